@@ -96,15 +96,17 @@ if [ -z "$parser_targets" ]; then
 fi
 # It is built while the main build's tests run, on what CPU time they leave: the tests wait on peers, child
 # programs and timers in part of their time, and the build runs only then (the idle scheduling class), so
-# it takes nothing from them. What is left of it is built at full speed after them.
+# it takes nothing from them. Its parser tests run the same way as soon as it is built (on two cores the
+# build ended about halfway through the main tests, whose waits then left the 53 s of these tests unused).
+# What is left of it runs at full speed after the main tests. A test in the idle class may wait long for a
+# core beside them: its time limit is twice the main tests'.
 asan_log=build-asan.log
-stage "sanitizer build (beside the tests; its output in $asan_log)"
+asan_ctest_args=(--no-tests=error --timeout 1200 -j "$test_jobs" --output-on-failure)
+stage "sanitizer build and its parser tests (beside the tests; their output in $asan_log)"
 # A session of its own, so that its processes are found, raised and ended as one group.
-# Its last line tells when it ended, beside the tests or after them.
-CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" setsid -w chrt --idle 0 nice -n 19 \
-  bash -c 'bash scripts/build.sh "$@" && echo "sanitizer build ended at $(date -u +%H:%M:%S)"' build-asan \
-  build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF \
-  -DVEXOR_UNITY_BATCH_SIZE=0 -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}" >"$asan_log" 2>&1 &
+VEXOR_BUILD_TARGETS="$parser_targets" setsid -w chrt --idle 0 nice -n 19 \
+  bash scripts/sanitizer-stage.sh "$(parser_tests build)" "${ci_options[@]}" -- "${asan_ctest_args[@]}" \
+  >"$asan_log" 2>&1 &
 asan_build=$!
 # The benchmark programs, which the tests do not run, are built the same way beside them, in the main build
 # folder: about a fifth of its compile time, which the tests' waits leave room for.
@@ -122,8 +124,8 @@ stage "all tests"
 stage "number tests under de_DE.UTF-8"
 (cd build && time LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$')
 
-stage "the rest of the sanitizer and benchmark builds, at full speed"
-# The rest of the builds gets the CPU now: their processes go back to the normal class (the compilers they
+stage "the rest of the benchmark build and the sanitizer stage, at full speed"
+# The rest gets the CPU now: their processes go back to the normal class (the compilers and tests they
 # start from now on with them). Without the right to raise them (not root), they keep running when nothing
 # else does.
 for pid in $(pgrep -s "$asan_build" 2>/dev/null || true) $(pgrep -s "$bench_build" 2>/dev/null || true); do
@@ -137,18 +139,11 @@ if ! wait "$bench_build"; then
 fi
 tail -n 1 "$bench_log"
 if ! wait "$asan_build"; then
-  tail -n 100 "$asan_log" >&2
-  echo "the sanitizer build failed (all of it in $asan_log)" >&2
+  tail -n 200 "$asan_log" >&2
+  echo "the sanitizer stage failed (all of it in $asan_log)" >&2
   exit 1
 fi
 trap - EXIT
-tail -n 3 "$asan_log"
-stage "parser tests under address and undefined sanitizers"
-# Every parser test of the main build must run here too; a program left out would hide its tests.
-if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
-  echo "the sanitizer build lists $(parser_tests build-asan) parser tests, the main build $(parser_tests build)" >&2
-  exit 1
-fi
-(cd build-asan && time env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest "${ctest_args[@]}" -L '^parser$')
+stage "parser tests under address and undefined sanitizers (their end)"
+grep -E '^(sanitizer |[0-9]+% tests passed|Total Test time|real)' "$asan_log"
 stage "done"

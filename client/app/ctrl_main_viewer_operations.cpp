@@ -445,6 +445,9 @@ void TCtrlMainViewer::deviceListChanged(vms_common::kova_core_client::TDeviceSet
 {
     ctrlLayout->setDeviceList(merged);
     refillDeviceNames(*deviceNames);
+    if (ctrlEventList) {
+        ctrlEventList->completeMissingNames();
+    }
     if (ctrlLayoutKovaSearch) {
         ctrlLayoutKovaSearch->devicesChanged();
     }

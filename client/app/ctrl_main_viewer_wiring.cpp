@@ -4,6 +4,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/live_device_config_lookup.h"
 #include "client/app/live_layout_editor.h"
 #include "client/app/live_person_layouts.h"
@@ -802,6 +803,9 @@ void TCtrlMainViewer::initializeCtrlEventList()
 {
     TCtrlEventList& events = *ctrlEventList;
     events.findServer = [this](unsigned long long serverId) { return findServer(serverId); };
+    events.completeNames = [this](vms_common::kova_core_client::SignalViewer& event) {
+        return ctrlServers != nullptr && ctrlServers->completeSignalNames(event);
+    };
     events.showEventTime = [this](const kova::TDateTime& time, const std::string& imageId) {
         playbacks[0].setPlaybackDateTimeWithoutNotify(time, imageId);
     };

@@ -64,6 +64,7 @@
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/server_link/userserver/macro_api_client.h"
@@ -1265,6 +1266,43 @@ TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDev
     EXPECT_EQ(pending[1]->serverName, "Yard");
     EXPECT_EQ(pending[1]->deviceName, "Gate");
     EXPECT_EQ(count("debug", "onSignal is not set"), 0U);
+}
+
+// A signal that comes before its server's device list (the first ones of a login) names no device; when the
+// list is there the event list gives the waiting event its device's name.
+TEST_F(MainCtlFixture, AnEventBeforeTheDeviceListTakesItsDevicesNameWhenTheListCame)
+{
+    CtrlServers* realServers = makeWithRealServers(51411);
+    ASSERT_NE(realServers, nullptr);
+    realServers->loadServerList("[127.0.0.33]\r\nid=a\r\nDescription=Yard\r\n\r\n");
+    vms_common::kova_core_client::TKovaServerList* list = realServers->serverList();
+    vms_common::kova_core_client::TKovaServer* server = nullptr;
+    {
+        kova::TReadLocker reader(*list->lock);
+        ASSERT_EQ(list->size(), 1U);
+        server = *list->begin();
+    }
+    server->serverId = 78;
+    vms_common::kova_core_client::SignalViewer motion("Motion");
+    motion.setServerId(78);
+    motion.setDeviceId(5);
+    motion.setValue("Zone 1");
+    ASSERT_TRUE(server->onSignalViewer);
+    server->onSignalViewer(motion);
+    drainPosts();
+    const auto& pending = ctrl->viewer()->ctrlEventList->pendingEvents();
+    ASSERT_EQ(pending.size(), 1U);
+    EXPECT_EQ(pending[0]->serverName, "Yard");
+    EXPECT_EQ(pending[0]->deviceName, "");
+
+    vexor::test::addSessionCamera(*server, 5, "Gate");
+    // The server's message as the program's event filter hands it to the main controller.
+    filter_.onKovaEvent = [this](KovaEvent& event) { return ctrl->handleKovaEvent(event); };
+    ASSERT_TRUE(postMessage(vms_common::kova_core_client::kPostDeviceList, reinterpret_cast<uint64_t>(server), 0));
+    drainPosts();
+    ASSERT_EQ(pending.size(), 1U);
+    EXPECT_EQ(pending[0]->deviceName, "Gate");
+    EXPECT_EQ(pending[0]->getString("DeviceName"), "Gate");
 }
 
 TEST_F(MainCtlFixture, TextsArrivingWithoutAPosterOrLiveModeAreDropped)

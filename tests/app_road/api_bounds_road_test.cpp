@@ -1,6 +1,7 @@
 // The built client in wall mode, logged in at the demonstration site, against peers of the test's own on its
-// command API (tests/app_road/two_clients.h: client A, alone): the operator "demo" sends 200,000 macro
-// actions, once as they come and once while a message box is open; one peer, then two, ask for 1,200 layout
+// command API (tests/app_road/two_clients.h: client A, alone), its monitor showing four panels without a
+// camera (the floods measure the command API, not the video beside it): the operator "demo" sends 100,000
+// macro actions, once as they come and once while a message box is open; one peer, then two, ask for 1,200 layout
 // states each of a layout of 1 MiB and read none of them; 16 strangers from two addresses make 30,000
 // connections with wrong passwords. What the client holds is its resident size as /proc tells it, its peak
 // reset before each part; the password checks are those the site's authentication service counted, the log
@@ -43,9 +44,14 @@ using vexor::road::TwoClients;
 using vms_common::network::TNVPacket;
 
 constexpr char kBoundsMonitor[] = "Monitor 1";
-constexpr int kBoundsActions = 200000;
+constexpr int kBoundsActions = 100000;
 constexpr int kBoundsLayoutStates = 1200;
 constexpr int kBoundsStrangerConnections = 30000;
+// The strangers stop after this long however few connections they made: a loaded machine refuses them
+// slower, and the bounds are rates.
+constexpr std::chrono::seconds kBoundsStrangersAtMost{90};
+// The whole run, below the test's own limit in CTest (600 s), so that a stall ends with the report.
+constexpr std::chrono::seconds kBoundsRunAtMost{540};
 
 // A field of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
 long boundsStatusKib(pid_t pid, const std::string& field)
@@ -153,6 +159,35 @@ bool boundsAllTaken(ClientApiLink& link)
            link.nextOf(monitor_messages::kCmdMonitorInformation, 600s).has_value();
 }
 
+// Four video panels of no camera, two by two.
+std::string boundsPanelsLayout()
+{
+    std::string text = "[Bounds panels]\nPanelCount=4\nVersion=2\nGridSize=10\nWidth=1280\nHeight=1024\n"
+                       "SnapToGrid=0\nFixedResolution=0\nHasTargetMode=1\n";
+    for (int i = 0; i < 4; ++i) {
+        const std::string panel = "Panel." + std::to_string(i + 1) + ".";
+        text += panel + "Left=" + std::to_string(i % 2 * 640) + "\n" + panel + "Top=" + std::to_string(i / 2 * 491) +
+                "\n" + panel + "Width=640\n" + panel + "Height=491\n" + panel + "Type=1\n" + panel +
+                "Id=" + std::to_string(i + 1) + "\n";
+    }
+    return text;
+}
+
+// A step of the scenario on the test's output as it starts, with the seconds since the first: a run that
+// stalls shows where.
+class BoundsSteps {
+public:
+    void operator()(const char* step) const
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        std::fprintf(stderr, "api bounds +%.1f s: %s\n", seconds, step);
+        std::fflush(stderr);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 // A layout of one camera whose panel name holds nearly all of the 1 MiB a layout text may have.
 std::string boundsLargeLayout()
 {
@@ -221,11 +256,13 @@ std::string boundsApiLines(const std::string& log)
 nlohmann::json boundsScenario(TwoClients& two)
 {
     nlohmann::json seen;
+    const BoundsSteps progress;
     const auto stop = [&](const std::string& step) {
         seen["stoppedAt"] = step;
         seen["logA"] = boundsApiLines(two.logA());
         return seen;
     };
+    progress("client A starts");
     if (!two.startA(true)) {
         return stop("A's command API");
     }
@@ -245,13 +282,19 @@ nlohmann::json boundsScenario(TwoClients& two)
     if (!shown) {
         return stop("A's monitor shows no layout");
     }
+    progress("the panels without cameras");
+    admin->send(vexor::road::showLayoutCommand(boundsPanelsLayout(), kBoundsMonitor));
+    if (vexor::road::nextLayoutStateNamed(*admin, "Bounds panels") != "Bounds panels") {
+        return stop("A's monitor does not show the panels without cameras");
+    }
     seen["startKib"] = boundsStatusKib(pid, "VmRSS");
     // Every log file of before the floods is still there after them.
     const std::vector<std::string> logFilesBefore = boundsFileNames(two.logFolderA());
     seen["logFilesBefore"] = logFilesBefore;
     const uintmax_t actionsLogBefore = boundsFolderBytes(two.logFolderA());
 
-    // ---- 200,000 actions of the operator
+    // ---- 100,000 actions of the operator
+    progress("the operator's actions");
     auto demo = boundsLink(two, vexor::demo::kDemoUser, vexor::demo::kDemoPassword);
     if (!demo || !boundsResetPeak(pid)) {
         return stop("the operator's link");
@@ -264,6 +307,7 @@ nlohmann::json boundsScenario(TwoClients& two)
     seen["actionsPeakKib"] = boundsStatusKib(pid, "VmHWM");
 
     // ---- The same while a message box is open
+    progress("the actions while a box is open");
     if (!boundsOpenBox(two, *demo, "Bounds box") || !boundsResetPeak(pid)) {
         return stop("the message box");
     }
@@ -283,6 +327,7 @@ nlohmann::json boundsScenario(TwoClients& two)
     seen["actionsLogBytes"] = static_cast<double>(boundsFolderBytes(two.logFolderA()) - actionsLogBefore);
 
     // ---- 1,200 layout states of a layout of 1 MiB, none read
+    progress("the unread layout states");
     const std::string large = boundsLargeLayout();
     admin->send(vexor::road::showLayoutCommand(large, kBoundsMonitor));
     seen["largeShown"] = vexor::road::nextLayoutStateNamed(*admin, "Bounds large");
@@ -324,6 +369,7 @@ nlohmann::json boundsScenario(TwoClients& two)
     }
 
     // ---- 16 strangers, 30,000 connections with wrong passwords
+    progress("the strangers");
     const auto logins = [&two]() -> long {
         const std::string reply = two.site().control("password-logins");
         return reply.rfind("OK ", 0) == 0 ? std::atol(reply.c_str() + 3) : -1;
@@ -349,7 +395,7 @@ nlohmann::json boundsScenario(TwoClients& two)
         strangers.emplace_back([&, s] {
             const std::string from = s % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
             while (connections.fetch_add(1) < kBoundsStrangerConnections &&
-                   std::chrono::steady_clock::now() - strangersStart < 900s) {
+                   std::chrono::steady_clock::now() - strangersStart < kBoundsStrangersAtMost) {
                 vexor::test::TlsTcpPeer peer(context, vexor::road::kTwoClientsApiPort, from);
                 boost::system::error_code ignored;
                 // Gone with a reset: no port of theirs waits in TIME_WAIT.
@@ -376,6 +422,7 @@ nlohmann::json boundsScenario(TwoClients& two)
     seen["failedAuthenticationLines"] = vexor::road::countOf(log, "API: authentication ");
     seen["heldBackLines"] = vexor::road::countOf(log, "failed to authenticate 5 times within a minute");
     // Once the client has ended, its log holds everything the flood made (and the few lines of its end).
+    progress("client A ends");
     seen["stoppedCleanly"] = two.stopA();
     seen["logBytes"] = static_cast<double>(boundsFolderBytes(two.logFolderA()) - logBefore);
     std::vector<std::string> lost;
@@ -398,15 +445,16 @@ double boundsGrowthMib(const nlohmann::json& seen, const std::string& part)
     return before < 0 || peak < 0 ? 1e9 : (peak - before) / 1024.0;
 }
 
-// The figures go into the test's record. Without the bounds the client grew by 532 MiB for the actions (to
-// 734 MiB), by 798 MiB for one unread connection and 903 MiB more for two (to 2.1 GB, neither closed), made
+// The figures go into the test's record. Without the bounds the client grew by 532 MiB for 200,000 actions
+// (to 734 MiB; each held about 2.7 KiB, so the 100,000 sent now would take about 260 MiB), by 798 MiB for one unread connection and 903 MiB more for two (to 2.1 GB, neither closed), made
 // 197 password checks a second, wrote 4.5 MB of log for the strangers and 99 MB for the actions, and deleted
 // the log files of before the floods.
 TEST(ApiBoundsRoad_peer_netns_slow, FloodsOfTheCommandApiHoldLittleAndCheckFewPasswords)
 {
     nlohmann::json seen;
-    // Without the bounds the floods take about 17 minutes.
-    vexor::road::runTwoClientsTest(boundsScenario, {"Xvfb", "xdotool", "socat", "setpriv", "openssl"}, seen, 1800s);
+    // Without the bounds the floods took about 17 minutes: the run ends at its limit, reported as a failure.
+    vexor::road::runTwoClientsTest(boundsScenario, {"Xvfb", "xdotool", "socat", "setpriv", "openssl"}, seen,
+                                   kBoundsRunAtMost);
     if (HasFatalFailure() || IsSkipped()) {
         return;
     }

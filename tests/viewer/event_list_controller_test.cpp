@@ -434,6 +434,68 @@ TEST_F(EventListControllerTest, AFilterChangeRebuildsTheRows)
     EXPECT_EQ(rows(), (std::vector<std::string>{"two", "one"}));
 }
 
+// Events that came before their device list (the first ones of a login) take their names once it is there:
+// the rows shown without them are drawn again with them, the waiting ones show them when they come in, and a
+// row that had its names keeps them.
+TEST_F(EventListControllerTest, RowsShownWithoutNamesTakeThemWhenTheDeviceListCame)
+{
+    events.setLayout(&layout);
+    SignalViewer early = signalOf("Motion", at(1), 7, 3, "early");
+    early.serverName.clear();
+    early.deviceName.clear();
+    SignalViewer named = signalOf("Motion", at(2), 7, 4, "named");
+    SignalViewer serverOnly = signalOf("ServerConnectionRestored", at(3), 7, 0, "server");
+    serverOnly.serverName.clear();
+    serverOnly.deviceName.clear();
+    events.addEvent(early);
+    events.addEvent(named);
+    events.addEvent(serverOnly);
+    drain();
+    SignalViewer waiting = signalOf("Motion", at(4), 7, 3, "waiting");
+    waiting.serverName.clear();
+    waiting.deviceName.clear();
+    events.addEvent(waiting);
+    const auto cell = [this](int row, int column) { return table().item(row, column)->text().toStdString(); };
+    ASSERT_EQ(rows(), (std::vector<std::string>{"server", "named", "early"}));
+    ASSERT_EQ(cell(2, 1) + "|" + cell(2, 2), "|");
+
+    // Before the device list came only the server's name is found.
+    std::vector<std::string> asked;
+    std::string deviceName;
+    events.completeNames = [&](SignalViewer& event) {
+        asked.push_back(event.getValue());
+        event.serverName = "Recorder One";
+        event.setString("ServerName", "Recorder One");
+        if (event.getDeviceId() > 0 && !deviceName.empty()) {
+            event.deviceName = deviceName;
+            event.setString("DeviceName", deviceName);
+        }
+        return true;
+    };
+    events.completeMissingNames();
+    // The rows are built again, the waiting event with them.
+    ASSERT_EQ(rows(), (std::vector<std::string>{"waiting", "server", "named", "early"}));
+    EXPECT_EQ(cell(3, 1) + "|" + cell(3, 2), "Recorder One|") << "the server's name is known already";
+    EXPECT_EQ(cell(1, 1), "Recorder One");
+    EXPECT_EQ(cell(2, 1) + "|" + cell(2, 2), "Server A|Gate");
+
+    asked.clear();
+    deviceName = "Door";
+    events.completeMissingNames();
+    EXPECT_EQ(asked, (std::vector<std::string>{"waiting", "early"})) << "only the events lacking a name";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"waiting", "server", "named", "early"}));
+    EXPECT_EQ(cell(3, 1) + "|" + cell(3, 2), "Recorder One|Door");
+    EXPECT_EQ(cell(0, 1) + "|" + cell(0, 2), "Recorder One|Door");
+    EXPECT_EQ(cell(2, 1) + "|" + cell(2, 2), "Server A|Gate");
+
+    // Nothing lacks a name any more: the rows are not built again.
+    asked.clear();
+    const QTableWidgetItem* top = table().item(0, 0);
+    events.completeMissingNames();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(table().item(0, 0), top);
+}
+
 TEST_F(EventListControllerTest, ASelectionMovesPlaybackAndTheEventPanels)
 {
     events.setLayout(&layout);

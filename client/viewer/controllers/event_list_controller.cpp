@@ -406,6 +406,46 @@ void TCtrlEventList::refreshList()
     listPanel_->limitRows();
 }
 
+namespace {
+
+// Whether the event's row would leave the server's name, or the name of the device it is about, empty.
+bool eventListLacksNames(const TCtrlEventList::SignalViewer& event)
+{
+    return (event.serverName.empty() && event.getString("ServerName").empty()) ||
+           (event.getDeviceId() > 0 && event.deviceName.empty() && event.getString("DeviceName").empty());
+}
+
+}  // namespace
+
+void TCtrlEventList::completeMissingNames()
+{
+    if (!completeNames) {
+        return;
+    }
+    for (const Event& event : pending_) {
+        if (eventListLacksNames(*event)) {
+            completeNames(*event);
+        }
+    }
+    bool shownChanged = false;
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        const Event event = shownEvent(shown_[i]);
+        if (!eventListLacksNames(*event)) {
+            continue;
+        }
+        const std::string server = event->serverName;
+        const std::string device = event->deviceName;
+        completeNames(*event);
+        if (event->serverName != server || event->deviceName != device) {
+            event->updateDisplayTexts();
+            shownChanged = true;
+        }
+    }
+    if (shownChanged) {
+        refreshList();
+    }
+}
+
 bool TCtrlEventList::filterAccepts(const SignalViewer& event)
 {
     std::lock_guard<std::mutex> lock(filterMutex_);

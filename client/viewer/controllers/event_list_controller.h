@@ -100,6 +100,9 @@ public:
     void onTimer();
     void handlePendingEvents();
     void refreshList();
+    // Events that came before their server's or device's name was known (the device list arrives after the
+    // first events of a login) take the names now; the rows are rebuilt when a shown one changed.
+    void completeMissingNames();
     bool filterAccepts(const SignalViewer& event);
     // Drops every shown event; audit line "ClearEventList".
     void clearEventList();
@@ -146,6 +149,9 @@ public:
     std::function<void(const kova::TDateTime& time, const std::string& imageId)> showEventTime;
     std::function<void(unsigned long long serverId, int deviceId)> eventDeviceSelected;
     std::function<void()> eventPanelsChanged;
+    // Fills the server's and device's names an event lacks from its server's lists; false when its server
+    // is not listed.
+    std::function<bool(SignalViewer& event)> completeNames;
     // The client option "EventTimeInMilliSeconds".
     bool eventTimeInMilliseconds = false;
     // The operator's settings and rights; null: no right.
