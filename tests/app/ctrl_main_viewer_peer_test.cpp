@@ -15,6 +15,7 @@
 #include "common/model/analytics/persons/person.h"
 #include "common/model/analytics/process/plavik_data.h"
 #include "common/network/auth/auth_server_authenticator.h"
+#include "common/network/client/network_client_thread.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
@@ -608,14 +609,21 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
             }
         });
     }
+    // A report a turn of the loop, at most this many: the program sends one a pacing interval, and a session
+    // keeps at most 1,024 packets queued, dropping the oldest beyond; this loop turns as fast as the posts
+    // come in, and on a loaded machine its reports outran the session's thread past that queue.
+    constexpr int kMaxRounds = 400;
+    static_assert(kMaxRounds + 8 < vms_common::network::TNetworkClientThread::kMaxQueuedPackets);
     go = true;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     int round = 0;
     while (applied < kThreads * kPostsEach && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        at(0.6 * ++round);
-        report("R" + std::to_string(round), round % 7 == 0);
-        viewer->sendLayoutReport();
+        if (round < kMaxRounds) {
+            at(0.6 * ++round);
+            report("R" + std::to_string(round), round % 7 == 0);
+            viewer->sendLayoutReport();
+        }
     }
     for (std::thread& thread : threads) {
         thread.join();

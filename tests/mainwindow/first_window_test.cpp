@@ -557,18 +557,35 @@ TEST_F(FirstWindow_peer, TheFirstLayoutShowsLiveAndRecordedVideoAndTheTimelineUn
         ASSERT_TRUE(QTest::qWaitFor([&] { return widget->framePaintCount() > 2; }, 20000)) << number;
     }
     const QImage first = grabWindow();
+    std::array<int, kLiveCameras> firstShown{};
     for (int number = 1; number <= kLiveCameras; ++number) {
-        painted[static_cast<size_t>(number - 1)] = video(number)->videoWidget()->framePaintCount();
+        firstShown[static_cast<size_t>(number - 1)] =
+            nearestFrame(first, pictureArea(first, video(number)->videoWidget()), liveReference).index;
     }
-    QTest::qWait(1000);
-    // A second on, each panel has painted again (on a busy machine it may take longer).
-    for (int number = 1; number <= kLiveCameras; ++number) {
-        VideoWidget* widget = video(number)->videoWidget();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return widget->framePaintCount() > painted[static_cast<size_t>(number - 1)]; }, 20000))
-            << number;
+    // Later each panel shows another picture of the clip. A panel may paint its picture again before the
+    // next one comes (a busy machine), so the window is grabbed again after each panel has painted, until
+    // every panel shows another picture or the time is up.
+    QImage second;
+    const auto movedBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool everyPanelMoved = false;
+    while (!everyPanelMoved && std::chrono::steady_clock::now() < movedBy) {
+        for (int number = 1; number <= kLiveCameras; ++number) {
+            painted[static_cast<size_t>(number - 1)] = video(number)->videoWidget()->framePaintCount();
+        }
+        for (int number = 1; number <= kLiveCameras; ++number) {
+            VideoWidget* widget = video(number)->videoWidget();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return widget->framePaintCount() > painted[static_cast<size_t>(number - 1)]; }, 20000))
+                << number;
+        }
+        second = grabWindow();
+        everyPanelMoved = true;
+        for (int number = 1; number <= kLiveCameras && everyPanelMoved; ++number) {
+            const QRect area = pictureArea(second, video(number)->videoWidget());
+            everyPanelMoved =
+                nearestFrame(second, area, liveReference).index != firstShown[static_cast<size_t>(number - 1)];
+        }
     }
-    const QImage second = grabWindow();
     stopStreaming();
     mainwindow_test::saveScreenshot(first, "first_window_live_" + platform());
     mainwindow_test::saveScreenshot(second, "first_window_live_later_" + platform());
