@@ -1317,6 +1317,14 @@ TEST_F(MainCtlFixture, TextsArrivingWithoutAPosterOrLiveModeAreDropped)
     ctrl->userLayoutsReceived("[L1]\r\n");
     setMessagePoster(&poster_);
     drainPosts();
+    EXPECT_EQ(ctrl->viewer(), nullptr) << "the texts made no live mode";
+    // The live mode made afterwards starts without them.
+    ctrl->init("");
+    drainPosts();
+    ASSERT_NE(ctrl->viewer(), nullptr);
+    std::string text;
+    ctrl->viewer()->ctrlLayout->layoutsText(text);
+    EXPECT_EQ(text.find("[L1]"), std::string::npos) << text;
 }
 
 // The finishing step splits the tags at every ';' and hands them to the monitors: the monitor whose old tag

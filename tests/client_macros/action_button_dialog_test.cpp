@@ -36,16 +36,13 @@ struct FormWidget {
     QRect geometry;  // null: placed by the layout
 };
 
-// Both forms are the same shape; every widget is checked at its fixed place.
+// Both forms are the same shape: sets the form up on the host and checks every widget at its fixed place.
 template <typename Form, typename Host>
-void checkPluginDialogForm(const char* formName, const char* title)
+void checkPluginDialogForm(Host& host, const char* formName)
 {
     SCOPED_TRACE(formName);
-    Host host;
     Form form;
     form.setupUi(&host);
-    EXPECT_EQ(host.objectName().toStdString(), formName);
-    EXPECT_EQ(host.windowTitle().toStdString(), title);
     EXPECT_EQ(host.minimumSize(), QSize(454, 294));
     EXPECT_EQ(host.maximumSize(), QSize(454, 294));
     const FormWidget table[] = {
@@ -93,8 +90,15 @@ void checkPluginDialogForm(const char* formName, const char* title)
 TEST(PluginDialogForms, BothFormsKeepOneContract)
 {
     client_macros_test::app();
-    checkPluginDialogForm<Ui_ActionButtonDialog, QDialog>("ActionButtonDialog", "Request settings");
-    checkPluginDialogForm<Ui_foPluginMacroWindow, QWidget>("foPluginMacroWindow", "Plug-in settings");
+    QDialog dialog;
+    checkPluginDialogForm<Ui_ActionButtonDialog>(dialog, "ActionButtonDialog");
+    QWidget window;
+    checkPluginDialogForm<Ui_foPluginMacroWindow>(window, "foPluginMacroWindow");
+    // One contract, each form under its own name and title.
+    EXPECT_EQ(dialog.objectName().toStdString(), "ActionButtonDialog");
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Request settings");
+    EXPECT_EQ(window.objectName().toStdString(), "foPluginMacroWindow");
+    EXPECT_EQ(window.windowTitle().toStdString(), "Plug-in settings");
 }
 
 class ActionButtonDialogTest : public ::testing::Test {

@@ -976,8 +976,18 @@ TEST_F(ViewerMacrosPage, RenamingInTheDialogTellsTheButtonPanelsTheMacrosUid)
 
 // The dialog's rows are widgets of the dialog with controllers of their own; a page that goes away with an
 // edit still loaded (the setup mode closes mid-edit) must take rows, lists and dialog down exactly once.
+// What a page that went away with an edit loaded left behind.
+struct MacroPagesEnding {
+    size_t signalRows = 0;
+    size_t actionRows = 0;
+    size_t widgets = 0;  // of the dialog, before the page went
+    bool dialogGone = false;
+    bool signalAreaGone = false;
+    size_t widgetsLeft = 0;
+};
+
 template <typename Page>
-void destroyWithRowsLoaded(std::unique_ptr<Page> page)
+MacroPagesEnding destroyWithRowsLoaded(std::unique_ptr<Page> page)
 {
     MacroModel macro;
     macro.name = "Loaded";
@@ -988,19 +998,21 @@ void destroyWithRowsLoaded(std::unique_ptr<Page> page)
         client_macros_test::fixtureAction("PlaySound", {{"value", "beep.wav"}}, 3),
         client_macros_test::fixtureAction("GoToPreset", {{"serverid", "5"}, {"deviceid", "5"}}, 1)};
     page->detail.edit(macro);
-    ASSERT_EQ(page->detail.signalList().rowControllers().size(), 3U);
-    ASSERT_EQ(page->detail.actionList().rowControllers().size(), 2U);
+    MacroPagesEnding ending;
+    ending.signalRows = page->detail.signalList().rowControllers().size();
+    ending.actionRows = page->detail.actionList().rowControllers().size();
     QPointer<QDialog> dialog(&page->detail.view());
     QPointer<QWidget> signalArea(page->detail.view().signalContainer());
     const QList<QWidget*> children = dialog->findChildren<QWidget*>();
     std::vector<QPointer<QWidget>> rows(children.begin(), children.end());
-    ASSERT_GT(rows.size(), 10U);
+    ending.widgets = rows.size();
     page.reset();
-    EXPECT_TRUE(dialog.isNull());
-    EXPECT_TRUE(signalArea.isNull());
+    ending.dialogGone = dialog.isNull();
+    ending.signalAreaGone = signalArea.isNull();
     for (const QPointer<QWidget>& row : rows) {
-        EXPECT_TRUE(row.isNull());
+        ending.widgetsLeft += !row.isNull();
     }
+    return ending;
 }
 
 TEST(MacroPagesLifetime, AServerPageGoesWithItsDialogsRowsLoaded)
@@ -1015,7 +1027,12 @@ TEST(MacroPagesLifetime, AServerPageGoesWithItsDialogsRowsLoaded)
     page->server = server;
     page->serverId = 5;
     page->init();
-    destroyWithRowsLoaded(std::move(page));
+    const MacroPagesEnding ending = destroyWithRowsLoaded(std::move(page));
+    EXPECT_EQ(ending.signalRows, 3U);
+    EXPECT_EQ(ending.actionRows, 2U);
+    EXPECT_GT(ending.widgets, 10U);
+    EXPECT_TRUE(ending.dialogGone && ending.signalAreaGone);
+    EXPECT_EQ(ending.widgetsLeft, 0U) << "every row, list and the dialog go with the page";
 }
 
 TEST(MacroPagesLifetime, AViewerPageGoesWithItsDialogsRowsLoaded)
@@ -1028,7 +1045,12 @@ TEST(MacroPagesLifetime, AViewerPageGoesWithItsDialogsRowsLoaded)
     auto page = std::make_unique<ViewerMacrosConfigCtrl>(noPlugins());
     page->editorContext.servers = &servers.servers;
     page->init();
-    destroyWithRowsLoaded(std::move(page));
+    const MacroPagesEnding ending = destroyWithRowsLoaded(std::move(page));
+    EXPECT_EQ(ending.signalRows, 3U);
+    EXPECT_EQ(ending.actionRows, 2U);
+    EXPECT_GT(ending.widgets, 10U);
+    EXPECT_TRUE(ending.dialogGone && ending.signalAreaGone);
+    EXPECT_EQ(ending.widgetsLeft, 0U) << "every row, list and the dialog go with the page";
 }
 
 // ---- The user schemes page

@@ -58,9 +58,17 @@ TEST(SharedResource, WithoutPendingOperationsItEndsAtOnce)
     EXPECT_EQ(record.destroyedOn, std::this_thread::get_id());
 }
 
+// What the owner's destructor did while another thread held a reference.
+struct SharedResourceEnding {
+    bool ownerGoneTooEarly = true;
+    int stops = 0;
+    bool destroyed = false;
+    bool destroyedOnTheOtherThread = false;
+};
+
 // A reference held elsewhere keeps the owner's destructor waiting; the object is then destroyed on the
 // thread that drops that reference.
-void waitsForTheLastReference(bool throwOnStop)
+SharedResourceEnding endWithAReferenceHeldElsewhere(bool throwOnStop)
 {
     ResourceRecord record;
     std::atomic<bool> ownerGone{false};
@@ -85,19 +93,30 @@ void waitsForTheLastReference(bool throwOnStop)
     ownerGone = true;
     const std::thread::id otherId = other.get_id();
     other.join();
-    EXPECT_FALSE(ownerGoneTooEarly) << "the destructor returned while a reference was still held";
-    EXPECT_TRUE(record.destroyed);
-    EXPECT_EQ(record.destroyedOn, otherId);
+    SharedResourceEnding ending;
+    ending.ownerGoneTooEarly = ownerGoneTooEarly;
+    ending.stops = record.stops;
+    ending.destroyed = record.destroyed;
+    ending.destroyedOnTheOtherThread = record.destroyedOn == otherId;
+    return ending;
 }
 
 TEST(SharedResource, WaitsForTheLastReferenceHeldElsewhere)
 {
-    waitsForTheLastReference(false);
+    const SharedResourceEnding ending = endWithAReferenceHeldElsewhere(false);
+    EXPECT_FALSE(ending.ownerGoneTooEarly) << "the destructor returned while a reference was still held";
+    EXPECT_EQ(ending.stops, 1);
+    EXPECT_TRUE(ending.destroyed);
+    EXPECT_TRUE(ending.destroyedOnTheOtherThread);
 }
 
 TEST(SharedResource, AStopThatThrowsStillWaitsAndReleases)
 {
-    waitsForTheLastReference(true);
+    const SharedResourceEnding ending = endWithAReferenceHeldElsewhere(true);
+    EXPECT_FALSE(ending.ownerGoneTooEarly) << "the destructor returned while a reference was still held";
+    EXPECT_EQ(ending.stops, 1) << "the stop that threw is not called again";
+    EXPECT_TRUE(ending.destroyed);
+    EXPECT_TRUE(ending.destroyedOnTheOtherThread);
 }
 
 TEST(SharedResource, ConstructorFailurePassesOn)

@@ -257,6 +257,21 @@ void oidcCheckLogin(const OidcFlowCase& c, const std::string& text, uint16_t red
     EXPECT_EQ(token["form"]["code_verifier"].get<std::string>().size(), 128u);
 }
 
+// What the login gave: "token" for the provider's tokens, otherwise its error text ("unreadable" for an
+// outcome that is not the runner's JSON).
+std::string oidcLoginResult(const std::string& text)
+{
+    const nlohmann::json out = nlohmann::json::parse(text, nullptr, false);
+    if (out.is_discarded() || !out.contains("result") || !out["result"].is_object()) {
+        return "unreadable";
+    }
+    const nlohmann::json& result = out["result"];
+    if (result.contains("error") && result["error"].is_string()) {
+        return result["error"].get<std::string>();
+    }
+    return result.contains("id_token") && result.value("token_type", "") == "Bearer" ? "token" : "unreadable";
+}
+
 class OidcFlow_peer_netns : public ::testing::TestWithParam<OidcFlowCase> {};
 
 TEST_P(OidcFlow_peer_netns, Login)
@@ -264,6 +279,7 @@ TEST_P(OidcFlow_peer_netns, Login)
     const OidcFlowCase& c = GetParam();
     const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace([&] { return oidcRunLogin(c); }, 90s);
     VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(oidcLoginResult(run.text), c.error.empty() ? "token" : c.error);
     oidcCheckLogin(c, run.text, AuthorizationCodeFlow::kRedirectPort);
 }
 
@@ -271,7 +287,9 @@ TEST(OidcFlow_peer, LoginWithTheRedirectOnAnotherPort)
 {
     const uint16_t port = vexor::test::freeLoopbackPort();
     const OidcFlowCase c{"Success", {}, "", false, false, ""};
-    oidcCheckLogin(c, oidcRunLogin(c, port), port);
+    const std::string text = oidcRunLogin(c, port);
+    EXPECT_EQ(oidcLoginResult(text), "token");
+    oidcCheckLogin(c, text, port);
 }
 
 // Forged redirects race the attempt from before the flow exists until authorize returns: none is taken,
@@ -281,7 +299,9 @@ TEST(OidcFlow_peer, StrayRequestsRacingAuthorize)
     const uint16_t port = vexor::test::freeLoopbackPort();
     OidcFlowCase c{"Racer", {"--no-pkce"}, "", false, false, ""};
     c.racer = true;
-    oidcCheckLogin(c, oidcRunLogin(c, port), port);
+    const std::string text = oidcRunLogin(c, port);
+    EXPECT_EQ(oidcLoginResult(text), "token") << "the provider's own redirect wins";
+    oidcCheckLogin(c, text, port);
 }
 
 // A 200 token answer that is not JSON (a form body, as some providers send) holds the tokens: the log says

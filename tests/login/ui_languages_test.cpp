@@ -75,6 +75,10 @@ TEST_F(UiLanguages, DISABLED_ChildPrintsTheSystemLanguage)
     std::printf("language=%s current=%s loaded=%d text=%s\n", defaultLanguageName(), currentLanguageName().c_str(),
                 int(loaded), logOut().toUtf8().constData());
     std::fflush(stdout);
+    // With no stored choice the system's language is the current one, and a loaded translation is in use
+    // (the parent sees a failure here as the child's exit code).
+    EXPECT_EQ(currentLanguageName(), defaultLanguageName());
+    EXPECT_EQ(loaded, logOut() != QStringLiteral("Log out"));
 }
 
 TEST(UiLanguageNames, SystemLocaleDecidesInItsOwnProcess)

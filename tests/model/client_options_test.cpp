@@ -41,33 +41,39 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
-void expectFirstStartFileMatchesGolden()
+// The file a first start writes into an empty folder, beside the documented one.
+struct ClientOptionsFirstStart {
+    bool saved = false;
+    std::string written;
+    std::string golden;
+};
+
+ClientOptionsFirstStart clientOptionsFirstStart()
 {
     vexor::test::TempDir dir;
     VexorClientOptions options;
     options.setDirectory(dir.path() + "/settings");
-    ASSERT_TRUE(options.loadAndSave());
-    const std::string written = vexor::test::readFile(dir.path() + "/settings/VexorClient.ini");
-
+    ClientOptionsFirstStart file;
+    file.saved = options.loadAndSave();
+    file.written = vexor::test::readFile(dir.path() + "/settings/VexorClient.ini");
     std::string config = kova::GetAppDataFolder();
     config.pop_back();
-    const std::string golden = replaceAll(
-        vexor::test::readFile(vexor::test::dataDir() + "/model/options/VexorClient.ini"), "@CONFIG@", config);
-    ASSERT_FALSE(golden.empty());
-
-    // Every line ends in CR LF; sections are separated by one empty line; their order has no meaning.
-    EXPECT_EQ(replaceAll(written, "\r\n", "").find('\n'), std::string::npos);
-    EXPECT_EQ(replaceAll(written, "\r\n", "").find('\r'), std::string::npos);
-    EXPECT_EQ(written.size(), golden.size());
-    const auto writtenSections = sectionsOf(written);
-    const auto goldenSections = sectionsOf(golden);
-    EXPECT_EQ(writtenSections.size(), 57u);
-    EXPECT_EQ(writtenSections, goldenSections);
+    file.golden = replaceAll(vexor::test::readFile(vexor::test::dataDir() + "/model/options/VexorClient.ini"),
+                             "@CONFIG@", config);
+    return file;
 }
 
 TEST(ClientOptions_numbers, FirstStartWritesTheDocumentedFile)
 {
-    expectFirstStartFileMatchesGolden();
+    const ClientOptionsFirstStart file = clientOptionsFirstStart();
+    ASSERT_TRUE(file.saved);
+    ASSERT_FALSE(file.golden.empty());
+    // Every line ends in CR LF; sections are separated by one empty line; their order has no meaning.
+    EXPECT_EQ(replaceAll(file.written, "\r\n", "").find('\n'), std::string::npos);
+    EXPECT_EQ(replaceAll(file.written, "\r\n", "").find('\r'), std::string::npos);
+    EXPECT_EQ(file.written.size(), file.golden.size());
+    EXPECT_EQ(sectionsOf(file.written).size(), 57u);
+    EXPECT_EQ(sectionsOf(file.written), sectionsOf(file.golden));
 }
 
 TEST(ClientOptions_numbers, FirstStartFileDoesNotDependOnTheLocale)
@@ -80,8 +86,12 @@ TEST(ClientOptions_numbers, FirstStartFileDoesNotDependOnTheLocale)
     if (!german && vexor::test::runningInCi()) {
         FAIL() << "the de_DE.UTF-8 locale is missing";
     }
-    expectFirstStartFileMatchesGolden();
+    const ClientOptionsFirstStart file = clientOptionsFirstStart();
     std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(file.saved);
+    // Numbers written with the locale's decimal comma would change the file's size and its values.
+    EXPECT_EQ(file.written.size(), file.golden.size());
+    EXPECT_EQ(sectionsOf(file.written), sectionsOf(file.golden));
 }
 
 TEST(ClientOptions, IdsReachTheOptionsTheirNamesSay)

@@ -259,14 +259,20 @@ TEST(ParamSettings, RecordsWithTypedMembersKeepThemThroughTheBaseClass)
     {
         vms_common::kova_core::TProcessSettings settings;
         expectMembersStayThroughTheBase(settings, settings.motionSensitivity(), "MotionSensitivity", "42");
+        // The record's own typed member holds the assigned value.
+        EXPECT_EQ(settings.motionSensitivity()->getText(), "42");
     }
     {
         vms_common::kova_core::TDeviceSettings settings;
         expectMembersStayThroughTheBase(settings, settings.CameraUid, "CameraUid", "uid-of-another");
+        // The record's own typed member holds the assigned value.
+        EXPECT_EQ(settings.CameraUid->getText(), "uid-of-another");
     }
     {
         vms_common::kova_core::TKovaSettings settings;
         expectMembersStayThroughTheBase(settings, settings.DaysToStoreMatches, "DaysToStoreMatches", "30");
+        // The record's own typed member holds the assigned value.
+        EXPECT_EQ(settings.DaysToStoreMatches->getText(), "30");
     }
 }
 

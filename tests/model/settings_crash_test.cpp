@@ -168,18 +168,20 @@ protected:
         return helper.wait();
     }
 
-    // Every tree file is its plain content or that content encrypted.
-    void expectTreeWhole(bool allEncrypted) const
+    // The tree files that are neither their plain content nor that content encrypted, and with allEncrypted
+    // also those still plain.
+    std::vector<std::string> treeFilesNotWhole(bool allEncrypted) const
     {
+        std::vector<std::string> broken;
         for (const auto& [path, plain] : fixture::settingsTree()) {
             const std::string content = vexor::test::readFile(dirs_.settingsDirectory + path);
-            if (crypto::hasEncryptedPrefix(content)) {
-                EXPECT_EQ(crypto::decrypt(content), plain) << path;
-            } else {
-                EXPECT_FALSE(allEncrypted) << path << " is still plain";
-                EXPECT_EQ(content, plain) << path;
+            const bool whole = crypto::hasEncryptedPrefix(content) ? crypto::decrypt(content) == plain
+                                                                   : !allEncrypted && content == plain;
+            if (!whole) {
+                broken.push_back(path);
             }
         }
+        return broken;
     }
 
     void writeTreePlain() const
@@ -264,7 +266,7 @@ TEST_F(SettingsCrash_slow, EncryptedSettingsFilesAreAlwaysPlainOrEncryptedWhole)
     for (int i = 0; i < 15; ++i) {
         // Killed just as the encryption starts, or somewhere in the rewriting of the plain tree.
         runAndKill("encrypt", random_() % 2 ? "encrypting" : "done", 1 + static_cast<int>(random_() % 3));
-        expectTreeWhole(false);
+        EXPECT_EQ(treeFilesNotWhole(false), std::vector<std::string>()) << "after kill " << i;
     }
 }
 
@@ -313,7 +315,7 @@ TEST_F(SettingsCrash_slow, FullDiskKeepsEveryFileAndRecordsNoVersion)
     // Files up to the limit are encrypted; the bigger ones, and their backup copies, fail.
     writeTreePlain();
     EXPECT_EQ(runToEnd("migration", 1, "3000"), 3);
-    expectTreeWhole(false);
+    EXPECT_EQ(treeFilesNotWhole(false), std::vector<std::string>());
     EXPECT_EQ(recordedVersion(), "2.4.28");
     EXPECT_EQ(completeBackups(), 0u);
     size_t encrypted = 0;
@@ -325,7 +327,7 @@ TEST_F(SettingsCrash_slow, FullDiskKeepsEveryFileAndRecordsNoVersion)
 
     // With room again, the next start finishes the migration.
     EXPECT_EQ(runToEnd("migration", 1), 0);
-    expectTreeWhole(true);
+    EXPECT_EQ(treeFilesNotWhole(true), std::vector<std::string>()) << "every file is encrypted";
     EXPECT_EQ(crypto::decrypt(vexor::test::readFile(dirs_.settingsDirectory + "version.ini")),
               "[Version]\r\nvalue=2.7.9\r\n\r\n");
     EXPECT_EQ(completeBackups(), 1u);

@@ -67,6 +67,16 @@ private:
     bool old_;
 };
 
+// "id name" of each layout of the list, in its order.
+std::vector<std::string> restoreTestLayoutIds(const LayoutList& list)
+{
+    std::vector<std::string> ids;
+    for (const TLayout* layout : list) {
+        ids.push_back(layout->id + " " + layout->sectionName);
+    }
+    return ids;
+}
+
 // A layout section with a live panel (camera 12/7) and a playback panel; more clocks make it longer.
 std::string restoreSection(const std::string& name, const std::string& id, int clocks = 0)
 {
@@ -234,8 +244,9 @@ TEST_F(LayoutRestoreTest, WithoutFilesNothingIsRestoredAndWithoutTheRightOrOptio
     EXPECT_FALSE(run.controller.restoreLayouts());
     EXPECT_TRUE(run.controller.receivedLayouts.empty());
     EXPECT_EQ(run.m1.layout(), nullptr);
-    EXPECT_TRUE(capture->contains("debug", "\\ndefault LayoutList:\\nid D-1, name 'Desk'\\nid S-1, name 'Side'\\n\\n\\n"
-                                           "ReceivedRemoteLayoutList:\\n"));
+    EXPECT_EQ(run.m2.layout(), nullptr);
+    // The layouts of the layouts text stay as they were read, in their order.
+    EXPECT_EQ(restoreTestLayoutIds(run.controller.layouts), (std::vector<std::string>{"D-1 Desk", "S-1 Side"}));
 
     run.showBoth();
     std::string status;

@@ -279,9 +279,11 @@ TEST_F(PolygonItemTest, DeletingTheItemWithHandlesWaitingIsSafe)
     PolygonLines::PolygonLine* edge = item_->editController().lines()->lines().at(0);
     polygonMouse(scene_, edge, QEvent::GraphicsSceneMouseDoubleClick, item_->mapToScene(QPointF(50, 0)),
                  item_->mapToScene(QPointF(50, 0)));
+    ASSERT_EQ(5, item_->polygon().size()) << "the double click rebuilt the handles, the old ones wait";
     delete item_;  // Before the zero timer: the waiting handles go with it, the timer with the QObject.
     item_ = nullptr;
     settle();
+    EXPECT_TRUE(scene_.items().isEmpty()) << "no handle outlives its item";
 }
 
 }  // namespace

@@ -1,30 +1,25 @@
 #include "client/setup/analytics/dorsk/dorsk_ctrl.h"
 
 #include "client/setup/analytics/dorsk/dorsk_view.h"
+#include "client/setup/analytics/vca_rule_set_ctrl_impl.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
-#include "client/widgets/base/container_placement.h"
-#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/model/devices/device_settings.h"
-#include "common/server_link/http/http_request_payload.h"
-
-#include <QLayout>
-#include <QWidget>
 
 using vms_common::kova_core::PelmarVcaModel;
 using vms_common::kova_core::VcaCounter;
 using vms_common::kova_core::VcaPoints;
 
+template class VcaRuleSetCtrl<DorskView, vms_common::kova_core::DorskSettings>;
+
 namespace {
 
 constexpr const char* kDorskKind = "dorsk";
-constexpr int kDorskPrivacyFlag = 0x20;
 
 }  // namespace
 
 DorskCtrl::DorskCtrl()
-    : view_(new DorskView(nullptr)), sender(&ruleSets_, &settings_, &objectSettings_, kDorskKind),
-      receiver(&ruleSets_, &settings_, &objectSettings_, kDorskKind)
+    : VcaRuleSetCtrl(kDorskKind, "dorskCameraMessage", VcaRequestWithoutCamera::KeepsAll, &DorskView::collectSettings)
 {
 }
 
@@ -32,89 +27,19 @@ DorskCtrl::~DorskCtrl()
 {
     if (view_) {
         view_->setController(nullptr);
-        if (view_->parent() == nullptr) {
-            delete view_.data();
-        }
     }
 }
 
-DorskView* DorskCtrl::view() const
+void DorskCtrl::bindView(DorskView& view)
 {
-    return view_.data();
+    view.setController(this);
 }
 
-PelmarVcaModel* DorskCtrl::current()
+void DorskCtrl::notifyOwner()
 {
-    return ruleSets_.currentItem();
-}
-
-void DorskCtrl::changed()
-{
-    ruleSets_.notifyViews();
     if (changedCallback) {
         changedCallback();
     }
-}
-
-void DorskCtrl::clearModels()
-{
-    ruleSets_.items.clear();
-    ruleSets_.current = -1;
-    ruleSets_.notifyViews();
-    objectSettings_.reset();
-    objectSettings_.notifyViews();
-}
-
-void DorskCtrl::init(QWidget* parent, bool flag)
-{
-    if (!view_) {
-        return;
-    }
-    placeInContainer(view_, parent);
-    TfoViewerPanelVca* panel = view_->previewPanel();
-    panel->mediaService = mediaService;
-    panel->onViewerAttached = panelDeviceCallbacks.onDeviceViewerSet;
-    panel->onViewerDetached = panelDeviceCallbacks.onDeviceViewerReleased;
-    view_->setController(this);
-    view_->init(flag);
-    receiver.onException = [](const std::string& text) {
-        // Shown as it came: the camera's text is never taken for rich text.
-        QCustomMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(text), QMessageBox::Ok);
-        box.setObjectName(QStringLiteral("dorskCameraMessage"));
-        box.messageBox()->setTextFormat(Qt::PlainText);
-        box.exec();
-    };
-}
-
-void DorskCtrl::setDevice(uint64_t serverId, int32_t deviceId, bool load)
-{
-    if (view_) {
-        view_->previewPanel()->setDeviceId(serverId, deviceId);
-    }
-    if (serverId != serverId_ || deviceId != deviceId_) {
-        clearModels();
-    }
-    serverId_ = serverId;
-    deviceId_ = deviceId;
-    if (load && serverId != 0 && deviceId != 0) {
-        sender.requestAll(serverId, deviceId);
-    }
-}
-
-void DorskCtrl::requestConfiguration(uint64_t serverId, int32_t deviceId)
-{
-    if (serverId != 0 && deviceId != 0) {
-        sender.requestAll(serverId, deviceId);
-    }
-}
-
-bool DorskCtrl::handleRestMessage(uint64_t serverId, vms_common::network::HttpRequestPayload& message)
-{
-    // Device ids are per server: the same id on another server is another camera.
-    if (serverId_ == 0 || serverId != serverId_) {
-        return false;
-    }
-    return receiver.receive(message, deviceId_);
 }
 
 void DorskCtrl::saveRuleSets()
@@ -127,26 +52,7 @@ void DorskCtrl::saveRuleSets()
         return;
     }
     const auto* device = panel->deviceViewer->settings;
-    const int32_t deviceId = device->id != nullptr ? device->id->getValue() : 0;
-    sender.putRuleSets(device->serverId, deviceId);
-    sender.putSettings(device->serverId, deviceId);
-}
-
-void DorskCtrl::clearDevice()
-{
-    clearModels();
-    serverId_ = 0;
-    deviceId_ = 0;
-    if (view_) {
-        view_->previewPanel()->deactivate();
-    }
-}
-
-void DorskCtrl::setPreviewViewerFlag(bool flag)
-{
-    if (view_) {
-        view_->previewPanel()->setViewerFlag(kDorskPrivacyFlag, !flag);
-    }
+    putRuleSetsAndSettings(device->serverId, device->id != nullptr ? device->id->getValue() : 0);
 }
 
 bool DorskCtrl::addNamedObject(const std::string& shapeType)
@@ -226,48 +132,7 @@ bool DorskCtrl::duplicateSelectedObject()
     return true;
 }
 
-void DorskCtrl::selectObject(const std::string& kind, int32_t index)
-{
-    PelmarVcaModel* ruleSet = current();
-    if (ruleSet != nullptr && ruleSet->setSelection(index, kind)) {
-        ruleSets_.notifyViews();
-    }
-}
-
-void DorskCtrl::clearSelection()
-{
-    PelmarVcaModel* ruleSet = current();
-    if (ruleSet != nullptr && ruleSet->clearSelection()) {
-        ruleSets_.notifyViews();
-    }
-}
-
-bool DorskCtrl::setRuleSetType(const std::string& kind)
-{
-    PelmarVcaModel* ruleSet = current();
-    if (ruleSet == nullptr) {
-        return false;
-    }
-    ruleSet->ruleSetType = kind;
-    ruleSet->clearSelection();
-    changed();
-    return true;
-}
-
 void DorskCtrl::applyViewSettings()
 {
-    if (ruleSets_.items.empty()) {
-        PelmarVcaModel ruleSet;
-        ruleSet.name = "default";
-        ruleSet.ruleSetType = kDorskKind;
-        ruleSets_.add(ruleSet);
-        ruleSets_.notifyViews();
-    }
-    if (view_) {
-        view_->collectSettings(objectSettings_);
-    }
-    objectSettings_.notifyViews();
-    if (changedCallback) {
-        changedCallback();
-    }
+    applyPageSettings(kDorskKind);
 }

@@ -1,20 +1,18 @@
 #include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
 
 #include "client/setup/analytics/vca/pelmar_vca_view.h"
+#include "client/setup/analytics/vca_rule_set_ctrl_impl.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/views/rest/rest_operator_name.h"
-#include "client/widgets/base/container_placement.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/delete_question.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/devices/dome/dome_network.h"
 #include "common/media_engine/device_viewer.h"
-#include "common/server_link/http/http_request_payload.h"
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
-#include <QLayout>
 #include <QWidget>
 
 #include <utility>
@@ -25,8 +23,6 @@ using vms_common::kova_core::PelmarVcaModel;
 
 constexpr size_t kPelmarVcaCtrlShapeLimit = PelmarVcaModel::kMaxShapesOfAKind;
 constexpr size_t kPelmarVcaCtrlIgnoreLimit = PelmarVcaModel::kMaxIgnoreLines;
-// The viewer-flag bit that lets the preview show the privacy blur.
-constexpr int kPelmarVcaCtrlPrivacyFlag = 0x20;
 
 QString pelmarVcaCtrlTr(const char* text)
 {
@@ -57,9 +53,11 @@ int pelmarVcaCtrlWarning(const QString& text, QMessageBox::StandardButtons butto
 
 }  // namespace
 
+template class VcaRuleSetCtrl<PelmarVcaView, vms_common::kova_core::PelmarVcaSettings>;
+
 PelmarVcaCtrl::PelmarVcaCtrl()
-    : view_(new PelmarVcaView(nullptr)), sender(&ruleSets_, &settings_, &objectSettings_, "vca"),
-      receiver(&ruleSets_, &settings_, &objectSettings_, "vca"),
+    : VcaRuleSetCtrl("vca", "pelmarVcaMessage", VcaRequestWithoutCamera::EmptiesAndForgets,
+                     &PelmarVcaView::readSettings),
       makeNameDialog([] { return std::unique_ptr<TfoAddItem>(std::make_unique<TfoAddItemDialog>()); })
 {
 }
@@ -68,37 +66,23 @@ PelmarVcaCtrl::~PelmarVcaCtrl()
 {
     if (view_) {
         view_->setVcaObjects(nullptr);
-        // A view that init never placed has no parent to delete it.
-        if (view_->parent() == nullptr) {
-            delete view_.data();
-        }
     }
 }
 
-void PelmarVcaCtrl::init(QWidget* parent, bool searchMode)
+void PelmarVcaCtrl::bindView(PelmarVcaView& view)
 {
-    if (!view_) {
-        return;
+    view.setVcaObjects(this);
+    view.setRuleSets(this);
+}
+
+void PelmarVcaCtrl::notifyOwner()
+{
+    if (onChanged) {
+        onChanged();
     }
-    placeInContainer(view_, parent);
-    TfoViewerPanelVca* panel = view_->previewPanel();
-    panel->mediaService = mediaService;
-    panel->onViewerAttached = panelDeviceCallbacks.onDeviceViewerSet;
-    panel->onViewerDetached = panelDeviceCallbacks.onDeviceViewerReleased;
-    view_->setVcaObjects(this);
-    view_->setRuleSets(this);
-    view_->init(searchMode);
-    receiver.onException = [](const std::string& text) {
-        pelmarVcaCtrlWarning(QString::fromStdString(text), QMessageBox::Ok);
-    };
 }
 
 // ---- Binding
-
-PelmarVcaView* PelmarVcaCtrl::view() const
-{
-    return view_;
-}
 
 std::shared_ptr<vms_common::dome::TDomeBase> PelmarVcaCtrl::previewDome() const
 {
@@ -107,66 +91,6 @@ std::shared_ptr<vms_common::dome::TDomeBase> PelmarVcaCtrl::previewDome() const
         return nullptr;
     }
     return preview->viewer()->dome();
-}
-
-PelmarVcaModel* PelmarVcaCtrl::current()
-{
-    return ruleSets_.currentItem();
-}
-
-const PelmarVcaModel* PelmarVcaCtrl::current() const
-{
-    return ruleSets_.currentItem();
-}
-
-void PelmarVcaCtrl::changed()
-{
-    ruleSets_.notifyViews();
-    if (onChanged) {
-        onChanged();
-    }
-}
-
-void PelmarVcaCtrl::clearModels()
-{
-    ruleSets_.items.clear();
-    ruleSets_.current = -1;
-    ruleSets_.notifyViews();
-    settings_.reset();
-    settings_.notifyViews();
-}
-
-void PelmarVcaCtrl::setDevice(uint64_t serverId, int32_t deviceId, bool load)
-{
-    if (view_) {
-        view_->previewPanel()->setDeviceId(serverId, deviceId);
-    }
-    if (serverId != serverId_ || deviceId != deviceId_) {
-        clearModels();
-    }
-    serverId_ = serverId;
-    deviceId_ = deviceId;
-    if (!load) {
-        return;
-    }
-    if (serverId != 0 && deviceId != 0) {
-        sender.requestAll(serverId, deviceId);
-    } else {
-        clearModels();
-        serverId_ = 0;
-        deviceId_ = 0;
-    }
-}
-
-void PelmarVcaCtrl::requestConfiguration(uint64_t serverId, int32_t deviceId)
-{
-    if (serverId != 0 && deviceId != 0) {
-        sender.requestAll(serverId, deviceId);
-    } else {
-        clearModels();
-        serverId_ = 0;
-        deviceId_ = 0;
-    }
 }
 
 void PelmarVcaCtrl::reloadFromPanel()
@@ -179,36 +103,10 @@ void PelmarVcaCtrl::reloadFromPanel()
     }
 }
 
-void PelmarVcaCtrl::clearDevice()
-{
-    clearModels();
-    serverId_ = 0;
-    deviceId_ = 0;
-    if (view_) {
-        view_->previewPanel()->deactivate();
-    }
-}
-
-bool PelmarVcaCtrl::handleRestMessage(uint64_t serverId, vms_common::network::HttpRequestPayload& message)
-{
-    // No camera bound (after clearDevice): a late reply of the former camera is dropped.
-    if (serverId_ == 0 || serverId != serverId_) {
-        return false;
-    }
-    return receiver.receive(message, deviceId_);
-}
-
 std::string PelmarVcaCtrl::currentRuleSetFileName() const
 {
     const PelmarVcaModel* ruleSet = current();
     return ruleSet != nullptr ? ruleSet->fileName : std::string();
-}
-
-void PelmarVcaCtrl::setPreviewViewerFlag(bool flag)
-{
-    if (view_) {
-        view_->previewPanel()->setViewerFlag(kPelmarVcaCtrlPrivacyFlag, !flag);
-    }
 }
 
 void PelmarVcaCtrl::saveRuleSets()
@@ -217,13 +115,9 @@ void PelmarVcaCtrl::saveRuleSets()
         return;
     }
     const TfoViewerPanelVca* panel = view_->previewPanel();
-    const uint64_t serverId = panel->serverId;
-    const int32_t deviceId = panel->deviceId;
-    if (serverId == 0 || deviceId == 0) {
-        return;
+    if (panel->serverId != 0 && panel->deviceId != 0) {
+        putRuleSetsAndSettings(panel->serverId, panel->deviceId);
     }
-    sender.putRuleSets(serverId, deviceId);
-    sender.putSettings(serverId, deviceId);
 }
 
 // ---- IVcaObjects
@@ -381,22 +275,6 @@ bool PelmarVcaCtrl::duplicateSelectedObject()
     return false;
 }
 
-void PelmarVcaCtrl::selectObject(const std::string& kind, int32_t index)
-{
-    PelmarVcaModel* ruleSet = current();
-    if (ruleSet != nullptr && ruleSet->setSelection(index, kind)) {
-        ruleSets_.notifyViews();
-    }
-}
-
-void PelmarVcaCtrl::clearSelection()
-{
-    PelmarVcaModel* ruleSet = current();
-    if (ruleSet != nullptr && ruleSet->clearSelection()) {
-        ruleSets_.notifyViews();
-    }
-}
-
 void PelmarVcaCtrl::sendObjectText(const std::string&)
 {
 }
@@ -425,18 +303,6 @@ bool PelmarVcaCtrl::toggleMinObjectSize()
 bool PelmarVcaCtrl::toggleMaxObjectSize()
 {
     return toggleRuleSetFlag(&PelmarVcaModel::maxObjectEnabled);
-}
-
-bool PelmarVcaCtrl::setRuleSetType(const std::string& kind)
-{
-    PelmarVcaModel* ruleSet = current();
-    if (ruleSet == nullptr) {
-        return false;
-    }
-    ruleSet->ruleSetType = kind;
-    ruleSet->clearSelection();
-    changed();
-    return true;
 }
 
 void PelmarVcaCtrl::applyViewSettings()
@@ -575,19 +441,7 @@ bool PelmarVcaCtrl::deleteRuleSet()
 
 bool PelmarVcaCtrl::applySettings()
 {
-    if (ruleSets_.items.empty()) {
-        PelmarVcaModel ruleSet;
-        ruleSet.name = "default";
-        ruleSets_.add(ruleSet);
-        ruleSets_.notifyViews();
-    }
-    if (view_) {
-        view_->readSettings(settings_);
-    }
-    settings_.notifyViews();
-    if (onChanged) {
-        onChanged();
-    }
+    applyPageSettings(nullptr);
     return true;
 }
 

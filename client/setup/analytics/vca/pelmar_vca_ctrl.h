@@ -17,14 +17,8 @@
 // to the widget init gave it; the controller detaches it when it goes first.
 #pragma once
 
-#include "client/viewer/panels/viewer_panel_video.h"
+#include "client/setup/analytics/vca_rule_set_ctrl.h"
 #include "client/widgets/drawing/vca_objects.h"
-#include "common/base/models/generic_model.h"
-#include "common/model/analytics/vca/vca_rule_set.h"
-#include "common/model/analytics/vca/vca_settings.h"
-#include "common/server_link/analytics/vca_rest_messages.h"
-
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -39,40 +33,25 @@ namespace vms_common::dome {
 class TDomeBase;
 }
 
-namespace vms_common::network {
-class HttpRequestPayload;
-}
+extern template class VcaRuleSetCtrl<PelmarVcaView, vms_common::kova_core::PelmarVcaSettings>;
 
-class PelmarVcaCtrl : public IVcaObjects, public IVcaRuleSets {
+class PelmarVcaCtrl : public VcaRuleSetCtrl<PelmarVcaView, vms_common::kova_core::PelmarVcaSettings>,
+                      public IVcaRuleSets {
 public:
     // What a rule-set name must match; only such text can be typed into the name dialog.
     static constexpr const char* kRuleSetNamePattern = "^[\\w_ -]+$";
 
+    // A request without both ids empties the models and forgets the camera.
     PelmarVcaCtrl();
-    // Detaches a view that is still alive from the models; does not delete it.
+    // Detaches a view that is still alive from the models; deletes it only when init never placed it.
     ~PelmarVcaCtrl() override;
     PelmarVcaCtrl(const PelmarVcaCtrl&) = delete;
     PelmarVcaCtrl& operator=(const PelmarVcaCtrl&) = delete;
 
-    // Puts the view into the parent's layout (the parent owns it from then on), hands the media service and
-    // the device callbacks to the preview panel, binds the view and installs the camera's error message.
-    void init(QWidget* parent, bool searchMode);
-    // Shows the camera on the preview; another camera empties the models. With load, both ids non-zero ask
-    // the camera for its settings and rule sets; a zero id empties the models and forgets the camera.
-    void setDevice(uint64_t serverId, int32_t deviceId, bool load);
-    // Asks that camera for its configuration without binding to it; zero ids empty and forget.
-    void requestConfiguration(uint64_t serverId, int32_t deviceId);
     // requestConfiguration with the preview panel's camera.
     void reloadFromPanel();
-    // Empties the models, forgets the camera and lets the preview's viewer go.
-    void clearDevice();
-    // A reply whose path is read up to behind "server" and "devices": taken only when it comes from the
-    // bound camera's server; true when the receiver took it.
-    bool handleRestMessage(uint64_t serverId, vms_common::network::HttpRequestPayload& message);
     // The current rule set's file name; empty without one.
     std::string currentRuleSetFileName() const;
-    // False shows the privacy blur on the preview (viewer flag 0x20 set), true hides it.
-    void setPreviewViewerFlag(bool flag);
     // The name check of the name dialog: empty and existing names are refused with their reason.
     bool validateRuleSetName(const std::string& name, std::string& error) const;
 
@@ -85,18 +64,12 @@ public:
     bool setObjectPoints(const std::string& kind, int32_t index,
                          const vms_common::kova_core::VcaPoints& points) override;
     bool duplicateSelectedObject() override;
-    void selectObject(const std::string& kind, int32_t index) override;
-    void clearSelection() override;
     void sendObjectText(const std::string& text) override;
     bool togglePerspective() override;
     bool toggleMinObjectSize() override;
     bool toggleMaxObjectSize() override;
-    bool setRuleSetType(const std::string& kind) override;
     void applyViewSettings() override;
     void clearMarks() override;
-    GenericModel* objectsModel() override { return &ruleSets_; }
-    GenericModel* settingsModel() override { return &settings_; }
-    GenericModel* objectSettingsModel() override { return &objectSettings_; }
 
     // ---- IVcaRuleSets
     bool addRuleSet() override;
@@ -107,52 +80,22 @@ public:
     void selectRuleSet(const std::string& fileName) override;
     void saveRuleSets() override;
 
-    // The editor view; null once its parent destroyed it.
-    PelmarVcaView* view() const;
     // The dome of the camera the preview shows, for the camera setup's PTZ steering of this page; null
     // without a shown camera or when its viewer has none.
     std::shared_ptr<vms_common::dome::TDomeBase> previewDome() const;
-    const ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() const { return ruleSets_; }
-    ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() { return ruleSets_; }
-    vms_common::kova_core::PelmarVcaSettings& settings() { return settings_; }
-    uint64_t serverId() const { return serverId_; }
-    int32_t deviceId() const { return deviceId_; }
 
-    struct PanelDeviceCallbacks {
-        std::function<void(TfoViewerPanelVideo::DeviceViewerPtr&)> onDeviceViewerSet;
-        std::function<void(TfoViewerPanelVideo::DeviceViewerPtr&)> onDeviceViewerReleased;
-    };
-
-private:
-    // Flips one switch of the current rule set; false without one.
-    bool toggleRuleSetFlag(bool vms_common::kova_core::PelmarVcaModel::*flag);
-
-    ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel> ruleSets_;
-    vms_common::kova_core::PelmarVcaSettings settings_;
-    vms_common::kova_core::DorskSettings objectSettings_;
-    QPointer<PelmarVcaView> view_;
-
-public:
-    vms_common::kova_core_client::RestMessageSenderVca sender;
-    vms_common::kova_core_client::RestMessageReceiverVca receiver;
-    // Set by the owner; handed to the preview panel by init.
-    std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
     // Called after every change of the rule sets or settings; may be empty.
     std::function<void()> onChanged;
-    // Handed to the preview panel by init.
-    PanelDeviceCallbacks panelDeviceCallbacks;
     // The name dialog of add and rename; by default the client's name-entry dialog. Never returns null.
     std::function<std::unique_ptr<TfoAddItem>()> makeNameDialog;
 
 private:
-    vms_common::kova_core::PelmarVcaModel* current();
-    const vms_common::kova_core::PelmarVcaModel* current() const;
-    void changed();
-    void clearModels();
+    void bindView(PelmarVcaView& view) override;
+    void notifyOwner() override;
+    vms_common::kova_core::PelmarVcaSettings& pageSettings() override { return settings_; }
+    // Flips one switch of the current rule set; false without one.
+    bool toggleRuleSetFlag(bool vms_common::kova_core::PelmarVcaModel::*flag);
     // Asks for a name with the dialog; false when cancelled.
     bool askName(const char* objectName, const char* label, const std::string& initial, std::string& name);
     void audit(const char* format, const std::string& name) const;
-
-    uint64_t serverId_ = 0;
-    int32_t deviceId_ = 0;
 };
