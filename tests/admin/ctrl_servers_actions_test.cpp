@@ -452,24 +452,24 @@ TEST(CtrlServersEvents, TheDatabaseOfAHostNobodyListsIsTheLocalDefault)
 {
     CaServers fixture;
     fixture.servers.loadServerList(kCaThree);
-    const vms_common::database::config::Options options = fixture.servers.databaseOptions("10.99.0.1");
+    const vms_common::database::config::Options options = fixture.servers.settings().databaseOptions("10.99.0.1");
     EXPECT_EQ(options.host, "127.0.0.1");
     EXPECT_EQ(options.port, 5432);
     EXPECT_EQ(options.username, "");
     EXPECT_EQ(options.password, "");
-    EXPECT_FALSE(fixture.servers.isDatabaseConnected("10.99.0.1"));
-    EXPECT_FALSE(fixture.servers.clusterJoinRequest("10.99.0.1").has_value());
-    EXPECT_FALSE(fixture.servers.selectedServer().has_value());
+    EXPECT_FALSE(fixture.servers.settings().isDatabaseConnected("10.99.0.1"));
+    EXPECT_FALSE(fixture.servers.settings().clusterJoinRequest("10.99.0.1").has_value());
+    EXPECT_FALSE(fixture.servers.settings().selectedServer().has_value());
     fixture.servers.model().select(0);
-    const std::optional<SelectedServerInfo> selected = fixture.servers.selectedServer();
+    const std::optional<SelectedServerInfo> selected = fixture.servers.settings().selectedServer();
     ASSERT_TRUE(selected.has_value());
     EXPECT_EQ(selected->host, "127.0.0.31");
     EXPECT_EQ(selected->port, 443);
     EXPECT_EQ(selected->flags, 1);
     fixture.servers.setUserServerHost("127.0.0.31");
-    EXPECT_EQ(fixture.servers.selectedServer()->flags, 5);
+    EXPECT_EQ(fixture.servers.settings().selectedServer()->flags, 5);
     // Without a site key the join sends nothing.
-    EXPECT_FALSE(fixture.servers.joinCluster("10.0.0.1", 443, *selected, "admin", "pw"));
+    EXPECT_FALSE(fixture.servers.settings().joinCluster("10.0.0.1", 443, *selected, "admin", "pw"));
 }
 
 // ---- signals

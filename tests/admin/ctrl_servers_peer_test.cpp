@@ -490,15 +490,15 @@ TEST(CtrlServers_peer_netns, ThreeServersOrderedJoinLeaveDatabaseAndTheNoticeAft
                     report << info->description << "@" << info->host << "=" << info->version << ";";
                 }
                 const SelectedServerInfo first{"127.0.0.2", 443, 0};
-                report << "join:" << servers.joinCluster("10.0.0.1", 8443, first, "admin", "pw-1") << ";";
-                servers.leaveCluster(first);
+                report << "join:" << servers.settings().joinCluster("10.0.0.1", 8443, first, "admin", "pw-1") << ";";
+                servers.settings().leaveCluster(first);
                 vms_common::database::config::Options database;
                 database.host = "db.test";
                 database.port = 5433;
                 database.username = "vexor";
                 database.password = "db-pw";
-                servers.setDatabaseOptions(first, database);
-                servers.setDatabaseOptions(SelectedServerInfo{"10.9.9.9", 443, 0}, database);
+                servers.settings().setDatabaseOptions(first, database);
+                servers.settings().setDatabaseOptions(SelectedServerInfo{"10.9.9.9", 443, 0}, database);
                 const auto join = standins[0]->waitForPacket(CtrlServers::kCmdJoinCluster, 60s);
                 if (!join) {
                     return "no join";

@@ -468,7 +468,7 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     QTest::keyClicks(description, "Gate");
     EXPECT_TRUE(servers.isModified());
     EXPECT_GT(modifiedReports, 0);
-    servers.saveSettings();
+    servers.settings().saveSettings();
     ASSERT_EQ(saved.size(), 1U);
     EXPECT_FALSE(servers.isModified());
     EXPECT_FALSE(tab.modified);
@@ -498,7 +498,7 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     tab.setSettings(nullptr, false);
     QTest::keyClicks(view.form()->edClipRetentionSize, "7");
     ASSERT_TRUE(tab.modified);
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(saved.size(), 1U);
     session->settings->lockRead();
     EXPECT_EQ(session->settings->DaysToStoreMatches->getValue(), 30);

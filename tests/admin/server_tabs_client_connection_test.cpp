@@ -425,7 +425,7 @@ TEST(ServerTabClientConnectionOnThePage, TheLoginIsAppliedToItsOwnServerOnlyAndS
     view.form()->edTranscodingBandwidth->setText("900");
     view.modifiedCallback();
     EXPECT_TRUE(servers.isModified());
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(saved, 1);
     EXPECT_FALSE(servers.isModified());
     EXPECT_FALSE(servers.tabs().clientConnection()->modified);

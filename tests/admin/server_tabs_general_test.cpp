@@ -336,7 +336,7 @@ TEST(ServerTabGeneralOnThePage, SavingWritesTheDescriptionIntoTheServerAndStores
     view.form()->edServerDescription->setText("Gate recorder");
     view.settingsChangedCallback();
     EXPECT_TRUE(servers.isModified());
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(server->GetDescription(), "Gate recorder");
     EXPECT_EQ(saved, std::vector<std::string>{"Gate recorder"});
     EXPECT_EQ(stored, 1);
@@ -388,7 +388,7 @@ TEST(ServerTabGeneralOnThePage, TheServerListShowsTheSavedDescriptionAtOnce)
     EXPECT_EQ(t.listed(), "127.0.0.2");
     t.view().form()->edServerDescription->setText("Demo site A");
     t.view().settingsChangedCallback();
-    t.servers.saveSettings();
+    t.servers.settings().saveSettings();
     EXPECT_EQ(t.sent, std::vector<std::string>{"Demo site A"});
     EXPECT_EQ(t.listed(), "Demo site A");
     EXPECT_EQ(t.view().description(), "Demo site A");
@@ -402,7 +402,7 @@ TEST(ServerTabGeneralOnThePage, SettingsThatCouldNotBeSentLeaveTheServerAndThePa
     t.serverTakes = false;
     t.view().form()->edServerDescription->setText("Demo site A");
     t.view().settingsChangedCallback();
-    t.servers.saveSettings();
+    t.servers.settings().saveSettings();
     EXPECT_EQ(t.sent, std::vector<std::string>{"Demo site A"});
     EXPECT_EQ(t.server->GetDescription(), "127.0.0.2");
     EXPECT_EQ(t.stored, 0);

@@ -463,7 +463,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     };
     EXPECT_EQ(servers.actions().selectPlavikCountries("NL,BE"), "NL");
 
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(saved, std::vector<std::string>{"DE,NL"});
     EXPECT_EQ(pcActive(*session), "DE,NL");
     EXPECT_FALSE(countries.modified);
@@ -473,7 +473,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     session->settings->lockWrite();
     session->settings->PlavikAvailableCountries->setText("NL , DE");
     session->settings->unlockWrite();
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(pcActive(*session), "NL , DE");
 
     // Read-only: no click gets through; a refresh reads the server's lists again.

@@ -38,11 +38,11 @@ CtrlServers::CtrlServers(int commandPort)
           {transcodeSettings_, onSignalViewer, onServerText, onEventText, onSignal, onSaveServerList, onServerRemoved},
           sessionSteps(), commandPort),
       model_(sessions_.list(), sessions_.restartingIds(), transcodeSettings_, onSelectedServerChanged, modelSteps()),
-      tabs_({*this, model_.infos(), askSaveChanges, onDatabaseOptions, onDatabaseStatus, onDatabaseNotification,
+      settings_({tabs_, sessions_, transcodeSettings_, model_.infos(), onSettingsSaved}, settingsSteps()),
+      tabs_({settings_, model_.infos(), askSaveChanges, onDatabaseOptions, onDatabaseStatus, onDatabaseNotification,
              onShowOpenConnections, selectCountries},
             tabSteps()),
       screens_({model_.infos(), askSaveChanges, startDiscovery, askAddress, openDiscovery}, screenSteps()),
-      settings_({tabs_, sessions_, transcodeSettings_, model_.infos(), onSettingsSaved}, settingsSteps()),
       actions_({sessions_, model_, tabs_, *this}, actionSteps())
 {
     messageBox = serversRealMessageBox;
@@ -109,6 +109,12 @@ SelectedServerSettings::Steps CtrlServers::settingsSteps()
 {
     SelectedServerSettings::Steps steps;
     steps.saveServerList = [this] { sessions_.saveServerList(); };
+    steps.selected = [this] { return model_.selectedServer(); };
+    steps.saved = [this] {
+        clearModified();
+        // The list and the picker show the saved description at once.
+        model_.rebuild();
+    };
     return steps;
 }
 
@@ -361,54 +367,4 @@ void CtrlServers::removeServerAndReselect(TKovaServer* server)
     sessions_.deleteServer(server);
     model_.select(ServerListModel::rowAfterRemoval(row, sessions_.list().Count()));
     actions_.applySelectedServerLogin();
-}
-
-// ---- IServerCtrl
-
-std::optional<SelectedServerInfo> CtrlServers::selectedServer()
-{
-    return settings_.describe(model_.selectedServer());
-}
-
-std::optional<ClusterJoinRequest> CtrlServers::clusterJoinRequest(const std::string& host)
-{
-    return settings_.clusterJoinRequest(host);
-}
-
-bool CtrlServers::joinCluster(const std::string& managementAddress, uint16_t port, const SelectedServerInfo& server,
-                              const std::string& userName, const std::string& password)
-{
-    return settings_.joinCluster(managementAddress, port, server, userName, password);
-}
-
-void CtrlServers::leaveCluster(const SelectedServerInfo& server)
-{
-    settings_.leaveCluster(server);
-}
-
-void CtrlServers::saveSettings()
-{
-    if (!settings_.save(model_.selectedServer())) {
-        // Not sent: the tabs keep their edits and the page stays modified, which the settings bar tells.
-        return;
-    }
-    clearModified();
-    // The list and the picker show the saved description at once.
-    model_.rebuild();
-}
-
-void CtrlServers::setDatabaseOptions(const SelectedServerInfo& server,
-                                     const vms_common::database::config::Options& options)
-{
-    settings_.setDatabaseOptions(server, options);
-}
-
-vms_common::database::config::Options CtrlServers::databaseOptions(const std::string& host)
-{
-    return settings_.databaseOptions(host);
-}
-
-bool CtrlServers::isDatabaseConnected(const std::string& host)
-{
-    return settings_.isDatabaseConnected(host);
 }

@@ -19,8 +19,8 @@
 // It builds its parts and ties them together; each is a class of its own that documents its functions
 // (ServerSessionList also the stored list's format), and the callers reach it through its accessor. The
 // owner's callbacks and the screens' seams are in CtrlServersHooks. What is left here is what spans the parts
-// (a refresh, the selection's ends, the reports of the servers, the page's modified and read-only state),
-// IServerCtrl for the tabs, and the seams of the sessions that the live mode and the main controller use:
+// (a refresh, the selection's ends, the reports of the servers, the page's modified and read-only state)
+// and the seams of the sessions that the live mode and the main controller use:
 // those are virtual, so that their tests can stand a recording subclass in for it, and the parts reach
 // addNewServer through this object, so a subclass's is the one they use. Everything here runs on the UI
 // thread.
@@ -33,19 +33,15 @@
 #include "client/admin/servers/server_page_tabs.h"
 #include "client/admin/servers/server_session_list.h"
 #include "client/admin/servers/servers_page_actions.h"
-#include "client/admin/servers/tabs/server_ctrl_interface.h"
 #include "client/admin/servers/transcode_settings.h"
 #include "common/server_link/server/server_connection_status.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-class CtrlServers : public vms_common::kova_core_client::IServerStateController,
-                    public IServerCtrl,
-                    public CtrlServersHooks {
+class CtrlServers : public vms_common::kova_core_client::IServerStateController, public CtrlServersHooks {
 public:
     using TKovaServer = vms_common::kova_core_client::TKovaServer;
     using TKovaServerList = vms_common::kova_core_client::TKovaServerList;
@@ -87,7 +83,8 @@ public:
     // widget application, null before) and the last discovery's results.
     ServerPageScreens& screens() { return screens_; }
     const ServerPageScreens& screens() const { return screens_; }
-    // The selected server's settings: what the tabs save, the cluster and database calls behind IServerCtrl.
+    // The selected server's settings: the IServerCtrl the tabs and the database dialog hold (its save, the
+    // cluster and database requests).
     SelectedServerSettings& settings() { return settings_; }
     const SelectedServerSettings& settings() const { return settings_; }
     // The page's buttons and dialogs: add, find, edit, delete, restart, revert, the login, the address check.
@@ -145,21 +142,6 @@ public:
     // A session whose removal its server reported: removed, and the selection moved to a neighbour.
     virtual void removeServerAndReselect(TKovaServer* server);
 
-    // ---- IServerCtrl: what the tabs and the database dialog ask (SelectedServerSettings)
-
-    std::optional<SelectedServerInfo> selectedServer() override;
-    std::optional<ClusterJoinRequest> clusterJoinRequest(const std::string& host) override;
-    bool joinCluster(const std::string& managementAddress, uint16_t port, const SelectedServerInfo& server,
-                     const std::string& userName, const std::string& password) override;
-    void leaveCluster(const SelectedServerInfo& server) override;
-    // The selected server's edits saved; nothing is left modified once they were sent. Edits the server could
-    // not be sent stay, and the page stays modified.
-    void saveSettings() override;
-    void setDatabaseOptions(const SelectedServerInfo& server,
-                            const vms_common::database::config::Options& options) override;
-    vms_common::database::config::Options databaseOptions(const std::string& host) override;
-    bool isDatabaseConnected(const std::string& host) override;
-
 private:
     // The controller's own functions as each part takes them.
     ServerSessionList::Steps sessionSteps();
@@ -176,12 +158,13 @@ private:
     TranscodeSettings transcodeSettings_;
     bool modified_ = false;
     bool readOnly_ = false;
-    // Declared in the order the parts need each other; the screens go (with the tabs' views) before the
-    // tabs, the infos after both, the sessions last.
+    // Declared in the order the parts need each other: the settings, which the tabs hold as their
+    // IServerCtrl, before the tabs. The screens go (with the tabs' views) before the tabs, the infos after
+    // both, the sessions last.
     ServerSessionList sessions_;
     ServerListModel model_;
+    SelectedServerSettings settings_;
     ServerPageTabs tabs_;
     ServerPageScreens screens_;
-    SelectedServerSettings settings_;
     ServersPageActions actions_;
 };

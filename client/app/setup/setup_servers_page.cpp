@@ -82,7 +82,7 @@ public:
             return question ? question(text, buttons) : 0;
         };
     }
-    void save() override { servers_.saveSettings(); }
+    void save() override { servers_.settings().saveSettings(); }
     std::string pickServer(const std::string& text) override
     {
         // The server picker is not on the page yet: the text comes back unchanged.
