@@ -197,7 +197,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // 13
     if (ctrlServers_) {
         bindServers();
-        ctrlServers_->setClientIdentity(clientSettings_.clientId(), clientSettings_.name());
+        ctrlServers_->sessions().setClientIdentity(clientSettings_.clientId(), clientSettings_.name());
         ctrlServers_->init();
     }
 
@@ -635,7 +635,7 @@ void TCtrlMain::bindServers()
                            return;
                        }
                        // The event list and the search tabs show the names the server does not send.
-                       ctrlServers_->completeSignalNames(*copy);
+                       ctrlServers_->sessions().completeSignalNames(*copy);
                        deliverServerSignal(*copy, true);
                    }));
     };
@@ -841,7 +841,7 @@ vms_common::kova_core_client::TKovaServer* TCtrlMain::findSelectedServer()
     if (!ctrlServers_) {
         return nullptr;
     }
-    const std::string id = ctrlServers_->selectedServerId();
+    const std::string id = ctrlServers_->model().selectedId();
     return id.empty() ? nullptr : serverList().FindByUniqueId(id);
 }
 
@@ -997,7 +997,7 @@ void TCtrlMain::applyUser(bool player)
     }
     // The setup pages of one recording server (devices, profiles, status) show the first server until the
     // administrator picks another: without a selection they open empty.
-    if (ctrlServers_ && ctrlServers_->selectedServerId().empty()) {
+    if (ctrlServers_ && ctrlServers_->model().selectedId().empty()) {
         ctrlServers_->selectFirstServer();
     }
     // 10, 11

@@ -804,7 +804,7 @@ void TCtrlMainViewer::initializeCtrlEventList()
     TCtrlEventList& events = *ctrlEventList;
     events.findServer = [this](unsigned long long serverId) { return findServer(serverId); };
     events.completeNames = [this](vms_common::kova_core_client::SignalViewer& event) {
-        return ctrlServers != nullptr && ctrlServers->completeSignalNames(event);
+        return ctrlServers != nullptr && ctrlServers->sessions().completeSignalNames(event);
     };
     events.showEventTime = [this](const kova::TDateTime& time, const std::string& imageId) {
         playbacks[0].setPlaybackDateTimeWithoutNotify(time, imageId);

@@ -75,7 +75,7 @@ LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* sto
                                const std::string& rootFolder, const std::string& playerFolder)
     : exports_(storageExport), clips_(std::make_unique<ClipExportRun>(exports_))
 {
-    exports_.setBundleFolders(rootFolder, playerFolder);
+    exports_.run().setBundleFolders(rootFolder, playerFolder);
     exports_.startClipExport = [this] { clips_->startFromDialog(); };
     exports_.clipServerDropped = [this](uint64_t serverId) { clips_->serverDropped(serverId); };
     showEndBox = exports_.showInformation;
@@ -138,7 +138,7 @@ void LiveExportCtrl::setLayoutController(TCtrlLayout* layouts)
 
 void LiveExportCtrl::init()
 {
-    exports_.init();
+    exports_.run().init();
 }
 
 void LiveExportCtrl::stop()
@@ -187,23 +187,23 @@ void LiveExportCtrl::tagVideo(ExportVideoData* data)
 
 void LiveExportCtrl::addExportSize(uint64_t serverId)
 {
-    exports_.addExportDataSize(serverId);
+    exports_.planner().addExportDataSize(serverId);
 }
 
 void LiveExportCtrl::setExportSize(uint64_t bytes)
 {
-    exports_.setExportDataSize(bytes);
+    exports_.planner().setExportDataSize(bytes);
 }
 
 void LiveExportCtrl::updateExportRange(uint64_t serverId)
 {
-    exports_.addExportRange(serverId);
+    exports_.planner().addExportRange(serverId);
 }
 
 void LiveExportCtrl::exportProgress(int taskKind, int code, int value)
 {
     // The first value of messages 17 to 22 is the step.
-    exports_.onExportMessage(taskKind, code, value);
+    exports_.run().onExportMessage(taskKind, code, value);
 }
 
 void LiveExportCtrl::exportPdf()
@@ -218,12 +218,12 @@ void LiveExportCtrl::exportPdfImages()
 
 bool LiveExportCtrl::confirmServerRemoval(uint64_t serverId)
 {
-    return exports_.checkServerInExport(serverId);
+    return exports_.run().checkServerInExport(serverId);
 }
 
 bool LiveExportCtrl::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
 {
-    return exports_.checkDeviceInExport(serverId, deviceId);
+    return exports_.run().checkDeviceInExport(serverId, deviceId);
 }
 
 void LiveExportCtrl::showDialog()
@@ -234,17 +234,18 @@ void LiveExportCtrl::showDialog()
 bool LiveExportCtrl::confirmClipsRunning()
 {
     // Only a clip export holds the program open ("Export Clips in progress"); a native run is not asked here.
-    return exports_.running() && exports_.format() == ExportFormat::Clip && exports_.isExportRunning();
+    ExportRun& run = exports_.run();
+    return run.running() && run.format() == ExportFormat::Clip && run.isExportRunning();
 }
 
 bool LiveExportCtrl::isExporting() const
 {
-    return exports_.running();
+    return exports_.run().running();
 }
 
 void LiveExportCtrl::stepExport()
 {
-    exports_.updateProgress();
+    exports_.run().updateProgress();
 }
 
 void LiveExportCtrl::serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected)

@@ -213,15 +213,15 @@ public:
     explicit DispatchedCtrlServers(CtrlServers& servers) : servers_(servers) {}
 
     TKovaServerList* serverList() override { return servers_.serverList(); }
-    bool allConnectedServersReady() override { return servers_.allConnectedServersReady(); }
+    bool allConnectedServersReady() override { return servers_.sessions().allConnectedServersReady(); }
     void collectDevices(DeviceNameList& names) override { servers_.collectDevices(names); }
     void refreshIfListed(TKovaServer* server) override { servers_.refreshIfListed(server); }
     void serverIdReceived(const std::string& uniqueId) override { servers_.settingsReceived(uniqueId); }
-    void refreshList() override { servers_.rebuildServerInfos(); }
+    void refreshList() override { servers_.model().rebuild(); }
     void refreshSelected() override { servers_.refresh(); }
     void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList& found) override
     {
-        servers_.discoveryFinished(found);
+        servers_.screens().discoveryFinished(found);
     }
     void showServerMessage(TKovaServer* server) override { servers_.serverMessageReceived(server); }
     void setExternalDatabase(TKovaServer* server) override { servers_.databaseOptionsReceived(server); }

@@ -31,7 +31,7 @@ public:
     }
     std::string currentHost() override
     {
-        vms_common::kova_core_client::TKovaServer* selected = servers ? servers->selectedServerObject() : nullptr;
+        vms_common::kova_core_client::TKovaServer* selected = servers ? servers->model().selectedServer() : nullptr;
         return selected ? selected->Host() : std::string();
     }
 

@@ -160,20 +160,21 @@ TEST(CtrlServersActions, DeleteSelectsTheNeighbourAndTellsTheRolesAndTheRemainin
         SCOPED_TRACE(test.name);
         CaServers fixture;
         fixture.servers.loadServerList(test.list);
-        fixture.servers.selectServer(test.selectRow);
-        const std::string deleted = fixture.servers.selectedServerId();
+        fixture.servers.model().select(test.selectRow);
+        const std::string deleted = fixture.servers.model().selectedId();
         fixture.saves = 0;
-        fixture.servers.serverDelete();
+        fixture.servers.actions().deleteSelectedServer();
         ASSERT_EQ(fixture.boxes.size(), 1U);
         EXPECT_EQ(fixture.boxes[0].text, "Are you sure you want to delete this server?");
         EXPECT_EQ(fixture.boxes[0].title, "");
         EXPECT_EQ(fixture.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(caIds(fixture.servers), test.left);
-        EXPECT_EQ(fixture.servers.selectedServerId(), test.selected);
-        EXPECT_EQ(fixture.servers.selectedRow(), test.selected.empty() ? -1 : fixture.servers.selectedRow());
+        EXPECT_EQ(fixture.servers.model().selectedId(), test.selected);
+        EXPECT_EQ(fixture.servers.model().selectedRow(),
+                  test.selected.empty() ? -1 : fixture.servers.model().selectedRow());
         EXPECT_EQ(fixture.roles.calls, std::vector<std::string>{"remove " + deleted});
         EXPECT_EQ(fixture.saves, test.left.empty() ? 0 : 1) << "the new selection stores the list";
-        EXPECT_EQ(fixture.servers.serverInfos().items->Count(), static_cast<int>(test.left.size()));
+        EXPECT_EQ(fixture.servers.model().infos().items->Count(), static_cast<int>(test.left.size()));
     }
 }
 
@@ -181,9 +182,9 @@ TEST(CtrlServersActions, AnActiveExportOrAnswerOtherThanYesDeletesNothing)
 {
     CaServers fixture;
     fixture.servers.loadServerList(kCaThree);
-    fixture.servers.selectServer(1);
+    fixture.servers.model().select(1);
     fixture.exportActive = true;
-    fixture.servers.serverDelete();
+    fixture.servers.actions().deleteSelectedServer();
     ASSERT_EQ(fixture.boxes.size(), 1U);
     EXPECT_EQ(fixture.boxes[0].icon, QMessageBox::Warning);
     EXPECT_EQ(fixture.boxes[0].title, "Warning");
@@ -192,18 +193,18 @@ TEST(CtrlServersActions, AnActiveExportOrAnswerOtherThanYesDeletesNothing)
     EXPECT_EQ(caIds(fixture.servers), (std::vector<std::string>{"a", "b", "c"}));
 
     // Editing during an export does nothing and shows nothing.
-    fixture.servers.editSelectedServer();
+    fixture.servers.actions().editSelectedServer();
     EXPECT_TRUE(fixture.addressAsked.empty());
     EXPECT_EQ(fixture.boxes.size(), 1U);
 
     fixture.exportActive = false;
     for (int answer : {static_cast<int>(QMessageBox::No), 0, CtrlServers::kAnswerCancel}) {
         fixture.boxAnswer = answer;
-        fixture.servers.serverDelete();
+        fixture.servers.actions().deleteSelectedServer();
     }
     EXPECT_EQ(caIds(fixture.servers), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(fixture.roles.calls.empty());
-    EXPECT_EQ(fixture.servers.selectedServerId(), "b");
+    EXPECT_EQ(fixture.servers.model().selectedId(), "b");
 }
 
 // ---- the save question's Cancel
@@ -212,13 +213,13 @@ TEST(CtrlServersActions, CancelInTheSaveQuestionStopsAddFindAndRestart)
 {
     CaServers fixture;
     fixture.servers.loadServerList(kCaThree);
-    fixture.servers.selectServer(0);
+    fixture.servers.model().select(0);
     fixture.saveAnswer = CtrlServers::kAnswerCancel;
     fixture.addressAnswer = "127.0.0.40";
     const std::vector<std::pair<const char*, std::function<void()>>> actions = {
-        {"add", [&] { fixture.servers.addServerByAddress(); }},
-        {"find", [&] { fixture.servers.findServers(); }},
-        {"restart", [&] { fixture.servers.restartSelectedServer(); }},
+        {"add", [&] { fixture.servers.actions().addServerByAddress(); }},
+        {"find", [&] { fixture.servers.actions().findServers(); }},
+        {"restart", [&] { fixture.servers.actions().restartSelectedServer(); }},
     };
     for (const auto& [name, action] : actions) {
         SCOPED_TRACE(name);
@@ -239,9 +240,9 @@ TEST(CtrlServersActions, CancelInTheSaveQuestionStopsAddFindAndRestart)
     EXPECT_EQ(fixture.addressAsked, std::vector<std::string>{""});
     EXPECT_EQ(fixture.discoveries, 2) << "the discovery is started and its dialog opened";
     EXPECT_EQ(fixture.restarts, 1);
-    EXPECT_TRUE(fixture.servers.isRestarting(fixture.servers.selectedServerId()));
-    ASSERT_NE(fixture.servers.serverInfos().current, nullptr);
-    EXPECT_TRUE(fixture.servers.serverInfos().current->restarting);
+    EXPECT_TRUE(fixture.servers.sessions().isRestarting(fixture.servers.model().selectedId()));
+    ASSERT_NE(fixture.servers.model().infos().current, nullptr);
+    EXPECT_TRUE(fixture.servers.model().infos().current->restarting);
 }
 
 TEST(CtrlServersActions, AnAddedServerIsSelectedStoredAndTheDefaultRestartSendsNothing)
@@ -249,8 +250,8 @@ TEST(CtrlServersActions, AnAddedServerIsSelectedStoredAndTheDefaultRestartSendsN
     CaServers fixture;
     fixture.servers.loadServerList(kCaThree);
     fixture.addressAnswer = "127.0.0.9";
-    fixture.servers.addServerByAddress();
-    TKovaServer* added = fixture.servers.selectedServerObject();
+    fixture.servers.actions().addServerByAddress();
+    TKovaServer* added = fixture.servers.model().selectedServer();
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->Host(), "127.0.0.9");
     EXPECT_EQ(fixture.saves, 1);
@@ -260,8 +261,8 @@ TEST(CtrlServersActions, AnAddedServerIsSelectedStoredAndTheDefaultRestartSendsN
     CtrlServers plain;
     plain.loadServerList("[127.0.0.31]\r\nid=a\r\n\r\n");
     plain.selectFirstServer();
-    plain.restartSelectedServer();
-    EXPECT_FALSE(plain.isRestarting("a"));
+    plain.actions().restartSelectedServer();
+    EXPECT_FALSE(plain.sessions().isRestarting("a"));
 }
 
 // ---- edit
@@ -273,30 +274,30 @@ TEST(CtrlServersActions, EditWithOtherLetterCaseDoesNothingAndAnotherAddressKeep
                                    "[127.0.0.32]\r\nid=b\r\nDescription=B\r\nLoginAs=1\r\nPort=51499\r\n"
                                    "UserId=u-7\r\nUsername=eve\r\n\r\n"
                                    "[127.0.0.33]\r\nid=c\r\nDescription=C\r\n\r\n");
-    fixture.servers.selectServer(1);
-    ASSERT_EQ(fixture.servers.selectedServerId(), "b");
-    TKovaServer* before = fixture.servers.selectedServerObject();
+    fixture.servers.model().select(1);
+    ASSERT_EQ(fixture.servers.model().selectedId(), "b");
+    TKovaServer* before = fixture.servers.model().selectedServer();
 
     fixture.addressAnswer = "127.0.0.32";
-    fixture.servers.editSelectedServer();
+    fixture.servers.actions().editSelectedServer();
     EXPECT_EQ(fixture.addressAsked, std::vector<std::string>{"127.0.0.32"});
-    EXPECT_EQ(fixture.servers.selectedServerObject(), before) << "the same address: the same session";
+    EXPECT_EQ(fixture.servers.model().selectedServer(), before) << "the same address: the same session";
     EXPECT_EQ(fixture.saves, 0);
 
-    fixture.servers.selectServer(0);
+    fixture.servers.model().select(0);
     fixture.addressAnswer = "SRV-A.TEST";
-    fixture.servers.editSelectedServer();
+    fixture.servers.actions().editSelectedServer();
     EXPECT_EQ(caSessions(fixture.servers).front()->Host(), "srv-a.test") << "letter case alone changes nothing";
     EXPECT_TRUE(fixture.roles.calls.empty());
 
-    fixture.servers.selectServer(1);
+    fixture.servers.model().select(1);
     fixture.addressAnswer = "127.0.0.50";
-    fixture.servers.editSelectedServer();
-    TKovaServer* edited = fixture.servers.selectedServerObject();
+    fixture.servers.actions().editSelectedServer();
+    TKovaServer* edited = fixture.servers.model().selectedServer();
     ASSERT_NE(edited, nullptr);
     EXPECT_EQ(edited->Host(), "127.0.0.50");
     EXPECT_EQ(edited->UniqueId(), "b");
-    EXPECT_EQ(fixture.servers.selectedServerId(), "b") << "the edited server stays selected";
+    EXPECT_EQ(fixture.servers.model().selectedId(), "b") << "the edited server stays selected";
     const TKovaServer::LoginAs login = edited->GetLoginAs();
     EXPECT_TRUE(login.active);
     EXPECT_EQ(login.port, 51499);
@@ -324,7 +325,7 @@ TEST(CtrlServersInfos, DescriptionsSortNaturallyEqualOnesByHostAndTheSelectionIs
                                    "[127.0.0.10]\r\nid=x\r\nDescription=Hall\r\n\r\n");
     EXPECT_EQ(caIds(fixture.servers), (std::vector<std::string>{"y", "x", "s9", "s10"}))
         << "the list itself is ordered, so its rows are the infos' rows";
-    vms_common::kova_core::TKovaServerInfoList& infos = fixture.servers.serverInfos();
+    vms_common::kova_core::TKovaServerInfoList& infos = fixture.servers.model().infos();
     ASSERT_EQ(infos.items->Count(), 4);
     std::vector<std::string> hosts;
     for (const vms_common::kova_core::KovaServerInfo* info : *infos.items) {
@@ -332,14 +333,14 @@ TEST(CtrlServersInfos, DescriptionsSortNaturallyEqualOnesByHostAndTheSelectionIs
     }
     EXPECT_EQ(hosts, (std::vector<std::string>{"127.0.0.9", "127.0.0.10", "127.0.0.6", "127.0.0.5"}));
     EXPECT_EQ(infos.current, nullptr);
-    fixture.servers.selectServer(3);
+    fixture.servers.model().select(3);
     ASSERT_NE(infos.current, nullptr);
     EXPECT_EQ(infos.current->id, "s10");
     EXPECT_EQ(infos.current->description, "Server 10");
     EXPECT_EQ(infos.current->port, 51410);
     EXPECT_EQ(infos.current->transcodeBandwidth, TranscodeSettings::kDefaultBandwidth);
     EXPECT_FALSE(infos.current->connected);
-    EXPECT_GE(fixture.servers.lastRebuildWriteLockNanoseconds(), 0);
+    EXPECT_GE(fixture.servers.model().lastRebuildWriteLockNanoseconds(), 0);
 }
 
 TEST(CtrlServersInfos, EachInfoCarriesItsOwnServersFieldsAfterTheOrderChanged)
@@ -376,9 +377,9 @@ TEST(CtrlServersInfos, EachInfoCarriesItsOwnServersFieldsAfterTheOrderChanged)
             }
         }
     }
-    fixture.servers.rebuildServerInfos();
+    fixture.servers.model().rebuild();
     EXPECT_EQ(caIds(fixture.servers), (std::vector<std::string>{"c", "b", "a"}));
-    vms_common::kova_core::TKovaServerInfoList& infos = fixture.servers.serverInfos();
+    vms_common::kova_core::TKovaServerInfoList& infos = fixture.servers.model().infos();
     ASSERT_EQ(infos.items->Count(), 3);
     const std::vector<TKovaServer*> sessions = caSessions(fixture.servers);
     for (const Case& test : cases) {
@@ -451,24 +452,24 @@ TEST(CtrlServersEvents, TheDatabaseOfAHostNobodyListsIsTheLocalDefault)
 {
     CaServers fixture;
     fixture.servers.loadServerList(kCaThree);
-    const vms_common::database::config::Options options = fixture.servers.databaseOptions("10.99.0.1");
+    const vms_common::database::config::Options options = fixture.servers.settings().databaseOptions("10.99.0.1");
     EXPECT_EQ(options.host, "127.0.0.1");
     EXPECT_EQ(options.port, 5432);
     EXPECT_EQ(options.username, "");
     EXPECT_EQ(options.password, "");
-    EXPECT_FALSE(fixture.servers.isDatabaseConnected("10.99.0.1"));
-    EXPECT_FALSE(fixture.servers.clusterJoinRequest("10.99.0.1").has_value());
-    EXPECT_FALSE(fixture.servers.selectedServer().has_value());
-    fixture.servers.selectServer(0);
-    const std::optional<SelectedServerInfo> selected = fixture.servers.selectedServer();
+    EXPECT_FALSE(fixture.servers.settings().isDatabaseConnected("10.99.0.1"));
+    EXPECT_FALSE(fixture.servers.settings().clusterJoinRequest("10.99.0.1").has_value());
+    EXPECT_FALSE(fixture.servers.settings().selectedServer().has_value());
+    fixture.servers.model().select(0);
+    const std::optional<SelectedServerInfo> selected = fixture.servers.settings().selectedServer();
     ASSERT_TRUE(selected.has_value());
     EXPECT_EQ(selected->host, "127.0.0.31");
     EXPECT_EQ(selected->port, 443);
     EXPECT_EQ(selected->flags, 1);
     fixture.servers.setUserServerHost("127.0.0.31");
-    EXPECT_EQ(fixture.servers.selectedServer()->flags, 5);
+    EXPECT_EQ(fixture.servers.settings().selectedServer()->flags, 5);
     // Without a site key the join sends nothing.
-    EXPECT_FALSE(fixture.servers.joinCluster("10.0.0.1", 443, *selected, "admin", "pw"));
+    EXPECT_FALSE(fixture.servers.settings().joinCluster("10.0.0.1", 443, *selected, "admin", "pw"));
 }
 
 // ---- signals
@@ -587,21 +588,20 @@ TEST(CtrlServersActions, TheAddressCheckAnswersEmptyListedOrInvalid)
         {"", 1},          {"broken.test", 4},
     };
     for (const auto& [address, code] : cases) {
-        EXPECT_EQ(fixture.servers.checkAddress(address), code) << address;
-        EXPECT_EQ(fixture.servers.isAddressAcceptable(address), code == 0) << address;
+        EXPECT_EQ(fixture.servers.actions().checkAddress(address), code) << address;
     }
 }
 
 TEST(CtrlServersActions, TheCountryPackChoiceGoesToItsDialogOrKeepsTheInput)
 {
     CtrlServers servers;
-    EXPECT_EQ(servers.selectPlavikCountries("DE,FR"), "DE,FR");
+    EXPECT_EQ(servers.actions().selectPlavikCountries("DE,FR"), "DE,FR");
     std::vector<std::string> asked;
     servers.selectCountries = [&asked](const std::string& names) {
         asked.push_back(names);
         return std::string("NL");
     };
-    EXPECT_EQ(servers.selectPlavikCountries("DE,FR"), "NL");
+    EXPECT_EQ(servers.actions().selectPlavikCountries("DE,FR"), "NL");
     EXPECT_EQ(asked, std::vector<std::string>{"DE,FR"});
 }
 

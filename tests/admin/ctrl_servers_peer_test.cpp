@@ -189,7 +189,7 @@ TEST(CtrlServers_peer_netns, TwoStoredServersLogInWithTheCurrentLoginAndTheLogou
             std::ostringstream report;
             {
                 CtrlServers servers(CtrlServers::kDefaultCommandPort);
-                servers.setClientIdentity(77, "Desk");
+                servers.sessions().setClientIdentity(77, "Desk");
                 servers.setUserServerHost("127.0.0.9");
                 int removed = 0;
                 servers.onServerRemoved = [&removed](uint64_t) { ++removed; };
@@ -317,20 +317,20 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
         ready = true;
         changed.notify_all();
     };
-    servers.connectServer(session);
+    servers.sessions().connectServer(session);
     ASSERT_NE(cspAuthorizedUser(standin, 0), "none");
     {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return up; }));
     }
     EXPECT_FALSE(offline->IsConnected());
-    EXPECT_FALSE(servers.allConnectedServersReady()) << "the connected server is not ready yet";
+    EXPECT_FALSE(servers.sessions().allConnectedServersReady()) << "the connected server is not ready yet";
     standin.push(NvRecordingServer::Channel::Command, NvRecordingServer::commandBytes(0x400102AD));
     {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return ready; }));
     }
-    EXPECT_TRUE(servers.allConnectedServersReady()) << "the server that is not connected does not count";
+    EXPECT_TRUE(servers.sessions().allConnectedServersReady()) << "the server that is not connected does not count";
     servers.clearServers();
     CurrentLogin::instance().reset();
 }
@@ -361,7 +361,7 @@ TEST(CtrlServers_peer, EachConnectionAsksForTheSettingsThenTheDeviceAndProfileLi
         session->devices->unlockShared();
         return count;
     };
-    servers.connectServer(session);
+    servers.sessions().connectServer(session);
     ASSERT_TRUE(standin.waitForPacketCount(0x400300D5, 1, 60s));
     std::vector<uint32_t> asked;
     for (const auto& packet : standin.received()) {
@@ -408,9 +408,9 @@ TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
         const size_t firstBefore = first.received(0x400200DB).size();
         const size_t secondBefore = second.received(0x400200DB).size();
         servers.setCommandPort(first.commandPort());
-        servers.connectServer(one);
+        servers.sessions().connectServer(one);
         servers.setCommandPort(second.commandPort());
-        servers.connectServer(two);
+        servers.sessions().connectServer(two);
         ASSERT_TRUE(first.waitForPacketCount(0x400200DB, firstBefore + 1, 60s)) << round;
         ASSERT_TRUE(second.waitForPacketCount(0x400200DB, secondBefore + 1, 60s)) << round;
         std::atomic<bool> stop{false};
@@ -485,20 +485,20 @@ TEST(CtrlServers_peer_netns, ThreeServersOrderedJoinLeaveDatabaseAndTheNoticeAft
                     }
                 }
                 // The greeting came before the login: every session knows its version now.
-                servers.rebuildServerInfos();
-                for (const vms_common::kova_core::KovaServerInfo* info : *servers.serverInfos().items) {
+                servers.model().rebuild();
+                for (const vms_common::kova_core::KovaServerInfo* info : *servers.model().infos().items) {
                     report << info->description << "@" << info->host << "=" << info->version << ";";
                 }
                 const SelectedServerInfo first{"127.0.0.2", 443, 0};
-                report << "join:" << servers.joinCluster("10.0.0.1", 8443, first, "admin", "pw-1") << ";";
-                servers.leaveCluster(first);
+                report << "join:" << servers.settings().joinCluster("10.0.0.1", 8443, first, "admin", "pw-1") << ";";
+                servers.settings().leaveCluster(first);
                 vms_common::database::config::Options database;
                 database.host = "db.test";
                 database.port = 5433;
                 database.username = "vexor";
                 database.password = "db-pw";
-                servers.setDatabaseOptions(first, database);
-                servers.setDatabaseOptions(SelectedServerInfo{"10.9.9.9", 443, 0}, database);
+                servers.settings().setDatabaseOptions(first, database);
+                servers.settings().setDatabaseOptions(SelectedServerInfo{"10.9.9.9", 443, 0}, database);
                 const auto join = standins[0]->waitForPacket(CtrlServers::kCmdJoinCluster, 60s);
                 if (!join) {
                     return "no join";
@@ -518,9 +518,9 @@ TEST(CtrlServers_peer_netns, ThreeServersOrderedJoinLeaveDatabaseAndTheNoticeAft
                        << ";db:" << standins[0]->waitForPacketCount(0x400302DA, 1, 60s) << ";";
                 // Delete the middle row (three, at 127.0.0.4): the others each hear of it once, and the stored
                 // list keeps the user server's own under the loopback address.
-                servers.selectServer(1);
-                const std::string deleted = servers.selectedServerId();
-                servers.serverDelete();
+                servers.model().select(1);
+                const std::string deleted = servers.model().selectedId();
+                servers.actions().deleteSelectedServer();
                 report << "deleted:" << deleted << ";left:" << servers.serverList()->Count() << ";";
                 for (size_t i = 0; i < 2; ++i) {
                     report << "notice" << i << ":" << standins[i]->waitForPacketCount(0x400300CA, 1, 60s) << ";";
@@ -626,9 +626,9 @@ TEST(CtrlServers_peer, SignalsPushedWhileServersAreDeletedAndInfosRebuiltReachTh
     // then the first server goes while its stand-in still pushes.
     bool deleted = false;
     while (delivered[42] < 50 && ui.runPosted(30s)) {
-        servers.rebuildServerInfos();
+        servers.model().rebuild();
         if (!deleted && delivered[41] >= 10) {
-            servers.deleteServer(sessions[0]);
+            servers.sessions().deleteServer(sessions[0]);
             deleted = true;
         }
     }

@@ -146,7 +146,7 @@ TEST(CtrlServersList_parser, TheUserServersOwnServerIsStoredUnderTheLoopbackAddr
     EXPECT_EQ(own->GetLoginAs().username, "n2");
     EXPECT_EQ(own->GetLoginAs().host, "10.1.2.3");
 
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     ASSERT_EQ(stored.saves, 1);
     const kova::TIniFile written = stored.ini();
     std::vector<std::string> sections = written.getSections();
@@ -171,7 +171,7 @@ TEST(CtrlServersList_parser, WithoutAUserServerHostTheLoopbackSectionsKeepTheirN
     csRecordSaves(servers, stored);
     servers.loadServerList("[127.0.0.1]\r\nid=aaaa\r\n\r\n[localhost]\r\nid=bbbb\r\n\r\n");
     EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"127.0.0.1", "localhost"}));
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     EXPECT_TRUE(stored.ini().sectionExists("127.0.0.1"));
     EXPECT_TRUE(stored.ini().sectionExists("localhost")) << "no server without a host, none lost";
 }
@@ -199,7 +199,7 @@ TEST(CtrlServersList_parser_numbers, PortsDefaultTo51410And51411AndTheCommandPor
         TKovaServer* server = csSessions(servers)[0];
         EXPECT_EQ(server->CommandPort(), c.command) << c.keys;
         EXPECT_EQ(server->StreamPort(), c.stream) << c.keys;
-        servers.connectServer(server);
+        servers.sessions().connectServer(server);
         EXPECT_EQ(server->CommandPort(), static_cast<uint32_t>(closed.port())) << "the stored port is not used";
         EXPECT_EQ(server->StreamPort(), c.stream) << c.keys;
     }
@@ -211,7 +211,7 @@ TEST(CtrlServersList_parser_numbers, AStoredStreamPortSurvivesTheNextStore)
     CsStored stored;
     csRecordSaves(servers, stored);
     servers.loadServerList("[10.0.0.1]\r\nid=a\r\nStreamPort=6001\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     const kova::TIniFile written = stored.ini();
     EXPECT_EQ(written.readString("10.0.0.1", "StreamPort", ""), "6001");
     EXPECT_FALSE(written.valueExists("10.0.0.2", "StreamPort")) << "an entry without one stays without";
@@ -230,7 +230,7 @@ TEST(CtrlServersList_parser, AnEntryThatThrowsIsLoggedAndStoredBackAsItCame)
                            "[10.0.0.2]\r\nid=two\r\n\r\n");
     EXPECT_TRUE(log.sink->contains("loadFromIni failed with exception: no session for this entry"));
     EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"})) << "the entries after it load";
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     ASSERT_EQ(stored.saves, 1);
     const kova::TIniFile written = stored.ini();
     EXPECT_EQ(written.readString("10.9.9.9", "id", ""), "bad");
@@ -255,9 +255,9 @@ TEST(CtrlServersList_parser, EqualOrMissingIdsGetFreshOnesSoThatEveryServerCanBe
     int changes = 0;
     servers.onSelectedServerChanged = [&changes] { ++changes; };
     for (int row = 0; row < 3; ++row) {
-        servers.selectServer(row);
-        EXPECT_EQ(servers.selectedRow(), row);
-        EXPECT_EQ(servers.selectedServerObject(), sessions[static_cast<size_t>(row)]);
+        servers.model().select(row);
+        EXPECT_EQ(servers.model().selectedRow(), row);
+        EXPECT_EQ(servers.model().selectedServer(), sessions[static_cast<size_t>(row)]);
     }
     EXPECT_EQ(changes, 3);
 }
@@ -272,7 +272,7 @@ TEST(CtrlServersList_parser, AHostOfAHundredThousandCharactersLoadsAndIsStoredBa
     ASSERT_EQ(csSessions(servers).size(), 2U);
     EXPECT_EQ(csSessions(servers)[1]->Host(), host);
     EXPECT_EQ(csSessions(servers)[1]->GetLoginAs().host, host);
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     EXPECT_EQ(stored.ini().readString(host, "id", ""), "long");
     EXPECT_EQ(stored.ini().readString("10.0.0.1", "id", ""), "short");
 }
@@ -298,7 +298,7 @@ TEST(CtrlServersList_parser, SectionsBeyondTheLimitAreLoggedAndStoredBackUnchang
     servers.loadServerList(text);
     EXPECT_EQ(csSessions(servers).size(), CtrlServers::kMaxServerSections);
     EXPECT_TRUE(log.sink->contains("error", "the server list has 1030 sections; the 6 beyond 1024"));
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     const kova::TIniFile written = stored.ini();
     EXPECT_EQ(written.getSections().size(), 1030U);
     for (int i = 0; i < 1030; ++i) {
@@ -326,16 +326,16 @@ TEST(CtrlServersList_parser, AListThatDoesNotReadIsNeverStoredOverUntilAListLoad
     servers.loadServerList(*foreign);
     EXPECT_TRUE(csSessions(servers).empty());
     EXPECT_TRUE(log.sink->contains("error", "does not read as a list"));
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     EXPECT_EQ(stored.saves, 0) << "an empty list would replace the user's list on the user server";
-    EXPECT_EQ(servers.serverListText(), "");
+    EXPECT_EQ(servers.sessions().serverListText(), "");
 
     // The site key set's form reads; storing is allowed again, in plain text.
     const std::optional<std::string> site = crypto::encrypt(list, crypto::KeySet::site);
     ASSERT_TRUE(site.has_value());
     servers.loadServerList(*site);
     EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.1"}));
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     ASSERT_EQ(stored.saves, 1);
     EXPECT_EQ(stored.ini().readString("10.0.0.1", "id", ""), "one");
     EXPECT_FALSE(crypto::hasEncryptedPrefix(stored.text));
@@ -344,7 +344,7 @@ TEST(CtrlServersList_parser, AListThatDoesNotReadIsNeverStoredOverUntilAListLoad
 TEST(CtrlServersList, ANewServerHasAFreshIdItsHostAsDescriptionAndIsNotConnected)
 {
     CtrlServers servers;
-    servers.setClientIdentity(77, "Desk");
+    servers.sessions().setClientIdentity(77, "Desk");
     TKovaServer* added = nullptr;
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
@@ -395,22 +395,22 @@ TEST(CtrlServersSelection, TheFirstServerIsSelectedOnceAndARowOutsideTheListThro
     EXPECT_EQ(changes, 0) << "an empty list selects nothing";
     servers.loadServerList(kCsThreeServers);
     servers.selectFirstServer();
-    EXPECT_EQ(servers.selectedServerId(), "a");
+    EXPECT_EQ(servers.model().selectedId(), "a");
     EXPECT_EQ(changes, 1);
-    servers.selectServer(0);
+    servers.model().select(0);
     EXPECT_EQ(changes, 1) << "the selected row again changes nothing";
-    EXPECT_THROW(servers.selectServer(3), std::out_of_range);
-    EXPECT_THROW(servers.selectServer(-2), std::out_of_range);
+    EXPECT_THROW(servers.model().select(3), std::out_of_range);
+    EXPECT_THROW(servers.model().select(-2), std::out_of_range);
     servers.selectLastServer();
-    EXPECT_EQ(servers.selectedServerId(), "c");
-    servers.selectServer(-1);
-    EXPECT_EQ(servers.selectedServerId(), "");
-    EXPECT_EQ(servers.selectedServerObject(), nullptr);
+    EXPECT_EQ(servers.model().selectedId(), "c");
+    servers.model().select(-1);
+    EXPECT_EQ(servers.model().selectedId(), "");
+    EXPECT_EQ(servers.model().selectedServer(), nullptr);
     EXPECT_EQ(changes, 3);
     // The selection is an id: it survives a reload of the same list.
-    servers.selectServer(1);
+    servers.model().select(1);
     servers.loadServerList(kCsThreeServers);
-    EXPECT_EQ(servers.selectedRow(), 1);
+    EXPECT_EQ(servers.model().selectedRow(), 1);
 }
 
 TEST(CtrlServersSelection, ARemovedServerIsReportedStoredAndTheNeighbourSelected)
@@ -428,21 +428,21 @@ TEST(CtrlServersSelection, ARemovedServerIsReportedStoredAndTheNeighbourSelected
     EXPECT_EQ(removals.ids, std::vector<uint64_t>{13});
     EXPECT_EQ(removals.listed, std::vector<bool>{true});
     EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"127.0.0.21", "127.0.0.22"}));
-    EXPECT_EQ(servers.selectedServerId(), "b") << "the new last row";
+    EXPECT_EQ(servers.model().selectedId(), "b") << "the new last row";
     ASSERT_EQ(stored.saves, 1);
     EXPECT_FALSE(stored.ini().sectionExists("127.0.0.23"));
     EXPECT_TRUE(stored.ini().sectionExists("127.0.0.22"));
 
     servers.removeServerAndReselect(csSessions(servers)[0]);
-    EXPECT_EQ(servers.selectedServerId(), "b") << "the row below";
+    EXPECT_EQ(servers.model().selectedId(), "b") << "the row below";
     servers.removeServerAndReselect(csSessions(servers)[0]);
-    EXPECT_EQ(servers.selectedServerId(), "") << "none is left";
+    EXPECT_EQ(servers.model().selectedId(), "") << "none is left";
     EXPECT_EQ(removals.ids, (std::vector<uint64_t>{13, 11, 12}));
 
     // A session that is not listed (already gone) changes nothing.
     TKovaServer stranger;
     servers.removeServerAndReselect(&stranger);
-    servers.deleteServer(&stranger);
+    servers.sessions().deleteServer(&stranger);
     EXPECT_EQ(removals.ids.size(), 3U);
 }
 
@@ -469,12 +469,12 @@ TEST(CtrlServersSelection, AReceiverOfTheRemovalsMayStoreTheListDuringAReload)
     CtrlServers servers;
     CsStored stored;
     csRecordSaves(servers, stored);
-    servers.onServerRemoved = [&servers](uint64_t) { servers.saveServerList(); };
+    servers.onServerRemoved = [&servers](uint64_t) { servers.sessions().saveServerList(); };
     servers.loadServerList(kCsThreeServers);
     servers.loadServerList("[127.0.0.24]\r\nid=d\r\n\r\n");
     EXPECT_EQ(stored.saves, 3);
     EXPECT_TRUE(stored.ini().sectionExists("127.0.0.23")) << "the list as it was before the reload";
-    servers.saveServerList();
+    servers.sessions().saveServerList();
     EXPECT_EQ(stored.ini().getSections(), std::vector<std::string>{"127.0.0.24"});
 }
 
@@ -498,7 +498,7 @@ TEST(CtrlServersLookups, AServerStandsForItselfOnLoopbackElseForTheListedServerO
     EXPECT_EQ(servers.resolveServer(nullptr), nullptr);
     // Until their settings name another, servers are their own management servers.
     EXPECT_EQ(servers.getServerList(), csSessions(servers));
-    EXPECT_TRUE(servers.allConnectedServersReady()) << "servers that are not connected do not count";
+    EXPECT_TRUE(servers.sessions().allConnectedServersReady()) << "servers that are not connected do not count";
 }
 
 TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
@@ -550,10 +550,10 @@ TEST(CtrlServersLookups, TheDiscoveryResultsAreKeptInOrder)
     found.Add(new vms_common::kova_core::TDeviceDescription("Recorder B", "192.168.1.11"));
     {
         kova::TReadLocker reader(*found.lock);
-        servers.discoveryFinished(found);
+        servers.screens().discoveryFinished(found);
     }
     using Pair = std::pair<std::string, std::string>;
-    EXPECT_EQ(servers.discoveredServers(),
+    EXPECT_EQ(servers.screens().discovered(),
               (std::vector<Pair>{{"Recorder A", "192.168.1.10"}, {"Recorder B", "192.168.1.11"}}));
 }
 

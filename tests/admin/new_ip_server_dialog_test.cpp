@@ -136,7 +136,7 @@ TEST(NiController, DomainNamesAreResolvedWhenTheirEditingEndsAndListedOnesRefuse
     };
     servers.init();
     servers.loadServerList("[10.0.0.9]\r\nid=a\r\n\r\n");
-    TfoNewIpServer& dialog = *servers.newIpServerDialog();
+    TfoNewIpServer& dialog = *servers.screens().addressDialog();
     Ui::foNewIpServer& form = *dialog.form();
     dialog.prepare(QString());
     form.rbDomainName->setChecked(true);

@@ -24,7 +24,9 @@ using vms_common::kova_core_client::TKovaServer;
 // The settings over the parts; the owner counts its list saves and records the reported countries.
 class SssOwner : public ServerPartsFixture {
 public:
-    SssOwner() : settings({tabs, sessions, transcode, model.infos(), hooks.onSettingsSaved}, {[this] { ++listSaves; }})
+    SssOwner()
+        : settings({tabs, sessions, transcode, model.infos(), hooks.onSettingsSaved},
+                   {[this] { ++listSaves; }, [] { return nullptr; }, [] {}})
     {
         hooks.onSettingsSaved = [this](vms_common::kova_core::TKovaSettings* saved) {
             reported.push_back(saved->PlavikAvailableCountries->getText());

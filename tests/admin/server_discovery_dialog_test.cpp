@@ -166,7 +166,7 @@ TEST(SdController, TheDiscoveryFillsTheDialogAndAddAddsTheCheckedServers)
     servers.startDiscovery = [&discoveries] { ++discoveries; };
     servers.init();
     servers.loadServerList("[10.0.0.9]\r\nid=a\r\n\r\n");
-    TfoServerList& dialog = *servers.serverListDialog();
+    TfoServerList& dialog = *servers.screens().discoveryDialog();
     EXPECT_NE(dialog.windowFlags() & Qt::FramelessWindowHint, 0);
     EXPECT_EQ(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
     bool accepted = false;
@@ -175,12 +175,12 @@ TEST(SdController, TheDiscoveryFillsTheDialogAndAddAddsTheCheckedServers)
         found.Add(new vms_common::kova_core::TDeviceDescription(sdServer("Yard", "10.0.0.5", "2.7.1")));
         found.Add(new vms_common::kova_core::TDeviceDescription(sdServer("Listed", "10.0.0.9", "2.7.1")));
         found.Add(new vms_common::kova_core::TDeviceDescription(sdServer("Gate", "10.0.0.8", "2.7")));
-        servers.discoveryFinished(found);
+        servers.screens().discoveryFinished(found);
         dialog.form()->cxSelectAll->click();
         accepted = dialog.checkedCount() == 2;
         dialog.form()->btOk->click();
     });
-    servers.findServers();
+    servers.actions().findServers();
     EXPECT_TRUE(accepted);
     EXPECT_EQ(discoveries, 1);
     std::vector<std::string> hosts;
@@ -192,7 +192,7 @@ TEST(SdController, TheDiscoveryFillsTheDialogAndAddAddsTheCheckedServers)
     }
     std::sort(hosts.begin(), hosts.end());
     EXPECT_EQ(hosts, (std::vector<std::string>{"10.0.0.5", "10.0.0.8", "10.0.0.9"}));
-    ASSERT_NE(servers.selectedServerObject(), nullptr);
+    ASSERT_NE(servers.model().selectedServer(), nullptr);
     // "Find" clears the results and asks the controller to search again.
     dialog.form()->btFind->setEnabled(true);
     dialog.form()->btFind->click();

@@ -491,24 +491,24 @@ TEST(CtrlServersPage, TheListShowsTheServersAndARowChangeAsksFirst)
         return answer;
     };
     servers.init();
-    ASSERT_NE(servers.page(), nullptr);
-    ASSERT_NE(servers.serverListView(), nullptr);
-    EXPECT_TRUE(servers.page()->isHidden());
+    ASSERT_NE(servers.screens().page(), nullptr);
+    ASSERT_NE(servers.screens().listView(), nullptr);
+    EXPECT_TRUE(servers.screens().page()->isHidden());
     servers.loadServerList("[127.0.0.41]\r\nid=a\r\nDescription=Server 10\r\n\r\n"
                            "[127.0.0.42]\r\nid=b\r\nDescription=server 9\r\n\r\n");
-    ServerListView& view = *servers.serverListView();
+    ServerListView& view = *servers.screens().listView();
     // The hidden page's rows are made when it shows.
     EXPECT_EQ(view.form()->lwServerList->count(), 0);
-    servers.page()->show();
+    servers.screens().page()->show();
     ASSERT_EQ(view.form()->lwServerList->count(), 2);
     EXPECT_EQ(view.rowWidget(0)->form()->laServerDescription->text(), "server 9");
     EXPECT_EQ(view.rowWidget(0)->form()->laServerAddressAndStatus->text(), "127.0.0.42 - Server is not authenticated");
     view.form()->lwServerList->setCurrentRow(1);
-    EXPECT_EQ(servers.selectedServerId(), "a");
+    EXPECT_EQ(servers.model().selectedId(), "a");
     EXPECT_EQ(view.currentRow(), 1);
     answer = CtrlServers::kAnswerCancel;
     view.form()->lwServerList->setCurrentRow(0);
-    EXPECT_EQ(servers.selectedServerId(), "a");
+    EXPECT_EQ(servers.model().selectedId(), "a");
     EXPECT_EQ(view.currentRow(), 1);
     EXPECT_EQ(questions, 2);
     // The search notifies the infos; the row of the other server is hidden.
@@ -517,7 +517,7 @@ TEST(CtrlServersPage, TheListShowsTheServersAndARowChangeAsksFirst)
     EXPECT_FALSE(view.rowWidget(1)->isHidden());
     servers.setReadOnly(true);
     EXPECT_TRUE(view.readOnly);
-    EXPECT_TRUE(servers.page()->readOnly);
+    EXPECT_TRUE(servers.screens().page()->readOnly);
 }
 
 // ---- the page in the client's style

@@ -88,10 +88,10 @@ TEST(ServerPicker, TheControllerSelectsTheChosenServer)
     servers.init();
     servers.loadServerList(
         "[127.0.0.51]\r\nid=a\r\nDescription=B\r\n\r\n[127.0.0.52]\r\nid=b\r\nDescription=A\r\n\r\n");
-    TfoServerPicker& picker = *servers.serverPicker();
+    TfoServerPicker& picker = *servers.model().picker();
     EXPECT_EQ(spEntries(picker), (QStringList{"A - incompatible", "B - incompatible"})) << "no version yet";
     emit picker.form()->cbServers->activated(1);
-    EXPECT_EQ(servers.selectedServerId(), "a");
+    EXPECT_EQ(servers.model().selectedId(), "a");
     EXPECT_EQ(picker.form()->cbServers->currentIndex(), 1);
     EXPECT_EQ(picker.form()->laInstalledDevices->text(), "Cameras: 0 - Intercoms: 0 - IODevices: 0");
 }

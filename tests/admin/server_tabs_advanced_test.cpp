@@ -434,7 +434,7 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
         kova::TWriteLocker writer(*servers.serverList()->lock);
         session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
     }
-    servers.connectServer(session);
+    servers.sessions().connectServer(session);
     const auto settingsArrived = [&] {
         session->settings->lockRead();
         const bool arrived = session->settings->ClipsRetentionSize->getValue() == 250;
@@ -442,10 +442,10 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
         return arrived && session->IsConnected();
     };
     ASSERT_TRUE(QTest::qWaitFor(settingsArrived, 60000));
-    servers.selectServer(0);
-    CtrlServerTabAdvanced& tab = *servers.tabAdvanced();
+    servers.model().select(0);
+    CtrlServerTabAdvanced& tab = *servers.tabs().advanced();
     ServerTabAdvancedView& view = *tab.view();
-    ASSERT_EQ(view.parentWidget(), servers.page()->advancedFrame());
+    ASSERT_EQ(view.parentWidget(), servers.screens().page()->advancedFrame());
     EXPECT_EQ(view.form()->edPlaybackLimit->text(), "120");
     EXPECT_EQ(view.form()->edDaysToStoreMatches->text(), "30");
     EXPECT_EQ(view.form()->edClipRetentionSize->text(), "250");
@@ -457,18 +457,18 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     session->settings->lockRead();
     const std::string before = session->settings->toText("", false);
     session->settings->unlockRead();
-    servers.page()->show();
+    servers.screens().page()->show();
     view.form()->edPlaybackLimit->selectAll();
     QTest::keyClicks(view.form()->edPlaybackLimit, "90");
     view.form()->edFailoverStorePath->selectAll();
     QTest::keyClicks(view.form()->edFailoverStorePath, "/other");
     // The description, on the General tab, goes with the same save.
-    QLineEdit* description = servers.tabGeneral()->view()->form()->edServerDescription;
+    QLineEdit* description = servers.tabs().general()->view()->form()->edServerDescription;
     description->selectAll();
     QTest::keyClicks(description, "Gate");
     EXPECT_TRUE(servers.isModified());
     EXPECT_GT(modifiedReports, 0);
-    servers.saveSettings();
+    servers.settings().saveSettings();
     ASSERT_EQ(saved.size(), 1U);
     EXPECT_FALSE(servers.isModified());
     EXPECT_FALSE(tab.modified);
@@ -498,7 +498,7 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     tab.setSettings(nullptr, false);
     QTest::keyClicks(view.form()->edClipRetentionSize, "7");
     ASSERT_TRUE(tab.modified);
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(saved.size(), 1U);
     session->settings->lockRead();
     EXPECT_EQ(session->settings->DaysToStoreMatches->getValue(), 30);
@@ -510,7 +510,7 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     servers.refresh();
     ASSERT_EQ(view.form()->edPlaybackLimit->text(), "90");
     const size_t asked = standin.received().size();
-    servers.revertChanges();
+    servers.actions().revertChanges();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto packets = standin.received();

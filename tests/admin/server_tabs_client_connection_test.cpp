@@ -398,9 +398,9 @@ TEST(ServerTabClientConnectionOnThePage, TheLoginIsAppliedToItsOwnServerOnlyAndS
     login.userId = "uid-bob";
     login.username = "bob";
     first->SetLoginAs(login);
-    servers.selectServer(0);
-    ServerTabClientConnectionView& view = *servers.tabClientConnection()->view();
-    ASSERT_EQ(view.parentWidget(), servers.page()->clientSettingsFrame());
+    servers.model().select(0);
+    ServerTabClientConnectionView& view = *servers.tabs().clientConnection()->view();
+    ASSERT_EQ(view.parentWidget(), servers.screens().page()->clientSettingsFrame());
     EXPECT_EQ(view.loginInfo().userName, "bob");
     EXPECT_EQ(view.form()->edTranscodingBandwidth->text(), "512") << "a host without stored transcoding";
 
@@ -414,10 +414,10 @@ TEST(ServerTabClientConnectionOnThePage, TheLoginIsAppliedToItsOwnServerOnlyAndS
     EXPECT_FALSE(stored.empty()) << "the list is stored after a login change";
 
     // The second server selected: its record is its own, not the first one's.
-    servers.selectServer(1);
+    servers.model().select(1);
     EXPECT_EQ(view.loginEntryId(), second->UniqueId());
     EXPECT_FALSE(second->GetLoginAs().active);
-    servers.applySelectedServerLogin();
+    servers.actions().applySelectedServerLogin();
     EXPECT_EQ(second->GetLoginAs().host, "127.0.0.3") << "an empty login host is the server's own";
 
     // Transcoding edited and saved: the file, the entry and the server take it.
@@ -425,17 +425,17 @@ TEST(ServerTabClientConnectionOnThePage, TheLoginIsAppliedToItsOwnServerOnlyAndS
     view.form()->edTranscodingBandwidth->setText("900");
     view.modifiedCallback();
     EXPECT_TRUE(servers.isModified());
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(saved, 1);
     EXPECT_FALSE(servers.isModified());
-    EXPECT_FALSE(servers.tabClientConnection()->modified);
+    EXPECT_FALSE(servers.tabs().clientConnection()->modified);
     TranscodeSettings reread;
     reread.setPath(folder.file("transcodesettings.ini"));
     reread.load();
     EXPECT_TRUE(reread.get("127.0.0.3").enabled);
     EXPECT_EQ(reread.get("127.0.0.3").bandwidth, 900);
     EXPECT_FALSE(reread.get("127.0.0.2").enabled) << "the other server keeps its own";
-    EXPECT_EQ(servers.serverInfos().findById(second->UniqueId())->transcodeBandwidth, 900);
+    EXPECT_EQ(servers.model().infos().findById(second->UniqueId())->transcodeBandwidth, 900);
     servers.clearServers();
 }
 

@@ -329,21 +329,21 @@ TEST(ServerTabGeneralOnThePage, SavingWritesTheDescriptionIntoTheServerAndStores
         kova::TWriteLocker writer(*servers.serverList()->lock);
         server = servers.addNewServer("127.0.0.2", 51410, 51411);
     }
-    servers.selectServer(0);
-    ServerTabGeneralView& view = *servers.tabGeneral()->view();
-    ASSERT_EQ(view.parentWidget(), servers.page()->generalFrame());
+    servers.model().select(0);
+    ServerTabGeneralView& view = *servers.tabs().general()->view();
+    ASSERT_EQ(view.parentWidget(), servers.screens().page()->generalFrame());
     EXPECT_EQ(view.description(), "127.0.0.2") << "a new server is described by its host";
     view.form()->edServerDescription->setText("Gate recorder");
     view.settingsChangedCallback();
     EXPECT_TRUE(servers.isModified());
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(server->GetDescription(), "Gate recorder");
     EXPECT_EQ(saved, std::vector<std::string>{"Gate recorder"});
     EXPECT_EQ(stored, 1);
-    EXPECT_FALSE(servers.tabGeneral()->modified);
+    EXPECT_FALSE(servers.tabs().general()->modified);
 
     // A status report reaches the tab's cluster section.
-    servers.systemStatusReceived("");
+    servers.tabs().systemStatusReceived("");
     servers.clearServers();
 }
 
@@ -363,14 +363,14 @@ struct StgSavePage {
             kova::TWriteLocker writer(*servers.serverList()->lock);
             server = servers.addNewServer("127.0.0.2", 51410, 51411);
         }
-        servers.selectServer(0);
+        servers.model().select(0);
     }
     ~StgSavePage() { servers.clearServers(); }
-    ServerTabGeneralView& view() { return *servers.tabGeneral()->view(); }
+    ServerTabGeneralView& view() { return *servers.tabs().general()->view(); }
     // What the server list shows for the server.
     std::string listed()
     {
-        const vms_common::kova_core::KovaServerInfo* info = servers.serverInfos().current;
+        const vms_common::kova_core::KovaServerInfo* info = servers.model().infos().current;
         return info != nullptr ? info->description : std::string("(none)");
     }
 
@@ -388,7 +388,7 @@ TEST(ServerTabGeneralOnThePage, TheServerListShowsTheSavedDescriptionAtOnce)
     EXPECT_EQ(t.listed(), "127.0.0.2");
     t.view().form()->edServerDescription->setText("Demo site A");
     t.view().settingsChangedCallback();
-    t.servers.saveSettings();
+    t.servers.settings().saveSettings();
     EXPECT_EQ(t.sent, std::vector<std::string>{"Demo site A"});
     EXPECT_EQ(t.listed(), "Demo site A");
     EXPECT_EQ(t.view().description(), "Demo site A");
@@ -402,12 +402,12 @@ TEST(ServerTabGeneralOnThePage, SettingsThatCouldNotBeSentLeaveTheServerAndThePa
     t.serverTakes = false;
     t.view().form()->edServerDescription->setText("Demo site A");
     t.view().settingsChangedCallback();
-    t.servers.saveSettings();
+    t.servers.settings().saveSettings();
     EXPECT_EQ(t.sent, std::vector<std::string>{"Demo site A"});
     EXPECT_EQ(t.server->GetDescription(), "127.0.0.2");
     EXPECT_EQ(t.stored, 0);
     EXPECT_TRUE(t.servers.isModified());
-    EXPECT_TRUE(t.servers.tabGeneral()->modified);
+    EXPECT_TRUE(t.servers.tabs().general()->modified);
     EXPECT_EQ(t.view().description(), "Demo site A");
     EXPECT_EQ(t.listed(), "127.0.0.2");
 }
@@ -429,7 +429,7 @@ TEST_P(ServerTabGeneralDescription, IsRefusedWithItsReasonAndNotReportedAsAnEdit
     // Typed: the form's validator lets only some characters through, so the text is inserted as a paste is.
     field->insert(GetParam().typed);
     EXPECT_EQ(t.view().refusal().toStdString(), GetParam().reason);
-    EXPECT_EQ(t.servers.refusal().toStdString(), GetParam().reason);
+    EXPECT_EQ(t.servers.tabs().refusal().toStdString(), GetParam().reason);
     ASSERT_FALSE(t.refusals.empty());
     EXPECT_EQ(t.refusals.back(), GetParam().reason);
     EXPECT_FALSE(t.servers.isModified()) << "a refused text is no edit";

@@ -424,8 +424,8 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
         saved.push_back(settings->PlavikAvailableCountries->getText());
         return true;
     };
-    CtrlPlavikAvailableCountries& countries = *servers.plavikCountries();
-    ASSERT_EQ(countries.view()->parentWidget(), servers.page()->plavikFrame());
+    CtrlPlavikAvailableCountries& countries = *servers.tabs().plavikCountries();
+    ASSERT_EQ(countries.view()->parentWidget(), servers.screens().page()->plavikFrame());
     std::vector<std::string> warnings;
     countries.warn = [&warnings](const QString& text) { warnings.push_back(text.toStdString()); };
     vms_common::kova_core_client::TKovaServer* session = nullptr;
@@ -433,7 +433,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
         kova::TWriteLocker writer(*servers.serverList()->lock);
         session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
     }
-    servers.connectServer(session);
+    servers.sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             session->settings->lockRead();
@@ -442,7 +442,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
             return arrived && session->serverSettingsFlag.load() && session->IsConnected();
         },
         60000));
-    servers.selectServer(0);
+    servers.model().select(0);
     QListWidget& list = *countries.view()->form()->lwPlavikAvailableCountries;
     EXPECT_EQ(pcRows(list), "BE DE NL+");
     EXPECT_FALSE(servers.isModified());
@@ -461,9 +461,9 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
         EXPECT_EQ(pcRows(*countries.dialog()->form()->lbCountries), "DE NL+");
         return static_cast<int>(QDialog::Accepted);
     };
-    EXPECT_EQ(servers.selectPlavikCountries("NL,BE"), "NL");
+    EXPECT_EQ(servers.actions().selectPlavikCountries("NL,BE"), "NL");
 
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(saved, std::vector<std::string>{"DE,NL"});
     EXPECT_EQ(pcActive(*session), "DE,NL");
     EXPECT_FALSE(countries.modified);
@@ -473,7 +473,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     session->settings->lockWrite();
     session->settings->PlavikAvailableCountries->setText("NL , DE");
     session->settings->unlockWrite();
-    servers.saveSettings();
+    servers.settings().saveSettings();
     EXPECT_EQ(pcActive(*session), "NL , DE");
 
     // Read-only: no click gets through; a refresh reads the server's lists again.
@@ -502,9 +502,9 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
         }
         return -1;
     };
-    servers.selectServer(rowOf(false));
+    servers.model().select(rowOf(false));
     EXPECT_EQ(list.count(), 0);
-    servers.selectServer(rowOf(true));
+    servers.model().select(rowOf(true));
     EXPECT_EQ(pcRows(list), "BE DE+ NL+");
     servers.clearServers();
     servers.refresh();

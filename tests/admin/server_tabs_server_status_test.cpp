@@ -156,14 +156,14 @@ TEST(ServerTabServerStatusOnThePage, TheServersControllerFeedsAndClearsTheTab)
     servers.init();
     int opened = 0;
     servers.onShowOpenConnections = [&opened] { ++opened; };
-    ServerTabServerStatusView& view = *servers.tabServerStatus()->view();
-    ASSERT_EQ(view.parentWidget(), servers.page()->serverStatusFrame());
-    servers.systemStatusReceived(stsDocument(kStsHealth, ""));
+    ServerTabServerStatusView& view = *servers.tabs().serverStatus()->view();
+    ASSERT_EQ(view.parentWidget(), servers.screens().page()->serverStatusFrame());
+    servers.tabs().systemStatusReceived(stsDocument(kStsHealth, ""));
     EXPECT_EQ(view.form()->laNetworkBandwidthInput->text(), "10.00 Mb/s");
     servers.refresh();
     EXPECT_EQ(view.form()->laNetworkBandwidthInput->text(), "...") << "no server selected";
     // The page's tabs are disabled without a server; the tab's own step is what its button runs.
-    servers.tabServerStatus()->showOpenConnections();
+    servers.tabs().serverStatus()->showOpenConnections();
     EXPECT_EQ(opened, 1);
 }
 
@@ -172,7 +172,7 @@ TEST(ServerTabServerStatusOnThePage, TheButtonOpensTheConnectedClientsOfTheLastS
     adminTestApp();
     CtrlServers servers;
     servers.init();
-    auto* dialog = dynamic_cast<ClientConnectionStatusView*>(servers.clientConnectionStatus()->view());
+    auto* dialog = dynamic_cast<ClientConnectionStatusView*>(servers.tabs().clientConnectionStatus()->view());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parent(), nullptr) << "a window of its own";
     const std::string connections =
@@ -180,7 +180,7 @@ TEST(ServerTabServerStatusOnThePage, TheButtonOpensTheConnectedClientsOfTheLastS
         "<type>Native Vexor Client</type><address>10.0.0.9</address><username>op</username></connection>"
         "<connection><description></description><kovaid>18</kovaid><type>Web Client</type>"
         "<address>10.0.0.10</address><username>web</username></connection></kovaconnections>";
-    servers.systemStatusReceived(stsDocument(kStsHealth, connections));
+    servers.tabs().systemStatusReceived(stsDocument(kStsHealth, connections));
     const QTableWidget& table = *dialog->form()->twClients;
     ASSERT_EQ(table.rowCount(), 2);
     EXPECT_EQ(dialog->form()->laSummary->text(), "Total: 2, Native Vexor Clients: 1");
@@ -194,7 +194,7 @@ TEST(ServerTabServerStatusOnThePage, TheButtonOpensTheConnectedClientsOfTheLastS
             dialog->form()->btClose->click();
         },
         Qt::QueuedConnection);
-    servers.tabServerStatus()->showOpenConnections();
+    servers.tabs().serverStatus()->showOpenConnections();
     EXPECT_TRUE(shownWithRows);
     EXPECT_FALSE(dialog->isVisible());
 

@@ -66,7 +66,7 @@ protected:
         servers.isExportActive = [](uint64_t, bool& active) { active = false; };
         servers.loadServerList(
             "[127.0.0.31]\r\nid=a\r\nDescription=A\r\n\r\n[127.0.0.32]\r\nid=b\r\nDescription=B\r\n\r\n");
-        servers.selectServer(1);
+        servers.model().select(1);
     }
 
     // Port 1 on loopback refuses: the sessions try and fail on their own threads.
@@ -82,7 +82,7 @@ TEST_F(ServersDeleteQuestion, ReturnAnswersNoAndKeepsTheServer)
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus != nullptr && box.isAncestorOf(focus) ? focus : &box, Qt::Key_Return);
     });
-    servers.serverDelete();
+    servers.actions().deleteSelectedServer();
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(seen->text, QStringLiteral("Are you sure you want to delete this server?"));
     EXPECT_EQ(seen->defaultButton, QStringLiteral("No"));
@@ -93,7 +93,7 @@ TEST_F(ServersDeleteQuestion, YesDeletesTheServer)
 {
     auto seen = std::make_shared<DeleteQuestionSeen>();
     deleteQuestionAnswer(seen, [](QCustomMessageBox& box) { box.messageBox()->button(QMessageBox::Yes)->click(); });
-    servers.serverDelete();
+    servers.actions().deleteSelectedServer();
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(deleteQuestionIds(servers), (std::vector<std::string>{"a"}));
 }

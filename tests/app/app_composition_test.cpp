@@ -232,7 +232,7 @@ TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRight
         // The pages of one recording server choose it in the servers controller's picker above them.
         const bool serverBound = name == "Devices" || name == "Profiles" || name == "Calendar" ||
                                  name == "Statistics" || name == "Server Macros" || name == "POS";
-        QWidget* picker = ctrl.ctrlServers()->serverPicker();
+        QWidget* picker = ctrl.ctrlServers()->model().picker();
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(program.panel().serverPicker()->isVisible(), serverBound) << "tab " << name;
         EXPECT_EQ(picker->isVisible(), serverBound) << "tab " << name;
@@ -341,10 +341,11 @@ TEST_F(AppComposition_peer_netns_slow, TheServerSearchEndsWithTheDiscoverysRun)
     ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
     CtrlServers& servers = *program.ctrl().ctrlServers();
-    ASSERT_TRUE(program.waitFor([&] { return servers.discoveryRuns() >= 1; }, "the start's discovery run", 120s));
+    ASSERT_TRUE(
+        program.waitFor([&] { return servers.screens().discoveryRuns() >= 1; }, "the start's discovery run", 120s));
     program.bar().form()->btSettings->click();
     ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
-    TfoServerList* dialog = servers.serverListDialog();
+    TfoServerList* dialog = servers.screens().discoveryDialog();
     ASSERT_NE(dialog, nullptr);
     auto* find = dialog->findChild<QPushButton*>("btFind");
     auto* searching = dialog->findChild<QLabel*>("laSearching");
@@ -352,7 +353,7 @@ TEST_F(AppComposition_peer_netns_slow, TheServerSearchEndsWithTheDiscoverysRun)
     ASSERT_NE(searching, nullptr);
     // The page's Find runs the dialog modally: a poll inside its loop waits for the end of the search's own
     // run (or two minutes) and closes it.
-    const int runsBefore = servers.discoveryRuns();
+    const int runsBefore = servers.screens().discoveryRuns();
     bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     QTimer poll;
@@ -360,13 +361,13 @@ TEST_F(AppComposition_peer_netns_slow, TheServerSearchEndsWithTheDiscoverysRun)
         if (!dialog->isVisible()) {
             return;
         }
-        ended = servers.discoveryRuns() > runsBefore && searching->isHidden() && find->isEnabled();
+        ended = servers.screens().discoveryRuns() > runsBefore && searching->isHidden() && find->isEnabled();
         if (ended || std::chrono::steady_clock::now() > deadline) {
             dialog->reject();
         }
     });
     poll.start(20);
-    servers.findServers();
+    servers.actions().findServers();
     poll.stop();
     EXPECT_TRUE(ended) << "the dialog still searching two minutes after Find";
     program.bar().form()->btLive->click();

@@ -291,7 +291,7 @@ TEST_F(MainCtlClips_peer, TheProgramsClipExportReachesTheServerAndADroppedServer
 
     // Two clips cut, downloaded and moved into the run's clip folder.
     exportClips(exports, {1, 2});
-    ASSERT_EQ(exports.format(), ExportFormat::Clip);
+    ASSERT_EQ(exports.run().format(), ExportFormat::Clip);
     ASSERT_TRUE(waitFor([&] { return clipOf(101) && clipOf(102); })) << held().size();
     EXPECT_TRUE(live->isExporting());
     status(101, 2);

@@ -1460,7 +1460,7 @@ TEST_F(MainCtlFixture, APushedThumbnailReachesTheImageRequesterThroughTheServers
         kova::TWriteLocker writer(*realServers->serverList()->lock);
         session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
     }
-    realServers->connectServer(session);
+    realServers->sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
 
     QStandardItemModel rows(1, 3);
@@ -1533,8 +1533,8 @@ TEST_F(MainCtlFixture, ADeletedServerLeavesTheUserServerOneListWithTheRest)
         }
         return -1;
     };
-    realServers->selectServer(rowOf("10.255.0.9"));
-    realServers->serverDelete();
+    realServers->model().select(rowOf("10.255.0.9"));
+    realServers->actions().deleteSelectedServer();
     ASSERT_EQ(realServers->serverList()->Count(), 1);
 
     // A fence: whatever the delete sent has arrived once the stand-in has the packet sent after it.
@@ -2193,7 +2193,7 @@ TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
         kova::TWriteLocker writer(*realServers->serverList()->lock);
         session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
     }
-    realServers->connectServer(session);
+    realServers->sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return session->IsConnected() && session->ServerId() == 4242 && session->devices->count() == 1; },
         60000));
@@ -2224,8 +2224,8 @@ TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServe
     vexor::test::NvRecordingServer& standin = sso.standin;
     CtrlServers* realServers = makeWithRealServers(standin.commandPort());
     ASSERT_NE(realServers, nullptr);
-    ASSERT_NE(realServers->serverPicker(), nullptr);
-    QWidget* picker = realServers->serverPicker();
+    ASSERT_NE(realServers->model().picker(), nullptr);
+    QWidget* picker = realServers->model().picker();
     EXPECT_TRUE(panel_.serverPicker()->isAncestorOf(picker)) << "the picker sits in the window's picker frame";
 
     vms_common::kova_core_client::TKovaServer* session = nullptr;
@@ -2233,7 +2233,7 @@ TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServe
         kova::TWriteLocker writer(*realServers->serverList()->lock);
         session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
     }
-    realServers->connectServer(session);
+    realServers->sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
     realServers->refresh();
     auto* servers = picker->findChild<QComboBox*>(QStringLiteral("cbServers"));
@@ -2263,7 +2263,7 @@ TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLog
 
     ASSERT_EQ(realServers->serverList()->Count(), 2);
     vms_common::kova_core_client::TKovaServer* first = (*realServers->serverList())[0];
-    EXPECT_EQ(realServers->selectedServerId(), first->UniqueId());
+    EXPECT_EQ(realServers->model().selectedId(), first->UniqueId());
     EXPECT_EQ(ctrl->admin()->currentServer(), first);
     EXPECT_TRUE(sink_->contains("info", "Selecting server: " + first->Host()));
     ctrl->admin()->selectServer(nullptr);

@@ -259,7 +259,7 @@ protected:
             server.session =
                 servers->addNewServer(server.address, server.standin.commandPort(), server.standin.streamPort());
         }
-        servers->connectServer(server.session);
+        servers->sessions().connectServer(server.session);
     }
 
     // The picture of the primary monitor window, saved under the build folder.

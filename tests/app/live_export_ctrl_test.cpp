@@ -231,7 +231,7 @@ TEST_F(LiveExportWiring, TheDispatchersSizeAndRangeMessagesReachTheController)
         }
         const uint64_t value = step.server != nullptr ? liveExportValueOf(step.server) : step.bytes;
         EXPECT_TRUE(dispatcher.handleEvent(step.code, value, 0));
-        EXPECT_EQ(live_->controller().expectedDataSize(), step.expected) << step.why;
+        EXPECT_EQ(live_->controller().planner().expectedDataSize(), step.expected) << step.why;
     }
 
     // Code 16: the server's recorded range widens the dialog's.
@@ -327,7 +327,7 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
         const std::vector<vexor::test::PostRecorder::Post> started = posts_.posts(17);
         ASSERT_EQ(started.size(), 1u);
         EXPECT_TRUE(dispatcher.handleEvent(17, started[0].first, started[0].second));
-        ASSERT_TRUE(controller.running());
+        ASSERT_TRUE(controller.run().running());
         storage_.exporting = c.exporting;
         answerYes = c.yes;
         const bool kept = c.device ? viewer->confirmDeviceRemoval(7, 1) : viewer->confirmServerRemoval(7);
@@ -341,7 +341,7 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
         // The run ends as a stop message ends it, before the next case.
         EXPECT_TRUE(dispatcher.handleEvent(19, 1, 100));
         controller.syncWorker();
-        ASSERT_FALSE(controller.running());
+        ASSERT_FALSE(controller.run().running());
     }
     // Without a run nothing is asked and nothing is kept.
     storage_.exporting = true;
@@ -430,7 +430,7 @@ TEST_F(LiveExportWiring, TheSelectedPanelsImageExportReachesTheController)
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(warnings.size(), 1u);
     // The request's moment is the panel's last picture.
-    EXPECT_DOUBLE_EQ(live_->controller().imageTime().value(), 46000.25);
+    EXPECT_DOUBLE_EQ(live_->controller().reports().imageTime(), 46000.25);
 }
 
 TEST_F(LiveExportWiring, ThePanelsBookmarkAndVideoTagReachTheController)

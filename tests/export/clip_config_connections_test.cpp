@@ -172,7 +172,7 @@ private:
             onMessage(item.code, step, value);
         }
         if (exports != nullptr) {
-            exports->onExportMessage(step, item.code, value);
+            exports->run().onExportMessage(step, item.code, value);
         }
     }
 
@@ -562,7 +562,7 @@ protected:
             questions.push_back(text.toStdString());
             return false;
         };
-        exports.init();
+        exports.run().init();
         run = std::make_unique<ClipExportRun>(exports, registry);
         const char* names[] = {"Cam 1", "../../x", "Yard"};
         for (int i = 0; i < 3; ++i) {
@@ -709,8 +709,8 @@ TEST_F(ClipExportFixture, ClipsAreCutDownloadedAndNamedInTheClipFolder)
     }));
     EXPECT_TRUE(run->running());
     // Meanwhile the export controller refuses other exports.
-    EXPECT_TRUE(exports.running());
-    EXPECT_TRUE(exports.isExportRunning());
+    EXPECT_TRUE(exports.run().running());
+    EXPECT_TRUE(exports.run().isExportRunning());
     EXPECT_EQ(reports, std::vector<std::string>{"Export Clips in progress"});
     reports.clear();
     status(101, 1);
@@ -723,7 +723,7 @@ TEST_F(ClipExportFixture, ClipsAreCutDownloadedAndNamedInTheClipFolder)
     EXPECT_TRUE(run->clipFolder().empty());
     status(103, 2, 500);
     ASSERT_TRUE(waitFor([&] { return !run->running(); })) << ::testing::PrintToString(reports);
-    EXPECT_FALSE(exports.running());
+    EXPECT_FALSE(exports.run().running());
     EXPECT_TRUE(held().empty());
     EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
     // One free-space check (room enough: no question), one download per clip.
@@ -802,7 +802,7 @@ TEST_F(ClipExportFixture, ReportsAndArchivesComeBeforeTheResultAndTheRemoval)
     // No picture comes from the stand-in's export viewers: each report waits this long, then is written
     // without one.
     exports.reportPictureWait = 50ms;
-    exports.setArchiverPath(vexor::test::findProgram("7zz"));
+    exports.run().setArchiverPath(vexor::test::findProgram("7zz"));
     router.exports = &exports;
     std::vector<size_t> clipsWhenPacked;
     router.onMessage = [&](int code, int32_t step, int32_t) {
@@ -825,7 +825,7 @@ TEST_F(ClipExportFixture, ReportsAndArchivesComeBeforeTheResultAndTheRemoval)
     ASSERT_TRUE(waitFor([&] { return !run->running(); })) << ::testing::PrintToString(reports);
     EXPECT_TRUE(held().empty());
     EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
-    EXPECT_FALSE(exports.clipExportFinishing());
+    EXPECT_FALSE(exports.run().clipExportFinishing());
     // The folder was packed while every clip was still held; only then were they reported and removed.
     EXPECT_EQ(clipsWhenPacked, std::vector<size_t>{3});
     // Step 10's progress per report: n * (100 / 3).
@@ -856,7 +856,7 @@ TEST_F(ClipExportFixture, AFailedPackingIsToldAndTheClipsStay)
 {
     std::vector<std::string> boxes;
     exports.showInformation = [&](const QString& text) { boxes.push_back(text.toStdString()); };
-    exports.setArchiverPath(destination.path() + "/no-archiver/7zz");
+    exports.run().setArchiverPath(destination.path() + "/no-archiver/7zz");
     router.exports = &exports;
     ClipExportRun::Request asked = request();
     asked.compress = true;
@@ -894,14 +894,14 @@ TEST_F(ClipExportFixture, SilentAndDroppedServersFailOnlyTheirClips)
     run->start(devices, request());
     // A macro's export meanwhile waits for the clips.
     const double now = kova::TDateTime::nowUtc().value();
-    ASSERT_TRUE(exports.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, destination.path(), "macro"));
-    EXPECT_EQ(exports.pendingExports().size(), 1u);
+    ASSERT_TRUE(exports.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, destination.path(), "macro"));
+    EXPECT_EQ(exports.run().pendingExports().size(), 1u);
     // Server 9 is not connected: its clip fails at once; server 7's three after the answer time.
     ASSERT_TRUE(waitFor([&] { return !run->running(); })) << ::testing::PrintToString(reports);
     // The clips' end started it: a native run now.
-    EXPECT_TRUE(exports.pendingExports().empty());
-    EXPECT_TRUE(exports.running());
-    EXPECT_EQ(exports.format(), ExportFormat::Native);
+    EXPECT_TRUE(exports.run().pendingExports().empty());
+    EXPECT_TRUE(exports.run().running());
+    EXPECT_EQ(exports.run().format(), ExportFormat::Native);
     ASSERT_EQ(reports.size(), 1u);
     for (const char* name : {"Cam 1", "....x", "Yard", "Remote"}) {
         EXPECT_NE(reports[0].find(std::string("Clip export from device: ") + name + " failed: No response from server"),
@@ -935,7 +935,7 @@ TEST_F(ClipExportFixture, DroppedServerFailsItsClipsAndNotOthers)
     data.rangeEnd = now - 1.0 / 24;
     data.position = now - 2.0 / 24;
     exports.exportVideo(&data, 0, 0, true, "");
-    ASSERT_EQ(exports.format(), ExportFormat::Clip);
+    ASSERT_EQ(exports.run().format(), ExportFormat::Clip);
     ASSERT_TRUE(waitFor([&] {
         size_t answered = 0;
         for (const auto& clip : held()) {

@@ -231,7 +231,7 @@ protected:
 
         controller.setExportSynchronizer(synchronizer);
         controller.setExportStoreTask(storeTask);
-        controller.setBundleFolders(root, player);
+        controller.run().setBundleFolders(root, player);
         controller.setUserSettings(
             kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
         controller.askQuestion = [this](const QString& text) {
@@ -243,7 +243,7 @@ protected:
         controller.infoCallback = [this](const std::string& text) { infos.push_back(text); };
         // No picture comes for the report of these runs: it is written without one at once.
         controller.reportPictureWait = std::chrono::milliseconds(0);
-        controller.init();
+        controller.run().init();
         // The full-disk tests export onto their small disk.
         dest = export_test::smallDisk().empty() ? destination.path() : export_test::smallDisk();
         controller.videoExportDialog().setExportPath(dest);
@@ -283,7 +283,7 @@ protected:
         data.rangeEnd = now - 1.0 / 24;
         data.position = now - 2.0 / 24;
         controller.exportVideo(&data, 7, 0, true, title);
-        controller.setExportDataSize(1000);
+        controller.planner().setExportDataSize(1000);
     }
     // Lets the queued messages flow until the predicate holds.
     bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
@@ -345,8 +345,8 @@ protected:
 TEST_F(ExportCtrlFixture, TheDialogsAreMadeAtTheirFirstUseWithWhatWasGivenBefore)
 {
     CtrlExport fresh(&storage);
-    fresh.setBundleFolders(root, player);
-    fresh.init();
+    fresh.run().setBundleFolders(root, player);
+    fresh.run().init();
     EXPECT_FALSE(fresh.hasVideoExportDialog());
     fresh.setUserSettings(kcc::OperatorRights("[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
     vms_common::kova_core::TPersonList persons(false);
@@ -394,7 +394,7 @@ TEST_F(ExportCtrlFixture, StepsOfEachOptionCombinationInOrderToTheirEnd)
         EXPECT_TRUE(receiver.saw(18, 1));
         EXPECT_EQ(std::get<2>(receiver.messages.back()), c.lastOrdinal);
         EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, c.lastOrdinal}));
-        EXPECT_FALSE(controller.running());
+        EXPECT_FALSE(controller.run().running());
         EXPECT_EQ(infos, (std::vector<std::string>{"Info: Export started", "Info: Export finished succesfully"}));
         // The operator's box says it in plain words, under its own "Information" title.
         ASSERT_EQ(boxes.size(), 1u);
@@ -432,7 +432,7 @@ TEST_F(ExportCtrlFixture, FolderTreeSettingsMasksLauncherAndBundle)
     EXPECT_EQ(exportModeOf(folder + "/Export_" + stamp), 0755u);
     EXPECT_EQ(exportModeOf(folder + "/Program/VexorPlayer"), 0755u);
     EXPECT_TRUE(fs::is_regular_file(folder + "/Program/platforms/libqxcb.so"));
-    EXPECT_EQ(controller.copyTargets().front(), "VexorPlayer");
+    EXPECT_EQ(controller.run().copyTargets().front(), "VexorPlayer");
 }
 
 TEST_F(ExportCtrlFixture, LiftedMasksAreWrittenDisabledOthersAreLeftToMaskWhole)
@@ -482,7 +482,7 @@ TEST_F(ExportCtrlFixture, CancelDuringPlayerStepStartsNothingMoreAndDeletesTheFo
     };
     acceptExport(ExportChoice{});
     ASSERT_TRUE(waitForMessage(19, 1));
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     // The copy job finishes in the background (its files may go under it); its end starts no further step.
     ASSERT_TRUE(waitFor([&] { return receiver.saw(21, 3) || receiver.saw(22, 3); }));
     controller.syncWorker();
@@ -505,8 +505,8 @@ TEST_F(ExportCtrlFixture, StoreErrorStopsTheRunWithItsText)
     };
     acceptExport(ExportChoice{false, false, false, false, ""});
     ASSERT_TRUE(waitForMessage(18, 5));
-    controller.updateProgress();
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    controller.run().updateProgress();
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     EXPECT_EQ(boxes, (std::vector<std::string>{"Error: disk gone"}));
     EXPECT_NE(std::find(infos.begin(), infos.end(), "Error: Export path does not exist"), infos.end());
     controller.syncWorker();
@@ -516,14 +516,14 @@ TEST_F(ExportCtrlFixture, StoreErrorStopsTheRunWithItsText)
 TEST_F(ExportCtrlFixture, ProgressWithoutAKnownSizePostsNothing)
 {
     acceptExport(ExportChoice{false, false, false, false, ""});
-    controller.setExportDataSize(0);
+    controller.planner().setExportDataSize(0);
     ASSERT_TRUE(waitForMessage(18, 5));
     const size_t before = receiver.messages.size();
-    controller.updateProgress();
+    controller.run().updateProgress();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.messages.size(), before);
     controller.statusDialog().abortHandler();
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
 }
 
 TEST_F(ExportCtrlFixture, ProposedRangeAtItsStrictBounds)
@@ -574,12 +574,12 @@ TEST_F(ExportCtrlFixture, AskingWhileARunIsActiveOpensNoDialogWhateverTheAnswer)
     data.position = 45000.5;
     answerYes = false;
     controller.exportVideo(&data, 7, 1, false, "");
-    EXPECT_TRUE(controller.running());
+    EXPECT_TRUE(controller.run().running());
     answerYes = true;
     controller.exportVideo(&data, 7, 1, false, "");
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(questions, (std::vector<std::string>(2, "Export in progress \nAbort current export?")));
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     const std::vector<std::string> audit = sink->taken();
     EXPECT_EQ(audit.back(), "op1;StopExport;Operator;Live");
 }
@@ -600,29 +600,29 @@ TEST_F(ExportCtrlFixture, StartLineNamesTheDevicesAndLocalTimes)
 TEST_F(ExportCtrlFixture, SizesOfRepeatedAnswersAreNotAddedTwice)
 {
     storage.sizes = {{7, 100}, {8, 50}};
-    controller.addExportDataSize(7);
-    controller.addExportDataSize(8);
-    controller.addExportDataSize(7);
-    EXPECT_EQ(controller.expectedDataSize(), 150u);
+    controller.planner().addExportDataSize(7);
+    controller.planner().addExportDataSize(8);
+    controller.planner().addExportDataSize(7);
+    EXPECT_EQ(controller.planner().expectedDataSize(), 150u);
     EXPECT_EQ(controller.videoExportDialog().dataSize(), 150u);
 }
 
 TEST_F(ExportCtrlFixture, DestinationCheckOnLinuxPaths)
 {
-    controller.checkExportPath("/dev/shm/not/yet");
-    EXPECT_EQ(controller.mediumType(), "Harddisk");
-    EXPECT_GT(controller.diskFreeBytes(), 0u);
-    EXPECT_EQ(controller.videoExportDialog().freeSpace(), controller.diskFreeBytes());
-    const uint64_t before = controller.diskFreeBytes();
-    controller.checkExportPath("relative/folder");
-    EXPECT_EQ(controller.diskFreeBytes(), before);
-    EXPECT_EQ(controller.mediumType(), "Harddisk");
+    controller.planner().checkExportPath("/dev/shm/not/yet");
+    EXPECT_EQ(controller.planner().mediumType(), "Harddisk");
+    EXPECT_GT(controller.planner().diskFreeBytes(), 0u);
+    EXPECT_EQ(controller.videoExportDialog().freeSpace(), controller.planner().diskFreeBytes());
+    const uint64_t before = controller.planner().diskFreeBytes();
+    controller.planner().checkExportPath("relative/folder");
+    EXPECT_EQ(controller.planner().diskFreeBytes(), before);
+    EXPECT_EQ(controller.planner().mediumType(), "Harddisk");
 }
 
 TEST_F(ExportCtrlFixture, CompressedWithPasswordThroughTheRealArchiver)
 {
     ASSERT_TRUE(fs::exists("/usr/bin/7zz")) << "Debian's 7zip";
-    controller.setArchiverPath("/usr/bin/7zz");
+    controller.run().setArchiverPath("/usr/bin/7zz");
     struct Case {
         bool comments;
         std::vector<int32_t> steps;
@@ -641,7 +641,7 @@ TEST_F(ExportCtrlFixture, CompressedWithPasswordThroughTheRealArchiver)
         finishDataStepWhenStarted();
         acceptExport(ExportChoice{true, c.comments, false, false, "Se cret\"x"});
         ASSERT_TRUE(waitForMessage(17, 9));
-        ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+        ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
         EXPECT_EQ(receiver.startedSteps(), c.steps);
         EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, c.lastOrdinal}));
         // Only the verified archive is left; the folder went.
@@ -657,16 +657,16 @@ TEST_F(ExportCtrlFixture, CompressedWithPasswordThroughTheRealArchiver)
 TEST_F(ExportCtrlFixture, MacroExportAfterTheDialogWasLeftOnClipPacksTheWholeFolder)
 {
     ASSERT_TRUE(fs::exists("/usr/bin/7zz")) << "Debian's 7zip";
-    controller.setArchiverPath("/usr/bin/7zz");
+    controller.run().setArchiverPath("/usr/bin/7zz");
     Ui_foVideoExportDlg& ui = *controller.videoExportDialog().form();
     ui.cbFormat->setCurrentIndex(static_cast<int>(ExportFormat::Clip));
     ui.cxCreateCompressedFolder->setChecked(true);
     finishDataStepWhenStarted();
     const double now = kova::TDateTime::nowUtc().value();
-    ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, dest, "macro"));
-    EXPECT_EQ(controller.format(), ExportFormat::Native);
+    ASSERT_TRUE(controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, dest, "macro"));
+    EXPECT_EQ(controller.run().format(), ExportFormat::Native);
     ASSERT_TRUE(waitForMessage(17, 9));
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     const std::string archive = onlyExportFolder();
     ASSERT_EQ(fs::path(archive).extension(), ".zip") << archive;
     EXPECT_EQ(fs::path(archive).stem().string().rfind("VexorExport_", 0), 0u) << archive;
@@ -678,7 +678,7 @@ TEST_F(ExportCtrlFixture, MacroExportAfterTheDialogWasLeftOnClipPacksTheWholeFol
 TEST_F(ExportCtrlFixture, CommentsReportHoldsTheFirstCamerasPictureInsideTheArchive)
 {
     ASSERT_TRUE(fs::exists("/usr/bin/7zz")) << "Debian's 7zip";
-    controller.setArchiverPath("/usr/bin/7zz");
+    controller.run().setArchiverPath("/usr/bin/7zz");
     // The picture comes: the step waits for it, however long the machine takes.
     controller.reportPictureWait = std::chrono::minutes(2);
     auto gate = std::make_shared<kc::TDeviceSettings>();
@@ -696,9 +696,9 @@ TEST_F(ExportCtrlFixture, CommentsReportHoldsTheFirstCamerasPictureInsideTheArch
                 kcc::TProcessItemViewer item;
                 item.setServerId(7);
                 item.setDeviceSnapshot(gate);
-                item.setFrameTime(controller.imageTime());
+                item.setFrameTime(controller.reports().imageTime());
                 item.bitmap()->resize(320, 180, false);
-                controller.onExportImage(&item);
+                controller.reports().onExportImage(&item);
             });
         }
     };
@@ -717,7 +717,7 @@ TEST_F(ExportCtrlFixture, CommentsReportHoldsTheFirstCamerasPictureInsideTheArch
 
     const std::string archive = onlyExportFolder();
     ASSERT_EQ(fs::path(archive).extension(), ".zip") << archive;
-    const std::string report = "Export_" + controller.timeStamp() + ".pdf";
+    const std::string report = "Export_" + controller.run().timeStamp() + ".pdf";
     TempDir listing;
     const std::string list = listing.path() + "/list.txt";
     ASSERT_EQ(std::system(("7zz l '" + archive + "' > '" + list + "' 2>&1").c_str()), 0);
@@ -756,7 +756,7 @@ TEST_F(ExportCtrlFixture, CommentsReportHoldsTheFirstCamerasPictureInsideTheArch
 
 TEST_F(ExportCtrlFixture, FailingArchiverKeepsTheFolderAndSaysSo)
 {
-    controller.setArchiverPath(fake7zz);
+    controller.run().setArchiverPath(fake7zz);
     finishDataStepWhenStarted();
     acceptExport(ExportChoice{true, false, false, false, "pw-on-stdin"});
     ASSERT_TRUE(waitForMessage(22, 1));
@@ -764,7 +764,7 @@ TEST_F(ExportCtrlFixture, FailingArchiverKeepsTheFolderAndSaysSo)
     const std::string arguments = kova::readFileToString(fake7zz + ".args");
     EXPECT_NE(arguments.find("-tzip"), std::string::npos) << arguments;
     EXPECT_EQ(arguments.find("pw-on-stdin"), std::string::npos) << arguments;
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     const std::string folder = onlyExportFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(fs::is_directory(folder));
@@ -803,7 +803,7 @@ protected:
 
 TEST_F(ExportCtrlManifestFixture, ManifestEntriesAndQtConfigGoIntoTheBundle)
 {
-    const std::vector<std::string>& targets = controller.copyTargets();
+    const std::vector<std::string>& targets = controller.run().copyTargets();
     EXPECT_NE(std::find(targets.begin(), targets.end(), "libfoo.so.1"), targets.end());
     EXPECT_EQ(std::find(targets.begin(), targets.end(), "../outside"), targets.end());
     finishDataStepWhenStarted();
@@ -844,7 +844,7 @@ TEST_F(ExportCtrlFixture, AuditTimesLocalInTheStartLineUtcInTheStopLine)
     };
     acceptExport(ExportChoice{false, false, false, false, ""});
     ASSERT_TRUE(waitForMessage(19, 1));
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     const kova::TDateTime start = controller.proposedStart();
     const kova::TDateTime end = controller.proposedEnd();
     const std::vector<std::string> audit = sink->taken();
@@ -877,11 +877,12 @@ TEST_F(ExportCtrlFixture, ServerAndDeviceQuestionsKeepOrAbortTheRun)
             questions.clear();
             if (c.running) {
                 acceptExport(ExportChoice{false, false, false, false, ""});
-                ASSERT_TRUE(waitFor([&] { return controller.currentStep() == 5; }));
+                ASSERT_TRUE(waitFor([&] { return controller.run().currentStep() == 5; }));
             }
             storage.exporting = c.exporting;
             answerYes = c.yes;
-            const bool kept = device ? controller.checkDeviceInExport(7, 1) : controller.checkServerInExport(7);
+            const bool kept =
+                device ? controller.run().checkDeviceInExport(7, 1) : controller.run().checkServerInExport(7);
             EXPECT_EQ(kept, c.kept);
             EXPECT_EQ(questions.size(), c.running && c.exporting ? 1u : 0u);
             if (!questions.empty()) {
@@ -889,10 +890,10 @@ TEST_F(ExportCtrlFixture, ServerAndDeviceQuestionsKeepOrAbortTheRun)
                                                : "Export in progress for server \nAbort current export?");
             }
             if (c.stillRunning) {
-                EXPECT_TRUE(controller.running());
+                EXPECT_TRUE(controller.run().running());
                 controller.statusDialog().abortHandler();
             }
-            ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+            ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
             receiver.messages.clear();
         }
     }
@@ -910,7 +911,7 @@ TEST_F(ExportCtrlFixture, StopBeforeTheFolderIsMadeLeavesNothingBehind)
     };
     acceptExport(ExportChoice{});
     ASSERT_TRUE(waitForMessage(19, 1));
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     ASSERT_TRUE(waitFor([&] { return receiver.saw(21, 2) || receiver.saw(22, 2); }));
     controller.syncWorker();
     QCoreApplication::processEvents();
@@ -1229,7 +1230,7 @@ TEST_F(ExportCtrlBrokenBundle, FailedCopyFailsTheRunAndRemovesTheFolder)
 {
     acceptExport(ExportChoice{});
     ASSERT_TRUE(waitForMessage(22, 1));
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     EXPECT_TRUE(receiver.saw(22, 3));
     EXPECT_FALSE(receiver.saw(17, 5));
     EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 2}));
@@ -1278,11 +1279,11 @@ TEST_F(ExportCtrlFixture, MissingLauncherFailsTheRunAndNamesIt)
     ASSERT_TRUE(fs::remove(player + "VexorPlayerShortcut"));
     acceptExport(ExportChoice{});
     ASSERT_TRUE(waitForMessage(22, 1));
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 1}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Export failed:\n\nThe player launcher is missing: " + player +
-                            "VexorPlayerShortcut\nError Code: " + CtrlExport::errorCodeText(ENOENT))
+                            "VexorPlayerShortcut\nError Code: " + ExportRun::errorCodeText(ENOENT))
         << boxes[0];
     controller.syncWorker();
     EXPECT_TRUE(fs::is_empty(dest));
@@ -1312,15 +1313,15 @@ TEST_F(ExportCtrlFixture, FullDiskSaysSoWithTheFolderAndTheCode)
         ASSERT_TRUE(export_test::fillDisk(dest + "/.filler", c.left));
         acceptExport(ExportChoice{});
         ASSERT_TRUE(waitForMessage(22, 1));
-        ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+        ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
         EXPECT_TRUE(receiver.saw(22, c.failedStep));
         EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, c.ordinal}));
-        EXPECT_EQ(controller.failureText(), "The disk is full: " + dest);
-        EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
-        EXPECT_EQ(controller.failureCode().rfind("28 (", 0), 0u) << controller.failureCode();
+        EXPECT_EQ(controller.run().failureText(), "The disk is full: " + dest);
+        EXPECT_EQ(controller.run().failureCode(), ExportRun::errorCodeText(ENOSPC));
+        EXPECT_EQ(controller.run().failureCode().rfind("28 (", 0), 0u) << controller.run().failureCode();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0],
-                  "Export failed:\n\nThe disk is full: " + dest + "\nError Code: " + CtrlExport::errorCodeText(ENOSPC))
+                  "Export failed:\n\nThe disk is full: " + dest + "\nError Code: " + ExportRun::errorCodeText(ENOSPC))
             << boxes[0];
         controller.syncWorker();
         ASSERT_TRUE(fs::remove(dest + "/.filler"));
@@ -1334,7 +1335,7 @@ TEST_F(ExportCtrlFixture, FullDiskUnderTheArchiverSaysSoAndKeepsTheFolder)
 {
     VEXOR_EXPORT_RUN_ON_SMALL_DISK("1m");
     VEXOR_REQUIRE_PROGRAM(archiver, "7zz");
-    controller.setArchiverPath(archiver);
+    controller.run().setArchiverPath(archiver);
     // While the recordings are written, 600 kB that do not compress join the folder: with the folder on
     // the disk, their archive cannot fit too.
     receiver.beforeDelivery = [this](const ExportMessage& message) {
@@ -1345,15 +1346,15 @@ TEST_F(ExportCtrlFixture, FullDiskUnderTheArchiverSaysSoAndKeepsTheFolder)
                 state = state * 1103515245u + 12345u;
                 c = static_cast<char>(state >> 24);
             }
-            vexor::test::writeFile(controller.exportFolder() + "noise.bin", noise);
+            vexor::test::writeFile(controller.run().exportFolder() + "noise.bin", noise);
             synchronizer->abortExport("");
         }
     };
     acceptExport(ExportChoice{true, false, false, false, ""});
     ASSERT_TRUE(waitForMessage(17, 9));
-    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
     EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 4}));
-    EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
+    EXPECT_EQ(controller.run().failureCode(), ExportRun::errorCodeText(ENOSPC));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Export failed:\n\nThe disk is full: " + dest + "\nThe export folder was kept: ", 0), 0u)
         << boxes[0];
@@ -1394,22 +1395,22 @@ TEST_F(ExportCtrlFixture, BundleOntoAnotherFileSystemIsWhole)
 // picks another folder, which is then checked.
 TEST_F(ExportCtrlFixture, FreeSpaceQuestion)
 {
-    controller.checkExportPath("/dev/shm");
-    const uint64_t free = controller.diskFreeBytes();
+    controller.planner().checkExportPath("/dev/shm");
+    const uint64_t free = controller.planner().diskFreeBytes();
     ASSERT_GT(free, 0u);
-    EXPECT_TRUE(controller.checkFreeSpace(free));
+    EXPECT_TRUE(controller.planner().checkFreeSpace(free));
     EXPECT_TRUE(questions.empty());
 
     answerYes = false;
-    EXPECT_FALSE(controller.checkFreeSpace(free + 1));
+    EXPECT_FALSE(controller.planner().checkFreeSpace(free + 1));
     EXPECT_EQ(questions, (std::vector<std::string>{
                              "You don't have enough space. \nDo you want to choose another file location?"}));
 
     // Yes, then another folder: it holds when it has the room, else the question comes again (now No).
     questions.clear();
-    controller.checkExportPath(dest);
-    const uint64_t roomOfDest = controller.diskFreeBytes();
-    controller.checkExportPath("/dev/shm");
+    controller.planner().checkExportPath(dest);
+    const uint64_t roomOfDest = controller.planner().diskFreeBytes();
+    controller.planner().checkExportPath("/dev/shm");
     std::vector<std::string> starts;
     controller.chooseFolder = [&](const std::string& start) {
         starts.push_back(start);
@@ -1420,7 +1421,7 @@ TEST_F(ExportCtrlFixture, FreeSpaceQuestion)
         return questions.size() == 1;
     };
     const bool room = roomOfDest >= free + 1;
-    EXPECT_EQ(controller.checkFreeSpace(free + 1), room);
+    EXPECT_EQ(controller.planner().checkFreeSpace(free + 1), room);
     EXPECT_EQ(questions.size(), room ? 1u : 2u);
     EXPECT_EQ(controller.destination(), dest);
     ASSERT_EQ(starts.size(), 1u);
@@ -1435,15 +1436,15 @@ TEST_F(ExportCtrlFixture, OpticalDiscDestinationShowsTheWarning)
     const std::string disc = fs::canonical(destination.path()).string();
     vexor::test::writeFile(fixture.file("mountinfo"),
                            "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n33 22 11:0 / " + disc + " ro - iso9660 /dev/sr0 ro\n");
-    controller.setVolumeSources(fixture.file("mountinfo"), fixture.file("sys"));
-    controller.checkExportPath(disc + "/sub");
-    EXPECT_EQ(controller.mediumType(), "CDROM");
-    EXPECT_EQ(controller.diskFreeBytes(), 0u);
+    controller.planner().setVolumeSources(fixture.file("mountinfo"), fixture.file("sys"));
+    controller.planner().checkExportPath(disc + "/sub");
+    EXPECT_EQ(controller.planner().mediumType(), "CDROM");
+    EXPECT_EQ(controller.planner().diskFreeBytes(), 0u);
     EXPECT_EQ(controller.videoExportDialog().freeSpace(), 0u);
     EXPECT_FALSE(controller.videoExportDialog().form()->laWarning->isHidden());
-    controller.checkExportPath(install.path());
-    EXPECT_EQ(controller.mediumType(), "Harddisk");
-    EXPECT_GT(controller.diskFreeBytes(), 0u);
+    controller.planner().checkExportPath(install.path());
+    EXPECT_EQ(controller.planner().mediumType(), "Harddisk");
+    EXPECT_GT(controller.planner().diskFreeBytes(), 0u);
     EXPECT_TRUE(controller.videoExportDialog().form()->laWarning->isHidden());
 }
 

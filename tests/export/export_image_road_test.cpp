@@ -97,7 +97,7 @@ protected:
         controller = std::make_unique<CtrlExport>(site.exports.get());
         controller->setExportSynchronizer(site.engine->exportSynchronizer());
         controller->setUserSettings(kcc::OperatorRights("", "", 0), "op1");
-        controller->init();
+        controller->run().init();
         receiver.controller = controller.get();
         setMessagePoster(&poster);
 
@@ -128,7 +128,7 @@ TEST_F(ImageExportRoad_peer, FourPicturesAroundThePanelsTimeTheOneAtItSelected)
     bool ran = false;
     controller->runImageExportDialog = [&] {
         ran = true;
-        TPdfExport& report = controller->pdfExport();
+        TPdfExport& report = controller->reports().pictures();
         // The engine's threads bring the four pictures; code 23 fills the dialog.
         EXPECT_TRUE(QTest::qWaitFor([&] { return report.imageCount() >= 4; }, 30000)) << report.imageCount();
         EXPECT_TRUE(QTest::qWaitFor(

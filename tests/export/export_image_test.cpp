@@ -206,7 +206,7 @@ protected:
         controller.showWarningText = [this](const QString& text) { warnings.push_back(text.toStdString()); };
         controller.showInformation = [this](const QString& text) { informations.push_back(text.toStdString()); };
         controller.movePlayback = [this](const kova::TDateTime& time) { moves.push_back(time.value()); };
-        controller.init();
+        controller.run().init();
         gate = std::make_shared<kc::TDeviceSettings>();
         gate->serverId = 7;
         gate->id->setValue(1);
@@ -236,7 +236,7 @@ protected:
         std::thread engine([&] {
             for (double offset : offsetsMs) {
                 auto item = imageCtrlPicture(device, serverId, kImageCtrlTime + offset * kImageCtrlMs);
-                controller.onExportImage(item.get());
+                controller.reports().onExportImage(item.get());
             }
         });
         engine.join();
@@ -274,7 +274,7 @@ TEST_F(ImageCtrlFixture, SnapshotSelectsTheNearestAndFillsTheDialog)
         // arrive in any order), then a repeated time.
         deliver({40, -40, 0, -80, 40}, gate);
         EXPECT_TRUE(waitForSnapshots(1));
-        TPdfExport& report = controller.pdfExport();
+        TPdfExport& report = controller.reports().pictures();
         EXPECT_EQ(report.imageCount(), 4u);
         EXPECT_EQ(report.selectedCount(), 1u);
         TPdfExportImage* selected = report.selectedImage();
@@ -310,7 +310,7 @@ TEST_F(ImageCtrlFixture, SnapshotSelectsTheNearestAndFillsTheDialog)
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
     // Save says where the picture went.
     EXPECT_EQ(informations, std::vector<std::string>{"The picture was saved to " + pdf});
-    EXPECT_EQ(controller.pdfExport().imageCount(), 0u);
+    EXPECT_EQ(controller.reports().pictures().imageCount(), 0u);
     {
         std::lock_guard<std::mutex> lock(audit->mutex);
         ASSERT_EQ(audit->lines.size(), 1u);
@@ -326,7 +326,7 @@ TEST_F(ImageCtrlFixture, SnapshotSelectsTheNearestAndFillsTheDialog)
     }
     // Pictures that come after the export belong to nobody.
     deliver({0}, gate);
-    EXPECT_EQ(controller.pdfExport().imageCount(), 0u);
+    EXPECT_EQ(controller.reports().pictures().imageCount(), 0u);
 }
 
 TEST_F(ImageCtrlFixture, PanelWithoutPictureIsRefused)
@@ -359,7 +359,7 @@ TEST_F(ImageCtrlFixture, PicturesOfAnotherDeviceOrServerAreNotTaken)
         other->id->setValue(2);
         deliver({0}, other);
         deliver({10}, gate, 8);
-        EXPECT_EQ(controller.pdfExport().imageCount(), 0u);
+        EXPECT_EQ(controller.reports().pictures().imageCount(), 0u);
         return false;
     };
     controller.exportImage();
@@ -389,7 +389,7 @@ TEST_F(ImageCtrlFixture, JpegCropAndQualityAsAsked)
                 QTest::qWaitFor([&] { return ui().edFileName->text() == "Gate 3_20240501_080509.jpeg"; }, 30000));
             QCustomImage* label = controller.imageExportDialog().preview().label();
             label->setFixedSize(322, 182);
-            controller.imageExportDialog().setImage(*controller.pdfExport().selectedImage()->image);
+            controller.imageExportDialog().setImage(*controller.reports().pictures().selectedImage()->image);
             if (ui().pbCropImage->isChecked() != c.crop) {
                 ui().pbCropImage->click();
             }
@@ -476,10 +476,10 @@ TEST_F(ImageCtrlFixture, PrivacyMaskBlursItsRegionUnlessLifted)
                 auto blur = std::make_shared<kcc::BlurProcessDataViewer>();
                 blur->setText(mask);
                 item->addProcessData(blur);
-                controller.onExportImage(item.get());
+                controller.reports().onExportImage(item.get());
             });
             engine.join();
-            TPdfExportImage* selected = controller.pdfExport().selectedImage();
+            TPdfExportImage* selected = controller.reports().pictures().selectedImage();
             EXPECT_NE(selected, nullptr);
             if (selected != nullptr) {
                 const QColor inside = imageCtrlColourAt(*selected->image, 50, 50);
@@ -503,7 +503,7 @@ TEST_F(ImageCtrlFixture, WallFisheyeGivesTheDewarpedSizeWithTheTiltClamped)
     layouts.viewTilt = 500.0f;
     controller.runImageExportDialog = [&] {
         deliver({0}, gate);
-        TPdfExportImage* selected = controller.pdfExport().selectedImage();
+        TPdfExportImage* selected = controller.reports().pictures().selectedImage();
         EXPECT_NE(selected, nullptr);
         if (selected != nullptr) {
             EXPECT_EQ(selected->width, 1280);
@@ -514,7 +514,7 @@ TEST_F(ImageCtrlFixture, WallFisheyeGivesTheDewarpedSizeWithTheTiltClamped)
             EXPECT_EQ(decoded.size(), QSize(1280, 1024));
         }
         vms_common::fish_eye::FisheyeDewarp* dewarper = nullptr;
-        for (const kcc::DewarperCacheEntry& entry : controller.dewarpCache().entries()) {
+        for (const kcc::DewarperCacheEntry& entry : controller.reports().dewarpCache().entries()) {
             if (entry.serverId == 7 && entry.deviceId == 1 && entry.algorithm == "Ryx" && entry.width == 1280 &&
                 entry.height == 1024 && entry.dewarpType == "Standard") {
                 dewarper = entry.dewarper.get();
@@ -567,7 +567,7 @@ TEST_F(ImageCtrlFixture, PicturesWhileTheDialogOpensAndCloses)
     std::thread engine([&] {
         for (int i = 0; !stop.load(); ++i) {
             auto item = imageCtrlPicture(gate, 7, kImageCtrlTime + (i % 7 - 3) * 40 * kImageCtrlMs, 64, 48);
-            controller.onExportImage(item.get());
+            controller.reports().onExportImage(item.get());
             ++offered;
             std::this_thread::yield();
         }
@@ -579,7 +579,7 @@ TEST_F(ImageCtrlFixture, PicturesWhileTheDialogOpensAndCloses)
             // reset emptied the dialog; this request's pictures fill it again (a code 23 of the previous
             // opening may still come first and find nothing selected yet).
             EXPECT_TRUE(QTest::qWaitFor([&] { return ui().laCameraNameValue->text() == "Gate 3"; }, 30000));
-            EXPECT_LE(controller.pdfExport().selectedCount(), 1u);
+            EXPECT_LE(controller.reports().pictures().selectedCount(), 1u);
             return false;
         };
         controller.exportImage();

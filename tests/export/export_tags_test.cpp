@@ -176,7 +176,7 @@ protected:
         controller.setLayoutController(&layouts);
         controller.setUserSettings(kcc::OperatorRights("[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
         controller.showWarningText = [this](const QString& text) { warnings.push_back(text.toStdString()); };
-        controller.init();
+        controller.run().init();
         const auto send = [this](kc::TAction& action) {
             const uint64_t target = action.getServerId();
             if (target == 0 || target == kTagServerId) {
@@ -483,7 +483,7 @@ public:
             synchronizer->abortExport("");
         }
         if (controller != nullptr) {
-            controller->onExportMessage(step, code, value);
+            controller->run().onExportMessage(step, code, value);
         }
         return true;
     }
@@ -516,13 +516,13 @@ protected:
         storage.devices.add(tagDevice(kTagServerId, 4, "Yard"));
         controller.setExportSynchronizer(synchronizer);
         controller.setExportStoreTask(storeTask);
-        controller.setBundleFolders(root, player);
+        controller.run().setBundleFolders(root, player);
         controller.setUserSettings(kcc::OperatorRights("", "", 0), "op1");
         controller.showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller.showWarningText = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller.infoCallback = [this](const std::string& text) { infos.push_back(text); };
         controller.reportPictureWait = std::chrono::milliseconds(0);
-        controller.init();
+        controller.run().init();
         for (const char* name : {"a", "b", "c"}) {
             fs::create_directories(destination.path() + "/" + name);
         }
@@ -544,7 +544,8 @@ protected:
     bool idleAfter(size_t finished)
     {
         return QTest::qWaitFor(
-            [&] { return count("Info: Export finished succesfully") >= finished && !controller.running(); }, 60000);
+            [&] { return count("Info: Export finished succesfully") >= finished && !controller.run().running(); },
+            60000);
     }
     // The names of the export folders made below a destination.
     std::vector<std::string> foldersIn(const std::string& folder) const
@@ -574,17 +575,17 @@ TEST_F(MacroExportFixture, RequestsDuringARunWaitAndStartInOrder)
     const double now = kova::TDateTime::nowUtc().value();
     const kova::TDateTime start1(now - 3.0 / 24), start2(now - 5.0 / 24), start3(now - 7.0 / 24);
     const kova::TDateTime end1(now - 2.0 / 24), end2(now - 4.0 / 24), end3(now - 6.0 / 24);
-    ASSERT_TRUE(controller.exportVideoTag(start1, end1, kTagServerId, 3, path("a"), "first"));
-    EXPECT_TRUE(controller.running());
-    EXPECT_TRUE(controller.exportVideoTag(start2, end2, kTagServerId, 3, path("b"), "second"));
-    EXPECT_TRUE(controller.exportVideoTag(start2, end2, kTagServerId, 3, path("b"), "second"));
-    EXPECT_TRUE(controller.exportVideoTag(start3, end3, 0, 0, path("c"), "third"));
-    ASSERT_EQ(controller.pendingExports().size(), 2u);
-    EXPECT_EQ(controller.pendingExports()[0].title, "second");
-    EXPECT_EQ(controller.pendingExports()[1].title, "third");
+    ASSERT_TRUE(controller.run().exportVideoTag(start1, end1, kTagServerId, 3, path("a"), "first"));
+    EXPECT_TRUE(controller.run().running());
+    EXPECT_TRUE(controller.run().exportVideoTag(start2, end2, kTagServerId, 3, path("b"), "second"));
+    EXPECT_TRUE(controller.run().exportVideoTag(start2, end2, kTagServerId, 3, path("b"), "second"));
+    EXPECT_TRUE(controller.run().exportVideoTag(start3, end3, 0, 0, path("c"), "third"));
+    ASSERT_EQ(controller.run().pendingExports().size(), 2u);
+    EXPECT_EQ(controller.run().pendingExports()[0].title, "second");
+    EXPECT_EQ(controller.run().pendingExports()[1].title, "third");
 
     ASSERT_TRUE(idleAfter(3)) << ::testing::PrintToString(infos);
-    EXPECT_TRUE(controller.pendingExports().empty());
+    EXPECT_TRUE(controller.run().pendingExports().empty());
     EXPECT_EQ(count("Info: Export started"), 3u);
     // Unattended: no box at any end.
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
@@ -630,40 +631,40 @@ TEST_F(MacroExportFixture, RefusedPathsAreLoggedAndNeitherQueuedNorStarted)
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.path);
         lines->lines.clear();
-        EXPECT_FALSE(controller.exportVideoTag(kova::TDateTime::nowUtc().value() - 1.0 / 24, kova::TDateTime::nowUtc(),
-                                               c.serverId, c.deviceId, c.path, "x"));
+        EXPECT_FALSE(controller.run().exportVideoTag(kova::TDateTime::nowUtc().value() - 1.0 / 24,
+                                                     kova::TDateTime::nowUtc(), c.serverId, c.deviceId, c.path, "x"));
         EXPECT_EQ(lines->taken(), std::vector<std::string>{c.line});
-        EXPECT_FALSE(controller.running());
+        EXPECT_FALSE(controller.run().running());
     }
     // Refused while a run is active: nothing waits.
-    ASSERT_TRUE(controller.exportVideoTag(kova::TDateTime::nowUtc().value() - 1.0 / 24, kova::TDateTime::nowUtc(), 7, 3,
-                                          path("a"), "ok"));
-    EXPECT_FALSE(controller.exportVideoTag(kova::TDateTime::nowUtc().value() - 1.0 / 24, kova::TDateTime::nowUtc(), 7,
-                                           3, "/nonexistent-mount/x", "x"));
-    EXPECT_TRUE(controller.pendingExports().empty());
+    ASSERT_TRUE(controller.run().exportVideoTag(kova::TDateTime::nowUtc().value() - 1.0 / 24, kova::TDateTime::nowUtc(),
+                                                7, 3, path("a"), "ok"));
+    EXPECT_FALSE(controller.run().exportVideoTag(kova::TDateTime::nowUtc().value() - 1.0 / 24,
+                                                 kova::TDateTime::nowUtc(), 7, 3, "/nonexistent-mount/x", "x"));
+    EXPECT_TRUE(controller.run().pendingExports().empty());
     ASSERT_TRUE(idleAfter(1)) << ::testing::PrintToString(infos);
 }
 
 TEST_F(MacroExportFixture, WithoutDevicesTheRunEndsAndFreesTheQueue)
 {
     const double now = kova::TDateTime::nowUtc().value();
-    ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("a"), "first"));
-    EXPECT_TRUE(controller.exportVideoTag(now - 4.0 / 24, now - 3.0 / 24, kTagServerId, 3, path("b"), "second"));
-    EXPECT_TRUE(controller.exportVideoTag(now - 6.0 / 24, now - 5.0 / 24, kTagServerId, 3, path("c"), "third"));
+    ASSERT_TRUE(controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("a"), "first"));
+    EXPECT_TRUE(controller.run().exportVideoTag(now - 4.0 / 24, now - 3.0 / 24, kTagServerId, 3, path("b"), "second"));
+    EXPECT_TRUE(controller.run().exportVideoTag(now - 6.0 / 24, now - 5.0 / 24, kTagServerId, 3, path("c"), "third"));
     // The servers' devices go while the first run is under way.
     storage.devices.clear();
     ASSERT_TRUE(idleAfter(1)) << ::testing::PrintToString(infos);
     EXPECT_TRUE(QTest::qWaitFor([&] { return count("Info: Export failed") == 2; }, 30000))
         << ::testing::PrintToString(infos);
-    EXPECT_FALSE(controller.running());
-    EXPECT_TRUE(controller.pendingExports().empty());
+    EXPECT_FALSE(controller.run().running());
+    EXPECT_TRUE(controller.run().pendingExports().empty());
     EXPECT_TRUE(foldersIn(path("b")).empty());
     EXPECT_TRUE(boxes.empty());
 
     // The next request starts as from idle.
     storage.devices.add(tagDevice(kTagServerId, 3, "Gate"));
-    ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("c"), "again"));
-    EXPECT_TRUE(controller.running());
+    ASSERT_TRUE(controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("c"), "again"));
+    EXPECT_TRUE(controller.run().running());
     ASSERT_TRUE(idleAfter(2)) << ::testing::PrintToString(infos);
 }
 
@@ -681,7 +682,7 @@ TEST_F(MacroExportFixture, DroppedServerFailsOnlyTheRunThatExportsIt)
         }
     };
     const double now = kova::TDateTime::nowUtc().value();
-    ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("a"), "kept"));
+    ASSERT_TRUE(controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("a"), "kept"));
     ASSERT_TRUE(idleAfter(1)) << ::testing::PrintToString(infos);
     EXPECT_EQ(count("Info: Export failed"), 0u);
 
@@ -691,10 +692,11 @@ TEST_F(MacroExportFixture, DroppedServerFailsOnlyTheRunThatExportsIt)
             controller.serverConnectionChanged(&dropped, false);
         }
     };
-    ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("b"), "lost"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Info: Export failed") == 1 && !controller.running(); }, 60000))
+    ASSERT_TRUE(controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("b"), "lost"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return count("Info: Export failed") == 1 && !controller.run().running(); }, 60000))
         << ::testing::PrintToString(infos);
-    EXPECT_EQ(controller.failureText(), "Server connection lost");
+    EXPECT_EQ(controller.run().failureText(), "Server connection lost");
     EXPECT_EQ(count("Info: Export finished succesfully"), 1u);
     // The failed run's folder goes (on the worker, behind the run's jobs); the finished one's stays.
     controller.syncWorker();
@@ -718,7 +720,8 @@ TEST_F(MacroExportFixture, ALongTitleIsCutInTheFolderNameAndKeptWholeInTheReport
     size_t finished = 0;
     for (const auto& [folder, title] : titles) {
         SCOPED_TRACE(folder);
-        ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path(folder), title));
+        ASSERT_TRUE(
+            controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path(folder), title));
         ASSERT_TRUE(idleAfter(++finished)) << ::testing::PrintToString(infos);
         EXPECT_EQ(count("Info: Export failed"), 0u);
         const std::vector<std::string> names = foldersIn(path(folder));
@@ -732,7 +735,7 @@ TEST_F(MacroExportFixture, ALongTitleIsCutInTheFolderNameAndKeptWholeInTheReport
         EXPECT_FALSE(QString::fromStdString(start).contains(QChar(0xFFFD))) << "cut at a whole character";
         const std::string stamp = name.substr(std::string("VexorExport_").size(), 15);
         EXPECT_TRUE(fs::is_regular_file(path(folder) + "/" + name + "/Export_" + stamp + ".pdf"));
-        EXPECT_EQ(controller.reportPdf().comments, std::vector<std::string>{title});
+        EXPECT_EQ(controller.reports().reportPdf().comments, std::vector<std::string>{title});
     }
 }
 

@@ -296,7 +296,7 @@ bool ExportMessageReceiver::eventFilter(QObject* watched, QEvent* event)
     }
     const auto [code, step, value] = message;
     if (controller != nullptr) {
-        controller->onExportMessage(step, code, value);
+        controller->run().onExportMessage(step, code, value);
     }
     return true;
 }

@@ -123,7 +123,7 @@ protected:
         controller = std::make_unique<CtrlExport>(site.exports.get());
         controller->setExportSynchronizer(site.engine->exportSynchronizer());
         controller->setExportStoreTask(site.engine->exportStoreTask());
-        controller->setBundleFolders(root, player);
+        controller->run().setBundleFolders(root, player);
         controller->setUserSettings(
             kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
         controller->askQuestion = [this](const QString& text) {
@@ -133,7 +133,7 @@ protected:
         controller->showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller->showWarningText = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller->infoCallback = [this](const std::string& text) { infos.push_back(text); };
-        controller->init();
+        controller->run().init();
         setMessagePoster(&poster);
         receiver.controller = controller.get();
     }
@@ -160,7 +160,7 @@ protected:
         std::string folder;
         receiver.beforeDelivery = [this, &folder](const ExportMessageReceiver::Message& message) {
             if (message == ExportMessageReceiver::Message{21, 2, 100}) {
-                folder = controller->exportFolder();
+                folder = controller->run().exportFolder();
             }
         };
         controller->runVideoExportDialog = [this, liftMasks] {
@@ -181,8 +181,8 @@ protected:
         controller->exportVideo(&data, kVideoRoadServer, 0, true, "");
         const bool ended = QTest::qWaitFor([&] { return receiver.saw(21, 1) || receiver.saw(22, 1); }, 60000);
         EXPECT_TRUE(ended) << "the export did not end";
-        EXPECT_TRUE(receiver.saw(21, 1)) << controller->failureText();
-        EXPECT_FALSE(controller->running());
+        EXPECT_TRUE(receiver.saw(21, 1)) << controller->run().failureText();
+        EXPECT_FALSE(controller->run().running());
         receiver.beforeDelivery = nullptr;
         return ended && receiver.saw(21, 1) ? folder : std::string();
     }
@@ -211,7 +211,7 @@ TEST_F(ExportVideoRoad_peer, BothCamerasStoredWithPlainSettingsMaskFilesLauncher
 
     // "VexorExport_" and the range start's local time, right below the destination.
     const std::string stamp = kova::TDateTime(videoRoadRangeStart()).utcToLocal().format("yyyymmdd_hhnnss");
-    EXPECT_EQ(controller->timeStamp(), stamp);
+    EXPECT_EQ(controller->run().timeStamp(), stamp);
     EXPECT_EQ(folder, destination.path() + "/VexorExport_" + stamp + "/");
     const VideoRoadBundle bundle = VideoRoadBundle::of(folder, stamp);
 
@@ -279,7 +279,7 @@ TEST_F(ExportVideoRoad_peer, SecondRunInTheSameSecondGetsItsNumberAndIsComplete)
     ASSERT_FALSE(first.empty());
     const std::string second = runExport(false);
     ASSERT_FALSE(second.empty());
-    const std::string stamp = controller->timeStamp();
+    const std::string stamp = controller->run().timeStamp();
     EXPECT_EQ(second, destination.path() + "/VexorExport_" + stamp + " (1)/");
     // The first folder is untouched by the second run, the second is whole.
     for (const std::string& folder : {first, second}) {
@@ -300,7 +300,7 @@ TEST_F(ExportVideoRoad_peer, LiftedMasksStoreThePicturesUnmarkedAndTheMaskDisabl
 {
     const std::string folder = runExport(true);
     ASSERT_FALSE(folder.empty());
-    const VideoRoadBundle bundle = VideoRoadBundle::of(folder, controller->timeStamp());
+    const VideoRoadBundle bundle = VideoRoadBundle::of(folder, controller->run().timeStamp());
     const VideoRoadStore stored = readVideoRoadStore(kcc::LocalStorageCtrl::deviceStoreFolder(bundle.store, 2), 2);
     EXPECT_EQ(stored.times.size(), static_cast<size_t>(kVideoRoadFrames));
     EXPECT_EQ(stored.blurRequired, 0);
@@ -333,15 +333,15 @@ TEST_F(ExportVideoRoad_peer, FullDiskWhileStoringStopsWithTheDiskFullText)
     controller->exportVideo(&data, kVideoRoadServer, 0, true, "");
     const bool ended = QTest::qWaitFor(
         [&] {
-            controller->updateProgress();
-            return !controller->running() && (receiver.saw(19, 1) || receiver.saw(21, 1) || receiver.saw(22, 1));
+            controller->run().updateProgress();
+            return !controller->run().running() && (receiver.saw(19, 1) || receiver.saw(21, 1) || receiver.saw(22, 1));
         },
         60000);
     ASSERT_TRUE(ended) << "the export did not end";
     EXPECT_TRUE(receiver.saw(19, 1));
     EXPECT_FALSE(receiver.saw(21, 1));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Error: The disk is full: " + disk + "\nError Code: " + CtrlExport::errorCodeText(ENOSPC))
+    EXPECT_EQ(boxes[0], "Error: The disk is full: " + disk + "\nError Code: " + ExportRun::errorCodeText(ENOSPC))
         << boxes[0];
     controller->syncWorker();
     ASSERT_TRUE(fs::remove(disk + "/.filler"));
@@ -524,7 +524,7 @@ TEST_F(ExportVideoRoad_peer, BundlesPlayOnAnotherComputerMaskedAsTheSiteHadThem)
     vexor::test::ScopedTestKeyFile keyFile(keys);
     const std::string masked = runExport(false);
     ASSERT_FALSE(masked.empty());
-    const std::string stamp = controller->timeStamp();
+    const std::string stamp = controller->run().timeStamp();
     const std::string lifted = runExport(true);
     ASSERT_FALSE(lifted.empty());
     // The masked bundle once more without its mask files.

@@ -210,9 +210,9 @@ TEST_F(VideoExportDialogScreenshot, FailedOnAFullDiskBoxReadsWhole)
 {
     const std::string folder = "/media/usb-stick/Exports";
     const QString text =
-        CtrlExport::failedBoxText(CtrlExport::writeFailureText(ENOSPC, folder), CtrlExport::errorCodeText(ENOSPC));
+        ExportRun::failedBoxText(ExportRun::writeFailureText(ENOSPC, folder), ExportRun::errorCodeText(ENOSPC));
     EXPECT_EQ(text.toStdString(),
-              "Export failed:\n\nThe disk is full: " + folder + "\nError Code: " + CtrlExport::errorCodeText(ENOSPC));
+              "Export failed:\n\nThe disk is full: " + folder + "\nError Code: " + ExportRun::errorCodeText(ENOSPC));
     QCustomMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
     ASSERT_TRUE(export_test::showAndWait(box));
     const QImage shown = export_test::windowPixels(box);

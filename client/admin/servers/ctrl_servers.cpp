@@ -1,4 +1,4 @@
-// CtrlServers: its parts built and tied together, the calls handed to them, and the server reports.
+// CtrlServers: its parts built and tied together, what spans them, the sessions' seams and the server reports.
 #include "client/admin/servers/ctrl_servers.h"
 
 #include "client/admin/servers/details/ctrl_servers_shared.h"
@@ -38,11 +38,11 @@ CtrlServers::CtrlServers(int commandPort)
           {transcodeSettings_, onSignalViewer, onServerText, onEventText, onSignal, onSaveServerList, onServerRemoved},
           sessionSteps(), commandPort),
       model_(sessions_.list(), sessions_.restartingIds(), transcodeSettings_, onSelectedServerChanged, modelSteps()),
-      tabs_({*this, model_.infos(), askSaveChanges, onDatabaseOptions, onDatabaseStatus, onDatabaseNotification,
+      settings_({tabs_, sessions_, transcodeSettings_, model_.infos(), onSettingsSaved}, settingsSteps()),
+      tabs_({settings_, model_.infos(), askSaveChanges, onDatabaseOptions, onDatabaseStatus, onDatabaseNotification,
              onShowOpenConnections, selectCountries},
             tabSteps()),
       screens_({model_.infos(), askSaveChanges, startDiscovery, askAddress, openDiscovery}, screenSteps()),
-      settings_({tabs_, sessions_, transcodeSettings_, model_.infos(), onSettingsSaved}, settingsSteps()),
       actions_({sessions_, model_, tabs_, *this}, actionSteps())
 {
     messageBox = serversRealMessageBox;
@@ -55,24 +55,25 @@ CtrlServers::CtrlServers(int commandPort)
     resolveAddress = [](const std::string& name) { return vms_common::kova_core::resolveIpv4Address(name); };
 }
 
-// The parts reach the controller's own functions, virtual ones included, so a subclass's are the ones they use.
+// The steps tie the parts to each other and to the controller's own functions; addNewServer and refresh are
+// virtual, so a subclass's are the ones the parts reach.
 // The steps only capture this object: none is called while the parts are built.
 ServerSessionList::Steps CtrlServers::sessionSteps()
 {
     ServerSessionList::Steps steps;
-    steps.loadFromIni = [this](kova::TIniFile& ini) { loadFromIni(ini); };
+    steps.loadFromIni = [this](kova::TIniFile& ini) { sessions_.loadFromIni(ini); };
     steps.addNewServer = [this](const std::string& host, int command, int stream) {
         return addNewServer(host, command, stream);
     };
-    steps.connectServer = [this](TKovaServer* server) { connectServer(server); };
-    steps.listChanged = [this] { rebuildServerInfos(); };
+    steps.connectServer = [this](TKovaServer* server) { sessions_.connectServer(server); };
+    steps.listChanged = [this] { model_.rebuild(); };
     return steps;
 }
 
 ServerListModel::Steps CtrlServers::modelSteps()
 {
     ServerListModel::Steps steps;
-    steps.selectServer = [this](int row) { selectServer(row); };
+    steps.selectServer = [this](int row) { model_.select(row); };
     steps.refresh = [this] { refresh(); };
     return steps;
 }
@@ -81,11 +82,11 @@ ServerPageTabs::Steps CtrlServers::tabSteps()
 {
     ServerPageTabs::Steps steps;
     steps.settingsChanged = [this](bool changed) { settingsChanged(changed); };
-    steps.restartServer = [this] { restartSelectedServer(); };
-    steps.applyLogin = [this] { applySelectedServerLogin(); };
+    steps.restartServer = [this] { actions_.restartSelectedServer(); };
+    steps.applyLogin = [this] { actions_.applySelectedServerLogin(); };
     steps.refusalChanged = [this] {
         if (onRefusalChanged) {
-            onRefusalChanged(refusal());
+            onRefusalChanged(tabs_.refusal());
         }
     };
     return steps;
@@ -94,18 +95,26 @@ ServerPageTabs::Steps CtrlServers::tabSteps()
 ServerPageScreens::Steps CtrlServers::screenSteps()
 {
     ServerPageScreens::Steps steps;
-    steps.selectServer = [this](int row) { selectServer(row); };
-    steps.deleteSelected = [this] { serverDelete(); };
-    steps.editSelected = [this] { editSelectedServer(); };
-    steps.checkAddress = [this](const std::string& address) { return checkAddress(address); };
-    steps.addDiscovered = [this](const std::vector<std::string>& addresses) { addDiscoveredServers(addresses); };
+    steps.selectServer = [this](int row) { model_.select(row); };
+    steps.deleteSelected = [this] { actions_.deleteSelectedServer(); };
+    steps.editSelected = [this] { actions_.editSelectedServer(); };
+    steps.checkAddress = [this](const std::string& address) { return actions_.checkAddress(address); };
+    steps.addDiscovered = [this](const std::vector<std::string>& addresses) {
+        actions_.addDiscoveredServers(addresses);
+    };
     return steps;
 }
 
 SelectedServerSettings::Steps CtrlServers::settingsSteps()
 {
     SelectedServerSettings::Steps steps;
-    steps.saveServerList = [this] { saveServerList(); };
+    steps.saveServerList = [this] { sessions_.saveServerList(); };
+    steps.selected = [this] { return model_.selectedServer(); };
+    steps.saved = [this] {
+        clearModified();
+        // The list and the picker show the saved description at once.
+        model_.rebuild();
+    };
     return steps;
 }
 
@@ -115,10 +124,10 @@ ServersPageActions::Steps CtrlServers::actionSteps()
     steps.addNewServer = [this](const std::string& host, int command, int stream) {
         return addNewServer(host, command, stream);
     };
-    steps.connectServer = [this](TKovaServer* server) { connectServer(server); };
-    steps.selectServer = [this](int row) { selectServer(row); };
-    steps.deleteServer = [this](TKovaServer* server) { deleteServer(server); };
-    steps.saveServerList = [this] { saveServerList(); };
+    steps.connectServer = [this](TKovaServer* server) { sessions_.connectServer(server); };
+    steps.selectServer = [this](int row) { model_.select(row); };
+    steps.deleteServer = [this](TKovaServer* server) { sessions_.deleteServer(server); };
+    steps.saveServerList = [this] { sessions_.saveServerList(); };
     steps.refresh = [this] { refresh(); };
     steps.clearModified = [this] { clearModified(); };
     return steps;
@@ -158,10 +167,7 @@ void CtrlServers::init()
     }
 }
 
-void CtrlServers::setClientIdentity(uint64_t clientId, const std::string& clientName)
-{
-    sessions_.setClientIdentity(clientId, clientName);
-}
+// ---- the sessions' seams
 
 void CtrlServers::setUserServerHost(const std::string& host)
 {
@@ -173,26 +179,9 @@ void CtrlServers::setCommandPort(int port)
     sessions_.setCommandPort(port);
 }
 
-// ---- the server list
-
 void CtrlServers::loadServerList(const std::string& iniText)
 {
     sessions_.loadServerList(iniText);
-}
-
-void CtrlServers::loadFromIni(kova::TIniFile& ini)
-{
-    sessions_.loadFromIni(ini);
-}
-
-void CtrlServers::saveServerList()
-{
-    sessions_.saveServerList();
-}
-
-std::string CtrlServers::serverListText()
-{
-    return sessions_.serverListText();
 }
 
 void CtrlServers::connectAllServers()
@@ -200,19 +189,9 @@ void CtrlServers::connectAllServers()
     sessions_.connectAllServers();
 }
 
-void CtrlServers::connectServer(TKovaServer* server)
-{
-    sessions_.connectServer(server);
-}
-
 TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort, int streamPort)
 {
     return sessions_.addNewServer(host, commandPort, streamPort);
-}
-
-void CtrlServers::deleteServer(TKovaServer* server)
-{
-    sessions_.deleteServer(server);
 }
 
 void CtrlServers::clearServers()
@@ -220,51 +199,66 @@ void CtrlServers::clearServers()
     sessions_.clearServers();
 }
 
-// ---- selection and the server infos
-
-void CtrlServers::selectServer(int row)
+vms_common::kova_core_client::TKovaServerList* CtrlServers::serverList()
 {
-    model_.select(row);
+    return &sessions_.list();
 }
+
+std::vector<TKovaServer*> CtrlServers::getServerList()
+{
+    return sessions_.managementServers();
+}
+
+TKovaServer* CtrlServers::resolveServer(TKovaServer* server)
+{
+    return sessions_.resolveServer(server);
+}
+
+void CtrlServers::collectDevices(DeviceNames& names)
+{
+    sessions_.collectDevices(names);
+}
+
+void CtrlServers::collectIoDevices(DeviceNames& names)
+{
+    sessions_.collectIoDevices(names);
+}
+
+// ---- selection and the page's state
 
 void CtrlServers::selectFirstServer()
 {
     if (sessions_.list().Count() > 0) {
-        selectServer(0);
+        model_.select(0);
     }
 }
 
 void CtrlServers::selectLastServer()
 {
     if (sessions_.list().Count() > 0) {
-        selectServer(sessions_.list().Count() - 1);
+        model_.select(sessions_.list().Count() - 1);
     }
-}
-
-TKovaServer* CtrlServers::selectedServerObject()
-{
-    return model_.selectedServer();
-}
-
-int CtrlServers::selectedRow()
-{
-    return model_.selectedRow();
 }
 
 void CtrlServers::refresh()
 {
-    rebuildServerInfos();
-    if (TKovaServer* server = selectedServerObject()) {
+    model_.rebuild();
+    if (TKovaServer* server = model_.selectedServer()) {
         if (onDatabaseStatus) {
             onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
         }
     }
     // Looked up again: the database callback is the owner's.
-    TKovaServer* server = selectedServerObject();
-    const bool live = server != nullptr && server->IsConnected() && !isRestarting(server->UniqueId());
+    TKovaServer* server = model_.selectedServer();
+    const bool live = server != nullptr && server->IsConnected() && !sessions_.isRestarting(server->UniqueId());
     tabs_.refresh(live ? server : nullptr);
     // What the server tabs showed is now the selected server's as it is: nothing is left unsaved.
     clearModified();
+}
+
+void CtrlServers::refreshServerState()
+{
+    refresh();
 }
 
 void CtrlServers::clearModified()
@@ -290,63 +284,6 @@ void CtrlServers::setReadOnly(bool readOnly)
     tabs_.setReadOnly(readOnly);
 }
 
-void CtrlServers::rebuildServerInfos()
-{
-    model_.rebuild();
-}
-
-// ---- page actions
-
-void CtrlServers::addServerByAddress()
-{
-    actions_.addServerByAddress();
-}
-
-void CtrlServers::findServers()
-{
-    actions_.findServers();
-}
-
-void CtrlServers::addDiscoveredServers(const std::vector<std::string>& addresses)
-{
-    actions_.addDiscoveredServers(addresses);
-}
-
-void CtrlServers::editSelectedServer()
-{
-    actions_.editSelectedServer();
-}
-
-void CtrlServers::serverDelete()
-{
-    actions_.deleteSelectedServer();
-}
-
-void CtrlServers::restartSelectedServer()
-{
-    actions_.restartSelectedServer();
-}
-
-void CtrlServers::revertChanges()
-{
-    actions_.revertChanges();
-}
-
-void CtrlServers::applySelectedServerLogin()
-{
-    actions_.applySelectedServerLogin();
-}
-
-int32_t CtrlServers::checkAddress(const std::string& address)
-{
-    return actions_.checkAddress(address);
-}
-
-std::string CtrlServers::selectPlavikCountries(const std::string& names)
-{
-    return actions_.selectPlavikCountries(names);
-}
-
 // ---- server reports
 
 void CtrlServers::settingsReceived(const std::string& uniqueId)
@@ -359,11 +296,6 @@ void CtrlServers::settingsReceived(const std::string& uniqueId)
             serversSkipped("onSelectedServerChanged");
         }
     }
-}
-
-void CtrlServers::systemStatusReceived(const std::string& xmlText)
-{
-    tabs_.systemStatusReceived(xmlText);
 }
 
 void CtrlServers::serverMessageReceived(TKovaServer* server)
@@ -414,103 +346,6 @@ void CtrlServers::databaseNotificationReceived(TKovaServer* server)
     }
 }
 
-void CtrlServers::requestClusterLists(TKovaServer* server)
-{
-    sessions_.requestClusterLists(server);
-}
-
-// ---- IServerCtrl
-
-std::optional<SelectedServerInfo> CtrlServers::selectedServer()
-{
-    return settings_.describe(selectedServerObject());
-}
-
-std::optional<ClusterJoinRequest> CtrlServers::clusterJoinRequest(const std::string& host)
-{
-    return settings_.clusterJoinRequest(host);
-}
-
-bool CtrlServers::joinCluster(const std::string& managementAddress, uint16_t port, const SelectedServerInfo& server,
-                              const std::string& userName, const std::string& password)
-{
-    return settings_.joinCluster(managementAddress, port, server, userName, password);
-}
-
-void CtrlServers::leaveCluster(const SelectedServerInfo& server)
-{
-    settings_.leaveCluster(server);
-}
-
-void CtrlServers::saveSettings()
-{
-    if (!settings_.save(selectedServerObject())) {
-        // Not sent: the tabs keep their edits and the page stays modified, which the settings bar tells.
-        return;
-    }
-    clearModified();
-    // The list and the picker show the saved description at once.
-    rebuildServerInfos();
-}
-
-void CtrlServers::setDatabaseOptions(const SelectedServerInfo& server,
-                                     const vms_common::database::config::Options& options)
-{
-    settings_.setDatabaseOptions(server, options);
-}
-
-vms_common::database::config::Options CtrlServers::databaseOptions(const std::string& host)
-{
-    return settings_.databaseOptions(host);
-}
-
-bool CtrlServers::isDatabaseConnected(const std::string& host)
-{
-    return settings_.isDatabaseConnected(host);
-}
-
-// ---- what the live mode and the main controller use
-
-vms_common::kova_core_client::TKovaServerList* CtrlServers::serverList()
-{
-    return &sessions_.list();
-}
-
-void CtrlServers::refreshServerState()
-{
-    refresh();
-}
-
-std::vector<TKovaServer*> CtrlServers::getServerList()
-{
-    return sessions_.managementServers();
-}
-
-TKovaServer* CtrlServers::managementServerOf(TKovaServer* server)
-{
-    return sessions_.managementServerOf(server);
-}
-
-TKovaServer* CtrlServers::resolveServer(TKovaServer* server)
-{
-    return sessions_.resolveServer(server);
-}
-
-void CtrlServers::collectDevices(DeviceNames& names)
-{
-    sessions_.collectDevices(names);
-}
-
-void CtrlServers::collectIoDevices(DeviceNames& names)
-{
-    sessions_.collectIoDevices(names);
-}
-
-bool CtrlServers::allConnectedServersReady()
-{
-    return sessions_.allConnectedServersReady();
-}
-
 void CtrlServers::refreshIfListed(TKovaServer* server)
 {
     if (sessions_.isListed(server)) {
@@ -529,12 +364,7 @@ void CtrlServers::removeServerAndReselect(TKovaServer* server)
         }
         model_.setSelectedId(server->UniqueId());
     }
-    deleteServer(server);
-    selectServer(ServerListModel::rowAfterRemoval(row, sessions_.list().Count()));
-    applySelectedServerLogin();
-}
-
-void CtrlServers::discoveryFinished(const DeviceDescriptions& found)
-{
-    screens_.discoveryFinished(found);
+    sessions_.deleteServer(server);
+    model_.select(ServerListModel::rowAfterRemoval(row, sessions_.list().Count()));
+    actions_.applySelectedServerLogin();
 }

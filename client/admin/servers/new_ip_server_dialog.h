@@ -4,7 +4,7 @@
 // enabled only for an acceptable one, and the dialog says why not.
 //
 //   TfoNewIpServer dialog;
-//   dialog.checkAddress = [&](const std::string& text) { return controller.checkAddress(text); };
+//   dialog.checkAddress = [&](const std::string& text) { return controller.actions().checkAddress(text); };
 //   if (dialog.execWithAddress(QString())) add(dialog.address());
 //
 // UI thread only; the check runs synchronously (a name lookup blocks the dialog until it answers).

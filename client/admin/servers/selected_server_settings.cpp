@@ -118,7 +118,21 @@ bool SelectedServerSettings::save(vms_common::kova_core_client::TKovaServer* ser
     return true;
 }
 
-// ---- requests by host
+// ---- IServerCtrl
+
+std::optional<SelectedServerInfo> SelectedServerSettings::selectedServer()
+{
+    return describe(steps_.selected());
+}
+
+void SelectedServerSettings::saveSettings()
+{
+    if (!save(steps_.selected())) {
+        // Not sent: the tabs keep their edits and the page stays modified, which the settings bar tells.
+        return;
+    }
+    steps_.saved();
+}
 
 std::optional<SelectedServerInfo> SelectedServerSettings::describe(const TKovaServer* server) const
 {

@@ -4,8 +4,10 @@
 //
 //   TfoServerList dialog;
 //   dialog.init();
-//   dialog.isAddressAcceptable = [&](const std::string& address) { return controller.isAddressAcceptable(address); };
-//   dialog.onOk = [&] { controller.addDiscoveredServers(dialog.selectedAddresses()); };
+//   dialog.isAddressAcceptable = [&](const std::string& address) {
+//       return controller.actions().checkAddress(address) == 0;
+//   };
+//   dialog.onOk = [&] { controller.actions().addDiscoveredServers(dialog.selectedAddresses()); };
 //   startDiscovery();
 //   dialog.execSearch();                 // results arrive through addServer, then setSearching(false)
 //

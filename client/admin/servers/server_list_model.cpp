@@ -146,7 +146,7 @@ void ServerListModel::select(int row)
         kova::TReadLocker reader(*servers_.lock);
         if (row != -1) {
             if (row < 0 || row >= servers_.Count()) {
-                throw std::out_of_range("CtrlServers::selectServer: row " + std::to_string(row) + " of " +
+                throw std::out_of_range("ServerListModel::select: row " + std::to_string(row) + " of " +
                                         std::to_string(servers_.Count()));
             }
             uniqueId = servers_[static_cast<size_t>(row)]->UniqueId();

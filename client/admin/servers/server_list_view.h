@@ -5,7 +5,7 @@
 //
 //   ServerListView view;
 //   view.onBeforeServerChange = [&] { return askSaveChanges(); };   // installed before the list is shown
-//   view.onCurrentServerChanged = [&] { controller.selectServer(view.currentRow()); };
+//   view.onCurrentServerChanged = [&] { controller.model().select(view.currentRow()); };
 //   serverInfos.addView(&view);
 //   serverInfos.notifyViews(3);                                     // the rows appear
 //

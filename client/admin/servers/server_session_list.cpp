@@ -211,9 +211,10 @@ void ServerSessionList::loadFromIni(kova::TIniFile& ini)
             }
         }
         if (sections.size() > kMaxServerSections) {
-            Logger::instance().errorf("CtrlServers::loadFromIni: the server list has %zu sections; the %zu beyond "
-                                      "%zu are not loaded and are stored back unchanged",
-                                      sections.size(), sections.size() - kMaxServerSections, kMaxServerSections);
+            Logger::instance().errorf(
+                "ServerSessionList::loadFromIni: the server list has %zu sections; the %zu beyond "
+                "%zu are not loaded and are stored back unchanged",
+                sections.size(), sections.size() - kMaxServerSections, kMaxServerSections);
         }
     } catch (...) {
         vms_common::logger::logCaughtException("loadFromIni");
@@ -227,7 +228,7 @@ void ServerSessionList::loadFromIni(kova::TIniFile& ini)
 bool ServerSessionList::buildServerListText(std::string& text)
 {
     if (!listComplete_) {
-        Logger::instance().error("CtrlServers::saveServerList: the server list did not load whole; it is not "
+        Logger::instance().error("ServerSessionList::saveServerList: the server list did not load whole; it is not "
                                  "stored");
         return false;
     }
@@ -301,7 +302,7 @@ void ServerSessionList::connectServer(TKovaServer* server)
     }
     {
         Info entry(0);
-        entry.cmd("CtrlServers::connectServer").add("host", server->Host());
+        entry.cmd("ServerSessionList::connectServer").add("host", server->Host());
     }
     server->SetPorts(static_cast<uint32_t>(commandPort_), server->StreamPort());
     server->Connect(createServerAuthenticator(*server), 0);

@@ -46,17 +46,17 @@ class SetupServersPage final : public ICtrlServers {
 public:
     explicit SetupServersPage(CtrlServers& servers) : servers_(servers) {}
 
-    QWidget* pageWidget() override { return servers_.page(); }
+    QWidget* pageWidget() override { return servers_.screens().page(); }
     void showPage(bool show) override
     {
-        if (TfoKovaServers* page = servers_.page()) {
+        if (TfoKovaServers* page = servers_.screens().page()) {
             page->setVisible(show);
         }
     }
     void setPageReadOnly(bool readOnly) override { servers_.setReadOnly(readOnly); }
     void setPageEnabled(bool enabled) override
     {
-        if (TfoKovaServers* page = servers_.page()) {
+        if (TfoKovaServers* page = servers_.screens().page()) {
             page->setEnabled(enabled);
         }
     }
@@ -66,10 +66,10 @@ public:
     {
         servers_.onRefusalChanged = std::move(callback);
         if (servers_.onRefusalChanged) {
-            servers_.onRefusalChanged(servers_.refusal());
+            servers_.onRefusalChanged(servers_.tabs().refusal());
         }
     }
-    void revert() override { servers_.revertChanges(); }
+    void revert() override { servers_.actions().revertChanges(); }
 
     void setServerSettingsSaved(std::function<bool(vms_common::kova_core::TKovaSettings*)> callback) override
     {
@@ -82,15 +82,15 @@ public:
             return question ? question(text, buttons) : 0;
         };
     }
-    void save() override { servers_.saveSettings(); }
+    void save() override { servers_.settings().saveSettings(); }
     std::string pickServer(const std::string& text) override
     {
         // The server picker is not on the page yet: the text comes back unchanged.
         vms_common::logger::Logger::instance().debugf("%s: no server picker; the text is kept", "SetupServersPage");
         return text;
     }
-    TKovaServer* macroServerOf(TKovaServer* server) override { return servers_.managementServerOf(server); }
-    void refreshServerGroup(TKovaServer* server) override { servers_.requestClusterLists(server); }
+    TKovaServer* macroServerOf(TKovaServer* server) override { return servers_.sessions().managementServerOf(server); }
+    void refreshServerGroup(TKovaServer* server) override { servers_.sessions().requestClusterLists(server); }
     void fillCameraNames(DeviceNameList& names) override { servers_.collectDevices(names); }
     void fillIoDeviceNames(DeviceNameList& names) override { servers_.collectIoDevices(names); }
     bool listsServer(TKovaServer* server) override
@@ -103,21 +103,21 @@ public:
         return list->IndexOf(server) >= 0;
     }
     TKovaServerList* serverList() override { return servers_.serverList(); }
-    void setStatusText(const std::string& text) override { servers_.systemStatusReceived(text); }
+    void setStatusText(const std::string& text) override { servers_.tabs().systemStatusReceived(text); }
     void refreshList() override
     {
-        servers_.serverInfos().notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+        servers_.model().infos().notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
     }
     void setServerTabsEnabled(bool enabled) override
     {
-        if (TfoKovaServers* page = servers_.page()) {
+        if (TfoKovaServers* page = servers_.screens().page()) {
             page->setTabsEnabled(enabled);
         }
     }
-    void addServer() override { servers_.addServerByAddress(); }
-    void deleteServer() override { servers_.serverDelete(); }
-    void editServer() override { servers_.editSelectedServer(); }
-    void searchServers() override { servers_.findServers(); }
+    void addServer() override { servers_.actions().addServerByAddress(); }
+    void deleteServer() override { servers_.actions().deleteSelectedServer(); }
+    void editServer() override { servers_.actions().editSelectedServer(); }
+    void searchServers() override { servers_.actions().findServers(); }
 
 private:
     CtrlServers& servers_;
@@ -132,7 +132,7 @@ std::unique_ptr<ICtrlServers> makeSetupServersPage(CtrlServers& servers)
 
 void placeSetupServerPicker(CtrlServers& servers, QWidget* frame)
 {
-    QWidget* picker = servers.serverPicker();
+    QWidget* picker = servers.model().picker();
     if (picker == nullptr || frame == nullptr || frame->layout() == nullptr) {
         return;
     }

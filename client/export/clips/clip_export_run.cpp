@@ -120,12 +120,12 @@ void ClipExportRun::start(const vms_common::kova_core_client::TDeviceSettingsLis
     }
     request_ = request;
     running_ = true;
-    exports_.setClipExportRunning(true);
+    exports_.run().setClipExportRunning(true);
     freeSpaceChecked_ = false;
     finishing_ = false;
     clipFolder_.clear();
     devices_.clear();
-    exports_.checkExportPath(request_.destination);
+    exports_.planner().checkExportPath(request_.destination);
     std::vector<QBaseConfigCtrl::Record> records;
     for (int32_t i = 0; i < devices.count(); ++i) {
         const vms_common::kova_core::TDeviceSettings* device = devices.get(i);
@@ -191,7 +191,7 @@ void ClipExportRun::onRowsChanged()
 {
     if (clips_ != nullptr && clips_->items(false).empty() && running_) {
         running_ = false;
-        exports_.setClipExportRunning(false);
+        exports_.run().setClipExportRunning(false);
     }
 }
 
@@ -236,7 +236,7 @@ void ClipExportRun::clipStatusChanged(const QModelIndex& index)
     }
     freeSpaceChecked_ = true;
     const std::string before = exports_.destination();
-    if (!exports_.checkFreeSpace(clipsTotalSize())) {
+    if (!exports_.planner().checkFreeSpace(clipsTotalSize())) {
         removeClips();
         return;
     }
@@ -366,7 +366,7 @@ void ClipExportRun::finish()
     }
     // The report of the failures and the removal after the reports and the archives; not once this is gone.
     QPointer<ClipExportRun> self(this);
-    exports_.finishClipExport(std::move(end), [self] {
+    exports_.run().finishClipExport(std::move(end), [self] {
         if (self) {
             self->showClipExportResult();
             self->removeClips();

@@ -86,7 +86,7 @@ void CtrlExport::setExportSynchronizer(std::shared_ptr<kcc::TExportSynchronizer>
         return;
     }
     run_.watchSynchronizer();
-    synchronizer_->setSingleImageReady([this](kcc::TProcessItemViewer* picture) { onExportImage(picture); });
+    synchronizer_->setSingleImageReady([this](kcc::TProcessItemViewer* picture) { reports_.onExportImage(picture); });
 }
 
 void CtrlExport::setExportStoreTask(std::shared_ptr<kcc::ExportStoreTask> storeTask)
@@ -99,29 +99,9 @@ void CtrlExport::setLayoutController(IExportLayoutCtrl* layouts)
     layoutCtrl_ = layouts;
 }
 
-void CtrlExport::setBundleFolders(const std::string& rootFolder, const std::string& playerFolder)
-{
-    run_.setBundleFolders(rootFolder, playerFolder);
-}
-
 void CtrlExport::setUserSchemeId(const std::string& id)
 {
     userSchemeId_ = id;
-}
-
-void CtrlExport::setVolumeSources(const std::string& mountInfoPath, const std::string& sysfsRoot)
-{
-    planner_.setVolumeSources(mountInfoPath, sysfsRoot);
-}
-
-void CtrlExport::setArchiverPath(const std::string& path)
-{
-    run_.setArchiverPath(path);
-}
-
-void CtrlExport::init()
-{
-    run_.init();
 }
 
 void CtrlExport::setUserSettings(const kcc::OperatorRights& rights, const std::string& operatorName)
@@ -156,7 +136,7 @@ TfoVideoExportDlg& CtrlExport::videoExportDialog()
     if (!videoExportDialog_) {
         videoExportDialog_ = std::make_unique<TfoVideoExportDlg>();
         TfoVideoExportDlg& dialog = *videoExportDialog_;
-        dialog.onExportPathChanged = [this](const std::string& path) { checkExportPath(path); };
+        dialog.onExportPathChanged = [this](const std::string& path) { planner_.checkExportPath(path); };
         dialog.onRangeChanged = [this] { planner_.rangeChanged(); };
         dialog.onUseTrackbarTime = [this] { planner_.useTrackbarTimeChanged(true); };
         dialog.onResetRange = [this] { planner_.useTrackbarTimeChanged(false); };
@@ -246,7 +226,7 @@ void CtrlExport::audit(const std::string& line)
 void CtrlExport::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool allDevices,
                              const std::string& name)
 {
-    if (data == nullptr || isExportRunning() || run_.running()) {
+    if (data == nullptr || run_.isExportRunning() || run_.running()) {
         return;
     }
     run_.setNameSuffix(name);
@@ -278,46 +258,6 @@ void CtrlExport::showVideoExportDialog()
     setDialogOpen(false);
 }
 
-bool CtrlExport::isExportRunning()
-{
-    return run_.isExportRunning();
-}
-
-bool CtrlExport::checkServerInExport(uint64_t serverId)
-{
-    return run_.checkServerInExport(serverId);
-}
-
-bool CtrlExport::checkDeviceInExport(uint64_t serverId, int32_t deviceId)
-{
-    return run_.checkDeviceInExport(serverId, deviceId);
-}
-
-void CtrlExport::addExportDataSize(uint64_t serverId)
-{
-    planner_.addExportDataSize(serverId);
-}
-
-void CtrlExport::setExportDataSize(uint64_t bytes)
-{
-    planner_.setExportDataSize(bytes);
-}
-
-void CtrlExport::addExportRange(uint64_t serverId)
-{
-    planner_.addExportRange(serverId);
-}
-
-void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
-{
-    run_.onExportMessage(stepId, code, value);
-}
-
-void CtrlExport::updateProgress()
-{
-    run_.updateProgress();
-}
-
 void CtrlExport::clearDialogCallbacks()
 {
     if (videoExportDialog_) {
@@ -333,59 +273,11 @@ void CtrlExport::showStatusDialog()
     setDialogOpen(false);
 }
 
-void CtrlExport::checkExportPath(const std::string& path)
-{
-    planner_.checkExportPath(path);
-}
-
-bool CtrlExport::checkFreeSpace(uint64_t bytesNeeded)
-{
-    return planner_.checkFreeSpace(bytesNeeded);
-}
-
-// ---- The macros' exports and the clip export's run
-
-bool CtrlExport::exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId,
-                                int32_t deviceId, const std::string& path, const std::string& title)
-{
-    return run_.exportVideoTag(start, end, serverId, deviceId, path, title);
-}
+// ---- A recording server that dropped
 
 void CtrlExport::serverConnectionChanged(kcc::TKovaServer* server, bool connected)
 {
     if (server != nullptr && !connected) {
         run_.serverDropped(server->ServerId());
     }
-}
-
-void CtrlExport::setClipExportRunning(bool running)
-{
-    run_.setClipExportRunning(running);
-}
-
-void CtrlExport::startQueuedExport()
-{
-    run_.startQueuedExport();
-}
-
-void CtrlExport::finishClipExport(ClipFinish finish, std::function<void()> done)
-{
-    run_.finishClipExport(std::move(finish), std::move(done));
-}
-
-// ---- What a failure tells the operator (see ExportRun)
-
-QString CtrlExport::failedBoxText(const std::string& reason, const std::string& code)
-{
-    return ExportRun::failedBoxText(reason, code);
-}
-
-std::string CtrlExport::writeFailureText(int error, const std::string& folder)
-{
-    return ExportRun::writeFailureText(error, folder);
-}
-
-std::string CtrlExport::errorCodeText(int error)
-{
-    return ExportRun::errorCodeText(error);
 }

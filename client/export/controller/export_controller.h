@@ -1,12 +1,13 @@
-// CtrlExport: the export controller of the live mode, a front that hands each call to the job it belongs
-// to:
+// CtrlExport: the export controller of the live mode. It sets its three parts up, shows the dialogs and
+// opens an export; the callers reach each part through its accessor for the part's own calls:
 //
-//   ExportPlanner       the video export dialog while it is open: its proposed range, the sizes and ranges
-//                       the servers report, the destination's medium and free space
-//   ExportRun           an accepted export from start to end: the native steps 2, 3, 5, 10 and 9, their
-//                       progress messages, the finished, failed or stopped end, the abort questions, the
-//                       macros' queued exports and the end of a clip export
-//   ExportReportWriter  the still pictures of a panel, rendered as it shows them, and the PDF reports
+//   planner()   ExportPlanner: the video export dialog while it is open: its proposed range, the sizes and
+//               ranges the servers report (messages 14, 15 and 16), the destination's medium and free space
+//   run()       ExportRun: an accepted export from start to end: the native steps 2, 3, 5, 10 and 9, their
+//               progress messages (17 to 22), the finished, failed or stopped end, the abort questions, the
+//               macros' queued exports and the end of a clip export
+//   reports()   ExportReportWriter: the still pictures of a panel, rendered as it shows them, the
+//               synchroniser's single pictures, and the PDF reports
 //
 // It shows the image export, bookmark and video tag dialogs itself; bookmarks and video tags leave as
 // "StoreBookmark" and "TagVideoRange" macro actions through the callbacks the client macro action handler
@@ -16,9 +17,10 @@
 //   exports.setExportSynchronizer(engine.exportSynchronizer());
 //   exports.setExportStoreTask(engine.exportStoreTask());
 //   exports.setLayoutController(&layouts);        // its on-screen-message styles, the dialog-open flag
-//   exports.setBundleFolders(dirs.rootDirectory, dirs.playerDirectory);
-//   exports.init();
+//   exports.run().setBundleFolders(dirs.rootDirectory, dirs.playerDirectory);
+//   exports.run().init();
 //   exports.exportVideo(&data, serverId, deviceId, false, "");
+//   exports.run().onExportMessage(step, code, value);   // each progress message, back on the UI thread
 //
 // UI thread only, except where a member says otherwise (see the parts).
 #pragma once
@@ -27,7 +29,6 @@
 #include "client/export/controller/export_planner.h"
 #include "client/export/controller/export_report_writer.h"
 #include "client/export/controller/export_run.h"
-#include "client/export/video/export_format.h"
 #include "common/server_link/server/server_connection_status.h"
 
 #include <QObject>
@@ -69,42 +70,32 @@ public:
     explicit CtrlExport(vms_common::kova_core_client::IStorageExport* storageExport);
     ~CtrlExport() override;
 
-    // ---- Set-up (before init)
+    // ---- The parts
+    ExportPlanner& planner() { return planner_; }
+    const ExportPlanner& planner() const { return planner_; }
+    ExportRun& run() { return run_; }
+    const ExportRun& run() const { return run_; }
+    ExportReportWriter& reports() { return reports_; }
+    const ExportReportWriter& reports() const { return reports_; }
+
+    // ---- Set-up (before the run's init)
     void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> synchronizer);
     void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> storeTask);
     // Not owned; may stay null (no styles, no "osm.xml").
     void setLayoutController(IExportLayoutCtrl* layouts);
-    // The installation's folder and its player folder, whose launcher each native export gets.
-    void setBundleFolders(const std::string& rootFolder, const std::string& playerFolder);
     // The logged-in user's scheme, whose export folder the dialogs propose.
     void setUserSchemeId(const std::string& id);
-    void setVolumeSources(const std::string& mountInfoPath, const std::string& sysfsRoot);
-    // The archiver; by default the one beside the program, else on the PATH.
-    void setArchiverPath(const std::string& path);
-    void init();
     // The logged-in operator: rights "ExportPathSelection" and "LiftPrivacyMask", the name in audit lines.
     void setUserSettings(const vms_common::kova_core_client::OperatorRights& rights, const std::string& operatorName);
 
-    // ---- The video export (ExportPlanner, then ExportRun)
-    // Opens the video export dialog for the record's range (nothing while a run is active).
+    // ---- The video export (then planner() and run())
+    // Opens the video export dialog for the record's range (nothing while a run is active); an accepted
+    // native export starts the run, a clip export startClipExport.
     void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool allDevices,
                      const std::string& name);
-    bool isExportRunning();
-    bool checkServerInExport(uint64_t serverId);
-    bool checkDeviceInExport(uint64_t serverId, int32_t deviceId);
-    // Messages 14, 15 and 16.
-    void addExportDataSize(uint64_t serverId);
-    void setExportDataSize(uint64_t bytes);
-    void addExportRange(uint64_t serverId);
-    // Messages 17 to 22.
-    void onExportMessage(int32_t stepId, int32_t code, int32_t value);
-    void updateProgress();
     void clearDialogCallbacks();
     // Runs the status dialog modally ("Run in background" closes it, the run goes on).
     void showStatusDialog();
-    void checkExportPath(const std::string& path);
-    // Used by the clip export.
-    bool checkFreeSpace(uint64_t bytesNeeded);
     const std::string& destination() const { return destination_; }
 
     // ---- Hooks; each may be empty
@@ -135,7 +126,7 @@ public:
     std::function<void(vms_common::kova_core::TAction& action)> bookmarkCallback;
     std::function<void(vms_common::kova_core::TAction& action)> videoTagCallback;
 
-    // ---- Still pictures (ExportReportWriter)
+    // ---- Still pictures (the rendering and the reports: reports())
     // The viewer of the selected panel (ignored while a run is active).
     void setSelectedViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer);
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> lockSelectedViewer() const;
@@ -144,12 +135,9 @@ public:
     void exportImage();
     // Asks for the selected panel's pictures at its last picture time: that one, one after, two before.
     void requestSnapshot();
-    // The synchroniser's single pictures, on the engine thread that delivers them.
-    void onExportImage(vms_common::kova_core_client::TProcessItemViewer* source);
     // Code 23: the selected picture into the open image export dialog and bookmark dialog.
     void updateImageExportDialog();
     void updateBookmarkDialog();
-    kova::TDateTime imageTime() const;
     // The persons both export dialogs offer (null: none), given to a dialog made later when it is made.
     void setPersonList(std::function<vms_common::kova_core::TPersonList*()> persons);
     // The dialogs, each made and set up at its first call.
@@ -158,14 +146,11 @@ public:
     TfoAddVideotagDlg& videoTagDialog();
     TfoVideoExportDlg& videoExportDialog();
     bool hasVideoExportDialog() const { return videoExportDialog_ != nullptr; }
-    TPdfExport& pdfExport() { return reports_.pictures(); }
-    TPdfExport& reportPdf() { return reports_.reportPdf(); }
-    const vms_common::kova_core_client::DewarperCache& dewarpCache() const { return reports_.dewarpCache(); }
     // "<camera>_<yyyymmdd_hhnnss>.pdf" of a picture taken at that local time, without the characters
     // / \ ? : * < > " | of the camera's name.
     static std::string imageFileName(const std::string& cameraName, const kova::TDateTime& local);
 
-    // ---- Bookmarks, video tags and the macros' exports
+    // ---- Bookmarks and video tags (the macros' exports: run())
     // A bookmark of the selected panel's picture, confirmed in the bookmark dialog.
     void addBookmark();
     // Builds the "StoreBookmark" action of that moment (UTC) and hands it to bookmarkCallback.
@@ -177,39 +162,16 @@ public:
     // Builds the "TagVideoRange" action (start and end as "yyyy-mm-dd hh:nn:ss" UTC) for videoTagCallback.
     void tagVideoRange(const vms_common::kova_core_client::TDeviceViewer& viewer, const std::string& start,
                        const std::string& end, const std::string& title, const std::string& comment);
-    bool exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId, int32_t deviceId,
-                        const std::string& path, const std::string& title);
+    // A recording server that dropped goes to the run (ExportRun::serverDropped); a connection is ignored.
     void serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected) override;
-    void setClipExportRunning(bool running);
-    void startQueuedExport();
-    void finishClipExport(ClipFinish finish, std::function<void()> done);
-    bool clipExportFinishing() const { return run_.clipExportFinishing(); }
-    const std::vector<PendingExport>& pendingExports() const { return run_.pendingExports(); }
     // "%s: %s" of name and comment; above 252 bytes cut there (never inside a character) and "..." added.
     static std::string bookmarkValue(const std::string& name, const std::string& comment);
     // "Camera", "IO" or "None" of a brand id, as the server files a device's marks.
     static const char* deviceTypeText(int brandId);
 
-    // ---- State, for the live mode and tests
-    bool running() const { return run_.running(); }
-    ExportFormat format() const { return run_.format(); }
-    int32_t currentStep() const { return run_.currentStep(); }
-    uint64_t expectedDataSize() const { return planner_.expectedDataSize(); }
-    uint64_t diskFreeBytes() const { return planner_.diskFreeBytes(); }
-    uint64_t diskTotalBytes() const { return planner_.diskTotalBytes(); }
-    const std::string& mediumType() const { return planner_.mediumType(); }
-    const std::string& exportFolder() const { return run_.exportFolder(); }
-    const std::string& timeStamp() const { return run_.timeStamp(); }
-    const std::string& failureText() const { return run_.failureText(); }
-    const std::string& failureCode() const { return run_.failureCode(); }
-    QString failedBoxText() const { return failedBoxText(failureText(), failureCode()); }
-    static QString failedBoxText(const std::string& reason, const std::string& code);
-    static std::string writeFailureText(int error, const std::string& folder);
-    static std::string errorCodeText(int error);
+    // ---- State, for the live mode and tests (the run's and the planner's: run(), planner())
     kova::TDateTime proposedStart() const;
     kova::TDateTime proposedEnd() const;
-    const std::vector<std::string>& copySources() const { return run_.copySources(); }
-    const std::vector<std::string>& copyTargets() const { return run_.copyTargets(); }
     TfoExportStatus& statusDialog() { return statusDialog_; }
     // Waits until the worker's queued jobs have run.
     void syncWorker();

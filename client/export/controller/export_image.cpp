@@ -51,11 +51,6 @@ std::string CtrlExport::imageFileName(const std::string& cameraName, const kova:
                          nullptr);
 }
 
-kova::TDateTime CtrlExport::imageTime() const
-{
-    return reports_.imageTime();
-}
-
 void CtrlExport::setSelectedViewer(const std::shared_ptr<kcc::TDeviceViewer>& viewer)
 {
     if (run_.running()) {
@@ -87,11 +82,6 @@ void CtrlExport::requestSnapshot()
     const bool lift = userSettings_->liftPrivacyMask && imageExportDialog().liftPrivacyMask();
     reports_.requestPictures(&reports_.pictures(), viewer->serverId, viewer->deviceId(),
                              kova::TDateTime(viewer->lastImageTime()), 2, 1, lift);
-}
-
-void CtrlExport::onExportImage(kcc::TProcessItemViewer* source)
-{
-    reports_.onExportImage(source);
 }
 
 void CtrlExport::updateImageExportDialog()
@@ -140,7 +130,7 @@ void CtrlExport::exportImage()
     requestSnapshot();
 
     setDialogOpen(true);
-    dialog.setDateTime(imageTime());
+    dialog.setDateTime(kova::TDateTime(reports_.imageTime()));
     dialog.setPathEditable(userSettings_->exportPathSelection);
     dialog.userSchemeId = userSchemeId_;
     const bool accepted = runImageExportDialog ? runImageExportDialog() : false;
@@ -151,7 +141,7 @@ void CtrlExport::exportImage()
         audit(kova::format("%s;ImageExport;Operator;Live;DeviceName=%s,DateTime=%s",
                            kova::auditField(operatorName_).c_str(),
                            kova::auditField(viewer->settings->getDisplayName()).c_str(),
-                           imageTime().utcToLocal().dateTimeString().c_str()));
+                           kova::TDateTime(reports_.imageTime()).utcToLocal().dateTimeString().c_str()));
         using Outcome = ExportReportWriter::SaveOutcome;
         const Outcome saved =
             dialog.exportType() == TfoImageExportDlg::jpegExport ? exportImageToJpeg() : exportImageToPdf();

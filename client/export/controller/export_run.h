@@ -95,10 +95,12 @@ public:
     ExportRun(const ExportRun&) = delete;
     ExportRun& operator=(const ExportRun&) = delete;
 
-    // The installation's folder and its player folder (both end with "/"), the archiver.
+    // The installation's folder and its player folder (both end with "/"), whose launcher each native
+    // export gets.
     void setBundleFolders(const std::string& rootFolder, const std::string& playerFolder);
+    // The archiver; by default the one beside the program, else on the PATH.
     void setArchiverPath(const std::string& path) { archiverPath_ = path; }
-    // Builds the bundle's file list and wires the status dialog and the compression.
+    // Once, after the set-up: builds the bundle's file list and wires the status dialog and the compression.
     void init();
     // The synchroniser's start, end and failure of the recordings (they come on engine threads).
     void watchSynchronizer();

@@ -106,13 +106,13 @@ void CtrlExport::addBookmark()
                              kova::TDateTime(viewer->lastImageTime()), 2, 1, userSettings_->liftPrivacyMask);
 
     setDialogOpen(true);
-    dialog.setDateTime(imageTime());
+    dialog.setDateTime(kova::TDateTime(reports_.imageTime()));
     const bool saved = runBookmarkDialog ? runBookmarkDialog() : false;
     if (saved) {
         audit(kova::format("%s;AddBookmark;Operator;Live;DeviceName=%s,DateTime=%s",
                            kova::auditField(operatorName_).c_str(),
                            kova::auditField(viewer->settings->getDisplayName()).c_str(),
-                           imageTime().utcToLocal().dateTimeString().c_str()));
+                           kova::TDateTime(reports_.imageTime()).utcToLocal().dateTimeString().c_str()));
         const kova::TDateTime moment = dialog.bookmarkTime.localToUtc();
         storeBookmark(*viewer, dialog.getOperatorName(), dialog.getComment(), moment);
         reports_.releasePictures(false);

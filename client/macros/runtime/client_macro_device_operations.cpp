@@ -227,7 +227,7 @@ void ClientMacroActionHandler::registerDeviceOperations()
     registerOperation("tagvideostop", tag);
     registerOperation("exportvideotag", [this](PendingMacroAction& item) {
         const TAction& action = item.action;
-        const bool started = controllers_.exporter->exportVideoTag(
+        const bool started = controllers_.exporter->run().exportVideoTag(
             kova::TDateTime(action.getString("startdate")), kova::TDateTime(action.getString("enddate")),
             action.getServerId(), action.getDeviceId(), action.getString("filepath"), action.getString("title"));
         if (!started) {

@@ -363,7 +363,7 @@ TEST(SetupServersPage, TheSetupModeReachesTheControllersPageQuestionAndFlags)
     CtrlServers servers(1);
     servers.init();
     std::unique_ptr<ICtrlServers> page = makeSetupServersPage(servers);
-    EXPECT_EQ(page->pageWidget(), static_cast<QWidget*>(servers.page()));
+    EXPECT_EQ(page->pageWidget(), static_cast<QWidget*>(servers.screens().page()));
     EXPECT_EQ(page->serverList(), servers.serverList());
     std::vector<int> asked;
     page->setSaveQuestion([&asked](const QString&, int buttons) {
@@ -394,7 +394,7 @@ TEST(SetupServersPage, TheSetupModeReachesTheControllersPageQuestionAndFlags)
     EXPECT_TRUE(servers.isReadOnly());
     page->setStatusText("<systemstatus><statusevents><managementconnectionstatus>Login failed"
                         "</managementconnectionstatus></statusevents></systemstatus>");
-    EXPECT_EQ(servers.managementConnectionStatus(), "Login failed");
+    EXPECT_EQ(servers.tabs().managementConnectionStatus(), "Login failed");
     EXPECT_EQ(page->pickServer("text"), "text");
 }
 

@@ -5,7 +5,7 @@
 //
 //   CtrlServerTabAdvanced tab;                          // needs the widget application (makes the view)
 //   tab.onSettingsChanged = [&](bool) { servers.settingsChanged(true); };
-//   tab.onRestartServer = [&] { servers.restartSelectedServer(); };
+//   tab.onRestartServer = [&] { servers.actions().restartSelectedServer(); };
 //   tab.setParentWidget(page->advancedFrame());
 //   tab.init();
 //   tab.setSettings(server->settings.get(), server->serverSettingsFlag);   // or (nullptr, false)

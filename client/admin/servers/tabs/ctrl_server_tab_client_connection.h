@@ -5,10 +5,10 @@
 //
 //   CtrlServerTabClientConnection tab;                  // needs the widget application (makes the view)
 //   tab.onSettingsChanged = [&](bool) { servers.settingsChanged(true); };
-//   tab.onLoginChanged = [&] { servers.applySelectedServerLogin(); };
+//   tab.onLoginChanged = [&] { servers.actions().applySelectedServerLogin(); };
 //   tab.onAskSaveChanges = [&](const QString& text, const QFlags<QMessageBox::StandardButton>& b) { ... };
 //   tab.setParentWidget(page->clientSettingsFrame());
-//   tab.init(&servers.serverInfos());
+//   tab.init(&servers.model().infos());
 //
 // UI thread only. The page that takes the view deletes it with itself; this object deletes it only while
 // it has no parent. The info list must outlive this object or the view.

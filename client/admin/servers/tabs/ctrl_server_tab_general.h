@@ -4,7 +4,7 @@
 //   CtrlServerTabGeneral tab(&servers);                 // needs the widget application (makes the view)
 //   tab.onSettingsChanged = [&](bool) { servers.settingsChanged(true); };
 //   tab.setParentWidget(page->generalFrame());
-//   tab.init(&servers.serverInfos());
+//   tab.init(&servers.model().infos());
 //   ...on save: if (tab.modified) { description = tab.view()->description(); ... }
 //
 // UI thread only. The page that takes the view deletes it with itself; this object deletes it only while

@@ -8,7 +8,7 @@
 //   view.askSaveChangesCallback = [&](const QString& text, const QFlags<QMessageBox::StandardButton>& b) {
 //       return page.ask(text, b);                        // always answered: Cancel stops the button
 //   };
-//   view.loginChangedCallback = [&] { servers.applySelectedServerLogin(); };
+//   view.loginChangedCallback = [&] { servers.actions().applySelectedServerLogin(); };
 //
 // UI thread only. A refresh sets the fields programmatically and never counts as an edit.
 #pragma once
