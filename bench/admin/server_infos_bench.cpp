@@ -59,9 +59,9 @@ void BM_ServerInfosRebuild(benchmark::State& state)
             kova::TWriteLocker writer(*servers.serverList()->lock);
             std::copy(shuffled.begin(), shuffled.end(), servers.serverList()->begin());
         }
-        servers.rebuildServerInfos();
-        longestHold = std::max(longestHold, servers.lastRebuildWriteLockNanoseconds());
-        benchmark::DoNotOptimize(servers.serverInfos().items->front());
+        servers.model().rebuild();
+        longestHold = std::max(longestHold, servers.model().lastRebuildWriteLockNanoseconds());
+        benchmark::DoNotOptimize(servers.model().infos().items->front());
     }
     state.counters["write_lock_us"] = static_cast<double>(longestHold) / 1000.0;
     state.SetItemsProcessed(state.iterations() * kServerInfosBenchServers);

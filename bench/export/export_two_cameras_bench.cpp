@@ -188,7 +188,7 @@ public:
             }
             synchronizer->abortExport("");
         }
-        controller->onExportMessage(step, code, value);
+        controller->run().onExportMessage(step, code, value);
         if (step == CtrlExport::runStep && code >= 19) {
             ended = code;
         }
@@ -217,12 +217,12 @@ void BM_TwoCameraExportRun(benchmark::State& state)
     const std::string install = twoCamFolder("install") + "/";
     std::filesystem::create_directories(install + "vexorplayer");
     std::ofstream(install + "vexorplayer/VexorPlayerShortcut") << "#!/bin/sh\n";
-    controller.setBundleFolders(install, install + "vexorplayer/");
+    controller.run().setBundleFolders(install, install + "vexorplayer/");
     controller.setUserSettings(kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n", "", 0), "bench");
     controller.askQuestion = [](const QString&) { return false; };
     controller.showInformation = [](const QString&) {};
     controller.showWarningText = [](const QString&) {};
-    controller.init();
+    controller.run().init();
     TwoCamReceiver receiver;
     receiver.controller = &controller;
     receiver.storeTask = storeTask;

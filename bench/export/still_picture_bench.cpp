@@ -104,9 +104,9 @@ void BM_SnapshotRenderEncode(benchmark::State& state)
     const int height = static_cast<int>(state.range(1));
     stillBenchFill(*item.bitmap(), width, height);
     for (auto _ : state) {
-        controller.onExportImage(&item);
-        benchmark::DoNotOptimize(controller.pdfExport().selectedImage());
-        controller.pdfExport().clearImages();
+        controller.reports().onExportImage(&item);
+        benchmark::DoNotOptimize(controller.reports().pictures().selectedImage());
+        controller.reports().pictures().clearImages();
     }
 }
 BENCHMARK(BM_SnapshotRenderEncode)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const int savesBefore = saves;
-    servers->saveServerList();
+    servers->sessions().saveServerList();
     if (saves == savesBefore) {
         return 0;
     }

@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     const std::string text(reinterpret_cast<const char*>(data), size);
-    servers->systemStatusReceived(text);
+    servers->tabs().systemStatusReceived(text);
 
-    const CtrlClientConnectionStatus& connections = *servers->clientConnectionStatus();
+    const CtrlClientConnectionStatus& connections = *servers->tabs().clientConnectionStatus();
     const auto* dialog = dynamic_cast<const ClientConnectionStatusView*>(connections.view());
     fuzzCheck(dialog != nullptr);
     const ClientConnectionStatusModel& model = connections.model();
@@ -58,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(summary->text().startsWith(
         QStringLiteral("Total: %1, ").arg(static_cast<qulonglong>(model.connections.size()))));
 
-    const ServerTabServerStatusModel& status = servers->tabServerStatus()->model;
+    const ServerTabServerStatusModel& status = servers->tabs().serverStatus()->model;
     for (const std::string* bandwidth : {&status.networkBandwidthIn, &status.networkBandwidthOut,
                                          &status.diskBandwidthRead, &status.diskBandwidthWrite}) {
         fuzzCheck(serverStatusFuzzBandwidth(*bandwidth));
     }
-    for (const QLabel* label : servers->tabServerStatus()->view()->findChildren<QLabel*>()) {
+    for (const QLabel* label : servers->tabs().serverStatus()->view()->findChildren<QLabel*>()) {
         fuzzCheck(label->textFormat() == Qt::PlainText);
     }
     return 0;

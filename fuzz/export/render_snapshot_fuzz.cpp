@@ -124,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         event->setData(parts[2].data(), static_cast<int32_t>(parts[2].size()));
         item->addProcessData(event);
     }
-    world->controller.onExportImage(item.get());
+    world->controller.reports().onExportImage(item.get());
 
-    TPdfExport& report = world->controller.pdfExport();
+    TPdfExport& report = world->controller.reports().pictures();
     fuzzCheck(report.imageCount() <= 1);
     fuzzCheck(report.selectedCount() == report.imageCount());
     if (const TPdfExportImage* picture = report.selectedImage()) {
