@@ -114,14 +114,22 @@ public:
     void sendLocalMonitors();
     void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag);
 
-    // ---- Per-tab preparation
+    // ---- Per-tab preparation, by the rows of the setup page table
     void onTabShown(const std::string& name, bool message);
     void onTabHidden(const std::string& name);
     void updateButtons(bool message);
-    // The devices tab prepared again (the devices page's refresh callback).
-    void showDevicesTab();
     void updateSettingsBarFrame();
     void updateServerPicker();
+
+    // ---- For the hooks of the setup page table
+    bool isConnected() const;
+    bool hasServerManagement() const { return rights_.serverManagement; }
+    bool hasViewerManagement() const { return rights_.viewerManagement; }
+    bool isAdministrator() const { return rights_.givenFlag != 0; }
+    // The function a page calls when its changed flag changes.
+    ChangeCallback changeCallback();
+    // The function a page calls when what its fields refuse changes; the reason goes under the page's name.
+    RefusalCallback refusalCallback(const char* page);
 
     // ---- ISetupPageController
     vms_common::kova_core_client::TKovaServer* selectedServer() override { return currentServer_; }
@@ -160,15 +168,6 @@ private:
     // The questions and change callbacks of the pages in the record.
     void bindPages();
     void enableEditButtons(bool modified);
-    bool isConnected() const;
-    bool hasServerManagement() const { return rights_.serverManagement; }
-    bool hasViewerManagement() const { return rights_.viewerManagement; }
-    bool isAdministrator() const { return rights_.givenFlag != 0; }
-    void prepareTab(const std::string& name);
-    void setButtons(uint16_t mask);
-    void setTooltips(const char* add, const char* remove, const char* copy, const char* edit);
-    void setDevicesTooltips();
-    void hidePage(const std::string& name);
     // True when both POS texts were queued to the current server.
     bool savePos();
     // False when nothing was sent (no server, no site key): the page keeps its edits.
