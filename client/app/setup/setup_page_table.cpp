@@ -4,6 +4,7 @@
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_neighbour_pages.h"
+#include "client/app/setup/setup_page_rows.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/widgets/dialogs/custom_message_box.h"
@@ -50,74 +51,6 @@ enum SetupPageButton : int {
 QString setupPageTr(const char* text)
 {
     return QObject::tr(text);
-}
-
-// ---- Generic hooks, by the page's member of the settings bar's record
-
-template <typename Page>
-Page* setupPageRaw(Page* page)
-{
-    return page;
-}
-
-template <typename Page>
-Page* setupPageRaw(const std::shared_ptr<Page>& page)
-{
-    return page.get();
-}
-
-template <auto Member>
-bool setupPagePresent(const SettingsBarPages& pages)
-{
-    return setupPageRaw(pages.*Member) != nullptr;
-}
-
-template <auto Member>
-bool setupPageFactorySet(const SetupPageFactories& factories)
-{
-    return bool(factories.*Member);
-}
-
-// A widget the area's layout holds already stays where it is: the pages made at the first entry into the
-// setup mode are placed among those placed at the start.
-void setupPageAddWidget(QWidget* area, QWidget* widget)
-{
-    if (area && area->layout() && widget && area->layout()->indexOf(widget) < 0) {
-        area->layout()->addWidget(widget);
-    }
-}
-
-template <auto Member>
-void setupPagePlace(const SettingsBarPages& pages, QWidget* area)
-{
-    if (ISetupPage* page = setupPageRaw(pages.*Member)) {
-        setupPageAddWidget(area, page->pageWidget());
-    }
-}
-
-template <auto Member>
-void setupPageHide(const SettingsBarPages& pages)
-{
-    if (ISetupPage* page = setupPageRaw(pages.*Member)) {
-        page->showPage(false);
-    }
-}
-
-template <auto Member>
-void setupPageBindChange(SettingsBarCtrl& bar, const char* /*name*/)
-{
-    if (auto* page = setupPageRaw(bar.pages.*Member)) {
-        page->setChangeCallback(bar.changeCallback());
-    }
-}
-
-template <auto Member>
-void setupPageBindChangeAndRefusal(SettingsBarCtrl& bar, const char* name)
-{
-    if (auto* page = setupPageRaw(bar.pages.*Member)) {
-        page->setChangeCallback(bar.changeCallback());
-        page->setRefusalCallback(bar.refusalCallback(name));
-    }
 }
 
 // The revert-and-save buttons while the current server is connected.
@@ -665,6 +598,13 @@ using Pages = SettingsBarPages;
 using Makers = SetupPageFactories;
 
 }  // namespace
+
+void setupPageAddWidget(QWidget* area, QWidget* widget)
+{
+    if (area && area->layout() && widget && area->layout()->indexOf(widget) < 0) {
+        area->layout()->addWidget(widget);
+    }
+}
 
 const std::vector<SetupPageRow>& setupPageTable()
 {
