@@ -1,6 +1,7 @@
 #include "client/app/setup/setup_page_table.h"
 
 #include "client/admin/system_tab_view.h"
+#include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_neighbour_pages.h"
@@ -208,18 +209,6 @@ void setupEdgeServersShow(SettingsBarCtrl& bar)
         edge->setPageEnabled(bar.isConnected());
     } else {
         setupPageMissing("Edge Server");
-    }
-}
-
-// ---- "Citilog"
-
-void setupCitilogShow(SettingsBarCtrl& bar)
-{
-    if (ICitilogCtrl* citilog = bar.pages.citilog) {
-        citilog->showPage(true);
-        citilog->setPageEnabled(bar.isConnected());
-    } else {
-        setupPageMissing("Citilog");
     }
 }
 
@@ -620,9 +609,7 @@ const std::vector<SetupPageRow>& setupPageTable()
         {"Edge Server", SetupRight::ServerManagement, setupPageFactorySet<&Makers::edgeServers>,
          setupPagePresent<&Pages::edgeServers>, setupPagePlace<&Pages::edgeServers>, nullptr, setupEdgeServersShow,
          setupPageHide<&Pages::edgeServers>, nullptr, SetupFrame::Never, false, false, false, "Devices", true},
-        {"Citilog", SetupRight::ServerManagement, setupPageFactorySet<&Makers::citilog>,
-         setupPagePresent<&Pages::citilog>, setupPagePlace<&Pages::citilog>, nullptr, setupCitilogShow,
-         setupPageHide<&Pages::citilog>, nullptr, SetupFrame::Never, false, false, false, "Profiles", false},
+        setupCitilogPageRow(),
         {"Profiles", SetupRight::ServerManagement, setupPageFactorySet<&Makers::profiles>,
          setupPagePresent<&Pages::profiles>, setupPagePlace<&Pages::profiles>, setupProfilesBind, setupProfilesShow,
          setupPageHide<&Pages::profiles>, setupProfilesButtons, SetupFrame::ForAdministrator, true, false, false,
