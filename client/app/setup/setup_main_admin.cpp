@@ -542,8 +542,8 @@ std::string TCtrlMainAdmin::currentTab() const
 
 bool TCtrlMainAdmin::isMacroTab() const
 {
-    const std::string tab = currentTab();
-    return tab == "Server Macros" || tab == "Plugins" || tab == "Profiles" || tab == kServers;
+    const SetupPageRow* row = setupPageRow(currentTab());
+    return row != nullptr && row->readsMacros;
 }
 
 vms_common::kova_core_client::TKovaServerList* TCtrlMainAdmin::serverList() const

@@ -10,6 +10,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/profiles/profile_list.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -20,6 +21,8 @@
 #include <memory>
 
 namespace {
+
+using vms_common::kova_core_client::TKovaServer;
 
 // The masks of the settings bar's buttons (bit n: button n).
 enum SetupPageMask : uint16_t {
@@ -581,6 +584,86 @@ void setupFailoverShow(SettingsBarCtrl& bar)
     }
 }
 
+// ---- The chosen server's lists for the tab, asked again or let go
+
+void setupServersRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.SendStartupRequest(TKovaServer::StartupMacroList);
+}
+
+void setupProfilesRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.SendStartupRequest(TKovaServer::StartupProfileList);
+    server.SendStartupRequest(TKovaServer::StartupMacroList);
+}
+
+void setupProfilesClear(TCtrlMainAdmin& admin)
+{
+    if (ISetupProfilesAdminCtrl* profiles = admin.profilesPage()) {
+        profiles->setServer(nullptr);
+        profiles->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+        profiles->setDeviceList(nullptr);
+        profiles->clearProcessSettings();
+    }
+}
+
+void setupCalendarRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.SendStartupRequest(TKovaServer::StartupProfileList);
+    server.SendStartupRequest(TKovaServer::StartupCalendar);
+}
+
+void setupCalendarClear(TCtrlMainAdmin& admin)
+{
+    if (IBlinkItemExecuteCtrl* blink = admin.blinkPage()) {
+        blink->setServer(nullptr);
+        blink->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+    }
+}
+
+void setupStatisticsRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.SendCommand(0x401100E3);
+}
+
+// "Server Macros" and "Plugins": the macros of the server's group.
+void setupServerGroupRefresh(TCtrlMainAdmin& admin, TKovaServer& server)
+{
+    if (IServerMacrosConfigCtrl* macros = admin.serverMacrosPage()) {
+        macros->setServerId(server.ServerId());
+    }
+    if (admin.servers) {
+        admin.servers->refreshServerGroup(&server);
+    }
+}
+
+void setupServerMacrosClear(TCtrlMainAdmin& admin)
+{
+    if (IServerMacrosConfigCtrl* macros = admin.serverMacrosPage()) {
+        macros->setServer(nullptr);
+        macros->setServerId(0);
+        macros->setMacroList(nullptr, 0, nullptr);
+    }
+}
+
+void setupPosRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.requestCommandF5();
+    server.requestCommandF3();
+    server.requestCommandF4();
+}
+
+void setupPosClear(TCtrlMainAdmin& admin)
+{
+    if (ISetupPosCtrl* pos = admin.posPage()) {
+        pos->setServerId(0);
+        pos->setPosState(0);
+        pos->setDeviceList(nullptr);
+        pos->reloadPumps(nullptr);
+        pos->reloadPumpDevices(nullptr);
+    }
+}
+
 using SetupRight = SetupPageRight;
 using SetupFrame = SetupSettingsBarFrame;
 using Pages = SettingsBarPages;
@@ -600,12 +683,12 @@ const std::vector<SetupPageRow>& setupPageTable()
     // clang-format off
     static const std::vector<SetupPageRow> rows = {
         {"Servers", SetupRight::ServerManagement, nullptr, setupPagePresent<&Pages::servers>,
-         setupPagePlace<&Pages::servers>, setupServersBind, setupServersShow, setupServersHide,
-         setupServersButtons, SetupFrame::ForAdministrator, false, false, true, nullptr, false},
+         setupPagePlace<&Pages::servers>, setupServersBind, setupServersShow, setupServersHide, setupServersButtons,
+         SetupFrame::ForAdministrator, false, false, true, nullptr, false, setupServersRefresh, nullptr, true},
         {"Devices", SetupRight::ServerManagement, setupPageFactorySet<&Makers::devices>,
          setupPagePresent<&Pages::devices>, setupPagePlace<&Pages::devices>, setupDevicesBind, setupDevicesShow,
-         setupPageHide<&Pages::devices>, setupDevicesButtons, SetupFrame::ForAdministrator, true, true, false,
-         nullptr, false},
+         setupPageHide<&Pages::devices>, setupDevicesButtons, SetupFrame::ForAdministrator, true, true, false, nullptr,
+         false},
         {"Edge Server", SetupRight::ServerManagement, setupPageFactorySet<&Makers::edgeServers>,
          setupPagePresent<&Pages::edgeServers>, setupPagePlace<&Pages::edgeServers>, nullptr, setupEdgeServersShow,
          setupPageHide<&Pages::edgeServers>, nullptr, SetupFrame::Never, false, false, false, "Devices", true},
@@ -613,32 +696,34 @@ const std::vector<SetupPageRow>& setupPageTable()
         {"Profiles", SetupRight::ServerManagement, setupPageFactorySet<&Makers::profiles>,
          setupPagePresent<&Pages::profiles>, setupPagePlace<&Pages::profiles>, setupProfilesBind, setupProfilesShow,
          setupPageHide<&Pages::profiles>, setupProfilesButtons, SetupFrame::ForAdministrator, true, false, false,
-         nullptr, false},
+         nullptr, false, setupProfilesRefresh, setupProfilesClear, true},
         {"Calendar", SetupRight::ServerManagement, setupPageFactorySet<&Makers::blink>,
          setupPagePresent<&Pages::calendar>, setupPagePlace<&Pages::calendar>, setupPageBindChange<&Pages::calendar>,
-         setupCalendarShow, setupPageHide<&Pages::calendar>, setupPageRevertSaveButtons,
-         SetupFrame::ForAdministrator, true, false, false, nullptr, false},
+         setupCalendarShow, setupPageHide<&Pages::calendar>, setupPageRevertSaveButtons, SetupFrame::ForAdministrator,
+         true, false, false, nullptr, false, setupCalendarRefresh, setupCalendarClear, false},
         {"Statistics", SetupRight::ServerManagement, setupPageFactorySet<&Makers::statistics>,
          setupPagePresent<&Pages::statistics>, setupPagePlace<&Pages::statistics>, nullptr, setupStatisticsShow,
-         setupPageHide<&Pages::statistics>, nullptr, SetupFrame::ForAdministrator, true, false, false, nullptr,
-         false},
+         setupPageHide<&Pages::statistics>, nullptr, SetupFrame::ForAdministrator, true, false, false, nullptr, false,
+         setupStatisticsRefresh, nullptr, false},
         {"Server Macros", SetupRight::ServerManagement, setupPageFactorySet<&Makers::serverMacros>,
          setupPagePresent<&Pages::serverMacros>, setupPagePlace<&Pages::serverMacros>,
          setupPageBindChange<&Pages::serverMacros>, setupServerMacrosShow, setupPageHide<&Pages::serverMacros>,
-         setupServerMacrosButtons, SetupFrame::ForAdministrator, true, false, false, nullptr, false},
+         setupServerMacrosButtons, SetupFrame::ForAdministrator, true, false, false, nullptr, false,
+         setupServerGroupRefresh, setupServerMacrosClear, true},
         {"POS", SetupRight::ServerManagement, setupPageFactorySet<&Makers::pos>, setupPagePresent<&Pages::pos>,
          setupPagePlace<&Pages::pos>, setupPosBind, setupPosShow, setupPageHide<&Pages::pos>,
-         setupPageRevertSaveButtons, SetupFrame::ForAdministrator, true, false, false, "Server Macros", true},
-        {"Layouts", SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::layouts>, nullptr,
-         setupLayoutsBind, setupLayoutsShow, setupLayoutsHide, setupPageRevertSaveButtons,
-         SetupFrame::ForViewerManagement, false, false, false, nullptr, false},
+         setupPageRevertSaveButtons, SetupFrame::ForAdministrator, true, false, false, "Server Macros", true,
+         setupPosRefresh, setupPosClear, false},
+        {"Layouts", SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::layouts>, nullptr, setupLayoutsBind,
+         setupLayoutsShow, setupLayoutsHide, setupPageRevertSaveButtons, SetupFrame::ForViewerManagement, false, false,
+         false, nullptr, false},
         {"Monitors", SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::monitors>,
          setupPagePlace<&Pages::monitors>, setupMonitorsBind, setupMonitorsShow, setupPageHide<&Pages::monitors>,
          setupMonitorsButtons, SetupFrame::ForViewerManagement, false, false, false, nullptr, false},
         {"Viewer Macros", SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::viewerMacros>,
          setupPagePlace<&Pages::viewerMacros>, setupPageBindChange<&Pages::viewerMacros>, setupViewerMacrosShow,
-         setupPageHide<&Pages::viewerMacros>, setupViewerMacrosButtons, SetupFrame::ForViewerManagement, false,
-         false, false, nullptr, false},
+         setupPageHide<&Pages::viewerMacros>, setupViewerMacrosButtons, SetupFrame::ForViewerManagement, false, false,
+         false, nullptr, false},
         {"User Management", SetupRight::Administrator, nullptr, setupPagePresent<&Pages::userGroups>,
          setupUserGroupsPlace, nullptr, setupUserGroupsShow, setupPageHide<&Pages::userGroups>, nullptr,
          SetupFrame::Never, false, false, false, nullptr, false},
@@ -649,10 +734,10 @@ const std::vector<SetupPageRow>& setupPageTable()
         {"User Schemes", SetupRight::Administrator, setupPageFactorySet<&Makers::userSchemes>,
          setupPagePresent<&Pages::userSchemes>, setupPagePlace<&Pages::userSchemes>, nullptr, setupUserSchemesShow,
          setupPageHide<&Pages::userSchemes>, nullptr, SetupFrame::Never, false, false, false, nullptr, false},
-        {"Plugins", SetupRight::Administrator, setupPageFactorySet<&Makers::plugins>,
-         setupPagePresent<&Pages::plugins>, setupPagePlace<&Pages::plugins>, setupPageBindChange<&Pages::plugins>,
-         setupPluginsShow, setupPageHide<&Pages::plugins>, setupPageRevertSaveButtons, SetupFrame::ForAdministrator,
-         false, false, false, nullptr, false},
+        {"Plugins", SetupRight::Administrator, setupPageFactorySet<&Makers::plugins>, setupPagePresent<&Pages::plugins>,
+         setupPagePlace<&Pages::plugins>, setupPageBindChange<&Pages::plugins>, setupPluginsShow,
+         setupPageHide<&Pages::plugins>, setupPageRevertSaveButtons, SetupFrame::ForAdministrator, false, false, false,
+         nullptr, false, setupServerGroupRefresh, nullptr, true},
         {"System", SetupRight::Administrator, setupPageFactorySet<&Makers::systemTab>, setupSystemPresent,
          setupSystemPlace, nullptr, setupSystemShow, setupSystemHide, setupPageRevertSaveButtons,
          SetupFrame::ForAdministrator, false, false, false, nullptr, false},

@@ -3,7 +3,7 @@
 // makers include it, and what the settings bar does with it (bind, place, show, hide, enable buttons, the
 // two frames of the main window). The tab bar builds its tabs from the rows, the settings bar finds the
 // current tab's row and calls its hooks, the setup-mode controller asks a row whether its page is still to
-// be made. A new page is a row here and its page class; what only that page does stays in its hooks.
+// be made and has it refresh and clear the tab's page for the chosen server. A new page is a row here and its page class; what only that page does stays in its hooks.
 //
 //   for (const SetupPageRow& row : setupPageTable()) { if (setupPageRightGranted(row.right, rights)) ... }
 //   if (const SetupPageRow* row = setupPageRow(bar.currentPageName())) { row->show(bar); }
@@ -17,12 +17,14 @@
 
 class QWidget;
 class SettingsBarCtrl;
+class TCtrlMainAdmin;
 struct SettingsBarPages;
 struct SetupPageFactories;
 
 namespace vms_common::kova_core_client {
 class OperatorRights;
-}
+class TKovaServer;
+}  // namespace vms_common::kova_core_client
 
 // The operator's right a tab is built with.
 enum class SetupPageRight { ServerManagement, ViewerManagement, Administrator };
@@ -66,6 +68,13 @@ struct SetupPageRow {
     // a tab built with its right only.
     const char* optionalNeighbour;
     bool optionalAfterNeighbour;
+    // The setup-mode controller asks the logged-in chosen server again for what the tab shows; null: only
+    // for the active profile, which every tab asks for.
+    void (*refresh)(TCtrlMainAdmin& admin, vms_common::kova_core_client::TKovaServer& server);
+    // The tab's page lets go of the server it showed (none chosen, or not logged in); null: nothing to drop.
+    void (*clear)(TCtrlMainAdmin& admin);
+    // The server macros page takes the macro list and its changes while the tab shows.
+    bool readsMacros;
 };
 
 // Every row, in tab order.
