@@ -22,26 +22,15 @@
 namespace {
 
 using setup_test::Journal;
+using setup_test::setupRights;
 using vms_common::kova_core_client::OperatorRights;
-
-OperatorRights setupTableRights(bool server, bool viewer, bool admin)
-{
-    std::string text;
-    if (server) {
-        text += "[ServerManagement]\nx=1\n";
-    }
-    if (viewer) {
-        text += "[ViewerManagement]\nx=1\n";
-    }
-    return OperatorRights(text, std::string(), admin ? 1 : 0);
-}
 
 OperatorRights setupTableRightsWith(SetupPageRight right, bool granted)
 {
     const bool server = right == SetupPageRight::ServerManagement;
     const bool viewer = right == SetupPageRight::ViewerManagement;
     const bool admin = right == SetupPageRight::Administrator;
-    return granted ? setupTableRights(server, viewer, admin) : setupTableRights(!server, !viewer, !admin);
+    return granted ? setupRights(server, viewer, admin) : setupRights(!server, !viewer, !admin);
 }
 
 // Which maker of the setup-mode controller makes each page; the pages of other controllers have none.
