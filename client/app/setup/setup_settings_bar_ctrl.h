@@ -1,8 +1,9 @@
 // SettingsBarCtrl: the row of buttons under the setup pages (the form TfoSettings). It knows every setup
 // page through one pages record, keeps the one modified flag for all of them, asks the operator whether
 // changed settings are to be saved before a tab, the user or the program is left, and saves or reverts
-// every changed page in a fixed order. For each tab it prepares the page, the buttons shown and enabled,
-// their actions and tooltips, and the settings-bar and server-picker frames of the main window.
+// every changed page in a fixed order. For each tab it runs the hooks of the tab's row of the setup page
+// table (setup_page_table.h), which prepare the page, the buttons shown and enabled, their actions and
+// tooltips, and the settings-bar and server-picker frames of the main window.
 //
 //   SettingsBarCtrl bar;
 //   bar.pages = pages;                 // filled by the main controller from both mode controllers
