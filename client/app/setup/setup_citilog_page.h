@@ -3,10 +3,11 @@
 //
 //   factories.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
 //
-// UI thread only.
+// Its row of the setup page table is setupCitilogPageRow. UI thread only.
 #pragma once
 
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/app/setup/setup_page_table.h"
 #include "client/setup/analytics/citilog/citilog_ctrl.h"
 
 class SetupCitilogPage : public ICitilogCtrl {
@@ -24,3 +25,7 @@ public:
 private:
     CitilogCtrl ctrl_;
 };
+
+// The "Citilog" tab: with "ServerManagement", in while the chosen server is there, before "Profiles"; its
+// page is enabled while that server is connected, without buttons or the settings bar.
+SetupPageRow setupCitilogPageRow();

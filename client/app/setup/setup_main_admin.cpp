@@ -4,6 +4,7 @@
 #include "client/admin/system_tab_video_decoder_view.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_neighbour_pages.h"
+#include "client/app/setup/setup_page_table.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -157,26 +158,8 @@ bool TCtrlMainAdmin::pageToBeMade(const std::string& tab) const
     if (pagesMade_) {
         return false;
     }
-    const SetupPageFactories& f = factories_;
-    const std::pair<const char*, bool> pages[] = {{"Devices", bool(f.devices)},
-                                                  {"Profiles", bool(f.profiles)},
-                                                  {"Calendar", bool(f.blink)},
-                                                  {"Statistics", bool(f.statistics)},
-                                                  {"Server Macros", bool(f.serverMacros)},
-                                                  {"POS", bool(f.pos)},
-                                                  {"Device Groups", bool(f.deviceGroups)},
-                                                  {"Plugins", bool(f.plugins)},
-                                                  {"System", bool(f.systemTab)},
-                                                  {"Failover", bool(f.failover)},
-                                                  {"Edge Server", bool(f.edgeServers)},
-                                                  {"User Schemes", bool(f.userSchemes)},
-                                                  {"Citilog", bool(f.citilog)}};
-    for (const auto& [name, set] : pages) {
-        if (tab == name) {
-            return set;
-        }
-    }
-    return false;
+    const SetupPageRow* row = setupPageRow(tab);
+    return row != nullptr && row->factory != nullptr && row->factory(factories_);
 }
 
 TCtrlMainAdmin::~TCtrlMainAdmin()
@@ -559,8 +542,8 @@ std::string TCtrlMainAdmin::currentTab() const
 
 bool TCtrlMainAdmin::isMacroTab() const
 {
-    const std::string tab = currentTab();
-    return tab == "Server Macros" || tab == "Plugins" || tab == "Profiles" || tab == kServers;
+    const SetupPageRow* row = setupPageRow(currentTab());
+    return row != nullptr && row->readsMacros;
 }
 
 vms_common::kova_core_client::TKovaServerList* TCtrlMainAdmin::serverList() const

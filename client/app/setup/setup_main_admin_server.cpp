@@ -5,6 +5,7 @@
 #include "client/admin/statistics_page.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_neighbour_pages.h"
+#include "client/app/setup/setup_page_table.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/views/generic/config_ctrl.h"
@@ -236,25 +237,9 @@ void TCtrlMainAdmin::clearPages()
 
 void TCtrlMainAdmin::clearTab()
 {
-    const std::string tab = currentTab();
-    if (tab == "Profiles" && profiles_) {
-        profiles_->setServer(nullptr);
-        profiles_->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
-        profiles_->setDeviceList(nullptr);
-        profiles_->clearProcessSettings();
-    } else if (tab == "Calendar" && blink_) {
-        blink_->setServer(nullptr);
-        blink_->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
-    } else if (tab == "Server Macros" && serverMacros_) {
-        serverMacros_->setServer(nullptr);
-        serverMacros_->setServerId(0);
-        serverMacros_->setMacroList(nullptr, 0, nullptr);
-    } else if (tab == "POS" && pos_) {
-        pos_->setServerId(0);
-        pos_->setPosState(0);
-        pos_->setDeviceList(nullptr);
-        pos_->reloadPumps(nullptr);
-        pos_->reloadPumpDevices(nullptr);
+    const SetupPageRow* row = setupPageRow(currentTab());
+    if (row && row->clear) {
+        row->clear(*this);
     }
 }
 
@@ -266,28 +251,9 @@ void TCtrlMainAdmin::refreshTab()
         return;
     }
     TKovaServer& server = *currentServer_;
-    const std::string tab = currentTab();
-    if (tab == "Profiles") {
-        server.SendStartupRequest(TKovaServer::StartupProfileList);
-        server.SendStartupRequest(TKovaServer::StartupMacroList);
-    } else if (tab == "Calendar") {
-        server.SendStartupRequest(TKovaServer::StartupProfileList);
-        server.SendStartupRequest(TKovaServer::StartupCalendar);
-    } else if (tab == "Server Macros" || tab == "Plugins") {
-        if (serverMacros_) {
-            serverMacros_->setServerId(server.ServerId());
-        }
-        if (servers) {
-            servers->refreshServerGroup(&server);
-        }
-    } else if (tab == "Statistics") {
-        server.SendCommand(0x401100E3);
-    } else if (tab == "POS") {
-        server.requestCommandF5();
-        server.requestCommandF3();
-        server.requestCommandF4();
-    } else if (tab == kServers) {
-        server.SendStartupRequest(TKovaServer::StartupMacroList);
+    const SetupPageRow* row = setupPageRow(currentTab());
+    if (row && row->refresh) {
+        row->refresh(*this, server);
     }
     server.SendStartupRequest(TKovaServer::StartupActiveProfile);
 }

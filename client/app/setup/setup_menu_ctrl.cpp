@@ -1,5 +1,7 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 
+#include "client/app/setup/setup_page_table.h"
+
 #include "common/model/environment/client_environment.h"
 #include "common/system/logger/logger.h"
 
@@ -17,26 +19,6 @@
 
 namespace {
 
-enum class SetupMenuRight { ServerManagement, ViewerManagement, Administrator };
-
-struct SetupMenuTab {
-    const char* name;
-    SetupMenuRight right;
-};
-
-// The tabs in the order they are built; "Layouts" stands for the layout panel's tab.
-const SetupMenuTab setupMenuTable[] = {
-    {"Servers", SetupMenuRight::ServerManagement},      {"Devices", SetupMenuRight::ServerManagement},
-    {"Edge Server", SetupMenuRight::ServerManagement},  {"Citilog", SetupMenuRight::ServerManagement},
-    {"Profiles", SetupMenuRight::ServerManagement},     {"Calendar", SetupMenuRight::ServerManagement},
-    {"Statistics", SetupMenuRight::ServerManagement},   {"Server Macros", SetupMenuRight::ServerManagement},
-    {"POS", SetupMenuRight::ServerManagement},          {"Layouts", SetupMenuRight::ViewerManagement},
-    {"Monitors", SetupMenuRight::ViewerManagement},     {"Viewer Macros", SetupMenuRight::ViewerManagement},
-    {"User Management", SetupMenuRight::Administrator}, {"Device Groups", SetupMenuRight::Administrator},
-    {"User Schemes", SetupMenuRight::Administrator},    {"Plugins", SetupMenuRight::Administrator},
-    {"System", SetupMenuRight::Administrator},          {"Failover", SetupMenuRight::Administrator},
-};
-
 QString setupMenuCaption(const std::string& name)
 {
     return QObject::tr(name.c_str());
@@ -48,8 +30,8 @@ const std::vector<std::string>& setupTabNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
-        for (const SetupMenuTab& tab : setupMenuTable) {
-            all.emplace_back(tab.name);
+        for (const SetupPageRow& row : setupPageTable()) {
+            all.emplace_back(row.name);
         }
         return all;
     }();
@@ -120,17 +102,14 @@ void CtrlMenuSetup::buildTabs()
         }
     }
     tabs_.clear();
-    for (const SetupMenuTab& tab : setupMenuTable) {
-        const bool granted = tab.right == SetupMenuRight::ServerManagement   ? rights_.serverManagement
-                             : tab.right == SetupMenuRight::ViewerManagement ? rights_.viewerManagement
-                                                                             : rights_.givenFlag != 0;
-        if (!granted) {
+    for (const SetupPageRow& row : setupPageTable()) {
+        if (!setupPageRightGranted(row.right, rights_)) {
             continue;
         }
-        if (std::string(tab.name) == kLayouts) {
+        if (std::string(row.name) == kLayouts) {
             addLayoutsTab(layoutPanel_);
         } else {
-            addTab(tab.name);
+            addTab(row.name);
         }
     }
     tabsBuilt_ = true;
@@ -313,20 +292,13 @@ void CtrlMenuSetup::insertOptionalTab(const std::string& name)
     if (indexOf(name) >= 0) {
         return;
     }
-    int position = -1;
-    if (name == "Edge Server") {
-        const int devices = indexOf("Devices");
-        position = devices >= 0 ? devices + 1 : -1;
-    } else if (name == "Citilog") {
-        position = indexOf("Profiles");
-    } else if (name == "POS") {
-        const int macros = indexOf("Server Macros");
-        position = macros >= 0 ? macros + 1 : -1;
-    } else if (name == "Failover") {
-        const int system = indexOf("System");
-        position = system >= 0 ? system + 1 : -1;
-    } else {
+    const SetupPageRow* row = setupPageRow(name);
+    if (row == nullptr || row->optionalNeighbour == nullptr) {
         return;
+    }
+    int position = indexOf(row->optionalNeighbour);
+    if (row->optionalAfterNeighbour && position >= 0) {
+        ++position;
     }
     if (!offered(name)) {
         return;

@@ -69,7 +69,8 @@ public:
     // The row of tabs over the setup pages; hidden, it takes the server picker with it (the live mode shows
     // its layouts where both were).
     void setMenuVisible(bool show);
-    // "Edge Server", "Citilog", "POS" and "Failover" go in (with "ServerManagement") or out.
+    // An optional tab of the setup page table ("Edge Server", "Citilog", "POS", "Failover") goes in (with
+    // "ServerManagement") or out.
     void showOptionalTab(const std::string& name, bool show);
     // Logout and program stop: the frames hidden, the current tab left, no tabs built.
     void stop();
@@ -131,5 +132,5 @@ private:
     bool forwardingKey_ = false;
 };
 
-// The 18 setup tab names in table order.
+// The setup tab names in the order of the setup page table.
 const std::vector<std::string>& setupTabNames();

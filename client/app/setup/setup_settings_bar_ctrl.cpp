@@ -1,9 +1,8 @@
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 
-#include "client/admin/system_tab_view.h"
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/app/setup/setup_menu_ctrl.h"
-#include "client/app/setup/setup_neighbour_pages.h"
+#include "client/app/setup/setup_page_table.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
@@ -33,22 +32,6 @@ namespace {
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::TNVPacket;
-
-// A widget the area's layout holds already stays where it is: the pages made at the first entry into the
-// setup mode are placed among those placed at the start.
-void settingsBarAddWidget(QWidget* area, QWidget* widget)
-{
-    if (area && area->layout() && widget && area->layout()->indexOf(widget) < 0) {
-        area->layout()->addWidget(widget);
-    }
-}
-
-void settingsBarAddPage(QWidget* area, ISetupPage* page)
-{
-    if (page) {
-        settingsBarAddWidget(area, page->pageWidget());
-    }
-}
 
 // The audit line with the operator's name.
 void settingsBarAudit(const char* format)
@@ -90,32 +73,18 @@ SettingsBarCtrl::~SettingsBarCtrl() = default;
 
 void SettingsBarCtrl::attachForm(QWidget* frame)
 {
-    settingsBarAddWidget(frame, &form_);
+    if (frame && frame->layout() && frame->layout()->indexOf(&form_) < 0) {
+        frame->layout()->addWidget(&form_);
+    }
 }
 
 void SettingsBarCtrl::attachPages(QWidget* area)
 {
-    settingsBarAddPage(area, pages.servers);
-    settingsBarAddPage(area, pages.devices);
-    settingsBarAddPage(area, pages.profiles);
-    settingsBarAddPage(area, pages.calendar);
-    settingsBarAddPage(area, pages.statistics);
-    settingsBarAddPage(area, pages.serverMacros);
-    settingsBarAddPage(area, pages.pos);
-    settingsBarAddPage(area, pages.monitors);
-    settingsBarAddPage(area, pages.viewerMacros);
-    if (pages.userGroups && area && area->layout() && area->layout()->indexOf(pages.userGroups->pageWidget()) < 0) {
-        placeUserGroupPage(pages.userGroups, area);
+    for (const SetupPageRow& row : setupPageTable()) {
+        if (row.place) {
+            row.place(pages, area);
+        }
     }
-    if (pages.deviceGroups && area && area->layout() && area->layout()->indexOf(pages.deviceGroups->pageWidget()) < 0) {
-        placeDeviceGroupPage(pages.deviceGroups, area);
-    }
-    settingsBarAddPage(area, pages.plugins);
-    settingsBarAddWidget(area, pages.systemTab);
-    settingsBarAddPage(area, pages.failover.get());
-    settingsBarAddPage(area, pages.edgeServers);
-    settingsBarAddPage(area, pages.userSchemes.get());
-    settingsBarAddPage(area, pages.citilog);
 }
 
 void SettingsBarCtrl::init()
@@ -151,54 +120,22 @@ void SettingsBarCtrl::pagesAdded()
     setRights(rights_);
 }
 
+ChangeCallback SettingsBarCtrl::changeCallback()
+{
+    return [this](bool modified) { setModified(modified); };
+}
+
+RefusalCallback SettingsBarCtrl::refusalCallback(const char* page)
+{
+    return [this, page](const QString& reason) { setRefusal(page, reason); };
+}
+
 void SettingsBarCtrl::bindPages()
 {
-    const ChangeCallback changed = [this](bool modified) { setModified(modified); };
-    const auto refusalOf = [this](const char* page) {
-        return [this, page](const QString& reason) { setRefusal(page, reason); };
-    };
-    if (pages.servers) {
-        pages.servers->setChangeCallback(changed);
-        pages.servers->setRefusalCallback(refusalOf("Servers"));
-    }
-    if (pages.devices) {
-        pages.devices->setRefreshCallback([this] { showDevicesTab(); });
-        pages.devices->setChangeCallback(changed);
-        pages.devices->setRefusalCallback(refusalOf("Devices"));
-    }
-    if (pages.layouts) {
-        pages.layouts->onLayoutsChanged = changed;
-    }
-    if (pages.multiLayouts) {
-        pages.multiLayouts->setChangeCallback(changed);
-    }
-    if (pages.monitors) {
-        pages.monitors->setChangeCallback(changed);
-    }
-    if (pages.videoWall) {
-        pages.videoWall->setChangeCallback(changed);
-    }
-    if (pages.calendar) {
-        pages.calendar->setChangeCallback(changed);
-    }
-    if (pages.plugins) {
-        pages.plugins->setChangeCallback(changed);
-    }
-    if (pages.viewerMacros) {
-        pages.viewerMacros->setChangeCallback(changed);
-    }
-    if (pages.serverMacros) {
-        pages.serverMacros->setChangeCallback(changed);
-    }
-    if (pages.pos) {
-        pages.pos->setChangeCallback(changed);
-        pages.pos->setRefusalCallback(refusalOf("POS"));
-    }
-    if (pages.profiles) {
-        pages.profiles->setChangeCallback(changed);
-    }
-    if (pages.profiles) {
-        pages.profiles->setSelectionCallback([this](bool message) { updateButtons(message); });
+    for (const SetupPageRow& row : setupPageTable()) {
+        if (row.bind) {
+            row.bind(*this, row.name);
+        }
     }
 }
 
@@ -207,61 +144,8 @@ bool SettingsBarCtrl::hasPage(const std::string& name) const
     if (pageToBeMade && pageToBeMade(name)) {
         return true;
     }
-    if (name == "Servers") {
-        return pages.servers != nullptr;
-    }
-    if (name == "Devices") {
-        return pages.devices != nullptr;
-    }
-    if (name == "Edge Server") {
-        return pages.edgeServers != nullptr;
-    }
-    if (name == "Citilog") {
-        return pages.citilog != nullptr;
-    }
-    if (name == "Profiles") {
-        return pages.profiles != nullptr;
-    }
-    if (name == "Calendar") {
-        return pages.calendar != nullptr;
-    }
-    if (name == "Statistics") {
-        return pages.statistics != nullptr;
-    }
-    if (name == "Server Macros") {
-        return pages.serverMacros != nullptr;
-    }
-    if (name == "POS") {
-        return pages.pos != nullptr;
-    }
-    if (name == CtrlMenuSetup::kLayouts) {
-        return pages.layouts != nullptr;
-    }
-    if (name == "Monitors") {
-        return pages.monitors != nullptr;
-    }
-    if (name == "Viewer Macros") {
-        return pages.viewerMacros != nullptr;
-    }
-    if (name == "User Management") {
-        return pages.userGroups != nullptr;
-    }
-    if (name == "Device Groups") {
-        return pages.deviceGroups != nullptr;
-    }
-    if (name == "User Schemes") {
-        return pages.userSchemes != nullptr;
-    }
-    if (name == "Plugins") {
-        return pages.plugins != nullptr;
-    }
-    if (name == "System") {
-        return pages.systemTab != nullptr;
-    }
-    if (name == "Failover") {
-        return pages.failover != nullptr;
-    }
-    return false;
+    const SetupPageRow* row = setupPageRow(name);
+    return row != nullptr && row->present(pages);
 }
 
 void SettingsBarCtrl::setRights(const vms_common::kova_core_client::OperatorRights& rights)
@@ -283,7 +167,8 @@ void SettingsBarCtrl::setServer(TKovaServer* server)
 
 void SettingsBarCtrl::serverConnectionChanged(TKovaServer* server, bool /*connected*/)
 {
-    if (server == currentServer_ && currentTab() != "Servers") {
+    const SetupPageRow* row = setupPageRow(currentTab());
+    if (server == currentServer_ && !(row && row->followsConnection)) {
         reloadCurrentPage();
     }
 }
@@ -310,7 +195,8 @@ bool SettingsBarCtrl::isConnected() const
 
 void SettingsBarCtrl::enableEditButtons(bool modified)
 {
-    if (currentTab() == "Devices") {
+    const SetupPageRow* row = setupPageRow(currentTab());
+    if (row && row->appliesEdits) {
         form_.setApplyEnabled(modified);
     } else {
         form_.setModified(modified);

@@ -1,8 +1,9 @@
 // SettingsBarCtrl: the row of buttons under the setup pages (the form TfoSettings). It knows every setup
 // page through one pages record, keeps the one modified flag for all of them, asks the operator whether
 // changed settings are to be saved before a tab, the user or the program is left, and saves or reverts
-// every changed page in a fixed order. For each tab it prepares the page, the buttons shown and enabled,
-// their actions and tooltips, and the settings-bar and server-picker frames of the main window.
+// every changed page in a fixed order. For each tab it runs the hooks of the tab's row of the setup page
+// table (setup_page_table.h), which prepare the page, the buttons shown and enabled, their actions and
+// tooltips, and the settings-bar and server-picker frames of the main window.
 //
 //   SettingsBarCtrl bar;
 //   bar.pages = pages;                 // filled by the main controller from both mode controllers
@@ -114,14 +115,22 @@ public:
     void sendLocalMonitors();
     void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag);
 
-    // ---- Per-tab preparation
+    // ---- Per-tab preparation, by the rows of the setup page table
     void onTabShown(const std::string& name, bool message);
     void onTabHidden(const std::string& name);
     void updateButtons(bool message);
-    // The devices tab prepared again (the devices page's refresh callback).
-    void showDevicesTab();
     void updateSettingsBarFrame();
     void updateServerPicker();
+
+    // ---- For the hooks of the setup page table
+    bool isConnected() const;
+    bool hasServerManagement() const { return rights_.serverManagement; }
+    bool hasViewerManagement() const { return rights_.viewerManagement; }
+    bool isAdministrator() const { return rights_.givenFlag != 0; }
+    // The function a page calls when its changed flag changes.
+    ChangeCallback changeCallback();
+    // The function a page calls when what its fields refuse changes; the reason goes under the page's name.
+    RefusalCallback refusalCallback(const char* page);
 
     // ---- ISetupPageController
     vms_common::kova_core_client::TKovaServer* selectedServer() override { return currentServer_; }
@@ -160,15 +169,6 @@ private:
     // The questions and change callbacks of the pages in the record.
     void bindPages();
     void enableEditButtons(bool modified);
-    bool isConnected() const;
-    bool hasServerManagement() const { return rights_.serverManagement; }
-    bool hasViewerManagement() const { return rights_.viewerManagement; }
-    bool isAdministrator() const { return rights_.givenFlag != 0; }
-    void prepareTab(const std::string& name);
-    void setButtons(uint16_t mask);
-    void setTooltips(const char* add, const char* remove, const char* copy, const char* edit);
-    void setDevicesTooltips();
-    void hidePage(const std::string& name);
     // True when both POS texts were queued to the current server.
     bool savePos();
     // False when nothing was sent (no server, no site key): the page keeps its edits.

@@ -57,6 +57,19 @@ inline QApplication& setupTestApp()
     return *new QApplication(argc, argv);
 }
 
+// An operator with the server-management and viewer-management rights and the administrator's flag as given.
+inline vms_common::kova_core_client::OperatorRights setupRights(bool server, bool viewer, bool admin)
+{
+    std::string text;
+    if (server) {
+        text += "[ServerManagement]\nx=1\n";
+    }
+    if (viewer) {
+        text += "[ViewerManagement]\nx=1\n";
+    }
+    return vms_common::kova_core_client::OperatorRights(text, std::string(), admin ? 1 : 0);
+}
+
 // Answers the next question box with the button once the nested loop runs; records its text.
 class AnswerNextBox {
 public:

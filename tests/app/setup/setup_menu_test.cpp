@@ -30,20 +30,8 @@
 
 namespace {
 
+using setup_test::setupRights;
 using setup_test::setupTestApp;
-using vms_common::kova_core_client::OperatorRights;
-
-OperatorRights setupMenuRights(bool server, bool viewer, bool admin)
-{
-    std::string text;
-    if (server) {
-        text += "[ServerManagement]\nx=1\n";
-    }
-    if (viewer) {
-        text += "[ViewerManagement]\nx=1\n";
-    }
-    return OperatorRights(text, std::string(), admin ? 1 : 0);
-}
 
 class SetupMenu : public ::testing::Test {
 protected:
@@ -107,7 +95,7 @@ TEST_F(SetupMenu, AllRightsGiveTheEighteenTabsInTableOrder)
     EXPECT_EQ(menu.tabBar()->parentWidget(), panel->tabs());
     EXPECT_EQ(menu.tabBar()->objectName(), "SetupTabBar");
     EXPECT_FALSE(menu.tabBar()->expanding());
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     const std::vector<std::string> expected = {
         "Servers",         "Devices",       "Edge Server",  "Citilog", "Profiles", "Calendar",
         "Statistics",      "Server Macros", "POS",          "Layouts", "Monitors", "Viewer Macros",
@@ -128,16 +116,16 @@ TEST_F(SetupMenu, AllRightsGiveTheEighteenTabsInTableOrder)
 
 TEST_F(SetupMenu, RightsPickTheirGroupsAndNoRightsGiveAnEmptyBar)
 {
-    menu.setRights(setupMenuRights(false, true, false));
+    menu.setRights(setupRights(false, true, false));
     EXPECT_EQ(names(), std::vector<std::string>({"Layouts", "Monitors", "Viewer Macros"}));
     menu.stop();
-    menu.setRights(setupMenuRights(false, false, true));
+    menu.setRights(setupRights(false, false, true));
     EXPECT_EQ(names(), std::vector<std::string>(
                            {"User Management", "Device Groups", "User Schemes", "Plugins", "System", "Failover"}));
     EXPECT_EQ(menu.tabBar()->count(), 6) << "the rebuild removed the old tabs from the bar";
     menu.stop();
     log.clear();
-    menu.setRights(setupMenuRights(false, false, false));
+    menu.setRights(setupRights(false, false, false));
     EXPECT_TRUE(menu.tabs().empty());
     EXPECT_EQ(menu.tabBar()->count(), 0);
     menu.showMenu();
@@ -146,23 +134,23 @@ TEST_F(SetupMenu, RightsPickTheirGroupsAndNoRightsGiveAnEmptyBar)
 
 TEST_F(SetupMenu, ASecondSetRightsKeepsTheTabsAndStopRebuildsThem)
 {
-    menu.setRights(setupMenuRights(true, false, false));
+    menu.setRights(setupRights(true, false, false));
     ASSERT_EQ(menu.tabs().size(), 9u);
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     EXPECT_EQ(menu.tabs().size(), 9u) << "built for this login already";
     EXPECT_TRUE(menu.rights().viewerManagement) << "the flags are copied all the same";
     menu.stop();
     EXPECT_FALSE(menu.tabsBuilt());
     EXPECT_EQ(menu.currentIndex(), -1);
     EXPECT_EQ(menu.tabBar()->count(), 9) << "the bar keeps its tabs until the next build";
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     EXPECT_EQ(menu.tabs().size(), 18u);
     EXPECT_EQ(menu.tabBar()->count(), 18);
 }
 
 TEST_F(SetupMenu, CitilogGoesBackBeforeProfilesOrToTheEnd)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     menu.showOptionalTab("Citilog", false);
     EXPECT_EQ(names(), without(setupTabNames(), {"Citilog"}));
     menu.showOptionalTab("Citilog", true);
@@ -175,7 +163,7 @@ TEST_F(SetupMenu, CitilogGoesBackBeforeProfilesOrToTheEnd)
     other.init();
     other.leaveQuestion = [] { return QMessageBox::Yes; };
     other.tabAvailable = [](const std::string& name) { return name != "Profiles"; };
-    other.setRights(setupMenuRights(true, false, false));
+    other.setRights(setupRights(true, false, false));
     other.showOptionalTab("Citilog", false);
     other.showOptionalTab("Citilog", true);
     ASSERT_FALSE(other.tabs().empty());
@@ -185,7 +173,7 @@ TEST_F(SetupMenu, CitilogGoesBackBeforeProfilesOrToTheEnd)
 
 TEST_F(SetupMenu, TheOtherOptionalTabsGoNextToTheirNeighbours)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     for (const char* name : {"Edge Server", "POS", "Failover"}) {
         menu.showOptionalTab(name, false);
     }
@@ -203,11 +191,11 @@ TEST_F(SetupMenu, OptionalTabsNeedABuiltBarAndServerManagement)
 {
     menu.showOptionalTab("POS", true);
     EXPECT_TRUE(menu.tabs().empty()) << "before the first build nothing is inserted";
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     ASSERT_EQ(menu.tabs()[8].name, "POS");
     // The same login without "ServerManagement": the flags are copied, the tabs kept; showing the tab
     // removes it.
-    menu.setRights(setupMenuRights(false, true, true));
+    menu.setRights(setupRights(false, true, true));
     menu.showOptionalTab("POS", true);
     const std::vector<std::string> now = names();
     EXPECT_EQ(std::count(now.begin(), now.end(), std::string("POS")), 0);
@@ -216,7 +204,7 @@ TEST_F(SetupMenu, OptionalTabsNeedABuiltBarAndServerManagement)
 
 TEST_F(SetupMenu, CancelKeepsTheTabWithoutTabHiddenOrTabShown)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     menu.showMenu();
     log.clear();
     answer = QMessageBox::Cancel;
@@ -238,7 +226,7 @@ TEST_F(SetupMenu, CancelKeepsTheTabWithoutTabHiddenOrTabShown)
 
 TEST_F(SetupMenu, SelectingTheCurrentTabAsksNothing)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     menu.showMenu();
     log.clear();
     menu.setupTabChange(0);
@@ -248,7 +236,7 @@ TEST_F(SetupMenu, SelectingTheCurrentTabAsksNothing)
 TEST_F(SetupMenu, AMissingLeaveQuestionIsSkippedNotThrown)
 {
     menu.leaveQuestion = nullptr;
-    menu.setRights(setupMenuRights(true, false, false));
+    menu.setRights(setupRights(true, false, false));
     menu.showMenu();
     EXPECT_NO_THROW(menu.tabBar()->setCurrentIndex(2));
     EXPECT_EQ(menu.currentName(), "Edge Server");
@@ -256,7 +244,7 @@ TEST_F(SetupMenu, AMissingLeaveQuestionIsSkippedNotThrown)
 
 TEST_F(SetupMenu, TheLayoutsTabShowsTheLayoutPanelAndGivesItsKeys)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     menu.showMenu();
     panel->setEnabled(false);
     menu.tabBar()->setCurrentIndex(9);
@@ -303,7 +291,7 @@ private:
 // filter again and must go on to the page, not back to it.
 TEST_F(SetupMenu, AKeyGivenToTheLayoutsPageIsGivenOnce)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     menu.showMenu();
     menu.tabBar()->setCurrentIndex(9);
     ASSERT_EQ(menu.currentName(), "Layouts");
@@ -318,7 +306,7 @@ TEST_F(SetupMenu, AKeyGivenToTheLayoutsPageIsGivenOnce)
 // Typing into an editor on the layouts page (the new layout's name) goes to the editor alone.
 TEST_F(SetupMenu, TypingInsideTheLayoutsPageReachesTheEditor)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     menu.showMenu();
     menu.tabBar()->setCurrentIndex(9);
     ASSERT_EQ(menu.currentName(), "Layouts");
@@ -339,7 +327,7 @@ TEST_F(SetupMenu, TypingInsideTheLayoutsPageReachesTheEditor)
 
 TEST_F(SetupMenu, CtrlTabWrapsBothWays)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     menu.showMenu();
     menu.tabBar()->setCurrentIndex(17);
     ASSERT_EQ(menu.currentName(), "Failover");
@@ -367,7 +355,7 @@ TEST_F(SetupMenu, WithPagesAbsentOnlyTheirTabsAreMissing)
     menu.tabAvailable = [&absent](const std::string& name) {
         return std::find(absent.begin(), absent.end(), name) == absent.end();
     };
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     EXPECT_EQ(names(), without(setupTabNames(), absent));
     EXPECT_EQ(captions(), without(setupTabNames(), absent));
     menu.showOptionalTab("POS", true);
@@ -376,7 +364,7 @@ TEST_F(SetupMenu, WithPagesAbsentOnlyTheirTabsAreMissing)
 
 TEST_F(SetupMenu, RemovingTheCurrentTabCallsTabHiddenBeforeItLeavesTheBar)
 {
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     menu.showMenu();
     menu.tabBar()->setCurrentIndex(8);
     ASSERT_EQ(menu.currentName(), "POS");
@@ -418,7 +406,7 @@ TEST_F(SetupMenu, ScreenOfTheTabBarInTheClientStyle)
     const QString css = vexor::test::clientStyleSheet();
     ASSERT_FALSE(css.isEmpty());
     qApp->setStyleSheet(css);
-    menu.setRights(setupMenuRights(true, true, true));
+    menu.setRights(setupRights(true, true, true));
     panel->resize(2400, 600);
     panel->show();
     menu.showMenu();
@@ -546,7 +534,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(style.loaded());
-        menu.setRights(setupMenuRights(true, true, true));
+        menu.setRights(setupRights(true, true, true));
         panel->resize(700, 600);
         panel->show();
         menu.showMenu();

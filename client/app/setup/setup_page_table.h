@@ -1,0 +1,84 @@
+// The setup pages, one row each in the order of their tabs: the name the tab, the settings bar and the
+// setup-mode controller know the page by, the right that shows its tab, whether the setup-mode controller's
+// makers include it, and what the settings bar does with it (bind, place, show, hide, enable buttons, the
+// two frames of the main window). The tab bar builds its tabs from the rows, the settings bar finds the
+// current tab's row and calls its hooks, the setup-mode controller asks a row whether its page is still to
+// be made and has it refresh and clear the tab's page for the chosen server. A new page is a row here and its page class; what only that page does stays in its hooks.
+//
+//   for (const SetupPageRow& row : setupPageTable()) { if (setupPageRightGranted(row.right, rights)) ... }
+//   if (const SetupPageRow* row = setupPageRow(bar.currentPageName())) { row->show(bar); }
+//
+// The rows are constant; the hooks run on the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QWidget;
+class SettingsBarCtrl;
+class TCtrlMainAdmin;
+struct SettingsBarPages;
+struct SetupPageFactories;
+
+namespace vms_common::kova_core_client {
+class OperatorRights;
+class TKovaServer;
+}  // namespace vms_common::kova_core_client
+
+// The operator's right a tab is built with.
+enum class SetupPageRight { ServerManagement, ViewerManagement, Administrator };
+
+// On which tabs the main window's settings-bar frame shows.
+enum class SetupSettingsBarFrame {
+    Never,
+    // For an administrator only.
+    ForAdministrator,
+    // For an administrator, and for an operator with the viewer-management right.
+    ForViewerManagement,
+};
+
+struct SetupPageRow {
+    // The tab's name (untranslated; its caption is its translation).
+    const char* name;
+    SetupPageRight right;
+    // Whether the setup-mode controller's makers hold the page's maker; null: another controller makes it.
+    bool (*factory)(const SetupPageFactories& factories);
+    // Whether the settings bar's record holds the page.
+    bool (*present)(const SettingsBarPages& pages);
+    // The page's widget into the page area, unless the area holds it already; null: nothing to place.
+    void (*place)(const SettingsBarPages& pages, QWidget* area);
+    // The page's change and refusal callbacks (the latter under the row's name); null: none.
+    void (*bind)(SettingsBarCtrl& bar, const char* name);
+    // The tab is shown: the page, its buttons, their actions and tooltips.
+    void (*show)(SettingsBarCtrl& bar);
+    // The tab is left.
+    void (*hide)(const SettingsBarPages& pages);
+    // The buttons enabled on the tab (a mask of the settings bar's buttons); null: none. `message`: an
+    // unreachable management server is told.
+    uint16_t (*buttons)(SettingsBarCtrl& bar, bool message);
+    SetupSettingsBarFrame settingsBarFrame;
+    // Whether the server picker shows on the tab.
+    bool serverPicker;
+    // The tab whose page edits are applied, not saved: only Apply follows its changed flag.
+    bool appliesEdits;
+    // The page follows the connection of its servers itself: a connection change does not reload it.
+    bool followsConnection;
+    // An optional tab (in or out with the chosen server): the tab it goes next to, and on which side; null:
+    // a tab built with its right only.
+    const char* optionalNeighbour;
+    bool optionalAfterNeighbour;
+    // The setup-mode controller asks the logged-in chosen server again for what the tab shows; null: only
+    // for the active profile, which every tab asks for.
+    void (*refresh)(TCtrlMainAdmin& admin, vms_common::kova_core_client::TKovaServer& server);
+    // The tab's page lets go of the server it showed (none chosen, or not logged in); null: nothing to drop.
+    void (*clear)(TCtrlMainAdmin& admin);
+    // The server macros page takes the macro list and its changes while the tab shows.
+    bool readsMacros;
+};
+
+// Every row, in tab order.
+const std::vector<SetupPageRow>& setupPageTable();
+// The row of the named tab; null when no row has that name.
+const SetupPageRow* setupPageRow(const std::string& name);
+bool setupPageRightGranted(SetupPageRight right, const vms_common::kova_core_client::OperatorRights& rights);

@@ -1,0 +1,202 @@
+// The setup page table row by row: each tab needs its row's right, each row's maker makes that row's page and
+// no other, and each row's show and hide reach that row's page alone.
+#include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_page_table.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/mainwindow/window/layout_panel_view.h"
+#include "tests/app/setup/setup_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QFrame>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using setup_test::Journal;
+using setup_test::setupRights;
+using vms_common::kova_core_client::OperatorRights;
+
+OperatorRights setupTableRightsWith(SetupPageRight right, bool granted)
+{
+    const bool server = right == SetupPageRight::ServerManagement;
+    const bool viewer = right == SetupPageRight::ViewerManagement;
+    const bool admin = right == SetupPageRight::Administrator;
+    return granted ? setupRights(server, viewer, admin) : setupRights(!server, !viewer, !admin);
+}
+
+// Which maker of the setup-mode controller makes each page; the pages of other controllers have none.
+const std::map<std::string, std::function<void(SetupPageFactories&)>>& setupTableMakerClearers()
+{
+    static const std::map<std::string, std::function<void(SetupPageFactories&)>> clearers = {
+        {"Devices", [](SetupPageFactories& f) { f.devices = nullptr; }},
+        {"Edge Server", [](SetupPageFactories& f) { f.edgeServers = nullptr; }},
+        {"Citilog", [](SetupPageFactories& f) { f.citilog = nullptr; }},
+        {"Profiles", [](SetupPageFactories& f) { f.profiles = nullptr; }},
+        {"Calendar", [](SetupPageFactories& f) { f.blink = nullptr; }},
+        {"Statistics", [](SetupPageFactories& f) { f.statistics = nullptr; }},
+        {"Server Macros", [](SetupPageFactories& f) { f.serverMacros = nullptr; }},
+        {"POS", [](SetupPageFactories& f) { f.pos = nullptr; }},
+        {"Device Groups", [](SetupPageFactories& f) { f.deviceGroups = nullptr; }},
+        {"User Schemes", [](SetupPageFactories& f) { f.userSchemes = nullptr; }},
+        {"Plugins", [](SetupPageFactories& f) { f.plugins = nullptr; }},
+        {"System", [](SetupPageFactories& f) { f.systemTab = nullptr; }},
+        {"Failover", [](SetupPageFactories& f) { f.failover = nullptr; }},
+    };
+    return clearers;
+}
+
+// The name each page's fake writes its calls under; "Layouts" and "System" have no page interface.
+const std::map<std::string, std::string>& setupTableFakeNames()
+{
+    static const std::map<std::string, std::string> names = {
+        {"Servers", "servers"},
+        {"Devices", "devices"},
+        {"Edge Server", "edgeServers"},
+        {"Citilog", "citilog"},
+        {"Profiles", "profiles"},
+        {"Calendar", "calendar"},
+        {"Statistics", "statistics"},
+        {"Server Macros", "serverMacros"},
+        {"POS", "pos"},
+        {"Monitors", "monitors"},
+        {"Viewer Macros", "viewerMacros"},
+        {"User Management", "userGroups"},
+        {"Device Groups", "deviceGroups"},
+        {"User Schemes", "userSchemes"},
+        {"Plugins", "plugins"},
+        {"Failover", "failover"},
+    };
+    return names;
+}
+
+TEST(SetupPageTable, EveryRowHasItsOwnNameAndItsHooks)
+{
+    std::set<std::string> names;
+    for (const SetupPageRow& row : setupPageTable()) {
+        ASSERT_NE(row.name, nullptr);
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " is in two rows";
+        EXPECT_NE(row.present, nullptr) << row.name;
+        EXPECT_NE(row.show, nullptr) << row.name;
+        EXPECT_NE(row.hide, nullptr) << row.name;
+        EXPECT_EQ(setupPageRow(row.name), &row);
+        if (row.optionalNeighbour != nullptr) {
+            const SetupPageRow* neighbour = setupPageRow(row.optionalNeighbour);
+            ASSERT_NE(neighbour, nullptr) << row.name << " goes next to a tab no row names";
+            EXPECT_EQ(neighbour->right, row.right) << row.name << " and its neighbour come with the same right";
+        }
+        EXPECT_EQ(row.factory != nullptr, setupTableMakerClearers().count(row.name) == 1) << row.name;
+    }
+    EXPECT_EQ(names.size(), 18U);
+    EXPECT_EQ(setupPageRow("Video Wall"), nullptr);
+    EXPECT_EQ(setupPageRow(""), nullptr);
+}
+
+class SetupPageTableRow : public ::testing::TestWithParam<size_t> {
+protected:
+    SetupPageTableRow() { setup_test::setupTestApp(); }
+    const SetupPageRow& row() const { return setupPageTable()[GetParam()]; }
+
+    Journal journal;
+};
+
+TEST_P(SetupPageTableRow, ItsTabNeedsItsRight)
+{
+    BasicLayoutPanelView panel;
+    CtrlMenuSetup menu;
+    menu.setLayoutPanel(&panel);
+    menu.setTabFrame(panel.tabs());
+    menu.init();
+    const auto hasTab = [&menu, this] {
+        const std::vector<CtrlMenuSetup::Tab>& tabs = menu.tabs();
+        return std::any_of(tabs.begin(), tabs.end(),
+                           [this](const CtrlMenuSetup::Tab& tab) { return tab.name == row().name; });
+    };
+    menu.setRights(setupTableRightsWith(row().right, false));
+    EXPECT_FALSE(hasTab()) << row().name << " shown to an operator without its right";
+    menu.stop();
+    menu.setRights(setupTableRightsWith(row().right, true));
+    EXPECT_TRUE(hasTab()) << row().name << " hidden from an operator with its right";
+}
+
+TEST_P(SetupPageTableRow, ItsMakerMakesItsPageAndNoOther)
+{
+    if (row().factory == nullptr) {
+        GTEST_SKIP() << row().name << " is made by another controller";
+    }
+    setup_test::FakeSetupPages fakes{journal};
+    SetupPageFactories only = fakes.factories();
+    for (const auto& [name, clear] : setupTableMakerClearers()) {
+        if (name != row().name) {
+            clear(only);
+        }
+    }
+    {
+        TCtrlMainAdmin later({}, {}, only, SetupPagesMade::OnFirstEntry);
+        for (const SetupPageRow& other : setupPageTable()) {
+            EXPECT_EQ(later.pageToBeMade(other.name), other.name == std::string(row().name)) << other.name;
+        }
+    }
+    TCtrlMainAdmin admin({}, {}, only);
+    SettingsBarPages pages;
+    admin.fillSettingsBarPages(pages);
+    for (const SetupPageRow& other : setupPageTable()) {
+        EXPECT_EQ(other.present(pages), other.name == std::string(row().name)) << other.name;
+    }
+}
+
+TEST_P(SetupPageTableRow, ItsShowAndHideReachItsPageAlone)
+{
+    const auto fake = setupTableFakeNames().find(row().name);
+    if (fake == setupTableFakeNames().end()) {
+        GTEST_SKIP() << row().name << " has no page interface";
+    }
+    setup_test::FakeSetupPages fakes{journal};
+    TCtrlMainAdmin admin({}, {}, fakes.factories());
+    setup_test::FakeServers servers(journal);
+    setup_test::FakeMonitors monitors(journal);
+    setup_test::FakeViewerMacros viewerMacros(journal);
+    setup_test::FakeUserGroups userGroups(journal);
+    admin.servers = &servers;
+    admin.userGroups = &userGroups;
+    SettingsBarCtrl bar;
+    admin.fillSettingsBarPages(bar.pages);
+    bar.pages.monitors = &monitors;
+    bar.pages.viewerMacros = &viewerMacros;
+    bar.init();
+    const auto shown = [this](const std::string& page, const char* how) {
+        return journal.count(page + ".showPage(" + how + ")");
+    };
+    journal.clear();
+    bar.onTabShown(row().name, false);
+    for (const auto& [tab, page] : setupTableFakeNames()) {
+        EXPECT_EQ(shown(page, "true"), tab == row().name ? 1U : 0U) << tab << " on " << row().name;
+        EXPECT_EQ(shown(page, "false"), 0U) << tab << " on " << row().name;
+    }
+    journal.clear();
+    bar.onTabHidden(row().name);
+    for (const auto& [tab, page] : setupTableFakeNames()) {
+        EXPECT_EQ(shown(page, "false"), tab == row().name ? 1U : 0U) << tab << " left from " << row().name;
+        EXPECT_EQ(shown(page, "true"), 0U) << tab << " left from " << row().name;
+    }
+}
+
+std::string setupTableRowName(const ::testing::TestParamInfo<size_t>& info)
+{
+    std::string name = setupPageTable()[info.param].name;
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupPageTableRow, ::testing::Range<size_t>(0, setupPageTable().size()),
+                         setupTableRowName);
+
+}  // namespace
