@@ -315,6 +315,26 @@ protected:
         return realServers;
     }
 
+    // The main controller with the real servers controller, whose list holds one server of that
+    // description, its id told; null when it was not made.
+    vms_common::kova_core_client::TKovaServer* makeWithOneRealServer(uint16_t commandPort, const std::string& host,
+                                                                     const std::string& description, uint64_t id)
+    {
+        CtrlServers* realServers = makeWithRealServers(commandPort);
+        if (realServers == nullptr) {
+            return nullptr;
+        }
+        realServers->loadServerList("[" + host + "]\r\nid=a\r\nDescription=" + description + "\r\n\r\n");
+        vms_common::kova_core_client::TKovaServerList* list = realServers->serverList();
+        kova::TReadLocker reader(*list->lock);
+        if (list->size() != 1U) {
+            return nullptr;
+        }
+        vms_common::kova_core_client::TKovaServer* server = *list->begin();
+        server->serverId = id;
+        return server;
+    }
+
     // Runs the event loop until the function posted after `step` has run (posts arrive in order).
     void drainPosts()
     {
@@ -1234,17 +1254,8 @@ TEST_F(MainCtlFixture, OnlyTheServersSignalsReachTheSearchLayout)
 // raw signal gets its server's and its device's names before the live mode sees it.
 TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDevice)
 {
-    CtrlServers* realServers = makeWithRealServers(51410);
-    ASSERT_NE(realServers, nullptr);
-    realServers->loadServerList("[127.0.0.32]\r\nid=a\r\nDescription=Yard\r\n\r\n");
-    vms_common::kova_core_client::TKovaServerList* list = realServers->serverList();
-    vms_common::kova_core_client::TKovaServer* server = nullptr;
-    {
-        kova::TReadLocker reader(*list->lock);
-        ASSERT_EQ(list->size(), 1U);
-        server = *list->begin();
-    }
-    server->serverId = 77;
+    vms_common::kova_core_client::TKovaServer* server = makeWithOneRealServer(51410, "127.0.0.32", "Yard", 77);
+    ASSERT_NE(server, nullptr);
     vexor::test::addSessionCamera(*server, 5, "Gate");
     log.clear();
 
@@ -1272,17 +1283,8 @@ TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDev
 // list is there the event list gives the waiting event its device's name.
 TEST_F(MainCtlFixture, AnEventBeforeTheDeviceListTakesItsDevicesNameWhenTheListCame)
 {
-    CtrlServers* realServers = makeWithRealServers(51411);
-    ASSERT_NE(realServers, nullptr);
-    realServers->loadServerList("[127.0.0.33]\r\nid=a\r\nDescription=Yard\r\n\r\n");
-    vms_common::kova_core_client::TKovaServerList* list = realServers->serverList();
-    vms_common::kova_core_client::TKovaServer* server = nullptr;
-    {
-        kova::TReadLocker reader(*list->lock);
-        ASSERT_EQ(list->size(), 1U);
-        server = *list->begin();
-    }
-    server->serverId = 78;
+    vms_common::kova_core_client::TKovaServer* server = makeWithOneRealServer(51411, "127.0.0.33", "Yard", 78);
+    ASSERT_NE(server, nullptr);
     vms_common::kova_core_client::SignalViewer motion("Motion");
     motion.setServerId(78);
     motion.setDeviceId(5);

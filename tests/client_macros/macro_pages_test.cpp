@@ -986,6 +986,17 @@ struct MacroPagesEnding {
     size_t widgetsLeft = 0;
 };
 
+// The edit's three signal rows and two action rows were loaded, and they, the lists and the dialog went with
+// the page.
+void macroPagesExpectEveryLoadedRowGone(const MacroPagesEnding& ending)
+{
+    EXPECT_EQ(ending.signalRows, 3U);
+    EXPECT_EQ(ending.actionRows, 2U);
+    EXPECT_GT(ending.widgets, 10U);
+    EXPECT_TRUE(ending.dialogGone && ending.signalAreaGone);
+    EXPECT_EQ(ending.widgetsLeft, 0U) << "every row, list and the dialog go with the page";
+}
+
 template <typename Page>
 MacroPagesEnding destroyWithRowsLoaded(std::unique_ptr<Page> page)
 {
@@ -1027,12 +1038,7 @@ TEST(MacroPagesLifetime, AServerPageGoesWithItsDialogsRowsLoaded)
     page->server = server;
     page->serverId = 5;
     page->init();
-    const MacroPagesEnding ending = destroyWithRowsLoaded(std::move(page));
-    EXPECT_EQ(ending.signalRows, 3U);
-    EXPECT_EQ(ending.actionRows, 2U);
-    EXPECT_GT(ending.widgets, 10U);
-    EXPECT_TRUE(ending.dialogGone && ending.signalAreaGone);
-    EXPECT_EQ(ending.widgetsLeft, 0U) << "every row, list and the dialog go with the page";
+    macroPagesExpectEveryLoadedRowGone(destroyWithRowsLoaded(std::move(page)));
 }
 
 TEST(MacroPagesLifetime, AViewerPageGoesWithItsDialogsRowsLoaded)
@@ -1045,12 +1051,7 @@ TEST(MacroPagesLifetime, AViewerPageGoesWithItsDialogsRowsLoaded)
     auto page = std::make_unique<ViewerMacrosConfigCtrl>(noPlugins());
     page->editorContext.servers = &servers.servers;
     page->init();
-    const MacroPagesEnding ending = destroyWithRowsLoaded(std::move(page));
-    EXPECT_EQ(ending.signalRows, 3U);
-    EXPECT_EQ(ending.actionRows, 2U);
-    EXPECT_GT(ending.widgets, 10U);
-    EXPECT_TRUE(ending.dialogGone && ending.signalAreaGone);
-    EXPECT_EQ(ending.widgetsLeft, 0U) << "every row, list and the dialog go with the page";
+    macroPagesExpectEveryLoadedRowGone(destroyWithRowsLoaded(std::move(page)));
 }
 
 // ---- The user schemes page
