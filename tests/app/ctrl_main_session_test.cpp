@@ -335,6 +335,17 @@ protected:
         return server;
     }
 
+    // A raw motion signal of camera 5 of the server, as its connection receives it.
+    static vms_common::kova_core_client::SignalViewer
+    motionOfCamera5(const vms_common::kova_core_client::TKovaServer& server)
+    {
+        vms_common::kova_core_client::SignalViewer motion("Motion");
+        motion.setServerId(server.serverId);
+        motion.setDeviceId(5);
+        motion.setValue("Zone 1");
+        return motion;
+    }
+
     // Runs the event loop until the function posted after `step` has run (posts arrive in order).
     void drainPosts()
     {
@@ -1260,11 +1271,8 @@ TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDev
     log.clear();
 
     server->RaiseLocalSignal("ServerConnectionLost");
-    vms_common::kova_core_client::SignalViewer motion("Motion");
-    motion.setServerId(77);
-    motion.setDeviceId(5);
-    motion.setValue("Zone 1");
     ASSERT_TRUE(server->onSignalViewer);
+    vms_common::kova_core_client::SignalViewer motion = motionOfCamera5(*server);
     server->onSignalViewer(motion);
     drainPosts();
 
@@ -1285,11 +1293,8 @@ TEST_F(MainCtlFixture, AnEventBeforeTheDeviceListTakesItsDevicesNameWhenTheListC
 {
     vms_common::kova_core_client::TKovaServer* server = makeWithOneRealServer(51411, "127.0.0.33", "Yard", 78);
     ASSERT_NE(server, nullptr);
-    vms_common::kova_core_client::SignalViewer motion("Motion");
-    motion.setServerId(78);
-    motion.setDeviceId(5);
-    motion.setValue("Zone 1");
     ASSERT_TRUE(server->onSignalViewer);
+    vms_common::kova_core_client::SignalViewer motion = motionOfCamera5(*server);
     server->onSignalViewer(motion);
     drainPosts();
     const auto& pending = ctrl->viewer()->ctrlEventList->pendingEvents();
