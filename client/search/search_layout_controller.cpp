@@ -9,6 +9,7 @@
 #include "client/search/search_vca_tab.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_tag.h"
+#include "client/viewer/panels/panel_display_settings.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/server_link/rights/operator_rights.h"

@@ -7,6 +7,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_show_timing.h"
+#include "client/viewer/panels/panel_display_settings.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"

@@ -7,6 +7,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/panels/panel_display_settings.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"

@@ -16,7 +16,6 @@
 #include "client/viewer/controllers/layout_controller_parts.h"
 #include "client/viewer/controllers/remote_layout_state.h"
 #include "client/viewer/controllers/vexor_client_api.h"
-#include "client/viewer/panels/panel_display_settings.h"
 #include "common/model/osm/osm_model.h"
 
 #include <array>
@@ -33,6 +32,7 @@ class QByteArray;
 class QEvent;
 class TfoViewerPanel;
 class TfoViewerPanelButton;
+struct PanelDisplaySettings;
 
 namespace vms_common::config {
 class LayoutConfigSet;

@@ -9,7 +9,6 @@
 // A null style controller makes the steps that need it do nothing. UI thread only.
 #pragma once
 
-#include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
 
 #include <cstdint>
@@ -24,6 +23,10 @@ class TLayout;
 
 namespace ryx::osd {
 class StyleCtrl;
+}
+
+namespace vms_common::kova_core_client::osd {
+struct Style;
 }
 
 class LayoutDisplayStyles {

@@ -9,6 +9,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/maps/map_panel_controller.h"
+#include "client/viewer/panels/panel_display_settings.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_target.h"

@@ -12,7 +12,6 @@
 #pragma once
 
 #include "client/viewer/layouts/layout.h"
-#include "client/viewer/panels/panel_display_settings.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +25,7 @@ class LayoutPlaybackButtons;
 class LayoutScreens;
 class TfoViewerPanel;
 class TfoViewerPanelTarget;
+struct PanelDisplaySettings;
 
 namespace vms_common::kova_core_client {
 class OperatorRights;
