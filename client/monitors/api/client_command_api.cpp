@@ -5,6 +5,7 @@
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitor_messages.h"
 #include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "common/base/ini/ini_file.h"

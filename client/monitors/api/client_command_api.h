@@ -37,7 +37,7 @@
 // answers run on the UI thread. The user fields are guarded by one mutex.
 #pragma once
 
-#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/vexor_client_api.h"
 
 #include <array>
 #include <chrono>
@@ -52,6 +52,7 @@
 #include <utility>
 
 class MonitorsCtrl;
+class TCtrlLayout;
 class TKovaMonitor;
 
 namespace vms_common::kova_core {
