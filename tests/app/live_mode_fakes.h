@@ -19,7 +19,6 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/server_link/rights/user_profile.h"
-#include "common/server_link/server/kova_server.h"
 
 #include <QGridLayout>
 #include <QPoint>
@@ -33,6 +32,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace vms_common::kova_core_client {
+class TKovaServer;
+}
 
 namespace live_test {
 

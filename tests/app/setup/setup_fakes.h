@@ -16,7 +16,6 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +31,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace vms_common::kova_core_client {
+class TKovaServer;
+}
 
 namespace setup_test {
 
