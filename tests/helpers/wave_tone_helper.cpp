@@ -43,9 +43,15 @@ int main(int argc, char** argv)
         while (!playback.isEmpty() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        // The ring is dry once the device holds the last chunks; the device plays them after (up to its
+        // backlog, longer on a busy machine): its position is read once it has played every sample written.
+        device->position(played);
+        while (played < static_cast<uint32_t>(whole) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            device->position(played);
+        }
         silent = device->isSilent();
         backlog = device->largestBacklog();
-        device->position(played);
     }
     std::ofstream result(argv[1]);
     result << "silent=" << (silent ? 1 : 0) << " backlog=" << backlog << " played=" << played << "\n";
