@@ -175,3 +175,41 @@ TEST(ThreadLocks, ReaderStepsAsideForItsOwnWrite)
 }
 
 }  // namespace
+
+// Readers that take the lock one after another without a pause, as a polling thread does, always overlapping:
+// a writer waiting meanwhile still gets the lock (new readers wait behind it), it is not starved while the
+// readers run.
+TEST(ThreadLocks, AWaitingWriterGetsInBetweenReadersThatNeverPause)
+{
+    kova::TReadWriteLock lock;
+    std::atomic<bool> written{false};
+    std::atomic<bool> readersGaveUp{false};
+    std::atomic<int> readersIn{0};
+    const auto readersUntil = std::chrono::steady_clock::now() + 20s;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            while (!written.load()) {
+                if (std::chrono::steady_clock::now() > readersUntil) {
+                    readersGaveUp = true;
+                    return;
+                }
+                kova::TReadLocker reader(lock);
+                ++readersIn;
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+    }
+    // Both readers are taking turns before the writer comes.
+    while (readersIn.load() < 10 && !readersGaveUp.load()) {
+        std::this_thread::yield();
+    }
+    {
+        kova::TWriteLocker writer(lock);
+        written = true;
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_FALSE(readersGaveUp.load()) << "the writer waited until the readers stopped";
+}

@@ -1,6 +1,6 @@
 #include "common/base/threads/thread_locks.h"
 
-#include <boost/thread/shared_mutex.hpp>
+#include <boost/thread/v2/shared_mutex.hpp>
 
 namespace kova {
 
@@ -29,7 +29,7 @@ TMutexLocker::~TMutexLocker()
     mutex_.unlock();
 }
 
-TReadWriteLock::TReadWriteLock() : lock_(std::make_unique<boost::shared_mutex>())
+TReadWriteLock::TReadWriteLock() : lock_(std::make_unique<boost::thread_v2::shared_mutex>())
 {
 }
 TReadWriteLock::~TReadWriteLock() = default;

@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-namespace boost {
+namespace boost::thread_v2 {
 class shared_mutex;
 }
 
@@ -62,7 +62,10 @@ public:
     void unlockWrite();
 
 private:
-    std::unique_ptr<boost::shared_mutex> lock_;
+    // The gated reader-writer lock: a waiting writer closes the gate to new readers until it has had the
+    // lock. (The classic boost::shared_mutex reopens it when its readers' count reaches zero, and readers that
+    // take turns without a pause then starve the writer for as long as they run.)
+    std::unique_ptr<boost::thread_v2::shared_mutex> lock_;
 };
 
 namespace details {
