@@ -2,6 +2,8 @@
 
 #include <boost/thread/v2/shared_mutex.hpp>
 
+#include <exception>
+
 namespace kova {
 
 TMutex::TMutex() : mutex_(std::make_unique<std::mutex>())
@@ -61,7 +63,13 @@ TWriteLocker::TWriteLocker(TReadWriteLock& lock) : lock_(lock)
 
 TWriteLocker::~TWriteLocker()
 {
-    lock_.unlockWrite();
+    // The release fails only when the system's mutex does; a lock left held would hang every later user, so
+    // the process ends here, as it would if the exception left the destructor.
+    try {
+        lock_.unlockWrite();
+    } catch (...) {
+        std::terminate();
+    }
 }
 
 }  // namespace kova
