@@ -26,6 +26,13 @@ server=""
 finish() {
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null || true
+    # A server that has not ended 10 s after TERM (a busy machine) is killed: the command's result is known,
+    # and a wait without end would hold the test until CTest's limit.
+    for _ in $(seq 1 100); do
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
   rm -rf "$work"
