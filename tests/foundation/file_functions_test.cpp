@@ -14,7 +14,9 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -139,19 +141,41 @@ TEST(FileFunctions, DiskSpace)
     TempDir dir;
     uint64_t total = 0;
     uint64_t free = 0;
-    struct statvfs before {};
-    ASSERT_EQ(statvfs(dir.path().c_str(), &before), 0);
-    ASSERT_TRUE(kova::GetDiskSpace(dir.path(), &total, &free));
-    struct statvfs after {};
-    ASSERT_EQ(statvfs(dir.path().c_str(), &after), 0);
-    EXPECT_EQ(total, uint64_t{before.f_blocks} * before.f_frsize);
+    // Other processes write to the volume meanwhile, and on some file systems (ZFS, btrfs) even its size
+    // follows their writes; so the call is compared with statvfs inside a window in which neither figure
+    // moved. Should the volume never hold still, every figure seen bounds the call's.
+    uint64_t lowTotal = UINT64_MAX;
+    uint64_t highTotal = 0;
+    uint64_t lowFree = UINT64_MAX;
+    uint64_t highFree = 0;
+    bool stable = false;
+    for (int attempt = 0; attempt < 1000 && !stable; ++attempt) {
+        struct statvfs before {};
+        ASSERT_EQ(statvfs(dir.path().c_str(), &before), 0);
+        ASSERT_TRUE(kova::GetDiskSpace(dir.path(), &total, &free));
+        struct statvfs after {};
+        ASSERT_EQ(statvfs(dir.path().c_str(), &after), 0);
+        for (const struct statvfs* sample : {&before, &after}) {
+            // The volume's free blocks in all, not only those an ordinary user may still write.
+            lowTotal = std::min<uint64_t>(lowTotal, uint64_t{sample->f_blocks} * sample->f_frsize);
+            highTotal = std::max<uint64_t>(highTotal, uint64_t{sample->f_blocks} * sample->f_frsize);
+            lowFree = std::min<uint64_t>(lowFree, uint64_t{sample->f_bfree} * sample->f_frsize);
+            highFree = std::max<uint64_t>(highFree, uint64_t{sample->f_bfree} * sample->f_frsize);
+        }
+        stable =
+            before.f_blocks == after.f_blocks && before.f_bfree == after.f_bfree && before.f_frsize == after.f_frsize;
+        if (stable) {
+            EXPECT_EQ(total, uint64_t{before.f_blocks} * before.f_frsize);
+            EXPECT_EQ(free, uint64_t{before.f_bfree} * before.f_frsize);
+        }
+    }
+    if (!stable) {
+        EXPECT_GE(total, lowTotal);
+        EXPECT_LE(total, highTotal);
+        EXPECT_GE(free, lowFree);
+        EXPECT_LE(free, highFree);
+    }
     EXPECT_LE(free, total);
-    // The volume's free blocks in all, not only those an ordinary user may still write (other processes
-    // may write meanwhile).
-    const uint64_t low = uint64_t{std::min(before.f_bfree, after.f_bfree)} * before.f_frsize;
-    const uint64_t high = uint64_t{std::max(before.f_bfree, after.f_bfree)} * before.f_frsize;
-    EXPECT_GE(free, low);
-    EXPECT_LE(free, high);
     EXPECT_TRUE(kova::GetDiskSpace(dir.path(), nullptr, &free));
     EXPECT_FALSE(kova::GetDiskSpace(dir.file("missing"), &total, &free));
     EXPECT_EQ(total, 0u);
