@@ -6,18 +6,25 @@
 //   full name a line) in this one process, in an order shuffled by a fixed seed (VEXOR_TEST_SEED, printed),
 //   and leaves each case's output and verdict in FOLDER for the case's own CTest test to report
 //   (tests/common/test_case_report.cpp). See tests/common/test_batch.h.
+// - A process that has not ended 120 s after its last case (a thread that never joins, a destructor that
+//   waits on a peer) prints every thread's stack (gdb, when installed) and ends with exit code 3, so the
+//   hang is a failure that names its place rather than a wait until CTest's limit.
 #include "tests/common/test_batch.h"
 #include "tests/common/test_support.h"
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,6 +45,33 @@ void isolateUserFolders()
         setenv(var, dir.c_str(), 1);
     }
     setenv("HOME", home.c_str(), 1);
+}
+
+// Started when the cases have ended: the rest is the process's own tear-down, which ends in far less.
+void watchTheEnd(int rc)
+{
+    // gdb, a child of this process, may attach to it whatever the machine's ptrace scope.
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    // VEXOR_TEST_END_WATCH_SECONDS shortens the wait for the watch's own test.
+    const char* given = std::getenv("VEXOR_TEST_END_WATCH_SECONDS");
+    const long seconds = given != nullptr && std::atol(given) > 0 ? std::atol(given) : 120;
+    std::thread([rc, seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::fprintf(stderr,
+                     "\nthe test process has not ended %ld s after its last case (exit code %d); its "
+                     "threads:\n",
+                     seconds, rc);
+        std::fflush(stderr);
+        const std::string command =
+            "gdb -p " + std::to_string(getpid()) + " -batch -nx -ex 'thread apply all bt' 1>&2 2>/dev/null </dev/null";
+        if (std::system("command -v gdb >/dev/null 2>&1") == 0) {
+            (void)std::system(command.c_str());
+        } else {
+            std::fprintf(stderr, "(gdb is not installed)\n");
+        }
+        std::fflush(stderr);
+        _exit(3);
+    }).detach();
 }
 
 }  // namespace
@@ -70,10 +104,12 @@ int main(int argc, char** argv)
     // A death test's child (started again with GoogleTest's internal flag) runs its one case as usual.
     if (batch.enabled() && ::testing::GTEST_FLAG(internal_run_death_test).empty()) {
         const int rc = vexor::test::batch::runBatch(batch);
+        watchTheEnd(rc);
         g_home.reset();
         return rc;
     }
     const int rc = RUN_ALL_TESTS();
+    watchTheEnd(rc);
     g_home.reset();
     return rc;
 }

@@ -265,6 +265,22 @@ TEST_F(ResourceListViewTest, DragStartsOnlyBeyondNinePixelsWithTheLeftButtonAlon
     EXPECT_EQ(drags.size(), 1u);
 }
 
+// A quick hand (or moves merged while the UI thread was busy): the first move the view sees lies over the
+// next row down already, and the row the press was on is the one dragged.
+TEST_F(ResourceListViewTest, TheRowPressedIsDraggedWhereverTheFirstMoveLands)
+{
+    auto& drags = captureDrags();
+    showView();
+    view_.setSelectionMode(QAbstractItemView::NoSelection);
+    const QRect second = view_.visualRect(model_.index(1, 0));
+    const QRect third = view_.visualRect(model_.index(2, 0));
+    ASSERT_FALSE(second.intersects(third));
+    widgets_test::press(view_.viewport(), second.center());
+    widgets_test::move(view_.viewport(), third.center() + QPoint(20, 0), Qt::LeftButton);
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].picture.pixelColor(25, 15), QColor(Qt::green));  // row 1's, not row 2's blue
+}
+
 TEST_F(ResourceListViewTest, RowsWithoutThumbnailColumnShowTheRowIcon)
 {
     widgets_test::IconFolder icons;

@@ -141,7 +141,9 @@ void ListView::mouseMoveEvent(QMouseEvent* event)
             startThumbnailDrag(rows);
         }
     } else {
-        const QModelIndex row = indexAt(event->localPos().toPoint());
+        // The row the press was on: the first move the view sees may already lie over a neighbour (a quick
+        // hand, or moves merged while the UI thread was busy), and the user drags what they pressed.
+        const QModelIndex row = indexAt(pressPos);
         if (row.isValid()) {
             startThumbnailDrag({row});
         }
