@@ -323,7 +323,9 @@ TEST_F(MonitorBarTest, TheTabKeyReachesTheModeButtonsAndTheSpaceKeySwitches)
     bar.setUserProfile(profileWith("[Live]\n[Close]\n[ServerManagement]\n", true));
     bar.show();
     bar.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    // The keyboard focus moves only in the active window, which the X server makes it some time after the
+    // exposure on a busy machine.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar, 30000));
     for (QWidget* button : {static_cast<QWidget*>(bar.form()->btSettings), static_cast<QWidget*>(bar.form()->btLive)}) {
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
