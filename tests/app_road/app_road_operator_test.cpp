@@ -1050,6 +1050,8 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAnd
 
 // The export's end box says so in the system's own words.
 constexpr char kOperatorExportDone[] = "Export finished successfully";
+// The first line of the box that says a run ended without its bundle (a full disk, a refused folder).
+constexpr char kOperatorExportFailed[] = "Export failed";
 
 // A moment the client's debug log writes ("yyyy-mm-dd hh:nn:ss.zzz", local time) as a picture number.
 std::optional<int64_t> operatorLogMoment(const std::string& text)
@@ -1223,12 +1225,19 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
                     }
                     if (const RoadNode* done = tree->find(roadShowingText(kOperatorExportDone))) {
                         told = *done;
+                    } else if (const RoadNode* failed = tree->find(roadShowingText(kOperatorExportFailed))) {
+                        told = *failed;
                     }
                 }
                 out.json["progress"] = progress;
                 road.grab("told");
                 if (!told) {
                     return out.stop("export end", "no end of the export said within 180 s");
+                }
+                if (told->name.find(kOperatorExportDone) == std::string::npos &&
+                    told->text.find(kOperatorExportDone) == std::string::npos) {
+                    return out.stop("export end",
+                                    "the client said the export failed: " + told->name + " " + told->text);
                 }
                 out.json["exportSeconds"] = operatorSeconds(clicked);
                 out.json["told"] = told->name;

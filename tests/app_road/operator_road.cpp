@@ -70,6 +70,18 @@ nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
     if (!done) {
         const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
         report.json["log"] = log.size() > 20000 ? log.substr(log.size() - 20000) : log;
+        // The log's last part is mostly the debug lines of the last minute; what the client said at other
+        // levels tells the steps before it (what the user did, what failed).
+        std::string said;
+        for (size_t at = 0; at < log.size();) {
+            const size_t end = std::min(log.find('\n', at), log.size());
+            const std::string line = log.substr(at, end - at);
+            if (line.find("(DEBUG)") == std::string::npos) {
+                said += line + "\n";
+            }
+            at = end + 1;
+        }
+        report.json["logAboveDebug"] = said.size() > 30000 ? said.substr(said.size() - 30000) : said;
         report.json["clientOutput"] = road.client() ? road.client()->output() : std::string();
     }
     return report.json;

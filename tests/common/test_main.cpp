@@ -1,5 +1,6 @@
 // Test main of every test executable.
-// - Each test process gets its own HOME and XDG folders, so no test reads or writes the user's files.
+// - Each test process gets its own HOME and XDG folders, so no test reads or writes the user's files (a
+//   death test's child uses its parent's).
 // - The locale comes from the environment (setlocale(LC_ALL, "")), so the number tests can be run again
 //   under LC_ALL=de_DE.UTF-8; a locale that was asked for but cannot be set fails the run.
 // - With --vexor_case_batch=LIST --vexor_case_results=FOLDER the program runs the cases named in LIST (one
@@ -14,10 +15,13 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,9 +35,59 @@ namespace {
 
 std::unique_ptr<vexor::test::TempDir> g_home;
 
+// Beside the process's own folders stands a file naming the process: a process that cannot remove its
+// folders (killed, crashed, ended with _exit) leaves them to the next test process, which removes those of
+// every process that has ended.
+std::string homeOwnerFile(const std::string& home)
+{
+    return home + ".owner";
+}
+
+void removeHomesOfEndedProcesses(const std::filesystem::path& root)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string suffix = ".owner";
+        if (name.rfind("vexor-test-", 0) != 0 || name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            continue;
+        }
+        const long pid = std::strtol(vexor::test::readFile(entry.path().string()).c_str(), nullptr, 10);
+        struct stat info {};
+        // Only this user's, and only where no process has that id any more (a reused id keeps the folders).
+        if (pid <= 0 || ::lstat(entry.path().c_str(), &info) != 0 || info.st_uid != ::getuid() ||
+            ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        const std::filesystem::path home = root / name.substr(0, name.size() - suffix.size());
+        std::error_code ignored;
+        for (auto it = std::filesystem::recursive_directory_iterator(home, ignored);
+             !ignored && it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+            std::error_code mode;
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow,
+                                         mode);
+        }
+        std::filesystem::remove_all(home, ignored);
+        std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+void endUserFolders()
+{
+    if (g_home) {
+        std::remove(homeOwnerFile(g_home->path()).c_str());
+        g_home.reset();
+    }
+}
+
 void isolateUserFolders()
 {
+    const char* base = std::getenv("TMPDIR");
+    removeHomesOfEndedProcesses(base != nullptr && *base != '\0' ? base : "/tmp");
     g_home = std::make_unique<vexor::test::TempDir>();
+    vexor::test::writeFile(homeOwnerFile(g_home->path()), std::to_string(::getpid()));
     const std::string home = g_home->path();
     const std::pair<const char*, const char*> folders[] = {
         {"XDG_CONFIG_HOME", "/config"},  {"XDG_DATA_HOME", "/data"},   {"XDG_CACHE_HOME", "/cache"},
@@ -100,16 +154,20 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    isolateUserFolders();
+    // A death test's child (the program started again with GoogleTest's internal flag) keeps the folders of
+    // the process that started it, which removes them: the child ends by dying, and would leave its own.
+    if (::testing::GTEST_FLAG(internal_run_death_test).empty()) {
+        isolateUserFolders();
+    }
     // A death test's child (started again with GoogleTest's internal flag) runs its one case as usual.
     if (batch.enabled() && ::testing::GTEST_FLAG(internal_run_death_test).empty()) {
         const int rc = vexor::test::batch::runBatch(batch);
         watchTheEnd(rc);
-        g_home.reset();
+        endUserFolders();
         return rc;
     }
     const int rc = RUN_ALL_TESTS();
     watchTheEnd(rc);
-    g_home.reset();
+    endUserFolders();
     return rc;
 }

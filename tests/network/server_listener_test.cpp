@@ -308,10 +308,15 @@ TEST_F(ServerListener_peer, PortHeldByAnotherProgramIsRetriedEveryThreeSecondsTh
     EXPECT_GE(interval, 2800ms);
     EXPECT_LE(interval, 4000ms);
     holder.reset();
-    // The next retry binds, with no further call.
-    ASSERT_TRUE(vexor::test::waitForListening(port, 5s));
+    // The next retry binds, with no further call. (A connect alone cannot tell: until the holder's socket
+    // has gone with its last process, the kernel may still queue a connection there.)
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return listener.isOpen(); }, 10s));
+    const int client = listenerConnectTcp(port);
+    EXPECT_GE(client, 0);
     EXPECT_TRUE(probe.waitTcp(1));
-    EXPECT_TRUE(listener.isOpen());
+    if (client >= 0) {
+        ::close(client);
+    }
 }
 
 // ---- Local sockets --------------------------------------------------------------------------------
@@ -461,7 +466,14 @@ TEST_F(ServerListenerLocal, RefusesPeersOfAnotherUser)
 class ListenerEchoServer : public TcpServerBase<ISession> {
 public:
     explicit ListenerEchoServer(boost::asio::any_io_executor executor) : TcpServerBase(executor) {}
-    ~ListenerEchoServer() override { stop(); }
+    ~ListenerEchoServer() override
+    {
+        try {
+            stop();
+        } catch (...) {
+            ADD_FAILURE() << "the server's stop threw";
+        }
+    }
 
     std::shared_ptr<ISession> adopt(GenericSocket socket, ConnectionInfo info)
     {

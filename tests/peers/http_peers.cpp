@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace vexor::test {
@@ -279,6 +280,12 @@ bool HttpStandin::otherClient(const std::string& method, const std::string& path
 namespace {
 
 // server.key and server.pem in folder, signed by the authority of caFile and caKey.
+// Where the certificate steps' openssl writes what it says: a failed step is told there.
+std::string peersCertificateLog(const std::string& folder)
+{
+    return folder + "/openssl.log";
+}
+
 bool peersSignServerCertificate(const std::string& openssl, const std::string& folder, const std::string& caFile,
                                 const std::string& caKey, const std::string& subjectAltNames)
 {
@@ -286,21 +293,27 @@ bool peersSignServerCertificate(const std::string& openssl, const std::string& f
     const std::string request = folder + "/server.csr";
     const std::string extensions = folder + "/server.ext";
     const std::string certificate = folder + "/server.pem";
-    if (runQuietly(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-subj", "/CN=vexor-test-server", "-keyout", key, "-out", request}) != 0) {
+    if (runLogged(openssl,
+                  {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
+                   "/CN=vexor-test-server", "-keyout", key, "-out", request},
+                  peersCertificateLog(folder)) != 0) {
         return false;
     }
     peersWriteFile(extensions, "subjectAltName=" + subjectAltNames + "\nbasicConstraints=CA:FALSE\n");
-    return runQuietly(openssl, {"x509", "-req", "-in", request, "-CA", caFile, "-CAkey", caKey, "-CAcreateserial",
-                                "-days", "2", "-extfile", extensions, "-out", certificate}) == 0;
+    return runLogged(openssl,
+                     {"x509", "-req", "-in", request, "-CA", caFile, "-CAkey", caKey, "-CAcreateserial", "-days", "2",
+                      "-extfile", extensions, "-out", certificate},
+                     peersCertificateLog(folder)) == 0;
 }
 
 // A self-signed authority: file and key.
 bool peersMakeRootAuthority(const std::string& openssl, const std::string& name, const std::string& file,
                             const std::string& key)
 {
-    return runQuietly(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                "-days", "2", "-subj", "/CN=" + name, "-keyout", key, "-out", file}) == 0;
+    return runLogged(openssl,
+                     {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                      "2", "-subj", "/CN=" + name, "-keyout", key, "-out", file},
+                     peersCertificateLog(std::filesystem::path(key).parent_path().string())) == 0;
 }
 
 }  // namespace
@@ -330,13 +343,17 @@ bool makeTestCertificatesUnderIntermediate(const std::string& folder, const std:
     const std::string caRequest = folder + "/ca.csr";
     const std::string caExtensions = folder + "/ca.ext";
     if (!peersMakeRootAuthority(openssl, "Vexor test root", root, rootKey) ||
-        runQuietly(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-subj", "/CN=Vexor test intermediate CA", "-keyout", caKey, "-out", caRequest}) != 0) {
+        runLogged(openssl,
+                  {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
+                   "/CN=Vexor test intermediate CA", "-keyout", caKey, "-out", caRequest},
+                  peersCertificateLog(folder)) != 0) {
         return false;
     }
     peersWriteFile(caExtensions, "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n");
-    if (runQuietly(openssl, {"x509", "-req", "-in", caRequest, "-CA", root, "-CAkey", rootKey, "-CAcreateserial",
-                             "-days", "2", "-extfile", caExtensions, "-out", ca}) != 0) {
+    if (runLogged(openssl,
+                  {"x509", "-req", "-in", caRequest, "-CA", root, "-CAkey", rootKey, "-CAcreateserial", "-days", "2",
+                   "-extfile", caExtensions, "-out", ca},
+                  peersCertificateLog(folder)) != 0) {
         return false;
     }
     return peersSignServerCertificate(openssl, folder, ca, caKey, subjectAltNames);

@@ -71,6 +71,8 @@ struct PeerExec {
     char* const* argv = nullptr;
     char* const* envp = nullptr;
     int outputFd = -1;
+    // Standard error's target; -1 keeps the starting process's.
+    int errorFd = -1;
     pid_t parent = -1;
 };
 
@@ -99,7 +101,7 @@ bool peerMoveTo(int fd, int target)
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // The output first: the pipe may have been given descriptor 0 when the starting process had no input.
     const int output = exec.outputFd >= 0 ? exec.outputFd : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (!peerMoveTo(output, 1)) {
+    if (!peerMoveTo(output, 1) || (exec.errorFd >= 0 && !peerMoveTo(exec.errorFd, 2))) {
         ::_exit(127);
     }
     if (!peerMoveTo(::open("/dev/null", O_RDONLY | O_CLOEXEC), 0)) {
@@ -200,7 +202,7 @@ const bool peerForkHandlers =
     ::pthread_atfork(PeerSpawner::prepareFork, PeerSpawner::parentAfterFork, PeerSpawner::childAfterFork) == 0;
 
 pid_t peerSpawn(const std::string& program, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment, int outputFd)
+                const std::vector<std::string>& environment, int outputFd, int errorFd = -1)
 {
     std::vector<std::string> argvTexts{program};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
@@ -212,6 +214,7 @@ pid_t peerSpawn(const std::string& program, const std::vector<std::string>& argu
     exec.argv = argv.data();
     exec.envp = envp.data();
     exec.outputFd = outputFd;
+    exec.errorFd = errorFd;
     exec.parent = ::getpid();
     // The main thread lasts as long as the process; every other thread hands the fork over.
     const bool mainThread = static_cast<pid_t>(::syscall(SYS_gettid)) == exec.parent;
@@ -539,16 +542,45 @@ bool waitForListeningLocalSocket(const std::string& path, std::chrono::milliseco
     return false;
 }
 
+namespace {
+
+// The child's exit status once it has ended, or -1 (a signal ended it, or it could not be awaited).
+int peerWaitForExit(pid_t pid)
+{
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
 int runQuietly(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment)
 {
     const pid_t pid = peerSpawn(program, arguments, environment, -1);
-    if (pid <= 0) {
+    return pid > 0 ? peerWaitForExit(pid) : -1;
+}
+
+int runLogged(const std::string& program, const std::vector<std::string>& arguments, const std::string& logFile)
+{
+    const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0) {
         return -1;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pid_t pid = peerSpawn(program, arguments, {}, log, log);
+    ::close(log);
+    if (pid <= 0) {
+        std::ofstream(logFile, std::ios::app) << program << " could not be started: " << std::strerror(errno) << "\n";
+        return -1;
+    }
+    const int status = peerWaitForExit(pid);
+    if (status != 0) {
+        std::ofstream(logFile, std::ios::app) << program << " ended with " << status << "\n";
+    }
+    return status;
 }
 
 }  // namespace vexor::test

@@ -82,5 +82,8 @@ bool waitForListeningLocalSocket(const std::string& path, std::chrono::milliseco
 // Runs a program to its end with its output discarded; its exit status, or -1.
 int runQuietly(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment = {});
+// The same with the program's output and errors appended to the log file, and a line there when it could
+// not start or ended with another status than 0.
+int runLogged(const std::string& program, const std::vector<std::string>& arguments, const std::string& logFile);
 
 }  // namespace vexor::test

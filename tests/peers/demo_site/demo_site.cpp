@@ -624,7 +624,10 @@ bool DemoSite::start()
     // Certificates and keys.
     if (!siteQuietly(
             [this] { return vexor::test::makeTestCertificates(folder_, "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost"); })) {
-        return fail("openssl could not make the site's certificates");
+        // What openssl said (the last lines: each step appends), since the site's own errors are silenced.
+        const std::string said = vexor::test::readFile(folder_ + "/openssl.log");
+        return fail("openssl could not make the site's certificates: " +
+                    (said.size() > 2000 ? said.substr(said.size() - 2000) : said));
     }
     crypto::KeyFileContent keys;
     keys.local.emplace();
