@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -47,8 +49,26 @@ using SetupHomePreset = std::function<void(int, int, int)>;
 using SetupProcessRequest = std::function<void(int, int, int, int)>;
 using SetupKeyboardSettings = std::function<void(int, bool, int, bool)>;
 
-// The running application, else a new one that stays: the cases of a batch before this one may have made
-// and ended applications of their own, so a kept pointer could name one that is gone.
+// Ends the application setupTestApp made with the case that made it (GoogleTest's end of a case comes after
+// the fixture is gone): the fixtures of this program that hold an application of their own make it when
+// their case starts, and a process may hold one application at a time.
+class SetupTestAppEnder : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& /*info*/) override
+    {
+        if (made_ != nullptr && QCoreApplication::instance() == made_) {
+            delete made_;
+        }
+        made_ = nullptr;
+    }
+    void endWithTheCase(QApplication* app) { made_ = app; }
+
+private:
+    QApplication* made_ = nullptr;
+};
+
+// The running application, else a new one to the end of the case: the cases of a batch before this one may
+// have made and ended applications of their own, so a kept pointer could name one that is gone.
 inline QApplication& setupTestApp()
 {
     if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -57,7 +77,15 @@ inline QApplication& setupTestApp()
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
-    return *new QApplication(argc, argv);
+    // GoogleTest owns the listener.
+    static SetupTestAppEnder* ender = [] {
+        auto* listener = new SetupTestAppEnder;
+        ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+        return listener;
+    }();
+    auto* made = new QApplication(argc, argv);
+    ender->endWithTheCase(made);
+    return *made;
 }
 
 // An operator with the server-management and viewer-management rights and the administrator's flag as given.
