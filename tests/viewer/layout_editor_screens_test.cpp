@@ -140,6 +140,10 @@ TEST_F(LayoutEditorPictureTest, DISABLED_LetGoOverTheOtherScreenTheManagerReport
     view.move(screens[0]->geometry().topLeft() + QPoint(100, 100));
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Over heads that overlap, which one the window system names for the window is not fixed (on a busy
+    // machine its first configuration may come after the show): the first screen is given as the second is below.
+    view.windowHandle()->setScreen(screens[0]);
+    QCoreApplication::processEvents();
     QWidget* title = view.form().laLayoutManagerTitleBar;
     const QPoint grip(20, 10);
     QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, grip);
