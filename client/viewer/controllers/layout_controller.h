@@ -16,23 +16,18 @@
 #include "client/viewer/controllers/layout_controller_hooks.h"
 #include "client/viewer/controllers/layout_controller_parts.h"
 #include "client/viewer/controllers/remote_layout_state.h"
-#include "client/viewer/controllers/vexor_client_api.h"
-#include "common/model/osm/osm_model.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class MapPanelController;
-class QByteArray;
 class QEvent;
 class TfoViewerPanel;
-class TfoViewerPanelButton;
 struct PanelDisplaySettings;
 
 namespace vms_common::config {
@@ -73,7 +68,8 @@ public:
     // The OSD and on-screen-message styles.
     LayoutDisplayStyles& displayStyles() { return displayStyles_; }
     const LayoutDisplayStyles& displayStyles() const { return displayStyles_; }
-    // Full screen and target panels.
+    // Full screen and target panels. A target action and the full-screen toggle go through the controller's
+    // handleTargetAction and toggleFullScreen, which a subclass may replace.
     LayoutTargetPanels& targetPanels() { return targetPanels_; }
     const LayoutTargetPanels& targetPanels() const { return targetPanels_; }
     // The map panels' and layout objects' macro actions.
