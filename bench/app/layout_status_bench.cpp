@@ -134,7 +134,7 @@ void BM_LayoutStatusApply(benchmark::State& state)
         for (int l = 0; l < kStatusLayouts; ++l) {
             auto* layout = new TLayout;
             layout->id = "L-" + std::to_string(l);
-            viewer.ctrlLayout->layouts.Add(layout);
+            viewer.ctrlLayout->hooks().layouts.Add(layout);
         }
         for (auto _ : state) {
             for (const std::string& document : documents) {

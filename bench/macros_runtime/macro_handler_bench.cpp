@@ -94,7 +94,7 @@ struct MacroHandlerBenchFixture {
     MacroHandlerBenchFixture()
     {
         monitors.init({});
-        layouts.monitors = monitors.monitors();
+        layouts.hooks().monitors = monitors.monitors();
         multi.init();
         oneCamera = macroBenchServer(servers.list, 1, 1);
         client_macros::VexorClientControllers controllers;
@@ -166,7 +166,7 @@ void MacroHandlerQueueReference(benchmark::State& state)
     MacroHandlerBenchFixture& fixture = macroHandlerBenchFixture();
     std::map<std::string, std::function<bool(TAction&)>> table;
     table["setoriginallayout"] = [&fixture](TAction&) {
-        fixture.layouts.setOriginalLayout();
+        fixture.layouts.placement().setOriginalLayout();
         return true;
     };
     for (const char* name : {"selectmonitor", "switchlayout", "zoom", "settext", "wait", "playsound"}) {

@@ -304,7 +304,7 @@ struct SwitchWorld {
         session->devices->unlockShared();
         engine = std::make_unique<switch_engine::ClientEngine>(4);
         service = std::make_shared<switch_engine::ClientMediaService>(*engine, 0, *requests);
-        layouts.mediaService = service;
+        layouts.hooks().mediaService = service;
         std::string text;
         for (int panels : kSwitchPanelCounts) {
             text += switchLayoutSection(switchLayoutName('A', panels), panels, 1) +
@@ -312,7 +312,7 @@ struct SwitchWorld {
         }
         text += switchDemoSection("Demo 2x2", 2) + switchDemoSection("Demo 16", 4);
         layouts.setLayoutsText(text);
-        layouts.monitors = {&screen};
+        layouts.hooks().monitors = {&screen};
         // The client has drawn the texts of its windows before it shows a layout: the font database's first
         // load (fontconfig's whole font list, about 7.6 million instructions), which the first text measured in
         // a process makes, is made here rather than in the candidate's first show.
@@ -373,9 +373,9 @@ struct SwitchWorld {
         }
         // The screen lets go of its layout before the layouts go: its own destructor would otherwise reach
         // the deleted layout.
-        layouts.clearAllMonitors();
+        layouts.placement().clearAllMonitors();
         screen.setLayout(nullptr);
-        layouts.monitors.clear();
+        layouts.hooks().monitors.clear();
         layouts.clearLayouts();
         bareViewers.clear();
         service.reset();
@@ -396,8 +396,8 @@ struct SwitchWorld {
     // ---- The candidate: the layout controller shows the layout; true once all its panels painted.
     bool showLayout(const std::string& name)
     {
-        TLayout* layout = layouts.layouts.findByName(name);
-        layouts.showLayout(layout, &screen, false, true);
+        TLayout* layout = layouts.hooks().layouts.findByName(name);
+        layouts.placement().showLayout(layout, &screen, false, true);
         // The shown panels' video widgets, looked up once as the reference holds its own: the check after each
         // event costs both sides the same.
         std::vector<const VideoWidget*> widgets;
@@ -413,14 +413,14 @@ struct SwitchWorld {
                                [](const VideoWidget* widget) { return widget->framePaintCount() > 0; });
         });
     }
-    void clearScreen() { layouts.clearAllMonitors(); }
+    void clearScreen() { layouts.placement().clearAllMonitors(); }
 
     // The sizes of the video widgets of a shown layout's panels, in the panels' order: a panel's picture is
     // its rectangle less the panel's border.
     std::vector<QSize> shownVideoSizes(const std::string& name)
     {
         std::vector<QSize> sizes;
-        TLayout* layout = layouts.layouts.findByName(name);
+        TLayout* layout = layouts.hooks().layouts.findByName(name);
         for (TfoViewerPanel* panel : layout->panels) {
             auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
             sizes.push_back(video != nullptr ? video->videoWidget()->size() : QSize());

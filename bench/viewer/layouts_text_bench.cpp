@@ -80,8 +80,8 @@ bool layoutsTextBenchApplied(const TCtrlLayout& layouts, int count, int generati
     QTimer guard;
     guard.start(1000);
     while (true) {
-        if (layouts.layouts.Count() == count) {
-            const TLayout* first = layouts.layouts.findByName("Layout 100000");
+        if (layouts.hooks().layouts.Count() == count) {
+            const TLayout* first = layouts.hooks().layouts.findByName("Layout 100000");
             if (first != nullptr && first->snapToGrid == (generation % 2 == 1)) {
                 return true;
             }
@@ -111,7 +111,7 @@ struct LayoutsTextBenchClient {
             state.SkipWithError(count == 1 ? "the layout was not applied" : "the layouts were not applied");
             return nullptr;
         }
-        TLayout* edited = layouts.layouts.findByName("Layout 100000");
+        TLayout* edited = layouts.hooks().layouts.findByName("Layout 100000");
         edited->loadPanelsFromIni(true);
         return edited;
     }

@@ -534,7 +534,8 @@ void TCtrlMain::bindMonitors()
     // is no longer mirrored: the remote layout lets go of it before it is deleted (an active mirror stays
     // shown until it is closed).
     monitors.onMonitorDeleting = [this](TKovaMonitor* monitor) {
-        TLayoutRemote* remote = viewer_ && viewer_->ctrlLayout ? viewer_->ctrlLayout->remoteLayout.get() : nullptr;
+        TLayoutRemote* remote =
+            viewer_ && viewer_->ctrlLayout ? viewer_->ctrlLayout->hooks().remoteLayout.get() : nullptr;
         if (remote != nullptr && monitor != nullptr && remote->remoteMonitor() == monitor) {
             remote->setRemoteKovaMonitor(nullptr);
         }
@@ -1280,7 +1281,7 @@ void TCtrlMain::mapImageReceived(const std::string& name, const uint8_t* data, i
         name, data && size > 0 ? QByteArray(reinterpret_cast<const char*>(data), size) : QByteArray());
     postToUi([this, image] {
         if (viewer_ && viewer_->ctrlLayout) {
-            viewer_->ctrlLayout->setMapImage(image->first, image->second);
+            viewer_->ctrlLayout->mapActions().setMapImage(image->first, image->second);
         }
     });
 }

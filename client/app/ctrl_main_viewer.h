@@ -307,7 +307,7 @@ public:
     // run that macro show it (TCtrlLayout::showMacroText). A macro the operator does not have takes nothing.
     void macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text);
     // The user server's answer to the layout name the operator typed (1: the name is free, 0: taken) goes to
-    // the layout controller's name form that is open (TCtrlLayout::passToVisibleForm).
+    // the layout controller's name form that is open (LayoutEditor::setNameDialogAccept).
     void layoutFormValue(int value);
     // Object 116: true.
     bool targetActionReceived(TLayout::TargetActionInfo& info);

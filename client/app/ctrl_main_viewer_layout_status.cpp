@@ -267,7 +267,7 @@ void TCtrlMainViewer::applyLayoutStatus(const std::string& text)
         return;
     }
     const bool changed = applyLayoutStatusDocument(text, targets, [&](size_t index, const std::string& layoutId) {
-        TLayout* layout = ctrlLayout->layouts.findById(layoutId);
+        TLayout* layout = ctrlLayout->hooks().layouts.findById(layoutId);
         remotes[index]->setLayout(layout);
         return layout != nullptr;
     });

@@ -119,7 +119,7 @@ void TCtrlMainViewer::refreshDecoderDevices()
 void TCtrlMainViewer::serverRemoved(uint64_t serverId)
 {
     forgetRemovedServers();
-    ctrlLayout->onServerRemoved(serverId);
+    ctrlLayout->panelDevices().onServerRemoved(serverId);
     if (currentServer != nullptr && currentServer->ServerId() == serverId) {
         if (ctrlLayoutMatch) {
             ctrlLayoutMatch->clearResults();
@@ -193,8 +193,8 @@ void TCtrlMainViewer::enterLiveMode()
         if (!(restoreWall && ctrlLayout->restoreLayouts()) &&
             !(multiLayoutCtrl && multiLayoutCtrl->showCurrentMultiLayout())) {
             ctrlLayout->ensureLayoutsLoaded();
-            if (TLayout* first = ctrlLayout->layouts.at(0)) {
-                ctrlLayout->selectLayout(first->sectionName);
+            if (TLayout* first = ctrlLayout->hooks().layouts.at(0)) {
+                ctrlLayout->placement().selectLayout(first->sectionName);
             }
         }
     }
@@ -223,7 +223,7 @@ void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
         return;
     }
     // A layout just shown takes the styles its panels name.
-    ctrlLayout->updateMonitorLayouts();
+    ctrlLayout->displayStyles().updateMonitorLayouts();
     for (TCtrlPlayback& playback : playbacks) {
         playback.refreshIfStopped();
     }
@@ -277,7 +277,7 @@ void TCtrlMainViewer::remoteMonitorLayoutReceived(ILayoutMonitorView* monitor)
     }
     const std::string text = monitorsCtrl->remoteLayoutText(monitor);
     std::string name;
-    monitor->setLayout(remoteLayoutName(text, name) ? ctrlLayout->layouts.findByName(name) : nullptr);
+    monitor->setLayout(remoteLayoutName(text, name) ? ctrlLayout->hooks().layouts.findByName(name) : nullptr);
     monitorsCtrl->notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
     refreshVideoWall();
 }
@@ -344,7 +344,7 @@ void TCtrlMainViewer::logout()
 
 void TCtrlMainViewer::resetLayoutStates()
 {
-    ctrlLayout->sequences.clear(true);
+    ctrlLayout->hooks().sequences.clear(true);
     ctrlLayout->resetMonitors();
 }
 
@@ -373,10 +373,10 @@ void TCtrlMainViewer::exportOpened(vms_common::kova_core_client::TDeviceSettings
     for (vms_common::kova_core::TDeviceSettings* device : ordered) {
         shown.add(device);
     }
-    if (ctrlLayout->selectedMonitor() == nullptr) {
-        ctrlLayout->selectMonitor(ctrlLayout->primaryMonitor());
+    if (ctrlLayout->screens().selectedMonitor() == nullptr) {
+        ctrlLayout->placement().selectMonitor(ctrlLayout->screens().primaryMonitor());
     }
-    ctrlLayout->createLayoutFromDevices(&shown);
+    ctrlLayout->editor().createLayoutFromDevices(&shown);
 }
 
 void TCtrlMainViewer::stopLive()
@@ -391,7 +391,7 @@ void TCtrlMainViewer::stopLive()
             sync->stopPlayback();
         }
     }
-    ctrlLayout->sequences.clear(true);
+    ctrlLayout->hooks().sequences.clear(true);
     ctrlEventList->clearEventList();
     ctrlLiveControls->stop();
     if (ctrlExport) {
@@ -462,17 +462,17 @@ void TCtrlMainViewer::searchServerListChanged()
 
 void TCtrlMainViewer::selectDeviceByNumber(int number)
 {
-    ctrlLayout->cameraByNumber(number);
+    ctrlLayout->panelDevices().cameraByNumber(number);
 }
 
 void TCtrlMainViewer::selectPanelByNumber(int number)
 {
-    ctrlLayout->selectPanelByNumber(number);
+    ctrlLayout->targetPanels().selectPanelByNumber(number);
 }
 
 void TCtrlMainViewer::selectLayoutByIndex(int index)
 {
-    ctrlLayout->showLayoutByIndex(index);
+    ctrlLayout->placement().showLayoutByIndex(index);
 }
 
 void TCtrlMainViewer::addExportSize(uint64_t serverId)
@@ -604,28 +604,28 @@ void TCtrlMainViewer::playbackSpeedStep(int step)
 
 void TCtrlMainViewer::stepForward(int frames)
 {
-    if (TCtrlPlayback* playback = ctrlLayout->currentPlayback()) {
+    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
         playback->setPlaybackSpeed(frames);
     }
 }
 
 void TCtrlMainViewer::stepBackward(int frames)
 {
-    if (TCtrlPlayback* playback = ctrlLayout->currentPlayback()) {
+    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
         playback->setPlaybackSpeed(-frames);
     }
 }
 
 void TCtrlMainViewer::startPlayback()
 {
-    if (TCtrlPlayback* playback = ctrlLayout->currentPlayback()) {
+    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
         playback->startIfStopped();
     }
 }
 
 void TCtrlMainViewer::stopPlayback()
 {
-    if (TCtrlPlayback* playback = ctrlLayout->currentPlayback()) {
+    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
         playback->stopIfPlaying();
     }
 }
@@ -633,8 +633,8 @@ void TCtrlMainViewer::stopPlayback()
 void TCtrlMainViewer::setLayoutManagerChecked(bool checked)
 {
     layoutManagerChecked_ = checked;
-    if (ctrlLayout && ctrlLayout->layoutManager) {
-        ctrlLayout->layoutManager->setSetupMenusChecked(checked);
+    if (ctrlLayout && ctrlLayout->hooks().layoutManager) {
+        ctrlLayout->hooks().layoutManager->setSetupMenusChecked(checked);
     }
 }
 
@@ -644,7 +644,7 @@ void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
     if (videoWallCtrl != nullptr) {
         videoWallCtrl->placeOverlay(offset);
     }
-    TLayoutRemote* remote = ctrlLayout->remoteLayout.get();
+    TLayoutRemote* remote = ctrlLayout->hooks().remoteLayout.get();
     if (remote == nullptr || !remote->bound || remote->boundMonitor == nullptr) {
         return;
     }
@@ -703,7 +703,7 @@ void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
 
 void TCtrlMainViewer::deviceSequencesReceived(const std::string& text)
 {
-    ctrlLayout->setDeviceGroupsText(text);
+    ctrlLayout->cameraSequences().setDeviceGroupsText(text);
 }
 
 bool TCtrlMainViewer::confirmServerRemoval(uint64_t serverId)
@@ -759,22 +759,22 @@ bool TCtrlMainViewer::exportClipsBusy()
 
 void TCtrlMainViewer::osdStylesReceived(const std::string& text)
 {
-    ctrlLayout->setOsdStyles(text);
+    ctrlLayout->displayStyles().setOsdStyles(text);
     MacroEditorSources withStyles;
-    withStyles.osdStyles = ctrlLayout->osdStyleCtrl ? &ctrlLayout->osdStyleCtrl->styles : nullptr;
+    withStyles.osdStyles = ctrlLayout->hooks().osdStyleCtrl ? &ctrlLayout->hooks().osdStyleCtrl->styles : nullptr;
     mergeMacroSources(withStyles);
 }
 
 void TCtrlMainViewer::mapConfigReceived(const std::string& text)
 {
-    ctrlLayout->loadMapConfig(text);
+    ctrlLayout->mapActions().loadMapConfig(text);
 }
 
 void TCtrlMainViewer::osmConfigReceived(const std::string& text)
 {
-    ctrlLayout->setOnScreenMessages(text);
+    ctrlLayout->displayStyles().setOnScreenMessages(text);
     MacroEditorSources withMessages;
-    withMessages.osmStyles = ctrlLayout->osmCtrl ? &ctrlLayout->osmCtrl->model : nullptr;
+    withMessages.osmStyles = ctrlLayout->hooks().osmCtrl ? &ctrlLayout->hooks().osmCtrl->model : nullptr;
     mergeMacroSources(withMessages);
 }
 
@@ -792,12 +792,12 @@ void TCtrlMainViewer::macroViewerTextReceived(uint64_t serverId, int32_t macroId
 
 void TCtrlMainViewer::layoutFormValue(int value)
 {
-    ctrlLayout->passToVisibleForm(value);
+    ctrlLayout->editor().setNameDialogAccept(value != 0);
 }
 
 void TCtrlMainViewer::setOperatorName(const std::string& name)
 {
-    ctrlLayout->userName = name;
+    ctrlLayout->hooks().userName = name;
     if (ctrlLayoutKovaSearch) {
         ctrlLayoutKovaSearch->setOperatorName(name);
     }
@@ -822,7 +822,7 @@ bool TCtrlMainViewer::targetActionReceived(TLayout::TargetActionInfo& info)
 
 void TCtrlMainViewer::refreshPanelByName(const QString& tagText)
 {
-    ctrlLayout->restartPanelByTag(tagText.toStdString());
+    ctrlLayout->panelDevices().restartPanelByTag(tagText.toStdString());
 }
 
 void TCtrlMainViewer::timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data)
@@ -918,11 +918,11 @@ void TCtrlMainViewer::setMonitorsSource(const std::string& text)
 
 void TCtrlMainViewer::monitorListChanged()
 {
-    ctrlLayout->monitors = monitorList();
+    ctrlLayout->hooks().monitors = monitorList();
     // The primary monitor may be another one now, or its window new.
     bindPrimaryBarDrops();
     if (ctrlEdgeRecording) {
-        ctrlEdgeRecording->monitors = ctrlLayout->monitors;
+        ctrlEdgeRecording->hooks().monitors = ctrlLayout->hooks().monitors;
     }
     if (ctrlLayoutKovaSearch) {
         ctrlLayoutKovaSearch->setMonitors(monitorsCtrl);

@@ -104,7 +104,8 @@ bool wiringHolds(const uint32_t (&commands)[2], uint32_t command)
 void TCtrlMainViewer::initializeCtrlLayout()
 {
     TCtrlLayout& layouts = *ctrlLayout;
-    layouts.timelineContext = &timelineCache;
+    LayoutControllerHooks& hooks = layouts.hooks();
+    hooks.timelineContext = &timelineCache;
     monitorListChanged();
     if (ctrlServers != nullptr) {
         layouts.setServer(ctrlServers->serverList());
@@ -115,51 +116,51 @@ void TCtrlMainViewer::initializeCtrlLayout()
         [this] { return ctrlServers != nullptr ? ctrlServers->serverList() : serverList; });
     TfoViewerPanelVideo::setDeviceConfigLookup(deviceLookup_.get());
 
-    layouts.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+    hooks.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
         monitorLayoutChanged(monitor, byCommand);
     };
-    layouts.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+    hooks.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
         selectDeviceViewer(viewer);
     };
     // What the operator is told (a layout a decoder cannot show, a second panel of a single kind): a frameless
     // box with Ok and no title.
-    layouts.showWarning = [](const QString& text) {
+    hooks.showWarning = [](const QString& text) {
         QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
         box.exec();
     };
     TCtrlLiveControls* live = ctrlLiveControls.get();
-    layouts.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
-    layouts.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
-    layouts.onLiveVideoPanelAdded = [live](TfoViewerPanelVideo* panel) { live->addLiveVideoPanel(panel); };
-    layouts.onLiveVideoPanelRemoved = [live](TfoViewerPanelVideo* panel) { live->removeLiveVideoPanel(panel); };
-    layouts.onTargetPanelAdded = [live](TfoViewerPanelTarget* panel) { live->addTargetPanel(panel); };
-    layouts.onTargetPanelRemoved = [live](TfoViewerPanelTarget* panel) { live->removeTargetPanel(panel); };
-    layouts.editButtonMacro = [this](const std::string& key, const QString& current) {
+    hooks.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
+    hooks.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
+    hooks.onLiveVideoPanelAdded = [live](TfoViewerPanelVideo* panel) { live->addLiveVideoPanel(panel); };
+    hooks.onLiveVideoPanelRemoved = [live](TfoViewerPanelVideo* panel) { live->removeLiveVideoPanel(panel); };
+    hooks.onTargetPanelAdded = [live](TfoViewerPanelTarget* panel) { live->addTargetPanel(panel); };
+    hooks.onTargetPanelRemoved = [live](TfoViewerPanelTarget* panel) { live->removeTargetPanel(panel); };
+    hooks.editButtonMacro = [this](const std::string& key, const QString& current) {
         return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->updateButtonMacro(key, current) : QString();
     };
-    layouts.findButtonMacro = [this](const std::string& key) {
+    hooks.findButtonMacro = [this](const std::string& key) {
         return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macroNameOf(key) : QString();
     };
     // A pressed button panel runs its viewer macro (the main controller's macro engine, read at each press).
-    layouts.executeMacro = [this](const std::string& macroName) {
+    hooks.executeMacro = [this](const std::string& macroName) {
         if (executeMacro) {
             executeMacro(macroName);
         }
     };
     // A map item's macro in the layout editor: the macro of the uid, else the one named by the key, else a new
     // one of that name.
-    layouts.editMapItemMacro = [this](const std::string& key, const QString& current) {
+    hooks.editMapItemMacro = [this](const std::string& key, const QString& current) {
         return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->createButtonMacro(key, current) : current;
     };
     // The layout manager's "Show setup menus" box: the main controller shows or hides the setup menus.
-    layouts.onSetupTabsVisible = [this](bool shown) {
+    hooks.onSetupTabsVisible = [this](bool shown) {
         if (layoutManagerToggled) {
             layoutManagerToggled(shown);
         }
     };
     // The macros and multi-layouts that name a layout follow its rename and delete; both are asked before
     // a layout is deleted.
-    layouts.onLayoutRenamed = [this](const std::string& oldName, const std::string& newName) {
+    hooks.onLayoutRenamed = [this](const std::string& oldName, const std::string& newName) {
         if (viewerMacrosConfigCtrl) {
             viewerMacrosConfigCtrl->renameLayoutInMacros(oldName, newName);
         }
@@ -167,31 +168,31 @@ void TCtrlMainViewer::initializeCtrlLayout()
             multiLayoutCtrl->renameLayout(oldName, newName);
         }
     };
-    layouts.onLayoutDeleted = [this](const std::string& name) {
+    hooks.onLayoutDeleted = [this](const std::string& name) {
         if (viewerMacrosConfigCtrl) {
             viewerMacrosConfigCtrl->removeLayoutFromMacros(name);
         }
     };
     // A monitor deleted in the setup leaves the video wall.
-    layouts.onMonitorRemoved = [this](const std::string& title, const std::string& monitorId) {
+    hooks.onMonitorRemoved = [this](const std::string& title, const std::string& monitorId) {
         if (monitorRemoved) {
             monitorRemoved(title, monitorId);
         }
     };
     // The layouts are read again: the decoder control, playback 0 and the event list let go of their panels.
-    layouts.layoutsReset = [this]() { resetLiveViews(); };
-    layouts.isLayoutInMultiLayout = [this](const std::string& name) {
+    hooks.layoutsReset = [this]() { resetLiveViews(); };
+    hooks.isLayoutInMultiLayout = [this](const std::string& name) {
         return multiLayoutCtrl ? multiLayoutCtrl->isLayoutUsed(name) : false;
     };
-    layouts.macrosUsingLayout = [this](const std::string& name) {
+    hooks.macrosUsingLayout = [this](const std::string& name) {
         return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macrosUsingLayout(name) : kova::StringList();
     };
     // A camera chosen on a map, where the option makes that an operator's signal rather than a panel's device.
-    layouts.onMapDeviceSignal = [this](uint64_t serverId, int32_t deviceId) {
+    hooks.onMapDeviceSignal = [this](uint64_t serverId, int32_t deviceId) {
         raiseOperatorEvent(serverId, deviceId, "SelectDevice");
     };
     // A button panel that goes takes its macro with it.
-    layouts.onButtonMacroRemoved = [this](const QString& macroUid) {
+    hooks.onButtonMacroRemoved = [this](const QString& macroUid) {
         if (viewerMacrosConfigCtrl) {
             viewerMacrosConfigCtrl->deleteMacro(macroUid);
         }
@@ -199,21 +200,21 @@ void TCtrlMainViewer::initializeCtrlLayout()
 
     // Copies of what is set now: a callback the main controller sets later does not reach the layouts.
     if (sendUserServerText1) {
-        layouts.sendUserServerText1 = sendUserServerText1;
+        hooks.sendUserServerText1 = sendUserServerText1;
     }
     if (sendUserServerText2) {
-        layouts.sendUserServerText2 = sendUserServerText2;
+        hooks.sendUserServerText2 = sendUserServerText2;
     }
     if (sendUserServerData) {
-        layouts.sendUserServerData = sendUserServerData;
+        hooks.sendUserServerData = sendUserServerData;
     }
     // A layout name that none of the layouts here has is the user server's to judge too (the site's layouts
     // are more than this operator's): the name form accepts it at once, and the server's answer
     // (layoutFormValue) may take that back.
-    layouts.onLayoutNameAccepted = [this](const std::string& name) {
-        ctrlLayout->passToVisibleForm(1);
-        if (ctrlLayout->sendUserServerText2) {
-            ctrlLayout->sendUserServerText2(name);
+    hooks.onLayoutNameAccepted = [this](const std::string& name) {
+        ctrlLayout->editor().setNameDialogAccept(true);
+        if (ctrlLayout->hooks().sendUserServerText2) {
+            ctrlLayout->hooks().sendUserServerText2(name);
         }
     };
 
@@ -223,38 +224,38 @@ void TCtrlMainViewer::initializeCtrlLayout()
             saveUserLayouts(ctrlLayout->layoutsText());
         }
     };
-    layouts.onLayoutsChanged = [save](bool) { save(); };
-    layouts.onSaveLayouts = save;
+    hooks.onLayoutsChanged = [save](bool) { save(); };
+    hooks.onSaveLayouts = save;
 
     const uint64_t id = ctrlMain != nullptr ? ctrlMain->clientSettings().clientId() : clientId;
-    layouts.clientId = std::to_string(id);
-    layouts.clientName = ctrlMain != nullptr ? ctrlMain->clientSettings().name() : clientName;
-    layouts.clientAddress = layouts.localAdapters ? layouts.localAdapters->addressText() : std::string();
-    layouts.clientApi = clientApi;
-    layouts.layoutStatusText = [](const std::string& clientId, const std::string& clientName,
-                                  const std::string& clientAddress, const std::vector<ILayoutMonitorView*>& monitors) {
+    hooks.clientId = std::to_string(id);
+    hooks.clientName = ctrlMain != nullptr ? ctrlMain->clientSettings().name() : clientName;
+    hooks.clientAddress = hooks.localAdapters ? hooks.localAdapters->addressText() : std::string();
+    hooks.clientApi = clientApi;
+    hooks.layoutStatusText = [](const std::string& clientId, const std::string& clientName,
+                                const std::string& clientAddress, const std::vector<ILayoutMonitorView*>& monitors) {
         return LayoutStatusReport(clientId, clientName, clientAddress).toXml(monitors);
     };
-    layouts.mediaService = mediaService;
+    hooks.mediaService = mediaService;
     // The multi-layout dialog lists the layouts' records. The model goes with the layout controller, before
     // the multi-layout controller and its view.
     if (multiLayoutCtrl) {
         if (GenericView* view = multiLayoutCtrl->layoutRecordsView()) {
-            layouts.layoutModel.addView(view);
+            hooks.layoutModel.addView(view);
         }
     }
 
     // The remote commands of the playback go to the layout that mirrors another client's monitor (none:
     // every command does nothing).
-    playbackRemote = std::make_shared<vms_common::kova_core_client::PlaybackRemote>(layouts.remoteLayout.get());
+    playbackRemote = std::make_shared<vms_common::kova_core_client::PlaybackRemote>(hooks.remoteLayout.get());
 
     // The layout editor: the panel kinds the options offer, the resolutions of the resolutions file and the
     // monitors the new-layout dialog offers; then the controller sets its forms up and installs their
     // callbacks.
     const auto& options = ClientEnvironment::instance().options;
-    layouts.audioPanelsEnabled = options.getBool(ClientOption::EnableAudioPanel);
-    layouts.timelinePanelEnabled = options.getBool(ClientOption::EnableTimelinePanel);
-    layouts.clientResolutions = ResolutionListModel(ClientEnvironment::instance().directories.settingsDirectory).items;
+    hooks.audioPanelsEnabled = options.getBool(ClientOption::EnableAudioPanel);
+    hooks.timelinePanelEnabled = options.getBool(ClientOption::EnableTimelinePanel);
+    hooks.clientResolutions = ResolutionListModel(ClientEnvironment::instance().directories.settingsDirectory).items;
     if (layoutEditor) {
         layoutEditor->observeMonitors(monitorsCtrl != nullptr ? &monitorsCtrl->model() : nullptr);
         layoutEditor->whenManagerMade(
@@ -271,7 +272,7 @@ void TCtrlMainViewer::initializeMultiLayoutCtrl()
     if (!multiLayoutCtrl) {
         return;
     }
-    multiLayoutCtrl->setLayoutList(&ctrlLayout->layouts);
+    multiLayoutCtrl->setLayoutList(&ctrlLayout->hooks().layouts);
     multiLayoutCtrl->multiLayoutDeleted = [this](const std::string& name) {
         if (viewerMacrosConfigCtrl) {
             viewerMacrosConfigCtrl->removeMultiLayoutFromMacros(name);
@@ -283,7 +284,7 @@ void TCtrlMainViewer::initializeMultiLayoutCtrl()
         }
     };
     multiLayoutCtrl->multiLayoutShown = [this](const std::vector<std::string>& layoutNames) {
-        ctrlLayout->applyMultiLayout(layoutNames);
+        ctrlLayout->placement().applyMultiLayout(layoutNames);
     };
     // The layout manager's "Manage Multi Layouts" opens the multi-layout controller's editor.
     if (layoutEditor) {
@@ -303,7 +304,7 @@ void TCtrlMainViewer::initializeCtrlLayoutDatabase()
     }
     TCtrlLayoutDatabase& database = *ctrlLayoutDatabase;
     database.setMonitors(monitorsCtrl);
-    database.layoutsReset = [this]() { resetLiveViews(); };
+    database.hooks().layoutsReset = [this]() { resetLiveViews(); };
     database.layoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
     database.referenceImageRequested = [this](int personId) { requestReferenceImage(personId); };
     database.personImageSaved = [this](vms_common::kova_core::TDatabaseImage* image) { sendPersonImage(image); };
@@ -317,7 +318,7 @@ void TCtrlMainViewer::initializeCtrlLayoutDatabase()
         database.setServer(ctrlServers->serverList());
     }
     database.setOwner(serverObjects());
-    database.mediaService = mediaService;
+    database.hooks().mediaService = mediaService;
     database.init();
 }
 
@@ -334,9 +335,9 @@ void TCtrlMainViewer::initializeCtrlLayoutMatch()
     match.setMatchCommandHandler([this](vms_common::kova_core::TKovaMatch* found) { sendMatchCommand(found); });
     match.referenceImageRequested = [this](int personId) { requestReferenceImage(personId); };
     match.serverIndexChosen = [this](int index) { selectServerByIndex(index); };
-    match.layoutsReset = [this]() { resetLiveViews(); };
+    match.hooks().layoutsReset = [this]() { resetLiveViews(); };
     match.setPersonList(personList->persons.get());
-    match.mediaService = mediaService;
+    match.hooks().mediaService = mediaService;
     match.init();
 }
 
@@ -347,20 +348,21 @@ void TCtrlMainViewer::initializeCtrlLayoutKovaSearch()
     }
     LiveSearchLayout& search = *ctrlLayoutKovaSearch;
     TCtrlLayout& layouts = search.layouts();
-    layouts.timelineContext = &timelineCache;
+    layouts.hooks().timelineContext = &timelineCache;
     search.setMonitors(monitorsCtrl);
     if (ctrlServers != nullptr) {
         search.setServer(ctrlServers->serverList());
     }
-    layouts.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+    layouts.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
         monitorLayoutChanged(monitor, byCommand);
     };
-    layouts.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
-        selectDeviceViewer(viewer);
-    };
+    layouts.hooks().onViewerSelected =
+        [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+            selectDeviceViewer(viewer);
+        };
     TCtrlLiveControls* live = ctrlLiveControls.get();
-    layouts.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
-    layouts.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
+    layouts.hooks().onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
+    layouts.hooks().onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
     search.svgOverlayRequested = [this](uint64_t serverId, int32_t deviceId, const kova::TDateTime& time,
                                         const std::string& text) {
         return renderSvgOverlay(serverId, deviceId, time, text);
@@ -371,7 +373,7 @@ void TCtrlMainViewer::initializeCtrlLayoutKovaSearch()
     };
     search.layoutsReset = [this]() { resetLiveViews(); };
     search.setOwner(serverObjects());
-    layouts.mediaService = mediaService;
+    layouts.hooks().mediaService = mediaService;
     search.init();
 }
 
@@ -566,12 +568,14 @@ void TCtrlMainViewer::initializeMonitorsCtrl()
     // The monitors' own events that concern the layouts: a monitor deleted in the setup, and the choices of a
     // monitor window's menu (a camera for the current panel, a camera sequence, a layout for that monitor).
     monitorsCtrl->onMonitorRemoving = [this](TKovaMonitor* monitor) { ctrlLayout->monitorRemoving(monitor); };
-    monitorsCtrl->onShowDevice = [this](const QString& uid) { ctrlLayout->setDeviceByUid(uid.toStdString()); };
+    monitorsCtrl->onShowDevice = [this](const QString& uid) {
+        ctrlLayout->panelDevices().setDeviceByUid(uid.toStdString());
+    };
     monitorsCtrl->onShowDeviceGroup = [this](const QString& uid) {
-        ctrlLayout->startSequenceByGroupUid(uid.toStdString());
+        ctrlLayout->cameraSequences().startSequenceByGroupUid(uid.toStdString());
     };
     monitorsCtrl->onShowLayout = [this](const QString& monitorTag, const QString& layoutTag) {
-        ctrlLayout->showLayoutOnTaggedMonitor(monitorTag, layoutTag);
+        ctrlLayout->placement().showLayoutOnTaggedMonitor(monitorTag, layoutTag);
     };
     // The menu names a multi-layout by its uid (the monitor was already selected by the monitors controller).
     monitorsCtrl->onShowMultiLayout = [this](const QString& uid) {
@@ -588,7 +592,7 @@ void TCtrlMainViewer::bindPrimaryBarDrops()
         return;
     }
     bar->onLayoutDropped = [this](const QString& monitorTag, const QString& layoutTag) {
-        ctrlLayout->showLayoutOnTaggedMonitor(monitorTag, layoutTag);
+        ctrlLayout->placement().showLayoutOnTaggedMonitor(monitorTag, layoutTag);
     };
     bar->onMultiLayoutDropped = [this](const QString& name) {
         if (multiLayoutCtrl) {
@@ -619,7 +623,7 @@ void TCtrlMainViewer::initializeVideoWallCtrl()
         return;
     }
     videoWallCtrl->setPrimaryBar(monitorsCtrl != nullptr ? monitorsCtrl->primaryMonitorBar() : nullptr);
-    videoWallCtrl->setLayoutList(&ctrlLayout->layouts);
+    videoWallCtrl->setLayoutList(&ctrlLayout->hooks().layouts);
     videoWallCtrl->setMonitors(monitorsCtrl);
     videoWallCtrl->layoutChosenForMonitor = [this](ILayoutMonitorView* monitor, const std::string& name) {
         showLayoutOnMonitorByName(monitor, name);
@@ -669,7 +673,7 @@ void TCtrlMainViewer::showLayoutOnMonitorByName(ILayoutMonitorView* monitor, con
 
 bool TCtrlMainViewer::setRemoteMonitor(ILayoutMonitorView* monitor)
 {
-    TLayoutRemote* remote = ctrlLayout->remoteLayout.get();
+    TLayoutRemote* remote = ctrlLayout->hooks().remoteLayout.get();
     if (remote == nullptr || remote->isBusy()) {
         return false;
     }
@@ -703,10 +707,10 @@ void TCtrlMainViewer::initializeViewerMacrosConfigCtrl()
     }
     MacroEditorSources parts;
     parts.multiLayouts = multiLayoutCtrl ? multiLayoutCtrl->multiLayoutModel() : nullptr;
-    parts.layouts = &ctrlLayout->layouts;
-    parts.addedLayouts = &ctrlLayout->externalLayouts;
+    parts.layouts = &ctrlLayout->hooks().layouts;
+    parts.addedLayouts = &ctrlLayout->hooks().externalLayouts;
     parts.monitors = monitorsCtrl != nullptr ? &monitorsCtrl->model() : nullptr;
-    parts.cameraSequences = &ctrlLayout->sequences.deviceSequences();
+    parts.cameraSequences = &ctrlLayout->hooks().sequences.deviceSequences();
     mergeMacroSources(parts);
     viewerMacrosConfigCtrl->sendMacrosText = [this](const std::string& text) {
         if (sendUserServerText3) {
@@ -796,7 +800,7 @@ void TCtrlMainViewer::exportImage()
 
 void TCtrlMainViewer::setVideoPanelsMode(bool areaSelection)
 {
-    ctrlLayout->setRegionDrawing(areaSelection);
+    ctrlLayout->panelDevices().setRegionDrawing(areaSelection);
 }
 
 void TCtrlMainViewer::initializeCtrlEventList()
@@ -814,7 +818,7 @@ void TCtrlMainViewer::initializeCtrlEventList()
     events.eventDeviceSelected = [this](unsigned long long, int) { stopPlaybackAndExportEvent(); };
     // An event's camera went onto the event playback panel, or the event panels left: the timelines list the
     // playback cameras of their controller again.
-    events.eventPanelsChanged = [this]() { ctrlLayout->syncTimelines(); };
+    events.eventPanelsChanged = [this]() { ctrlLayout->timelines().syncTimelines(); };
 }
 
 void TCtrlMainViewer::stopPlaybackAndExportEvent()
@@ -834,7 +838,7 @@ void TCtrlMainViewer::initializeCtrlPlayback()
         playback.onExportVideo = [this](ExportVideoData* data) {
             uint64_t serverId = 0;
             int32_t deviceId = 0;
-            ctrlLayout->selectedPlaybackDevice(serverId, deviceId);
+            ctrlLayout->panelDevices().selectedPlaybackDevice(serverId, deviceId);
             if (ctrlExport) {
                 ctrlExport->exportVideo(data, serverId, deviceId, false, "");
             }
@@ -884,10 +888,10 @@ void TCtrlMainViewer::initializeCtrlEdgeRequest()
         return;
     }
     CtrlEdgeRequest& requests = *ctrlEdgeRequest;
-    requests.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+    requests.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
         monitorLayoutChanged(monitor, byCommand);
     };
-    requests.onLayoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
+    requests.hooks().onLayoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
     requests.setDeviceNames(deviceNames.get());
     requests.init();
 }
@@ -918,7 +922,7 @@ void TCtrlMainViewer::initializeCtrlVideoTagLayout()
     tags.init();
     // Its timeline's name text is the one the other controllers are given (the operator's name), also when
     // that came before the layout was set up.
-    tags.setTimelineText(ctrlLayout->userName);
+    tags.setTimelineText(ctrlLayout->hooks().userName);
 }
 
 void TCtrlMainViewer::initializeCtrlEdgeRecord()
@@ -927,13 +931,13 @@ void TCtrlMainViewer::initializeCtrlEdgeRecord()
         return;
     }
     CtrlEdgeRecording& recordings = *ctrlEdgeRecording;
-    recordings.monitors = monitorList();
+    recordings.hooks().monitors = monitorList();
     recordings.thumbnailRequester = imageRequester;
     recordings.setEdgeRecordingPreviewImageRequester(previewImageRequester);
-    recordings.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+    recordings.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
         monitorLayoutChanged(monitor, byCommand);
     };
-    recordings.onLayoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
+    recordings.hooks().onLayoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
     if (ctrlServers != nullptr) {
         recordings.setServer(ctrlServers->serverList());
     }

@@ -31,23 +31,24 @@ constexpr int kLiveExportRunFunction = 112;
 
 const ryx::mvc::Model<OSMModel>& LiveExportLayouts::onScreenMessageStyles() const
 {
-    return layouts_ != nullptr && layouts_->osmCtrl ? layouts_->osmCtrl->model : noStyles_;
+    return layouts_ != nullptr && layouts_->hooks().osmCtrl ? layouts_->hooks().osmCtrl->model : noStyles_;
 }
 
 std::string LiveExportLayouts::onScreenMessageText(const std::string& osmId) const
 {
-    if (layouts_ == nullptr || !layouts_->osmCtrl || osmId.empty() || !layouts_->osmCtrl->findStyle(osmId)) {
+    if (layouts_ == nullptr || !layouts_->hooks().osmCtrl || osmId.empty() ||
+        !layouts_->hooks().osmCtrl->findStyle(osmId)) {
         return {};
     }
     PugiXmlDocument document;
-    writeOsmXml(layouts_->osmCtrl->model, document, osmId);
+    writeOsmXml(layouts_->hooks().osmCtrl->model, document, osmId);
     return document.toString();
 }
 
 void LiveExportLayouts::setExportDialogOpen(bool open)
 {
     if (layouts_ != nullptr) {
-        layouts_->exportDialogOpen = open;
+        layouts_->hooks().exportDialogOpen = open;
     }
 }
 

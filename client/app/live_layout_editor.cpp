@@ -23,17 +23,17 @@ LiveLayoutEditor::LiveLayoutEditor(TCtrlLayout& layouts) : layouts_(layouts)
     auto eventHistory = std::make_unique<TfoEventHistorySettingsDialog>();
     eventHistory_ = eventHistory.get();
     eventHistory_->setWindowFlags(eventHistory_->windowFlags() | Qt::FramelessWindowHint);
-    watch(layouts.layoutModel, newLayout_);
+    watch(layouts.hooks().layoutModel, newLayout_);
 
-    layouts.makeLayoutManager = [this] { return std::unique_ptr<TfoLayoutManager>(makeManager()); };
-    layouts.newLayoutDialog = std::move(newLayout);
-    layouts.nameDialog = std::move(nameDialog);
-    layouts.eventHistorySettings = std::move(eventHistory);
+    layouts.hooks().makeLayoutManager = [this] { return std::unique_ptr<TfoLayoutManager>(makeManager()); };
+    layouts.hooks().newLayoutDialog = std::move(newLayout);
+    layouts.hooks().nameDialog = std::move(nameDialog);
+    layouts.hooks().eventHistorySettings = std::move(eventHistory);
 }
 
 LiveLayoutEditor::~LiveLayoutEditor()
 {
-    layouts_.makeLayoutManager = nullptr;
+    layouts_.hooks().makeLayoutManager = nullptr;
     for (auto it = registrations_.rbegin(); it != registrations_.rend(); ++it) {
         it->first->removeView(it->second);
     }
@@ -45,16 +45,16 @@ std::unique_ptr<TfoLayoutManagerView> LiveLayoutEditor::makeManager()
     manager_ = manager.get();
     // The manager reads its layout list from the layout model it observes; made late, it takes what the
     // three models hold now.
-    manager_->observe(layouts_.layoutModel);
-    registrations_.emplace_back(&layouts_.layoutModel, manager_);
-    manager_->update(&layouts_.layoutModel);
-    if (layouts_.osdStyleCtrl) {
-        watch(layouts_.osdStyleCtrl->styles, manager_);
-        manager_->update(&layouts_.osdStyleCtrl->styles);
+    manager_->observe(layouts_.hooks().layoutModel);
+    registrations_.emplace_back(&layouts_.hooks().layoutModel, manager_);
+    manager_->update(&layouts_.hooks().layoutModel);
+    if (layouts_.hooks().osdStyleCtrl) {
+        watch(layouts_.hooks().osdStyleCtrl->styles, manager_);
+        manager_->update(&layouts_.hooks().osdStyleCtrl->styles);
     }
-    if (layouts_.osmCtrl) {
-        watch(layouts_.osmCtrl->model, manager_);
-        manager_->update(&layouts_.osmCtrl->model);
+    if (layouts_.hooks().osmCtrl) {
+        watch(layouts_.hooks().osmCtrl->model, manager_);
+        manager_->update(&layouts_.hooks().osmCtrl->model);
     }
     for (const auto& made : managerMade_) {
         made(*manager_);

@@ -204,8 +204,8 @@ public:
 // The layouts read again from their ini when they hold unsaved edits; nothing otherwise.
 inline void dropLayoutEdits(TCtrlLayout& layouts)
 {
-    if (layouts.layoutsChanged) {
-        layouts.revertLayouts(true);
+    if (layouts.hooks().layoutsChanged) {
+        layouts.editor().revertLayouts(true);
     }
 }
 

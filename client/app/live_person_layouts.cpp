@@ -125,7 +125,7 @@ void LiveLayoutDatabase::setClient(PersonDatabaseClient* client)
 
 void LiveLayoutDatabase::setMonitors(MonitorsCtrl* monitors)
 {
-    this->monitors = livePersonMonitors(monitors);
+    this->hooks().monitors = livePersonMonitors(monitors);
 }
 
 void LiveLayoutDatabase::setPersonList(vms_common::kova_core::TPersonList* persons)
@@ -241,7 +241,7 @@ vms_common::kova_core_client::TKovaServer* LiveLayoutMatch::serverOf(uint64_t se
 
 void LiveLayoutMatch::setMonitors(MonitorsCtrl* monitors)
 {
-    this->monitors = livePersonMonitors(monitors);
+    this->hooks().monitors = livePersonMonitors(monitors);
 }
 
 void LiveLayoutMatch::setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers)

@@ -16,7 +16,7 @@ LiveKovaSearch::~LiveKovaSearch()
     // The controller's callbacks reach this object: they go first.
     search_->requestSender = nullptr;
     search_->onVcaOverlay = nullptr;
-    search_->onLayoutCreated = nullptr;
+    search_->hooks().onLayoutCreated = nullptr;
     search_.reset();
 }
 
@@ -31,7 +31,7 @@ void LiveKovaSearch::bind()
             svgOverlayRequested(serverId, deviceId, time, overlay);
         }
     };
-    search_->onLayoutCreated = [this](TLayout* layout) {
+    search_->hooks().onLayoutCreated = [this](TLayout* layout) {
         if (layoutCreated) {
             layoutCreated(layout);
         }
@@ -45,7 +45,7 @@ TCtrlLayout& LiveKovaSearch::layouts()
 
 void LiveKovaSearch::setMonitors(MonitorsCtrl* monitors)
 {
-    search_->monitors = monitors != nullptr ? monitors->monitors() : std::vector<ILayoutMonitorView*>();
+    search_->hooks().monitors = monitors != nullptr ? monitors->monitors() : std::vector<ILayoutMonitorView*>();
 }
 
 void LiveKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* list)
@@ -101,7 +101,7 @@ void LiveKovaSearch::signalReceived(const vms_common::kova_core_client::SignalVi
 
 void LiveKovaSearch::setOperatorName(const std::string& name)
 {
-    search_->userName = name;
+    search_->hooks().userName = name;
 }
 
 void LiveKovaSearch::refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy)

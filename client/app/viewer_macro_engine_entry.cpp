@@ -116,7 +116,7 @@ void ViewerMacroEngineEntry::init(MonitorsCtrl* monitors,
     bound.userServer = userServer;
     if (TCtrlMainViewer* viewer = sources_->viewer) {
         bound.layouts = viewer->ctrlLayout.get();
-        bound.playback = viewer->ctrlLayout ? viewer->ctrlLayout->getPlayback(0) : nullptr;
+        bound.playback = viewer->ctrlLayout ? viewer->ctrlLayout->playbackButtons().getPlayback(0) : nullptr;
         bound.signalList = viewer->signalList.get();
         if (auto* multi = dynamic_cast<LiveMultiLayoutCtrl*>(viewer->multiLayoutCtrl.get())) {
             bound.multiLayouts = &multi->controller();

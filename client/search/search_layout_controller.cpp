@@ -154,8 +154,8 @@ void TCtrlLayoutKovaSearch::init()
     initLayoutCallbacks();
     // Known here too: a result shown full screen returns to it.
     addExternalLayout(&layout_);
-    if (onLayoutCreated) {
-        onLayoutCreated(&layout_);
+    if (hooks().onLayoutCreated) {
+        hooks().onLayoutCreated(&layout_);
     }
     layout_.setContentWidget(form_);
 }
@@ -169,7 +169,7 @@ void TCtrlLayoutKovaSearch::makeForm()
              new CtrlSearchPOS,    new CtrlSearchIntercom, new CtrlSearchVca};
     for (CtrlSearchBasic* each : tabs_) {
         form_->addTab(each->view());
-        each->setServerNames(servers);
+        each->setServerNames(hooks().servers);
     }
     for (const char* name : {kSearchViewMotion, kSearchViewVca, kSearchViewPlavik}) {
         wireTab(findTab(name), true);
@@ -178,13 +178,13 @@ void TCtrlLayoutKovaSearch::makeForm()
         wireTab(findTab(name), false);
     }
 
-    livePanel_ = new TfoViewerPanelLive(nullptr, mediaService);
+    livePanel_ = new TfoViewerPanelLive(nullptr, hooks().mediaService);
     livePanel_->selectOnChildClick = false;
     layout_.setFormProperties(livePanel_, TLayout::DisplayType(1));
     layout_.addPanel(livePanel_);
     form_->livePanelArea()->layout()->addWidget(livePanel_);
 
-    eventPanel_ = new TfoViewerPanelEventFound(nullptr, mediaService);
+    eventPanel_ = new TfoViewerPanelEventFound(nullptr, hooks().mediaService);
     eventPanel_->selectOnChildClick = false;
     layout_.setFormProperties(eventPanel_, TLayout::DisplayType(17));
     layout_.addPanel(eventPanel_);
@@ -215,7 +215,7 @@ void TCtrlLayoutKovaSearch::wireTab(CtrlSearchBasic* tab, bool withVideo)
     if (!withVideo) {
         return;
     }
-    tab->setMediaService(mediaService);
+    tab->setMediaService(hooks().mediaService);
     // The preview stays in its form: the layout only knows it (edit mode, privacy flag, its list of panels).
     // The VCA tab's preview is the form's own, not the editor's, which the editor's dialog owns and deletes.
     if (TfoViewerPanel* preview = tab->panel()) {
@@ -264,7 +264,7 @@ void TCtrlLayoutKovaSearch::initLayoutCallbacks()
 
 void TCtrlLayoutKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* list)
 {
-    servers = list;
+    hooks().servers = list;
     for (CtrlSearchBasic* each : tabs_) {
         each->setServerNames(list);
     }
@@ -497,7 +497,7 @@ void TCtrlLayoutKovaSearch::applyPrivacyFlag(TfoViewerPanel* panel)
     if (video == nullptr) {
         return;
     }
-    const bool lift = settings != nullptr && settings->liftPrivacyMask;
+    const bool lift = hooks().settings != nullptr && hooks().settings->liftPrivacyMask;
     video->setViewerFlag(kPrivacyMaskFlag, !lift);
 }
 
@@ -521,7 +521,7 @@ void TCtrlLayoutKovaSearch::selectResult(const QModelIndex& index, bool activate
         livePanel_->deactivate();
         eventPanel_->deactivate();
         if (record) {
-            if (TCtrlPlayback* playback = getPlayback(0)) {
+            if (TCtrlPlayback* playback = playbackButtons().getPlayback(0)) {
                 playback->setPlaybackDateTime(kova::TDateTime(record->timestamp), std::string());
             }
         }
@@ -532,12 +532,12 @@ void TCtrlLayoutKovaSearch::selectResult(const QModelIndex& index, bool activate
     }
     const uint64_t serverId = record->getServerId();
     const int32_t deviceId = record->getDeviceId();
-    if (servers == nullptr) {
+    if (hooks().servers == nullptr) {
         return;
     }
     {
-        kova::TReadLocker reader(*servers->lock);
-        if (servers->FindById(serverId) == nullptr) {
+        kova::TReadLocker reader(*hooks().servers->lock);
+        if (hooks().servers->FindById(serverId) == nullptr) {
             return;
         }
     }
@@ -558,7 +558,7 @@ void TCtrlLayoutKovaSearch::selectResult(const QModelIndex& index, bool activate
     }
     livePanel_->setDeviceId(serverId, deviceId);
     eventPanel_->setDeviceId(serverId, deviceId);
-    if (TCtrlPlayback* playback = getPlayback(0)) {
+    if (TCtrlPlayback* playback = playbackButtons().getPlayback(0)) {
         playback->setPlaybackDateTime(time, chosen.imageId);
         // The event panel shows a still picture: positioning moves the group's playback viewers only, so its
         // picture at that moment, with the image id, is asked for on its own.
@@ -568,7 +568,7 @@ void TCtrlLayoutKovaSearch::selectResult(const QModelIndex& index, bool activate
 
 ILayoutMonitorView* TCtrlLayoutKovaSearch::findSlot() const
 {
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : hooks().monitors) {
         if (monitor != nullptr && monitor->layout() != nullptr && monitor->layout()->sectionName == kLayoutName) {
             return monitor;
         }
@@ -584,7 +584,7 @@ void TCtrlLayoutKovaSearch::showFullScreen(const PanelDisplaySettings& display)
         return;
     }
     CtrlSearchBasic* current = currentTab();
-    const bool returning = showsFullScreen(monitor);
+    const bool returning = targetPanels().showsFullScreen(monitor);
     if (!returning && current != nullptr) {
         savedStart_ = current->startDateTime();
         savedEnd_ = current->endDateTime();
@@ -598,9 +598,9 @@ void TCtrlLayoutKovaSearch::showFullScreen(const PanelDisplaySettings& display)
         form_->setCurrentIndex(savedTabIndex_);
         form_->selectRow(selectedRow_);
     }
-    showControlsTab(display.displayType, display.playbackIndex);
+    targetPanels().showControlsTab(display.displayType, display.playbackIndex);
     if (display.playbackTime.value() != 0) {
-        if (TCtrlPlayback* playback = getPlayback(display.playbackIndex)) {
+        if (TCtrlPlayback* playback = playbackButtons().getPlayback(display.playbackIndex)) {
             playback->setPlaybackDateTime(display.playbackTime, std::string());
         }
     }
@@ -635,8 +635,8 @@ void TCtrlLayoutKovaSearch::onLayoutShown()
     applyPanelFlags();
     slot_ = findSlot();
     for (CtrlSearchBasic* each : tabs_) {
-        if (servers != nullptr) {
-            each->setServerList(servers);
+        if (hooks().servers != nullptr) {
+            each->setServerList(hooks().servers);
         }
         if (hasServerObjects_) {
             each->setServers(serverObjects_);

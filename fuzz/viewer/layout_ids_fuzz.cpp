@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     controller->setLayoutIds(std::string(reinterpret_cast<const char*>(data), size));
-    fuzzCheck(controller->layouts.Count() == 2);
-    for (TLayout* layout : controller->layouts) {
+    fuzzCheck(controller->hooks().layouts.Count() == 2);
+    for (TLayout* layout : controller->hooks().layouts) {
         for (const TfoViewerPanel* panel : layout->panels) {
             fuzzCheck(panel->layoutId == layout->id);
         }

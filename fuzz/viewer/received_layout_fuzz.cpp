@@ -70,24 +70,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::array<TCtrlPlayback, 2>* playbacks = new std::array<TCtrlPlayback, 2>;
     static TCtrlLayout* controller = new TCtrlLayout(*playbacks);
     static ReceivedFuzzScreen* screen = new ReceivedFuzzScreen;
-    controller->monitors = {screen};
+    controller->hooks().monitors = {screen};
     // Files go nowhere that the text could name: the restore folder is a fixed one.
-    controller->settingsFolder = "/nonexistent-fuzz-folder/";
+    controller->hooks().settingsFolder = "/nonexistent-fuzz-folder/";
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     controller->showReceivedLayout(text);
     kova::TIniFile ini(nullptr, false);
     ini.setText(text);
     const std::vector<std::string> sections = ini.getSections();
-    fuzzCheck(controller->receivedLayouts.Count() <= 1);
+    fuzzCheck(controller->hooks().receivedLayouts.Count() <= 1);
     fuzzCheck(sections.empty() || text.size() > kMaxReceivedLayoutBytes || screen->shown != nullptr);
     if (!sections.empty() && text.size() <= kMaxReceivedLayoutBytes) {
         // The same layout again, its name in capitals: it replaces the one kept.
         const std::string again = "[" + receivedFuzzUpper(sections.front()) + "]\r\nid=again\r\n";
         controller->showReceivedLayout(again);
-        fuzzCheck(controller->receivedLayouts.Count() <= 1);
+        fuzzCheck(controller->hooks().receivedLayouts.Count() <= 1);
     }
     controller->clearLayouts();
-    fuzzCheck(screen->shown == nullptr && controller->receivedLayouts.Count() == 0);
+    fuzzCheck(screen->shown == nullptr && controller->hooks().receivedLayouts.Count() == 0);
     return 0;
 }

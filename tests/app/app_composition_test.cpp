@@ -162,7 +162,7 @@ protected:
     // The layout the primary monitor shows (null: none).
     const TLayout* primaryLayout() const
     {
-        ILayoutMonitorView* monitor = program_->ctrl().viewer()->ctrlLayout->primaryMonitor();
+        ILayoutMonitorView* monitor = program_->ctrl().viewer()->ctrlLayout->screens().primaryMonitor();
         return monitor != nullptr ? monitor->layout() : nullptr;
     }
     // The names of the events the event list shows or is about to show.
@@ -267,9 +267,9 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
     // An administrator chooses the layout himself.
     TCtrlLayout& layouts = *ctrl.viewer()->ctrlLayout;
     layouts.ensureLayoutsLoaded();
-    ASSERT_NE(layouts.layouts.at(0), nullptr);
-    const std::string chosen = layouts.layouts.at(0)->sectionName;
-    ASSERT_TRUE(layouts.selectLayout(chosen));
+    ASSERT_NE(layouts.hooks().layouts.at(0), nullptr);
+    const std::string chosen = layouts.hooks().layouts.at(0)->sectionName;
+    ASSERT_TRUE(layouts.placement().selectLayout(chosen));
     ASSERT_NE(primaryLayout(), nullptr);
     EXPECT_EQ(primaryLayout()->sectionName, chosen);
     EXPECT_FALSE(ctrl.viewer()->setupMode);
@@ -550,7 +550,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
         // The counter panels' layouts reach the user server's counter status.
-        COMPOSITION_HOOK(viewer.ctrlLayout->sharedService),
+        COMPOSITION_HOOK(viewer.ctrlLayout->hooks().sharedService),
         COMPOSITION_HOOK(admin.servers),
         COMPOSITION_HOOK(admin.setupMenu),
         COMPOSITION_HOOK(admin.userGroups),

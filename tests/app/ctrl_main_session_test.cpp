@@ -870,16 +870,16 @@ TEST_F(MainCtlFixture, ThePlayerOfABundleShowsItsExportAsThePlayersOperator)
     EXPECT_EQ(bar.playbackLocation().toStdString(), bundle.folder() + "/Data/Export_A_1");
     // The live mode has the export's device, its on-screen messages and its first moment.
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
-    ASSERT_NE(layouts.deviceList, nullptr);
-    EXPECT_EQ(layouts.deviceList, &ctrl->player().store().deviceList());
-    ASSERT_NE(layouts.osmCtrl, nullptr);
-    EXPECT_TRUE(layouts.osmCtrl->findByName("Dock").has_value());
+    ASSERT_NE(layouts.hooks().deviceList, nullptr);
+    EXPECT_EQ(layouts.hooks().deviceList, &ctrl->player().store().deviceList());
+    ASSERT_NE(layouts.hooks().osmCtrl, nullptr);
+    EXPECT_TRUE(layouts.hooks().osmCtrl->findByName("Dock").has_value());
     EXPECT_NEAR(ctrl->viewer()->playbacks[0].playbackDateTime().value(), player_test::kPlayerFirstFrame, 1e-9);
 
     // Later ticks open nothing again; stopping takes the bar off the page before the windows go.
-    const int devices = layouts.deviceList->count();
+    const int devices = layouts.hooks().deviceList->count();
     ctrl->onMainTimer();
-    EXPECT_EQ(layouts.deviceList->count(), devices);
+    EXPECT_EQ(layouts.hooks().deviceList->count(), devices);
     ctrl->stop();
     EXPECT_EQ(bar.parentWidget(), nullptr);
 }
@@ -919,13 +919,13 @@ TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfT
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
     EXPECT_TRUE(primary_.selected);
     ASSERT_NE(primary_.layout(), nullptr);
-    EXPECT_EQ(layouts.layouts.Count(), 1);
-    EXPECT_EQ(layouts.layouts.at(0), primary_.layout());
+    EXPECT_EQ(layouts.hooks().layouts.Count(), 1);
+    EXPECT_EQ(layouts.hooks().layouts.at(0), primary_.layout());
     // One playback panel (type 2) with the export's device.
     EXPECT_EQ(playerPanelsOf(*primary_.layout()), (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_NEAR(ctrl->viewer()->playbacks[0].playbackDateTime().value(), player_test::kPlayerFirstFrame, 1e-9);
     // The player's layout is not the operator's change to save.
-    EXPECT_FALSE(layouts.layoutsChanged);
+    EXPECT_FALSE(layouts.hooks().layoutsChanged);
 
     PlayerBarView& bar = ctrl->player().bar();
     bar.setPlaybackLocation(QString::fromStdString(second));
@@ -933,11 +933,11 @@ TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfT
     bar.onPlaybackLocationChanged();
 
     ASSERT_NE(primary_.layout(), nullptr);
-    EXPECT_EQ(layouts.layouts.Count(), 1);
-    EXPECT_EQ(layouts.layouts.at(0), primary_.layout());
+    EXPECT_EQ(layouts.hooks().layouts.Count(), 1);
+    EXPECT_EQ(layouts.hooks().layouts.at(0), primary_.layout());
     EXPECT_EQ(playerPanelsOf(*primary_.layout()), (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}, {2, 0}}));
-    EXPECT_EQ(layouts.deviceList->count(), 3);
-    EXPECT_FALSE(layouts.layoutsChanged);
+    EXPECT_EQ(layouts.hooks().deviceList->count(), 3);
+    EXPECT_FALSE(layouts.hooks().layoutsChanged);
     ctrl->stop();
 }
 
@@ -958,17 +958,17 @@ TEST_F(MainCtlFixture, TheLoginsRoleSchemeReachesTheLayoutsAndTheExportUntilTheL
     EXPECT_TRUE(log.has("LoginScheme.start ann-uid"));
     ASSERT_NE(loginScheme, nullptr);
     loginScheme->tell("scheme-day");
-    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userSchemeId, "scheme-day");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->hooks().userSchemeId, "scheme-day");
     ASSERT_NE(ctrl->viewer()->ctrlLayoutKovaSearch, nullptr);
-    EXPECT_EQ(ctrl->viewer()->ctrlLayoutKovaSearch->layouts().userSchemeId, "scheme-day");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayoutKovaSearch->layouts().hooks().userSchemeId, "scheme-day");
     ASSERT_NE(ctrl->viewer()->ctrlVideoTagLayout, nullptr);
     EXPECT_EQ(ctrl->viewer()->ctrlVideoTagLayout->layout().userSchemeId, "scheme-day");
     EXPECT_TRUE(log.has("Export.setUserSchemeId scheme-day"));
 
     ctrl->loginFinished(LoggedOut);
     EXPECT_TRUE(log.has("LoginScheme.stop"));
-    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userSchemeId, "");
-    EXPECT_EQ(ctrl->viewer()->ctrlLayoutKovaSearch->layouts().userSchemeId, "");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->hooks().userSchemeId, "");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayoutKovaSearch->layouts().hooks().userSchemeId, "");
     EXPECT_EQ(ctrl->viewer()->ctrlVideoTagLayout->layout().userSchemeId, "");
     EXPECT_TRUE(log.has("Export.setUserSchemeId "));
 }
@@ -996,7 +996,7 @@ TEST_F(MainCtlFixture, TheLayoutManagersSetupMenusToggleFollowsTheSetupMenuBar)
     make();
     ctrl->init("");
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
-    EXPECT_EQ(layouts.layoutManager, nullptr) << "not made before anyone edits layouts";
+    EXPECT_EQ(layouts.hooks().layoutManager, nullptr) << "not made before anyone edits layouts";
     ctrl->selectSetupMode(true);
     EXPECT_TRUE(ctrl->menuSetup()->setupFlag);
     // The program's own layout manager, which the layout editor makes and the layout model notifies.
@@ -1052,7 +1052,7 @@ TEST_F(MainCtlFixture, TheAdministratorsLayoutComesBackWithTheLiveModeNotWithALo
         vms_common::kova_core_client::OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 1));
     primary_.selected = true;
     ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
-    ASSERT_TRUE(layouts.selectLayout("L3"));
+    ASSERT_TRUE(layouts.placement().selectLayout("L3"));
     ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup));
     ASSERT_EQ(primary_.layout(), nullptr);
     ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
@@ -1401,9 +1401,9 @@ TEST_F(MainCtlFixture, TheOperatorNameIsHandedToTheUiThreadLikeTheOtherTexts)
     ctrl->init("");
     std::thread([this] { ctrl->userServer().setUserTextForCommand(0x401100FB, "Night Shift"); }).join();
     // Nothing of the live mode was written from the link's thread.
-    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userName, "");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->hooks().userName, "");
     drainPosts();
-    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userName, "Night Shift");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->hooks().userName, "Night Shift");
     EXPECT_TRUE(log.has("Search.setOperatorName Night Shift"));
 }
 
@@ -1586,10 +1586,10 @@ TEST_F(MainCtlFixture, TheLayoutControllersUserServerTextsAndTheNameAnswer)
     ASSERT_TRUE(userServer.waitForPacket(0x400200DB, std::chrono::seconds(20)).has_value());
 
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
-    ASSERT_TRUE(layouts.sendUserServerText1);
-    ASSERT_TRUE(layouts.sendUserServerText2);
-    layouts.sendUserServerText1("floor.png");
-    layouts.sendUserServerText2("Lobby");
+    ASSERT_TRUE(layouts.hooks().sendUserServerText1);
+    ASSERT_TRUE(layouts.hooks().sendUserServerText2);
+    layouts.hooks().sendUserServerText1("floor.png");
+    layouts.hooks().sendUserServerText2("Lobby");
     const auto asked = userServer.waitForPacket(0x40110111, std::chrono::seconds(20));
     const auto checked = userServer.waitForPacket(0x40110118, std::chrono::seconds(20));
     ASSERT_TRUE(asked.has_value());
@@ -1603,7 +1603,7 @@ TEST_F(MainCtlFixture, TheLayoutControllersUserServerTextsAndTheNameAnswer)
 
     auto dialog = std::make_unique<TfoAddItemDialog>();
     TfoAddItemDialog* shown = dialog.get();
-    layouts.nameDialog = std::move(dialog);
+    layouts.hooks().nameDialog = std::move(dialog);
     shown->show();
     auto* ok = shown->findChild<QPushButton*>("btOk");
     ASSERT_NE(ok, nullptr);
@@ -2156,13 +2156,13 @@ TEST_F(MainCtlFixture, TheSetupModesServersPageExportQuestionsAndSearchLayoutsAr
     TCtrlLayout& match = *ctrl->viewer()->ctrlLayoutMatch;
     TCtrlLayout& search = ctrl->viewer()->ctrlLayoutKovaSearch->layouts();
     for (TCtrlLayout* layouts : {&database, &match, &search}) {
-        layouts->layoutsChanged = true;
+        layouts->hooks().layoutsChanged = true;
     }
     bar.setModified(true);
     bar.revert(false);
-    EXPECT_FALSE(database.layoutsChanged);
-    EXPECT_FALSE(match.layoutsChanged);
-    EXPECT_FALSE(search.layoutsChanged);
+    EXPECT_FALSE(database.hooks().layoutsChanged);
+    EXPECT_FALSE(match.hooks().layoutsChanged);
+    EXPECT_FALSE(search.hooks().layoutsChanged);
 }
 
 class MainCtlExport_peer : public MainCtlFixture {};

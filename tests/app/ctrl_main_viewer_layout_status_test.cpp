@@ -59,10 +59,10 @@ protected:
             auto* layout = new TLayout;
             layout->id = id;
             layout->sectionName = std::string("Layout ") + id;
-            viewer->ctrlLayout->layouts.Add(layout);
+            viewer->ctrlLayout->hooks().layouts.Add(layout);
         }
     }
-    TLayout* layout(const std::string& id) const { return viewer->ctrlLayout->layouts.findById(id); }
+    TLayout* layout(const std::string& id) const { return viewer->ctrlLayout->hooks().layouts.findById(id); }
     size_t notices() const { return log.count("Monitors.notifyModel 3"); }
 
     // Two monitors of other clients named alike, one of which has an address that begins like the other's.
@@ -189,8 +189,9 @@ protected:
     LayoutStatusBuild()
     {
         makeAndInit();
-        viewer->ctrlLayout->layoutStatusText = [this](const std::string&, const std::string&, const std::string&,
-                                                      const std::vector<ILayoutMonitorView*>&) {
+        viewer->ctrlLayout->hooks().layoutStatusText = [this](const std::string&, const std::string&,
+                                                              const std::string&,
+                                                              const std::vector<ILayoutMonitorView*>&) {
             ++builds;
             return shown;
         };
@@ -271,9 +272,9 @@ TEST_F(LayoutStatusBuild, TheRestoreFileHoldsTheLastReportedCameraAfterTheTurnAn
                                        "FixedResolution=1\r\nPanelCount=1\r\nPanel.1.Type=1\r\nPanel.1.Width=400\r\n"
                                        "Panel.1.Height=300\r\nPanel.1.ServerId=12\r\nPanel.1.DeviceId=7\r\n"
                                        "Panel.1.Id=1\r\n\r\n");
-    TLayout* desk = viewer->ctrlLayout->layouts.findByName("Desk");
+    TLayout* desk = viewer->ctrlLayout->hooks().layouts.findByName("Desk");
     ASSERT_NE(desk, nullptr);
-    viewer->ctrlLayout->showLayout(desk, &local, false, true);
+    viewer->ctrlLayout->placement().showLayout(desk, &local, false, true);
     auto* panel = qobject_cast<TfoViewerPanelVideo*>(desk->getPanel(0));
     ASSERT_NE(panel, nullptr);
     const std::string file = restoreLayoutPath(viewer->ctrlLayout->restoreFolder(), local.tag());
@@ -283,13 +284,13 @@ TEST_F(LayoutStatusBuild, TheRestoreFileHoldsTheLastReportedCameraAfterTheTurnAn
     };
 
     for (int32_t camera : {8, 9}) {
-        viewer->ctrlLayout->setPanelDevice(desk, panel, 12, camera, false);
+        viewer->ctrlLayout->panelDevices().setPanelDevice(desk, panel, 12, camera, false);
         viewer->reportCurrentLayout(false);
     }
     turn();
     EXPECT_EQ(writtenCamera(), 9);
 
-    viewer->ctrlLayout->setPanelDevice(desk, panel, 12, 10, false);
+    viewer->ctrlLayout->panelDevices().setPanelDevice(desk, panel, 12, 10, false);
     viewer->reportCurrentLayout(false);
     viewer->stopLive();
     EXPECT_EQ(writtenCamera(), 10) << "the change still queued is written when the live mode stops";

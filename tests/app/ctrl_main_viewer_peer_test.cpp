@@ -137,8 +137,9 @@ protected:
         makeAndInit();
         viewer->clientId = kLiveClientId;
         viewer->nowUtc = [this] { return kova::TDateTime(clock); };
-        viewer->ctrlLayout->layoutStatusText = [this](const std::string&, const std::string&, const std::string&,
-                                                      const std::vector<ILayoutMonitorView*>&) { return statusText; };
+        viewer->ctrlLayout->hooks().layoutStatusText =
+            [this](const std::string&, const std::string&, const std::string&,
+                   const std::vector<ILayoutMonitorView*>&) { return statusText; };
     }
     void TearDown() override
     {
@@ -574,7 +575,7 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
         auto* layout = new TLayout;
         layout->id = "L-" + std::to_string(i);
         layout->sectionName = "Layout " + layout->id;
-        viewer->ctrlLayout->layouts.Add(layout);
+        viewer->ctrlLayout->hooks().layouts.Add(layout);
     }
     QtMessagePoster poster;
     KovaEventFilter filter;

@@ -189,38 +189,38 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     EXPECT_EQ(api.playbacks, &viewer->playbacks);
     // The layout controller: the timeline cache, the monitors, the command API, this client's identity.
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    EXPECT_EQ(layouts.timelineContext, &viewer->timelineCache);
-    EXPECT_EQ(layouts.monitors, monitors.list);
-    EXPECT_EQ(layouts.clientApi, &api);
-    EXPECT_EQ(layouts.clientId, "0");
-    EXPECT_EQ(search().base.timelineContext, &viewer->timelineCache);
+    EXPECT_EQ(layouts.hooks().timelineContext, &viewer->timelineCache);
+    EXPECT_EQ(layouts.hooks().monitors, monitors.list);
+    EXPECT_EQ(layouts.hooks().clientApi, &api);
+    EXPECT_EQ(layouts.hooks().clientId, "0");
+    EXPECT_EQ(search().base.hooks().timelineContext, &viewer->timelineCache);
     // The built-in layouts join the layouts monitors can show, in the order of their steps; the edge
     // requests list the camera names of all servers, the edge recordings use the server list and monitors.
-    ASSERT_EQ(layouts.externalLayouts.Count(), 3);
-    EXPECT_EQ(layouts.externalLayouts[0], &viewer->ctrlEdgeRequest->layout());
-    EXPECT_EQ(layouts.externalLayouts[1], &viewer->ctrlVideoTagLayout->layout());
-    EXPECT_EQ(layouts.externalLayouts[2], &viewer->ctrlEdgeRecording->layout());
-    EXPECT_EQ(layouts.externalLayouts[1]->sectionName, "Video Tags");
+    ASSERT_EQ(layouts.hooks().externalLayouts.Count(), 3);
+    EXPECT_EQ(layouts.hooks().externalLayouts[0], &viewer->ctrlEdgeRequest->layout());
+    EXPECT_EQ(layouts.hooks().externalLayouts[1], &viewer->ctrlVideoTagLayout->layout());
+    EXPECT_EQ(layouts.hooks().externalLayouts[2], &viewer->ctrlEdgeRecording->layout());
+    EXPECT_EQ(layouts.hooks().externalLayouts[1]->sectionName, "Video Tags");
     ASSERT_NE(made.requestView, nullptr);
     EXPECT_EQ(made.requestView->names, viewer->deviceNames.get());
-    EXPECT_EQ(viewer->ctrlEdgeRecording->servers, &serverList);
-    EXPECT_EQ(viewer->ctrlEdgeRecording->monitors, monitors.list);
+    EXPECT_EQ(viewer->ctrlEdgeRecording->hooks().servers, &serverList);
+    EXPECT_EQ(viewer->ctrlEdgeRecording->hooks().monitors, monitors.list);
     EXPECT_EQ(viewer->ctrlVideoTagLayout->playbackPanels().size(), 5u);
     // The layout editor's new-layout dialog and the multi-layout dialog follow the layouts' records; the
     // manager joins them when the editor first needs it.
     std::vector<GenericView*> recordViews = {&viewer->layoutEditor->newLayout(), &multi().recordsView};
     EXPECT_EQ(viewer->layoutEditor->manager(), nullptr);
-    EXPECT_EQ(layouts.layoutModel.registeredViews(), recordViews);
+    EXPECT_EQ(layouts.hooks().layoutModel.registeredViews(), recordViews);
     ASSERT_NE(layouts.layoutManagerForm(), nullptr);
     recordViews.push_back(viewer->layoutEditor->manager());
-    EXPECT_EQ(layouts.layoutModel.registeredViews(), recordViews);
+    EXPECT_EQ(layouts.hooks().layoutModel.registeredViews(), recordViews);
     // The macro editors' sources: the multi-layouts, the layouts, the layouts of the other controllers, the
     // monitors and the camera sequences.
     EXPECT_EQ(macros().bundle.multiLayouts, &multi().model);
-    EXPECT_EQ(macros().bundle.layouts, &layouts.layouts);
-    EXPECT_EQ(macros().bundle.addedLayouts, &layouts.externalLayouts);
+    EXPECT_EQ(macros().bundle.layouts, &layouts.hooks().layouts);
+    EXPECT_EQ(macros().bundle.addedLayouts, &layouts.hooks().externalLayouts);
     EXPECT_EQ(macros().bundle.monitors, &monitors.model());
-    EXPECT_EQ(macros().bundle.cameraSequences, &layouts.sequences.deviceSequences());
+    EXPECT_EQ(macros().bundle.cameraSequences, &layouts.hooks().sequences.deviceSequences());
     // The live controls were initialised (their tour editor exists) and both playback controllers tick.
     EXPECT_NE(viewer->ctrlLiveControls->editor(), nullptr);
     EXPECT_TRUE(viewer->playbacks[0].timer()->isActive());
@@ -229,11 +229,11 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
 
     // The copies of the user-server sends: those set at init reach the layouts, the one set later never.
     viewer->sendUserServerText2 = [&](const std::string& text) { sent.push_back("text2 " + text); };
-    ASSERT_TRUE(layouts.sendUserServerText1);
-    ASSERT_TRUE(layouts.sendUserServerData);
-    EXPECT_FALSE(layouts.sendUserServerText2);
-    layouts.sendUserServerText1("map.png");
-    layouts.sendUserServerData("map.png", "ab", 2);
+    ASSERT_TRUE(layouts.hooks().sendUserServerText1);
+    ASSERT_TRUE(layouts.hooks().sendUserServerData);
+    EXPECT_FALSE(layouts.hooks().sendUserServerText2);
+    layouts.hooks().sendUserServerText1("map.png");
+    layouts.hooks().sendUserServerData("map.png", "ab", 2);
     EXPECT_EQ(sent, (std::vector<std::string>{"text1 map.png", "data map.png 2"}));
 }
 
@@ -253,7 +253,7 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     EXPECT_EQ(viewer->ctrlEdgeRequest, nullptr);
     EXPECT_EQ(viewer->ctrlVideoTagLayout, nullptr);
     EXPECT_EQ(viewer->ctrlEdgeRecording, nullptr);
-    EXPECT_EQ(viewer->ctrlLayout->externalLayouts.Count(), 0);
+    EXPECT_EQ(viewer->ctrlLayout->hooks().externalLayouts.Count(), 0);
     for (const char* step :
          {"initializeMultiLayoutCtrl (MultiLayoutCtrl)", "initializeCtrlLayoutDatabase (TCtrlLayoutDatabase)",
           "initializeCtrlLayoutMatch (TCtrlLayoutMatch)", "initializeCtrlLayoutKovaSearch (TCtrlLayoutKovaSearch)",
@@ -305,7 +305,7 @@ TEST_F(LiveModeOrder, AnEdgeRecordingScreenWithoutItsPreviewCacheIsNotMade)
     EXPECT_FALSE(log.has("+IEdgeRecordingView")) << "the screen is not even made";
     EXPECT_NE(viewer->ctrlEdgeRequest, nullptr);
     EXPECT_NE(viewer->ctrlVideoTagLayout, nullptr);
-    EXPECT_EQ(viewer->ctrlLayout->externalLayouts.Count(), 2);
+    EXPECT_EQ(viewer->ctrlLayout->hooks().externalLayouts.Count(), 2);
 }
 
 TEST_F(LiveModeOrder, TheClientIdentifierComesFromTheMainController)
@@ -317,8 +317,8 @@ TEST_F(LiveModeOrder, TheClientIdentifierComesFromTheMainController)
     viewer->init();
     EXPECT_NE(main.clientSettings().clientId(), 0u);
     EXPECT_EQ(viewer->clientId, main.clientSettings().clientId());
-    EXPECT_EQ(viewer->ctrlLayout->clientId, std::to_string(main.clientSettings().clientId()));
-    EXPECT_EQ(viewer->ctrlLayout->clientName, main.clientSettings().name());
+    EXPECT_EQ(viewer->ctrlLayout->hooks().clientId, std::to_string(main.clientSettings().clientId()));
+    EXPECT_EQ(viewer->ctrlLayout->hooks().clientName, main.clientSettings().name());
 }
 
 TEST_F(LiveModeOrder, TheEngineGivesThePlaybackAndExportSynchronisers)
@@ -424,7 +424,7 @@ TEST_F(LiveModeOrder, UserAppliedLoadsTheLiveControlsIniOnlyTheFirstTime)
 TEST_F(LiveModeOrder, EnterLiveModeChoosesByTheFirstRuleThatApplies)
 {
     makeAndInit();
-    viewer->ctrlLayout->userName = "anna";
+    viewer->ctrlLayout->hooks().userName = "anna";
     viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
     local.selected = true;
 
@@ -457,7 +457,7 @@ TEST_F(LiveModeOrder, ALayoutADecoderCannotShowIsRefusedWithAWarningBox)
     monitors.list = {&local, &decoder};
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    ASSERT_TRUE(static_cast<bool>(layouts.showWarning));
+    ASSERT_TRUE(static_cast<bool>(layouts.hooks().showWarning));
     layouts.setLayoutsText("[Clocks]\r\nid=C-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Type=19\r\nPanel.1.Id=1\r\n"
                            "Panel.1.Width=200\r\nPanel.1.Height=100\r\n\r\n");
     QString told;
@@ -482,7 +482,7 @@ TEST_F(LiveModeOrder, ALayoutADecoderCannotShowIsRefusedWithAWarningBox)
         }
     });
     answer.start(0);
-    layouts.showLayout(layouts.layouts.findByName("Clocks"), &decoder, true, true);
+    layouts.placement().showLayout(layouts.hooks().layouts.findByName("Clocks"), &decoder, true, true);
     answer.stop();
     EXPECT_TRUE(answered);
     EXPECT_TRUE(frameless);
@@ -498,7 +498,7 @@ TEST_F(LiveModeOrder, ALayoutShownAfterTheStylesArrivedTakesThem)
 {
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    ASSERT_TRUE(layouts.osdStyleCtrl);
+    ASSERT_TRUE(layouts.hooks().osdStyleCtrl);
     vms_common::kova_core_client::osd::Style standard;
     standard.id = 1;
     standard.name = "Standard";
@@ -507,13 +507,13 @@ TEST_F(LiveModeOrder, ALayoutShownAfterTheStylesArrivedTakesThem)
     night.id = 4;
     night.name = "Night";
     night.fontSize = 31;
-    layouts.osdStyleCtrl->styles.items = {standard, night};
+    layouts.hooks().osdStyleCtrl->styles.items = {standard, night};
     layouts.setLayoutsText("[Styled]\r\nid=S-1\r\nVersion=2\r\nPanelCount=2\r\nPanel.1.Type=1\r\nPanel.1.Id=1\r\n"
                            "Panel.1.Width=200\r\nPanel.1.Height=200\r\nPanel.2.Type=1\r\nPanel.2.Id=2\r\n"
                            "Panel.2.Left=200\r\nPanel.2.Width=200\r\nPanel.2.Height=200\r\n"
                            "Panel.2.osdstyleid=4\r\n\r\n");
     local.selected = true;
-    ASSERT_TRUE(layouts.selectLayout("Styled"));
+    ASSERT_TRUE(layouts.placement().selectLayout("Styled"));
     ASSERT_NE(local.layout(), nullptr);
     auto* first = qobject_cast<TfoViewerPanelVideo*>(local.layout()->getPanel(0));
     auto* second = qobject_cast<TfoViewerPanelVideo*>(local.layout()->getPanel(1));
@@ -527,7 +527,7 @@ TEST_F(LiveModeOrder, EnterLiveModeWithoutMultiLayoutsGoesOnToTheFirstLayout)
 {
     makeAndInit(false);
     viewer->monitorsCtrl = &monitors;
-    viewer->ctrlLayout->monitors = monitors.list;
+    viewer->ctrlLayout->hooks().monitors = monitors.list;
     viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
     viewer->enterLiveMode();
@@ -580,7 +580,7 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     makeAndInit();
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
     ASSERT_TRUE(viewer->userSettings);
-    EXPECT_EQ(viewer->ctrlEdgeRecording->settings, viewer->userSettings);
+    EXPECT_EQ(viewer->ctrlEdgeRecording->hooks().settings, viewer->userSettings);
     ASSERT_NE(made.tagView, nullptr);
     EXPECT_EQ(made.tagView->settings, viewer->userSettings);
     viewer->setOperatorName("ann");
@@ -603,7 +603,7 @@ TEST_F(LiveModeOrder, TheVideoTagLayoutOnAMonitorTakesTheTimelineCacheThroughThe
     CtrlVideoTagLayout& tags = *viewer->ctrlVideoTagLayout;
     ASSERT_NE(tags.timeline(), nullptr);
     EXPECT_NE(tags.timeline()->timelineDataStore(), &viewer->timelineCache);
-    ASSERT_TRUE(viewer->ctrlLayout->selectLayout(CtrlVideoTagLayout::kLayoutName));
+    ASSERT_TRUE(viewer->ctrlLayout->placement().selectLayout(CtrlVideoTagLayout::kLayoutName));
     EXPECT_EQ(local.layout(), &tags.layout());
     EXPECT_EQ(tags.timeline()->timelineDataStore(), &viewer->timelineCache);
     viewer->stopLive();
@@ -713,30 +713,32 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     TLayout foreign;
     auto typeTwo = std::make_shared<TDeviceViewer>(2);
     const std::vector<Binding> bindings = {
-        {"layouts: viewer selected", [&] { layouts.onViewerSelected(typeTwo); }, {"Export.setViewerSelection viewer"}},
+        {"layouts: viewer selected",
+         [&] { layouts.hooks().onViewerSelected(typeTwo); },
+         {"Export.setViewerSelection viewer"}},
         {"layouts: monitor changed",
-         [&] { layouts.onMonitorLayoutChanged(&local, false); },
+         [&] { layouts.hooks().onMonitorLayoutChanged(&local, false); },
          {"Monitors.notifyModel 1", "ClientApi.monitorLayoutChanged Main"}},
         {"layouts: button macro name",
-         [&] { EXPECT_EQ(layouts.findButtonMacro("k"), "name-k"); },
+         [&] { EXPECT_EQ(layouts.hooks().findButtonMacro("k"), "name-k"); },
          {"Macros.macroNameOf k"}},
         {"layouts: button macro edited",
-         [&] { EXPECT_EQ(layouts.editButtonMacro("k", "m"), "uid-m"); },
+         [&] { EXPECT_EQ(layouts.hooks().editButtonMacro("k", "m"), "uid-m"); },
          {"Macros.updateButtonMacro k m"}},
         {"layouts: button pressed", [&] { layouts.pressButton("L1.Door"); }, {"main.executeMacro L1.Door"}},
         {"multi: deleted", [&] { multi().multiLayoutDeleted("A"); }, {"Macros.removeMultiLayoutFromMacros A"}},
         {"multi: renamed", [&] { multi().multiLayoutRenamed("A", "B"); }, {"Macros.renameMultiLayoutInMacros A B"}},
-        {"database: reset", [&] { database().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
+        {"database: reset", [&] { database().hooks().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
         {"database: server chosen",
          [&] { database().serverIndexChosen(3); },
          {"Database.setServerIndex 3", "Match.setServerIndex 3"}},
         {"match: server chosen",
          [&] { match().serverIndexChosen(-1); },
          {"Database.setServerIndex -1", "Match.setServerIndex -1"}},
-        {"match: reset", [&] { match().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
+        {"match: reset", [&] { match().hooks().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
         {"search: reset", [&] { search().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
         {"search: monitor changed",
-         [&] { search().base.onMonitorLayoutChanged(&local, true); },
+         [&] { search().base.hooks().onMonitorLayoutChanged(&local, true); },
          {"Monitors.notifyModel 1"}},
         {"monitors: video wall", [&] { monitors.videoWallChanged(); }, {"VideoWall.updateVideoWallButton"}},
         {"monitors: monitor chosen",
@@ -757,32 +759,36 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
         {"playback 1: video tag", [&] { viewer->playbacks[1].onExportVideoTag(nullptr); }, {"Export.tagVideo"}},
         {"playback 0: export", [&] { viewer->playbacks[0].onExportVideo(nullptr); }, {"Export.exportVideo 0 0 0 ''"}},
         {"layouts: map item macro",
-         [&] { EXPECT_EQ(layouts.editMapItemMacro("L1.item", "u"), "uid-u"); },
+         [&] { EXPECT_EQ(layouts.hooks().editMapItemMacro("L1.item", "u"), "uid-u"); },
          {"Macros.createButtonMacro L1.item u"}},
-        {"layouts: setup menus shown", [&] { layouts.onSetupTabsVisible(true); }, {"main.layoutManagerToggled 1"}},
+        {"layouts: setup menus shown",
+         [&] { layouts.hooks().onSetupTabsVisible(true); },
+         {"main.layoutManagerToggled 1"}},
         {"layouts: renamed",
-         [&] { layouts.onLayoutRenamed("A", "B"); },
+         [&] { layouts.hooks().onLayoutRenamed("A", "B"); },
          {"Macros.renameLayoutInMacros A B", "MultiLayout.renameLayout A B"}},
-        {"layouts: deleted", [&] { layouts.onLayoutDeleted("A"); }, {"Macros.removeLayoutFromMacros A"}},
+        {"layouts: deleted", [&] { layouts.hooks().onLayoutDeleted("A"); }, {"Macros.removeLayoutFromMacros A"}},
         {"layouts: in a multi-layout",
-         [&] { EXPECT_FALSE(layouts.isLayoutInMultiLayout("A")); },
+         [&] { EXPECT_FALSE(layouts.hooks().isLayoutInMultiLayout("A")); },
          {"MultiLayout.isLayoutUsed A"}},
         {"layouts: macros using a layout",
-         [&] { EXPECT_EQ(layouts.macrosUsingLayout("A").count(), 0); },
+         [&] { EXPECT_EQ(layouts.hooks().macrosUsingLayout("A").count(), 0); },
          {"Macros.macrosUsingLayout A"}},
-        {"layouts: button macro removed", [&] { layouts.onButtonMacroRemoved("uid-7"); }, {"Macros.deleteMacro uid-7"}},
-        {"layouts: read again", [&] { layouts.layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
+        {"layouts: button macro removed",
+         [&] { layouts.hooks().onButtonMacroRemoved("uid-7"); },
+         {"Macros.deleteMacro uid-7"}},
+        {"layouts: read again", [&] { layouts.hooks().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
         {"layouts: monitor removed",
-         [&] { layouts.onMonitorRemoved("tag-R @ 10.0.0.12", "id-R"); },
+         [&] { layouts.hooks().onMonitorRemoved("tag-R @ 10.0.0.12", "id-R"); },
          {"main.monitorRemoved tag-R @ 10.0.0.12 id-R"}},
         {"layouts: a camera chosen on a map",
-         [&] { layouts.onMapDeviceSignal(7, 3); },
+         [&] { layouts.hooks().onMapDeviceSignal(7, 3); },
          {"main.raiseSignal SelectDevice 7 3"}},
         {"edge requests: monitor changed",
-         [&] { viewer->ctrlEdgeRequest->onMonitorLayoutChanged(&local, false); },
+         [&] { viewer->ctrlEdgeRequest->hooks().onMonitorLayoutChanged(&local, false); },
          {"Monitors.notifyModel 1"}},
         {"edge recordings: monitor changed",
-         [&] { viewer->ctrlEdgeRecording->onMonitorLayoutChanged(&local, false); },
+         [&] { viewer->ctrlEdgeRecording->hooks().onMonitorLayoutChanged(&local, false); },
          {"Monitors.notifyModel 1"}},
         {"video tags: viewer shown",
          [&] { viewer->ctrlVideoTagLayout->onDeviceViewerShown(typeTwo); },
@@ -818,21 +824,21 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     EXPECT_TRUE(log.with("Export.exportVideo").empty());
     // The setup menus' box does nothing while the main controller has no handler.
     viewer->layoutManagerToggled = nullptr;
-    layouts.onSetupTabsVisible(false);
+    layouts.hooks().onSetupTabsVisible(false);
     viewer->monitorRemoved = nullptr;
-    layouts.onMonitorRemoved("tag-R @ 10.0.0.12", "id-R");
+    layouts.hooks().onMonitorRemoved("tag-R @ 10.0.0.12", "id-R");
     EXPECT_TRUE(log.with("main.").empty());
     // A layout of another controller joins the layouts that monitors can show (after the built-in ones).
-    const int builtIn = layouts.externalLayouts.Count();
+    const int builtIn = layouts.hooks().externalLayouts.Count();
     database().layoutCreated(&foreign);
-    EXPECT_EQ(layouts.externalLayouts.IndexOf(&foreign), builtIn);
+    EXPECT_EQ(layouts.hooks().externalLayouts.IndexOf(&foreign), builtIn);
     search().layoutCreated(&foreign);
-    EXPECT_EQ(layouts.externalLayouts.Count(), builtIn + 2);
-    layouts.externalLayouts.Delete(builtIn + 1);
-    layouts.externalLayouts.Delete(builtIn);
+    EXPECT_EQ(layouts.hooks().externalLayouts.Count(), builtIn + 2);
+    layouts.hooks().externalLayouts.Delete(builtIn + 1);
+    layouts.hooks().externalLayouts.Delete(builtIn);
     // A change of the layouts stores the whole layouts text with the user server.
-    layouts.onLayoutsChanged(true);
-    layouts.onSaveLayouts();
+    layouts.hooks().onLayoutsChanged(true);
+    layouts.hooks().onSaveLayouts();
     EXPECT_EQ(saved, (std::vector<std::string>{expected, expected}));
     // The macros' text goes to the user server once a sender is set (it may come after init).
     std::vector<std::string> macroTexts;
@@ -873,7 +879,7 @@ TEST_F(LiveModeOrder, ADeletedViewerMacroLeavesTheButtonPanelsThatRanIt)
     ASSERT_TRUE(static_cast<bool>(macros().macroDeleted));
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     layouts.setLayoutsText(liveButtonsLayout({}));
-    TLayout* buttons = layouts.layouts.findByName("Buttons");
+    TLayout* buttons = layouts.hooks().layouts.findByName("Buttons");
     ASSERT_NE(buttons, nullptr);
     buttons->loadPanelsFromIni(true);
     auto* first = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
@@ -882,11 +888,11 @@ TEST_F(LiveModeOrder, ADeletedViewerMacroLeavesTheButtonPanelsThatRanIt)
     ASSERT_NE(second, nullptr);
     first->setMacroUid(QStringLiteral("macro-1"));
     second->setMacroUid(QStringLiteral("macro-2"));
-    layouts.layoutsChanged = false;
+    layouts.hooks().layoutsChanged = false;
     macros().macroDeleted(QStringLiteral("macro-1"));
     EXPECT_TRUE(first->macroUid.isEmpty());
     EXPECT_EQ(second->macroUid, QStringLiteral("macro-2"));
-    EXPECT_TRUE(layouts.layoutsChanged) << "the layouts are stored again without the macro";
+    EXPECT_TRUE(layouts.hooks().layoutsChanged) << "the layouts are stored again without the macro";
 
     // A macro renamed on the page to a button's key becomes the macro of that button, which had none now.
     ASSERT_TRUE(static_cast<bool>(macros().macroRenamed));
@@ -906,7 +912,7 @@ TEST_F(LiveModeOrder, AServersTextForAViewerMacroShowsOnItsButtonsAndANewLayoutN
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     layouts.setLayoutsText(liveButtonsLayout({"Name=b", "UserButtonType=2"}));
-    TLayout* buttons = layouts.layouts.findByName("Buttons");
+    TLayout* buttons = layouts.hooks().layouts.findByName("Buttons");
     ASSERT_NE(buttons, nullptr);
     buttons->loadPanelsFromIni(true);
     auto* first = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
@@ -924,10 +930,10 @@ TEST_F(LiveModeOrder, AServersTextForAViewerMacroShowsOnItsButtonsAndANewLayoutN
     EXPECT_TRUE(second->subCaption.isEmpty());
 
     std::vector<std::string> asked;
-    layouts.sendUserServerText2 = [&asked](const std::string& name) { asked.push_back(name); };
-    ASSERT_TRUE(static_cast<bool>(layouts.onLayoutNameAccepted));
-    EXPECT_TRUE(layouts.checkLayoutName("Yard"));
-    EXPECT_FALSE(layouts.checkLayoutName("buttons"));
+    layouts.hooks().sendUserServerText2 = [&asked](const std::string& name) { asked.push_back(name); };
+    ASSERT_TRUE(static_cast<bool>(layouts.hooks().onLayoutNameAccepted));
+    EXPECT_TRUE(layouts.editor().checkLayoutName("Yard"));
+    EXPECT_FALSE(layouts.editor().checkLayoutName("buttons"));
     EXPECT_EQ(asked, std::vector<std::string>{"Yard"}) << "only a name the layouts here do not have";
 }
 
@@ -956,11 +962,11 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
     EXPECT_EQ(removed, std::vector<std::string>{expected});
 
     // A layout chosen in a monitor window's menu, and one dropped on the bar's monitor selector.
-    ASSERT_NE(layouts.layouts.findByName("L4"), nullptr);
-    monitors.onShowLayout("tag-Main", layouts.layouts.findByName("L2")->getTagText());
-    EXPECT_EQ(local.layout(), layouts.layouts.findByName("L2"));
-    bar.onLayoutDropped("tag-Main", layouts.layouts.findByName("L4")->getTagText());
-    EXPECT_EQ(local.layout(), layouts.layouts.findByName("L4"));
+    ASSERT_NE(layouts.hooks().layouts.findByName("L4"), nullptr);
+    monitors.onShowLayout("tag-Main", layouts.hooks().layouts.findByName("L2")->getTagText());
+    EXPECT_EQ(local.layout(), layouts.hooks().layouts.findByName("L2"));
+    bar.onLayoutDropped("tag-Main", layouts.hooks().layouts.findByName("L4")->getTagText());
+    EXPECT_EQ(local.layout(), layouts.hooks().layouts.findByName("L4"));
     log.clear();
     bar.onMultiLayoutDropped("Night");
     EXPECT_TRUE(liveInOrder(log, {"MultiLayout.showMultiLayoutByName Night"}));
@@ -998,9 +1004,9 @@ TEST_F(LiveModeOrder, ThreeDimensionalPtzSwitchesRegionDrawingOnTheShownVideoPan
                 "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
     }
     layouts.setLayoutsText(text + "\r\n");
-    TLayout* desk = layouts.layouts.findByName("Desk");
+    TLayout* desk = layouts.hooks().layouts.findByName("Desk");
     ASSERT_NE(desk, nullptr);
-    layouts.showLayout(desk, &local, false, false);
+    layouts.placement().showLayout(desk, &local, false, false);
     auto* live = qobject_cast<TfoViewerPanelVideo*>(desk->panels.findByType(1));
     auto* playback = qobject_cast<TfoViewerPanelVideo*>(desk->panels.findByType(2));
     ASSERT_NE(live, nullptr);
@@ -1025,7 +1031,7 @@ TEST_F(LiveModeOrder, AnEventsCameraJoinsTheTimelineOfItsPlayback)
     camera->serverId = 12;
     camera->id->setValue(7);
     devices.add(camera);
-    layouts.deviceList = &devices;
+    layouts.hooks().deviceList = &devices;
     std::string text = "[Events]\r\nname=Events\r\nVersion=2\r\nPanelCount=2\r\n";
     for (const auto& [number, type] : std::vector<std::pair<int, int>>{{1, 6}, {2, 28}}) {
         const std::string p = "Panel." + std::to_string(number) + ".";
@@ -1033,9 +1039,9 @@ TEST_F(LiveModeOrder, AnEventsCameraJoinsTheTimelineOfItsPlayback)
                 "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
     }
     layouts.setLayoutsText(text + "\r\n");
-    TLayout* events = layouts.layouts.findByName("Events");
+    TLayout* events = layouts.hooks().layouts.findByName("Events");
     ASSERT_NE(events, nullptr);
-    layouts.showLayout(events, &local, false, false);
+    layouts.placement().showLayout(events, &local, false, false);
     auto* playback = qobject_cast<TfoViewerPanelVideo*>(events->panels.findByType(6));
     auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(events->panels.findByType(28));
     ASSERT_NE(playback, nullptr);
@@ -1049,8 +1055,8 @@ TEST_F(LiveModeOrder, AnEventsCameraJoinsTheTimelineOfItsPlayback)
     EXPECT_EQ(timeline->timelineState().cameras[0].serverId, 12u);
     EXPECT_EQ(timeline->timelineState().cameras[0].deviceId, 7);
 
-    layouts.setMonitorLayout(nullptr, &local, false);
-    layouts.deviceList = nullptr;
+    layouts.placement().setMonitorLayout(nullptr, &local, false);
+    layouts.hooks().deviceList = nullptr;
 }
 
 // ---- Forwarding operations
@@ -1156,7 +1162,7 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     viewer->searchDevicesReply(&server, other);
     EXPECT_EQ(log.calls, std::vector<std::string>{"Search.takeDevicesReply 0"});
     // The operator's name also heads the audit lines of the layouts, the live controls and the event list.
-    EXPECT_EQ(viewer->ctrlLayout->userName, "anna");
+    EXPECT_EQ(viewer->ctrlLayout->hooks().userName, "anna");
     EXPECT_EQ(viewer->ctrlLiveControls->userName, "anna");
     EXPECT_EQ(viewer->ctrlEventList->userName, "anna");
 }
@@ -1202,20 +1208,20 @@ TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
 {
     monitors.list.clear();
     makeAndInit();
-    EXPECT_TRUE(viewer->ctrlLayout->monitors.empty());
+    EXPECT_TRUE(viewer->ctrlLayout->hooks().monitors.empty());
     ASSERT_TRUE(monitors.monitorListChanged);
 
     // The screens' windows appear; the first live mode shows the first layout on them.
     monitors.list = {&local};
     monitors.monitorListChanged();
-    EXPECT_EQ(viewer->ctrlLayout->monitors, monitors.list);
+    EXPECT_EQ(viewer->ctrlLayout->hooks().monitors, monitors.list);
     viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
     auto second = std::make_unique<LiveTestMonitor>("Second", ILayoutMonitorView::kLocalScreen, "10.0.0.9");
     monitors.list.push_back(second.get());
     local.selected = true;
     viewer->enterLiveMode();
-    EXPECT_EQ(viewer->ctrlLayout->monitors, monitors.list) << "live mode reads the monitors again";
+    EXPECT_EQ(viewer->ctrlLayout->hooks().monitors, monitors.list) << "live mode reads the monitors again";
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "L1");
 
@@ -1223,12 +1229,12 @@ TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
     auto users = std::make_unique<LiveTestMonitor>("Users", ILayoutMonitorView::kRemoteClient, "10.0.0.1");
     monitors.list.push_back(users.get());
     viewer->setMonitorsSource("[Monitors]");
-    EXPECT_EQ(viewer->ctrlLayout->monitors.size(), 3u);
+    EXPECT_EQ(viewer->ctrlLayout->hooks().monitors.size(), 3u);
     monitors.goneOnClear = {users.get(), second.get()};
     viewer->logout();
     users.reset();
     second.reset();
-    EXPECT_EQ(viewer->ctrlLayout->monitors, std::vector<ILayoutMonitorView*>{&local});
+    EXPECT_EQ(viewer->ctrlLayout->hooks().monitors, std::vector<ILayoutMonitorView*>{&local});
     // What runs after the logout touches only the monitors that are left.
     viewer->reportCurrentLayout(true);
     viewer->selectLayoutByIndex(1);
@@ -1254,7 +1260,7 @@ TEST_F(LiveModeOrder, MonitorLayoutChangesOfOtherClientsAndInSetupModeChangeNoth
     // A monitor showing a layout gets the region macros that name it.
     viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
     local.selected = true;
-    viewer->ctrlLayout->selectLayout("L2");
+    viewer->ctrlLayout->placement().selectLayout("L2");
     log.clear();
     viewer->monitorLayoutChanged(&local, false);
     EXPECT_TRUE(liveInOrder(
@@ -1292,7 +1298,7 @@ TEST_F(RemoteMonitorLayout, NoneForADashAnUnknownNameAndAnEmptyText)
     for (const std::string& text :
          {std::string("-"), std::string("[Nope]\r\n"), std::string(""), std::string("no sections at all"),
           "[L2]\r\n" + std::string(2 * 1024 * 1024, 'x')}) {
-        remote.setLayout(viewer->ctrlLayout->layouts.findByName("L1"));
+        remote.setLayout(viewer->ctrlLayout->hooks().layouts.findByName("L1"));
         monitors.remoteTexts[&remote] = text;
         log.clear();
         viewer->remoteMonitorLayoutReceived(&remote);
@@ -1334,7 +1340,7 @@ TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheM
 {
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    EXPECT_EQ(layouts.layoutManager, nullptr) << "made when the tab first needs it";
+    EXPECT_EQ(layouts.hooks().layoutManager, nullptr) << "made when the tab first needs it";
     layouts.setLayoutsText(live_test::liveFiveLayouts());
     local.selected = true;
     viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 0));
@@ -1351,18 +1357,18 @@ TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheM
     local.window()->show();
     setupLayoutsEditing(layouts, true);
     setupLayoutsEnabled(layouts, true);
-    EXPECT_TRUE(layouts.editMode);
-    ASSERT_NE(layouts.layoutManager, nullptr);
-    QWidget* manager = layouts.layoutManager->widget();
+    EXPECT_TRUE(layouts.hooks().editMode);
+    ASSERT_NE(layouts.hooks().layoutManager, nullptr);
+    QWidget* manager = layouts.hooks().layoutManager->widget();
     EXPECT_TRUE(manager->isVisible()) << "the tab's page is the layout manager over the monitor";
     EXPECT_TRUE(manager->isEnabled());
-    ASSERT_TRUE(layouts.selectLayout("L2"));
+    ASSERT_TRUE(layouts.placement().selectLayout("L2"));
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "L2");
     TLayout* edited = local.layout();
 
     setupLayoutsEditing(layouts, false);
-    EXPECT_FALSE(layouts.editMode);
+    EXPECT_FALSE(layouts.hooks().editMode);
     EXPECT_FALSE(manager->isVisible());
     EXPECT_EQ(local.layout(), nullptr) << "the next tab's page is not covered";
     EXPECT_TRUE(edited->background->isHidden());
@@ -1390,7 +1396,7 @@ TEST_F(LiveModeOrder, AnAdministratorFindsHisLayoutAgainAfterTheSetupMode)
         {"another edited on the Layouts tab", 1,
          [](TCtrlLayout& layouts) {
              setupLayoutsEditing(layouts, true);
-             layouts.selectLayout("L2");
+             layouts.placement().selectLayout("L2");
              setupLayoutsEditing(layouts, false);
          },
          "L3"},
@@ -1407,7 +1413,7 @@ TEST_F(LiveModeOrder, AnAdministratorFindsHisLayoutAgainAfterTheSetupMode)
         layouts.setLayoutsText(live_test::liveFiveLayouts());
         viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", c.administrator));
         viewer->enterLiveMode();
-        ASSERT_TRUE(layouts.selectLayout("L3"));
+        ASSERT_TRUE(layouts.placement().selectLayout("L3"));
         viewer->setSetupMode(true);
         viewer->enterSetupMode();
         ASSERT_EQ(local.layout(), nullptr);
@@ -1476,7 +1482,7 @@ TEST_F(LiveModeOrder, TheSameLayoutsTextIsAppliedOncePerLoginUnlessTheLayoutsCha
     EXPECT_EQ(text(), applied);
 
     // A layout renamed since: the same text puts it back.
-    viewer->ctrlLayout->renameLayout("L1", "Renamed");
+    viewer->ctrlLayout->editor().renameLayout("L1", "Renamed");
     ASSERT_NE(text().find("Renamed"), std::string::npos);
     viewer->userLayoutsReceived(live_test::liveFiveLayouts());
     EXPECT_EQ(skipped(), 1);
@@ -1508,7 +1514,7 @@ TEST_F(LiveModeOrder, TheLayoutsTextIsAppliedWithoutBuildingTheLayoutsPanels)
         return count;
     };
     viewer->userLayoutsReceived(text);
-    TLayout* layout = viewer->ctrlLayout->layouts.findByName("Timeline");
+    TLayout* layout = viewer->ctrlLayout->hooks().layouts.findByName("Timeline");
     ASSERT_NE(layout, nullptr);
     EXPECT_FALSE(layout->panelsLoaded);
     EXPECT_EQ(layout->panels.Count(), 0);
@@ -1519,7 +1525,7 @@ TEST_F(LiveModeOrder, TheLayoutsTextIsAppliedWithoutBuildingTheLayoutsPanels)
         OperatorRights("[Live]\nEnabled=1\n[ExportControl]\nEnabled=1\n[KeepLayoutState]\nEnabled=1\n", "", 0));
     viewer->userLayoutsReceived(text);
     EXPECT_EQ(skipped(), 1);
-    ASSERT_EQ(viewer->ctrlLayout->layouts.findByName("Timeline"), layout);
+    ASSERT_EQ(viewer->ctrlLayout->hooks().layouts.findByName("Timeline"), layout);
     EXPECT_FALSE(layout->panelsLoaded);
     ASSERT_NE(layout->userSettings, nullptr);
     EXPECT_TRUE(layout->userSettings->exportControl);
@@ -1569,15 +1575,15 @@ TEST_F(LiveModeOrder, ALargeLayoutsTextIsAppliedOncePerLoginWhileParsedAndAfter)
     EXPECT_EQ(count("Layouts text unchanged"), 1);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsTextParsing(); }, 60000));
     EXPECT_EQ(count("Layouts text applied") - before, 1);
-    ASSERT_NE(viewer->ctrlLayout->layouts.findByName("Big 10000"), nullptr);
+    ASSERT_NE(viewer->ctrlLayout->hooks().layouts.findByName("Big 10000"), nullptr);
 
     // Once applied, the same text again (the order the other way round) is skipped too.
-    const TLayout* first = viewer->ctrlLayout->layouts.findByName("Big 10000");
+    const TLayout* first = viewer->ctrlLayout->hooks().layouts.findByName("Big 10000");
     viewer->userLayoutsReceived(text);
     EXPECT_FALSE(viewer->ctrlLayout->layoutsTextParsing());
     EXPECT_EQ(count("Layouts text unchanged"), 2);
     EXPECT_EQ(count("Layouts text applied") - before, 1);
-    EXPECT_EQ(viewer->ctrlLayout->layouts.findByName("Big 10000"), first);
+    EXPECT_EQ(viewer->ctrlLayout->hooks().layouts.findByName("Big 10000"), first);
 
     // After a logout the next login applies it again.
     viewer->logout();

@@ -378,13 +378,13 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
     TCtrlMainViewer& viewer = *ctrl->viewer();
     ASSERT_NE(viewer.ctrlEdgeRecording, nullptr);
     ctrl->monitorsCtrl()->showMonitorWindows(true);
-    ILayoutMonitorView* monitor = viewer.ctrlLayout->primaryMonitor();
+    ILayoutMonitorView* monitor = viewer.ctrlLayout->screens().primaryMonitor();
     ASSERT_NE(monitor, nullptr);
     // The live menu's Tools button names the layout by the tag of its title.
-    EXPECT_EQ(viewer.ctrlLayout->externalLayouts.findByTag(
+    EXPECT_EQ(viewer.ctrlLayout->hooks().externalLayouts.findByTag(
                   QString::fromStdString(layoutNameTag(CtrlEdgeRecording::kLayoutName))),
               &viewer.ctrlEdgeRecording->layout());
-    ASSERT_TRUE(viewer.ctrlLayout->selectLayout(CtrlEdgeRecording::kLayoutName));
+    ASSERT_TRUE(viewer.ctrlLayout->placement().selectLayout(CtrlEdgeRecording::kLayoutName));
     EXPECT_EQ(monitor->layout(), &viewer.ctrlEdgeRecording->layout());
     QWidget& window = *monitor->window();
     auto* view = window.findChild<edge_recording::EdgeRecordingView*>();
@@ -470,7 +470,7 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const TFullScreenLayout* fullScreen = monitor->fullScreenLayout();
-            return viewer.ctrlLayout->showsFullScreen(monitor) && fullScreen != nullptr &&
+            return viewer.ctrlLayout->targetPanels().showsFullScreen(monitor) && fullScreen != nullptr &&
                    fullScreen->getServerId() == 22u && fullScreen->getDeviceId() == 7 && fullScreen->mode == 2;
         },
         kLiveEdgeWaitMs));
@@ -490,9 +490,10 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
     qreal playbackRatio = 1;
     shoot(window, QStringLiteral("edge_recordings_playback"), playbackRatio);
     // Back to the layout.
-    ASSERT_TRUE(viewer.ctrlLayout->selectLayout(CtrlEdgeRecording::kLayoutName));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.ctrlLayout->showsFullScreen(monitor) && view->isVisible(); },
-                                kLiveEdgeWaitMs));
+    ASSERT_TRUE(viewer.ctrlLayout->placement().selectLayout(CtrlEdgeRecording::kLayoutName));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !viewer.ctrlLayout->targetPanels().showsFullScreen(monitor) && view->isVisible(); },
+        kLiveEdgeWaitMs));
 
     // The operator chooses the other server: its camera, its picture (mid grey), its recordings.
     picker->setCurrentIndex(1);
@@ -513,9 +514,9 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
     EXPECT_EQ(depot10.requestsFor(7, 200, 150), 0u);
 
     // Left and shown again, the layout returns to the chosen server and camera.
-    viewer.ctrlLayout->clearAllMonitors();
+    viewer.ctrlLayout->placement().clearAllMonitors();
     EXPECT_FALSE(view->isVisible());
-    ASSERT_TRUE(viewer.ctrlLayout->selectLayout(CtrlEdgeRecording::kLayoutName));
+    ASSERT_TRUE(viewer.ctrlLayout->placement().selectLayout(CtrlEdgeRecording::kLayoutName));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, kLiveEdgeWaitMs));
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_EQ(viewer.ctrlEdgeRecording->chosenServerId(), 21u);

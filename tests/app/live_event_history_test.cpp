@@ -57,11 +57,11 @@ TEST_F(LiveEventHistoryPanels, AWallShownAfterALayoutWithoutAnEventListHoldsItsP
     viewer->ctrlLayout->setLayoutsText(liveHistoryLayouts());
     local.selected = true;
     // The layout controller tells the live mode of each layout a monitor shows, once.
-    viewer->ctrlLayout->selectLayout("Plain");
+    viewer->ctrlLayout->placement().selectLayout("Plain");
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(viewer->ctrlEventList->layout(), nullptr);
 
-    viewer->ctrlLayout->selectLayout("Wall");
+    viewer->ctrlLayout->placement().selectLayout("Wall");
     ASSERT_NE(local.layout(), nullptr);
     ASSERT_EQ(local.layout()->sectionName, "Wall");
     EXPECT_EQ(viewer->ctrlEventList->layout(), local.layout());
@@ -72,9 +72,9 @@ TEST_F(LiveEventHistoryPanels, AWallShownAfterALayoutWithoutAnEventListHoldsItsP
     }
 
     // Shown again after the plain layout, the wall's panels hold their pictures once more.
-    viewer->ctrlLayout->selectLayout("Plain");
+    viewer->ctrlLayout->placement().selectLayout("Plain");
     EXPECT_EQ(viewer->ctrlEventList->layout(), nullptr);
-    viewer->ctrlLayout->selectLayout("Wall");
+    viewer->ctrlLayout->placement().selectLayout("Wall");
     for (const TfoViewerPanelEventHistory* panel : liveHistoryPanels(*local.layout())) {
         EXPECT_NE(panel->image(), nullptr) << panel->settings.historyId;
     }

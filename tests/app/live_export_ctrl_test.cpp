@@ -149,7 +149,7 @@ TEST_F(LiveExportWiring, TheProgramsMakerPutsTheExportControllerInPlaceAndTheLiv
     bool pathSelectable = false;
     size_t styleCount = 0;
     whileDialogRuns_ = [&] {
-        flagWhileOpen = layouts.exportDialogOpen;
+        flagWhileOpen = layouts.hooks().exportDialogOpen;
         styleCount = live_->layouts().onScreenMessageStyles().items.size();
         const auto* path = live_->controller().videoExportDialog().findChild<QLineEdit*>("edExportPath");
         pathSelectable = path != nullptr && path->isEnabled();
@@ -158,9 +158,9 @@ TEST_F(LiveExportWiring, TheProgramsMakerPutsTheExportControllerInPlaceAndTheLiv
     requestExport(day, day + 1.0, day + 0.5);
 
     EXPECT_TRUE(flagWhileOpen) << "the layout controller knows an export dialog runs";
-    EXPECT_FALSE(layouts.exportDialogOpen) << "and that it closed";
+    EXPECT_FALSE(layouts.hooks().exportDialogOpen) << "and that it closed";
     EXPECT_EQ(styleCount, 2u) << "the dialog offers the layout controller's styles";
-    EXPECT_EQ(&live_->layouts().onScreenMessageStyles(), &layouts.osmCtrl->model);
+    EXPECT_EQ(&live_->layouts().onScreenMessageStyles(), &layouts.hooks().osmCtrl->model);
     EXPECT_TRUE(pathSelectable) << "the right ExportPathSelection survived the operator's name";
     EXPECT_DOUBLE_EQ(live_->controller().proposedStart().value(), day + 0.5 - CtrlExport::proposalHalfRange);
     EXPECT_DOUBLE_EQ(live_->controller().proposedEnd().value(), day + 0.5 + CtrlExport::proposalHalfRange);

@@ -72,8 +72,14 @@ protected:
         return monitor;
     }
 
-    TfoLayoutManagerView* manager() const { return dynamic_cast<TfoLayoutManagerView*>(layouts().layoutManager.get()); }
-    TfoNewLayoutDialog* newLayout() const { return dynamic_cast<TfoNewLayoutDialog*>(layouts().newLayoutDialog.get()); }
+    TfoLayoutManagerView* manager() const
+    {
+        return dynamic_cast<TfoLayoutManagerView*>(layouts().hooks().layoutManager.get());
+    }
+    TfoNewLayoutDialog* newLayout() const
+    {
+        return dynamic_cast<TfoNewLayoutDialog*>(layouts().hooks().newLayoutDialog.get());
+    }
     TCtrlLayout& layouts() const { return *viewer->ctrlLayout; }
 };
 
@@ -81,16 +87,16 @@ TEST_F(LiveLayoutEditorTest, TheControllerHoldsTheRealDialogsSetUpByItsInit)
 {
     makeAndInit();
     ASSERT_NE(newLayout(), nullptr);
-    EXPECT_NE(dynamic_cast<TfoAddItemDialog*>(layouts().nameDialog.get()), nullptr);
-    auto* history = dynamic_cast<TfoEventHistorySettingsDialog*>(layouts().eventHistorySettings.get());
+    EXPECT_NE(dynamic_cast<TfoAddItemDialog*>(layouts().hooks().nameDialog.get()), nullptr);
+    auto* history = dynamic_cast<TfoEventHistorySettingsDialog*>(layouts().hooks().eventHistorySettings.get());
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->windowFlags().testFlag(Qt::FramelessWindowHint));
     for (QWidget* dialog : {static_cast<QWidget*>(newLayout()), static_cast<QWidget*>(history)}) {
         EXPECT_EQ(dialog->parentWidget(), nullptr);
     }
     EXPECT_TRUE(static_cast<bool>(newLayout()->onCheckName));
-    EXPECT_FALSE(layouts().layoutModel.resolutions.items.empty());
-    EXPECT_TRUE(registeredWith(layouts().layoutModel, newLayout()));
+    EXPECT_FALSE(layouts().hooks().layoutModel.resolutions.items.empty());
+    EXPECT_TRUE(registeredWith(layouts().hooks().layoutModel, newLayout()));
     EXPECT_TRUE(registeredWith(monitors.model(), newLayout()));
 }
 
@@ -101,11 +107,12 @@ TEST_F(LiveLayoutEditorTest, TheManagerMadeOnFirstUseIsSetUpAsInitSetsItUp)
     makeAndInit();
     layouts().setLayoutsText(live_test::liveFiveLayouts());
     EXPECT_EQ(manager(), nullptr) << "nothing made it before the editor needed it";
-    EXPECT_EQ(layouts().layoutModel.registeredViews().size(), 2U) << "the new-layout dialog and the multi-layouts";
+    EXPECT_EQ(layouts().hooks().layoutModel.registeredViews().size(), 2U)
+        << "the new-layout dialog and the multi-layouts";
 
     TfoLayoutManager* made = layouts().layoutManagerForm();
     ASSERT_NE(manager(), nullptr);
-    EXPECT_EQ(made, layouts().layoutManager.get());
+    EXPECT_EQ(made, layouts().hooks().layoutManager.get());
     EXPECT_EQ(layouts().layoutManagerForm(), made) << "made once";
     // The manager waits hidden in the first monitor's window with its panel kinds listed, its callbacks are
     // the controller's, and it lists the layouts read before it was made.
@@ -115,9 +122,9 @@ TEST_F(LiveLayoutEditorTest, TheManagerMadeOnFirstUseIsSetUpAsInitSetsItUp)
     EXPECT_TRUE(static_cast<bool>(manager()->onNewLayout));
     EXPECT_NE(child<QComboBox>(manager(), "cbLayouts")->findText("L2"), -1);
     // It observes the three models from now on.
-    EXPECT_TRUE(registeredWith(layouts().layoutModel, manager()));
-    EXPECT_TRUE(registeredWith(layouts().osdStyleCtrl->styles, manager()));
-    EXPECT_TRUE(registeredWith(layouts().osmCtrl->model, manager()));
+    EXPECT_TRUE(registeredWith(layouts().hooks().layoutModel, manager()));
+    EXPECT_TRUE(registeredWith(layouts().hooks().osdStyleCtrl->styles, manager()));
+    EXPECT_TRUE(registeredWith(layouts().hooks().osmCtrl->model, manager()));
 }
 
 // The live mode's layout controller made its map panel controller and started it: once the manager is made,
@@ -126,7 +133,7 @@ TEST_F(LiveLayoutEditorTest, TheManagerMadeOnFirstUseIsSetUpAsInitSetsItUp)
 TEST_F(LiveLayoutEditorTest, TheMapEditorSitsInTheRealManager)
 {
     makeAndInit();
-    auto* maps = dynamic_cast<MapPanelController*>(layouts().mapPanelCtrl.get());
+    auto* maps = dynamic_cast<MapPanelController*>(layouts().hooks().mapPanelCtrl.get());
     ASSERT_NE(maps, nullptr);
     EXPECT_EQ(maps->detailView().parentWidget(), nullptr);
     layouts().setLayoutManagerMode(true);
@@ -143,10 +150,10 @@ TEST_F(LiveLayoutEditorTest, TheMapEditorSitsInTheRealManager)
 TEST_F(LiveLayoutEditorTest, ALayoutNamedInTheRealDialogIsCreatedAndListedInTheManager)
 {
     makeAndInit();
-    layouts().userName = "u";
+    layouts().hooks().userName = "u";
     layouts().setEditMode(true);
     ASSERT_NE(layouts().layoutManagerForm(), nullptr);
-    layouts().layoutManagerMode = true;
+    layouts().hooks().layoutManagerMode = true;
     modal_dialogs::ScopedModalRunner typeName([](QDialog& dialog) {
         auto& shown = static_cast<TfoNewLayoutDialog&>(dialog);
         shown.show();
@@ -155,7 +162,7 @@ TEST_F(LiveLayoutEditorTest, ALayoutNamedInTheRealDialogIsCreatedAndListedInTheM
         return dialog.result();
     });
     child<QAbstractButton>(manager(), "btNewLayout")->click();
-    EXPECT_NE(layouts().layouts.findByName("Lobby"), nullptr);
+    EXPECT_NE(layouts().hooks().layouts.findByName("Lobby"), nullptr);
     const std::vector<std::string> lines = userLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "u;CreatedLayout;Operator;Setup;LayoutName=Lobby"), lines.end());
     EXPECT_NE(child<QComboBox>(manager(), "cbLayouts")->findText("Lobby"), -1);
@@ -229,16 +236,17 @@ TEST(LiveLayoutEditorAlone, EveryRegistrationIsUndoneWhenTheEditorGoes)
         LiveLayoutEditor editor(layouts);
         editor.observeMonitors(&monitorList);
         ASSERT_NE(layouts.layoutManagerForm(), nullptr);
-        EXPECT_EQ(layouts.layoutManager.get(), editor.manager());
-        EXPECT_EQ(layouts.newLayoutDialog.get(), &editor.newLayout());
-        EXPECT_EQ(layouts.layoutModel.registeredViews().size(), 2U);
-        EXPECT_EQ(layouts.osdStyleCtrl->styles.registeredViews().size(), 1U);
-        EXPECT_EQ(layouts.osmCtrl->model.registeredViews().size(), 1U);
+        EXPECT_EQ(layouts.hooks().layoutManager.get(), editor.manager());
+        EXPECT_EQ(layouts.hooks().newLayoutDialog.get(), &editor.newLayout());
+        EXPECT_EQ(layouts.hooks().layoutModel.registeredViews().size(), 2U);
+        EXPECT_EQ(layouts.hooks().osdStyleCtrl->styles.registeredViews().size(), 1U);
+        EXPECT_EQ(layouts.hooks().osmCtrl->model.registeredViews().size(), 1U);
         EXPECT_EQ(monitorList.registeredViews().size(), 1U);
     }
-    EXPECT_FALSE(static_cast<bool>(layouts.makeLayoutManager)) << "no manager is made over the editor gone";
-    const std::array<const GenericModel*, 4> models = {&layouts.layoutModel, &layouts.osdStyleCtrl->styles,
-                                                       &layouts.osmCtrl->model, &monitorList};
+    EXPECT_FALSE(static_cast<bool>(layouts.hooks().makeLayoutManager)) << "no manager is made over the editor gone";
+    const std::array<const GenericModel*, 4> models = {&layouts.hooks().layoutModel,
+                                                       &layouts.hooks().osdStyleCtrl->styles,
+                                                       &layouts.hooks().osmCtrl->model, &monitorList};
     for (const GenericModel* model : models) {
         EXPECT_TRUE(model->registeredViews().empty());
     }

@@ -79,8 +79,8 @@ protected:
     int databaseRows() { return database().view().form().lwPersonList->rowCount(); }
     bool registered(TLayout& layout)
     {
-        for (int i = 0; i < viewer->ctrlLayout->externalLayouts.Count(); ++i) {
-            if (viewer->ctrlLayout->externalLayouts[i] == &layout) {
+        for (int i = 0; i < viewer->ctrlLayout->hooks().externalLayouts.Count(); ++i) {
+            if (viewer->ctrlLayout->hooks().externalLayouts[i] == &layout) {
                 return true;
             }
         }
@@ -104,8 +104,8 @@ TEST_F(LivePersonLayouts, TheProgramsLayoutsAreMadeRegisteredAndFollowTheLiveMod
     EXPECT_TRUE(registered(matches().layout()));
     EXPECT_EQ(database().layout().sectionName, "Database");
     EXPECT_EQ(matches().layout().sectionName, "Vexor Match");
-    EXPECT_EQ(viewer->ctrlLayoutDatabase->monitors, monitors.list);
-    EXPECT_EQ(viewer->ctrlLayoutMatch->monitors, monitors.list);
+    EXPECT_EQ(viewer->ctrlLayoutDatabase->hooks().monitors, monitors.list);
+    EXPECT_EQ(viewer->ctrlLayoutMatch->hooks().monitors, monitors.list);
 
     // A received list reaches both layouts through the live mode's copy.
     receive({"1;Jan;Berg;;;;;;;;van;;;;;;", "2;Ann;Lee;;;;;;;;;;;;;;"});

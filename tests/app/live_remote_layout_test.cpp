@@ -47,7 +47,7 @@ TEST_F(LiveRemoteLayout, TheMainControllersRemoteLayoutTakesAMonitorAndRelaysThe
         parts.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
     };
     makeAndInit();
-    auto* remote = dynamic_cast<RemoteLayoutMirror*>(viewer->ctrlLayout->remoteLayout.get());
+    auto* remote = dynamic_cast<RemoteLayoutMirror*>(viewer->ctrlLayout->hooks().remoteLayout.get());
     ASSERT_NE(remote, nullptr);
 
     LiveRemoteRecordingMonitor other;
@@ -64,7 +64,7 @@ TEST_F(LiveRemoteLayout, TheMainControllersRemoteLayoutTakesAMonitorAndRelaysThe
 TEST_F(LiveRemoteLayout, WithoutTheMakerThereIsNoRemoteLayout)
 {
     makeAndInit();
-    EXPECT_EQ(viewer->ctrlLayout->remoteLayout, nullptr);
+    EXPECT_EQ(viewer->ctrlLayout->hooks().remoteLayout, nullptr);
     LiveRemoteRecordingMonitor other;
     EXPECT_FALSE(viewer->setRemoteMonitor(&other));
 }

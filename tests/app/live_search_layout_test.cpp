@@ -54,26 +54,26 @@ TEST_F(LiveSearchLayoutTest, InitMakesTheSearchLayoutAndRegistersIt)
     EXPECT_FALSE(search.isFormMade());
     EXPECT_EQ(search.tab(TCtrlLayoutKovaSearch::kVcaTab), nullptr);
     bool registered = false;
-    for (int i = 0; i < viewer->ctrlLayout->externalLayouts.Count(); ++i) {
-        registered = registered || viewer->ctrlLayout->externalLayouts[i] == &search.searchLayout();
+    for (int i = 0; i < viewer->ctrlLayout->hooks().externalLayouts.Count(); ++i) {
+        registered = registered || viewer->ctrlLayout->hooks().externalLayouts[i] == &search.searchLayout();
     }
     EXPECT_TRUE(registered);
     EXPECT_EQ(search.searchLayout().sectionName, "Vexor Search");
     // What the live mode sets on the layout controller reaches the search's.
-    EXPECT_EQ(search.timelineContext, &viewer->timelineCache);
-    EXPECT_EQ(search.monitors, monitors.list);
-    EXPECT_TRUE(search.onMonitorLayoutChanged);
-    EXPECT_TRUE(search.onViewerSelected);
+    EXPECT_EQ(search.hooks().timelineContext, &viewer->timelineCache);
+    EXPECT_EQ(search.hooks().monitors, monitors.list);
+    EXPECT_TRUE(search.hooks().onMonitorLayoutChanged);
+    EXPECT_TRUE(search.hooks().onViewerSelected);
     EXPECT_FALSE(sink_->contains("TCtrlLayoutKovaSearch"));
     viewer->setOperatorName("anna");
-    EXPECT_EQ(search.userName, "anna");
+    EXPECT_EQ(search.hooks().userName, "anna");
     viewer->setSettings(vms_common::kova_core_client::OperatorRights("", "", 0));
-    EXPECT_NE(search.settings, nullptr);
+    EXPECT_NE(search.hooks().settings, nullptr);
     // A new monitor list reaches it too: the layout's monitor is looked up among them.
     live_test::LiveTestMonitor second{"Second", ILayoutMonitorView::kLocalScreen, "10.0.0.9", false};
     monitors.list.push_back(&second);
     viewer->monitorListChanged();
-    EXPECT_EQ(search.monitors, monitors.list);
+    EXPECT_EQ(search.hooks().monitors, monitors.list);
     search.makeForm();
     EXPECT_NE(search.tab(TCtrlLayoutKovaSearch::kVcaTab), nullptr);
     viewer.reset();

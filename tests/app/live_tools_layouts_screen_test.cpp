@@ -114,8 +114,9 @@ TEST_F(LiveToolsLayoutsScreen, TheSearchLayoutShowsItsFormTabsPanelsAndResults)
 {
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    ASSERT_NE(layouts.externalLayouts.findByName("Vexor Search"), nullptr) << "the program made the search layout";
-    ASSERT_TRUE(layouts.selectLayout("Vexor Search"));
+    ASSERT_NE(layouts.hooks().externalLayouts.findByName("Vexor Search"), nullptr)
+        << "the program made the search layout";
+    ASSERT_TRUE(layouts.placement().selectLayout("Vexor Search"));
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "Vexor Search");
     const QImage shot = shoot("live_search_layout");
@@ -146,8 +147,9 @@ TEST_F(LiveToolsLayoutsScreen, TheVideoTagListShowsItsTableFiltersAndButtons)
 {
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    ASSERT_NE(layouts.externalLayouts.findByName("Video Tags"), nullptr) << "the program made the video-tag layout";
-    ASSERT_TRUE(layouts.selectLayout("Video Tags"));
+    ASSERT_NE(layouts.hooks().externalLayouts.findByName("Video Tags"), nullptr)
+        << "the program made the video-tag layout";
+    ASSERT_TRUE(layouts.placement().selectLayout("Video Tags"));
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "Video Tags");
     const QImage shot = shoot("live_video_tags_layout");

@@ -263,16 +263,18 @@ TEST(LiveMultiLayouts, AStoredMultiLayoutIsShownOnALocalAndAnotherClientsMonitor
     TCtrlLayout layouts{playbacks};
     layouts.setLayoutsText("[Desk]\r\nid=d1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n"
                            "[Side]\r\nid=s1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n");
-    TLayout* desk = layouts.layouts.findByName("Desk");
-    TLayout* side = layouts.layouts.findByName("Side");
+    TLayout* desk = layouts.hooks().layouts.findByName("Desk");
+    TLayout* side = layouts.hooks().layouts.findByName("Side");
     ASSERT_NE(desk, nullptr);
     ASSERT_NE(side, nullptr);
     live_test::LiveTestMonitor local("Monitor 1", ILayoutMonitorView::kLocalScreen, "", true);
     CountingRemoteMonitor remote;
-    layouts.monitors = {&local, &remote};
+    layouts.hooks().monitors = {&local, &remote};
 
     LiveMultiLayoutCtrl multi;
-    multi.multiLayoutShown = [&layouts](const std::vector<std::string>& names) { layouts.applyMultiLayout(names); };
+    multi.multiLayoutShown = [&layouts](const std::vector<std::string>& names) {
+        layouts.placement().applyMultiLayout(names);
+    };
     multi.init();
     multi.loadFromText(crypto::encrypt("[Night]\r\nid=0123456789abcdef0123456789abcdef\r\nview.2.LayoutName=Side\r\n"
                                        "view.1.LayoutName=Desk\r\n\r\n",
@@ -285,13 +287,13 @@ TEST(LiveMultiLayouts, AStoredMultiLayoutIsShownOnALocalAndAnotherClientsMonitor
     EXPECT_EQ(remote.layout(), side);
     EXPECT_GE(remote.sent, 1) << "the other client was told";
 
-    for (ILayoutMonitorView* monitor : layouts.monitors) {
+    for (ILayoutMonitorView* monitor : layouts.hooks().monitors) {
         if (monitor->layout() != nullptr) {
             monitor->layout()->setContainer(nullptr);
             monitor->setLayout(nullptr);
         }
     }
-    layouts.monitors.clear();
+    layouts.hooks().monitors.clear();
     layouts.clearLayouts();
 }
 

@@ -89,9 +89,9 @@ public:
     MacroRuntimeFixture()
     {
         monitors.init({});
-        layouts.userName = "anna";
+        layouts.hooks().userName = "anna";
         layouts.setLayoutsText(macroRuntimeLayouts());
-        layouts.monitors = monitors.monitors();
+        layouts.hooks().monitors = monitors.monitors();
         multi.init();
         servers.list = &serverList;
         controllers.monitors = &monitors;
@@ -110,7 +110,7 @@ public:
     ~MacroRuntimeFixture()
     {
         engine.stop();
-        layouts.monitors.clear();
+        layouts.hooks().monitors.clear();
         for (ILayoutMonitorView* monitor : monitors.monitors()) {
             if (monitor->layout() != nullptr) {
                 monitor->layout()->setContainer(nullptr);

@@ -59,9 +59,9 @@ TEST_F(MacroRuntimeHandler, AnOperationNameRunsInAnyLetterCaseAndLogsItLowerCase
         TAction hide = macroAction(name, "Clock");
         TAction show = macroAction(name, "Desk");
         run("A", {&hide});
-        EXPECT_EQ(screen->layout(), layouts.layouts.findByName("Clock")) << name;
+        EXPECT_EQ(screen->layout(), layouts.hooks().layouts.findByName("Clock")) << name;
         run("A", {&show});
-        EXPECT_EQ(screen->layout(), layouts.layouts.findByName("Desk")) << name;
+        EXPECT_EQ(screen->layout(), layouts.hooks().layouts.findByName("Desk")) << name;
     }
     EXPECT_EQ(lines("action 'switchlayout' with value 'Desk' executed").size(), 3u);
     EXPECT_TRUE(lines("SWITCHLAYOUT").empty());
@@ -280,9 +280,9 @@ TEST_F(MacroRuntimeHandler, ZoomReportsFalseForThreeNumbers)
 TEST_F(MacroRuntimeHandler, SetTextFillsThePlaceholdersIntoTheSelectedButton)
 {
     ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
-    TLayout* desk = layouts.layouts.findByName("Desk");
+    TLayout* desk = layouts.hooks().layouts.findByName("Desk");
     ASSERT_NE(desk, nullptr);
-    layouts.showLayout(desk, screen, false, true);
+    layouts.placement().showLayout(desk, screen, false, true);
     TfoViewerPanelButton* button = nullptr;
     for (TfoViewerPanel* panel : desk->panels) {
         button = button ? button : qobject_cast<TfoViewerPanelButton*>(panel);
@@ -380,9 +380,9 @@ TEST_F(MacroRuntimeHandler, SelectPanelWithALayoutIdAndNoNameClearsTheFirstShown
 {
     // Kept as the macros have always behaved: the first monitor that shows a layout, whichever it is.
     ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
-    TLayout* desk = layouts.layouts.findByName("Desk");
+    TLayout* desk = layouts.hooks().layouts.findByName("Desk");
     ASSERT_NE(desk, nullptr);
-    layouts.showLayout(desk, screen, false, true);
+    layouts.placement().showLayout(desk, screen, false, true);
     desk->selectedPanel = desk->panels.empty() ? nullptr : desk->panels.front();
     TAction clear = macroAction("selectpanel");
     clear.setString("layoutid", "some-other-layout");
@@ -390,7 +390,7 @@ TEST_F(MacroRuntimeHandler, SelectPanelWithALayoutIdAndNoNameClearsTheFirstShown
     EXPECT_EQ(lines("action 'selectpanel' with value '' executed").size(), 1u);
     EXPECT_EQ(desk->selectedPanel, nullptr);
     // Without a layout id and without an active layout there is nothing to select on.
-    layouts.setMonitorLayout(nullptr, screen, false);
+    layouts.placement().setMonitorLayout(nullptr, screen, false);
     TAction none = macroAction("selectpanel", "Panel1");
     run("A", {&none});
     EXPECT_EQ(lines("action 'selectpanel' with value 'Panel1' could not be executed").size(), 1u);
@@ -430,14 +430,14 @@ TEST_F(MacroRuntimeHandler, TheLayoutControllerRaisesTheViewerSignalsUntilTheSto
     ASSERT_NE(changed, nullptr);
     ASSERT_NE(button, nullptr);
     ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
-    layouts.showLayout(layouts.layouts.findByName("Desk"), screen, false, true);
+    layouts.placement().showLayout(layouts.hooks().layouts.findByName("Desk"), screen, false, true);
     EXPECT_EQ(changed->getValue(), "Desk");
     layouts.pressButton("Open door");
     EXPECT_EQ(button->getValue(), "Open door");
     engine.stop();
-    EXPECT_FALSE(static_cast<bool>(layouts.onLayoutChanged));
-    EXPECT_FALSE(static_cast<bool>(layouts.onRegionClick));
-    layouts.showLayout(layouts.layouts.findByName("Clock"), screen, false, true);
+    EXPECT_FALSE(static_cast<bool>(layouts.hooks().onLayoutChanged));
+    EXPECT_FALSE(static_cast<bool>(layouts.hooks().onRegionClick));
+    layouts.placement().showLayout(layouts.hooks().layouts.findByName("Clock"), screen, false, true);
     layouts.pressButton("Close door");
     EXPECT_EQ(changed->getValue(), "Desk");
     EXPECT_EQ(button->getValue(), "Open door");

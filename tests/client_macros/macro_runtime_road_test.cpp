@@ -247,7 +247,7 @@ TEST_F(MacroRoad_peer, AKeyboardKeyRunsTheMacroTheUserServerSent)
     EXPECT_EQ(actions[2]->text, "SwitchProfile");
     EXPECT_EQ(actions[2]->getDeviceId(), -1);
     EXPECT_EQ(actions[3]->text, "Marker");
-    EXPECT_EQ(monitors.getPrimaryMonitor()->layout(), layouts.layouts.findByName("Desk"));
+    EXPECT_EQ(monitors.getPrimaryMonitor()->layout(), layouts.hooks().layouts.findByName("Desk"));
     EXPECT_EQ(lines("MACRO: macro 'Keys', send action 'storebookmark' to server").size(), 2u);
     EXPECT_EQ(lines("info: MACRO: macro 'Keys', action 'switchlayout' with value 'Desk' executed").size(), 1u);
     EXPECT_EQ(lines("MACRO: macro 'Keys', send action 'switchprofile' to server").size(), 1u);

@@ -123,8 +123,8 @@ TEST_F(ViewerSignalsToMacros, ADoubleClickOnAMapPolygonRunsTheMacroMadeForThatPo
                            macro_runtime_test::macroRuntimeLayouts());
     layouts.init();
     ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
-    layouts.showLayout(layouts.layouts.findByName("Control room"), screen, false, true);
-    auto* maps = dynamic_cast<MapPanelController*>(layouts.mapPanelCtrl.get());
+    layouts.placement().showLayout(layouts.hooks().layouts.findByName("Control room"), screen, false, true);
+    auto* maps = dynamic_cast<MapPanelController*>(layouts.hooks().mapPanelCtrl.get());
     ASSERT_NE(maps, nullptr);
     MapPanelItemView* items = maps->itemView(kHallMapPanel);
     ASSERT_NE(items, nullptr) << "the shown map panel has its item view";
@@ -213,9 +213,9 @@ TEST_F(ViewerSignalsToMacros, SelectingAPanelsCameraRunsTheMacroOfThatDeviceAndI
                                         {{{"deviceid", "integer", "3"}, {"devicetype", "string", "Camera"}}}),
                       markerMacro()});
     ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
-    TLayout* desk = layouts.layouts.findByName("Desk");
+    TLayout* desk = layouts.hooks().layouts.findByName("Desk");
     ASSERT_NE(desk, nullptr);
-    layouts.showLayout(desk, screen, false, true);
+    layouts.placement().showLayout(desk, screen, false, true);
     TfoViewerPanelVideo* live = nullptr;
     for (TfoViewerPanel* panel : desk->panels) {
         live = live ? live : qobject_cast<TfoViewerPanelVideo*>(panel);
@@ -252,7 +252,7 @@ TEST_F(ViewerSignalsToMacros, SelectingAPanelsCameraRunsTheMacroOfThatDeviceAndI
 TEST_F(ViewerSignalsToMacros, APressedButtonRunsTheMacroOfItsNameOnceAndTheClicksListeners)
 {
     // The program's road: the main controller's engine runs the macro unless it waits for that click.
-    layouts.executeMacro = [this](const std::string& name) { engine.executeMacro(name, "UserButtonClick"); };
+    layouts.hooks().executeMacro = [this](const std::string& name) { engine.executeMacro(name, "UserButtonClick"); };
     engine.setMacros({viewerSignalMacro(1, "Lobby.Door", "UserButtonClick", {{{"value", "string", "Lobby.Door"}}}),
                       viewerSignalMacro(2, "Lobby.Bell", "OperatorEvent", {{{"value", "string", "F9"}}}),
                       viewerSignalMacro(3, "Listener", "UserButtonClick", {{{"value", "string", "Lobby.Bell"}}}),
@@ -267,9 +267,9 @@ TEST_F(ViewerSignalsToMacros, APressedButtonRunsTheMacroOfItsNameOnceAndTheClick
                 "\r\n" + p + "UserButtonType=1\r\n";
     }
     layouts.setLayoutsText(text + "\r\n" + macro_runtime_test::macroRuntimeLayouts());
-    TLayout* lobby = layouts.layouts.findByName("Lobby");
+    TLayout* lobby = layouts.hooks().layouts.findByName("Lobby");
     ASSERT_NE(lobby, nullptr);
-    layouts.showLayout(lobby, monitors.getPrimaryMonitor(), false, true);
+    layouts.placement().showLayout(lobby, monitors.getPrimaryMonitor(), false, true);
     const auto press = [lobby](const std::string& name) {
         for (TfoViewerPanel* panel : lobby->panels) {
             auto* button = qobject_cast<TfoViewerPanelButton*>(panel);

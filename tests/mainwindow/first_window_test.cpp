@@ -355,11 +355,11 @@ protected:
         rights->playbackControl = true;
         rights->exportControl = true;
         playbacks[0].setSettings(*rights);
-        layouts.userName = "anna";
-        layouts.mediaService = service;
+        layouts.hooks().userName = "anna";
+        layouts.hooks().mediaService = service;
         layouts.setSettings(rights);
         layouts.setServer(servers.get());
-        layouts.monitors = {&screen};
+        layouts.hooks().monitors = {&screen};
         screen.view.setGeometry(0, 0, 1920, 1080);
     }
 
@@ -371,7 +371,7 @@ protected:
             shown->setContainer(nullptr);
             screen.setLayout(nullptr);
         }
-        layouts.monitors.clear();
+        layouts.hooks().monitors.clear();
         layouts.clearLayouts();
         layoutController.reset();
         if (std::shared_ptr<engine::TPlaybackSynchronizer> sync =
@@ -477,7 +477,7 @@ protected:
         }
     }
 
-    TLayout* layout() const { return layouts.layouts.findByName("First"); }
+    TLayout* layout() const { return layouts.hooks().layouts.findByName("First"); }
     TfoViewerPanelVideo* video(int number) const
     {
         return qobject_cast<TfoViewerPanelVideo*>(layout()->panels.findByNumber(number));
@@ -531,7 +531,7 @@ TEST_F(FirstWindow_peer, TheFirstLayoutShowsLiveAndRecordedVideoAndTheTimelineUn
 {
     layouts.setLayoutsText(firstWindowLayouts());
     ASSERT_NE(layout(), nullptr);
-    ASSERT_TRUE(layouts.selectLayout("First"));
+    ASSERT_TRUE(layouts.placement().selectLayout("First"));
     EXPECT_TRUE(screen.selected);
     ASSERT_EQ(screen.layout(), layout());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.view));
@@ -676,7 +676,7 @@ TEST_F(FirstWindow_peer, LiveFramesRepaintOnlyThePictures)
 {
     layouts.setLayoutsText(firstWindowLiveLayouts());
     ASSERT_NE(layout(), nullptr);
-    ASSERT_TRUE(layouts.selectLayout("First"));
+    ASSERT_TRUE(layouts.placement().selectLayout("First"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.view));
     for (int number = 1; number <= kLiveCameras; ++number) {
         ASSERT_NE(video(number), nullptr) << number;
@@ -710,12 +710,12 @@ TEST_F(FirstWindow_peer, LiveFramesRepaintOnlyThePictures)
 TEST_F(FirstWindow_peer, ACameraDroppedOnThePlaybackPanelKeepsPlaying)
 {
     layouts.setLayoutsText(firstWindowLayouts());
-    ASSERT_TRUE(layouts.selectLayout("First"));
+    ASSERT_TRUE(layouts.placement().selectLayout("First"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.view));
     ASSERT_TRUE(video(5)->viewer());
     // A camera with a recording of its own at the position (the first one's pictures lie ten minutes apart:
     // it would play past the others' recordings at once).
-    layouts.setDeviceOnPanelNumber("L-FIRST", 5, kFirstServer, kPlayedCamera);
+    layouts.panelDevices().setDeviceOnPanelNumber("L-FIRST", 5, kFirstServer, kPlayedCamera);
     reportCamerasNormal();
     playbacks[0].setPlaybackDateTime(kova::TDateTime(kPlaybackPosition), std::string());
     playbacks[0].startIfStopped();

@@ -77,26 +77,26 @@ protected:
         layouts = std::make_unique<TCtrlLayout>(playbacks);
         auto form = std::make_unique<TfoLayoutManagerView>();
         manager = form.get();
-        layouts->layoutManager = std::move(form);
-        layouts->monitors.push_back(&monitor);
+        layouts->hooks().layoutManager = std::move(form);
+        layouts->hooks().monitors.push_back(&monitor);
         monitor.selected = true;
-        layouts->showWarning = [](const QString&) {};
-        layouts->sendUserServerText1 = [this](const std::string& text) { asked.push_back(text); };
-        layouts->sendUserServerData = [this](const std::string& name, const void* data, int size) {
+        layouts->hooks().showWarning = [](const QString&) {};
+        layouts->hooks().sendUserServerText1 = [this](const std::string& text) { asked.push_back(text); };
+        layouts->hooks().sendUserServerData = [this](const std::string& name, const void* data, int size) {
             stored.emplace_back(name, std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
         };
-        layouts->findButtonMacro = [](const std::string& key) {
+        layouts->hooks().findButtonMacro = [](const std::string& key) {
             return key == "Control room.Hall door" ? QStringLiteral("bGVnYWN5LW1hY3JvLTAx") : QString();
         };
-        layouts->onButtonMacroRemoved = [this](const QString& macro) { removedMacros.push_back(macro); };
+        layouts->hooks().onButtonMacroRemoved = [this](const QString& macro) { removedMacros.push_back(macro); };
         layouts->setLayoutsText(maps_test::fixture("gen2.ini"));
         layouts->init();
     }
     void TearDown() override
     {
         if (layouts) {
-            layouts->clearViewCallbacks();
-            layouts->monitors.clear();
+            layouts->editor().clearViewCallbacks();
+            layouts->hooks().monitors.clear();
             controller_test::releaseMonitorLayouts(all);
             layouts.reset();
         }
@@ -105,9 +105,9 @@ protected:
         ClientEnvironment::instance().setupMode = false;
     }
 
-    MapPanelController* maps() const { return dynamic_cast<MapPanelController*>(layouts->mapPanelCtrl.get()); }
-    TLayout* room() const { return layouts->layouts.findByName("Control room"); }
-    void showRoom() { layouts->showLayout(room(), &monitor, false, true); }
+    MapPanelController* maps() const { return dynamic_cast<MapPanelController*>(layouts->hooks().mapPanelCtrl.get()); }
+    TLayout* room() const { return layouts->hooks().layouts.findByName("Control room"); }
+    void showRoom() { layouts->placement().showLayout(room(), &monitor, false, true); }
 
     std::array<TCtrlPlayback, 2> playbacks;
     std::vector<ControllerTestMonitor*> all;
@@ -134,7 +134,7 @@ TEST_F(MapLayoutControllerTest, AServersMapConfigurationAddsOnlyTheMapsTheLayout
                                "Panel.1.Map.1.Icon.1.Uid=Zmxvb3ItY2FtLTAwMDE=\r\nPanel.1.Map.1.Icon.1.SubType=1\r\n"
                                "Panel.1.Map.1.Icon.1.PointCount=1\r\nPanel.1.Map.1.Icon.1.Points.1.x=0.5\r\n"
                                "Panel.1.Map.1.Icon.1.Points.1.y=0.5\r\n\r\n";
-    layouts->loadMapConfig(server);
+    layouts->mapActions().loadMapConfig(server);
     EXPECT_EQ(maps_test::mapImages().configModel()->rowCount(), images + 1);
     EXPECT_EQ(maps_test::mapItems().configModel()->rowCount(), items + 1);
     EXPECT_EQ(maps_test::mapImages().data(QStringLiteral("c2VydmVyLW1hcC0wMQ=="), "ParentUid", false).toString(),
@@ -143,7 +143,7 @@ TEST_F(MapLayoutControllerTest, AServersMapConfigurationAddsOnlyTheMapsTheLayout
 
     for (const std::string& again :
          {server, maps_test::fixture("gen2.ini"), std::string("[x]\r\na=1\r\n"), std::string("not an ini at all")}) {
-        layouts->loadMapConfig(again);
+        layouts->mapActions().loadMapConfig(again);
         EXPECT_EQ(maps_test::mapImages().configModel()->rowCount(), images + 1);
         EXPECT_EQ(maps_test::mapItems().configModel()->rowCount(), items + 1);
     }
@@ -160,14 +160,14 @@ TEST_F(MapLayoutControllerTest, TheLayoutControllersMapControllerSitsInTheManage
     showRoom();
     EXPECT_TRUE(controller->hasPanel(kRoomHallPanel));
     EXPECT_EQ(asked, std::vector<std::string>{"hall.png"});
-    layouts->setMapImage("hall.png", roomPng(400, 300));
+    layouts->mapActions().setMapImage("hall.png", roomPng(400, 300));
     MapPanelItemView* items = controller->itemView(kRoomHallPanel);
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->graphicsView()->sceneRect(), QRectF(0, 0, 400, 300));
 
     // A double-click on the camera icon opens its device through the layout controller.
     std::vector<std::pair<uint64_t, int32_t>> opened;
-    layouts->onMapDeviceSignal = [&](uint64_t server, int32_t device) { opened.emplace_back(server, device); };
+    layouts->hooks().onMapDeviceSignal = [&](uint64_t server, int32_t device) { opened.emplace_back(server, device); };
     auto& options = ClientEnvironment::instance().options;
     options.setBool(vms_common::kova_core_client::ClientOption::EnableOperatorMapSignal, true);
     emit items->graphicsView()->iconDoubleClicked(kRoomHallCamera);
@@ -186,7 +186,7 @@ TEST_F(MapLayoutControllerTest, TheLayoutControllersMapControllerSitsInTheManage
     EXPECT_EQ(removedMacros, std::vector<QString>{kRoomDoorMacro});
 
     // Hidden with its layout, the panel's views go.
-    layouts->detachMonitorLayout(&monitor);
+    layouts->placement().detachMonitorLayout(&monitor);
     EXPECT_FALSE(controller->hasPanel(kRoomHallPanel));
 }
 
@@ -196,9 +196,9 @@ TEST_F(MapLayoutControllerTest, TheLayoutControllersMapControllerSitsInTheManage
 TEST_F(MapLayoutControllerTest, APolygonDoubleClickRunsItsMacroOutsideSetupModeAndEditsItInSetupMode)
 {
     std::vector<std::string> clicks;
-    layouts->onMapPolygonClick = [&](const std::string& text) { clicks.push_back(text); };
+    layouts->hooks().onMapPolygonClick = [&](const std::string& text) { clicks.push_back(text); };
     std::vector<std::string> edited;
-    layouts->editMapItemMacro = [&](const std::string& name, const QString&) {
+    layouts->hooks().editMapItemMacro = [&](const std::string& name, const QString&) {
         edited.push_back(name);
         return kRoomDoorMacro;
     };
@@ -229,12 +229,12 @@ TEST_F(MapLayoutControllerTest, APolygonDoubleClickRunsItsMacroOutsideSetupModeA
     // The name is of the panel's own layout, also when another monitor is the selected one.
     ClientEnvironment::instance().setupMode = false;
     ControllerTestMonitor second{all, "M2", ILayoutMonitorView::kLocalScreen};
-    layouts->monitors.push_back(&second);
+    layouts->hooks().monitors.push_back(&second);
     second.select();
     clicks.clear();
     emit items->graphicsView()->polygonDoubleClicked(kRoomHallDoor);
     EXPECT_EQ(clicks, std::vector<std::string>{"Control room.Hall map.Hall door"});
-    layouts->monitors.pop_back();
+    layouts->hooks().monitors.pop_back();
     all.pop_back();
     monitor.select();
 }
@@ -281,16 +281,16 @@ TEST_F(MapLayoutControllerTest, SisterLayoutsMapControllersLeaveTheStartedOnesHo
         CtrlEdgeRequest requests(playbacks, std::make_unique<edge_test::EdgeFakeRequestView>(log));
         requests.init();
         TCtrlLayout unstarted(playbacks);
-        EXPECT_NE(dynamic_cast<MapPanelController*>(unstarted.mapPanelCtrl.get()), nullptr);
-        EXPECT_NE(dynamic_cast<MapPanelController*>(requests.mapPanelCtrl.get()), nullptr);
+        EXPECT_NE(dynamic_cast<MapPanelController*>(unstarted.hooks().mapPanelCtrl.get()), nullptr);
+        EXPECT_NE(dynamic_cast<MapPanelController*>(requests.hooks().mapPanelCtrl.get()), nullptr);
     }
     maps_test::mapItems().remove(kRoomHallDoor, true, true);
     EXPECT_EQ(removedMacros, std::vector<QString>{kRoomDoorMacro});
 
     // A sister made after the started controller and outliving it.
     auto late = std::make_unique<TCtrlLayout>(playbacks);
-    layouts->clearViewCallbacks();
-    layouts->monitors.clear();
+    layouts->editor().clearViewCallbacks();
+    layouts->hooks().monitors.clear();
     controller_test::releaseMonitorLayouts(all);
     layouts.reset();
     EXPECT_FALSE(maps_test::mapImages().imageUploadHook);
@@ -308,10 +308,10 @@ protected:
         // Only a visible panel is selected by name, and a map panel only in the editor's design view.
         monitor.window()->resize(900, 700);
         monitor.window()->show();
-        layouts->layoutManagerMode = true;
+        layouts->hooks().layoutManagerMode = true;
         room()->selectPanelByName("Hall map");
-        layouts->layoutManagerMode = false;
-        layouts->setMapImage("hall.png", roomPng(800, 600));
+        layouts->hooks().layoutManagerMode = false;
+        layouts->mapActions().setMapImage("hall.png", roomPng(800, 600));
     }
     QVariant item(const QString& uid, const char* member) const
     {
@@ -411,14 +411,14 @@ TEST_F(MapPanelMacroActionsTest, WithoutTheSelectedPanelsViewsTheActionsReportFa
     room()->selectPanelByName(std::string());
     EXPECT_EQ(actions.selectedPanelTag(), QString());
     allFail("no panel selected");
-    layouts->layoutManagerMode = true;
+    layouts->hooks().layoutManagerMode = true;
     room()->selectPanelByName("Hall map");
-    layouts->layoutManagerMode = false;
+    layouts->hooks().layoutManagerMode = false;
     ASSERT_EQ(actions.selectedPanelTag(), kRoomHallPanel);
     monitor.selected = false;
     allFail("no monitor selected");
     monitor.selected = true;
-    layouts->detachMonitorLayout(&monitor);
+    layouts->placement().detachMonitorLayout(&monitor);
     allFail("the layout is not shown");
     EXPECT_EQ(item(kRoomHallCamera, "BlinkDuration").toInt(), 0);
     EXPECT_EQ(maps()->imageView(kRoomHallPanel), nullptr);

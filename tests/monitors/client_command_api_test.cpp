@@ -206,7 +206,7 @@ TEST_F(ClientApi_peer, APushedLayoutsHtmlPanelLoadsNoLocalFolder)
 {
     std::array<TCtrlPlayback, 2> playbacks;
     TCtrlLayout layouts(playbacks);
-    layouts.monitors = monitors->monitors();
+    layouts.hooks().monitors = monitors->monitors();
     api->layouts = &layouts;
     auto peer = connectPeer();
     ASSERT_TRUE(authenticate(*peer, "viewer", "pw").success);
@@ -232,7 +232,7 @@ TEST_F(ClientApi_peer, APushedLayoutsHtmlPanelLoadsNoLocalFolder)
     EXPECT_TRUE(html->pages().empty());
     EXPECT_TRUE(log.contains("names a local folder, which a received layout may not; not taken"));
     local->setLayout(nullptr);
-    layouts.monitors.clear();
+    layouts.hooks().monitors.clear();
     api->layouts = nullptr;
 }
 

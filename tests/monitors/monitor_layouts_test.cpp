@@ -41,13 +41,13 @@ protected:
     void SetUp() override
     {
         monitors.init({});
-        layouts.userName = "anna";
+        layouts.hooks().userName = "anna";
         layouts.setLayoutsText(kClockLayout);
-        layouts.monitors = monitors.monitors();
+        layouts.hooks().monitors = monitors.monitors();
     }
     void TearDown() override
     {
-        layouts.monitors.clear();
+        layouts.hooks().monitors.clear();
         for (ILayoutMonitorView* monitor : monitors.monitors()) {
             if (monitor->layout() != nullptr) {
                 monitor->layout()->setContainer(nullptr);
@@ -65,9 +65,9 @@ protected:
 TEST_F(MonitorLayouts, ALayoutGoesIntoTheHiddenWindowAndAppearsWithIt)
 {
     TKovaMonitor* screen = monitors.getPrimaryMonitor();
-    TLayout* clock = layouts.layouts.findByName("Clock");
+    TLayout* clock = layouts.hooks().layouts.findByName("Clock");
     ASSERT_NE(clock, nullptr);
-    layouts.showLayout(clock, screen, false, true);
+    layouts.placement().showLayout(clock, screen, false, true);
     EXPECT_EQ(screen->layout(), clock);
     EXPECT_EQ(monitors.getActiveLayout(), clock);
     EXPECT_EQ(clock->container, screen->layoutContainer());

@@ -401,9 +401,9 @@ protected:
     void SetUp() override
     {
         monitors.init({});
-        layouts.userName = "anna";
+        layouts.hooks().userName = "anna";
         layouts.setLayoutsText(kRemoteLocalLayout);
-        layouts.monitors = monitors.monitors();
+        layouts.hooks().monitors = monitors.monitors();
         auto remote = std::move(layout);
         mirror = remote.get();
         mirror->setRemoteKovaMonitor(&other);
@@ -411,15 +411,15 @@ protected:
         layouts.setRemoteLayout(std::move(remote));
         screen = monitors.getPrimaryMonitor();
         ASSERT_NE(screen, nullptr);
-        local = layouts.layouts.findByName("Local");
+        local = layouts.hooks().layouts.findByName("Local");
         ASSERT_NE(local, nullptr);
-        layouts.showLayout(local, screen, false, true);
+        layouts.placement().showLayout(local, screen, false, true);
         ASSERT_EQ(screen->layout(), local);
     }
     void TearDown() override
     {
         mirror->setRemoteKovaMonitor(nullptr);
-        layouts.monitors.clear();
+        layouts.hooks().monitors.clear();
         for (ILayoutMonitorView* monitor : monitors.monitors()) {
             if (monitor->layout() != nullptr) {
                 monitor->layout()->setContainer(nullptr);
@@ -538,9 +538,9 @@ TEST_F(RemoteLayoutMirrorInPlace, AMirroredMonitorRemovedWithTheUsersMonitorsIsL
             mirror->setRemoteKovaMonitor(nullptr);
         }
     };
-    layouts.monitors = monitors.monitors();
+    layouts.hooks().monitors = monitors.monitors();
     monitors.removeNonLocalMonitors();
-    layouts.monitors = monitors.monitors();
+    layouts.hooks().monitors = monitors.monitors();
     EXPECT_EQ(deleting, (std::vector<TKovaMonitor*>{other}));
     EXPECT_EQ(mirror->remoteMonitor(), nullptr);
     monitors.onMonitorDeleting = nullptr;

@@ -45,7 +45,7 @@ class SearchLayout : public ::testing::Test, public widgets_test::WithApp {
 protected:
     explicit SearchLayout(int32_t timeoutMs = 200) : search(playbacks, timeoutMs)
     {
-        search.onLayoutCreated = [this](TLayout* layout) { created = layout; };
+        search.hooks().onLayoutCreated = [this](TLayout* layout) { created = layout; };
         for (uint64_t id : {1u, 2u}) {
             auto session = std::make_unique<TKovaServer>();
             session->serverId = id;
@@ -440,9 +440,9 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
     } leave{all, search.searchLayout()};
     monitor.window()->resize(1200, 900);
     monitor.window()->show();
-    search.monitors = {&monitor};
+    search.hooks().monitors = {&monitor};
     search.init();
-    search.showLayout(&search.searchLayout(), &monitor, false, false);
+    search.placement().showLayout(&search.searchLayout(), &monitor, false, false);
     // The tabs are made as the layout goes onto the monitor, before its screen lays the form out.
     ASSERT_TRUE(search.isFormMade());
     searchedTheDay();
@@ -455,25 +455,25 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
     search.form()->selectRow(0);
     const QModelIndex row = search.form()->resultsModel().index(0, 0);
     search.selectResult(row, true);
-    EXPECT_TRUE(search.showsFullScreen(&monitor));
+    EXPECT_TRUE(search.targetPanels().showsFullScreen(&monitor));
     EXPECT_EQ(monitor.layout(), &fullScreen);
-    EXPECT_DOUBLE_EQ(search.getPlayback(0)->playbackDateTime().value(), 45413.5);
+    EXPECT_DOUBLE_EQ(search.playbackButtons().getPlayback(0)->playbackDateTime().value(), 45413.5);
     // The second time the search layout comes back, with its tab and row.
     search.selectResult(row, true);
-    EXPECT_FALSE(search.showsFullScreen(&monitor));
+    EXPECT_FALSE(search.targetPanels().showsFullScreen(&monitor));
     EXPECT_EQ(monitor.layout(), &search.searchLayout());
     EXPECT_EQ(search.form()->currentIndex(), TCtrlLayoutKovaSearch::kEventsTab);
     // The result full screen keeps privacy masks unless the operator may lift them.
     for (const bool lift : {false, true}) {
         auto rights = std::make_shared<vms_common::kova_core_client::OperatorRights>("", "", 0);
         rights->liftPrivacyMask = lift;
-        search.settings = rights;
+        search.hooks().settings = rights;
         search.selectResult(row, true);
         TfoViewerPanelVideo* shown = fullScreen.playbackPanel;
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ((shown->viewerFlags & 32) != 0, !lift);
         search.selectResult(row, true);
-        EXPECT_FALSE(search.showsFullScreen(&monitor));
+        EXPECT_FALSE(search.targetPanels().showsFullScreen(&monitor));
     }
 }
 
@@ -558,13 +558,13 @@ TEST_F(SearchLayout, SelectedPosResultPlaysAtItsImageTime)
     ASSERT_EQ(rows(), 3);
     // Newest first: the unknown server's, then the nozzle's, then the filling's.
     search.form()->selectRow(2);
-    ASSERT_NE(search.getPlayback(0), nullptr);
-    EXPECT_DOUBLE_EQ(search.getPlayback(0)->playbackDateTime().value(), 45413.25);
+    ASSERT_NE(search.playbackButtons().getPlayback(0), nullptr);
+    EXPECT_DOUBLE_EQ(search.playbackButtons().getPlayback(0)->playbackDateTime().value(), 45413.25);
     search.form()->selectRow(1);
-    EXPECT_DOUBLE_EQ(search.getPlayback(0)->playbackDateTime().value(), 45413.6);
+    EXPECT_DOUBLE_EQ(search.playbackButtons().getPlayback(0)->playbackDateTime().value(), 45413.6);
     // A result whose server left the list is not played back.
     search.form()->selectRow(0);
-    EXPECT_DOUBLE_EQ(search.getPlayback(0)->playbackDateTime().value(), 45413.6);
+    EXPECT_DOUBLE_EQ(search.playbackButtons().getPlayback(0)->playbackDateTime().value(), 45413.6);
 }
 
 struct ImageIdCase {
@@ -596,7 +596,7 @@ TEST_P(SearchLayoutPrivacy, FlagIsSetExactlyWhenMasksMayNotBeLifted)
 {
     auto rights = std::make_shared<vms_common::kova_core_client::OperatorRights>("", "", 0);
     rights->liftPrivacyMask = GetParam().lift;
-    search.settings = rights;
+    search.hooks().settings = rights;
     search.init();
     search.makeForm();
     const std::string panel = GetParam().panel;

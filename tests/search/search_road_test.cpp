@@ -331,9 +331,9 @@ protected:
         playbacks[0].setSettings(*rights);
 
         search = std::make_unique<TCtrlLayoutKovaSearch>(playbacks, 200);
-        search->mediaService = service;
-        search->settings = rights;
-        search->userName = "anna";
+        search->hooks().mediaService = service;
+        search->hooks().settings = rights;
+        search->hooks().userName = "anna";
         search->setServer(servers.get());
         search->requestSender = [this](uint64_t serverId, vms_common::network::TNVPacket* packet) {
             return route(serverId, packet);
@@ -350,9 +350,9 @@ protected:
         monitor.window()->resize(1500, 900);
         monitor.window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(monitor.window()));
-        search->monitors = {&monitor};
+        search->hooks().monitors = {&monitor};
         search->init();
-        search->showLayout(&search->searchLayout(), &monitor, false, false);
+        search->placement().showLayout(&search->searchLayout(), &monitor, false, false);
         search->onLayoutShown();
     }
 
@@ -367,7 +367,7 @@ protected:
         if (search) {
             controller_test::releaseMonitorLayouts(all);
             search->searchLayout().background->setParent(nullptr);
-            search->monitors.clear();
+            search->hooks().monitors.clear();
         }
         // The monitor's full-screen layout goes while the controller that last showed a result in it is
         // there: its panels report their removal to that controller's callbacks.
@@ -678,7 +678,7 @@ TEST_F(SearchRoad_peer, APlateResultShowsTheFrameAtItsTimeInTheEventPanelAndFull
     // As a mouse makes it: a click, then the second press that Qt reports as the double click.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    ASSERT_TRUE(search->showsFullScreen(&monitor));
+    ASSERT_TRUE(search->targetPanels().showsFullScreen(&monitor));
     EXPECT_EQ(monitor.layout(), &fullScreen);
     ASSERT_TRUE(fullScreen.playbackPanel->viewer());
     EXPECT_EQ(fullScreen.playbackPanel->serverId, 101u);
@@ -691,7 +691,7 @@ TEST_F(SearchRoad_peer, APlateResultShowsTheFrameAtItsTimeInTheEventPanelAndFull
 
     // And back to the search layout with its tab and row.
     search->selectResult(table->model()->index(0, 1), true);
-    EXPECT_FALSE(search->showsFullScreen(&monitor));
+    EXPECT_FALSE(search->targetPanels().showsFullScreen(&monitor));
     EXPECT_EQ(monitor.layout(), &search->searchLayout());
     EXPECT_EQ(search->form()->currentIndex(), TCtrlLayoutKovaSearch::kPlavikTab);
 }

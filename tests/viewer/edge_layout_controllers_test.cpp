@@ -101,7 +101,7 @@ protected:
         auto cache = std::make_unique<EdgeFakePreviewCache>();
         previews = cache.get();
         controller = std::make_unique<CtrlEdgeRecording>(playbacks, &exports, std::move(view), std::move(cache));
-        controller->onLayoutCreated = [this](TLayout* layout) { created.push_back(layout); };
+        controller->hooks().onLayoutCreated = [this](TLayout* layout) { created.push_back(layout); };
         requester = std::make_shared<EdgeFakeRequester>();
         controller->setEdgeRecordingPreviewImageRequester(requester);
         controller->setServer(servers.get());
@@ -354,7 +354,7 @@ TEST(EdgeRequestLayout, TheListStartsAndStopsWithItsLayout)
     edge_test::EdgeFakeRequestView* screen = view.get();
     CtrlEdgeRequest requests(playbacks, std::move(view));
     std::vector<TLayout*> created;
-    requests.onLayoutCreated = [&](TLayout* layout) { created.push_back(layout); };
+    requests.hooks().onLayoutCreated = [&](TLayout* layout) { created.push_back(layout); };
     kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*> names(true);
     requests.setDeviceNames(&names);
     EXPECT_EQ(screen->names, &names);

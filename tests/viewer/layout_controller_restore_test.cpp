@@ -98,23 +98,23 @@ std::string restoreSection(const std::string& name, const std::string& id, int c
 struct RestoreRun {
     explicit RestoreRun(const std::string& layoutsText)
     {
-        controller.userName = "anna";
+        controller.hooks().userName = "anna";
         auto rights = std::make_shared<engine::OperatorRights>(std::string(), std::string(), 0);
         rights->restoreVideoWallLayout = true;
         controller.setSettings(rights);
         controller.setLayoutsText(layoutsText);
-        controller.monitors = {&m1, &m2};
+        controller.hooks().monitors = {&m1, &m2};
     }
     ~RestoreRun()
     {
-        controller.monitors.clear();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
     void showBoth()
     {
-        controller.showLayout(controller.layouts.findByName("Desk"), &m1, false, true);
-        controller.showLayout(controller.layouts.findByName("Side"), &m2, false, true);
+        controller.placement().showLayout(controller.hooks().layouts.findByName("Desk"), &m1, false, true);
+        controller.placement().showLayout(controller.hooks().layouts.findByName("Side"), &m2, false, true);
     }
 
     std::vector<ControllerTestMonitor*> all;
@@ -173,19 +173,19 @@ TEST_F(LayoutRestoreTest, TheLayoutStatusWritesEachScreensFileAndALaterRunShowsT
     std::string folder;
     {
         RestoreRun before(layouts);
-        before.controller.layoutStatusText = [](const std::string& id, const std::string& name,
-                                                const std::string& address,
-                                                const std::vector<ILayoutMonitorView*>& monitors) {
+        before.controller.hooks().layoutStatusText = [](const std::string& id, const std::string& name,
+                                                        const std::string& address,
+                                                        const std::vector<ILayoutMonitorView*>& monitors) {
             return id + "/" + name + "/" + address + "/" + std::to_string(monitors.size());
         };
-        before.controller.clientId = "77";
-        before.controller.clientName = "Wall";
-        before.controller.clientAddress = "10.0.0.2,10.0.1.2";
+        before.controller.hooks().clientId = "77";
+        before.controller.hooks().clientName = "Wall";
+        before.controller.hooks().clientAddress = "10.0.0.2,10.0.1.2";
         before.showBoth();
         // Both screens had a panel marked when they were written (as a file written by an older run may
         // hold; selecting through the layouts keeps one mark over the screens).
-        before.controller.layouts.findByName("Desk")->getPanel(1)->selected = true;
-        before.controller.layouts.findByName("Side")->getPanel(0)->selected = true;
+        before.controller.hooks().layouts.findByName("Desk")->getPanel(1)->selected = true;
+        before.controller.hooks().layouts.findByName("Side")->getPanel(0)->selected = true;
         std::string status;
         before.controller.layoutStatus(status);
         EXPECT_EQ(status, "77/Wall/10.0.0.2,10.0.1.2/2");
@@ -209,13 +209,13 @@ TEST_F(LayoutRestoreTest, TheLayoutStatusWritesEachScreensFileAndALaterRunShowsT
     capture->clear();
     after.m2.selected = true;
     EXPECT_TRUE(after.controller.restoreLayouts());
-    ASSERT_EQ(after.controller.receivedLayouts.Count(), 2);
+    ASSERT_EQ(after.controller.hooks().receivedLayouts.Count(), 2);
     ASSERT_NE(after.m1.layout(), nullptr);
     ASSERT_NE(after.m2.layout(), nullptr);
     EXPECT_EQ(after.m1.layout()->sectionName, "Desk");
     EXPECT_EQ(after.m2.layout()->sectionName, "Side");
-    EXPECT_GE(after.controller.receivedLayouts.IndexOf(after.m1.layout()), 0);
-    EXPECT_EQ(after.controller.layouts.findByName("Desk"), nullptr);
+    EXPECT_GE(after.controller.hooks().receivedLayouts.IndexOf(after.m1.layout()), 0);
+    EXPECT_EQ(after.controller.hooks().layouts.findByName("Desk"), nullptr);
     // Only the first selected panel over the screens keeps its mark, and its screen becomes the selected one.
     EXPECT_EQ(selectedPanels(after.m1.layout()), std::vector<int>{2});
     EXPECT_TRUE(selectedPanels(after.m2.layout()).empty());
@@ -234,19 +234,19 @@ TEST_F(LayoutRestoreTest, TheLayoutStatusWritesEachScreensFileAndALaterRunShowsT
                                   "\\ndefault LayoutList:\\nid O-1, name 'Other'\\n\\n\\nReceivedRemoteLayoutList:\\n"
                                   "id D-1, name 'Desk'\\nid S-1, name 'Side'\\n"));
     // Restored layouts are not the operator's: a camera put on them marks nothing to be saved.
-    after.controller.setPanelDevice(after.m1.layout(), live, 12, 9, true);
-    EXPECT_FALSE(after.controller.layoutsChanged);
+    after.controller.panelDevices().setPanelDevice(after.m1.layout(), live, 12, 9, true);
+    EXPECT_FALSE(after.controller.hooks().layoutsChanged);
 }
 
 TEST_F(LayoutRestoreTest, WithoutFilesNothingIsRestoredAndWithoutTheRightOrOptionNothingIsWritten)
 {
     RestoreRun run(restoreSection("Desk", "D-1") + restoreSection("Side", "S-1"));
     EXPECT_FALSE(run.controller.restoreLayouts());
-    EXPECT_TRUE(run.controller.receivedLayouts.empty());
+    EXPECT_TRUE(run.controller.hooks().receivedLayouts.empty());
     EXPECT_EQ(run.m1.layout(), nullptr);
     EXPECT_EQ(run.m2.layout(), nullptr);
     // The layouts of the layouts text stay as they were read, in their order.
-    EXPECT_EQ(restoreTestLayoutIds(run.controller.layouts), (std::vector<std::string>{"D-1 Desk", "S-1 Side"}));
+    EXPECT_EQ(restoreTestLayoutIds(run.controller.hooks().layouts), (std::vector<std::string>{"D-1 Desk", "S-1 Side"}));
 
     run.showBoth();
     std::string status;
@@ -272,7 +272,7 @@ TEST_F(LayoutRestoreTest, AStatusWrittenBeyondTheFileSizeLimitKeepsThePreviousFi
     run.controller.layoutStatus(status);
     const std::string first = vexor::test::readFile(restoreFile(run.controller, "tag-M1"));
     ASSERT_FALSE(first.empty());
-    run.controller.showLayout(run.controller.layouts.findByName("Large"), &run.m1, false, true);
+    run.controller.placement().showLayout(run.controller.hooks().layouts.findByName("Large"), &run.m1, false, true);
 
     int go[2];
     ASSERT_EQ(pipe(go), 0);
@@ -379,7 +379,7 @@ TEST_F(ReceivedLayoutTest, AReceivedLayoutReplacesOneOfTheSameNameIgnoringCaseOn
     run.m1.selected = false;
     run.m2.selected = true;
     run.controller.showReceivedLayout(restoreSection("LOBBY", "X-2", 1));
-    EXPECT_EQ(run.controller.receivedLayouts.Count(), 1);
+    EXPECT_EQ(run.controller.hooks().receivedLayouts.Count(), 1);
     EXPECT_EQ(run.m2.layout(), lobby);
     EXPECT_EQ(run.m1.layout(), nullptr);
     EXPECT_EQ(lobby->panels.Count(), 3);
@@ -389,7 +389,7 @@ TEST_F(ReceivedLayoutTest, AReceivedLayoutReplacesOneOfTheSameNameIgnoringCaseOn
     run.controller.showReceivedLayout("no section\r\nkey=value\r\n");
     std::string huge = "[Huge]\r\n" + std::string(kMaxReceivedLayoutBytes, 'x');
     run.controller.showReceivedLayout(huge);
-    EXPECT_EQ(run.controller.receivedLayouts.Count(), 1);
+    EXPECT_EQ(run.controller.hooks().receivedLayouts.Count(), 1);
     EXPECT_TRUE(capture->contains("error", "Received layout refused"));
 }
 
@@ -467,13 +467,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReceivedLayoutTest, AnotherClientsStateIsMirroredOnTheSelectedScreenAndAVisibleFullScreenFollows)
 {
-    run.controller.showLayout(run.controller.layouts.findByName("Desk"), &run.m1, false, true);
+    run.controller.placement().showLayout(run.controller.hooks().layouts.findByName("Desk"), &run.m1, false, true);
     kova::TIniFile state(nullptr, false);
     state.setText("[LayoutState]\r\nfullscreen.visible=0\r\n");
     remoteLayout->onLayoutReceived(&state);
     EXPECT_TRUE(remoteLayout->bound);
     EXPECT_EQ(remoteLayout->boundMonitor, &run.m1);
-    EXPECT_EQ(remoteLayout->pendingLayout, run.controller.layouts.findByName("Desk"));
+    EXPECT_EQ(remoteLayout->pendingLayout, run.controller.hooks().layouts.findByName("Desk"));
     EXPECT_EQ(run.m1.layout(), remoteLayout);
     EXPECT_EQ(remoteLayout->container, run.m1.layoutContainer());
 
@@ -492,9 +492,9 @@ TEST_F(ReceivedLayoutTest, AnotherClientsStateIsMirroredOnTheSelectedScreenAndAV
 
 TEST_F(ReceivedLayoutTest, TheRemoteLayoutsSlotsReachTheController)
 {
-    run.controller.showLayout(run.controller.layouts.findByName("Desk"), &run.m1, false, true);
-    remoteLayout->onShowLayoutRequested(run.controller.layouts.findByName("Side"), &run.m2, false, true);
-    EXPECT_EQ(run.m2.layout(), run.controller.layouts.findByName("Side"));
+    run.controller.placement().showLayout(run.controller.hooks().layouts.findByName("Desk"), &run.m1, false, true);
+    remoteLayout->onShowLayoutRequested(run.controller.hooks().layouts.findByName("Side"), &run.m2, false, true);
+    EXPECT_EQ(run.m2.layout(), run.controller.hooks().layouts.findByName("Side"));
     run.playbacks[0].setPlaybackDateTimeWithoutNotify(kova::TDateTime(46000.5), std::string());
     EXPECT_EQ(remoteLayout->getPlaybackDateTime().value(), 46000.5);
     remoteLayout->onPlaybackDateTimeChosen(kova::TDateTime(46000.75));
@@ -507,7 +507,7 @@ TEST_F(ReceivedLayoutTest, TheRemoteLayoutsSlotsReachTheController)
     ini->setText(restoreSection("Mirrored", "M-9"));
     remoteLayout->loadFromIni(ini);
     remoteLayout->loadPanelsFromIni(true);
-    run.controller.setPanelDevice(remoteLayout, remoteLayout->getPanel(0), 12, 9, true);
+    run.controller.panelDevices().setPanelDevice(remoteLayout, remoteLayout->getPanel(0), 12, 9, true);
     EXPECT_EQ(remoteLayout->relayed, std::vector<std::string>{"SelectDevice 12/9 panel 1 of M-9"});
     run.controller.relayRemoteState(true);
     EXPECT_EQ(remoteLayout->relayed.back(), "state 1");
@@ -516,8 +516,8 @@ TEST_F(ReceivedLayoutTest, TheRemoteLayoutsSlotsReachTheController)
     // and asks that monitor what it shows (0x400300FE with its name).
     otherClient.sent.clear();
     vexor::test::ScopedTestKeyFile siteKeys(dir);
-    ASSERT_TRUE(run.controller.selectLayout("Side"));
-    EXPECT_EQ(otherClient.layout(), run.controller.layouts.findByName("Side"));
+    ASSERT_TRUE(run.controller.placement().selectLayout("Side"));
+    EXPECT_EQ(otherClient.layout(), run.controller.hooks().layouts.findByName("Side"));
     ASSERT_EQ(otherClient.sent.size(), 2u);
     vms_common::network::TNVPacket request{vms_common::network::NVStreamHandle()};
     ASSERT_TRUE(request.setStream(vexor::test::golden::streamOf(otherClient.sent[1])));
@@ -530,9 +530,9 @@ TEST_F(ReceivedLayoutTest, TheRemoteLayoutsSlotsReachTheController)
 TEST_F(ReceivedLayoutTest, TheServersIdsReachTheLayoutsTheirPanelsAndTheLayoutsText)
 {
     run.controller.setLayoutIds("[Desk]\r\nid=server-7\r\n[Unknown]\r\nid=x\r\n[Side]\r\nother=1\r\n");
-    TLayout* desk = run.controller.layouts.findByName("Desk");
+    TLayout* desk = run.controller.hooks().layouts.findByName("Desk");
     EXPECT_EQ(desk->id, "server-7");
-    EXPECT_EQ(run.controller.layouts.findByName("Side")->id, "");
+    EXPECT_EQ(run.controller.hooks().layouts.findByName("Side")->id, "");
     for (const TfoViewerPanel* panel : desk->panels) {
         EXPECT_EQ(panel->layoutId, "server-7");
     }
@@ -575,12 +575,14 @@ TEST_F(ReceivedLayoutTest, TheRemoteLayoutsElevenSlotsAreFilled)
         EXPECT_TRUE(row.filled(*remoteLayout)) << row.slot;
     }
     // A layout whose panels the mirrored one replaces loses its camera sequences.
-    run.controller.showLayout(run.controller.layouts.findByName("Desk"), &run.m1, false, true);
-    run.controller.setDeviceGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
-    TLayout* desk = run.controller.layouts.findByName("Desk");
-    ASSERT_TRUE(run.controller.sequences.start(desk, desk->getPanel(0), run.controller.sequences.deviceSequences()[0]));
+    run.controller.placement().showLayout(run.controller.hooks().layouts.findByName("Desk"), &run.m1, false, true);
+    run.controller.cameraSequences().setDeviceGroupsText(
+        "[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
+    TLayout* desk = run.controller.hooks().layouts.findByName("Desk");
+    ASSERT_TRUE(run.controller.hooks().sequences.start(desk, desk->getPanel(0),
+                                                       run.controller.hooks().sequences.deviceSequences()[0]));
     remoteLayout->onLayoutReplaced(desk);
-    EXPECT_TRUE(run.controller.sequences.panelSequences().empty());
+    EXPECT_TRUE(run.controller.hooks().sequences.panelSequences().empty());
 }
 
 }  // namespace layout_controller_restore_test
@@ -612,7 +614,7 @@ TEST_F(LayoutRestoreTest, EventForwardersReachTheControllersOwnOperations)
     ForwardingController controller(playbacks);
     auto maps = std::make_unique<RecordingMapPanels>();
     RecordingMapPanels* recorded = maps.get();
-    controller.mapPanelCtrl = std::move(maps);
+    controller.hooks().mapPanelCtrl = std::move(maps);
     TLayout local;
     controller.assignLayoutEvents(&local);
     auto remote = std::make_unique<TestRemoteLayout>();
@@ -628,10 +630,10 @@ TEST_F(LayoutRestoreTest, EventForwardersReachTheControllersOwnOperations)
 
     // The selection question reads the mode at the moment of the call.
     EXPECT_FALSE(local.designViewQuery());
-    controller.layoutManagerMode = true;
+    controller.hooks().layoutManagerMode = true;
     EXPECT_TRUE(local.designViewQuery());
     EXPECT_TRUE(mirrored->designViewQuery());
-    controller.layoutManagerMode = false;
+    controller.hooks().layoutManagerMode = false;
     EXPECT_FALSE(local.designViewQuery());
 
     // A map panel hidden, then shown: both reach the map panel controller, hidden first.

@@ -254,12 +254,12 @@ protected:
 TEST_F(LayoutControllerTest, ThreeLayoutsRoundTripByteForByte)
 {
     controller.setLayoutsText(kThreeLayouts);
-    EXPECT_EQ(names(controller.layouts), (std::vector<std::string>{"Entrance", "Garage", "Lobby"}));
-    controller.layoutsChanged = true;
+    EXPECT_EQ(names(controller.hooks().layouts), (std::vector<std::string>{"Entrance", "Garage", "Lobby"}));
+    controller.hooks().layoutsChanged = true;
     std::string text;
     controller.layoutsText(text);
     EXPECT_EQ(text, kThreeLayoutsWritten);
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
 
     // Written text read again is written again the same, byte for byte, also for layouts never shown.
     controller.setLayoutsText(kThreeLayoutsWritten);
@@ -273,7 +273,7 @@ TEST_F(LayoutControllerTest, AnUnreadableSectionIsWrittenBackUnchangedAndLaterSe
     vexor::test::ScopedLogCapture capture;
     controller.failing = {"Garage", "Entrance"};
     controller.setLayoutsText(kThreeLayoutsWritten);
-    EXPECT_EQ(names(controller.layouts), std::vector<std::string>{"Lobby"});
+    EXPECT_EQ(names(controller.hooks().layouts), std::vector<std::string>{"Lobby"});
     std::vector<std::string> kept = controller.keptSectionNames();
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{"Entrance", "Garage"}));
@@ -288,8 +288,8 @@ TEST_F(LayoutControllerTest, AnUnreadableSectionIsWrittenBackUnchangedAndLaterSe
 TEST_F(LayoutControllerTest, AnEmptyTextGivesNoLayoutsAndCountsAsLoaded)
 {
     controller.setLayoutsText("");
-    EXPECT_TRUE(controller.layouts.empty());
-    EXPECT_TRUE(controller.layoutsLoaded);
+    EXPECT_TRUE(controller.hooks().layouts.empty());
+    EXPECT_TRUE(controller.hooks().layoutsLoaded);
     std::string text = "x";
     controller.layoutsText(text);
     EXPECT_EQ(text.find('['), std::string::npos);
@@ -297,12 +297,12 @@ TEST_F(LayoutControllerTest, AnEmptyTextGivesNoLayoutsAndCountsAsLoaded)
 
 TEST_F(LayoutControllerTest, OnlyTheLayoutVideoTagsPlaysOnTheSecondController)
 {
-    EXPECT_EQ(controller.getPlayback(0), &playbacks[0]);
-    EXPECT_EQ(controller.getPlayback(1), &playbacks[1]);
-    EXPECT_EQ(controller.getPlayback(2), nullptr);
-    EXPECT_EQ(controller.getPlayback(-1), nullptr);
-    EXPECT_EQ(&controller.playbackForLayout("Video Tags"), &playbacks[1]);
-    EXPECT_EQ(&controller.playbackForLayout("Lobby"), &playbacks[0]);
+    EXPECT_EQ(controller.playbackButtons().getPlayback(0), &playbacks[0]);
+    EXPECT_EQ(controller.playbackButtons().getPlayback(1), &playbacks[1]);
+    EXPECT_EQ(controller.playbackButtons().getPlayback(2), nullptr);
+    EXPECT_EQ(controller.playbackButtons().getPlayback(-1), nullptr);
+    EXPECT_EQ(&controller.playbackButtons().playbackForLayout("Video Tags"), &playbacks[1]);
+    EXPECT_EQ(&controller.playbackButtons().playbackForLayout("Lobby"), &playbacks[0]);
 }
 
 TEST_F(LayoutControllerTest, ExternalLayoutsAreNotDeletedWithTheController)
@@ -314,7 +314,7 @@ TEST_F(LayoutControllerTest, ExternalLayoutsAreNotDeletedWithTheController)
         TCtrlLayout layouts(own);
         layouts.setLayoutsText(kThreeLayouts);
         layouts.addExternalLayout(&external);
-        EXPECT_EQ(layouts.externalLayouts.Count(), 1);
+        EXPECT_EQ(layouts.hooks().externalLayouts.Count(), 1);
     }
     EXPECT_EQ(external.sectionName, "Video Tags");  // still alive: the sanitizer builds would see a double delete
 }
@@ -345,25 +345,27 @@ class LayoutShowTest : public LayoutControllerTest {
 protected:
     LayoutShowTest()
     {
-        controller.userName = "anna";
+        controller.hooks().userName = "anna";
         controller.setLayoutsText(fiveLayouts());
         for (RecordingMonitor* monitor : all) {
-            controller.monitors.push_back(monitor);
+            controller.hooks().monitors.push_back(monitor);
         }
-        controller.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool) {
+        controller.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool) {
             events.push_back("changed " + monitor->name());
         };
-        controller.onLayoutShown = [this](const std::string& name) { events.push_back("shown " + name); };
-        controller.showWarning = [this](const QString& text) { events.push_back("warning " + text.toStdString()); };
+        controller.hooks().onLayoutShown = [this](const std::string& name) { events.push_back("shown " + name); };
+        controller.hooks().showWarning = [this](const QString& text) {
+            events.push_back("warning " + text.toStdString());
+        };
         m1.selected = true;
     }
     ~LayoutShowTest() override
     {
-        controller.monitors.clear();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
-    TLayout* layout(const std::string& name) { return controller.layouts.findByName(name); }
+    TLayout* layout(const std::string& name) { return controller.hooks().layouts.findByName(name); }
     std::vector<std::string> auditLines()
     {
         std::vector<std::string> lines;
@@ -387,13 +389,13 @@ protected:
 
 TEST_F(LayoutShowTest, ShowingOnAScreenPlacesTheLayoutAndWritesOneAuditLine)
 {
-    controller.showLayout(layout("L1"), &m1, true, true);
+    controller.placement().showLayout(layout("L1"), &m1, true, true);
     EXPECT_EQ(m1.layout(), layout("L1"));
     EXPECT_EQ(layout("L1")->container, m1.layoutContainer());
     EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L1&monitorId=M1"});
     EXPECT_EQ(events, (std::vector<std::string>{"changed M1", "shown L1"}));
 
-    controller.showLayout(layout("L1"), &m1, true, true);
+    controller.placement().showLayout(layout("L1"), &m1, true, true);
     EXPECT_EQ(auditLines().size(), 1u);
     EXPECT_EQ(events.size(), 2u);
 }
@@ -411,10 +413,10 @@ TEST_F(LayoutShowTest, ShowingOnAScreenLogsItsUIThreadTimeOnce)
         }
         return lines;
     };
-    controller.showLayout(layout("L3"), &m1, true, true);
-    controller.showLayout(layout("L3"), &m1, true, true);
-    controller.showLayout(layout("L3"), &decoder, true, true);
-    controller.showLayout(nullptr, &m1, true, true);
+    controller.placement().showLayout(layout("L3"), &m1, true, true);
+    controller.placement().showLayout(layout("L3"), &m1, true, true);
+    controller.placement().showLayout(layout("L3"), &decoder, true, true);
+    controller.placement().showLayout(nullptr, &m1, true, true);
     const std::vector<std::string> lines = shownLines();
     ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? std::string() : lines.back());
     double cpu = -1;
@@ -454,9 +456,9 @@ TEST(LayoutShowTimingTest, ThreadTimeCountsOnlyTheCallingThread)
 
 TEST_F(LayoutShowTest, ASecondScreenTakesTheLayoutFromTheFirst)
 {
-    controller.showLayout(layout("L2"), &m1, true, true);
+    controller.placement().showLayout(layout("L2"), &m1, true, true);
     events.clear();
-    controller.showLayout(layout("L2"), &m2, true, true);
+    controller.placement().showLayout(layout("L2"), &m2, true, true);
     EXPECT_EQ(m1.layout(), nullptr);
     EXPECT_EQ(m2.layout(), layout("L2"));
     EXPECT_EQ(events, (std::vector<std::string>{"changed M1", "changed M2", "shown L2"}));
@@ -464,13 +466,13 @@ TEST_F(LayoutShowTest, ASecondScreenTakesTheLayoutFromTheFirst)
 
 TEST_F(LayoutShowTest, LayoutSevenOfFiveIsTheThird)
 {
-    controller.showLayoutByIndex(7);
+    controller.placement().showLayoutByIndex(7);
     EXPECT_EQ(m1.layout(), layout("L3"));
-    controller.inputBlocked = 1;
-    controller.showLayoutByIndex(0);
+    controller.hooks().inputBlocked = 1;
+    controller.placement().showLayoutByIndex(0);
     EXPECT_EQ(m1.layout(), layout("L3"));
-    controller.inputBlocked = 0;
-    controller.showLayoutByIndex(-1);
+    controller.hooks().inputBlocked = 0;
+    controller.placement().showLayoutByIndex(-1);
     EXPECT_EQ(m1.layout(), layout("L3"));
 }
 
@@ -479,25 +481,25 @@ TEST_F(LayoutShowTest, SelectingAnUnknownNameShowsNothingAndWritesNothing)
     TLayout external;
     external.sectionName = "Video Tags";
     controller.addExternalLayout(&external);
-    controller.showLayout(layout("L1"), &m1, true, true);
+    controller.placement().showLayout(layout("L1"), &m1, true, true);
     capture->clear();
 
-    EXPECT_FALSE(controller.selectLayout("Nowhere"));
-    EXPECT_FALSE(controller.selectLayout("l2"));
+    EXPECT_FALSE(controller.placement().selectLayout("Nowhere"));
+    EXPECT_FALSE(controller.placement().selectLayout("l2"));
     EXPECT_EQ(m1.layout(), layout("L1"));
     EXPECT_TRUE(auditLines().empty());
 
-    EXPECT_TRUE(controller.selectLayout("Video Tags"));
+    EXPECT_TRUE(controller.placement().selectLayout("Video Tags"));
     EXPECT_EQ(m1.layout(), &external);
     EXPECT_EQ(auditLines().front(), "anna;SelectLayout;Operator;Live;LayoutName=Video Tags");
-    controller.setMonitorLayout(nullptr, &m1, false);
+    controller.placement().setMonitorLayout(nullptr, &m1, false);
     external.setContainer(nullptr);
 }
 
 TEST_F(LayoutShowTest, WithoutASelectedMonitorThePrimaryOneIsSelected)
 {
     m1.selected = false;
-    EXPECT_TRUE(controller.selectLayout("L4"));
+    EXPECT_TRUE(controller.placement().selectLayout("L4"));
     EXPECT_TRUE(m2.selected);
     EXPECT_EQ(m2.layout(), layout("L4"));
     EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;SelectMonitor;Operator;Live;MonitorTag=tag-M2",
@@ -507,9 +509,9 @@ TEST_F(LayoutShowTest, WithoutASelectedMonitorThePrimaryOneIsSelected)
 
 TEST_F(LayoutShowTest, DecodersRefuseLayoutsWithoutLivePanels)
 {
-    controller.showLayout(layout("L1"), &decoder, true, true);
-    controller.showLayout(layout("L1"), &decoder, false, true);
-    controller.showLayout(layout("L1"), &pelmar, true, true);
+    controller.placement().showLayout(layout("L1"), &decoder, true, true);
+    controller.placement().showLayout(layout("L1"), &decoder, false, true);
+    controller.placement().showLayout(layout("L1"), &pelmar, true, true);
     EXPECT_EQ(events, (std::vector<std::string>{"warning Layout is not compatible with the decoder",
                                                 "warning Vexor layouts are not supported on a Pelmar decoder"}));
     EXPECT_EQ(decoder.layout(), nullptr);
@@ -553,7 +555,7 @@ TEST_F(LayoutShowTest, ADecoderGetsTheLayoutsDecoderTextEveryTime)
     recorder->SetHost("10.1.2.3");
     recorder->serverId = 12;
     servers.AddServer(recorder);
-    controller.servers = &servers;
+    controller.hooks().servers = &servers;
     TLayout* l3 = layout("L3");
     l3->loadPanelsFromIni(true);
     auto* live = qobject_cast<TfoViewerPanelVideo*>(l3->getPanel(0));
@@ -561,8 +563,8 @@ TEST_F(LayoutShowTest, ADecoderGetsTheLayoutsDecoderTextEveryTime)
     live->serverId = 12;
     live->deviceId = 7;
 
-    controller.showLayout(l3, &decoder, true, true);
-    controller.showLayout(l3, &decoder, true, true);  // sent again: the decoder may have lost it
+    controller.placement().showLayout(l3, &decoder, true, true);
+    controller.placement().showLayout(l3, &decoder, true, true);  // sent again: the decoder may have lost it
 
     // One block of the decoder's keys for the live panel, then the unused slots up to 16.
     std::string text = "jpeglayout.panel[0].active=1\n"
@@ -587,15 +589,15 @@ TEST_F(LayoutShowTest, ADecoderGetsTheLayoutsDecoderTextEveryTime)
                                                       "anna;ShowLayout;Operator;Live;name=L3&monitorId=D1"}));
 
     // Cleared: the decoder is told to show nothing.
-    controller.clearAllMonitors();
+    controller.placement().clearAllMonitors();
     ASSERT_EQ(decoder.sent.size(), 3u);
     EXPECT_EQ(decoder.sent[2], decoderPacketBytes(""));
-    controller.servers = nullptr;
+    controller.hooks().servers = nullptr;
 }
 
 TEST_F(LayoutShowTest, APelmarDecoderIsRefusedEvenWithoutALayout)
 {
-    controller.showLayout(nullptr, &pelmar, false, true);
+    controller.placement().showLayout(nullptr, &pelmar, false, true);
     EXPECT_EQ(events, std::vector<std::string>{"warning Vexor layouts are not supported on a Pelmar decoder"});
     EXPECT_TRUE(pelmar.sent.empty());
     EXPECT_TRUE(auditLines().empty());
@@ -603,12 +605,13 @@ TEST_F(LayoutShowTest, APelmarDecoderIsRefusedEvenWithoutALayout)
 
 TEST_F(LayoutShowTest, LeavingTheScreenStopsTheLayoutsSequences)
 {
-    controller.showLayout(layout("L3"), &m1, true, true);
-    controller.sequences.setGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
-    ASSERT_TRUE(
-        controller.sequences.start(layout("L3"), layout("L3")->getPanel(0), controller.sequences.deviceSequences()[0]));
-    controller.showLayout(layout("L1"), &m1, true, true);
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    controller.placement().showLayout(layout("L3"), &m1, true, true);
+    controller.hooks().sequences.setGroupsText(
+        "[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
+    ASSERT_TRUE(controller.hooks().sequences.start(layout("L3"), layout("L3")->getPanel(0),
+                                                   controller.hooks().sequences.deviceSequences()[0]));
+    controller.placement().showLayout(layout("L1"), &m1, true, true);
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
 }
 
 }  // namespace
@@ -617,29 +620,29 @@ namespace {
 
 TEST_F(LayoutShowTest, SequencesStartOnTheSelectedLivePanelOfTheActiveLayout)
 {
-    controller.setDeviceGroupsText(
+    controller.cameraSequences().setDeviceGroupsText(
         "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
         "device.1.serverid=12\r\n");
-    controller.startSequenceByName("Gate");  // no active layout yet
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    controller.cameraSequences().startSequenceByName("Gate");  // no active layout yet
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
 
-    controller.showLayout(layout("L3"), &m1, true, true);
-    controller.startSequenceByName("Gate");  // no panel selected
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    controller.placement().showLayout(layout("L3"), &m1, true, true);
+    controller.cameraSequences().startSequenceByName("Gate");  // no panel selected
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
 
     TfoViewerPanel* live = layout("L3")->getPanel(0);
     layout("L3")->selectedPanel = live;
-    controller.startSequenceByName("gate");  // names are exact
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
-    controller.startSequenceByIndex(1);
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    controller.cameraSequences().startSequenceByName("gate");  // names are exact
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
+    controller.cameraSequences().startSequenceByIndex(1);
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
 
-    controller.startSequenceByIndex(0);
-    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    controller.cameraSequences().startSequenceByIndex(0);
+    ASSERT_EQ(controller.hooks().sequences.panelSequences().size(), 1u);
     EXPECT_EQ(qobject_cast<TfoViewerPanelVideo*>(live)->deviceId, 7);
 
-    controller.stopSelectedPanelSequence();
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    controller.cameraSequences().stopSelectedPanelSequence();
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
     layout("L3")->selectedPanel = nullptr;
 }
 
@@ -651,7 +654,7 @@ TEST_F(LayoutShowTest, AnotherClientsMonitorGetsTheLayoutEnciphered)
 {
     vexor::test::TempDir dir;
     vexor::test::ScopedTestKeyFile keys(dir);
-    controller.showLayout(layout("L3"), &remote, true, true);
+    controller.placement().showLayout(layout("L3"), &remote, true, true);
 
     ASSERT_EQ(remote.sent.size(), 1u);
     vms_common::network::TNVPacket packet{vms_common::network::NVStreamHandle()};
@@ -680,14 +683,14 @@ TEST_F(LayoutShowTest, AnotherClientsMonitorGetsTheLayoutEnciphered)
     EXPECT_EQ(remote.layout(), layout("L3"));
     EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L3&monitorId=R1"});
     // The layout still reads from the layouts text.
-    EXPECT_EQ(layout("L3")->iniFile, controller.layoutsIni);
+    EXPECT_EQ(layout("L3")->iniFile, controller.hooks().layoutsIni);
 }
 
 TEST_F(LayoutShowTest, WithoutASiteKeyNothingIsSent)
 {
     vexor::test::TempDir dir;
     vexor::test::ScopedTestKeyFile keys(dir, true, false);
-    controller.showLayout(layout("L3"), &remote, true, true);
+    controller.placement().showLayout(layout("L3"), &remote, true, true);
     EXPECT_TRUE(remote.sent.empty());
     EXPECT_TRUE(capture->contains("Layout 'L3' not sent to monitor 'R1': no site key"));
 }
@@ -713,20 +716,20 @@ TEST_F(LayoutShowTest, AChoiceByTagsShowsTheLayoutOnThatMonitor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (RecordingMonitor* monitor : all) {
-            controller.setMonitorLayout(nullptr, monitor, false);
+            controller.placement().setMonitorLayout(nullptr, monitor, false);
         }
         m2.active = !c.inactive;
-        controller.showLayoutOnTaggedMonitor(c.monitorTag, layout(c.layoutName)->getTagText());
+        controller.placement().showLayoutOnTaggedMonitor(c.monitorTag, layout(c.layoutName)->getTagText());
         for (RecordingMonitor* monitor : all) {
             EXPECT_EQ(monitor->layout(), monitor == c.shownOn ? layout(c.layoutName) : nullptr) << monitor->name();
         }
     }
     m2.active = true;
     // An unknown layout tag shows nothing; the decoder check refuses a layout without a live panel.
-    controller.setMonitorLayout(nullptr, &decoder, false);
+    controller.placement().setMonitorLayout(nullptr, &decoder, false);
     events.clear();
-    controller.showLayoutOnTaggedMonitor("tag-M2", "no-such-tag");
-    controller.showLayoutOnTaggedMonitor("tag-D1", layout("L1")->getTagText());
+    controller.placement().showLayoutOnTaggedMonitor("tag-M2", "no-such-tag");
+    controller.placement().showLayoutOnTaggedMonitor("tag-D1", layout("L1")->getTagText());
     EXPECT_EQ(m2.layout(), nullptr);
     EXPECT_EQ(decoder.layout(), nullptr);
     EXPECT_EQ(events, std::vector<std::string>{"warning Layout is not compatible with the decoder"});
@@ -753,7 +756,7 @@ TEST_F(LayoutShowTest, ARemovedMonitorIsNoLongerMirroredAndTheOwnerHearsItsTitle
     controller.setRemoteLayout(std::move(owned));
     std::vector<std::string> removed;
     controller.monitorRemoving(&remote);  // nobody listens yet: only the mirror is checked
-    controller.onMonitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+    controller.hooks().onMonitorRemoved = [&](const std::string& title, const std::string& monitorId) {
         removed.push_back(title + " | " + monitorId);
     };
     remote.address_ = "10.0.0.12";
@@ -769,10 +772,10 @@ TEST_F(LayoutShowTest, ARemovedMonitorIsNoLongerMirroredAndTheOwnerHearsItsTitle
 // Reading the layouts again deletes every panel: the owner hears of it first, while the old layouts still exist.
 TEST_F(LayoutShowTest, ReadingTheLayoutsAgainTellsTheOwnerBeforeTheLayoutsGo)
 {
-    controller.showLayout(layout("L3"), &m1, false, false);
+    controller.placement().showLayout(layout("L3"), &m1, false, false);
     int resets = 0;
     TLayout* shownAtReset = nullptr;
-    controller.layoutsReset = [&] {
+    controller.hooks().layoutsReset = [&] {
         ++resets;
         shownAtReset = m1.layout();
     };
@@ -820,14 +823,14 @@ protected:
             record->CameraName->setText("cam " + std::to_string(server) + "/" + std::to_string(device));
             devices.add(record);
         }
-        controller.deviceList = &devices;
-        controller.showLayout(layout("Desk"), &m1, true, true);
-        controller.showLayout(layout("Side"), &m2, true, true);
+        controller.hooks().deviceList = &devices;
+        controller.placement().showLayout(layout("Desk"), &m1, true, true);
+        controller.placement().showLayout(layout("Side"), &m2, true, true);
         capture->clear();
     }
     ~PanelDeviceTest() override
     {
-        controller.monitors.clear();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
@@ -851,7 +854,7 @@ protected:
     {
         auto rights = std::make_shared<vms_common::kova_core_client::OperatorRights>(std::string(), std::string(), 0);
         rights->viewerManagement = on;
-        controller.settings = rights;
+        controller.hooks().settings = rights;
     }
 
     vms_common::kova_core_client::TDeviceSettingsList devices{true, true};
@@ -880,7 +883,7 @@ TEST_F(PanelDeviceTest, ADroppedCameraGoesOnlyToAVideoPanelOfALayoutShownOnAScre
     };
     for (const CameraDropCase& c : cases) {
         SCOPED_TRACE(c.what);
-        for (TLayout* each : controller.layouts) {
+        for (TLayout* each : controller.hooks().layouts) {
             for (TfoViewerPanel* panel : each->panels) {
                 if (auto* v = qobject_cast<TfoViewerPanelVideo*>(panel)) {
                     v->serverId = 0;
@@ -889,9 +892,9 @@ TEST_F(PanelDeviceTest, ADroppedCameraGoesOnlyToAVideoPanelOfALayoutShownOnAScre
             }
         }
         capture->clear();
-        controller.setDeviceOnPanelNumber(c.layoutId, c.panelNumber, 12, 8);
+        controller.panelDevices().setDeviceOnPanelNumber(c.layoutId, c.panelNumber, 12, 8);
         int assigned = 0;
-        for (TLayout* each : controller.layouts) {
+        for (TLayout* each : controller.hooks().layouts) {
             for (TfoViewerPanel* panel : each->panels) {
                 auto* v = qobject_cast<TfoViewerPanelVideo*>(panel);
                 assigned += v != nullptr && v->deviceId == 8 ? 1 : 0;
@@ -910,17 +913,17 @@ TEST_F(PanelDeviceTest, ADroppedCameraGoesOnlyToAVideoPanelOfALayoutShownOnAScre
 TEST_F(PanelDeviceTest, TheCameraAPanelAlreadyStreamsWritesNoAuditLine)
 {
     TfoViewerPanelVideo* live = video("Desk", 1);
-    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    controller.panelDevices().setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
     EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,"
                                                      "ServerId=18446744073709551615,DeviceId=7"});
     EXPECT_EQ(live->serverId, UINT64_MAX);
 
     // Without a viewer the panel does not stream it yet: asked again, it is asked again.
-    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    controller.panelDevices().setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
     EXPECT_EQ(auditLines().size(), 2u);
 
     live->deviceViewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1);
-    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    controller.panelDevices().setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
     EXPECT_EQ(auditLines().size(), 2u);
     live->deviceViewer.reset();
 }
@@ -928,15 +931,15 @@ TEST_F(PanelDeviceTest, TheCameraAPanelAlreadyStreamsWritesNoAuditLine)
 TEST_F(PanelDeviceTest, TheSelectedPanelOrTheIndexNamesThePanelWhenNoNumberIsGiven)
 {
     layout("Desk")->selectedPanel = layout("Desk")->getPanel(1);
-    controller.setDeviceOnPanel(12, 9, -1, 0, "");
+    controller.panelDevices().setDeviceOnPanel(12, 9, -1, 0, "");
     EXPECT_EQ(video("Desk", 2)->deviceId, 9);
-    controller.setDeviceOnSelectedPanel(13, 7);
+    controller.panelDevices().setDeviceOnSelectedPanel(13, 7);
     EXPECT_EQ(video("Desk", 2)->serverId, 13u);
-    controller.setDeviceOnPanel(12, 8, 4, 0, "D-1");
+    controller.panelDevices().setDeviceOnPanel(12, 8, 4, 0, "D-1");
     EXPECT_EQ(video("Desk", 5)->deviceId, 8);
     layout("Desk")->selectedPanel = nullptr;
 
-    controller.setDeviceOnSelectedPanel(12, 7);  // nothing selected
+    controller.panelDevices().setDeviceOnSelectedPanel(12, 7);  // nothing selected
     EXPECT_EQ(auditLines().size(), 3u);
 }
 
@@ -974,12 +977,12 @@ TEST_F(PanelDeviceTest, ADropOnAPlaybackPanelWhilePlaybackRunsStopsItAroundTheCh
     auto sync = std::make_shared<vms_common::kova_core_client::TPlaybackSynchronizer>(nullptr, clock);
     playbacks[0].setPlaybackSynchronizer(sync);
     playbacks[0].setRemote(std::make_shared<vms_common::kova_core_client::PlaybackRemote>(&sent));
-    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 2, 12, 7);
     sync->playingChanged(true);
     ASSERT_TRUE(playbacks[0].playing());
     sent.actions.clear();
 
-    controller.setDeviceOnPanelNumber("D-1", 2, 12, 9);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 2, 12, 9);
 
     EXPECT_EQ(video("Desk", 2)->deviceId, 9);
     EXPECT_EQ(sent.actions, (std::vector<std::string>{"stopplayback 7", "startplayback 9"}));
@@ -988,7 +991,7 @@ TEST_F(PanelDeviceTest, ADropOnAPlaybackPanelWhilePlaybackRunsStopsItAroundTheCh
     playbacks[0].stopPlayback();
     ASSERT_FALSE(playbacks[0].playing());
     sent.actions.clear();
-    controller.setDeviceOnPanelNumber("D-1", 2, 12, 8);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 2, 12, 8);
     EXPECT_EQ(video("Desk", 2)->deviceId, 8);
     EXPECT_EQ(std::count(sent.actions.begin(), sent.actions.end(), "startplayback 8"), 0);
     playbacks[0].setRemote(nullptr);
@@ -1012,46 +1015,46 @@ TEST_F(PanelDeviceTest, AnOperatorsCameraChoiceIsReportedForSavingOnlyWhenLayout
     };
     for (const CameraMarkCase& c : cases) {
         SCOPED_TRACE(c.what);
-        controller.editMode = c.editMode;
+        controller.hooks().editMode = c.editMode;
         grantViewerManagement(c.viewerManagement);
         TLayout* desk = layout("Desk");
         if (c.received) {
-            controller.receivedLayouts.Add(desk);
+            controller.hooks().receivedLayouts.Add(desk);
         }
         std::vector<bool> reports;
-        controller.onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
-        controller.layoutsChanged = false;
+        controller.hooks().onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
+        controller.hooks().layoutsChanged = false;
         video("Desk", 1)->serverId = 0;
 
-        controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+        controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, 7);
 
-        EXPECT_EQ(controller.layoutsChanged, c.reported);
+        EXPECT_EQ(controller.hooks().layoutsChanged, c.reported);
         EXPECT_EQ(reports, c.reported ? std::vector<bool>{true} : std::vector<bool>{});
-        controller.onLayoutsChanged = nullptr;
+        controller.hooks().onLayoutsChanged = nullptr;
         if (c.received) {
             // Owned by the layouts list: taken back out without deleting it.
-            controller.receivedLayouts.erase(controller.receivedLayouts.begin() +
-                                             controller.receivedLayouts.IndexOf(desk));
+            controller.hooks().receivedLayouts.erase(controller.hooks().receivedLayouts.begin() +
+                                                     controller.hooks().receivedLayouts.IndexOf(desk));
         }
     }
-    controller.editMode = false;
+    controller.hooks().editMode = false;
 }
 
 TEST_F(PanelDeviceTest, TimelinesListThePlaybackCamerasOfTheirControllerFromEveryScreenOnce)
 {
     video("Desk", 5)->viewerId = 1;
     timeline("Side", 2)->playbackGroup = 1;
-    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);  // index 0
-    controller.setDeviceOnPanelNumber("D-1", 5, 12, 8);  // index 1
-    controller.setDeviceOnPanelNumber("D-1", 1, 12, 9);  // live: on no timeline
-    controller.setDeviceOnPanelNumber("S-1", 1, 12, 8);  // index 0, the same camera as Desk's index 1
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 2, 12, 7);  // index 0
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 5, 12, 8);  // index 1
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, 9);  // live: on no timeline
+    controller.panelDevices().setDeviceOnPanelNumber("S-1", 1, 12, 8);  // index 0, the same camera as Desk's index 1
     EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7", "12/8"}));
     EXPECT_EQ(rows(timeline("Side", 2)), (std::vector<std::string>{"12/8"}));
 
     // The timelines' records keep the speed of their own controller.
     playbacks[1].setPlaybackSpeed(5);
     video("Side", 1)->viewerId = 1;
-    controller.setDeviceOnPanelNumber("S-1", 1, 13, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("S-1", 1, 13, 7);
     EXPECT_EQ(PanelStateCache::instance().timelines[timeline("Side", 2)->tag].speed, 5);
     EXPECT_EQ(PanelStateCache::instance().timelines[timeline("Desk", 4)->tag].speed, playbacks[0].speed());
     EXPECT_NE(playbacks[0].speed(), 5);
@@ -1061,9 +1064,9 @@ TEST_F(PanelDeviceTest, TimelinesListThePlaybackCamerasOfTheirControllerFromEver
 
 TEST_F(PanelDeviceTest, AFullScreenLayoutsTimelineListsOnlyItsOwnPlaybackCameras)
 {
-    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
-    controller.showLayout(layout("Full Screen"), &m2, true, true);
-    controller.setDeviceOnPanelNumber("F-1", 1, 13, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    controller.placement().showLayout(layout("Full Screen"), &m2, true, true);
+    controller.panelDevices().setDeviceOnPanelNumber("F-1", 1, 13, 7);
     EXPECT_EQ(rows(timeline("Full Screen", 2)), (std::vector<std::string>{"13/7"}));
     EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7", "13/7"}));
 }
@@ -1105,18 +1108,18 @@ struct LayoutEventCase {
 TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
 {
     std::vector<std::string> told;
-    controller.onLiveVideoPanelAdded = [&told](TfoViewerPanelVideo* panel) {
+    controller.hooks().onLiveVideoPanelAdded = [&told](TfoViewerPanelVideo* panel) {
         told.push_back("video added " + panel->name);
     };
-    controller.onLiveVideoPanelRemoved = [&told](TfoViewerPanelVideo*) { told.emplace_back("video removed"); };
-    controller.onTargetPanelAdded = [&told](TfoViewerPanelTarget*) { told.emplace_back("target added"); };
-    controller.onTargetPanelRemoved = [&told](TfoViewerPanelTarget*) { told.emplace_back("target removed"); };
-    controller.onViewerAttached = [&told](const TLayout::DeviceViewerPtr& viewer) {
+    controller.hooks().onLiveVideoPanelRemoved = [&told](TfoViewerPanelVideo*) { told.emplace_back("video removed"); };
+    controller.hooks().onTargetPanelAdded = [&told](TfoViewerPanelTarget*) { told.emplace_back("target added"); };
+    controller.hooks().onTargetPanelRemoved = [&told](TfoViewerPanelTarget*) { told.emplace_back("target removed"); };
+    controller.hooks().onViewerAttached = [&told](const TLayout::DeviceViewerPtr& viewer) {
         told.push_back(std::string("attached ") + (viewer ? "viewer" : "none"));
     };
-    controller.onViewerReleased = [&told](const TLayout::DeviceViewerPtr&) { told.emplace_back("released"); };
+    controller.hooks().onViewerReleased = [&told](const TLayout::DeviceViewerPtr&) { told.emplace_back("released"); };
     std::vector<std::string> macros;
-    controller.executeMacro = [&macros](const std::string& name) { macros.push_back(name); };
+    controller.hooks().executeMacro = [&macros](const std::string& name) { macros.push_back(name); };
     TLayout* desk = layout("Desk");
     controller.assignLayoutEvents(desk);  // a second time changes nothing
 
@@ -1158,9 +1161,9 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
                  }
                  servers.AddServer(session);
              }
-             controller.servers = &servers;
+             controller.hooks().servers = &servers;
              desk->onDeviceListRequest(&list);
-             controller.servers = nullptr;
+             controller.hooks().servers = nullptr;
              EXPECT_EQ(list.count(), 4);
              EXPECT_NE(list.find(13, 15), nullptr);
          }},
@@ -1169,10 +1172,11 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
              EXPECT_EQ(macros, std::vector<std::string>{"Desk.b1"});
              EXPECT_EQ(auditLines().back(), "anna;PressButton;Operator;Live;MacroName=Desk.b1");
          }},
-        {"selection allowed while the layout manager is open", [&](TLayout*) { controller.layoutManagerMode = true; },
+        {"selection allowed while the layout manager is open",
+         [&](TLayout*) { controller.hooks().layoutManagerMode = true; },
          [&] {
              EXPECT_TRUE(desk->designViewQuery());
-             controller.layoutManagerMode = false;
+             controller.hooks().layoutManagerMode = false;
              EXPECT_FALSE(desk->designViewQuery());
          }},
         {"video panel added", [&](TLayout* l) { l->onLivePanelAdded(video("Desk", 1)); },
@@ -1191,43 +1195,45 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
         c.check();
     }
 
-    controller.executeMacro = nullptr;
+    controller.hooks().executeMacro = nullptr;
     const size_t lines = auditLines().size();
     desk->onButtonPressed("Desk.b2");
     EXPECT_EQ(auditLines().size(), lines);
     // The layouts outlive this test's records: their panels report their removal later.
-    controller.onLiveVideoPanelAdded = nullptr;
-    controller.onLiveVideoPanelRemoved = nullptr;
-    controller.onTargetPanelAdded = nullptr;
-    controller.onTargetPanelRemoved = nullptr;
-    controller.onViewerAttached = nullptr;
-    controller.onViewerReleased = nullptr;
+    controller.hooks().onLiveVideoPanelAdded = nullptr;
+    controller.hooks().onLiveVideoPanelRemoved = nullptr;
+    controller.hooks().onTargetPanelAdded = nullptr;
+    controller.hooks().onTargetPanelRemoved = nullptr;
+    controller.hooks().onViewerAttached = nullptr;
+    controller.hooks().onViewerReleased = nullptr;
 }
 
 TEST_F(LayoutEventsTest, ChangesAreReportedForSavingAsTheRightsAllow)
 {
     std::vector<bool> reports;
-    controller.onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
+    controller.hooks().onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
     TLayout* desk = layout("Desk");
 
     desk->onVideoPanelChanged();  // a zoom: only with the right
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
     desk->onPanelChanged();  // always marked; reported only with the right
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
     EXPECT_TRUE(reports.empty());
 
     grantViewerManagement(true);
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     desk->onVideoPanelChanged();
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
     EXPECT_EQ(reports, std::vector<bool>{true});
-    controller.onLayoutsChanged = nullptr;
+    controller.hooks().onLayoutsChanged = nullptr;
 }
 
 TEST_F(LayoutEventsTest, OnlyTheNewlySelectedPanelStaysMarkedOverAllScreens)
 {
     std::vector<TLayout::DeviceViewerPtr> selected;
-    controller.onViewerSelected = [&selected](const TLayout::DeviceViewerPtr& viewer) { selected.push_back(viewer); };
+    controller.hooks().onViewerSelected = [&selected](const TLayout::DeviceViewerPtr& viewer) {
+        selected.push_back(viewer);
+    };
     TLayout* desk = layout("Desk");
     TLayout* side = layout("Side");
     TfoViewerPanelVideo* deskLive = video("Desk", 1);
@@ -1254,16 +1260,16 @@ TEST_F(LayoutEventsTest, OnlyTheNewlySelectedPanelStaysMarkedOverAllScreens)
     desk->selectedPanel = nullptr;
     side->selectedPanel = nullptr;
     deskLive->deviceViewer.reset();
-    controller.onViewerSelected = nullptr;
+    controller.hooks().onViewerSelected = nullptr;
 }
 
 TEST_F(LayoutEventsTest, AudioIsSwitchedOffOnEveryScreenBeforeTheNewSourcePlays)
 {
     controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 21}) + layoutSection("Side", "S-1", {22}));
-    controller.showLayout(layout("Desk"), &m1, true, true);
-    controller.showLayout(layout("Side"), &m2, true, true);
+    controller.placement().showLayout(layout("Desk"), &m1, true, true);
+    controller.placement().showLayout(layout("Side"), &m2, true, true);
     auto media = std::make_shared<AudioSwitchMedia>();
-    controller.mediaService = media;
+    controller.hooks().mediaService = media;
     auto* live = qobject_cast<TfoViewerPanelAudioLive*>(layout("Desk")->panels.findByNumber(2));
     auto* recorded = qobject_cast<TfoViewerPanelAudioPlayback*>(layout("Side")->panels.findByNumber(1));
     ASSERT_NE(live, nullptr);
@@ -1289,9 +1295,9 @@ TEST_F(LayoutEventsTest, TimelinesJoinTheirPlaybackControllerAndHighlightingMark
     EXPECT_NE(std::find(joined.begin(), joined.end(), timeline("Desk", 4)), joined.end());
     EXPECT_NE(std::find(joined.begin(), joined.end(), timeline("Side", 2)), joined.end());
 
-    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
-    controller.setDeviceOnPanelNumber("D-1", 5, 12, 7);
-    controller.setDeviceOnPanelNumber("S-1", 1, 12, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 5, 12, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("S-1", 1, 12, 7);
     // Each screen's first playback panel of the camera is marked in screen order; as a selected panel keeps
     // its mark on one screen only, the last screen's stays marked.
     std::vector<TfoViewerPanel*> marked;
@@ -1326,11 +1332,11 @@ TEST_F(LayoutServicesTest, PlaybackKeysDriveTheControllerOfTheActiveLayout)
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         desk->sectionName = c.name;
-        ASSERT_EQ(controller.currentPlayback(), &playbacks[static_cast<size_t>(c.driven)]);
+        ASSERT_EQ(controller.playbackButtons().currentPlayback(), &playbacks[static_cast<size_t>(c.driven)]);
         const int before = playbacks[static_cast<size_t>(c.driven)].speed();
-        controller.playbackFaster(3);
+        controller.playbackButtons().playbackFaster(3);
         EXPECT_EQ(playbacks[static_cast<size_t>(c.driven)].speed(), 3);
-        controller.playbackSlower(2);
+        controller.playbackButtons().playbackSlower(2);
         EXPECT_EQ(playbacks[static_cast<size_t>(c.driven)].speed(), -2);
         EXPECT_EQ(playbacks[static_cast<size_t>(1 - c.driven)].speed(), before == 0 ? 0 : before);
         playbacks[0].setPlaybackSpeed(0);
@@ -1339,8 +1345,8 @@ TEST_F(LayoutServicesTest, PlaybackKeysDriveTheControllerOfTheActiveLayout)
     desk->sectionName = "Desk";
 
     m1.selected = false;  // no active layout: no controller, nothing driven
-    EXPECT_EQ(controller.currentPlayback(), nullptr);
-    controller.playbackFaster(3);
+    EXPECT_EQ(controller.playbackButtons().currentPlayback(), nullptr);
+    controller.playbackButtons().playbackFaster(3);
     EXPECT_EQ(playbacks[0].speed(), 0);
 }
 
@@ -1348,26 +1354,26 @@ TEST_F(LayoutServicesTest, ACameraNumberPutsThatDeviceOfTheListOnTheSelectedVide
 {
     TLayout* desk = layout("Desk");
     desk->selectedPanel = video("Desk", 1);
-    controller.cameraByNumber(0);
-    controller.cameraByNumber(5);
+    controller.panelDevices().cameraByNumber(0);
+    controller.panelDevices().cameraByNumber(5);
     EXPECT_EQ(video("Desk", 1)->deviceId, 0);
 
-    controller.cameraByNumber(1);
+    controller.panelDevices().cameraByNumber(1);
     EXPECT_EQ(video("Desk", 1)->serverId, 12u);
     EXPECT_EQ(video("Desk", 1)->deviceId, 7);
-    controller.cameraByNumber(4);
+    controller.panelDevices().cameraByNumber(4);
     EXPECT_EQ(video("Desk", 1)->serverId, 13u);
 
-    controller.editMode = true;
-    controller.cameraByNumber(2);
-    controller.editMode = false;
-    controller.inputBlocked = 1;
-    controller.cameraByNumber(2);
-    controller.inputBlocked = 0;
+    controller.hooks().editMode = true;
+    controller.panelDevices().cameraByNumber(2);
+    controller.hooks().editMode = false;
+    controller.hooks().inputBlocked = 1;
+    controller.panelDevices().cameraByNumber(2);
+    controller.hooks().inputBlocked = 0;
     EXPECT_EQ(video("Desk", 1)->serverId, 13u);
 
     desk->selectedPanel = desk->panels.findByNumber(4);  // a timeline
-    controller.cameraByNumber(2);
+    controller.panelDevices().cameraByNumber(2);
     EXPECT_EQ(video("Desk", 1)->serverId, 13u);
     desk->selectedPanel = nullptr;
 }
@@ -1375,27 +1381,27 @@ TEST_F(LayoutServicesTest, ACameraNumberPutsThatDeviceOfTheListOnTheSelectedVide
 TEST_F(LayoutServicesTest, SelectedAndTypedPanelsAreFoundOverTheScreensInUseInOrder)
 {
     int monitorIndex = -1;
-    EXPECT_EQ(controller.findPanelOfType(28, monitorIndex), layout("Desk")->panels.findByNumber(4));
+    EXPECT_EQ(controller.screens().findPanelOfType(28, monitorIndex), layout("Desk")->panels.findByNumber(4));
     EXPECT_EQ(monitorIndex, 0);
     m1.active = false;
-    EXPECT_EQ(controller.findPanelOfType(28, monitorIndex), layout("Side")->panels.findByNumber(2));
+    EXPECT_EQ(controller.screens().findPanelOfType(28, monitorIndex), layout("Side")->panels.findByNumber(2));
     EXPECT_EQ(monitorIndex, 1);
-    EXPECT_EQ(controller.findPanelOfType(10, monitorIndex), nullptr);
+    EXPECT_EQ(controller.screens().findPanelOfType(10, monitorIndex), nullptr);
     m1.active = true;
 
-    controller.setDeviceOnPanelNumber("S-1", 1, 12, 9);
+    controller.panelDevices().setDeviceOnPanelNumber("S-1", 1, 12, 9);
     uint64_t serverId = 99;
     int32_t deviceId = 99;
     // Marks of both screens' panels (selecting one through the layout would unmark the other screen's).
     video("Desk", 1)->selected = true;  // a live panel comes first: nothing written
-    controller.selectedPlaybackDevice(serverId, deviceId);
+    controller.panelDevices().selectedPlaybackDevice(serverId, deviceId);
     EXPECT_EQ(serverId, 99u);
-    EXPECT_EQ(controller.firstSelectedPanel(2), nullptr);
+    EXPECT_EQ(controller.screens().firstSelectedPanel(2), nullptr);
     video("Side", 1)->selected = true;
-    EXPECT_EQ(controller.firstSelectedPanel(2), video("Side", 1));
-    EXPECT_EQ(controller.firstSelectedPanel(0), video("Desk", 1));
+    EXPECT_EQ(controller.screens().firstSelectedPanel(2), video("Side", 1));
+    EXPECT_EQ(controller.screens().firstSelectedPanel(0), video("Desk", 1));
     video("Desk", 1)->setSelected(false);
-    controller.selectedPlaybackDevice(serverId, deviceId);
+    controller.panelDevices().selectedPlaybackDevice(serverId, deviceId);
     EXPECT_EQ(serverId, 12u);
     EXPECT_EQ(deviceId, 9);
     video("Side", 1)->setSelected(false);
@@ -1421,27 +1427,27 @@ TEST_F(LayoutServicesTest, RegionDrawingReachesTheVideoPanelsOfEveryScreensLayou
     ASSERT_GE(desk, 3U);
     ASSERT_EQ(modes(layout("Side")).size(), 1U);
     ASSERT_EQ(modes(off).size(), 1U);
-    controller.setRegionDrawing(true);
+    controller.panelDevices().setRegionDrawing(true);
     EXPECT_EQ(modes(layout("Desk")), std::vector<bool>(desk, true));
     EXPECT_EQ(modes(layout("Side")), std::vector<bool>(1, true));
     EXPECT_EQ(modes(off), std::vector<bool>(1, false));
-    controller.setRegionDrawing(false);
+    controller.panelDevices().setRegionDrawing(false);
     EXPECT_EQ(modes(layout("Desk")), std::vector<bool>(desk, false));
     EXPECT_EQ(modes(layout("Side")), std::vector<bool>(1, false));
 }
 
 TEST_F(LayoutServicesTest, ClearingAPanelLeavesTargetAndOtherPanelsAlone)
 {
-    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, 7);
     TfoViewerPanelVideo* target = video("Desk", 3);
     target->serverId = 12;
     target->deviceId = 8;
-    controller.clearPanel("D-1", -1, 3);
+    controller.panelDevices().clearPanel("D-1", -1, 3);
     EXPECT_EQ(target->deviceId, 8);
-    controller.clearPanel("D-1", -1, 4);  // a timeline: nothing to clear
-    controller.clearPanel("d-1", -1, 1);
+    controller.panelDevices().clearPanel("D-1", -1, 4);  // a timeline: nothing to clear
+    controller.panelDevices().clearPanel("d-1", -1, 1);
     EXPECT_EQ(video("Desk", 1)->deviceId, 7);
-    controller.clearPanel("", 0, 0);
+    controller.panelDevices().clearPanel("", 0, 0);
     EXPECT_EQ(video("Desk", 1)->deviceId, 0);
     EXPECT_EQ(target->deviceId, 8);
 }
@@ -1450,14 +1456,14 @@ TEST_F(LayoutServicesTest, ReceivedLayoutsAreFoundIgnoringCaseAndCaptionsFollowT
 {
     auto* lobby = new TLayout();
     lobby->sectionName = "Lobby";
-    controller.receivedLayouts.Add(lobby);
+    controller.hooks().receivedLayouts.Add(lobby);
     EXPECT_EQ(controller.findReceivedLayout("lobby"), lobby);
     EXPECT_EQ(controller.findReceivedLayout("Lobby2"), nullptr);
 
-    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
-    controller.setDeviceOnPanelNumber("D-1", 2, 14, 1);  // not in the list
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 2, 14, 1);  // not in the list
     video("Desk", 2)->setDeviceCaption("old");
-    controller.refreshDeviceNames();
+    controller.panelDevices().refreshDeviceNames();
     EXPECT_EQ(video("Desk", 1)->deviceCaption(), "cam 12/7");
     EXPECT_EQ(video("Desk", 2)->deviceCaption(), "");
 }
@@ -1521,7 +1527,7 @@ TEST_F(LayoutActionsTest, LayoutObjectActionsReachTheNamedPanelAtThePosition)
         SCOPED_TRACE(c.action);
         recorder.seen.clear();
         m1.select();
-        controller.layoutObjectAction(text, c.action);
+        controller.mapActions().layoutObjectAction(text, c.action);
         EXPECT_TRUE(m2.selected);
         EXPECT_EQ(recorder.seen, c.event.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.event});
     }
@@ -1536,19 +1542,19 @@ TEST_F(LayoutActionsTest, WithoutAScreenNothingHappensAndWithoutAPanelTheLayoutA
     target->installEventFilter(&onPanel);
     layout("Side")->background->installEventFilter(&onArea);
 
-    controller.layoutObjectAction("tag-M9.Side." + target->name + ":1,1", "layoutobjectmousedown");
+    controller.mapActions().layoutObjectAction("tag-M9.Side." + target->name + ":1,1", "layoutobjectmousedown");
     EXPECT_TRUE(m1.selected);
     EXPECT_TRUE(onPanel.seen.empty());
 
-    controller.layoutObjectAction("tag-M2.Side.NoSuchPanel:5,5", "layoutobjectmousedown");
+    controller.mapActions().layoutObjectAction("tag-M2.Side.NoSuchPanel:5,5", "layoutobjectmousedown");
     EXPECT_TRUE(m2.selected);
     EXPECT_EQ(onArea.seen, std::vector<std::string>{std::to_string(QEvent::MouseButtonPress) + " 0,0"});
-    controller.layoutObjectAction("tag-M2.Side:5,5", "layoutobjectdblclick");
+    controller.mapActions().layoutObjectAction("tag-M2.Side:5,5", "layoutobjectdblclick");
     EXPECT_EQ(onArea.seen.size(), 1u);
 
     // A layout that is not the screen's (Desk is on M1) names nothing; the panel name then finds no layout.
     onArea.seen.clear();
-    controller.layoutObjectAction("tag-M2.Desk." + target->name + ":5,5", "layoutobjectmousedown");
+    controller.mapActions().layoutObjectAction("tag-M2.Desk." + target->name + ":5,5", "layoutobjectmousedown");
     EXPECT_TRUE(onPanel.seen.empty());
     EXPECT_TRUE(onArea.seen.empty());
     target->removeEventFilter(&onPanel);
@@ -1558,8 +1564,8 @@ TEST_F(LayoutActionsTest, WithoutAScreenNothingHappensAndWithoutAPanelTheLayoutA
 TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZero)
 {
     controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 10}) + layoutSection("Side", "S-1", {10}));
-    controller.showLayout(layout("Desk"), &m1, true, true);
-    controller.showLayout(layout("Side"), &m2, true, true);
+    controller.placement().showLayout(layout("Desk"), &m1, true, true);
+    controller.placement().showLayout(layout("Side"), &m2, true, true);
     auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
     EXPECT_EQ(options.getString(vms_common::kova_core_client::ClientOption::WebMapHost), "https://www.google.com");
     options.setString(vms_common::kova_core_client::ClientOption::WebMapHost, "http://127.0.0.1:9");
@@ -1568,17 +1574,17 @@ TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZe
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
 
-    controller.showMapPlace(0.0, 13.4);
-    controller.showMapPlace(52.5, 0.0);
+    controller.mapActions().showMapPlace(0.0, 13.4);
+    controller.mapActions().showMapPlace(52.5, 0.0);
     EXPECT_EQ(first->url(), "");
 
     // A selected panel without a viewer has no position to show.
     layout("Desk")->selectedPanel = layout("Desk")->panels.findByNumber(1);
-    controller.showGpsCoordinates();
+    controller.mapActions().showGpsCoordinates();
     EXPECT_EQ(first->url(), "");
     layout("Desk")->selectedPanel = nullptr;
 
-    controller.showMapPlace(52.5, 13.4);
+    controller.mapActions().showMapPlace(52.5, 13.4);
     EXPECT_EQ(first->url(), "http://127.0.0.1:9/maps/place/52.500000,13.400000");
     EXPECT_EQ(second->url(), "");
     options.setString(vms_common::kova_core_client::ClientOption::WebMapHost, "https://www.google.com");
@@ -1609,9 +1615,9 @@ TEST(LayoutServerLookupTest, ServersAreNamedAndFoundByAddressAsTheLayoutsAsk)
     waiting->SetHost("10.1.2.4");
     servers.AddServer(waiting);
     controller.setServer(nullptr);
-    EXPECT_EQ(controller.servers, nullptr);
+    EXPECT_EQ(controller.hooks().servers, nullptr);
     controller.setServer(&servers);
-    EXPECT_EQ(controller.deviceList, servers.MergedDevices());
+    EXPECT_EQ(controller.hooks().deviceList, servers.MergedDevices());
 
     // 10.1.2.3 as a socket keeps it: the first part in the first byte.
     uint32_t address = 0;
@@ -1669,12 +1675,12 @@ protected:
         m2.fullScreen = &sideFull;
         m1.window()->resize(800, 400);
         m1.window()->show();
-        controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+        controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, 7);
         capture->clear();
     }
     ~TargetActionTest() override
     {
-        controller.monitors.clear();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
         m1.setLayout(nullptr);
@@ -1770,13 +1776,13 @@ TEST_F(TargetActionTest, ALayoutBehindThatWentEndsTheFullScreenOnly)
     ASSERT_EQ(m1.layout(), &deskFull);
     // The layout behind is no longer one of the controller's.
     TLayout* desk = layout("Desk");
-    controller.layouts.erase(controller.layouts.begin() + controller.layouts.IndexOf(desk));
+    controller.hooks().layouts.erase(controller.hooks().layouts.begin() + controller.hooks().layouts.IndexOf(desk));
     capture->clear();
     controller.toggleFullScreen(PanelDisplaySettings(), &m1);
     EXPECT_EQ(deskFull.getDeviceId(), 0);
     EXPECT_TRUE(deskFull.background->isHidden());
     EXPECT_TRUE(auditLines().empty());
-    controller.layouts.Add(desk);
+    controller.hooks().layouts.Add(desk);
 }
 
 TEST_F(TargetActionTest, APlaybackActionKeepsPlaybackRunning)
@@ -1785,7 +1791,7 @@ TEST_F(TargetActionTest, APlaybackActionKeepsPlaybackRunning)
     auto clock = std::make_shared<vexor::test::playback::ManualClock>(45444.5);
     auto sync = std::make_shared<vms_common::kova_core_client::TPlaybackSynchronizer>(nullptr, clock);
     playbacks[0].setPlaybackSynchronizer(sync);
-    controller.setDeviceOnPanelNumber("D-1", 2, 12, 8);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 2, 12, 8);
     sync->playingChanged(true);
     ASSERT_TRUE(playbacks[0].playing());
     TLayout::TargetActionInfo info = action(12, 8, 6, 2, 4);
@@ -1814,16 +1820,16 @@ TEST_F(TargetActionTest, APanelNumberCountsTheVisibleVideoPanelsInReadingOrder)
     for (const NumberCase c : {NumberCase{1, 1}, NumberCase{2, 2}, NumberCase{4, 5}, NumberCase{5, 1}}) {
         SCOPED_TRACE(c.number);
         selected.clear();
-        controller.selectPanelByNumber(c.number);
+        controller.targetPanels().selectPanelByNumber(c.number);
         ASSERT_FALSE(selected.empty());
         EXPECT_EQ(selected.front(), c.panel);
     }
     EXPECT_EQ(target()->deviceId, 7);
-    controller.inputBlocked = 1;
+    controller.hooks().inputBlocked = 1;
     selected.clear();
-    controller.selectPanelByNumber(2);
+    controller.targetPanels().selectPanelByNumber(2);
     EXPECT_TRUE(selected.empty());
-    controller.inputBlocked = 0;
+    controller.hooks().inputBlocked = 0;
 }
 
 class FakeMapPanels : public MapPanelCtrl {
@@ -1882,8 +1888,8 @@ class DisplayStylesTest : public PanelDeviceTest {
 protected:
     DisplayStylesTest()
     {
-        controller.osdStyleCtrl->load(osdStylesTextOf({osdStyle(1, "Default", 9), osdStyle(3, "Night", 20)}));
-        controller.osmCtrl->loadFromXml(osmStylesTextOf({messageStyle("Doors")}));
+        controller.hooks().osdStyleCtrl->load(osdStylesTextOf({osdStyle(1, "Default", 9), osdStyle(3, "Night", 20)}));
+        controller.hooks().osmCtrl->loadFromXml(osmStylesTextOf({messageStyle("Doors")}));
     }
 };
 
@@ -1899,24 +1905,24 @@ TEST_F(DisplayStylesTest, NewStylesReachEveryPanelAsItsIdAndNameSay)
 
     const std::string osdText =
         osdStylesTextOf({osdStyle(1, "Default", 9), osdStyle(3, "Night", 20), osdStyle(4, "Day", 11)});
-    controller.setOsdStyles(osdText);
-    ASSERT_EQ(controller.osdStyleCtrl->styles.items.size(), 3u);
+    controller.displayStyles().setOsdStyles(osdText);
+    ASSERT_EQ(controller.hooks().osdStyleCtrl->styles.items.size(), 3u);
     EXPECT_EQ(video("Desk", 1)->getOsdStyle().fontSize, 9);
     EXPECT_EQ(video("Desk", 2)->getOsdStyle().fontSize, 20);
     EXPECT_EQ(video("Desk", 5)->getOsdStyle().fontSize, 14);
     ASSERT_TRUE(video("Desk", 1)->osmConfig.has_value());
     EXPECT_EQ(video("Desk", 1)->osmConfig->name, "Doors");
     EXPECT_FALSE(video("Desk", 2)->osmConfig.has_value());
-    EXPECT_EQ(controller.osdStylesText(), osdText);
+    EXPECT_EQ(controller.displayStyles().osdStylesText(), osdText);
 
     OSMModel exit = messageStyle("Exit");
     exit.setBoxCount(2, false);
-    controller.setOnScreenMessages(osmStylesTextOf({messageStyle("Doors"), exit}));
-    ASSERT_EQ(controller.osmCtrl->model.items.size(), 2u);
-    EXPECT_EQ(controller.osmCtrl->model.items[1].boxes.size(), 2u);
+    controller.displayStyles().setOnScreenMessages(osmStylesTextOf({messageStyle("Doors"), exit}));
+    ASSERT_EQ(controller.hooks().osmCtrl->model.items.size(), 2u);
+    EXPECT_EQ(controller.hooks().osmCtrl->model.items[1].boxes.size(), 2u);
     // What the settings bar stores reads back as the same styles.
     OSMCtrl readBack;
-    readBack.loadFromXml(controller.osmStylesText());
+    readBack.loadFromXml(controller.displayStyles().osmStylesText());
     ASSERT_EQ(readBack.model.items.size(), 2u);
     EXPECT_EQ(readBack.model.items[1].name, "Exit");
     EXPECT_EQ(readBack.model.items[1].id, exit.id);
@@ -1925,27 +1931,27 @@ TEST_F(DisplayStylesTest, NewStylesReachEveryPanelAsItsIdAndNameSay)
 
 TEST_F(DisplayStylesTest, MacroActionsPutAStyleOnTheNamedPanelsOrTheLastLayoutsSelectedOne)
 {
-    controller.applyOnScreenMessage("DOORS", "D-1", 2);
+    controller.displayStyles().applyOnScreenMessage("DOORS", "D-1", 2);
     EXPECT_TRUE(video("Desk", 2)->osmConfig.has_value());
     EXPECT_FALSE(video("Desk", 1)->osmConfig.has_value());
-    controller.applyOnScreenMessage("doors", "S-1", 0);
+    controller.displayStyles().applyOnScreenMessage("doors", "S-1", 0);
     EXPECT_TRUE(video("Side", 1)->osmConfig.has_value());
-    controller.applyOnScreenMessage("Nothing", "D-1", 0);
-    controller.applyOnScreenMessage("Doors", "X-9", 0);
+    controller.displayStyles().applyOnScreenMessage("Nothing", "D-1", 0);
+    controller.displayStyles().applyOnScreenMessage("Doors", "X-9", 0);
     EXPECT_FALSE(video("Desk", 1)->osmConfig.has_value());
 
-    controller.selectOsdStyle("night", "Desk", 5);
+    controller.displayStyles().selectOsdStyle("night", "Desk", 5);
     EXPECT_EQ(video("Desk", 5)->getOsdStyle().fontSize, 20);
     EXPECT_EQ(video("Desk", 5)->osdStyleId, 3);
     EXPECT_NE(video("Desk", 1)->getOsdStyle().fontSize, 20);
-    controller.selectOsdStyle("Night", "Nowhere", 0);
-    controller.selectOsdStyle("Unknown", "Desk", 0);
+    controller.displayStyles().selectOsdStyle("Night", "Nowhere", 0);
+    controller.displayStyles().selectOsdStyle("Unknown", "Desk", 0);
     EXPECT_NE(video("Desk", 2)->getOsdStyle().fontSize, 20);
 
     // Without a layout: the last layout's selected video panel.
-    ASSERT_EQ(controller.lastLayout, layout("Side"));
+    ASSERT_EQ(controller.hooks().lastLayout, layout("Side"));
     layout("Side")->selectedPanel = layout("Side")->panels.findByNumber(1);
-    controller.selectOsdStyle("Night", "", 0);
+    controller.displayStyles().selectOsdStyle("Night", "", 0);
     EXPECT_EQ(video("Side", 1)->osdStyleId, 3);
     layout("Side")->selectedPanel = nullptr;
 }
@@ -1955,22 +1961,22 @@ TEST_F(DisplayStylesTest, AMapCameraIsSignalledOrShownThroughTheActiveLayoutsTar
     auto* device = devices.get(1);  // 12/8
     device->CameraUid->setText("uid-8");
     std::vector<std::string> signalled;
-    controller.onMapDeviceSignal = [&](uint64_t serverId, int32_t deviceId) {
+    controller.hooks().onMapDeviceSignal = [&](uint64_t serverId, int32_t deviceId) {
         signalled.push_back(std::to_string(serverId) + "/" + std::to_string(deviceId));
     };
     auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
     options.setBool(vms_common::kova_core_client::ClientOption::EnableOperatorMapSignal, true);
-    controller.showMapDeviceByUid("uid-8");
+    controller.mapActions().showMapDeviceByUid("uid-8");
     options.setBool(vms_common::kova_core_client::ClientOption::EnableOperatorMapSignal, false);
     EXPECT_EQ(signalled, std::vector<std::string>{"12/8"});
     EXPECT_EQ(qobject_cast<TfoViewerPanelTarget*>(layout("Desk")->panels.findByNumber(3))->deviceId, 0);
 
     // Without the signal: a live target action of the active layout, which its watching target panel takes.
     TargetActionDispatch dispatch(controller);
-    controller.showMapDeviceByUid("uid-8");
+    controller.mapActions().showMapDeviceByUid("uid-8");
     EXPECT_EQ(qobject_cast<TfoViewerPanelTarget*>(layout("Desk")->panels.findByNumber(3))->deviceId, 8);
     EXPECT_EQ(signalled.size(), 1u);
-    controller.showMapDeviceByUid("uid-none");
+    controller.mapActions().showMapDeviceByUid("uid-none");
     EXPECT_EQ(signalled.size(), 1u);
 }
 
@@ -1978,13 +1984,13 @@ TEST_F(DisplayStylesTest, MapImagesReachTheMapPanelsOfEveryLayout)
 {
     auto maps = std::make_unique<FakeMapPanels>();
     FakeMapPanels* recorded = maps.get();
-    controller.mapPanelCtrl = std::move(maps);
+    controller.hooks().mapPanelCtrl = std::move(maps);
     controller.setLayoutsText(layoutSection("Plan", "P-1", {11, 1, 11}) + layoutSection("Desk", "D-1", {1}));
-    for (TLayout* each : controller.layouts) {
+    for (TLayout* each : controller.hooks().layouts) {
         each->loadPanelsFromIni(true);
     }
     recorded->calls.clear();
-    controller.setMapImage("floor", QByteArray("abc"));
+    controller.mapActions().setMapImage("floor", QByteArray("abc"));
     EXPECT_EQ(recorded->calls, (std::vector<std::string>{"image floor on 11 3", "image floor on 11 3"}));
     controller.setLayoutsText("");
     EXPECT_EQ(recorded->calls.back(), "reloaded");
@@ -1996,7 +2002,7 @@ TEST_F(DisplayStylesTest, ANewLayoutsTextBecomesTheRecordsAndItsOldIconsGetTheir
 {
     auto maps = std::make_unique<FakeMapPanels>();
     FakeMapPanels* recorded = maps.get();
-    controller.mapPanelCtrl = std::move(maps);
+    controller.hooks().mapPanelCtrl = std::move(maps);
     QBaseConfigCtrl* items = ConfigCtrlRegistry::instance().controller(11);
     ASSERT_NE(items, nullptr);
     auto icon = std::make_shared<vms_common::config::MapItemConfig>();
@@ -2065,9 +2071,9 @@ TEST(LayoutServerAddress_netns, AServerOnThisMachineIsGivenByItsAddressInTheHint
     }
     std::array<TCtrlPlayback, 2> playbacks;
     TCtrlLayout controller(playbacks);
-    ASSERT_NE(controller.localAdapters, nullptr);
-    ASSERT_TRUE(controller.localAdapters->containsAddress("10.88.0.7"));
-    const std::string first = controller.localAdapters->firstAddress();
+    ASSERT_NE(controller.hooks().localAdapters, nullptr);
+    ASSERT_TRUE(controller.hooks().localAdapters->containsAddress("10.88.0.7"));
+    const std::string first = controller.hooks().localAdapters->firstAddress();
     ASSERT_TRUE(first == "10.77.0.5" || first == "10.88.0.7") << first;
     vms_common::kova_core_client::TKovaServerList servers(true);
     const auto add = [&servers](uint64_t id, const std::string& host) {
@@ -2094,7 +2100,7 @@ TEST(LayoutServerAddress_netns, AServerOnThisMachineIsGivenByItsAddressInTheHint
         {2, "10.88.0.31", "10.88.0.7"},  // a name that resolves to loopback
         {3, "10.77.0.9", "10.77.0.5"},  // one of this machine's addresses: the one in the hint's subnet
         // No adapter in the hint's subnet: the first address, in the system's order of the interfaces.
-        {1, "192.168.1.1", controller.localAdapters->firstAddress()},
+        {1, "192.168.1.1", controller.hooks().localAdapters->firstAddress()},
         {4, "10.77.0.9", "10.99.0.1"},  // another machine: its own address
         {5, "10.77.0.9", "recorder.invalid"},  // a name nobody resolves stays as it is
         {9, "10.77.0.9", ""},  // no such server
@@ -2169,23 +2175,23 @@ TEST_F(LayoutEventsTest, EverySlotOfTheTableIsFilledAndTheOwnersCallbacksAreCopi
         EXPECT_FALSE(row.filled(fresh)) << row.row << " " << row.slot;
     }
     std::vector<std::string> told;
-    controller.findButtonMacro = [&told](const std::string& key) {
+    controller.hooks().findButtonMacro = [&told](const std::string& key) {
         told.push_back("find " + key);
         return QStringLiteral("uid-1");
     };
-    controller.editButtonMacro = [&told](const std::string& key, const QString& current) {
+    controller.hooks().editButtonMacro = [&told](const std::string& key, const QString& current) {
         told.push_back("edit " + key + " " + current.toStdString());
         return QStringLiteral("uid-2");
     };
-    controller.onLivePanelText = [&told](const std::string& text) { told.push_back("text " + text); };
-    controller.onSaveLayouts = [&told] { told.emplace_back("save"); };
+    controller.hooks().onLivePanelText = [&told](const std::string& text) { told.push_back("text " + text); };
+    controller.hooks().onSaveLayouts = [&told] { told.emplace_back("save"); };
     controller.assignLayoutEvents(&fresh);
     for (const LayoutSlotRow& row : table) {
         EXPECT_EQ(row.filled(fresh), row.filledHere) << row.row << " " << row.slot;
     }
     // Copies: what the owner installs later reaches only layouts wired later.
-    controller.findButtonMacro = nullptr;
-    controller.onSaveLayouts = nullptr;
+    controller.hooks().findButtonMacro = nullptr;
+    controller.hooks().onSaveLayouts = nullptr;
     EXPECT_EQ(fresh.buttonCaptionQuery("Desk.b1"), QStringLiteral("uid-1"));
     EXPECT_EQ(fresh.buttonTextQuery("Desk.b1", QStringLiteral("old")), QStringLiteral("uid-2"));
     fresh.onLiveKey("Desk.Panel1.2");
@@ -2199,37 +2205,37 @@ TEST_F(LayoutEventsTest, EverySlotOfTheTableIsFilledAndTheOwnersCallbacksAreCopi
 
 TEST_F(LayoutEventsTest, SequenceSlotsStartTheGroupOnTheNamedPanelOfAShownLayout)
 {
-    controller.setDeviceGroupsText(
+    controller.cameraSequences().setDeviceGroupsText(
         "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
         "device.1.serverid=12\r\n[b]\r\nname=Yard\r\ncount=1\r\ndevice.0.deviceid=9\r\ndevice.0.serverid=13\r\n");
     TLayout* desk = layout("Desk");
     desk->onPanelTextAction("D-1", 1, QStringLiteral("Yard"));
-    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    ASSERT_EQ(controller.hooks().sequences.panelSequences().size(), 1u);
     EXPECT_EQ(video("Desk", 1)->serverId, 13u);
     EXPECT_EQ(video("Desk", 1)->deviceId, 9);
     EXPECT_EQ(desk->selectedPanel, desk->panels.findByNumber(1));
     // By index on the same panel: replaces its sequence.
     desk->onPanelAction("D-1", 1, 0);
-    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
-    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
+    ASSERT_EQ(controller.hooks().sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.hooks().sequences.panelSequences()[0].groupName, "Gate");
     EXPECT_EQ(video("Desk", 1)->deviceId, 7);
     // A layout on no screen, an index outside the groups, a playback panel: nothing.
     desk->onPanelAction("F-1", 1, 1);
     desk->onPanelAction("D-1", 1, 2);
     desk->onPanelAction("D-1", 2, 1);
-    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
-    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
+    ASSERT_EQ(controller.hooks().sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.hooks().sequences.panelSequences()[0].groupName, "Gate");
     // The macro action's name is matched ignoring case; an unknown name selects nothing.
     desk->selectedPanel = nullptr;
-    controller.startSequenceOnPanelByName("unknown", "D-1", 1);
+    controller.cameraSequences().startSequenceOnPanelByName("unknown", "D-1", 1);
     EXPECT_EQ(desk->selectedPanel, nullptr);
-    controller.startSequenceOnPanelByName("yard", "D-1", 1);
-    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Yard");
+    controller.cameraSequences().startSequenceOnPanelByName("yard", "D-1", 1);
+    EXPECT_EQ(controller.hooks().sequences.panelSequences()[0].groupName, "Yard");
     // The camera shown first goes through the device assignment, with its audit line.
     EXPECT_EQ(auditLines().back(), "anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,ServerId=13,DeviceId=9");
     // A camera chosen by hand ends the sequence.
     desk->onDeviceDropped("D-1", 1, 12, 8);
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
     desk->selectedPanel = nullptr;
 }
 
@@ -2258,62 +2264,62 @@ private:
 
 TEST_F(LayoutServicesTest, APanelSelectionGoesWithItsLayoutUnlessTheOptionKeepsIt)
 {
-    controller.clearAllMonitors();
-    controller.showLayout(layout("Side"), &m1, false, true);
-    ASSERT_EQ(controller.lastLayout, layout("Side"));
+    controller.placement().clearAllMonitors();
+    controller.placement().showLayout(layout("Side"), &m1, false, true);
+    ASSERT_EQ(controller.hooks().lastLayout, layout("Side"));
     TfoViewerPanel* sidePanel = layout("Side")->panels.findByNumber(1);
     sidePanel->setSelected(true);
     // Another layout on the other screen: the selection of the one before goes.
-    controller.showLayout(layout("Desk"), &m2, false, true);
+    controller.placement().showLayout(layout("Desk"), &m2, false, true);
     EXPECT_EQ(m1.layout(), layout("Side"));
     EXPECT_FALSE(sidePanel->selected);
-    EXPECT_EQ(controller.lastLayout, layout("Desk"));
+    EXPECT_EQ(controller.hooks().lastLayout, layout("Desk"));
 
     ScopedClientOption keep(vms_common::kova_core_client::ClientOption::KeepPanelSelection, true);
     TfoViewerPanel* kept = layout("Desk")->panels.findByNumber(1);
     kept->setSelected(true);
-    controller.showLayout(layout("Full Screen"), &m1, false, true);
+    controller.placement().showLayout(layout("Full Screen"), &m1, false, true);
     EXPECT_TRUE(kept->selected);
-    EXPECT_EQ(controller.lastLayout, layout("Desk"));
+    EXPECT_EQ(controller.hooks().lastLayout, layout("Desk"));
 }
 
 TEST_F(LayoutServicesTest, LayoutsAreShownByListIndexMonitorIdentifierMultiLayoutAndPreviousLayout)
 {
-    controller.clearAllMonitors();
+    controller.placement().clearAllMonitors();
     capture->clear();
-    EXPECT_TRUE(controller.showListLayout(0, 1));  // Desk on M2, as a command
+    EXPECT_TRUE(controller.placement().showListLayout(0, 1));  // Desk on M2, as a command
     EXPECT_EQ(m2.layout(), layout("Desk"));
-    EXPECT_FALSE(controller.showListLayout(7, 1));
-    EXPECT_FALSE(controller.showExternalLayout(0, 0));
+    EXPECT_FALSE(controller.placement().showListLayout(7, 1));
+    EXPECT_FALSE(controller.placement().showExternalLayout(0, 0));
 
-    controller.showLayoutOnNamedMonitor("id-M1", layout("Side")->getTagText(), false);
+    controller.placement().showLayoutOnNamedMonitor("id-M1", layout("Side")->getTagText(), false);
     EXPECT_EQ(m1.layout(), layout("Side"));
-    controller.showLayoutOnNamedMonitor("id-none", layout("Desk")->getTagText(), false);
-    controller.showLayoutOnNamedMonitor("id-M1", QStringLiteral("no such tag"), false);
+    controller.placement().showLayoutOnNamedMonitor("id-none", layout("Desk")->getTagText(), false);
+    controller.placement().showLayoutOnNamedMonitor("id-M1", QStringLiteral("no such tag"), false);
     EXPECT_EQ(m1.layout(), layout("Side"));
 
     // A multi-layout: one layout per monitor in monitor order; names no layout has are left out.
-    controller.applyMultiLayout({"Desk", "Nowhere", "Side"});
+    controller.placement().applyMultiLayout({"Desk", "Nowhere", "Side"});
     EXPECT_EQ(m1.layout(), layout("Desk"));
     EXPECT_EQ(m2.layout(), nullptr);  // it showed Desk, which went to M1
     // The rows of a multi-layout configuration: monitor identifier and layout tag from their own columns.
-    controller.applyMultiLayoutRows(
+    controller.placement().applyMultiLayoutRows(
         {{"id-M2", layout("Side")->getTagText()}, {"", layout("Desk")->getTagText()}, {"id-M1", QString()}});
     EXPECT_EQ(m2.layout(), layout("Side"));
     EXPECT_EQ(m1.layout(), layout("Desk"));
 
     // The previous layout, while it still exists; else the screen is cleared.
     m1.previous = layout("Side");
-    controller.showPreviousLayout();
+    controller.placement().showPreviousLayout();
     EXPECT_EQ(m1.layout(), layout("Side"));
     TLayout gone;
     m1.previous = &gone;
-    controller.showPreviousLayout();
+    controller.placement().showPreviousLayout();
     EXPECT_EQ(m1.layout(), nullptr);
     m1.previous = nullptr;
 
-    controller.showLayout(layout("Desk"), &m1, false, true);
-    controller.setOriginalLayout();
+    controller.placement().showLayout(layout("Desk"), &m1, false, true);
+    controller.placement().setOriginalLayout();
     EXPECT_EQ(m1.original, layout("Desk"));
 }
 
@@ -2329,9 +2335,9 @@ TEST_F(LayoutServicesTest, InputReachesTheActiveLayoutsSelectedPanelOnlyWhileItI
     m1.window()->hide();
     EXPECT_FALSE(controller.forwardInputEvent(&remove));
     m1.window()->show();
-    controller.inputBlocked = 1;
+    controller.hooks().inputBlocked = 1;
     EXPECT_FALSE(controller.forwardInputEvent(&remove));
-    controller.inputBlocked = 0;
+    controller.hooks().inputBlocked = 0;
     EXPECT_TRUE(controller.forwardInputEvent(&remove));
     EXPECT_EQ(deletes, 1);
     m1.window()->hide();
@@ -2341,10 +2347,10 @@ TEST_F(LayoutServicesTest, InputReachesTheActiveLayoutsSelectedPanelOnlyWhileItI
 TEST_F(LayoutServicesTest, PanelServicesRestartAndForgetWhatTheyAreToldTo)
 {
     auto* live = video("Desk", 1);
-    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
-    controller.onServerRemoved(12);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.panelDevices().onServerRemoved(12);
     EXPECT_EQ(live->deviceCaption(), "");
-    controller.restartPanelByTag(live->getTagText().toStdString());
+    controller.panelDevices().restartPanelByTag(live->getTagText().toStdString());
     EXPECT_EQ(live->deviceId, 7);
 
     // Viewer macros that are deleted leave the button panels that ran them.
@@ -2357,11 +2363,11 @@ TEST_F(LayoutServicesTest, PanelServicesRestartAndForgetWhatTheyAreToldTo)
     ASSERT_NE(second, nullptr);
     first->setMacroUid(QStringLiteral("macro-1"));
     second->setMacroUid(QStringLiteral("macro-2"));
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     controller.removeButtonMacroReferences(QStringLiteral("macro-1"));
     EXPECT_TRUE(first->macroUid.isEmpty());
     EXPECT_EQ(second->macroUid, QStringLiteral("macro-2"));
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
 }
 
 // A viewer macro renamed to a button's key ("<layout>.<button>") becomes the macro of that button when it has
@@ -2384,19 +2390,19 @@ TEST_F(LayoutServicesTest, ARenamedMacroBindsTheButtonWithoutAMacroThatItsNameNa
     controller.updateButtonPanels(QStringLiteral("macro-7"));
     EXPECT_TRUE(door->macroUid.isEmpty()) << "without the lookup nothing is known";
 
-    controller.findButtonMacro = [&uidsByName](const std::string& key) {
+    controller.hooks().findButtonMacro = [&uidsByName](const std::string& key) {
         const auto found = uidsByName.find(key);
         return found != uidsByName.end() ? found->second : QString();
     };
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     controller.updateButtonPanels(QStringLiteral("macro-8"));
     EXPECT_TRUE(door->macroUid.isEmpty());
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
     controller.updateButtonPanels(QStringLiteral("macro-7"));
     EXPECT_EQ(door->macroUid, QStringLiteral("macro-7"));
     EXPECT_EQ(bell->macroUid, QStringLiteral("macro-bell"));
-    EXPECT_TRUE(controller.layoutsChanged);
-    controller.findButtonMacro = nullptr;
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
+    controller.hooks().findButtonMacro = nullptr;
 }
 
 // A server's text for a viewer macro shows on the second line of the buttons that run that macro (the
@@ -2414,13 +2420,13 @@ TEST_F(LayoutServicesTest, AMacrosTextShowsOnTheButtonsThatRunIt)
     gate->setName("Gate");
     bell->setName("Bell");
     bell->setSubCaption(QStringLiteral("ring"));
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
 
     controller.showMacroText("buttons.GATE", "Gate opened\r\nat 12:00");
     EXPECT_EQ(gate->subCaption, QStringLiteral("Gate opened  at 12:00"));
     EXPECT_EQ(bell->subCaption, QStringLiteral("ring"));
     EXPECT_FALSE(layout("Unseen")->panelsLoaded);
-    EXPECT_FALSE(controller.layoutsChanged) << "a text of the moment, not a change to save";
+    EXPECT_FALSE(controller.hooks().layoutsChanged) << "a text of the moment, not a change to save";
 
     controller.showMacroText("Buttons.Gate", std::string(500, 'x'));
     EXPECT_EQ(gate->subCaption.size(), TCtrlLayout::kMostMacroText);
@@ -2437,17 +2443,18 @@ TEST_F(LayoutServicesTest, EditModeReachesEveryLayoutAndForgetsTheSequences)
     TLayout external;
     external.sectionName = "Video Tags";
     controller.addExternalLayout(&external);
-    controller.setDeviceGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
-    ASSERT_TRUE(controller.sequences.start(layout("Desk"), layout("Desk")->getPanel(0),
-                                           controller.sequences.deviceSequences()[0]));
+    controller.cameraSequences().setDeviceGroupsText(
+        "[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
+    ASSERT_TRUE(controller.hooks().sequences.start(layout("Desk"), layout("Desk")->getPanel(0),
+                                                   controller.hooks().sequences.deviceSequences()[0]));
     controller.setEditMode(true);
-    EXPECT_TRUE(controller.editMode);
+    EXPECT_TRUE(controller.hooks().editMode);
     EXPECT_TRUE(layout("Desk")->editMode);
     EXPECT_TRUE(external.editMode);
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
     controller.setEditMode(false);
     EXPECT_FALSE(external.editMode);
-    controller.externalLayouts.Clear();
+    controller.hooks().externalLayouts.Clear();
 
     controller.resetMonitors();
     EXPECT_EQ(m1.layout(), nullptr);
@@ -2468,15 +2475,15 @@ TEST_F(LayoutServicesTest, ConfigurationRecordsNameTheDeviceAndTheGroupOfAMonito
     registry.setConfigs(3, {device});
     TLayout* desk = layout("Desk");
     desk->selectedPanel = desk->panels.findByNumber(1);
-    controller.setDeviceByUid("-");
-    controller.setDeviceByUid("cam-unknown");
+    controller.panelDevices().setDeviceByUid("-");
+    controller.panelDevices().setDeviceByUid("cam-unknown");
     EXPECT_EQ(video("Desk", 1)->serverId, 0u);
-    controller.setDeviceByUid("cam-x");
+    controller.panelDevices().setDeviceByUid("cam-x");
     EXPECT_EQ(video("Desk", 1)->serverId, 13u);
     EXPECT_EQ(video("Desk", 1)->deviceId, 7);
 
     // Each device group becomes a record; a record's uid starts its group.
-    controller.setDeviceGroupsText(
+    controller.cameraSequences().setDeviceGroupsText(
         "[b]\r\nid=g-2\r\nname=Yard\r\ninterval=9\r\ncount=1\r\ndevice.0.deviceid=9\r\ndevice.0.serverid=13\r\n"
         "[a]\r\nid=g-1\r\nname=Gate\r\ncount=1\r\ndevice.0.deviceid=8\r\ndevice.0.serverid=12\r\n");
     QBaseConfigCtrl* groups = registry.controller(5);
@@ -2484,13 +2491,13 @@ TEST_F(LayoutServicesTest, ConfigurationRecordsNameTheDeviceAndTheGroupOfAMonito
     EXPECT_EQ(groups->configModel()->rowCount(), 2);
     EXPECT_EQ(groups->data(QStringLiteral("g-2"), "Name", false).toString(), QStringLiteral("Yard"));
     EXPECT_EQ(groups->data(QStringLiteral("g-2"), "DeviceSequenceInterval", false).toInt(), 9);
-    controller.startSequenceByGroupUid("");
-    EXPECT_TRUE(controller.sequences.panelSequences().empty());
-    controller.startSequenceByGroupUid("g-1");
-    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
-    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
+    controller.cameraSequences().startSequenceByGroupUid("");
+    EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
+    controller.cameraSequences().startSequenceByGroupUid("g-1");
+    ASSERT_EQ(controller.hooks().sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.hooks().sequences.panelSequences()[0].groupName, "Gate");
     EXPECT_EQ(video("Desk", 1)->deviceId, 8);
-    controller.stopSelectedPanelSequence();
+    controller.cameraSequences().stopSelectedPanelSequence();
     desk->selectedPanel = nullptr;
     registry.clear(3);
     registry.clear(5);
@@ -2541,18 +2548,18 @@ class PanelViewerTest : public PanelDeviceTest {
 protected:
     PanelViewerTest()
     {
-        controller.mediaService = media;
+        controller.hooks().mediaService = media;
         controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 1, 10, 9}) + layoutSection("Side", "S-1", {1, 9}));
         for (RecordingMonitor* monitor : {&m1, &m2}) {
             monitor->window()->resize(800, 400);
             monitor->window()->show();
         }
-        controller.showLayout(layout("Desk"), &m1, true, true);
-        controller.showLayout(layout("Side"), &m2, true, true);
+        controller.placement().showLayout(layout("Desk"), &m1, true, true);
+        controller.placement().showLayout(layout("Side"), &m2, true, true);
     }
     ~PanelViewerTest() override
     {
-        controller.onViewerSelected = nullptr;
+        controller.hooks().onViewerSelected = nullptr;
         for (RecordingMonitor* monitor : {&m1, &m2}) {
             monitor->window()->hide();
         }
@@ -2610,7 +2617,7 @@ TEST_F(PanelViewerTest, TheOwnerHearsTheViewersSelectionStateAndTheViewerKeepsIt
         layout("Desk")->selectedPanel = nullptr;
         layout("Side")->selectedPanel = nullptr;
         if (c.selectedElsewhere == 2 || c.selectedElsewhere == 3) {
-            controller.setDeviceOnPanelNumber("S-1", 1, c.selectedElsewhere == 2 ? 12 : 13, device);
+            controller.panelDevices().setDeviceOnPanelNumber("S-1", 1, c.selectedElsewhere == 2 ? 12 : 13, device);
             ASSERT_TRUE(side->viewer());
             layout("Side")->selectedPanel = side;
         } else if (c.selectedElsewhere == 1) {
@@ -2622,17 +2629,17 @@ TEST_F(PanelViewerTest, TheOwnerHearsTheViewersSelectionStateAndTheViewerKeepsIt
         const PanelViewerMedia::Viewer viewer = media->viewerFor(12, device);
         viewer->panelFlag = c.ownFlag;
         std::vector<bool> heard;
-        controller.onViewerSelected = [&](const PanelViewerMedia::Viewer& selected) {
+        controller.hooks().onViewerSelected = [&](const PanelViewerMedia::Viewer& selected) {
             ASSERT_EQ(selected, viewer);
             heard.push_back(selected->panelFlag);
         };
 
-        controller.setDeviceOnPanelNumber("D-1", 1, 12, device);
+        controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, device);
 
         ASSERT_EQ(panel->viewer(), viewer);
         EXPECT_EQ(heard, std::vector<bool>{c.heard});
         EXPECT_EQ(viewer->panelFlag, c.ownFlag);
-        controller.onViewerSelected = nullptr;
+        controller.hooks().onViewerSelected = nullptr;
         panel->selected = false;
     }
     layout("Desk")->selectedPanel = nullptr;
@@ -2646,13 +2653,13 @@ TEST_F(PanelViewerTest, TheViewersFlagComesBackWhenTheOwnerThrows)
     viewer->panelFlag = false;
     // Another monitor's selected panel shows another camera: the panel's viewer counts as selected.
     layout("Side")->selectedPanel = video("Side", 1);
-    controller.setDeviceOnPanelNumber("S-1", 1, 13, 9);
-    controller.onViewerSelected = [](const PanelViewerMedia::Viewer& selected) {
+    controller.panelDevices().setDeviceOnPanelNumber("S-1", 1, 13, 9);
+    controller.hooks().onViewerSelected = [](const PanelViewerMedia::Viewer& selected) {
         if (selected->panelFlag) {
             throw std::runtime_error("owner failed");
         }
     };
-    EXPECT_THROW(controller.setDeviceOnPanelNumber("D-1", 1, 12, 8), std::runtime_error);
+    EXPECT_THROW(controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, 8), std::runtime_error);
     EXPECT_FALSE(viewer->panelFlag);
     layout("Side")->selectedPanel = nullptr;
     video("Desk", 1)->selected = false;
@@ -2674,8 +2681,8 @@ struct ZoomCase {
 // whole picture leaves the zoom as it was.
 TEST_F(PanelViewerTest, AZoomRectangleReachesTheSelectedVideoPanelOfTheActiveLayoutOnly)
 {
-    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
-    controller.setDeviceOnPanelNumber("S-1", 1, 12, 8);
+    controller.panelDevices().setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.panelDevices().setDeviceOnPanelNumber("S-1", 1, 12, 8);
     setFrameSize(video("Desk", 1), 1280, 720);
     setFrameSize(video("Side", 1), 1280, 720);
     const double sideZoom = video("Side", 1)->getZoom().zoom;
@@ -2694,7 +2701,7 @@ TEST_F(PanelViewerTest, AZoomRectangleReachesTheSelectedVideoPanelOfTheActiveLay
         SCOPED_TRACE(c.what);
         layout("Desk")->selectedPanel = c.selected > 0 ? layout("Desk")->panels.findByNumber(c.selected) : nullptr;
         layout("Side")->selectedPanel = c.selected < 0 ? video("Side", 1) : nullptr;
-        controller.zoomSelectedPanel(c.rectangle[0], c.rectangle[1], c.rectangle[2], c.rectangle[3]);
+        controller.panelDevices().zoomSelectedPanel(c.rectangle[0], c.rectangle[1], c.rectangle[2], c.rectangle[3]);
         EXPECT_EQ(video("Desk", 1)->getZoom().zoom, c.zoom);
         EXPECT_EQ(video("Desk", 1)->getZoom().panX, c.panX);
         EXPECT_EQ(video("Desk", 1)->getZoom().panY, c.panY);
@@ -2790,7 +2797,7 @@ TEST_F(PanelViewerTest, TheWebMapOpensAtThePositionOfTheSelectedPanelsLastPictur
         ++device;
         html()->setUrl("http://127.0.0.1:9/start");
         TfoViewerPanelVideo* panel = c.deskSelected ? video("Desk", 1) : video("Side", 1);
-        controller.setDeviceOnPanelNumber(c.deskSelected ? "D-1" : "S-1", 1, 12, device);
+        controller.panelDevices().setDeviceOnPanelNumber(c.deskSelected ? "D-1" : "S-1", 1, 12, device);
         ASSERT_TRUE(panel->viewer());
         if (c.picture > 0) {
             std::shared_ptr<vms_common::kova_core_client::MediaOutputTask> step = addOutputStep(*panel->viewer());
@@ -2805,7 +2812,7 @@ TEST_F(PanelViewerTest, TheWebMapOpensAtThePositionOfTheSelectedPanelsLastPictur
         layout("Desk")->selectedPanel = c.deskSelected ? panel : nullptr;
         layout("Side")->selectedPanel = c.deskSelected ? nullptr : panel;
 
-        controller.showGpsCoordinates();
+        controller.mapActions().showGpsCoordinates();
 
         EXPECT_EQ(html()->url(), c.address.empty() ? "http://127.0.0.1:9/start" : c.address);
     }
@@ -2825,8 +2832,8 @@ protected:
     TargetControlsTabTest()
     {
         controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 2, 4, 9}) + layoutSection("Side", "S-1", {9, 2}));
-        controller.showLayout(layout("Desk"), &m1, true, true);
-        controller.showLayout(layout("Side"), &m2, true, true);
+        controller.placement().showLayout(layout("Desk"), &m1, true, true);
+        controller.placement().showLayout(layout("Side"), &m2, true, true);
         capture->clear();
     }
     TfoViewerPanelControlsLivePlayback* controls(const std::string& name)

@@ -51,43 +51,43 @@ class LayoutEditingRealViewsTest : public ::testing::Test, protected layouts_tes
 protected:
     LayoutEditingRealViewsTest()
     {
-        controller.userName = "u";
+        controller.hooks().userName = "u";
         auto managerForm = std::make_unique<TfoLayoutManagerView>();
         manager = managerForm.get();
-        manager->observe(controller.layoutModel);
-        controller.layoutManager = std::move(managerForm);
+        manager->observe(controller.hooks().layoutModel);
+        controller.hooks().layoutManager = std::move(managerForm);
         auto newLayoutForm = std::make_unique<TfoNewLayoutDialog>();
         newLayout = newLayoutForm.get();
         newLayout->init();
-        controller.layoutModel.addView(newLayout);
-        controller.newLayoutDialog = std::move(newLayoutForm);
-        controller.nameDialog = std::make_unique<TfoAddItemDialog>();
+        controller.hooks().layoutModel.addView(newLayout);
+        controller.hooks().newLayoutDialog = std::move(newLayoutForm);
+        controller.hooks().nameDialog = std::make_unique<TfoAddItemDialog>();
         auto historyForm = std::make_unique<TfoEventHistorySettingsDialog>();
         history = historyForm.get();
-        controller.eventHistorySettings = std::move(historyForm);
-        controller.monitors.push_back(&m1);
+        controller.hooks().eventHistorySettings = std::move(historyForm);
+        controller.hooks().monitors.push_back(&m1);
         m1.selected = true;
-        controller.clientResolutions = {{800, 600}, {1280, 720}, {1920, 1080}};
-        controller.askQuestion = [this](const QString& text) {
+        controller.hooks().clientResolutions = {{800, 600}, {1280, 720}, {1920, 1080}};
+        controller.hooks().askQuestion = [this](const QString& text) {
             questions.push_back(text.toStdString());
             return true;
         };
-        controller.showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
+        controller.hooks().showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
         controller.init();
         controller.setLayoutsText(realViewsLayouts());
         controller.setEditMode(true);
-        controller.layoutManagerMode = true;
-        controller.showLayout(controller.layouts.findByName("Side"), &m1, false, true);
+        controller.hooks().layoutManagerMode = true;
+        controller.placement().showLayout(controller.hooks().layouts.findByName("Side"), &m1, false, true);
         m1.window()->resize(900, 700);
         m1.window()->show();
         capture->clear();
     }
     ~LayoutEditingRealViewsTest() override
     {
-        controller.layoutModel.removeView(newLayout);
-        controller.layoutModel.removeView(manager);
-        controller.clearViewCallbacks();
-        controller.monitors.clear();
+        controller.hooks().layoutModel.removeView(newLayout);
+        controller.hooks().layoutModel.removeView(manager);
+        controller.editor().clearViewCallbacks();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
         for (const int kind : {1, 2}) {
@@ -136,7 +136,7 @@ TEST_F(LayoutEditingRealViewsTest, ALayoutNamedInTheDialogIsCreatedAndListed)
     manager->form().btNewLayout->click();
     // A case-only duplicate of "Side" is refused; "Lobby" is judged free.
     EXPECT_EQ(okStates, (std::vector<bool>{false, true}));
-    ASSERT_NE(controller.layouts.findByName("Lobby"), nullptr);
+    ASSERT_NE(controller.hooks().layouts.findByName("Lobby"), nullptr);
     EXPECT_EQ(setupLines(), std::vector<std::string>{"u;CreatedLayout;Operator;Setup;LayoutName=Lobby"});
     EXPECT_NE(manager->form().cbLayouts->findText("Lobby"), -1);
     EXPECT_NE(manager->form().cbLayouts->findText("Side"), -1);
@@ -170,14 +170,14 @@ TEST_F(LayoutEditingRealViewsTest, ALayoutRenamedInTheNameDialogAndDeletedFromTh
     manager->form().btEditLayout->click();
     EXPECT_EQ(shownName, "Side");
     EXPECT_EQ(okStates, (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(controller.layouts.findByName("Side"), nullptr);
-    ASSERT_NE(controller.layouts.findByName("Gate"), nullptr);
+    EXPECT_EQ(controller.hooks().layouts.findByName("Side"), nullptr);
+    ASSERT_NE(controller.hooks().layouts.findByName("Gate"), nullptr);
     EXPECT_EQ(layouts->findText("Side"), -1);
     EXPECT_EQ(layouts->currentText(), "Gate");
 
     manager->form().btDeleteLayout->click();
     EXPECT_EQ(questions, std::vector<std::string>{"Are you sure you want to delete this layout?"});
-    EXPECT_EQ(controller.layouts.findByName("Gate"), nullptr);
+    EXPECT_EQ(controller.hooks().layouts.findByName("Gate"), nullptr);
     EXPECT_EQ(layouts->findText("Gate"), -1);
     EXPECT_EQ(setupLines(),
               (std::vector<std::string>{"u;ChangedLayoutName;Operator;Setup;OldLayoutName=Side;NewLayoutName=Gate",
@@ -205,7 +205,7 @@ TEST_F(LayoutEditingRealViewsTest, LayoutSettingsFromTheManagersControlsReachThe
     form.tbResolutions->setValue(2);
     form.cxFullResolution->click();
 
-    TLayout* side = controller.layouts.findByName("Side");
+    TLayout* side = controller.hooks().layouts.findByName("Side");
     EXPECT_EQ(form.laGridSizeValue->text(), "30");
     EXPECT_EQ(side->gridSize, 30);
     EXPECT_TRUE(side->snapToGrid);
@@ -213,7 +213,7 @@ TEST_F(LayoutEditingRealViewsTest, LayoutSettingsFromTheManagersControlsReachThe
     EXPECT_EQ(side->width, 1920);
     EXPECT_EQ(side->height, 1080);
     EXPECT_FALSE(side->fixedResolution);
-    const LayoutInfo* record = controller.layoutModel.getSelectedLayout();
+    const LayoutInfo* record = controller.hooks().layoutModel.getSelectedLayout();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->name, "Side");
     EXPECT_EQ(record->gridSize, 30);
@@ -225,12 +225,12 @@ TEST_F(LayoutEditingRealViewsTest, LayoutSettingsFromTheManagersControlsReachThe
 
 TEST_F(LayoutEditingRealViewsTest, ASelectedPanelIsShownAndMovedThroughTheManagersFields)
 {
-    TLayout* side = controller.layouts.findByName("Side");
+    TLayout* side = controller.hooks().layouts.findByName("Side");
     TfoViewerPanel* live = side->panels.findByNumber(1);
     ASSERT_NE(live, nullptr);
     live->setSelected(true);
     side->setSelectedPanel(live);
-    controller.loadPanelIntoManager(live);
+    controller.editor().loadPanelIntoManager(live);
     EXPECT_EQ(manager->getPanelType(), 1);
     EXPECT_EQ(manager->getPanelName(), "Live");
     EXPECT_EQ(manager->form().edWidth->text(), "200");
@@ -247,13 +247,13 @@ TEST_F(LayoutEditingRealViewsTest, ASelectedPanelIsShownAndMovedThroughTheManage
 // event list is a live one; the delete button removes the selected panel after its question.
 TEST_F(LayoutEditingRealViewsTest, PanelsRetypedAddedAndDeletedThroughTheManagersControls)
 {
-    TLayout* side = controller.layouts.findByName("Side");
+    TLayout* side = controller.hooks().layouts.findByName("Side");
     TfoViewerPanel* live = side->panels.findByNumber(1);
     ASSERT_NE(live, nullptr);
     const QPoint place = live->pos();
     live->setSelected(true);
     side->setSelectedPanel(live);
-    controller.loadPanelIntoManager(live);
+    controller.editor().loadPanelIntoManager(live);
     QComboBox* types = manager->form().cbPanelType;
     const auto chooseType = [types](int code) {
         const int row = types->findData(code);
@@ -273,7 +273,7 @@ TEST_F(LayoutEditingRealViewsTest, PanelsRetypedAddedAndDeletedThroughTheManager
     ASSERT_NE(history, nullptr);
     history->setSelected(true);
     side->setSelectedPanel(history);
-    controller.loadPanelIntoManager(history);
+    controller.editor().loadPanelIntoManager(history);
     chooseType(3);
     EXPECT_EQ(warnings, std::vector<std::string>{"A panel of this type already exists. \nIt is not possible to have "
                                                  "two panels of this type."});
@@ -282,7 +282,7 @@ TEST_F(LayoutEditingRealViewsTest, PanelsRetypedAddedAndDeletedThroughTheManager
 
     events->setSelected(true);
     side->setSelectedPanel(events);
-    controller.loadPanelIntoManager(events);
+    controller.editor().loadPanelIntoManager(events);
     const int before = side->panels.Count();
     manager->form().btNewPanel->click();
     ASSERT_EQ(side->panels.Count(), before + 1);
@@ -299,12 +299,12 @@ TEST_F(LayoutEditingRealViewsTest, PanelsRetypedAddedAndDeletedThroughTheManager
 
 TEST_F(LayoutEditingRealViewsTest, AnEventHistoryPanelsSettingsAreEditedInTheirDialog)
 {
-    TLayout* side = controller.layouts.findByName("Side");
+    TLayout* side = controller.hooks().layouts.findByName("Side");
     auto* panel = qobject_cast<TfoViewerPanelEventHistory*>(side->panels.findByNumber(2));
     ASSERT_NE(panel, nullptr);
     panel->setSelected(true);
     side->setSelectedPanel(panel);
-    controller.loadPanelIntoManager(panel);
+    controller.editor().loadPanelIntoManager(panel);
     ASSERT_FALSE(manager->form().paEventHistorySettings->isHidden());
     modal_dialogs::ScopedModalRunner answer([](QDialog& dialog) {
         auto& shown = static_cast<TfoEventHistorySettingsDialog&>(dialog);

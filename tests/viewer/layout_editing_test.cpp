@@ -150,44 +150,44 @@ class LayoutEditingTest : public ::testing::Test, protected layouts_test::WithAp
 protected:
     LayoutEditingTest()
     {
-        controller.userName = "u";
+        controller.hooks().userName = "u";
         auto managerForm = std::make_unique<EditFakeManager>();
         manager = managerForm.get();
-        controller.layoutManager = std::move(managerForm);
+        controller.hooks().layoutManager = std::move(managerForm);
         auto newLayoutForm = std::make_unique<EditFakeNewLayout>();
         newLayout = newLayoutForm.get();
-        controller.newLayoutDialog = std::move(newLayoutForm);
+        controller.hooks().newLayoutDialog = std::move(newLayoutForm);
         auto nameForm = std::make_unique<EditFakeNameDialog>();
         names = nameForm.get();
-        controller.nameDialog = std::move(nameForm);
+        controller.hooks().nameDialog = std::move(nameForm);
         auto historyForm = std::make_unique<EditFakeHistorySettings>();
         history = historyForm.get();
-        controller.eventHistorySettings = std::move(historyForm);
-        controller.monitors.push_back(&m1);
-        controller.monitors.push_back(&m2);
+        controller.hooks().eventHistorySettings = std::move(historyForm);
+        controller.hooks().monitors.push_back(&m1);
+        controller.hooks().monitors.push_back(&m2);
         m1.selected = true;
-        controller.showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
-        controller.askQuestion = [this](const QString& text) {
+        controller.hooks().showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
+        controller.hooks().askQuestion = [this](const QString& text) {
             questions.push_back(text.toStdString());
             return answer;
         };
-        controller.clientResolutions = {{800, 600}, {1280, 720}, {1920, 1080}};
-        controller.timelinePanelEnabled = true;
+        controller.hooks().clientResolutions = {{800, 600}, {1280, 720}, {1920, 1080}};
+        controller.hooks().timelinePanelEnabled = true;
         auto mapForm = std::make_unique<EditMapPanels>();
         maps = mapForm.get();
-        controller.mapPanelCtrl = std::move(mapForm);
+        controller.hooks().mapPanelCtrl = std::move(mapForm);
         auto messageStyles = std::make_unique<EditMessageStyles>();
         osm = messageStyles.get();
-        controller.osmCtrl = std::move(messageStyles);
+        controller.hooks().osmCtrl = std::move(messageStyles);
         auto osdForm = std::make_unique<EditOsdStyles>();
         osd = osdForm.get();
-        controller.osdStyleCtrl = std::move(osdForm);
+        controller.hooks().osdStyleCtrl = std::move(osdForm);
         controller.init();
         controller.setLayoutsText(editLayouts());
         controller.setEditMode(true);
         // The manager is open: panels that do not select themselves (buttons) may be selected.
-        controller.layoutManagerMode = true;
-        controller.showLayout(layout("Lobby"), &m1, false, true);
+        controller.hooks().layoutManagerMode = true;
+        controller.placement().showLayout(layout("Lobby"), &m1, false, true);
         m1.window()->resize(900, 700);
         m1.window()->show();
         capture->clear();
@@ -195,8 +195,8 @@ protected:
     ~LayoutEditingTest() override
     {
         // As the owner does at shutdown: the manager's window leaves the monitor window it was shown in.
-        controller.clearViewCallbacks();
-        controller.monitors.clear();
+        controller.editor().clearViewCallbacks();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
         for (const int kind : {1, 2}) {
@@ -204,7 +204,7 @@ protected:
         }
     }
 
-    TLayout* layout(const std::string& name) { return controller.layouts.findByName(name); }
+    TLayout* layout(const std::string& name) { return controller.hooks().layouts.findByName(name); }
     TfoViewerPanel* panel(int number) { return layout("Lobby")->panels.findByNumber(number); }
     void select(TfoViewerPanel* chosen)
     {
@@ -285,7 +285,7 @@ TEST_F(LayoutEditingTest, TheServersDevicesReachTheManagerAndTheEventHistoryDial
     EXPECT_EQ(history->devices, &rebuilt);
     controller.setDeviceList(nullptr);
     EXPECT_EQ(manager->devices, nullptr);
-    controller.servers = nullptr;
+    controller.hooks().servers = nullptr;
 }
 
 TEST_F(LayoutEditingTest, TypedGeometryIsLimitedToTheLayout)
@@ -304,7 +304,7 @@ TEST_F(LayoutEditingTest, TypedGeometryIsLimitedToTheLayout)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layoutName + std::string(" ") + std::to_string(c.typedPosition.x()) + "," +
                      std::to_string(c.typedPosition.y()));
-        controller.showLayout(layout(c.layoutName), &m1, false, true);
+        controller.placement().showLayout(layout(c.layoutName), &m1, false, true);
         TfoViewerPanel* chosen =
             layout(c.layoutName)->panels.findByNumber(c.layoutName == std::string("Lobby") ? 5 : 1);
         chosen->setSelected(true);
@@ -320,7 +320,7 @@ TEST_F(LayoutEditingTest, TypedGeometryIsLimitedToTheLayout)
         QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(2);
         EXPECT_EQ(records->data(chosen->getTagText(), "Left", false).toInt(), c.expected.left());
         EXPECT_EQ(records->data(chosen->getTagText(), "Width", false).toInt(), c.expected.width());
-        EXPECT_TRUE(controller.layoutsChanged);
+        EXPECT_TRUE(controller.hooks().layoutsChanged);
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(LayoutEditingTest, TheDeleteQuestionNamesTheMacrosAndNoKeepsTheLayout)
     };
     for (const Case& c : cases) {
         questions.clear();
-        controller.macrosUsingLayout = [&c](const std::string& name) {
+        controller.hooks().macrosUsingLayout = [&c](const std::string& name) {
             EXPECT_EQ(name, "Lobby");
             kova::StringList list;
             for (const std::string& macro : c.macros) {
@@ -353,7 +353,7 @@ TEST_F(LayoutEditingTest, TheDeleteQuestionNamesTheMacrosAndNoKeepsTheLayout)
             }
             return list;
         };
-        controller.isLayoutInMultiLayout = [&c](const std::string&) { return c.inMultiLayout; };
+        controller.hooks().isLayoutInMultiLayout = [&c](const std::string&) { return c.inMultiLayout; };
         answer = false;
         manager->onDeleteLayout(false);
         ASSERT_EQ(questions.size(), 1u);
@@ -368,20 +368,20 @@ TEST_F(LayoutEditingTest, TheDeleteQuestionNamesTheMacrosAndNoKeepsTheLayout)
 TEST_F(LayoutEditingTest, ASilentDeleteAsksNothingAndAudits)
 {
     std::vector<std::string> deleted;
-    controller.onLayoutDeleted = [&deleted](const std::string& name) { deleted.push_back(name); };
+    controller.hooks().onLayoutDeleted = [&deleted](const std::string& name) { deleted.push_back(name); };
     std::vector<QString> macros;
-    controller.onButtonMacroRemoved = [&macros](const QString& uid) { macros.push_back(uid); };
+    controller.hooks().onButtonMacroRemoved = [&macros](const QString& uid) { macros.push_back(uid); };
     qobject_cast<TfoViewerPanelButton*>(panel(5))->setMacroUid("macro-7");
-    controller.deleteLayout(layout("Lobby"), true);
+    controller.editor().deleteLayout(layout("Lobby"), true);
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(layout("Lobby"), nullptr);
     // The model's neighbour, now selected, is shown instead.
     EXPECT_EQ(m1.layout(), layout("Side"));
     EXPECT_EQ(deleted, std::vector<std::string>{"Lobby"});
     EXPECT_EQ(macros, std::vector<QString>{"macro-7"});
-    EXPECT_EQ(controller.layoutModel.indexOfName("Lobby"), -1);
+    EXPECT_EQ(controller.hooks().layoutModel.indexOfName("Lobby"), -1);
     EXPECT_EQ(setupLines(), std::vector<std::string>{"u;DeletedLayout;Operator;Setup;LayoutName=Lobby"});
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
 }
 
 // Created, renamed and deleted: the three audit lines exactly; the rename dialog refuses an empty name with
@@ -402,14 +402,14 @@ TEST_F(LayoutEditingTest, CreatedRenamedAndDeletedWithTheirAuditLines)
     EXPECT_EQ(made->width, 1280);
     EXPECT_EQ(made->height, 720);
     EXPECT_TRUE(made->fixedResolution);
-    ASSERT_NE(controller.layoutModel.findByName("New One"), nullptr);
-    EXPECT_EQ(controller.layoutModel.findByName("New One")->resolutionIndex, 1);
+    ASSERT_NE(controller.hooks().layoutModel.findByName("New One"), nullptr);
+    EXPECT_EQ(controller.hooks().layoutModel.findByName("New One")->resolutionIndex, 1);
     QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(1);
     EXPECT_EQ(records->data(made->getTagText(), "Name", false).toString(), QStringLiteral("New One"));
     EXPECT_EQ(records->data(made->getTagText(), "ResolutionIndex", false).toInt(), 1);
 
     std::vector<std::pair<std::string, std::string>> renamed;
-    controller.onLayoutRenamed = [&renamed](const std::string& from, const std::string& to) {
+    controller.hooks().onLayoutRenamed = [&renamed](const std::string& from, const std::string& to) {
         renamed.emplace_back(from, to);
     };
     manager->layoutName = "New One";
@@ -436,11 +436,11 @@ TEST_F(LayoutEditingTest, CreatedRenamedAndDeletedWithTheirAuditLines)
     EXPECT_EQ(layout("New One"), nullptr);
     ASSERT_NE(layout("Renamed"), nullptr);
     EXPECT_EQ(renamed, (std::vector<std::pair<std::string, std::string>>{{"New One", "Renamed"}}));
-    EXPECT_EQ(controller.layoutModel.getSelectedLayout()->name, "Renamed");
+    EXPECT_EQ(controller.hooks().layoutModel.getSelectedLayout()->name, "Renamed");
     EXPECT_EQ(records->data(made->getTagText(), "Name", false).toString(), QStringLiteral("Renamed"));
 
     answer = true;
-    controller.deleteLayout(layout("Renamed"), false);
+    controller.editor().deleteLayout(layout("Renamed"), false);
     EXPECT_EQ(layout("Renamed"), nullptr);
     EXPECT_EQ(setupLines(), (std::vector<std::string>{
                                 "u;CreatedLayout;Operator;Setup;LayoutName=New One",
@@ -529,7 +529,7 @@ TEST_F(LayoutEditingTest, ANewLayoutTakesTheManagersGridAndTargetSettings)
 TEST_F(LayoutEditingTest, ACaseOnlyDuplicateDisablesAccept)
 {
     std::vector<std::string> accepted;
-    controller.onLayoutNameAccepted = [&accepted](const std::string& name) { accepted.push_back(name); };
+    controller.hooks().onLayoutNameAccepted = [&accepted](const std::string& name) { accepted.push_back(name); };
     newLayout->run = [&] {
         newLayout->onCheckName("LOBBY");
         newLayout->onCheckName("Yard");
@@ -539,10 +539,10 @@ TEST_F(LayoutEditingTest, ACaseOnlyDuplicateDisablesAccept)
     manager->onNewLayout();
     EXPECT_EQ(newLayout->validity, (std::vector<bool>{false, false}));
     EXPECT_EQ(accepted, std::vector<std::string>{"Yard"});
-    EXPECT_TRUE(controller.checkLayoutName("Yard"));
-    EXPECT_FALSE(controller.checkLayoutName("side"));
+    EXPECT_TRUE(controller.editor().checkLayoutName("Yard"));
+    EXPECT_FALSE(controller.editor().checkLayoutName("side"));
     std::string error;
-    EXPECT_FALSE(controller.validateLayoutName("", error));
+    EXPECT_FALSE(controller.editor().validateLayoutName("", error));
     EXPECT_EQ(error, "Layout name is empty");
 }
 
@@ -551,19 +551,19 @@ TEST_F(LayoutEditingTest, ACaseOnlyDuplicateDisablesAccept)
 TEST_F(LayoutEditingTest, TheUserServersAnswerReachesTheOpenNameForm)
 {
     newLayout->run = [&] {
-        controller.passToVisibleForm(0);
-        controller.passToVisibleForm(1);
+        controller.editor().setNameDialogAccept(false);
+        controller.editor().setNameDialogAccept(true);
         return false;
     };
     manager->onNewLayout();
     EXPECT_EQ(newLayout->validity, (std::vector<bool>{false, true}));
     names->run = [&] {
-        controller.passToVisibleForm(0);
+        controller.editor().setNameDialogAccept(false);
         return false;
     };
     names->execute();
     EXPECT_EQ(names->validity, std::vector<bool>{false});
-    controller.passToVisibleForm(0);
+    controller.editor().setNameDialogAccept(false);
     EXPECT_EQ(newLayout->validity.size(), 2u);
     EXPECT_EQ(names->validity.size(), 1u);
 }
@@ -632,7 +632,7 @@ TEST_F(LayoutEditingTest, TheDeleteKeyDeletesOnlyAfterYes)
     EXPECT_FALSE(ConfigCtrlRegistry::instance().controller(2)->data(uid, "Left", false).isValid());
     EXPECT_EQ(manager->panelType, 0);
     EXPECT_FALSE(manager->panelControls);
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
 }
 
 // The button alignment list's rows 0, 1, 2 give alignments 0, 2, 1, and back.
@@ -648,7 +648,7 @@ TEST_F(LayoutEditingTest, ButtonAlignmentRowsMapToAlignments)
     }
     for (const auto& [alignment, row] : std::vector<std::pair<int, int>>{{2, 1}, {1, 2}, {0, 0}}) {
         button->setAlignment(alignment);
-        controller.loadPanelIntoManager(button);
+        controller.editor().loadPanelIntoManager(button);
         EXPECT_EQ(manager->alignmentRow, row) << alignment;
     }
 }
@@ -679,10 +679,10 @@ TEST_F(LayoutEditingTest, NewPanelsTakeTheirKindAndDefaults)
             EXPECT_EQ(video->deviceId, 7);
         }
     }
-    auto* target = qobject_cast<TfoViewerPanelVideo*>(controller.createPanel(4));
+    auto* target = qobject_cast<TfoViewerPanelVideo*>(controller.editor().createPanel(4));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->deviceId, 0);
-    auto* button = qobject_cast<TfoViewerPanelButton*>(controller.createPanel(20));
+    auto* button = qobject_cast<TfoViewerPanelButton*>(controller.editor().createPanel(20));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->caption, button->name);
     EXPECT_FALSE(button->name.empty());
@@ -692,7 +692,7 @@ TEST_F(LayoutEditingTest, NewPanelsTakeTheirKindAndDefaults)
 // control is inert.
 TEST_F(LayoutEditingTest, LayoutSettingsReachTheLayoutAndItsRecord)
 {
-    controller.layoutModel.selectByName("Lobby");
+    controller.hooks().layoutModel.selectByName("Lobby");
     manager->gridSize = 30;
     manager->onGridSizeChanged();
     manager->showGrid = true;
@@ -710,7 +710,7 @@ TEST_F(LayoutEditingTest, LayoutSettingsReachTheLayoutAndItsRecord)
     EXPECT_EQ(lobby->width, 1920);
     EXPECT_EQ(lobby->height, 1080);
     EXPECT_FALSE(lobby->fixedResolution);
-    const LayoutInfo* record = controller.layoutModel.getSelectedLayout();
+    const LayoutInfo* record = controller.hooks().layoutModel.getSelectedLayout();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->gridSize, 30);
     EXPECT_TRUE(record->snapToGrid);
@@ -723,8 +723,8 @@ TEST_F(LayoutEditingTest, LayoutSettingsReachTheLayoutAndItsRecord)
     EXPECT_EQ(manager->offered, (std::vector<std::pair<bool, bool>>{{false, true}}));
     EXPECT_FALSE(manager->widget()->isVisible());
 
-    controller.clearAllMonitors();
-    controller.layoutsChanged = false;
+    controller.placement().clearAllMonitors();
+    controller.hooks().layoutsChanged = false;
     manager->gridSize = 50;
     manager->onGridSizeChanged();
     select(panel(1));
@@ -732,7 +732,7 @@ TEST_F(LayoutEditingTest, LayoutSettingsReachTheLayoutAndItsRecord)
     manager->onDeletePanel();
     EXPECT_EQ(lobby->gridSize, 30);
     EXPECT_EQ(lobby->panels.Count(), 6);
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
 }
 
 // While the manager is open, a selected panel is loaded into it and a deselected one leaves it empty.
@@ -747,7 +747,7 @@ TEST_F(LayoutEditingTest, TheManagerFollowsThePanelSelection)
     controller.panelDeselected(panel(3));
     EXPECT_EQ(manager->panelType, 0);
     EXPECT_FALSE(manager->panelControls);
-    controller.layoutManagerMode = false;
+    controller.hooks().layoutManagerMode = false;
     controller.panelSelected(panel(1));
     EXPECT_EQ(manager->panelType, 0);
 }
@@ -760,7 +760,7 @@ TEST_F(LayoutEditingTest, APanelMovedOnScreenReachesTheManagerAndItsRecord)
     select(chosen);
     layout("Lobby")->registerPanelConfig(chosen);
     controller.panelSelected(chosen);
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     const QRect before = chosen->geometry();
     for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::ShiftModifier}) {
         SCOPED_TRACE(static_cast<int>(modifier));
@@ -777,7 +777,7 @@ TEST_F(LayoutEditingTest, APanelMovedOnScreenReachesTheManagerAndItsRecord)
         EXPECT_EQ(records->data(chosen->getTagText(), "Height", false).toInt(), chosen->height());
     }
     EXPECT_NE(chosen->geometry(), before);
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
 }
 
 // The map item editor's macro request, bound once at init: only in setup mode is the owner asked, for the macro
@@ -787,7 +787,7 @@ TEST_F(LayoutEditingTest, TheMapItemMacroRequestAsksTheOwnerOnlyInSetupMode)
     ASSERT_EQ(maps->bindings, 1);
     ASSERT_TRUE(maps->macroRequest);
     std::vector<std::string> asked;
-    controller.editMapItemMacro = [&asked](const std::string& key, const QString& current) {
+    controller.hooks().editMapItemMacro = [&asked](const std::string& key, const QString& current) {
         asked.push_back(key + " " + current.toStdString());
         return QStringLiteral("{new}");
     };
@@ -828,12 +828,12 @@ TEST_F(LayoutEditingTest, TheMapItemMacroRequestAsksTheOwnerOnlyInSetupMode)
     EXPECT_TRUE(asked.empty());
     m2.selected = false;
     m1.selected = true;
-    controller.editMapItemMacro = nullptr;
+    controller.hooks().editMapItemMacro = nullptr;
     EXPECT_EQ(maps->macroRequest("Door", QStringLiteral("{old}")), QStringLiteral("{old}"));
     environment.setupMode = false;
 
     std::vector<std::string> removed;
-    controller.onButtonMacroRemoved = [&removed](const QString& uid) { removed.push_back(uid.toStdString()); };
+    controller.hooks().onButtonMacroRemoved = [&removed](const QString& uid) { removed.push_back(uid.toStdString()); };
     maps->macroRemoved(QStringLiteral("{gone}"));
     EXPECT_EQ(removed, std::vector<std::string>{"{gone}"});
 }
@@ -855,16 +855,16 @@ TEST_F(LayoutEditingTest, OnScreenMessageStylesFromTheManagerAndItsEditor)
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel(1));
     ASSERT_NE(video, nullptr);
     select(video);
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
 
     manager->osm = "Night";
     manager->onOsmChanged();
     ASSERT_TRUE(video->osmConfig.has_value());
     EXPECT_EQ(video->osmConfig->name, "Night");
     EXPECT_EQ(video->osmId, "osm-night");
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
     // The panel holds the style's id: the styles shown again (as when the server sends them) keep it.
-    controller.updateMonitorLayouts();
+    controller.displayStyles().updateMonitorLayouts();
     ASSERT_TRUE(video->osmConfig.has_value());
     EXPECT_EQ(video->osmConfig->name, "Night");
     manager->osm = "Gone";
@@ -874,27 +874,27 @@ TEST_F(LayoutEditingTest, OnScreenMessageStylesFromTheManagerAndItsEditor)
 
     // "Apply to Layout" on "Doors", nothing changed: every video panel of the layout shows it, unmarked.
     osm->model.items[0].enabled = false;
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     manager->osm = "Night";
     osm->operatorWork = [](EditMessageStyles& styles) { styles.applyToLayout(0); };
     manager->onEditOsm();
     EXPECT_EQ(osm->editedOn, std::vector<std::string>{"Night"});
     EXPECT_EQ(osm->model.items[static_cast<size_t>(osm->model.current)].name, "Night");
     EXPECT_TRUE(osm->appliedStyleId.empty());
-    for (TfoViewerPanel* each : controller.lastLayout->panels) {
+    for (TfoViewerPanel* each : controller.hooks().lastLayout->panels) {
         if (auto* other = qobject_cast<TfoViewerPanelVideo*>(each)) {
             ASSERT_TRUE(other->osmConfig.has_value());
             EXPECT_EQ(other->osmConfig->name, "Doors");
             EXPECT_FALSE(other->osmConfig->enabled);
         }
     }
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
     // The styles were changed in the editor: the selected panel takes the manager's choice again, marked.
     osm->operatorWork = [](EditMessageStyles& styles) { styles.setStyleName("Night"); };
     manager->onEditOsm();
     EXPECT_TRUE(osm->modified);
     EXPECT_EQ(video->osmConfig->name, "Night");
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
 }
 
 // The button panel's rows: type, caption and sub-caption, font with colour, colour alone, and its macro (the owner
@@ -941,14 +941,14 @@ TEST_F(LayoutEditingTest, TheButtonRowsReachTheSelectedButton)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        controller.layoutsChanged = false;
+        controller.hooks().layoutsChanged = false;
         row.act();
         EXPECT_TRUE(row.reached());
-        EXPECT_TRUE(controller.layoutsChanged);
+        EXPECT_TRUE(controller.hooks().layoutsChanged);
     }
 
     std::vector<std::string> asked;
-    controller.editButtonMacro = [&asked](const std::string& key, const QString& current) {
+    controller.hooks().editButtonMacro = [&asked](const std::string& key, const QString& current) {
         asked.push_back(key + " " + current.toStdString());
         return QStringLiteral("{gate}");
     };
@@ -958,7 +958,7 @@ TEST_F(LayoutEditingTest, TheButtonRowsReachTheSelectedButton)
     EXPECT_EQ(button->macroUid, QStringLiteral("{gate}"));
 
     std::vector<bool> tabs;
-    controller.onSetupTabsVisible = [&tabs](bool visible) { tabs.push_back(visible); };
+    controller.hooks().onSetupTabsVisible = [&tabs](bool visible) { tabs.push_back(visible); };
     manager->setupMenus = true;
     manager->onSetupMenusToggled();
     manager->setupMenus = false;
@@ -967,14 +967,14 @@ TEST_F(LayoutEditingTest, TheButtonRowsReachTheSelectedButton)
 
     // Another kind selected: the button keeps what it has, nothing is marked.
     select(panel(6));
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     manager->buttonType = 0;
     manager->onButtonTypeChanged();
     manager->caption = "Other";
     manager->onButtonCaptionChanged();
     EXPECT_EQ(button->buttonType, 2);
     EXPECT_EQ(button->caption, "Gate");
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
 }
 
 // The OSD style rows: the manager's choice goes to the selected video panel (an unknown id changes nothing); the
@@ -995,18 +995,18 @@ TEST_F(LayoutEditingTest, OsdStylesFromTheManagerAndItsEditor)
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel(1));
     ASSERT_NE(video, nullptr);
     select(video);
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
 
     manager->osdStyle = 3;
     manager->onOsdStyleChanged();
     EXPECT_EQ(video->osdStyleId, 3);
     EXPECT_EQ(video->getOsdStyle().name, "Night");
-    EXPECT_TRUE(controller.layoutsChanged);
-    controller.layoutsChanged = false;
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
+    controller.hooks().layoutsChanged = false;
     manager->osdStyle = 9;
     manager->onOsdStyleChanged();
     EXPECT_EQ(video->osdStyleId, 3);
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
 
     // "Apply to Layout" on style 1 in the editor opened on the manager's style 3: the last layout's video panels
     // show it; nothing changed, so nothing is marked.
@@ -1017,14 +1017,14 @@ TEST_F(LayoutEditingTest, OsdStylesFromTheManagerAndItsEditor)
     EXPECT_EQ(osd->editedOn, std::vector<int32_t>{3});
     EXPECT_EQ(osd->appliedStyleId, 0);
     EXPECT_EQ(video->getOsdStyle().fontSize, 31);
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
     // A style changed in the editor: the manager's style goes to the selected panel.
     osd->operatorWork = [](EditOsdStyles& styles) { styles.setFontSize(12); };
     manager->onEditOsdStyles();
     EXPECT_EQ(video->getOsdStyle().name, "Night");
     EXPECT_EQ(video->getOsdStyle().fontSize, 12);
     EXPECT_EQ(video->osdStyleId, 3);
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
 }
 
 // The new-layout dialog: the chosen resolution's record is shown (a slider position without one shows nothing
@@ -1062,17 +1062,17 @@ TEST_F(LayoutEditingTest, TheNewLayoutDialogsResolutionRows)
 // that kind only.
 TEST_F(LayoutEditingTest, DewarpingAndCounterSettingsReachTheirPanels)
 {
-    auto* dewarp = qobject_cast<TfoViewerPanelDewarping*>(controller.createPanel(25));
+    auto* dewarp = qobject_cast<TfoViewerPanelDewarping*>(controller.editor().createPanel(25));
     ASSERT_NE(dewarp, nullptr);
     select(dewarp);
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     manager->dewarpType = "Panorama";
     manager->onDewarpTypeChanged();
     manager->visualization = true;
     manager->onDewarpVisualizationChanged();
     EXPECT_EQ(dewarp->dewarpType, "Panorama");
     EXPECT_TRUE(dewarp->dewarpVisualization);
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
 
     CounterConfigInfo info;
     info.incrementEventName = "Door open";
@@ -1080,16 +1080,16 @@ TEST_F(LayoutEditingTest, DewarpingAndCounterSettingsReachTheirPanels)
     info.continuous = true;
     // The dewarping panel is current: counter settings change nothing.
     manager->onCounterSettingsChanged(info);
-    auto* counter = qobject_cast<TfoViewerPanelCounter*>(controller.createPanel(29));
+    auto* counter = qobject_cast<TfoViewerPanelCounter*>(controller.editor().createPanel(29));
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->getConfigInfo().incrementEventName, "");
     select(counter);
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     manager->onCounterSettingsChanged(info);
     EXPECT_EQ(counter->getConfigInfo().incrementEventName, "Door open");
     EXPECT_EQ(counter->getConfigInfo().refreshRate, 5);
     EXPECT_TRUE(counter->getConfigInfo().continuous);
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
     // The counter is current now: dewarping settings leave the dewarping panel as it was.
     manager->dewarpType = "Fisheye";
     manager->onDewarpTypeChanged();
@@ -1099,7 +1099,7 @@ TEST_F(LayoutEditingTest, DewarpingAndCounterSettingsReachTheirPanels)
 // After clearViewCallbacks, late signals of the manager and the dialog reach nothing.
 TEST_F(LayoutEditingTest, ClearedCallbacksReachNothing)
 {
-    controller.clearViewCallbacks();
+    controller.editor().clearViewCallbacks();
     EXPECT_FALSE(manager->onNewLayout);
     EXPECT_FALSE(manager->onDeleteLayout);
     EXPECT_FALSE(manager->onNewPanel);
@@ -1185,10 +1185,10 @@ TEST_F(LayoutEditingTest, ALayoutFromDevicesAndRevertingTheEdits)
         device->id->setValue(id);
         devices.add(device);
     }
-    controller.layoutsChanged = false;
-    const size_t before = controller.layouts.size();
-    controller.createLayoutFromDevices(&devices);
-    ASSERT_EQ(controller.layouts.size(), before + 1);
+    controller.hooks().layoutsChanged = false;
+    const size_t before = controller.hooks().layouts.size();
+    controller.editor().createLayoutFromDevices(&devices);
+    ASSERT_EQ(controller.hooks().layouts.size(), before + 1);
     TLayout* made = m1.layout();
     ASSERT_NE(made, nullptr);
     EXPECT_NE(made, layout("Lobby"));
@@ -1201,20 +1201,20 @@ TEST_F(LayoutEditingTest, ALayoutFromDevicesAndRevertingTheEdits)
     }
     EXPECT_EQ(shown, (std::vector<int>{7, 8, 9, 10}));
     EXPECT_TRUE(setupLines().empty());
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
 
-    controller.showLayout(layout("Lobby"), &m1, false, true);
+    controller.placement().showLayout(layout("Lobby"), &m1, false, true);
     select(panel(6));
     answer = true;
-    controller.deletePanel();
+    controller.editor().deletePanel();
     EXPECT_EQ(panel(6), nullptr);
-    EXPECT_TRUE(controller.layoutsChanged);
-    controller.revertLayouts(false);
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
+    controller.editor().revertLayouts(false);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
     ASSERT_NE(layout("Lobby"), nullptr);
     EXPECT_EQ(m1.layout(), layout("Lobby"));
     EXPECT_EQ(layout("Lobby")->getPanelNames().count(), 6);
-    EXPECT_EQ(controller.layouts.size(), before);
+    EXPECT_EQ(controller.hooks().layouts.size(), before);
 }
 
 // A layout made from a device list has the monitor window's shape and its grid covers the whole layout
@@ -1244,7 +1244,7 @@ TEST_P(LayoutFromDevicesGrid, TheGridCoversTheLayoutInTheMonitorsShape)
     auto& environment = vms_common::kova_core_client::ClientEnvironment::instance();
     const int32_t mode = environment.clientMode;
     environment.clientMode = c.player ? 0 : 1;
-    controller.createLayoutFromDevices(&devices);
+    controller.editor().createLayoutFromDevices(&devices);
     environment.clientMode = mode;
     TLayout* made = m1.layout();
     ASSERT_NE(made, nullptr);
@@ -1295,7 +1295,7 @@ TEST_F(LayoutEditingTest, PanelSettingsReachTheCurrentPanelOfTheirKind)
     manager->url = "http://127.0.0.1/";
     manager->onHtmlUrlChanged();
 
-    auto* html = qobject_cast<TfoViewerPanelHTML*>(controller.createPanel(10));
+    auto* html = qobject_cast<TfoViewerPanelHTML*>(controller.editor().createPanel(10));
     ASSERT_NE(html, nullptr);
     manager->onHtmlUrlChanged();
     EXPECT_EQ(html->url(), "http://127.0.0.1/");
@@ -1316,20 +1316,20 @@ TEST_F(LayoutEditingTest, PanelSettingsReachTheCurrentPanelOfTheirKind)
     EXPECT_TRUE(html->reloadActive);
     EXPECT_EQ(live->serverId, 13u);
 
-    auto* first = qobject_cast<TfoViewerPanelEventHistory*>(controller.createPanel(18));
-    auto* second = qobject_cast<TfoViewerPanelEventHistory*>(controller.createPanel(18));
+    auto* first = qobject_cast<TfoViewerPanelEventHistory*>(controller.editor().createPanel(18));
+    auto* second = qobject_cast<TfoViewerPanelEventHistory*>(controller.editor().createPanel(18));
     ASSERT_TRUE(first != nullptr && second != nullptr);
-    controller.lastLayout = layout("Lobby");
+    controller.hooks().lastLayout = layout("Lobby");
     select(first);
     history->edited.enabledEvents.add("Motion");
     history->accept = false;
-    controller.layoutsChanged = false;
+    controller.hooks().layoutsChanged = false;
     manager->onEventHistorySettings();
     EXPECT_EQ(history->targets, std::vector<std::string>{std::to_string(second->id)});
     EXPECT_EQ(first->settings.enabledEvents.count(), 0);
-    EXPECT_FALSE(controller.layoutsChanged);
+    EXPECT_FALSE(controller.hooks().layoutsChanged);
     history->accept = true;
     manager->onEventHistorySettings();
     EXPECT_EQ(first->settings.enabledEvents.join(","), "Motion");
-    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(controller.hooks().layoutsChanged);
 }

@@ -78,22 +78,22 @@ protected:
         fullScreen.createPanels();
         monitor.fullScreen = &fullScreen;
         monitor.selected = true;
-        controller.userName = "anna";
+        controller.hooks().userName = "anna";
         controller.setLayoutsText(demoLayoutText());
-        controller.monitors.push_back(&monitor);
+        controller.hooks().monitors.push_back(&monitor);
         // A 1920 x 1039 area, or what of it the screen holds (the platform keeps a window on its screen).
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         monitor.window()->show();
         monitor.window()->resize(std::min(kAreaWidth, screen.width()), std::min(kAreaHeight, screen.height() - 41));
         QApplication::processEvents();
         area = monitor.layoutContainer()->size();
-        demo = controller.layouts.findByName("Demo 2x2");
-        controller.showLayout(demo, &monitor, true, true);
+        demo = controller.hooks().layouts.findByName("Demo 2x2");
+        controller.placement().showLayout(demo, &monitor, true, true);
         QApplication::processEvents();
     }
     ~FullScreenAreaTest() override
     {
-        controller.monitors.clear();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
         monitor.setLayout(nullptr);

@@ -73,7 +73,7 @@ protected:
     // The panels of "Desk", built now.
     void buildDesk()
     {
-        TLayout* desk = controller.layouts.findByName("Desk");
+        TLayout* desk = controller.hooks().layouts.findByName("Desk");
         ASSERT_NE(desk, nullptr);
         desk->loadPanelsFromIni(true);
         list = dynamic_cast<TfoViewerPanelEventList*>(desk->panels.findByType(3));

@@ -96,16 +96,17 @@ protected:
 struct StoreTestClient {
     StoreTestClient()
     {
-        controller.monitors.push_back(&screen);
+        controller.hooks().monitors.push_back(&screen);
         screen.selected = true;
         controller.setLayoutsTextApplied([this] {
             appliedOn.push_back(QThread::currentThread());
-            firstLayouts.push_back(controller.layouts.Count() > 0 ? controller.layouts.at(0)->sectionName.get() : "");
+            firstLayouts.push_back(
+                controller.hooks().layouts.Count() > 0 ? controller.hooks().layouts.at(0)->sectionName.get() : "");
         });
     }
     ~StoreTestClient()
     {
-        controller.monitors.clear();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
@@ -114,9 +115,9 @@ struct StoreTestClient {
 
     TLayout* show(const std::string& name)
     {
-        TLayout* layout = controller.layouts.findByName(name);
+        TLayout* layout = controller.hooks().layouts.findByName(name);
         if (layout != nullptr) {
-            controller.showLayout(layout, &screen, false, true);
+            controller.placement().showLayout(layout, &screen, false, true);
         }
         return layout;
     }
@@ -141,7 +142,7 @@ TEST_F(LayoutsStoreTest, ASmallTextIsAppliedBeforeSetLayoutsTextReturns)
     StoreTestClient client;
     client.controller.setLayoutsText(storeTestText("Small", 3));
     EXPECT_FALSE(client.controller.layoutsTextParsing());
-    ASSERT_EQ(client.controller.layouts.Count(), 3);
+    ASSERT_EQ(client.controller.hooks().layouts.Count(), 3);
     ASSERT_EQ(client.appliedOn.size(), 1U);
     EXPECT_EQ(client.appliedOn[0], QCoreApplication::instance()->thread());
 }
@@ -157,8 +158,8 @@ TEST_F(LayoutsStoreTest, ALargeTextIsParsedOffTheUiThreadWhileTheOldLayoutsStayS
     client.controller.setLayoutsText(storeTestLargeText("New"));
     // Returned before the parse: the old layouts are still there and shown.
     EXPECT_TRUE(client.controller.layoutsTextParsing());
-    EXPECT_EQ(client.controller.layouts.Count(), 2);
-    EXPECT_EQ(client.controller.layouts.findByName("Old 1000"), old);
+    EXPECT_EQ(client.controller.hooks().layouts.Count(), 2);
+    EXPECT_EQ(client.controller.hooks().layouts.findByName("Old 1000"), old);
     EXPECT_EQ(client.screen.layout(), old);
     std::string saved;
     client.controller.layoutsText(saved);
@@ -166,8 +167,8 @@ TEST_F(LayoutsStoreTest, ALargeTextIsParsedOffTheUiThreadWhileTheOldLayoutsStayS
 
     ASSERT_TRUE(client.settled());
     // Applied in one step, on the UI thread.
-    EXPECT_EQ(client.controller.layouts.Count(), 600);
-    EXPECT_EQ(client.controller.layouts.findByName("Old 1000"), nullptr);
+    EXPECT_EQ(client.controller.hooks().layouts.Count(), 600);
+    EXPECT_EQ(client.controller.hooks().layouts.findByName("Old 1000"), nullptr);
     EXPECT_EQ(client.screen.layout(), nullptr) << "the screen let go of the old layout";
     ASSERT_EQ(client.appliedOn.size(), 2U);
     EXPECT_EQ(client.appliedOn[1], QCoreApplication::instance()->thread());
@@ -216,7 +217,7 @@ TEST_F(LayoutsStoreTest, ASectionOfALargeTextThatCannotBeMadeStaysKept)
     const std::string broken = "[Broken]\r\nPanelCount=1\r\nUnknown=kept as it came\r\nVersion=2\r\n\r\n";
     client.controller.setLayoutsText(storeTestLargeText("Big") + broken);
     ASSERT_TRUE(client.settled());
-    EXPECT_EQ(client.controller.layouts.Count(), 600);
+    EXPECT_EQ(client.controller.hooks().layouts.Count(), 600);
     EXPECT_EQ(client.controller.keptSectionNames(), std::vector<std::string>{"Broken"});
     std::string saved;
     client.controller.layoutsText(saved);
@@ -248,38 +249,42 @@ TEST_F(LayoutsStoreTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite)
         {"a panel of the shown layout moved",
          [](StoreTestClient& c) { c.show("L 1000")->panels[size_t{1}]->move(700, 20); }, "[L 1000]"},
         {"a panel of the shown layout removed",
-         [](StoreTestClient& c) { c.controller.removePanel(c.show("L 1000")->panels[size_t{0}]); }, "PanelCount=1"},
+         [](StoreTestClient& c) { c.controller.editor().removePanel(c.show("L 1000")->panels[size_t{0}]); },
+         "PanelCount=1"},
         // Another layout shown lets the first go: the whole text is written again.
         {"another layout shown and edited", [](StoreTestClient& c) { c.show("L 1001")->setGridSize(20); },
          "GridSize=20"},
         {"a panel of another layout removed",
-         [](StoreTestClient& c) { c.controller.removePanel(c.show("L 1003")->panels[size_t{0}]); }, "PanelCount=1"},
+         [](StoreTestClient& c) { c.controller.editor().removePanel(c.show("L 1003")->panels[size_t{0}]); },
+         "PanelCount=1"},
         {"a layout never shown given another grid",
-         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1004")->setSnapToGrid(true); }, "SnapToGrid=1"},
+         [](StoreTestClient& c) { c.controller.hooks().layouts.findByName("L 1004")->setSnapToGrid(true); },
+         "SnapToGrid=1"},
         // Values of a layout never shown set directly, not by a setter: each is seen.
         {"a layout never shown given another width",
-         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1004")->width = 1920; }, "Width=1920"},
+         [](StoreTestClient& c) { c.controller.hooks().layouts.findByName("L 1004")->width = 1920; }, "Width=1920"},
         {"a layout never shown given another id",
-         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1002")->id = "987"; }, "id=987"},
+         [](StoreTestClient& c) { c.controller.hooks().layouts.findByName("L 1002")->id = "987"; }, "id=987"},
         {"a layout never shown given another tag",
-         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1003")->tag.fill(9); },
+         [](StoreTestClient& c) { c.controller.hooks().layouts.findByName("L 1003")->tag.fill(9); },
          "tag=CQkJCQkJCQkJCQkJCQkJCQ=="},
         {"a layout never shown without its target mode",
-         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1005")->hasTargetMode = false; },
+         [](StoreTestClient& c) { c.controller.hooks().layouts.findByName("L 1005")->hasTargetMode = false; },
          "HasTargetMode=0"},
         {"a layout shown, nothing changed", [](StoreTestClient& c) { c.show("L 1005"); }, "[L 1005]"},
-        {"renamed", [](StoreTestClient& c) { c.controller.renameLayout("L 1001", "A first"); }, "[A first]"},
+        {"renamed", [](StoreTestClient& c) { c.controller.editor().renameLayout("L 1001", "A first"); }, "[A first]"},
         {"added",
          [](StoreTestClient& c) {
              TLayout* added = c.controller.makeLayout("M added");
              added->tag.fill(7);
-             c.controller.layouts.Add(added);
+             c.controller.hooks().layouts.Add(added);
          },
          "[M added]"},
-        {"deleted", [](StoreTestClient& c) { c.controller.deleteLayout(c.controller.layouts.at(2), true); },
+        {"deleted",
+         [](StoreTestClient& c) { c.controller.editor().deleteLayout(c.controller.hooks().layouts.at(2), true); },
          "[L 1002]"},
         {"the section of a kept one taken by a layout renamed",
-         [](StoreTestClient& c) { c.controller.renameLayout("L 1000", "Broken"); }, "[Broken]"},
+         [](StoreTestClient& c) { c.controller.editor().renameLayout("L 1000", "Broken"); }, "[Broken]"},
     };
     const std::string text = "[Broken]\r\nUnknown=1\r\n\r\n" + storeTestText("L", 6);
     for (const Edit& edit : edits) {
@@ -336,7 +341,7 @@ TEST_F(LayoutsStoreTest, ASaveAfterAnEditOfTheShownLayoutWritesNoOtherSection)
     client.controller.layoutsText(before);
     // A value put into another layout's section behind the store's back: a save that wrote that section
     // again from its layout would drop it.
-    client.controller.layoutsIni->writeString("L 1002", "Stray", "1");
+    client.controller.hooks().layoutsIni->writeString("L 1002", "Stray", "1");
     shown->setGridSize(30);
     std::string after;
     client.controller.layoutsText(after);
@@ -345,7 +350,7 @@ TEST_F(LayoutsStoreTest, ASaveAfterAnEditOfTheShownLayoutWritesNoOtherSection)
     EXPECT_EQ(after.size(), before.size());
 
     // Once that layout itself changes, its section is written again.
-    client.controller.layouts.findByName("L 1002")->setSnapToGrid(true);
+    client.controller.hooks().layouts.findByName("L 1002")->setSnapToGrid(true);
     client.controller.layoutsText(after);
     const size_t section = after.find("[L 1002]");
     ASSERT_NE(section, std::string::npos);

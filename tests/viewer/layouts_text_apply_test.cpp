@@ -69,12 +69,12 @@ class LayoutsTextApplyTest : public ::testing::Test, public WithApp {
 protected:
     LayoutsTextApplyTest()
     {
-        controller.monitors.push_back(&screen);
+        controller.hooks().monitors.push_back(&screen);
         screen.selected = true;
     }
     ~LayoutsTextApplyTest() override
     {
-        controller.monitors.clear();
+        controller.hooks().monitors.clear();
         controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
@@ -82,9 +82,9 @@ protected:
     // Shows the layout on the screen; its background is then in the screen's layout area.
     TLayout* show(const std::string& name)
     {
-        TLayout* layout = controller.layouts.findByName(name);
+        TLayout* layout = controller.hooks().layouts.findByName(name);
         if (layout != nullptr) {
-            controller.showLayout(layout, &screen, false, true);
+            controller.placement().showLayout(layout, &screen, false, true);
         }
         return layout;
     }
@@ -93,7 +93,7 @@ protected:
     void expectAsEager(const std::string& text, const std::string& name)
     {
         SCOPED_TRACE(name);
-        TLayout* layout = controller.layouts.findByName(name);
+        TLayout* layout = controller.hooks().layouts.findByName(name);
         ASSERT_NE(layout, nullptr);
         ASSERT_NE(layout->background, nullptr);
         ASSERT_NE(layout->grid, nullptr);
@@ -117,8 +117,8 @@ TEST_F(LayoutsTextApplyTest, ALayoutGetsItsWidgetsWhenFirstShownAsTheTextGaveThe
 {
     const std::string text = textApplyText(textApplyLayoutCases());
     controller.setLayoutsText(text);
-    ASSERT_EQ(controller.layouts.Count(), static_cast<int>(textApplyLayoutCases().size()));
-    for (TLayout* layout : controller.layouts) {
+    ASSERT_EQ(controller.hooks().layouts.Count(), static_cast<int>(textApplyLayoutCases().size()));
+    for (TLayout* layout : controller.hooks().layouts) {
         EXPECT_EQ(layout->background, nullptr) << layout->sectionName << " was never shown";
         EXPECT_EQ(layout->grid, nullptr) << layout->sectionName;
     }
@@ -131,7 +131,7 @@ TEST_F(LayoutsTextApplyTest, ALayoutGetsItsWidgetsWhenFirstShownAsTheTextGaveThe
         EXPECT_FALSE(layout->background->isHidden()) << c.name;
     }
     // Shown once, a layout keeps its widgets when another takes the screen; its background is hidden.
-    TLayout* first = controller.layouts.findByName("Wide");
+    TLayout* first = controller.hooks().layouts.findByName("Wide");
     EXPECT_TRUE(first->background->isHidden());
     EXPECT_EQ(screen.layout()->sectionName, "Panels");
     EXPECT_EQ(screen.layout()->panels.Count(), 2);
@@ -141,7 +141,7 @@ TEST_F(LayoutsTextApplyTest, ALayoutFirstShownAfterATextChangeShowsTheNewText)
 {
     controller.setLayoutsText(textApplyText(textApplyLayoutCases()));
     ASSERT_NE(show("Wide"), nullptr);
-    ASSERT_NE(controller.layouts.findByName("Wide")->background, nullptr);
+    ASSERT_NE(controller.hooks().layouts.findByName("Wide")->background, nullptr);
 
     // The same names with other values: the grids, sizes and panels of the new text.
     std::vector<TextApplyLayoutCase> changed = textApplyLayoutCases();
@@ -157,7 +157,7 @@ TEST_F(LayoutsTextApplyTest, ALayoutFirstShownAfterATextChangeShowsTheNewText)
     const std::string text = textApplyText(changed);
     controller.setLayoutsText(text);
     EXPECT_EQ(screen.layout(), nullptr) << "the screen lets go of the old layout";
-    for (TLayout* layout : controller.layouts) {
+    for (TLayout* layout : controller.hooks().layouts) {
         EXPECT_EQ(layout->background, nullptr) << layout->sectionName;
     }
     for (const char* name : {"Panels", "Wide", "Old"}) {
@@ -167,7 +167,7 @@ TEST_F(LayoutsTextApplyTest, ALayoutFirstShownAfterATextChangeShowsTheNewText)
             EXPECT_EQ(screen.layout()->panels.Count(), 3) << "the panels of the new text";
         }
     }
-    const TLayout* wide = controller.layouts.findByName("Wide");
+    const TLayout* wide = controller.hooks().layouts.findByName("Wide");
     EXPECT_EQ(wide->grid->gridSize(), 25);
     EXPECT_FALSE(wide->snapToGrid);
 
@@ -185,7 +185,7 @@ TEST_F(LayoutsTextApplyTest, ALayoutFirstShownAfterATextChangeShowsTheNewText)
 TEST_F(LayoutsTextApplyTest, EditModeAndGridChangesBeforeTheFirstShowReachTheWidgets)
 {
     controller.setLayoutsText(textApplyText(textApplyLayoutCases()));
-    TLayout* usable = controller.layouts.findByName("Usable");
+    TLayout* usable = controller.hooks().layouts.findByName("Usable");
     ASSERT_NE(usable, nullptr);
     usable->setGridSize(30);
     usable->setSnapToGrid(true);
@@ -216,14 +216,14 @@ TEST_F(LayoutsTextApplyTest, TheRecordsComeFromTheSameReadAsTheLayoutsWithTheirW
         if (!config) {
             continue;
         }
-        const TLayout* layout = controller.layouts.findByName(config->name.value);
+        const TLayout* layout = controller.hooks().layouts.findByName(config->name.value);
         if (layout == nullptr) {
             continue;  // one of the built-in layouts
         }
         ++layoutsSeen;
         EXPECT_EQ(config->uid.value, layout->getTagText().toStdString()) << layout->sectionName;
     }
-    EXPECT_EQ(layoutsSeen, controller.layouts.Count());
+    EXPECT_EQ(layoutsSeen, controller.hooks().layouts.Count());
     int panelsOfText = 0;
     for (const auto& record : panelRecords->items(false)) {
         panelsOfText += std::dynamic_pointer_cast<vms_common::config::PanelConfig>(record) ? 1 : 0;
@@ -235,7 +235,7 @@ TEST_F(LayoutsTextApplyTest, TheRecordsComeFromTheSameReadAsTheLayoutsWithTheirW
     int only = 0;
     for (const auto& record : layoutRecords->items(false)) {
         const auto config = std::dynamic_pointer_cast<vms_common::config::LayoutConfig>(record);
-        if (config && controller.layouts.findByName(config->name.value) != nullptr) {
+        if (config && controller.hooks().layouts.findByName(config->name.value) != nullptr) {
             ++only;
             EXPECT_EQ(config->uid.value, "AAECAwQFBgcICQoLDA0ODw==");
         }
@@ -261,7 +261,7 @@ TEST_F(LayoutsTextApplyTest, ASaveKeepsTheSectionsOfLayoutsNeverShownAndWritesTh
     TLayout* edited = show("Edited");
     ASSERT_NE(edited, nullptr);
     edited->setGridSize(25);
-    TLayout* kept = controller.layouts.findByName("Kept");
+    TLayout* kept = controller.hooks().layouts.findByName("Kept");
     ASSERT_NE(kept, nullptr);
     // What the layout itself holds is written also when its panels stay unread.
     kept->setSnapToGrid(true);

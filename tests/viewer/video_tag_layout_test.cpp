@@ -495,9 +495,9 @@ TEST_F(VideoTagLayout_peer, TheLayoutStaysExternalThroughTheLayoutsText)
     std::string text;
     live.layoutsText(text);
     EXPECT_EQ(text.find("Video Tags"), std::string::npos);
-    EXPECT_TRUE(live.layouts.findByName("Video Tags") == nullptr);
-    EXPECT_EQ(live.externalLayouts.findByName("Video Tags"), &controller->layout());
-    live.externalLayouts.Clear();
+    EXPECT_TRUE(live.hooks().layouts.findByName("Video Tags") == nullptr);
+    EXPECT_EQ(live.hooks().externalLayouts.findByName("Video Tags"), &controller->layout());
+    live.hooks().externalLayouts.Clear();
 }
 
 // Messages posted before the controller went and run afterwards do nothing; after it went, the servers'

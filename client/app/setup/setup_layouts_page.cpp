@@ -19,5 +19,5 @@ void setupLayoutsRevert(TCtrlLayout& layouts, bool /*keepSelection*/)
 {
     // The layouts ini holds what was last loaded or saved: reading it again drops the edits.
     layouts.loadLayouts();
-    layouts.layoutsChanged = false;
+    layouts.hooks().layoutsChanged = false;
 }

@@ -218,7 +218,7 @@ void TCtrlMainAdmin::setLayoutSource(TCtrlLayout* layouts)
 {
     layouts_ = layouts;
     if (layouts && serverMacros_) {
-        serverMacros_->setLayoutList(&layouts->layouts);
+        serverMacros_->setLayoutList(&layouts->hooks().layouts);
     }
 }
 

@@ -376,7 +376,7 @@ void setupLayoutsHide(const SettingsBarPages& pages)
 void setupLayoutsBind(SettingsBarCtrl& bar, const char* /*name*/)
 {
     if (bar.pages.layouts) {
-        bar.pages.layouts->onLayoutsChanged = bar.changeCallback();
+        bar.pages.layouts->hooks().onLayoutsChanged = bar.changeCallback();
     }
     if (bar.pages.multiLayouts) {
         bar.pages.multiLayouts->setChangeCallback(bar.changeCallback());

@@ -230,7 +230,7 @@ void SettingsBarCtrl::markSetupChanged()
     updateButtons(false);
     // Map images and items are written with the layouts.
     if (pages.layouts) {
-        pages.layouts->layoutsChanged = true;
+        pages.layouts->hooks().layoutsChanged = true;
     }
 }
 
@@ -342,14 +342,14 @@ bool SettingsBarCtrl::save()
         }
         // The user server's texts are taken off their pages' unsaved state only once the logged-in link
         // took them; the OSD styles and on-screen messages go with the layouts.
-        if (pages.layouts && pages.layouts->layoutsChanged) {
+        if (pages.layouts && pages.layouts->hooks().layoutsChanged) {
             std::string text;
             pages.layouts->layoutsText(text);
             if (userServer && userServer->storeLayouts(text)) {
-                userServer->storeOsdStyles(pages.layouts->osdStylesText());
-                userServer->storeOnScreenMessages(pages.layouts->osmStylesText());
+                userServer->storeOsdStyles(pages.layouts->displayStyles().osdStylesText());
+                userServer->storeOnScreenMessages(pages.layouts->displayStyles().osmStylesText());
             } else {
-                pages.layouts->layoutsChanged = true;
+                pages.layouts->hooks().layoutsChanged = true;
                 notStored << QObject::tr("the layouts");
             }
         }
@@ -513,7 +513,7 @@ void SettingsBarCtrl::revert(bool fromQuestion)
         if (pages.multiLayouts && pages.multiLayouts->isChanged()) {
             pages.multiLayouts->revert();
         }
-        if (pages.layouts && pages.layouts->layoutsChanged) {
+        if (pages.layouts && pages.layouts->hooks().layoutsChanged) {
             setupLayoutsRevert(*pages.layouts, fromQuestion);
             if (userServer) {
                 userServer->requestOsdStyles();

@@ -81,17 +81,22 @@ void ClientMacroActionHandler::init(const VexorClientControllers& controllers)
     controllers_ = controllers;
     if (controllers_.layouts) {
         TCtrlLayout& layouts = *controllers_.layouts;
-        layouts.onRegionClick = [this](const std::string& text) { raiseTextSignal("RegionClick", text); };
-        layouts.onUserButtonClick = [this](const std::string& text) { raiseTextSignal("UserButtonClick", text); };
-        layouts.onMapPolygonClick = [this](const std::string& text) { raiseTextSignal("MapPolygonClick", text); };
-        layouts.onDeviceSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
-            raiseDeviceSignal("DeviceSelected", viewer);
+        layouts.hooks().onRegionClick = [this](const std::string& text) { raiseTextSignal("RegionClick", text); };
+        layouts.hooks().onUserButtonClick = [this](const std::string& text) {
+            raiseTextSignal("UserButtonClick", text);
         };
-        layouts.onDeviceDeselected =
+        layouts.hooks().onMapPolygonClick = [this](const std::string& text) {
+            raiseTextSignal("MapPolygonClick", text);
+        };
+        layouts.hooks().onDeviceSelected =
+            [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+                raiseDeviceSignal("DeviceSelected", viewer);
+            };
+        layouts.hooks().onDeviceDeselected =
             [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
                 raiseDeviceSignal("DeviceDeselected", viewer);
             };
-        layouts.onLayoutChanged = [this](const std::string& name) { raiseTextSignal("layoutChangedTo", name); };
+        layouts.hooks().onLayoutChanged = [this](const std::string& name) { raiseTextSignal("layoutChangedTo", name); };
     }
     if (controllers_.exporter) {
         CtrlExport& exporter = *controllers_.exporter;
@@ -109,12 +114,12 @@ void ClientMacroActionHandler::deinit()
     }
     if (controllers_.layouts) {
         TCtrlLayout& layouts = *controllers_.layouts;
-        layouts.onRegionClick = nullptr;
-        layouts.onUserButtonClick = nullptr;
-        layouts.onMapPolygonClick = nullptr;
-        layouts.onDeviceSelected = nullptr;
-        layouts.onDeviceDeselected = nullptr;
-        layouts.onLayoutChanged = nullptr;
+        layouts.hooks().onRegionClick = nullptr;
+        layouts.hooks().onUserButtonClick = nullptr;
+        layouts.hooks().onMapPolygonClick = nullptr;
+        layouts.hooks().onDeviceSelected = nullptr;
+        layouts.hooks().onDeviceDeselected = nullptr;
+        layouts.hooks().onLayoutChanged = nullptr;
     }
     // The exporter must not reach this handler once its controllers are gone.
     if (controllers_.exporter) {

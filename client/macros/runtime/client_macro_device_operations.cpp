@@ -90,9 +90,9 @@ void ClientMacroActionHandler::registerDeviceOperations()
         const std::string layoutId = action.getString("layoutid");
         const int panelId = deviceOpsInteger(action, "panelid", 0);
         if (panelIndex >= 0 || !layoutId.empty() || panelId > 0) {
-            controllers_.layouts->setDeviceOnPanel(serverId, deviceId, panelIndex, panelId, layoutId);
+            controllers_.layouts->panelDevices().setDeviceOnPanel(serverId, deviceId, panelIndex, panelId, layoutId);
         } else {
-            controllers_.layouts->setDeviceOnPanel(serverId, deviceId, -1, 0, std::string());
+            controllers_.layouts->panelDevices().setDeviceOnPanel(serverId, deviceId, -1, 0, std::string());
         }
         remote(action);
         return true;

@@ -149,13 +149,13 @@ void ClientMacroActionHandler::registerViewOperations()
         const std::string value = item.action.valueText();
         TCtrlLayout& layouts = *controllers_.layouts;
         if (kova::sameText(value, "Original Layout")) {
-            layouts.showPreviousLayout();
+            layouts.placement().showPreviousLayout();
             return true;
         }
         layouts.ensureLayoutsLoaded();
-        TLayout* layout = viewOpsFindLayout(layouts.layouts, value);
+        TLayout* layout = viewOpsFindLayout(layouts.hooks().layouts, value);
         if (!layout) {
-            layout = viewOpsFindLayout(layouts.externalLayouts, value);
+            layout = viewOpsFindLayout(layouts.hooks().externalLayouts, value);
         }
         if (!layout) {
             return false;
@@ -164,7 +164,7 @@ void ClientMacroActionHandler::registerViewOperations()
         return true;
     });
     registerOperation("setoriginallayout", [this](PendingMacroAction&) {
-        controllers_.layouts->setOriginalLayout();
+        controllers_.layouts->placement().setOriginalLayout();
         return true;
     });
 
@@ -179,7 +179,7 @@ void ClientMacroActionHandler::registerViewOperations()
             active->selectPanelByName(value);
             return true;
         }
-        TLayout* byId = controllers_.layouts->layouts.findById(layoutId);
+        TLayout* byId = controllers_.layouts->hooks().layouts.findById(layoutId);
         MonitorsModel& model = controllers_.monitors->model();
         for (int i = 0; i < model.getMonitorCount(); ++i) {
             TKovaMonitor* monitor = model.getMonitor(i);
@@ -237,9 +237,9 @@ void ClientMacroActionHandler::registerViewOperations()
     registerOperation("selectnextpanel", [stepPanel](PendingMacroAction& item) { return stepPanel(item, true); });
     registerOperation("selectpreviouspanel", [stepPanel](PendingMacroAction& item) { return stepPanel(item, false); });
     registerOperation("clearpanel", [this, remote](PendingMacroAction& item) {
-        controllers_.layouts->clearPanel(item.action.getString("layoutid"),
-                                         viewOpsInteger(item.action, "panelindex", -1),
-                                         viewOpsInteger(item.action, "panelid", 0));
+        controllers_.layouts->panelDevices().clearPanel(item.action.getString("layoutid"),
+                                                        viewOpsInteger(item.action, "panelindex", -1),
+                                                        viewOpsInteger(item.action, "panelid", 0));
         remote(item.action);
         return true;
     });
@@ -248,8 +248,9 @@ void ClientMacroActionHandler::registerViewOperations()
         if (!parseZoomRegion(item.action.valueText(), region)) {
             return false;
         }
-        controllers_.layouts->zoomSelectedPanel(static_cast<int>(region[0]), static_cast<int>(region[1]),
-                                                static_cast<int>(region[2]), static_cast<int>(region[3]));
+        controllers_.layouts->panelDevices().zoomSelectedPanel(static_cast<int>(region[0]), static_cast<int>(region[1]),
+                                                               static_cast<int>(region[2]),
+                                                               static_cast<int>(region[3]));
         return true;
     });
 
@@ -268,11 +269,11 @@ void ClientMacroActionHandler::registerViewOperations()
         std::string layoutId;
         int panelId = 0;
         target(item.action, layoutId, panelId);
-        controllers_.layouts->startSequenceOnPanelByName(item.action.valueText(), layoutId, panelId);
+        controllers_.layouts->cameraSequences().startSequenceOnPanelByName(item.action.valueText(), layoutId, panelId);
         return true;
     });
     registerOperation("stopcamerasequence", [this](PendingMacroAction&) {
-        controllers_.layouts->stopSelectedPanelSequence();
+        controllers_.layouts->cameraSequences().stopSelectedPanelSequence();
         return true;
     });
     registerOperation("selectosdstyle", [this, target](PendingMacroAction& item) {
@@ -280,22 +281,23 @@ void ClientMacroActionHandler::registerViewOperations()
         int panelId = 0;
         target(item.action, layoutId, panelId);
         // The layout controller finds the layout of an OSD style by its name.
-        TLayout* byId = layoutId.empty() ? nullptr : controllers_.layouts->layouts.findById(layoutId);
+        TLayout* byId = layoutId.empty() ? nullptr : controllers_.layouts->hooks().layouts.findById(layoutId);
         if (!byId && !layoutId.empty()) {
-            byId = controllers_.layouts->findShownLayoutById(layoutId);
+            byId = controllers_.layouts->screens().findShownLayoutById(layoutId);
         }
-        controllers_.layouts->selectOsdStyle(item.action.valueText(), byId ? byId->sectionName : layoutId, panelId);
+        controllers_.layouts->displayStyles().selectOsdStyle(item.action.valueText(),
+                                                             byId ? byId->sectionName : layoutId, panelId);
         return true;
     });
     registerOperation("selectosmstyle", [this, target](PendingMacroAction& item) {
         std::string layoutId;
         int panelId = 0;
         target(item.action, layoutId, panelId);
-        controllers_.layouts->applyOnScreenMessage(item.action.valueText(), layoutId, panelId);
+        controllers_.layouts->displayStyles().applyOnScreenMessage(item.action.valueText(), layoutId, panelId);
         return true;
     });
     registerOperation("showgpscoordinates", [this](PendingMacroAction&) {
-        controllers_.layouts->showGpsCoordinates();
+        controllers_.layouts->mapActions().showGpsCoordinates();
         return true;
     });
 
@@ -326,7 +328,8 @@ void ClientMacroActionHandler::registerViewOperations()
 
     const auto layoutObject = [this](PendingMacroAction& item) {
         // The layout controller knows the lower-case names only.
-        controllers_.layouts->layoutObjectAction(item.action.valueText(), kova::lowerCase(item.action.text));
+        controllers_.layouts->mapActions().layoutObjectAction(item.action.valueText(),
+                                                              kova::lowerCase(item.action.text));
         return true;
     };
     for (const char* name : {"layoutobjectmousedown", "layoutobjectmouseup", "layoutobjectmousemove",

@@ -468,9 +468,9 @@ void ClientCommandApi::writeLayoutState(TKovaMonitor* monitor, TNVPacket& packet
     }
     TLayout* layout = nullptr;
     std::optional<monitor_messages::FullScreenProperties> fullScreen;
-    if (layouts != nullptr && layouts->showsFullScreen(monitor)) {
+    if (layouts != nullptr && layouts->targetPanels().showsFullScreen(monitor)) {
         TFullScreenLayout* shown = monitor->fullScreenLayout();
-        layout = layouts->fullScreenLayoutBehind(monitor);
+        layout = layouts->targetPanels().fullScreenLayoutBehind(monitor);
         monitor_messages::FullScreenProperties properties;
         properties.displayType = shown->mode;
         properties.deviceId = shown->getDeviceId();

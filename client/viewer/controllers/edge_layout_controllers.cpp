@@ -137,8 +137,8 @@ void CtrlEdgeRequest::setDeviceNames(kova::TSharedSafeTypedList<vms_common::kova
 void CtrlEdgeRequest::init()
 {
     edgeSetUpBuiltInLayout(layout_, kLayoutName, false);
-    if (onLayoutCreated) {
-        onLayoutCreated(&layout_);
+    if (hooks().onLayoutCreated) {
+        hooks().onLayoutCreated(&layout_);
     }
     if (!view_) {
         return;
@@ -294,8 +294,8 @@ void CtrlEdgeRecording::init()
     edgeSetUpBuiltInLayout(layout_, kLayoutName, true);
     // The screen is started and stopped by the shown and hidden callbacks alone; hiding keeps the layout.
     layout_.unloadWhenHidden = false;
-    if (onLayoutCreated) {
-        onLayoutCreated(&layout_);
+    if (hooks().onLayoutCreated) {
+        hooks().onLayoutCreated(&layout_);
     }
     layout_.setContentWidget(view_->widget());
     osdStyleId_ = kNoOsdStyle;
@@ -338,11 +338,11 @@ void CtrlEdgeRecording::deactivate()
 void CtrlEdgeRecording::reloadServers()
 {
     serverInfos_->clear();
-    if (servers != nullptr) {
+    if (hooks().servers != nullptr) {
         // Sorted in place, as every holder of the list sees it; nobody keeps positions into it.
-        kova::TWriteLocker writer(*servers->lock);
-        std::stable_sort(servers->begin(), servers->end(), edgeServerBefore);
-        for (kcc::TKovaServer* server : *servers) {
+        kova::TWriteLocker writer(*hooks().servers->lock);
+        std::stable_sort(hooks().servers->begin(), hooks().servers->end(), edgeServerBefore);
+        for (kcc::TKovaServer* server : *hooks().servers) {
             if (server != nullptr) {
                 serverInfos_->items->Add(edgeServerInfo(*server));
             }
@@ -386,9 +386,9 @@ void CtrlEdgeRecording::chooseServer(int index)
         }
     }
     serverId_ = 0;
-    if (!selectedServerUid_.empty() && servers != nullptr) {
+    if (!selectedServerUid_.empty() && hooks().servers != nullptr) {
         // The look-up takes the list's shared lock itself.
-        if (kcc::TKovaServer* server = servers->FindByUniqueId(selectedServerUid_)) {
+        if (kcc::TKovaServer* server = hooks().servers->FindByUniqueId(selectedServerUid_)) {
             serverId_ = server->ServerId();
         }
     }
@@ -469,7 +469,7 @@ void CtrlEdgeRecording::chooseRecording(int deviceId, const std::string& startDa
 
 void CtrlEdgeRecording::handleTargetAction(TLayout::TargetActionInfo& info)
 {
-    if (TCtrlPlayback* playback = getPlayback(0)) {
+    if (TCtrlPlayback* playback = playbackButtons().getPlayback(0)) {
         playback->selectDateTime(recordingDateTime_);
     }
     postObject(kTargetActionMessage, std::make_shared<TLayout::TargetActionInfo>(info));

@@ -39,26 +39,26 @@
 #include <utility>
 #include <vector>
 
-TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks) : LayoutControllerParts(*this, *this, playbacks)
+TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks) : LayoutControllerParts(*this, playbacks)
 {
-    osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
-    osmCtrl = std::make_unique<OSMCtrl>();
-    mapPanelCtrl = std::make_unique<MapPanelController>();
+    hooks_.osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
+    hooks_.osmCtrl = std::make_unique<OSMCtrl>();
+    hooks_.mapPanelCtrl = std::make_unique<MapPanelController>();
 }
 
 TCtrlLayout::~TCtrlLayout()
 {
-    sequences.clear(true);
+    hooks_.sequences.clear(true);
     // Before the layout manager, whose map frame holds the map editor's views, and before the layouts, whose
     // map panels hold the panels' map views: the map controller takes its views out of them itself.
-    mapPanelCtrl.reset();
+    hooks_.mapPanelCtrl.reset();
 }
 
 // Not owned; the owner wired it with the layout events before.
 void TCtrlLayout::addExternalLayout(TLayout* layout)
 {
     if (layout != nullptr) {
-        externalLayouts.Add(layout);
+        hooks_.externalLayouts.Add(layout);
     }
 }
 
@@ -66,8 +66,9 @@ void TCtrlLayout::addExternalLayout(TLayout* layout)
 bool TCtrlLayout::knowsLayout(const TLayout* layout) const
 {
     auto* known = const_cast<TLayout*>(layout);
-    return layout != nullptr && (layout == remoteLayout.get() || layouts.IndexOf(known) >= 0 ||
-                                 externalLayouts.IndexOf(known) >= 0 || receivedLayouts.IndexOf(known) >= 0);
+    return layout != nullptr &&
+           (layout == hooks_.remoteLayout.get() || hooks_.layouts.IndexOf(known) >= 0 ||
+            hooks_.externalLayouts.IndexOf(known) >= 0 || hooks_.receivedLayouts.IndexOf(known) >= 0);
 }
 
 TLayout* TCtrlLayout::createLayout(const std::string& name)
@@ -77,16 +78,16 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     }
     // Its widgets are made when it is first shown or given panels.
     auto layout = std::make_unique<TLayout>(TLayout::DeferWidgets{});
-    layout->userSettings = settings;
-    layout->userSchemeId = userSchemeId;
+    layout->userSettings = hooks_.settings;
+    layout->userSchemeId = hooks_.userSchemeId;
     layout->sectionName = name;
-    layout->editMode = editMode;
+    layout->editMode = hooks_.editMode;
     layout->version = 2;
-    layout->counterStatus = sharedService;
-    layout->mediaService = mediaService;
+    layout->counterStatus = hooks_.sharedService;
+    layout->mediaService = hooks_.mediaService;
     // Asked before the section is read: reading gives a layout without a stored tag one in its section.
-    const bool stored = layoutsIni && layoutsIni->sectionExists(name);
-    layout->loadFromIni(layoutsIni);
+    const bool stored = hooks_.layoutsIni && hooks_.layoutsIni->sectionExists(name);
+    layout->loadFromIni(hooks_.layoutsIni);
     // A layout not stored yet (the new-layout dialog's) is of the current version, as it is saved, and takes the
     // grid and target settings the layout manager shows; a stored one keeps its own, and without a manager the
     // stored defaults stand.
@@ -107,15 +108,15 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
 // received ones.
 void TCtrlLayout::clearLayouts()
 {
-    sequences.clear(true);
-    if (remoteLayout) {
-        remoteLayout->unbind();
+    hooks_.sequences.clear(true);
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->unbind();
     }
-    clearAllMonitors();
-    lastLayout = nullptr;
-    layoutModel.clear();
-    layouts.Clear();
-    receivedLayouts.Clear();
+    placement_.clearAllMonitors();
+    hooks_.lastLayout = nullptr;
+    hooks_.layoutModel.clear();
+    hooks_.layouts.Clear();
+    hooks_.receivedLayouts.Clear();
     layoutsStore_.forgetWritten();
 }
 
@@ -124,36 +125,36 @@ void TCtrlLayout::clearLayouts()
 void TCtrlLayout::loadLayouts()
 {
     // Every panel of the layouts goes: whoever holds one (the event list, a playback) lets go first.
-    if (layoutsReset) {
-        layoutsReset();
+    if (hooks_.layoutsReset) {
+        hooks().layoutsReset();
     }
     resetMonitors();
     clearLayouts();
     kept_.clear();
-    for (const std::string& name : layoutsIni->getSections()) {
+    for (const std::string& name : hooks_.layoutsIni->getSections()) {
         try {
             if (TLayout* layout = createLayout(name)) {
-                layouts.Add(layout);
+                hooks_.layouts.Add(layout);
             }
         } catch (const std::exception& error) {
             vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "loadLayouts",
                                                              error.what());
-            kept_.keep(*layoutsIni, name);
+            kept_.keep(*hooks_.layoutsIni, name);
         } catch (...) {
             vms_common::logger::Logger::instance().criticalf("%s failed with unknown exception", "loadLayouts");
-            kept_.keep(*layoutsIni, name);
+            kept_.keep(*hooks_.layoutsIni, name);
         }
     }
-    layouts.sortByName();
-    layoutModel.loadFromIni(layoutsIni);
-    layoutModel.sortByName();
-    layoutModel.notifyViews();
-    layoutsLoaded = true;
+    hooks_.layouts.sortByName();
+    hooks_.layoutModel.loadFromIni(hooks_.layoutsIni);
+    hooks_.layoutModel.sortByName();
+    hooks_.layoutModel.notifyViews();
+    hooks_.layoutsLoaded = true;
 }
 
 void TCtrlLayout::ensureLayoutsLoaded()
 {
-    if (!layoutsLoaded) {
+    if (!hooks_.layoutsLoaded) {
         loadLayouts();
     }
 }
@@ -175,20 +176,20 @@ void TCtrlLayout::setLayoutsText(const std::string& text)
 // The layouts read again from the layouts ini, which holds a new text (setLayoutsText).
 void TCtrlLayout::applyLayoutsIni()
 {
-    layoutsLoaded = false;
+    hooks_.layoutsLoaded = false;
     loadLayouts();
     // The four kinds' records from one read of the ini just parsed (the layouts' tags written into it).
     vms_common::config::LayoutConfigSet set;
-    set.readIni(*layoutsIni);
+    set.readIni(*hooks_.layoutsIni);
     for (int kind : kLayoutsIniConfigKinds) {
         publishLayoutConfigSet(kind, set);
     }
-    if (mapPanelCtrl) {
-        mapPanelCtrl->reloadMapItems();
+    if (hooks_.mapPanelCtrl) {
+        hooks_.mapPanelCtrl->reloadMapItems();
     }
     // After the map items were taken again: their old icons lack the device uid.
-    mapItemDeviceUids.update();
-    vms_common::logger::Logger::instance().debugf("Layouts text applied: %d layouts", layouts.Count());
+    hooks_.mapItemDeviceUids.update();
+    vms_common::logger::Logger::instance().debugf("Layouts text applied: %d layouts", hooks_.layouts.Count());
 }
 
 // The configuration controller of that kind (1 layouts, 2 panels, 10 map images, 11 map items) takes
@@ -200,7 +201,7 @@ void TCtrlLayout::publishLayoutConfigs(int kind)
         return;
     }
     vms_common::config::LayoutConfigSet set;
-    set.readIni(*layoutsIni);
+    set.readIni(*hooks_.layoutsIni);
     publishLayoutConfigSet(kind, set);
 }
 
@@ -255,8 +256,8 @@ void TCtrlLayout::layoutsText(std::string& out)
 const std::string& TCtrlLayout::layoutsText()
 {
     ensureLayoutsLoaded();
-    const std::string& text = layoutsStore_.write(layoutsIni, layouts, kept_, true);
-    layoutsChanged = false;
+    const std::string& text = layoutsStore_.write(hooks_.layoutsIni, hooks_.layouts, kept_, true);
+    hooks_.layoutsChanged = false;
     return text;
 }
 
@@ -267,7 +268,7 @@ const std::string& TCtrlLayout::layoutsText()
 void TCtrlLayout::heldLayoutsText(std::string& out)
 {
     ensureLayoutsLoaded();
-    out = layoutsStore_.write(layoutsIni, layouts, kept_, false);
+    out = layoutsStore_.write(hooks_.layoutsIni, hooks_.layouts, kept_, false);
 }
 
 // The names of the sections kept as text, in file order.
@@ -282,24 +283,24 @@ void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
     if (list == nullptr) {
         return;
     }
-    servers = list;
-    deviceList = list->MergedDevices();
+    hooks_.servers = list;
+    hooks_.deviceList = list->MergedDevices();
     handDeviceListToForms();
-    mapItemDeviceUids.setDeviceList(deviceList);
+    hooks_.mapItemDeviceUids.setDeviceList(hooks_.deviceList);
     list->GetAllIoDeviceSettings();
-    refreshDeviceNames();
-    layoutModel.notifyViews();
+    panelDevices_.refreshDeviceNames();
+    hooks_.layoutModel.notifyViews();
 }
 
 // The merged device list was rebuilt: names, streams and the geographic maps follow.
 void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
 {
-    deviceList = list;
+    hooks_.deviceList = list;
     handDeviceListToForms();
-    mapItemDeviceUids.setDeviceList(list);
-    refreshDeviceNames();
+    hooks_.mapItemDeviceUids.setDeviceList(list);
+    panelDevices_.refreshDeviceNames();
     panelDevices_.restartDeviceStreams();
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : hooks_.monitors) {
         if (monitor != nullptr && monitor->layout() != nullptr) {
             monitor->layout()->refreshGeoMaps();
         }
@@ -309,33 +310,33 @@ void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsLis
 // The map panels, the layout manager and the event-history dialog take deviceList (may be null).
 void TCtrlLayout::handDeviceListToForms()
 {
-    if (mapPanelCtrl) {
-        mapPanelCtrl->setDeviceList(deviceList);
+    if (hooks_.mapPanelCtrl) {
+        hooks_.mapPanelCtrl->setDeviceList(hooks_.deviceList);
     }
     // The layout manager's location and camera lists and the event-history dialog's cameras are read from it
     // now: under its read lock, as every reader of the merged list.
-    if (deviceList != nullptr) {
-        deviceList->lockShared();
+    if (hooks_.deviceList != nullptr) {
+        hooks().deviceList->lockShared();
     }
-    if (layoutManager) {
-        layoutManager->setDeviceList(deviceList);
+    if (hooks_.layoutManager) {
+        hooks_.layoutManager->setDeviceList(hooks_.deviceList);
     }
-    if (eventHistorySettings) {
-        eventHistorySettings->setDeviceList(deviceList);
+    if (hooks_.eventHistorySettings) {
+        hooks_.eventHistorySettings->setDeviceList(hooks_.deviceList);
     }
-    if (deviceList != nullptr) {
-        deviceList->unlockShared();
+    if (hooks_.deviceList != nullptr) {
+        hooks_.deviceList->unlockShared();
     }
 }
 
 // The server's description; empty for an unknown id, id 0 or without a server list.
 std::string TCtrlLayout::serverName(uint64_t serverId)
 {
-    if (servers == nullptr || serverId == 0) {
+    if (hooks_.servers == nullptr || serverId == 0) {
         return std::string();
     }
-    kova::TReadLocker reader(*servers->lock);
-    vms_common::kova_core_client::TKovaServer* server = servers->FindById(serverId);
+    kova::TReadLocker reader(*hooks_.servers->lock);
+    vms_common::kova_core_client::TKovaServer* server = hooks_.servers->FindById(serverId);
     return server != nullptr ? server->GetDescription() : std::string();
 }
 
@@ -344,7 +345,7 @@ std::string TCtrlLayout::serverName(uint64_t serverId)
 // this runs on the UI thread.
 void TCtrlLayout::serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId)
 {
-    if (servers == nullptr) {
+    if (hooks_.servers == nullptr) {
         return;
     }
     // Network byte order: the bytes in memory are the dotted parts in order.
@@ -352,8 +353,8 @@ void TCtrlLayout::serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId)
     std::memcpy(parts, &ipv4Address, sizeof parts);
     const std::string host = std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." +
                              std::to_string(parts[2]) + "." + std::to_string(parts[3]);
-    kova::TReadLocker reader(*servers->lock);
-    if (vms_common::kova_core_client::TKovaServer* server = servers->FindByHost(host)) {
+    kova::TReadLocker reader(*hooks_.servers->lock);
+    if (vms_common::kova_core_client::TKovaServer* server = hooks_.servers->FindByHost(host)) {
         serverId = server->ServerId();
     }
 }
@@ -362,39 +363,39 @@ void TCtrlLayout::serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId)
 
 void TCtrlLayout::setEditMode(bool on)
 {
-    editMode = on;
+    hooks_.editMode = on;
     {
         const auto guard = placement_.acquireSourceUpdateGuard();
-        layouts.setEditMode(on);
-        externalLayouts.setEditMode(on);
+        hooks_.layouts.setEditMode(on);
+        hooks_.externalLayouts.setEditMode(on);
     }
-    if (remoteLayout) {
-        remoteLayout->unbind();
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->unbind();
     }
-    if (layoutManager) {
-        layoutManager->clearAll();
+    if (hooks_.layoutManager) {
+        hooks_.layoutManager->clearAll();
     }
     // The timer runs on: a sequence started again after the switch steps at once.
-    sequences.clear(false);
+    hooks_.sequences.clear(false);
     ensureLayoutsLoaded();
 }
 
 // No layout selected, the map views cleared, the remote layout unbound and every monitor cleared.
 void TCtrlLayout::resetMonitors()
 {
-    layoutModel.selectedIndex = -1;
-    layoutModel.notifyViews();
-    if (layoutManager) {
-        layoutManager->clearAll();
+    hooks_.layoutModel.selectedIndex = -1;
+    hooks_.layoutModel.notifyViews();
+    if (hooks_.layoutManager) {
+        hooks_.layoutManager->clearAll();
     }
-    if (mapPanelCtrl) {
-        mapPanelCtrl->clearViews();
+    if (hooks_.mapPanelCtrl) {
+        hooks_.mapPanelCtrl->clearViews();
     }
     const auto guard = placement_.acquireSourceUpdateGuard();
-    if (remoteLayout) {
-        remoteLayout->unbind();
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->unbind();
     }
-    clearAllMonitors();
+    placement_.clearAllMonitors();
 }
 
 // What the local screens in use show, as screen tag and layout name, in monitor order: kept by whoever
@@ -402,7 +403,7 @@ void TCtrlLayout::resetMonitors()
 std::vector<std::pair<std::string, std::string>> TCtrlLayout::shownLayouts() const
 {
     std::vector<std::pair<std::string, std::string>> shown;
-    for (const ILayoutMonitorView* monitor : monitors) {
+    for (const ILayoutMonitorView* monitor : hooks_.monitors) {
         if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive() &&
             monitor->layout() != nullptr) {
             shown.emplace_back(monitor->tag(), monitor->layout()->sectionName);
@@ -421,16 +422,17 @@ void TCtrlLayout::showLayouts(const std::vector<std::pair<std::string, std::stri
     ensureLayoutsLoaded();
     for (const std::pair<std::string, std::string>& entry : shown) {
         const std::string& tag = entry.first;
-        const auto screen = std::find_if(monitors.begin(), monitors.end(), [&tag](const ILayoutMonitorView* monitor) {
-            return monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive() &&
-                   monitor->tag() == tag;
-        });
-        TLayout* layout = layouts.findByName(entry.second);
+        const auto screen =
+            std::find_if(hooks_.monitors.begin(), hooks_.monitors.end(), [&tag](const ILayoutMonitorView* monitor) {
+                return monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen &&
+                       monitor->isActive() && monitor->tag() == tag;
+            });
+        TLayout* layout = hooks_.layouts.findByName(entry.second);
         if (layout == nullptr) {
-            layout = externalLayouts.findByName(entry.second);
+            layout = hooks_.externalLayouts.findByName(entry.second);
         }
-        if (screen != monitors.end() && layout != nullptr) {
-            showLayout(layout, *screen, false, true);
+        if (screen != hooks_.monitors.end() && layout != nullptr) {
+            placement_.showLayout(layout, *screen, false, true);
         }
     }
 }
@@ -444,36 +446,36 @@ void TCtrlLayout::monitorRemoving(ILayoutMonitorView* monitor)
         return;
     }
     // The monitor of another client that the remote layout mirrors: it is no longer mirrored.
-    if (remoteLayout && remoteLayout->remoteMonitor() == monitor) {
-        remoteLayout->setRemoteKovaMonitor(nullptr);
+    if (hooks_.remoteLayout && hooks_.remoteLayout->remoteMonitor() == monitor) {
+        hooks().remoteLayout->setRemoteKovaMonitor(nullptr);
     }
-    if (onMonitorRemoved) {
-        onMonitorRemoved(monitor->tag() + " @ " + monitor->address(), monitor->identifier());
+    if (hooks_.onMonitorRemoved) {
+        hooks_.onMonitorRemoved(monitor->tag() + " @ " + monitor->address(), monitor->identifier());
     }
 }
 
 // A copy of the operator's settings and rights for the controller, its layouts and its remote layout.
 void TCtrlLayout::setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights)
 {
-    settings = std::move(rights);
-    if (remoteLayout) {
-        remoteLayout->userSettings = settings;
+    hooks_.settings = std::move(rights);
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->userSettings = hooks_.settings;
     }
     // The layouts read before the user was applied (a login's layouts text comes first) take the user's
     // rights too: they are not read again when the same text comes after, and their panels are built, and
     // their timelines told what the operator may export, from these rights.
-    for (TLayout* layout : layouts) {
-        layout->userSettings = settings;
+    for (TLayout* layout : hooks_.layouts) {
+        layout->userSettings = hooks_.settings;
     }
 }
 
 void TCtrlLayout::setUserSchemeId(const std::string& id)
 {
-    userSchemeId = id;
-    if (remoteLayout) {
-        remoteLayout->setUserSchemeId(id);
+    hooks_.userSchemeId = id;
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->setUserSchemeId(id);
     }
-    for (LayoutList* list : {&layouts, &receivedLayouts}) {
+    for (LayoutList* list : {&hooks_.layouts, &hooks_.receivedLayouts}) {
         for (TLayout* layout : *list) {
             layout->setUserSchemeId(id);
         }
@@ -484,8 +486,8 @@ void TCtrlLayout::setUserSchemeId(const std::string& id)
 // active layout with a visible container, or while input is blocked.
 bool TCtrlLayout::forwardInputEvent(QEvent* event)
 {
-    TLayout* layout = activeLayout();
-    if (event == nullptr || layout == nullptr || layout->container == nullptr || inputBlocked == 1 ||
+    TLayout* layout = screens_.activeLayout();
+    if (event == nullptr || layout == nullptr || layout->container == nullptr || hooks_.inputBlocked == 1 ||
         !layout->container->isVisible()) {
         return false;
     }
@@ -514,25 +516,25 @@ bool TCtrlLayout::forwardInputEvent(QEvent* event)
 void TCtrlLayout::init()
 {
     initialised_ = true;
-    if (layoutManager) {
+    if (hooks_.layoutManager) {
         placeLayoutManager();
     }
-    setViewCallbacks();
-    editor_.setResolutionList(clientResolutions);
-    if (remoteLayout) {
-        remoteLayout->mediaService = mediaService;
+    editor_.setViewCallbacks();
+    editor_.setResolutionList(hooks_.clientResolutions);
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->mediaService = hooks_.mediaService;
     }
-    if (osdStyleCtrl) {
-        osdStyleCtrl->init();
+    if (hooks_.osdStyleCtrl) {
+        hooks_.osdStyleCtrl->init();
     }
-    if (osmCtrl) {
-        osmCtrl->init();
+    if (hooks_.osmCtrl) {
+        hooks_.osmCtrl->init();
     }
-    if (auto* maps = dynamic_cast<MapPanelController*>(mapPanelCtrl.get())) {
+    if (auto* maps = dynamic_cast<MapPanelController*>(hooks_.mapPanelCtrl.get())) {
         initMapPanelController(*maps);
     }
-    if (mapPanelCtrl) {
-        mapPanelCtrl->setMacroRequests(
+    if (hooks_.mapPanelCtrl) {
+        hooks_.mapPanelCtrl->setMacroRequests(
             [this](const std::string& itemKey, const QString& currentUid) {
                 QString uid = currentUid;
                 vms_common::logger::guardedCall("TCtrlLayout map item macro",
@@ -540,8 +542,8 @@ void TCtrlLayout::init()
                 return uid;
             },
             [this](const QString& macroUid) {
-                if (onButtonMacroRemoved) {
-                    onButtonMacroRemoved(macroUid);
+                if (hooks_.onButtonMacroRemoved) {
+                    hooks_.onButtonMacroRemoved(macroUid);
                 }
             });
     }
@@ -549,9 +551,9 @@ void TCtrlLayout::init()
 
 void TCtrlLayout::placeLayoutManager()
 {
-    layoutManager->offerPanelKinds(audioPanelsEnabled, timelinePanelEnabled);
+    hooks_.layoutManager->offerPanelKinds(hooks_.audioPanelsEnabled, hooks_.timelinePanelEnabled);
     editor_.moveLayoutManagerToMonitor(0);
-    layoutManager->widget()->hide();
+    hooks_.layoutManager->widget()->hide();
 }
 
 // Made on demand it costs the start nothing: the form, its native window and the map editor's frame are a
@@ -559,37 +561,37 @@ void TCtrlLayout::placeLayoutManager()
 // to it now; the steps that only clear or refill it had nothing to do while it did not exist.
 TfoLayoutManager* TCtrlLayout::layoutManagerForm()
 {
-    if (layoutManager || !makeLayoutManager) {
-        return layoutManager.get();
+    if (hooks_.layoutManager || !hooks_.makeLayoutManager) {
+        return hooks_.layoutManager.get();
     }
-    layoutManager = makeLayoutManager();
+    hooks_.layoutManager = hooks_.makeLayoutManager();
     // Made before init, it is set up by init as a manager given.
-    if (!layoutManager || !initialised_) {
-        return layoutManager.get();
+    if (!hooks_.layoutManager || !initialised_) {
+        return hooks_.layoutManager.get();
     }
     placeLayoutManager();
-    setViewCallbacks();
-    editor_.setResolutionList(clientResolutions);
-    if (auto* maps = dynamic_cast<MapPanelController*>(mapPanelCtrl.get())) {
-        maps->placeEditor(layoutManager->mapSettingsContainer(), layoutManager->mapItemFontDialog());
+    editor_.setViewCallbacks();
+    editor_.setResolutionList(hooks_.clientResolutions);
+    if (auto* maps = dynamic_cast<MapPanelController*>(hooks_.mapPanelCtrl.get())) {
+        maps->placeEditor(hooks_.layoutManager->mapSettingsContainer(), hooks_.layoutManager->mapItemFontDialog());
     }
-    if (deviceList != nullptr) {
-        deviceList->lockShared();
+    if (hooks_.deviceList != nullptr) {
+        hooks_.deviceList->lockShared();
     }
-    layoutManager->setDeviceList(deviceList);
-    if (deviceList != nullptr) {
-        deviceList->unlockShared();
+    hooks_.layoutManager->setDeviceList(hooks_.deviceList);
+    if (hooks_.deviceList != nullptr) {
+        hooks_.deviceList->unlockShared();
     }
-    return layoutManager.get();
+    return hooks_.layoutManager.get();
 }
 
 // The map panel controller this controller made: its owner's requests, its place in the layout manager.
 void TCtrlLayout::initMapPanelController(MapPanelController& maps)
 {
     // Copies of the owner's sends as they are now, as for the layout editor.
-    maps.imageFileRequested = sendUserServerText1;
-    maps.macroUidLookup = findButtonMacro;
-    maps.uploadImageData = [send = sendUserServerData](const std::string& fileName, TRyxMemoryStream* data) {
+    maps.imageFileRequested = hooks_.sendUserServerText1;
+    maps.macroUidLookup = hooks_.findButtonMacro;
+    maps.uploadImageData = [send = hooks_.sendUserServerData](const std::string& fileName, TRyxMemoryStream* data) {
         if (!send || data == nullptr) {
             return;
         }
@@ -608,19 +610,38 @@ void TCtrlLayout::initMapPanelController(MapPanelController& maps)
     maps.polygonClicked = [this](TfoViewerPanel* panel, const std::string& itemKey) {
         vms_common::logger::guardedCall("TCtrlLayout map polygon", [&] { mapPolygonClicked(panel, itemKey); });
     };
-    maps.init(layoutManager ? layoutManager->mapSettingsContainer() : nullptr,
-              layoutManager ? layoutManager->mapItemFontDialog() : nullptr);
+    maps.init(hooks_.layoutManager ? hooks_.layoutManager->mapSettingsContainer() : nullptr,
+              hooks_.layoutManager ? hooks_.layoutManager->mapItemFontDialog() : nullptr);
+}
+
+// The manager is made first when it is switched on, so that the editor has it to show.
+void TCtrlLayout::setLayoutManagerMode(bool on)
+{
+    if (on) {
+        layoutManagerForm();
+    }
+    editor_.setLayoutManagerMode(on);
+}
+
+void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutMonitorView* monitor)
+{
+    targetPanels_.toggleFullScreen(display, monitor);
+}
+
+void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
+{
+    targetPanels_.handleTargetAction(info);
 }
 
 // Takes the remote layout (may be null) and wires it with the remote-layout events.
 void TCtrlLayout::setRemoteLayout(std::unique_ptr<TLayoutRemote> layout)
 {
-    if (remoteLayout) {
-        remoteLayout->unbind();
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->unbind();
     }
-    remoteLayout = std::move(layout);
-    if (remoteLayout) {
-        remoteLayout->mediaService = mediaService;
-        assignLayoutEvents(remoteLayout.get());
+    hooks_.remoteLayout = std::move(layout);
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->mediaService = hooks_.mediaService;
+        assignLayoutEvents(hooks_.remoteLayout.get());
     }
 }

@@ -1,7 +1,7 @@
 // LayoutControllerHooks: what the owner of the layout controller sets and reads directly: its callbacks,
 // services and settings, the monitors, the layout lists and the camera sequences, and the layout editor's
-// forms. TCtrlLayout inherits them publicly, so the owner and the tests spell them as members of the
-// controller (layouts.onLayoutShown = ...); the controller's parts read them through references, so a member
+// forms. The controller holds one, which the owner and the tests fill through TCtrlLayout::hooks()
+// (layouts.hooks().onLayoutShown = ...); the controller's parts read it through references, so a member
 // the owner or a test replaces is the one they use.
 //
 // UI thread only.
@@ -51,6 +51,9 @@ class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
 struct LayoutControllerHooks {
+    // The network adapters and the two ini files are made here.
+    LayoutControllerHooks();
+    ~LayoutControllerHooks();
     LayoutControllerHooks(const LayoutControllerHooks&) = delete;
     LayoutControllerHooks& operator=(const LayoutControllerHooks&) = delete;
 
@@ -200,9 +203,4 @@ struct LayoutControllerHooks {
 
     // Set by the export while one of its dialogs runs.
     bool exportDialogOpen = false;
-
-protected:
-    // The network adapters and the two ini files are made here; only the controller is made and deleted.
-    LayoutControllerHooks();
-    ~LayoutControllerHooks();
 };

@@ -4,26 +4,29 @@
 
 #include <string>
 
-LayoutControllerParts::LayoutControllerParts(TCtrlLayout& owner, LayoutControllerHooks& hooks,
-                                             std::array<TCtrlPlayback, 2>& playbacks)
-    : playbacks_(playbacks), layoutsStore_{hooks.layoutsIni, [&owner] { owner.applyLayoutsIni(); }},
-      screens_{hooks.monitors}, playbackButtons_{playbacks_, screens_},
-      displayStyles_{hooks.osdStyleCtrl, hooks.osmCtrl,         screens_,
-                     hooks.layouts,      hooks.receivedLayouts, hooks.lastLayout},
+LayoutControllerParts::LayoutControllerParts(TCtrlLayout& owner, std::array<TCtrlPlayback, 2>& playbacks)
+    : playbacks_(playbacks), layoutsStore_{hooks_.layoutsIni, [&owner] { owner.applyLayoutsIni(); }},
+      screens_{hooks_.monitors}, playbackButtons_{playbacks_, screens_},
+      displayStyles_{hooks_.osdStyleCtrl, hooks_.osmCtrl,         screens_,
+                     hooks_.layouts,      hooks_.receivedLayouts, hooks_.lastLayout},
       // A step of a sequence gives its panel the camera the one way, without marking the layouts changed.
-      cameraSequences_{hooks.sequences, screens_, hooks.remoteLayout,
-                       [&owner](TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId) {
-                           owner.setPanelDevice(layout, panel, serverId, deviceId, false);
+      cameraSequences_{hooks_.sequences, screens_, hooks_.remoteLayout,
+                       [this](TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId) {
+                           panelDevices_.setPanelDevice(layout, panel, serverId, deviceId, false);
                        }},
-      targetPanels_{{screens_, playbackButtons_, displayStyles_, hooks.settings, hooks.userSchemeId, hooks.userName,
-                     hooks.editMode, hooks.inputBlocked, hooks.applyingCommand, hooks.onViewerSelected},
+      targetPanels_{{screens_, playbackButtons_, displayStyles_, hooks_.settings, hooks_.userSchemeId, hooks_.userName,
+                     hooks_.editMode, hooks_.inputBlocked, hooks_.applyingCommand, hooks_.onViewerSelected},
                     targetPanelSteps(owner)},
-      timelines_{screens_, playbackButtons_, hooks.deviceList, hooks.servers, hooks.timelineContext},
-      panelDevices_{panelDeviceContext(hooks), panelDeviceSteps(owner)},
-      mapActions_{screens_,           {hooks.layouts, hooks.receivedLayouts, hooks.remoteLayout},
-                  hooks.mapPanelCtrl, hooks.mapItemDeviceUids,
-                  hooks.deviceList,   hooks.onMapDeviceSignal},
-      editor_{editorContext(hooks), editorSteps(owner)}, placement_{placementContext(hooks), placementSteps(owner)}
+      timelines_{screens_, playbackButtons_, hooks_.deviceList, hooks_.servers, hooks_.timelineContext},
+      panelDevices_{panelDeviceContext(hooks_), panelDeviceSteps(owner)}, mapActions_{screens_,
+                                                                                      {hooks_.layouts,
+                                                                                       hooks_.receivedLayouts,
+                                                                                       hooks_.remoteLayout},
+                                                                                      hooks_.mapPanelCtrl,
+                                                                                      hooks_.mapItemDeviceUids,
+                                                                                      hooks_.deviceList,
+                                                                                      hooks_.onMapDeviceSignal},
+      editor_{editorContext(hooks_), editorSteps(owner)}, placement_{placementContext(hooks_), placementSteps(owner)}
 {
 }
 
@@ -31,8 +34,8 @@ LayoutControllerParts::LayoutControllerParts(TCtrlLayout& owner, LayoutControlle
 LayoutTargetPanels::Steps LayoutControllerParts::targetPanelSteps(TCtrlLayout& owner)
 {
     LayoutTargetPanels::Steps steps;
-    steps.showLayout = [&owner](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
-        owner.showLayout(layout, monitor, checkDecoder, notify);
+    steps.showLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
+        placement_.showLayout(layout, monitor, checkDecoder, notify);
     };
     steps.wireLayout = [&owner](TLayout* layout) { owner.assignLayoutEvents(layout); };
     steps.panelSelected = [&owner](TfoViewerPanel* panel) { owner.panelSelected(panel); };
@@ -66,7 +69,7 @@ LayoutPanelDevices::Steps LayoutControllerParts::panelDeviceSteps(TCtrlLayout& o
 {
     LayoutPanelDevices::Steps steps;
     steps.stopSequence = [this](const std::string& panelTag) { cameraSequences_.stopSequence(panelTag); };
-    steps.syncTimelines = [&owner] { owner.syncTimelines(); };
+    steps.syncTimelines = [this] { timelines_.syncTimelines(); };
     steps.holdSourceUpdates = [this] { return placement_.acquireSourceUpdateGuard(); };
     steps.fullScreenStandsInFor = [this](const TLayout* fullScreen, const TLayout* behind) {
         return targetPanels_.fullScreenStandsInFor(fullScreen, behind);
@@ -112,25 +115,25 @@ LayoutEditor::Context LayoutControllerParts::editorContext(LayoutControllerHooks
 LayoutEditor::Steps LayoutControllerParts::editorSteps(TCtrlLayout& owner)
 {
     LayoutEditor::Steps steps;
-    steps.activeLayout = [&owner] { return owner.activeLayout(); };
-    steps.selectedMonitor = [&owner] { return owner.selectedMonitor(); };
+    steps.activeLayout = [this] { return screens_.activeLayout(); };
+    steps.selectedMonitor = [this] { return screens_.selectedMonitor(); };
     // Through the virtual createLayout: a subclass's layouts are the ones made.
     steps.createLayout = [&owner](const std::string& name) { return owner.createLayout(name); };
     steps.wireLayout = [&owner](TLayout* layout) { owner.assignLayoutEvents(layout); };
-    steps.showLayout = [&owner](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
-        owner.showLayout(layout, monitor, checkDecoder, notify);
+    steps.showLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
+        placement_.showLayout(layout, monitor, checkDecoder, notify);
     };
-    steps.setMonitorLayout = [&owner](TLayout* layout, ILayoutMonitorView* monitor, bool notify) {
-        owner.setMonitorLayout(layout, monitor, notify);
+    steps.setMonitorLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool notify) {
+        placement_.setMonitorLayout(layout, monitor, notify);
     };
     steps.setLastLayout = [this](TLayout* layout) { placement_.setLastLayout(layout); };
-    steps.selectLayout = [&owner](const std::string& name) { return owner.selectLayout(name); };
+    steps.selectLayout = [this](const std::string& name) { return placement_.selectLayout(name); };
     steps.resetMonitors = [&owner] { owner.resetMonitors(); };
-    steps.clearAllMonitors = [&owner] { owner.clearAllMonitors(); };
-    steps.setModified = [&owner] { owner.setModified(); };
+    steps.clearAllMonitors = [this] { placement_.clearAllMonitors(); };
+    steps.setModified = [this] { panelDevices_.setModified(); };
     steps.reloadLayouts = [&owner] { owner.loadLayouts(); };
     steps.publishLayoutConfigs = [&owner](int kind) { owner.publishLayoutConfigs(kind); };
-    steps.findOsmStyle = [&owner](const std::string& nameOrId) { return owner.findOsmStyle(nameOrId); };
+    steps.findOsmStyle = [this](const std::string& nameOrId) { return displayStyles_.findOsmStyle(nameOrId); };
     return steps;
 }
 
@@ -160,8 +163,8 @@ LayoutMonitorPlacement::Steps LayoutControllerParts::placementSteps(TCtrlLayout&
 {
     LayoutMonitorPlacement::Steps steps;
     steps.ensureLayoutsLoaded = [&owner] { owner.ensureLayoutsLoaded(); };
-    steps.syncTimelines = [&owner] { owner.syncTimelines(); };
-    steps.selectedMonitor = [&owner] { return owner.selectedMonitor(); };
-    steps.primaryMonitor = [&owner] { return owner.primaryMonitor(); };
+    steps.syncTimelines = [this] { timelines_.syncTimelines(); };
+    steps.selectedMonitor = [this] { return screens_.selectedMonitor(); };
+    steps.primaryMonitor = [this] { return screens_.primaryMonitor(); };
     return steps;
 }

@@ -1,10 +1,10 @@
 // LayoutControllerParts: the layout controller's jobs that have classes of their own, and how they are tied
-// together: what each reads of the controller's hooks, and the steps it takes through the controller.
+// together: the owner's hooks they read, and the steps one part takes through another or the controller.
 //
-// TCtrlLayout inherits it privately after its hooks, so the parts are built over hooks that exist, and go
-// before them. A step calls the controller only when a part takes it, never while the parts are built; the
-// steps go through the controller's own functions, so a subclass's createLayout and toggleFullScreen are the
-// ones a part reaches.
+// TCtrlLayout inherits it privately. The hooks come first, so the parts are built over hooks that exist,
+// and go before them. A step calls the controller only when a part takes it, never while the parts are
+// built; the controller's virtual functions are reached through the controller, so a subclass's createLayout
+// and toggleFullScreen are the ones a part reaches.
 //
 // UI thread only.
 #pragma once
@@ -29,8 +29,10 @@
 class TCtrlLayout;
 
 struct LayoutControllerParts {
-    LayoutControllerParts(TCtrlLayout& owner, LayoutControllerHooks& hooks, std::array<TCtrlPlayback, 2>& playbacks);
+    LayoutControllerParts(TCtrlLayout& owner, std::array<TCtrlPlayback, 2>& playbacks);
 
+    // What the owner sets and reads (see TCtrlLayout::hooks()).
+    LayoutControllerHooks hooks_;
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
     KeptLayoutSections kept_;
@@ -54,5 +56,5 @@ private:
     static LayoutEditor::Context editorContext(LayoutControllerHooks& hooks);
     LayoutEditor::Steps editorSteps(TCtrlLayout& owner);
     static LayoutMonitorPlacement::Context placementContext(LayoutControllerHooks& hooks);
-    static LayoutMonitorPlacement::Steps placementSteps(TCtrlLayout& owner);
+    LayoutMonitorPlacement::Steps placementSteps(TCtrlLayout& owner);
 };

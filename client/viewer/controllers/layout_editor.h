@@ -178,7 +178,8 @@ public:
     bool checkLayoutName(const std::string& name);
     // checkLayoutName, and "Layout name is empty" for an empty name.
     bool validateLayoutName(const std::string& name, std::string& error);
-    // The accept button of the open name dialog (the new-layout dialog first).
+    // The accept button of the open name dialog follows the user server's answer to the name typed: the
+    // new-layout dialog's while it is visible, else the rename dialog's; nothing when neither is visible.
     void setNameDialogAccept(bool on);
     // The resolutions into the layout model and the sliders' maxima.
     void setResolutionList(const std::vector<Resolution>& resolutions);

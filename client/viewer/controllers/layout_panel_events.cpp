@@ -84,7 +84,8 @@ std::function<void(Item*)> relayToPlayback(TCtrlLayout& controller, int Item::*i
                                            void (TCtrlPlayback::*step)(Item*))
 {
     return [&controller, index, step](Item* item) {
-        if (TCtrlPlayback* playback = item != nullptr ? controller.getPlayback(item->*index) : nullptr) {
+        if (TCtrlPlayback* playback =
+                item != nullptr ? controller.playbackButtons().getPlayback(item->*index) : nullptr) {
             (playback->*step)(item);
         }
     };
@@ -105,20 +106,21 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
         serverIdByAddress(ipv4Address, serverId);
     };
     layout->onDeviceDropped = [this](const std::string& layoutId, int panelNumber, uint64_t serverId, int deviceId) {
-        TLayout* shown = findShownLayoutById(layoutId);
+        TLayout* shown = screens_.findShownLayoutById(layoutId);
         if (shown != nullptr && panelNumber > 0) {
-            setDeviceOnPanel(serverId, deviceId, shown->panels.indexOfNumber(panelNumber), panelNumber, layoutId);
+            panelDevices_.setDeviceOnPanel(serverId, deviceId, shown->panels.indexOfNumber(panelNumber), panelNumber,
+                                           layoutId);
         }
     };
     layout->onPanelAction = [this](const std::string& layoutId, int panelNumber, int sequenceIndex) {
-        startSequenceOnPanelByIndex(layoutId, panelNumber, sequenceIndex);
+        cameraSequences_.startSequenceOnPanelByIndex(layoutId, panelNumber, sequenceIndex);
     };
     layout->onPanelTextAction = [this](const std::string& layoutId, int panelNumber, const QString& groupName) {
-        startSequenceOnPanel(layoutId, panelNumber, groupName.toStdString());
+        cameraSequences_.startSequenceOnPanel(layoutId, panelNumber, groupName.toStdString());
     };
     layout->onVideoPanelChanged = [this] {
-        if (settings && settings->viewerManagement) {
-            setModified();
+        if (hooks_.settings && hooks_.settings->viewerManagement) {
+            panelDevices_.setModified();
         }
     };
     layout->onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
@@ -127,16 +129,16 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     };
     layout->serverNameQuery = [this](uint64_t serverId) { return serverName(serverId); };
     layout->deviceNameQuery = [this](uint64_t serverId, int deviceId) {
-        if (deviceList == nullptr) {
+        if (hooks_.deviceList == nullptr) {
             return std::string();
         }
-        deviceList->lockShared();
-        std::string name = deviceList->displayNameOf(serverId, deviceId);
-        deviceList->unlockShared();
+        hooks_.deviceList->lockShared();
+        std::string name = hooks_.deviceList->displayNameOf(serverId, deviceId);
+        hooks_.deviceList->unlockShared();
         return name;
     };
     layout->onDeviceListDeviceChosen = [this](uint64_t serverId, int deviceId) {
-        setDeviceOnSelectedPanel(serverId, deviceId);
+        panelDevices_.setDeviceOnSelectedPanel(serverId, deviceId);
     };
     layout->serverAddressQuery = [this](uint64_t serverId, const std::string& hint) {
         return serverAddress(serverId, hint);
@@ -149,29 +151,29 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     layout->onTimelineDeviceSelected = [this](uint64_t serverId, int deviceId) {
         highlightPlaybackDevice(serverId, deviceId);
     };
-    layout->onPanelChanged = [this] { setModified(); };
+    layout->onPanelChanged = [this] { panelDevices_.setModified(); };
     // The layout editor's rows: the Delete key asks before the selected panel goes; a panel moved or
     // resized on screen writes its place into the layout manager and its record.
     layout->onDeletePanelRequest = [this] {
-        vms_common::logger::guardedCall("TCtrlLayout delete panel", [this] { deletePanel(); });
+        vms_common::logger::guardedCall("TCtrlLayout delete panel", [this] { editor_.deletePanel(); });
     };
     layout->onPanelGeometryChanged = [this] {
         vms_common::logger::guardedCall("TCtrlLayout panel geometry", [this] { editor_.panelGeometryChanged(); });
     };
-    layout->designViewQuery = [this] { return layoutManagerMode; };
+    layout->designViewQuery = [this] { return hooks_.layoutManagerMode; };
     layout->onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
-    layout->onLivePanelAdded = relayTo(onLiveVideoPanelAdded);
-    layout->onLivePanelRemoved = relayTo(onLiveVideoPanelRemoved);
-    layout->onTargetPanelAdded = relayTo(onTargetPanelAdded);
-    layout->onTargetPanelRemoved = relayTo(onTargetPanelRemoved);
+    layout->onLivePanelAdded = relayTo(hooks_.onLiveVideoPanelAdded);
+    layout->onLivePanelRemoved = relayTo(hooks_.onLiveVideoPanelRemoved);
+    layout->onTargetPanelAdded = relayTo(hooks_.onTargetPanelAdded);
+    layout->onTargetPanelRemoved = relayTo(hooks_.onTargetPanelRemoved);
     layout->onMapPanelShown = [this](TfoViewerPanel* panel, bool shown) {
-        if (mapPanelCtrl != nullptr) {
-            mapPanelCtrl->setMapPanelShown(panel, shown);
+        if (hooks_.mapPanelCtrl != nullptr) {
+            hooks_.mapPanelCtrl->setMapPanelShown(panel, shown);
         }
     };
-    layout->onViewerStarted = relayTo(onViewerAttached);
-    layout->onViewerStopped = relayTo(onViewerReleased);
-    layout->onGeoMapDeviceClicked = [this](const std::string& cameraUid) { showMapDeviceByUid(cameraUid); };
+    layout->onViewerStarted = relayTo(hooks_.onViewerAttached);
+    layout->onViewerStopped = relayTo(hooks_.onViewerReleased);
+    layout->onGeoMapDeviceClicked = [this](const std::string& cameraUid) { mapActions_.showMapDeviceByUid(cameraUid); };
     layout->onPlaybackControlsAttach =
         relayToPlayback(*this, &TfoPlayback::playbackIndex, &TCtrlPlayback::addFormPlayback);
     layout->onPlaybackControlsDetach =
@@ -181,20 +183,20 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     layout->onTimelinePanelRemoved =
         relayToPlayback(*this, &TfoViewerPanelTimeline::playbackGroup, &TCtrlPlayback::removeTimelinePanel);
     // Copies: a later change of the controller's callbacks does not reach layouts wired before.
-    layout->onLiveControlsAttach = onLiveControlsAdded;
-    layout->onLiveControlsDetach = onLiveControlsRemoved;
-    layout->buttonCaptionQuery = findButtonMacro;
-    layout->buttonTextQuery = editButtonMacro;
+    layout->onLiveControlsAttach = hooks_.onLiveControlsAdded;
+    layout->onLiveControlsDetach = hooks_.onLiveControlsRemoved;
+    layout->buttonCaptionQuery = hooks_.findButtonMacro;
+    layout->buttonTextQuery = hooks_.editButtonMacro;
     // The owner's text callback as it is now; the region signal as it is when the click comes.
-    layout->onLiveKey = [this, text = onLivePanelText](const std::string& key) {
+    layout->onLiveKey = [this, text = hooks_.onLivePanelText](const std::string& key) {
         if (text) {
             text(key);
         }
-        if (onRegionClick) {
-            onRegionClick(key);
+        if (hooks_.onRegionClick) {
+            hooks_.onRegionClick(key);
         }
     };
-    layout->onCounterChanged = onSaveLayouts;
+    layout->onCounterChanged = hooks_.onSaveLayouts;
 }
 
 // The same, then the remote layout's own slots (selection, replaced layouts, received states, drops,
@@ -206,14 +208,16 @@ void TCtrlLayout::assignLayoutEvents(TLayoutRemote* layout)
     }
     // The slots every layout has come from the general wiring; what follows are the remote layout's own.
     assignLayoutEvents(static_cast<TLayout*>(layout));
-    layout->onLayoutReplaced = [this](TLayout* replaced) { stopLayoutSequences(replaced); };
+    layout->onLayoutReplaced = [this](TLayout* replaced) { cameraSequences_.stopLayoutSequences(replaced); };
     layout->onLayoutReceived = [this](kova::TIniFile* state) {
         if (state != nullptr) {
             applyRemoteLayoutState(*state);
         }
     };
     layout->onShowLayoutRequested = [this](TLayout* shown, ILayoutMonitorView* monitor, bool checkDecoder,
-                                           bool notify) { showLayout(shown, monitor, checkDecoder, notify); };
+                                           bool notify) {
+        placement_.showLayout(shown, monitor, checkDecoder, notify);
+    };
     layout->getPlaybackDateTime = [this] { return playbacks_[0].playbackDateTime(); };
     layout->onPlaybackDateTimeChosen = [this](const kova::TDateTime& time) { playbacks_[0].selectDateTime(time); };
 }
@@ -221,10 +225,10 @@ void TCtrlLayout::assignLayoutEvents(TLayoutRemote* layout)
 // Replaces the list's devices by copies of every device of every server and tells its views.
 void TCtrlLayout::fillDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
 {
-    if (list == nullptr || servers == nullptr) {
+    if (list == nullptr || hooks_.servers == nullptr) {
         return;
     }
-    vms_common::kova_core_client::TDeviceSettingsList* all = servers->GetAllDeviceSettings();
+    vms_common::kova_core_client::TDeviceSettingsList* all = hooks_.servers->GetAllDeviceSettings();
     if (all == nullptr || all == list) {
         return;
     }
@@ -240,9 +244,9 @@ void TCtrlLayout::fillDeviceList(vms_common::kova_core_client::TDeviceSettingsLi
 std::string TCtrlLayout::serverAddress(uint64_t serverId, const std::string& hint)
 {
     std::string host;
-    if (servers != nullptr) {
-        kova::TReadLocker reader(*servers->lock);
-        if (vms_common::kova_core_client::TKovaServer* server = servers->FindById(serverId)) {
+    if (hooks_.servers != nullptr) {
+        kova::TReadLocker reader(*hooks_.servers->lock);
+        if (vms_common::kova_core_client::TKovaServer* server = hooks_.servers->FindById(serverId)) {
             host = server->Host();
         }
     }
@@ -253,19 +257,19 @@ std::string TCtrlLayout::serverAddress(uint64_t serverId, const std::string& hin
     if (candidate.empty()) {
         candidate = host;
     }
-    if (!vms_common::network::isLocalAddress(localAdapters.get(), candidate)) {
+    if (!vms_common::network::isLocalAddress(hooks_.localAdapters.get(), candidate)) {
         return candidate;
     }
     // A server on this machine is reached by the decoder or the other client over this machine's address in
     // their network, never over loopback.
-    if (!localAdapters) {
+    if (!hooks_.localAdapters) {
         return std::string();
     }
-    std::string local = localAdapters->localAddressFor(hint);
+    std::string local = hooks_.localAdapters->localAddressFor(hint);
     if (local.empty()) {
         vms_common::logger::Logger::instance().infof(
             "NetworkAdapterList: Could not find network adapter for address %s", hint.c_str());
-        local = localAdapters->firstAddress();
+        local = hooks_.localAdapters->firstAddress();
     }
     return local;
 }
@@ -274,24 +278,24 @@ std::string TCtrlLayout::serverAddress(uint64_t serverId, const std::string& hin
 // (an empty one for a panel without video).
 void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
 {
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : hooks_.monitors) {
         TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
         if (layout != nullptr && layout->selectedPanel != nullptr && layout->selectedPanel != panel &&
             layout->selectedPanel->selected) {
             layout->selectedPanel->setSelected(false);
         }
     }
-    if (onViewerSelected) {
+    if (hooks_.onViewerSelected) {
         auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-        onViewerSelected(video != nullptr ? video->viewer() : TLayout::DeviceViewerPtr());
+        hooks_.onViewerSelected(video != nullptr ? video->viewer() : TLayout::DeviceViewerPtr());
     }
-    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && onDeviceSelected) {
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && hooks_.onDeviceSelected) {
         if (const TLayout::DeviceViewerPtr viewer = video->viewer()) {
-            onDeviceSelected(viewer);
+            hooks_.onDeviceSelected(viewer);
         }
     }
-    if (layoutManagerMode && panel != nullptr) {
-        loadPanelIntoManager(panel);
+    if (hooks_.layoutManagerMode && panel != nullptr) {
+        editor_.loadPanelIntoManager(panel);
     }
 }
 
@@ -301,21 +305,21 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
         panel->setSelected(false);
     }
     // A map panel that was being edited lets the map editor's lists go.
-    if (mapPanelCtrl && panel != nullptr) {
-        mapPanelCtrl->panelDeselected(panel);
+    if (hooks_.mapPanelCtrl && panel != nullptr) {
+        hooks().mapPanelCtrl->panelDeselected(panel);
     }
-    if (onViewerSelected) {
-        onViewerSelected(TLayout::DeviceViewerPtr());
+    if (hooks_.onViewerSelected) {
+        hooks_.onViewerSelected(TLayout::DeviceViewerPtr());
     }
-    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && onDeviceDeselected) {
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && hooks_.onDeviceDeselected) {
         if (const TLayout::DeviceViewerPtr viewer = video->viewer()) {
-            onDeviceDeselected(viewer);
+            hooks_.onDeviceDeselected(viewer);
         }
     }
-    if (layoutManagerMode && layoutManager) {
-        layoutManager->setPanelType(0);
-        layoutManager->clearPanelFields();
-        layoutManager->setPanelControlsEnabled(false);
+    if (hooks_.layoutManagerMode && hooks_.layoutManager) {
+        hooks_.layoutManager->setPanelType(0);
+        hooks_.layoutManager->clearPanelFields();
+        hooks_.layoutManager->setPanelControlsEnabled(false);
     }
 }
 
@@ -324,12 +328,12 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
 void TCtrlLayout::toggleAudio(uint64_t serverId, int32_t deviceId, int displayType, bool on)
 {
     constexpr int kPlaybackAudioPanelType = 22;
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : hooks_.monitors) {
         if (monitor != nullptr && monitor->layout() != nullptr) {
             monitor->layout()->resetAudioPanels();
         }
     }
-    if (std::shared_ptr<vms_common::kova_core_client::IMediaService> service = mediaService.lock()) {
+    if (std::shared_ptr<vms_common::kova_core_client::IMediaService> service = hooks_.mediaService.lock()) {
         service->enableAudio(serverId, deviceId, displayType == kPlaybackAudioPanelType ? 2 : 1, on);
     }
 }
@@ -337,7 +341,7 @@ void TCtrlLayout::toggleAudio(uint64_t serverId, int32_t deviceId, int displayTy
 // The first playback panel showing the camera on each monitor's layout is marked selected.
 void TCtrlLayout::highlightPlaybackDevice(uint64_t serverId, int32_t deviceId)
 {
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : hooks_.monitors) {
         if (monitor == nullptr || monitor->layout() == nullptr) {
             continue;
         }
@@ -354,30 +358,30 @@ void TCtrlLayout::highlightPlaybackDevice(uint64_t serverId, int32_t deviceId)
 // "PressButton" audit line and the macro; nothing (not even the line) without executeMacro.
 void TCtrlLayout::pressButton(const std::string& macroName)
 {
-    if (onUserButtonClick) {
-        onUserButtonClick(macroName);
+    if (hooks_.onUserButtonClick) {
+        hooks_.onUserButtonClick(macroName);
     }
-    if (!executeMacro) {
+    if (!hooks_.executeMacro) {
         return;
     }
     vms_common::logger::Logger::instance().userf("%s;PressButton;Operator;Live;MacroName=%s",
-                                                 kova::auditField(userName).c_str(),
+                                                 kova::auditField(hooks_.userName).c_str(),
                                                  kova::auditField(macroName).c_str());
-    executeMacro(macroName);
+    hooks_.executeMacro(macroName);
 }
 
 // The map item editor's macro request: in setup mode the owner (editMapItemMacro) is asked for the macro
 // "<layout>.<item key>"; otherwise, or without a layout on the selected monitor, the current uid stays.
 QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& currentUid)
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = screens_.activeLayout();
     if (layout == nullptr || (layout->selectedPanel == nullptr && itemKey.empty())) {
         return currentUid;
     }
-    if (!vms_common::kova_core_client::ClientEnvironment::instance().setupMode || !editMapItemMacro) {
+    if (!vms_common::kova_core_client::ClientEnvironment::instance().setupMode || !hooks_.editMapItemMacro) {
         return currentUid;
     }
-    return editMapItemMacro(layout->sectionName + "." + itemKey, currentUid);
+    return hooks_.editMapItemMacro(layout->sectionName + "." + itemKey, currentUid);
 }
 
 // A polygon of a map panel was double-clicked (item key: the panel's name, ".", the polygon's name).
@@ -386,16 +390,16 @@ QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& cur
 // In setup mode, or for a panel no monitor shows, nothing happens here.
 void TCtrlLayout::mapPolygonClicked(TfoViewerPanel* panel, const std::string& itemKey)
 {
-    if (panel == nullptr || !onMapPolygonClick ||
+    if (panel == nullptr || !hooks_.onMapPolygonClick ||
         vms_common::kova_core_client::ClientEnvironment::instance().setupMode) {
         return;
     }
     // The panel's own layout, which need not be the selected monitor's.
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : hooks_.monitors) {
         TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
         if (layout != nullptr &&
             std::find(layout->panels.begin(), layout->panels.end(), panel) != layout->panels.end()) {
-            onMapPolygonClick(layout->sectionName + "." + itemKey);
+            hooks_.onMapPolygonClick(layout->sectionName + "." + itemKey);
             return;
         }
     }
@@ -405,7 +409,7 @@ void TCtrlLayout::mapPolygonClicked(TfoViewerPanel* panel, const std::string& it
 void TCtrlLayout::removeButtonMacroReferences(const QString& macroUid)
 {
     ensureLayoutsLoaded();
-    for (TLayout* layout : layouts) {
+    for (TLayout* layout : hooks_.layouts) {
         if (!layout->panelsLoaded) {
             layout->loadPanelsFromIni(true);
         }
@@ -413,7 +417,7 @@ void TCtrlLayout::removeButtonMacroReferences(const QString& macroUid)
             auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
             if (button != nullptr && button->macroUid == macroUid) {
                 button->setMacroUid(QString());
-                layoutsChanged = true;
+                hooks_.layoutsChanged = true;
             }
         }
     }
@@ -440,8 +444,8 @@ void TCtrlLayout::showMacroText(const std::string& macroName, const std::string&
             }
         }
     };
-    showOn(layouts);
-    showOn(receivedLayouts);
+    showOn(hooks_.layouts);
+    showOn(hooks_.receivedLayouts);
 }
 
 // A viewer macro was renamed: a button panel without a macro whose key ("<layout>.<button>") now names that
@@ -449,11 +453,11 @@ void TCtrlLayout::showMacroText(const std::string& macroName, const std::string&
 // marks the layouts changed. Buttons bound to a macro keep theirs. Nothing without findButtonMacro.
 void TCtrlLayout::updateButtonPanels(const QString& macroUid)
 {
-    if (macroUid.isEmpty() || !findButtonMacro) {
+    if (macroUid.isEmpty() || !hooks_.findButtonMacro) {
         return;
     }
     ensureLayoutsLoaded();
-    for (TLayout* layout : layouts) {
+    for (TLayout* layout : hooks_.layouts) {
         if (!layout->panelsLoaded) {
             layout->loadPanelsFromIni(true);
         }
@@ -462,9 +466,9 @@ void TCtrlLayout::updateButtonPanels(const QString& macroUid)
             if (button == nullptr || !button->macroUid.isEmpty()) {
                 continue;
             }
-            if (findButtonMacro(layout->sectionName + "." + button->name) == macroUid) {
+            if (hooks_.findButtonMacro(layout->sectionName + "." + button->name) == macroUid) {
                 button->setMacroUid(macroUid);
-                layoutsChanged = true;
+                hooks_.layoutsChanged = true;
             }
         }
     }

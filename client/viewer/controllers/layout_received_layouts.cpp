@@ -32,9 +32,9 @@
 // The settings folder the restore files are kept below, ending in "/".
 std::string TCtrlLayout::restoreFolder() const
 {
-    std::string folder = settingsFolder.empty()
+    std::string folder = hooks_.settingsFolder.empty()
                              ? vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory
-                             : settingsFolder;
+                             : hooks_.settingsFolder;
     if (!folder.empty() && folder.back() != '/') {
         folder += '/';
     }
@@ -45,14 +45,14 @@ std::string TCtrlLayout::restoreFolder() const
 TLayout* TCtrlLayout::createReceivedLayout(const std::string& name)
 {
     auto layout = std::make_unique<TLayout>();
-    layout->userSettings = settings;
-    layout->userSchemeId = userSchemeId;
+    layout->userSettings = hooks_.settings;
+    layout->userSchemeId = hooks_.userSchemeId;
     layout->editMode = false;
     layout->sectionName = name;
-    layout->counterStatus = sharedService;
-    layout->mediaService = mediaService;
+    layout->counterStatus = hooks_.sharedService;
+    layout->mediaService = hooks_.mediaService;
     assignLayoutEvents(layout.get());
-    receivedLayouts.Add(layout.get());
+    hooks_.receivedLayouts.Add(layout.get());
     return layout.release();
 }
 
@@ -62,17 +62,17 @@ TLayout* TCtrlLayout::createReceivedLayout(const std::string& name)
 bool TCtrlLayout::restoreLayouts()
 {
     ensureLayoutsLoaded();
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor != nullptr && receivedLayouts.IndexOf(monitor->layout()) >= 0) {
-            setMonitorLayout(nullptr, monitor, true);
+    for (ILayoutMonitorView* monitor : hooks_.monitors) {
+        if (monitor != nullptr && hooks_.receivedLayouts.IndexOf(monitor->layout()) >= 0) {
+            placement_.setMonitorLayout(nullptr, monitor, true);
         }
     }
-    receivedLayouts.Clear();
+    hooks_.receivedLayouts.Clear();
     bool restored = false;
-    applyingCommand = true;
+    hooks_.applyingCommand = true;
     ILayoutMonitorView* selectedOne = nullptr;
     bool selectionKept = false;
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : hooks_.monitors) {
         if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kLocalScreen || !monitor->isActive()) {
             continue;
         }
@@ -80,15 +80,15 @@ bool TCtrlLayout::restoreLayouts()
         if (path.empty() || !kova::FileExists(path)) {
             continue;
         }
-        restoreIni = std::make_shared<kova::TIniFile>(path, crypto::settingsIniCipher(), false);
-        const std::vector<std::string> sections = restoreIni->getSections();
+        hooks_.restoreIni = std::make_shared<kova::TIniFile>(path, crypto::settingsIniCipher(), false);
+        const std::vector<std::string> sections = hooks_.restoreIni->getSections();
         if (sections.empty()) {
             continue;
         }
         TLayout* layout = createReceivedLayout(sections.front());
         try {
-            layout->loadFromIni(restoreIni);
-            layout->setEditMode(editMode);
+            layout->loadFromIni(hooks_.restoreIni);
+            layout->setEditMode(hooks_.editMode);
             layout->loadPanelsFromIni(true);
         } catch (const std::exception& error) {
             vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "restoreLayouts",
@@ -109,19 +109,19 @@ bool TCtrlLayout::restoreLayouts()
                 layout->selectedPanel = panel;
             }
         }
-        showLayout(layout, monitor, false, true);
+        placement_.showLayout(layout, monitor, false, true);
         restored = true;
     }
-    applyingCommand = false;
+    hooks_.applyingCommand = false;
     if (selectedOne != nullptr) {
-        selectMonitor(selectedOne);
+        placement_.selectMonitor(selectedOne);
     }
     std::string list = "\ndefault LayoutList:\n";
-    for (TLayout* layout : layouts) {
+    for (TLayout* layout : hooks_.layouts) {
         list += "id " + layout->id + ", name '" + layout->sectionName + "'\n";
     }
     list += "\n\nReceivedRemoteLayoutList:\n";
-    for (TLayout* layout : receivedLayouts) {
+    for (TLayout* layout : hooks_.receivedLayouts) {
         list += "id " + layout->id + ", name '" + layout->sectionName + "'\n";
     }
     vms_common::logger::Logger::instance().debugf("%s", list.c_str());
@@ -133,12 +133,14 @@ bool TCtrlLayout::restoreLayouts()
 void TCtrlLayout::layoutStatus(std::string& out)
 {
     namespace engine = vms_common::kova_core_client;
-    if (engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::EnableVideoWall) && settings &&
-        settings->restoreVideoWallLayout) {
-        std::vector<ILayoutMonitor*> screens(monitors.begin(), monitors.end());
+    if (engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::EnableVideoWall) &&
+        hooks_.settings && hooks_.settings->restoreVideoWallLayout) {
+        std::vector<ILayoutMonitor*> screens(hooks_.monitors.begin(), hooks_.monitors.end());
         saveRestoreLayouts(screens, restoreFolder());
     }
-    out = layoutStatusText ? layoutStatusText(clientId, clientName, clientAddress, monitors) : std::string();
+    out = hooks_.layoutStatusText
+              ? hooks_.layoutStatusText(hooks_.clientId, hooks_.clientName, hooks_.clientAddress, hooks_.monitors)
+              : std::string();
 }
 
 // A layout's ini text from another client on the selected monitor (at most kMaxReceivedLayoutBytes; its
@@ -172,10 +174,10 @@ void TCtrlLayout::showReceivedLayout(const std::string& text)
     const auto guard = placement_.acquireSourceUpdateGuard();
     TLayout* layout = findReceivedLayout(sections.front());
     if (layout != nullptr) {
-        for (ILayoutMonitorView* monitor : monitors) {
+        for (ILayoutMonitorView* monitor : hooks_.monitors) {
             if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen &&
                 monitor->layout() == layout) {
-                setMonitorLayout(nullptr, monitor, true);
+                placement_.setMonitorLayout(nullptr, monitor, true);
             }
         }
         layout->sectionName = sections.front();
@@ -183,43 +185,43 @@ void TCtrlLayout::showReceivedLayout(const std::string& text)
         layout = createReceivedLayout(sections.front());
     }
     layout->loadFromIni(ini);
-    showLayout(layout, selectedMonitor(), false, true);
+    placement_.showLayout(layout, screens_.selectedMonitor(), false, true);
 }
 
 // The state of the other client's monitor on the remote layout, bound to the selected screen (the
 // primary one when the selected is no active screen); a visible full screen becomes a target action.
 void TCtrlLayout::applyRemoteLayoutState(kova::TIniFile& state)
 {
-    if (!remoteLayout) {
+    if (!hooks_.remoteLayout) {
         return;
     }
-    ILayoutMonitorView* selected = selectedMonitor();
+    ILayoutMonitorView* selected = screens_.selectedMonitor();
     if (selected == nullptr || selected->kind() != ILayoutMonitorView::kLocalScreen || !selected->isActive()) {
-        selected = primaryMonitor();
-        selectMonitor(selected);
+        selected = screens_.primaryMonitor();
+        placement_.selectMonitor(selected);
     }
-    if (!remoteLayout->bound) {
+    if (!hooks_.remoteLayout->bound) {
         if (selected == nullptr) {
             return;
         }
-        remoteLayout->pendingLayout = selected->layout();
-        remoteLayout->bind(selected);
+        hooks_.remoteLayout->pendingLayout = selected->layout();
+        hooks_.remoteLayout->bind(selected);
     }
-    ILayoutMonitorView* monitor = remoteLayout->boundMonitor;
+    ILayoutMonitorView* monitor = hooks_.remoteLayout->boundMonitor;
     if (monitor == nullptr) {
         return;
     }
     const auto guard = placement_.acquireSourceUpdateGuard();
     TLayout* shown = monitor->layout();
     if (shown != nullptr && shown != monitor->fullScreenLayout()) {
-        if (shown == remoteLayout.get()) {
+        if (shown == hooks_.remoteLayout.get()) {
             // Shown again below with the new content.
             monitor->setLayout(nullptr);
         } else {
-            detachMonitorLayout(monitor);
+            placement_.detachMonitorLayout(monitor);
         }
     }
-    showLayout(remoteLayout.get(), monitor, false, false);
+    placement_.showLayout(hooks_.remoteLayout.get(), monitor, false, false);
     const RemoteLayoutState remote = readRemoteLayoutState(state);
     if (remote.fullScreenVisible) {
         TLayout::TargetActionInfo info;
@@ -244,7 +246,7 @@ void TCtrlLayout::setLayoutIds(const std::string& text)
     ids.setText(text);
     ensureLayoutsLoaded();
     for (const std::string& name : ids.getSections()) {
-        TLayout* layout = layouts.findByName(name);
+        TLayout* layout = hooks_.layouts.findByName(name);
         if (layout == nullptr) {
             continue;
         }
@@ -257,32 +259,32 @@ void TCtrlLayout::setLayoutIds(const std::string& text)
             panel->layoutId = id;
         }
     }
-    layouts.loadMissingPanels();
-    layoutsIni->clear();
-    layouts.saveAllToIni(layoutsIni);
+    hooks_.layouts.loadMissingPanels();
+    hooks_.layoutsIni->clear();
+    hooks_.layouts.saveAllToIni(hooks_.layoutsIni);
     layoutsStore_.forgetWritten();
     ensureLayoutsLoaded();
 }
 
 void TCtrlLayout::relayRemoteState(bool flag)
 {
-    if (remoteLayout && remoteLayout->bound) {
-        remoteLayout->relayState(flag);
+    if (hooks_.remoteLayout && hooks_.remoteLayout->bound) {
+        hooks_.remoteLayout->relayState(flag);
     }
 }
 
 void TCtrlLayout::setSharedService(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& service)
 {
-    sharedService = service;
-    if (remoteLayout) {
-        remoteLayout->counterStatus = service;
+    hooks_.sharedService = service;
+    if (hooks_.remoteLayout) {
+        hooks_.remoteLayout->counterStatus = service;
     }
 }
 
 // Ignoring case; null when none.
 TLayout* TCtrlLayout::findReceivedLayout(const std::string& name) const
 {
-    for (TLayout* layout : receivedLayouts) {
+    for (TLayout* layout : hooks_.receivedLayouts) {
         if (kova::sameText(layout->sectionName, name)) {
             return layout;
         }

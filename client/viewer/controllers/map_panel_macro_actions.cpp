@@ -61,7 +61,7 @@ bool MapPanelMacroActions::execute(const std::string& name, const std::string& v
 
 QString MapPanelMacroActions::selectedPanelTag() const
 {
-    ILayoutMonitorView* monitor = layouts_.selectedMonitor();
+    ILayoutMonitorView* monitor = layouts_.screens().selectedMonitor();
     TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
     if (layout == nullptr || layout->selectedPanel == nullptr) {
         return QString();
@@ -71,7 +71,8 @@ QString MapPanelMacroActions::selectedPanelTag() const
 
 bool MapPanelMacroActions::selectMapImage(const QString& imageUid)
 {
-    MapPanelImageView* images = layouts_.mapPanelCtrl ? layouts_.mapPanelCtrl->imageView(selectedPanelTag()) : nullptr;
+    MapPanelImageView* images =
+        layouts_.hooks().mapPanelCtrl ? layouts_.hooks().mapPanelCtrl->imageView(selectedPanelTag()) : nullptr;
     if (images == nullptr) {
         return false;
     }
@@ -81,7 +82,8 @@ bool MapPanelMacroActions::selectMapImage(const QString& imageUid)
 
 bool MapPanelMacroActions::selectMapItem(const QString& itemUid)
 {
-    MapPanelItemView* items = layouts_.mapPanelCtrl ? layouts_.mapPanelCtrl->itemView(selectedPanelTag()) : nullptr;
+    MapPanelItemView* items =
+        layouts_.hooks().mapPanelCtrl ? layouts_.hooks().mapPanelCtrl->itemView(selectedPanelTag()) : nullptr;
     if (items == nullptr) {
         return false;
     }
@@ -92,7 +94,8 @@ bool MapPanelMacroActions::selectMapItem(const QString& itemUid)
 bool MapPanelMacroActions::changeItemColor(const std::string& colorMember, int blinkDuration)
 {
     QBaseConfigCtrl* controller = ConfigCtrlRegistry::instance().controller(kMacroMapItemKind);
-    MapPanelItemView* items = layouts_.mapPanelCtrl ? layouts_.mapPanelCtrl->itemView(selectedPanelTag()) : nullptr;
+    MapPanelItemView* items =
+        layouts_.hooks().mapPanelCtrl ? layouts_.hooks().mapPanelCtrl->itemView(selectedPanelTag()) : nullptr;
     if (controller == nullptr || items == nullptr) {
         return false;
     }
@@ -107,7 +110,8 @@ bool MapPanelMacroActions::changeItemColor(const std::string& colorMember, int b
 bool MapPanelMacroActions::setItemBlinkDuration(const std::string& value)
 {
     QBaseConfigCtrl* controller = ConfigCtrlRegistry::instance().controller(kMacroMapItemKind);
-    MapPanelItemView* items = layouts_.mapPanelCtrl ? layouts_.mapPanelCtrl->itemView(selectedPanelTag()) : nullptr;
+    MapPanelItemView* items =
+        layouts_.hooks().mapPanelCtrl ? layouts_.hooks().mapPanelCtrl->itemView(selectedPanelTag()) : nullptr;
     if (controller == nullptr || items == nullptr) {
         return false;
     }
@@ -119,7 +123,8 @@ bool MapPanelMacroActions::setItemText(const std::string& value,
                                        const std::map<std::string, std::string>& eventParameters)
 {
     QBaseConfigCtrl* controller = ConfigCtrlRegistry::instance().controller(kMacroMapItemKind);
-    MapPanelItemView* items = layouts_.mapPanelCtrl ? layouts_.mapPanelCtrl->itemView(selectedPanelTag()) : nullptr;
+    MapPanelItemView* items =
+        layouts_.hooks().mapPanelCtrl ? layouts_.hooks().mapPanelCtrl->itemView(selectedPanelTag()) : nullptr;
     if (controller == nullptr || items == nullptr) {
         return false;
     }

@@ -124,7 +124,7 @@ protected:
                            &plugins.changed, &multiLayouts.changed, &videoWall.changed}) {
             *flag = true;
         }
-        layouts.layoutsChanged = true;
+        layouts.hooks().layoutsChanged = true;
         live.modified = true;
         bar.setModified(true);
         journal.clear();
@@ -282,7 +282,7 @@ TEST_F(SettingsBar_peer, UserServerTextsTheLinkDoesNotTakeStayUnsavedAndTheOpera
     std::vector<std::string> told;
     bar.showSaveFailure = [&told](const QString& text) { told.push_back(text.toStdString()); };
     const auto changeTheTexts = [this] {
-        layouts.layoutsChanged = true;
+        layouts.hooks().layoutsChanged = true;
         multiLayouts.changed = true;
         videoWall.changed = true;
         monitors.changed = true;
@@ -292,7 +292,7 @@ TEST_F(SettingsBar_peer, UserServerTextsTheLinkDoesNotTakeStayUnsavedAndTheOpera
 
     changeTheTexts();
     bar.save();
-    EXPECT_TRUE(layouts.layoutsChanged);
+    EXPECT_TRUE(layouts.hooks().layoutsChanged);
     EXPECT_TRUE(multiLayouts.changed);
     EXPECT_TRUE(videoWall.changed);
     EXPECT_FALSE(journal.contains("monitors.applyEdits")) << "the monitors keep their edits";
@@ -314,7 +314,7 @@ TEST_F(SettingsBar_peer, UserServerTextsTheLinkDoesNotTakeStayUnsavedAndTheOpera
     fence();
     bar.save();
     fence();
-    EXPECT_FALSE(layouts.layoutsChanged);
+    EXPECT_FALSE(layouts.hooks().layoutsChanged);
     EXPECT_FALSE(multiLayouts.changed);
     EXPECT_FALSE(videoWall.changed);
     EXPECT_TRUE(journal.contains("monitors.applyEdits"));
@@ -328,7 +328,7 @@ TEST_F(SettingsBar_peer, UserServerTextsTheLinkDoesNotTakeStayUnsavedAndTheOpera
     userLink.stop();
     changeTheTexts();
     bar.save();
-    EXPECT_TRUE(layouts.layoutsChanged);
+    EXPECT_TRUE(layouts.hooks().layoutsChanged);
     EXPECT_TRUE(multiLayouts.changed);
     EXPECT_TRUE(bar.isModified());
     EXPECT_EQ(told.size(), 2u);
@@ -382,7 +382,7 @@ TEST_F(SettingsBar_peer, RevertTakesEveryChangedPageBackInItsOrder)
                                                  "videoWall.reload", "calendar.revert", "serverMacros.revert",
                                                  "viewerMacros.revert", "servers.revert", "plugins.revert",
                                                  "profiles.reset(0)", "pos.reset(0)", "devices.revert"}));
-    EXPECT_FALSE(layouts.layoutsChanged);
+    EXPECT_FALSE(layouts.hooks().layoutsChanged);
     EXPECT_FALSE(bar.isModified());
     // Profiles: devices and profiles again; POS: devices and its three requests; "reverted" last.
     EXPECT_EQ(
