@@ -142,8 +142,10 @@ protected:
     void loadList()
     {
         login();
+        // Counted before the request: its answer may be posted before the next line runs.
+        const size_t before = posted();
         link.requestViewerMacros();
-        ASSERT_TRUE(runPosted(posted() + 1));
+        ASSERT_TRUE(runPosted(before + 1));
         ASSERT_EQ(page.macroCount(), 3);
         for (const MacroModel& row : page.page().listModel.macros) {
             ASSERT_FALSE(row.modified) << row.name << ": a listed macro keeps its tag as its uid";
