@@ -130,14 +130,9 @@ void TSetupDevicesCamerasDetailView_::on_imPanTilt_2_mouseUp(Qt::MouseButton, in
     padUp();
 }
 
-int TSetupDevicesCamerasDetailView_::panTiltPadWidth() const
+std::pair<int, int> TSetupDevicesCamerasDetailView_::panTiltPadSize() const
 {
-    return form_->imPanTilt->width();
-}
-
-int TSetupDevicesCamerasDetailView_::panTiltPadHeight() const
-{
-    return form_->imPanTilt->height();
+    return {form_->imPanTilt->width(), form_->imPanTilt->height()};
 }
 
 // ---- Presets
@@ -263,11 +258,6 @@ void TSetupDevicesCamerasDetailView_::on_sbPTZPollingInterval_valueChanged(int /
     }
 }
 
-int TSetupDevicesCamerasDetailView_::selectedPresetNumber() const
-{
-    return form_->pgPresets->currentRow() + 1;
-}
-
 int TSetupDevicesCamerasDetailView_::currentPresetRow() const
 {
     return form_->pgPresets->currentRow();
@@ -285,26 +275,6 @@ std::vector<std::string> TSetupDevicesCamerasDetailView_::presetNames() const
 }
 
 // ---- PTZ devices and enabling
-
-void TSetupDevicesCamerasDetailView_::fillPtzDevices(const vms_common::kova_core_client::TDeviceSettingsList* list,
-                                                     int ptzDeviceId)
-{
-    QComboBox* box = form_->cbPTZDevice;
-    box->clear();
-    box->addItem(QStringLiteral("-"));
-    box->setCurrentIndex(0);
-    if (list == nullptr) {
-        return;
-    }
-    for (int32_t i = 0; i < list->count(); ++i) {
-        const TDeviceSettings* device = list->get(i);
-        const int id = device->id->getInteger();
-        box->addItem(QString::fromStdString(device->getDisplayName()), id);
-        if (id == ptzDeviceId) {
-            box->setCurrentIndex(box->count() - 1);
-        }
-    }
-}
 
 int TSetupDevicesCamerasDetailView_::selectedPtzDeviceId() const
 {
@@ -384,16 +354,6 @@ void TSetupDevicesCamerasDetailView_::showDewarpCircle(bool show)
         return;
     }
     view->circle()->setVisible(show && form_->cbDewarpAlgorithm->currentText() == QStringLiteral("Ryx"));
-}
-
-void TSetupDevicesCamerasDetailView_::setDewarpCircle(double radius, double verticalOffset, double horizontalOffset)
-{
-    form_->gvDewarpImage->placeCirclePercent(radius, verticalOffset, horizontalOffset);
-}
-
-void TSetupDevicesCamerasDetailView_::restoreDewarpCircle()
-{
-    form_->gvDewarpImage->refreshCircle();
 }
 
 void TSetupDevicesCamerasDetailView_::setDewarpImageAspect(double ratio)
@@ -491,19 +451,19 @@ void TSetupDevicesCamerasDetailView_::placeLiveImage(int frameTab, bool referenc
     if (liveImage_ == nullptr) {
         return;
     }
-    QWidget* frame = liveImageFrameGeneral();
+    QWidget* frame = form_->frLiveImageGeneral;
     switch (frameTab) {
     case 1:
-        frame = liveImageFrameAdvanced();
+        frame = form_->frLiveImageAdvanced;
         break;
     case 2:
-        frame = liveImageFrameStreaming();
+        frame = form_->frLiveImageStreaming;
         break;
     case 3:
-        frame = liveImageFramePtz();
+        frame = form_->frLiveImagePTZ;
         break;
     case 10:
-        frame = liveImageFrameOnvifEdge();
+        frame = form_->frLiveImageOnvifEdge;
         break;
     default:
         break;
@@ -595,26 +555,6 @@ QWidget* TSetupDevicesCamerasDetailView_::privacyMaskFrame() const
 {
     return form_->frPrivacyMask;
 }
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFrameGeneral() const
-{
-    return form_->frLiveImageGeneral;
-}
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFrameAdvanced() const
-{
-    return form_->frLiveImageAdvanced;
-}
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFrameStreaming() const
-{
-    return form_->frLiveImageStreaming;
-}
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFramePtz() const
-{
-    return form_->frLiveImagePTZ;
-}
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFrameOnvifEdge() const
-{
-    return form_->frLiveImageOnvifEdge;
-}
 QWidget* TSetupDevicesCamerasDetailView_::largePreviewPanel() const
 {
     return form_->paPreviewLarge;
@@ -626,12 +566,4 @@ QWidget* TSetupDevicesCamerasDetailView_::dewarpPreviewPanel() const
 QWidget* TSetupDevicesCamerasDetailView_::distortionPreviewPanel() const
 {
     return form_->paDistortionPreview;
-}
-QWidget* TSetupDevicesCamerasDetailView_::geoLocationFrame() const
-{
-    return form_->frGeoLocation;
-}
-QWidget* TSetupDevicesCamerasDetailView_::dewarpImageTarget() const
-{
-    return form_->gvDewarpImage->innerWidget();
 }

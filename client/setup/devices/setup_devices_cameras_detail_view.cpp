@@ -949,16 +949,6 @@ void TSetupDevicesCamerasDetailView_::setAddressInvalidShown(bool shown)
     form_->laAddressIsValid->setVisible(shown);
 }
 
-void TSetupDevicesCamerasDetailView_::showAddressInvalid()
-{
-    form_->laAddressIsValid->show();
-}
-
-void TSetupDevicesCamerasDetailView_::hideAddressInvalid()
-{
-    form_->laAddressIsValid->hide();
-}
-
 void TSetupDevicesCamerasDetailView_::showNotice(const std::string& text)
 {
     lastNotice_ = text;
@@ -968,26 +958,11 @@ void TSetupDevicesCamerasDetailView_::showNotice(const std::string& text)
     box->open();
 }
 
-// ---- Accessors
-
-std::string TSetupDevicesCamerasDetailView_::deviceName() const
-{
-    return detailUtf8(form_->edName->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::locationName() const
-{
-    return detailUtf8(form_->cbLocation->currentText());
-}
+// ---- Values
 
 std::string TSetupDevicesCamerasDetailView_::deviceType() const
 {
     return detailUtf8(form_->cbDeviceType->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::brandText() const
-{
-    return addressEdited_ ? kDetailNoValue : detailUtf8(form_->laBrandDescription->text());
 }
 
 std::string TSetupDevicesCamerasDetailView_::modelText() const
@@ -995,338 +970,82 @@ std::string TSetupDevicesCamerasDetailView_::modelText() const
     return addressEdited_ ? kDetailNoValue : detailUtf8(form_->laModelDescription->text());
 }
 
-std::string TSetupDevicesCamerasDetailView_::address() const
-{
-    return detailUtf8(form_->edAddress->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::port() const
-{
-    return detailUtf8(form_->edPort->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::streamPort() const
-{
-    return detailUtf8(form_->edStreamPort->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::rtspPort() const
-{
-    return detailUtf8(form_->edRtspPort->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::streamProfile() const
-{
-    return detailUtf8(form_->edStreamProfile->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::channel() const
-{
-    return detailUtf8(form_->edChannel->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::userName() const
-{
-    return detailUtf8(form_->edUserName->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::password() const
-{
-    return detailUtf8(form_->edPassword->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::eventAddress() const
-{
-    return detailUtf8(form_->edEventAddress->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::eventPort() const
-{
-    return detailUtf8(form_->edEventPort->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::eventUrl() const
-{
-    return detailUtf8(form_->edEventUrl->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::maxStorage() const
-{
-    return detailUtf8(form_->edMaxStorage->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::angle() const
-{
-    return detailUtf8(form_->cbAngle->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::codec() const
-{
-    return detailUtf8(form_->cbCodec->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::domeType() const
-{
-    return detailUtf8(form_->cbDomeType->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::domeAddress() const
-{
-    return detailUtf8(form_->edDomeAddress->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::baudRate() const
-{
-    return detailUtf8(form_->cbBaudRate->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::presetType() const
-{
-    return detailUtf8(form_->cbPresetType->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::timeoutAction() const
-{
-    return detailUtf8(form_->cbTimeoutAction->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::homePresetTimeout() const
-{
-    return detailUtf8(form_->edHomePresetTimeout->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::dewarpAlgorithm() const
-{
-    return detailUtf8(form_->cbDewarpAlgorithm->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::dewarpLensType() const
-{
-    return detailUtf8(form_->cbDewarpLensType->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::dewarpLocation() const
-{
-    return detailUtf8(form_->cbDewarpLocation->currentData().toString());
-}
-
-bool TSetupDevicesCamerasDetailView_::isFieldMode() const
-{
-    return form_->cxFieldMode->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isDeinterlace() const
-{
-    return form_->cxDeinterlace->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isRtpTimestamps() const
-{
-    return form_->cxRtpTimestamps->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isEventVideoOnly() const
-{
-    return form_->cxEventVideoOnly->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isUseHttps() const
-{
-    return form_->cxUseHttps->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isAudio() const
-{
-    return form_->cxAudio->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isCameraVca() const
-{
-    return form_->cxCameraVCA->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isRtspOverTcp() const
-{
-    return form_->cxRTSPOverTCP->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isRtspOverHttps() const
-{
-    return form_->cxRTSPOverHTTPS->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isFastConnect() const
-{
-    return form_->cxFastConnect->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isOnDemandStreaming() const
-{
-    return form_->cxOnDemandStreaming->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isVideoSmoothing() const
-{
-    return form_->cxUseVideoSmoothing->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isReverseControls() const
-{
-    return form_->cxReverseControls->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isContinuousPtzPolling() const
-{
-    return form_->cxContinuousPTZPolling->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isDewarpingEnabled() const
-{
-    return form_->cxDewarpingEnabled->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isPerspectiveEnabled() const
-{
-    return form_->cbPerspective->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isOnvifEdgeActive() const
-{
-    return form_->cxOnvifEdgeActive->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isOnvifConnectionLostOnly() const
-{
-    return form_->cxOnvifConnectionlostOnly->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isOnvifEdgeAutoSync() const
-{
-    return form_->cxOnvifEdgeAutoSync->isChecked();
-}
-int TSetupDevicesCamerasDetailView_::videoDisplayBufferTime() const
-{
-    return form_->sbVideoDisplayBufferTime->value();
-}
-int TSetupDevicesCamerasDetailView_::ptzPollingInterval() const
-{
-    return form_->sbPTZPollingInterval->value();
-}
-int TSetupDevicesCamerasDetailView_::onvifEdgeTriggerTime() const
-{
-    return form_->sbOnvifEdgeTriggerTime->value();
-}
-double TSetupDevicesCamerasDetailView_::onvifEdgeSyncSpeed() const
-{
-    return form_->sbOnvifEdgeSyncSpeed->value();
-}
-
-float TSetupDevicesCamerasDetailView_::distortionCoefficient() const
-{
-    return static_cast<float>(form_->hsDistortionCorrection->value() * -0.000001);
-}
-
-float TSetupDevicesCamerasDetailView_::perspectiveZoom() const
-{
-    return static_cast<float>(form_->hsZoomCorrection->value()) / 100.0F;
-}
-
-float TSetupDevicesCamerasDetailView_::perspectiveFrameWidth() const
-{
-    return static_cast<float>(form_->sbFrameWidth->value());
-}
-
-float TSetupDevicesCamerasDetailView_::perspectiveFrameHeight() const
-{
-    return static_cast<float>(form_->sbFrameHeight->value());
-}
-
-int TSetupDevicesCamerasDetailView_::dewarpWidth() const
-{
-    return form_->gvDewarpImage->width;
-}
-int TSetupDevicesCamerasDetailView_::dewarpHeight() const
-{
-    return form_->gvDewarpImage->height;
-}
-int TSetupDevicesCamerasDetailView_::dewarpRadiusCompensation() const
-{
-    return form_->gvDewarpImage->radiusCompensation;
-}
-int TSetupDevicesCamerasDetailView_::dewarpCenterOffsetX() const
-{
-    return form_->gvDewarpImage->centerOffsetX;
-}
-int TSetupDevicesCamerasDetailView_::dewarpCenterOffsetY() const
-{
-    return form_->gvDewarpImage->centerOffsetY;
-}
-bool TSetupDevicesCamerasDetailView_::isStreamPortVisible() const
-{
-    return !form_->edStreamPort->isHidden();
-}
-bool TSetupDevicesCamerasDetailView_::isRtspPortVisible() const
-{
-    return !form_->edRtspPort->isHidden();
-}
-
 CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
 {
+    const Ui_SetupDevicesCamerasDetailView_& f = *form_;
     CameraDetailValues v;
-    v.name = deviceName();
+    v.name = detailUtf8(f.edName->text());
     v.deviceType = deviceType();
-    v.brand = brandText();
+    v.brand = addressEdited_ ? kDetailNoValue : detailUtf8(f.laBrandDescription->text());
     v.model = modelText();
-    v.address = address();
-    v.userName = userName();
-    v.password = password();
-    v.useHttps = isUseHttps();
-    v.port = port();
-    v.maxStorage = maxStorage();
-    v.angle = angle();
-    v.domeType = domeType();
-    v.presetType = presetType();
-    v.timeoutAction = timeoutAction();
-    v.domeAddress = domeAddress();
-    v.location = locationName();
-    v.homePresetTimeout = homePresetTimeout();
+    v.address = detailUtf8(f.edAddress->text());
+    v.userName = detailUtf8(f.edUserName->text());
+    v.password = detailUtf8(f.edPassword->text());
+    v.useHttps = f.cxUseHttps->isChecked();
+    v.port = detailUtf8(f.edPort->text());
+    v.maxStorage = detailUtf8(f.edMaxStorage->text());
+    v.angle = detailUtf8(f.cbAngle->currentText());
+    v.domeType = detailUtf8(f.cbDomeType->currentText());
+    v.presetType = detailUtf8(f.cbPresetType->currentText());
+    v.timeoutAction = detailUtf8(f.cbTimeoutAction->currentText());
+    v.domeAddress = detailUtf8(f.edDomeAddress->text());
+    v.location = detailUtf8(f.cbLocation->currentText());
+    v.homePresetTimeout = detailUtf8(f.edHomePresetTimeout->text());
     v.homePreset = homePresetNumber_;
-    v.reverseControls = isReverseControls();
-    v.baudRate = baudRate();
-    v.channel = channel();
-    v.continuousPtzPolling = isContinuousPtzPolling();
-    v.ptzPollingInterval = ptzPollingInterval();
-    v.videoSmoothing = isVideoSmoothing();
-    v.videoDisplayBufferTime = videoDisplayBufferTime();
-    v.fieldMode = isFieldMode();
-    v.deinterlace = isDeinterlace();
-    v.rtpTimestamps = isRtpTimestamps();
+    v.reverseControls = f.cxReverseControls->isChecked();
+    v.baudRate = detailUtf8(f.cbBaudRate->currentText());
+    v.channel = detailUtf8(f.edChannel->text());
+    v.continuousPtzPolling = f.cxContinuousPTZPolling->isChecked();
+    v.ptzPollingInterval = f.sbPTZPollingInterval->value();
+    v.videoSmoothing = f.cxUseVideoSmoothing->isChecked();
+    v.videoDisplayBufferTime = f.sbVideoDisplayBufferTime->value();
+    v.fieldMode = f.cxFieldMode->isChecked();
+    v.deinterlace = f.cxDeinterlace->isChecked();
+    v.rtpTimestamps = f.cxRtpTimestamps->isChecked();
     v.dualStreaming = streams_.isDualStreaming();
-    v.streamPort = streamPort();
-    v.streamPortShown = isStreamPortVisible();
-    v.rtspPort = rtspPort();
-    v.rtspPortShown = isRtspPortVisible();
-    v.streamProfile = streamProfile();
-    v.codec = codec();
-    v.audio = isAudio();
-    v.rtspOverTcp = isRtspOverTcp();
-    v.rtspOverHttps = isRtspOverHttps();
-    v.fastConnect = isFastConnect();
-    v.onDemandStreaming = isOnDemandStreaming();
+    v.streamPort = detailUtf8(f.edStreamPort->text());
+    v.streamPortShown = !f.edStreamPort->isHidden();
+    v.rtspPort = detailUtf8(f.edRtspPort->text());
+    v.rtspPortShown = !f.edRtspPort->isHidden();
+    v.streamProfile = detailUtf8(f.edStreamProfile->text());
+    v.codec = detailUtf8(f.cbCodec->currentText());
+    v.audio = f.cxAudio->isChecked();
+    v.rtspOverTcp = f.cxRTSPOverTCP->isChecked();
+    v.rtspOverHttps = f.cxRTSPOverHTTPS->isChecked();
+    v.fastConnect = f.cxFastConnect->isChecked();
+    v.onDemandStreaming = f.cxOnDemandStreaming->isChecked();
     v.ptzDeviceId = selectedPtzDeviceId();
-    v.dewarpingEnabled = isDewarpingEnabled();
-    v.dewarpRadiusCompensation = dewarpRadiusCompensation();
-    v.dewarpAlgorithm = dewarpAlgorithm();
-    v.dewarpLensType = dewarpLensType();
-    v.dewarpLocation = dewarpLocation();
-    v.dewarpCenterOffsetX = dewarpCenterOffsetX();
-    v.dewarpCenterOffsetY = dewarpCenterOffsetY();
-    v.dewarpWidth = dewarpWidth();
-    v.dewarpHeight = dewarpHeight();
-    v.distortionSlider = form_->hsDistortionCorrection->value();
-    v.zoomSlider = form_->hsZoomCorrection->value();
-    v.perspectiveEnabled = isPerspectiveEnabled();
-    v.frameWidth = perspectiveFrameWidth();
-    v.frameHeight = perspectiveFrameHeight();
-    v.cameraVca = isCameraVca();
+    v.dewarpingEnabled = f.cxDewarpingEnabled->isChecked();
+    v.dewarpRadiusCompensation = f.gvDewarpImage->radiusCompensation;
+    v.dewarpAlgorithm = detailUtf8(f.cbDewarpAlgorithm->currentText());
+    v.dewarpLensType = detailUtf8(f.cbDewarpLensType->currentText());
+    v.dewarpLocation = detailUtf8(f.cbDewarpLocation->currentData().toString());
+    v.dewarpCenterOffsetX = f.gvDewarpImage->centerOffsetX;
+    v.dewarpCenterOffsetY = f.gvDewarpImage->centerOffsetY;
+    v.dewarpWidth = f.gvDewarpImage->width;
+    v.dewarpHeight = f.gvDewarpImage->height;
+    v.distortionSlider = f.hsDistortionCorrection->value();
+    v.zoomSlider = f.hsZoomCorrection->value();
+    v.perspectiveEnabled = f.cbPerspective->isChecked();
+    v.frameWidth = static_cast<float>(f.sbFrameWidth->value());
+    v.frameHeight = static_cast<float>(f.sbFrameHeight->value());
+    v.cameraVca = f.cxCameraVCA->isChecked();
     const QPolygonF corners = perspective_.getPerspective();
     for (int i = 0; i < 4 && i < corners.size(); ++i) {
         v.perspectiveCorners[2 * static_cast<size_t>(i)] = corners[i].x();
         v.perspectiveCorners[2 * static_cast<size_t>(i) + 1] = corners[i].y();
     }
     v.presetNames = presetNames();
-    v.eventHost = eventAddress();
-    v.eventPort = eventPort();
-    v.eventPortShown = !form_->edEventPort->isHidden();
-    v.eventUrl = eventUrl();
-    v.eventVideoOnly = isEventVideoOnly();
-    v.onvifEdgeActive = isOnvifEdgeActive();
-    v.onvifConnectionLostOnly = isOnvifConnectionLostOnly();
-    v.onvifEdgeAutoSync = isOnvifEdgeAutoSync();
-    v.onvifEdgeTriggerTime = onvifEdgeTriggerTime();
-    v.onvifEdgeSyncSpeed = onvifEdgeSyncSpeed();
+    v.eventHost = detailUtf8(f.edEventAddress->text());
+    v.eventPort = detailUtf8(f.edEventPort->text());
+    v.eventPortShown = !f.edEventPort->isHidden();
+    v.eventUrl = detailUtf8(f.edEventUrl->text());
+    v.eventVideoOnly = f.cxEventVideoOnly->isChecked();
+    v.onvifEdgeActive = f.cxOnvifEdgeActive->isChecked();
+    v.onvifConnectionLostOnly = f.cxOnvifConnectionlostOnly->isChecked();
+    v.onvifEdgeAutoSync = f.cxOnvifEdgeAutoSync->isChecked();
+    v.onvifEdgeTriggerTime = f.sbOnvifEdgeTriggerTime->value();
+    v.onvifEdgeSyncSpeed = f.sbOnvifEdgeSyncSpeed->value();
     return v;
 }
 

@@ -103,146 +103,22 @@ public:
     void placeLiveImage(int frameTab, bool referenceButtonShown) override;
     // Given to the live image strip, now and when one is set later.
     void setReferenceImageHandler(std::function<void()> handler) override;
-    std::pair<int, int> panTiltPadSize() const override { return {panTiltPadWidth(), panTiltPadHeight()}; }
+    std::pair<int, int> panTiltPadSize() const override;
 
-    // ---- Accessors the controller reads when it applies (UTF-8 texts)
-    std::string deviceName() const;
-    std::string locationName() const;
-    std::string deviceType() const;
-    // "-" while the address was edited since the last save: the camera must be detected again.
-    std::string brandText() const;
-    std::string modelText() const;
-    std::string address() const;
-    std::string port() const;
-    std::string streamPort() const;
-    std::string rtspPort() const;
-    std::string streamProfile() const;
-    std::string channel() const;
-    std::string userName() const;
-    std::string password() const;
-    std::string eventAddress() const;
-    std::string eventPort() const;
-    std::string eventUrl() const;
-    std::string maxStorage() const;
-    std::string angle() const;
-    std::string codec() const;
-    std::string domeType() const;
-    std::string domeAddress() const;
-    std::string baudRate() const;
-    std::string presetType() const;
-    std::string timeoutAction() const;
-    std::string homePresetTimeout() const;
-    std::string dewarpAlgorithm() const;
-    std::string dewarpLensType() const;
-    std::string dewarpLocation() const;
-    bool isFieldMode() const;
-    bool isDeinterlace() const;
-    bool isRtpTimestamps() const;
-    bool isEventVideoOnly() const;
-    bool isUseHttps() const;
-    bool isAudio() const;
-    bool isCameraVca() const;
-    bool isRtspOverTcp() const;
-    bool isRtspOverHttps() const;
-    bool isFastConnect() const;
-    bool isOnDemandStreaming() const;
-    bool isVideoSmoothing() const;
-    bool isReverseControls() const;
-    bool isContinuousPtzPolling() const;
-    bool isDewarpingEnabled() const;
-    bool isPerspectiveEnabled() const;
-    bool isOnvifEdgeActive() const;
-    bool isOnvifConnectionLostOnly() const;
-    bool isOnvifEdgeAutoSync() const;
-    int videoDisplayBufferTime() const;
-    int ptzPollingInterval() const;
-    int onvifEdgeTriggerTime() const;
-    double onvifEdgeSyncSpeed() const;
-    float distortionCoefficient() const;
-    float perspectiveZoom() const;
-    float perspectiveFrameWidth() const;
-    float perspectiveFrameHeight() const;
-    int dewarpWidth() const;
-    int dewarpHeight() const;
-    int dewarpRadiusCompensation() const;
-    int dewarpCenterOffsetX() const;
-    int dewarpCenterOffsetY() const;
-    bool isStreamPortVisible() const;
-    bool isRtspPortVisible() const;
-    // PTZ and presets.
-    int panTiltPadWidth() const;
-    int panTiltPadHeight() const;
-    // The current row of the preset table plus one; 0 without one.
-    int selectedPresetNumber() const;
-    std::vector<std::string> presetNames() const;
-    int homePresetNumber() const { return homePresetNumber_; }
-    // The data of the current PTZ device item; 0 for "-" or no item.
-    int selectedPtzDeviceId() const;
+    // ---- The parts the page is made of, and the form as the tests' window on the widgets
     PlavikPerspectiveView& perspectiveView() { return perspective_; }
     DeviceStreamDetailView& streamView() { return streams_; }
     Ui_SetupDevicesCamerasDetailView_& form() { return *form_; }
 
-    // ---- State the controller sets
-    void setPagesEnabled(bool enabled);
-    void setModified(bool modified);
-    bool isAddressEdited() const { return addressEdited_; }
-    int currentTabCode() const;
-    bool isPtzTabCurrent() const { return currentTabCode() == 3; }
-    bool isDistortionTabCurrent() const { return currentTabCode() == 7; }
-    void markChannelValid() { colour(CameraField::channel, true); }
-    void markChannelInvalid() { colour(CameraField::channel, false); }
-    void markPortValid() { colour(CameraField::port, true); }
-    void markPortInvalid() { colour(CameraField::port, false); }
-    void markStreamPortValid() { colour(CameraField::streamPort, true); }
-    void markStreamPortInvalid() { colour(CameraField::streamPort, false); }
-    void markRtspPortValid() { colour(CameraField::rtspPort, true); }
-    void markRtspPortInvalid() { colour(CameraField::rtspPort, false); }
-    void markEventAddressValid() { colour(CameraField::eventAddress, true); }
-    void markEventAddressInvalid() { colour(CameraField::eventAddress, false); }
-    void markEventPortValid() { colour(CameraField::eventPort, true); }
-    void markEventPortInvalid() { colour(CameraField::eventPort, false); }
-    void markMaxStorageValid() { colour(CameraField::maxStorage, true); }
-    void markMaxStorageInvalid() { colour(CameraField::maxStorage, false); }
-    void showAddressInvalid();
-    void hideAddressInvalid();
-    void setStreamPortVisible(bool visible);
-    void setRtspPortVisible(bool visible);
-    void setStreamProfileVisible(bool visible);
-    void setChannelVisible(bool visible);
-    void setCodecVisible(bool visible);
-    void setUseHttpsVisible(bool visible);
-    void setEventVideoOnlyVisible(bool visible);
-    void setEventUrlVisible(bool hasFeature);
-    void setEventAddressVisible(bool hasFeature);
-    void setEventPortVisible(bool hasFeature);
+    // Shows and hides the fields the chosen device type offers (run after every reported edit).
     void applyDeviceTypeCapabilities();
-    void applyDefaultPorts();
-    void fillPtzDevices(const vms_common::kova_core_client::TDeviceSettingsList* list, int ptzDeviceId);
-    void setDewarpSettingsEnabled(bool enabled);
-    void setPtzControlsEnabled(bool enabled);
-    void showDewarpCircle(bool show);
-    void setDewarpCircle(double radius, double verticalOffset, double horizontalOffset);
-    void restoreDewarpCircle();
-    void setDewarpImageAspect(double ratio);
-    void setPerspectiveImage(const TRyxMemoryStream& encoded);
-    void showDewarpTab(bool show);
-    void showOnvifEdgeTab(bool show);
-    void showPrivacyMaskTab(bool show);
-    void showDorskTab(bool show);
     // The frames and panels the controller's views go into.
     QWidget* vcaFrame() const;
     QWidget* dorskFrame() const;
     QWidget* privacyMaskFrame() const;
-    QWidget* liveImageFrameGeneral() const;
-    QWidget* liveImageFrameAdvanced() const;
-    QWidget* liveImageFrameStreaming() const;
-    QWidget* liveImageFramePtz() const;
-    QWidget* liveImageFrameOnvifEdge() const;
     QWidget* largePreviewPanel() const;
     QWidget* dewarpPreviewPanel() const;
     QWidget* distortionPreviewPanel() const;
-    QWidget* geoLocationFrame() const;
-    QWidget* dewarpImageTarget() const;
 
     // The two polling callbacks, installed by the controller when it enables the view.
     std::function<void()> onPollingSwitch;
@@ -307,6 +183,39 @@ protected:
 
 private:
     struct Fill;
+
+    // Read by the form itself (UTF-8 texts).
+    std::string deviceType() const;
+    // "-" while the address was edited since the last save: the camera must be detected again.
+    std::string modelText() const;
+    std::vector<std::string> presetNames() const;
+    // The data of the current PTZ device item; 0 for "-" or no item.
+    int selectedPtzDeviceId() const;
+    int currentTabCode() const;
+    bool isDistortionTabCurrent() const { return currentTabCode() == 7; }
+
+    void setPagesEnabled(bool enabled);
+    void setModified(bool modified);
+    void setStreamPortVisible(bool visible);
+    void setRtspPortVisible(bool visible);
+    void setStreamProfileVisible(bool visible);
+    void setChannelVisible(bool visible);
+    void setCodecVisible(bool visible);
+    void setUseHttpsVisible(bool visible);
+    void setEventVideoOnlyVisible(bool visible);
+    void setEventUrlVisible(bool hasFeature);
+    void setEventAddressVisible(bool hasFeature);
+    void setEventPortVisible(bool hasFeature);
+    void applyDefaultPorts();
+    void setDewarpSettingsEnabled(bool enabled);
+    void setPtzControlsEnabled(bool enabled);
+    void showDewarpCircle(bool show);
+    void setDewarpImageAspect(double ratio);
+    void setPerspectiveImage(const TRyxMemoryStream& encoded);
+    void showDewarpTab(bool show);
+    void showOnvifEdgeTab(bool show);
+    void showPrivacyMaskTab(bool show);
+    void showDorskTab(bool show);
 
     void refresh(const vms_common::kova_core_client::TDeviceSettingsList* list,
                  const vms_common::kova_core::TDeviceSettings* camera);
