@@ -805,13 +805,6 @@ void ProfilesAdminPage::setPlavikPreviewImage(const QPixmap& picture)
     perspectiveView_.setPerspective(kept);
 }
 
-void ProfilesAdminPage::setSarnelPreviewImage(const QPixmap& picture)
-{
-    const QPolygonF kept = regionView_.getPerspective();
-    regionView_.setImage(picture);
-    regionView_.setPerspective(kept);
-}
-
 // ---- Frame
 
 void ProfilesAdminPage::on_searchProfiles_textChanged(const QString& /*text*/)
@@ -1314,12 +1307,6 @@ void ProfilesAdminPage::on_sbPlavikMaxCharacterSize_editingFinished()
 void ProfilesAdminPage::setPlavikMinCharacterSize(double value)
 {
     form_->sbPlavikMinCharacterSize->setValue(static_cast<int>(value));
-    reportChange(ProfileControl::plavikCharacterSize);
-}
-
-void ProfilesAdminPage::setPlavikMaxCharacterSize(double value)
-{
-    form_->sbPlavikMaxCharacterSize->setValue(static_cast<int>(value));
     reportChange(ProfileControl::plavikCharacterSize);
 }
 
