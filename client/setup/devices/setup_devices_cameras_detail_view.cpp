@@ -57,6 +57,15 @@ TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHa
       snapshotViewer_(std::make_unique<TDatabaseImageViewer>())
 {
     form_->setupUi(this);
+    ptz_ = std::make_unique<CameraPtzTab>(
+        *form_, [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); },
+        [this](bool edited) {
+            // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
+            const bool reporting = reporting_;
+            reporting_ = reporting_ && edited;
+            controlChange(form_->pgPresets);
+            reporting_ = reporting;
+        });
     // A window smaller than a tab's page (a screen at 200 %) scrolls the page and keeps the tabs in view.
     vexor::ui::scrollTabPages(*form_->devicesTabs);
     setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
@@ -281,7 +290,7 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
             fill->locations.assign(locations.begin(), locations.end());
         }
         const TDeviceSettings& values = fill->values;
-        fillPresets(values);
+        ptz_->fillPresets(values);
         form_->gvDewarpImage->placeCircle(values.DewarpingRadiusCompensation->getInteger(),
                                           values.DewarpingCenterOffsetX->getInteger(),
                                           values.DewarpingCenterOffsetY->getInteger(), false);
@@ -360,7 +369,7 @@ void TSetupDevicesCamerasDetailView_::clearFields()
     // 120 lies above the field's range of 0 to 99; the box keeps 99.
     f.sbOnvifEdgeTriggerTime->setValue(120);
     f.sbOnvifEdgeSyncSpeed->setValue(1.0);
-    selectedPresetRow_ = 0;
+    ptz_->clearPresetSelection();
 }
 
 void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
@@ -991,7 +1000,7 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.domeAddress = detailUtf8(f.edDomeAddress->text());
     v.location = detailUtf8(f.cbLocation->currentText());
     v.homePresetTimeout = detailUtf8(f.edHomePresetTimeout->text());
-    v.homePreset = homePresetNumber_;
+    v.homePreset = ptz_->homePreset();
     v.reverseControls = f.cxReverseControls->isChecked();
     v.baudRate = detailUtf8(f.cbBaudRate->currentText());
     v.channel = detailUtf8(f.edChannel->text());
@@ -1035,7 +1044,7 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
         v.perspectiveCorners[2 * static_cast<size_t>(i)] = corners[i].x();
         v.perspectiveCorners[2 * static_cast<size_t>(i) + 1] = corners[i].y();
     }
-    v.presetNames = presetNames();
+    v.presetNames = ptz_->presetNames();
     v.eventHost = detailUtf8(f.edEventAddress->text());
     v.eventPort = detailUtf8(f.edEventPort->text());
     v.eventPortShown = !f.edEventPort->isHidden();

@@ -18,6 +18,7 @@
 #include "client/setup/camera/camera_detail_handler.h"
 #include "client/setup/camera/camera_setup_views.h"
 #include "client/setup/camera/plavik_perspective_view.h"
+#include "client/setup/devices/camera_ptz_tab.h"
 #include "client/setup/devices/device_stream_detail_view.h"
 #include "client/widgets/base/custom_widget.h"
 #include "client/widgets/inputs/field_check.h"
@@ -94,7 +95,7 @@ public:
     void setViewEnabled(bool enabled) override;
     void setShown(bool shown) override { setVisible(shown); }
     int currentTab() const override { return currentTabCode(); }
-    int currentPresetRow() const override;
+    int currentPresetRow() const override { return ptz_->currentPresetRow(); }
     std::pair<int, int> thumbnailFrameSize() const override;
     void showThumbnail(const vms_common::kova_core::TDatabaseImage* picture) override;
     void showDewarpSnapshot(const vms_common::kova_core::TDatabaseImage* picture) override;
@@ -103,10 +104,11 @@ public:
     void placeLiveImage(int frameTab, bool referenceButtonShown) override;
     // Given to the live image strip, now and when one is set later.
     void setReferenceImageHandler(std::function<void()> handler) override;
-    std::pair<int, int> panTiltPadSize() const override;
+    std::pair<int, int> panTiltPadSize() const override { return ptz_->panTiltPadSize(); }
 
     // ---- The parts the page is made of, and the form as the tests' window on the widgets
     PlavikPerspectiveView& perspectiveView() { return perspective_; }
+    CameraPtzTab& ptzTab() { return *ptz_; }
     DeviceStreamDetailView& streamView() { return streams_; }
     Ui_SetupDevicesCamerasDetailView_& form() { return *form_; }
 
@@ -125,36 +127,6 @@ public:
     std::function<void()> onPollingInterval;
 
 protected slots:
-    void on_edHomePresetTimeout_textEdited(const QString& text);
-    void on_btGoToPreset_clicked();
-    void on_btSetPreset_clicked();
-    void on_btFocusNear_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_btFocusNear_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_btFocusFar_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_btFocusFar_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_btIrisOpen_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_btIrisOpen_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_btIrisClose_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_btIrisClose_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_btZoomIn_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_btZoomIn_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_btZoomOut_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_btZoomOut_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_btZoomIn_2_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_btZoomIn_2_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_btZoomOut_2_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_btZoomOut_2_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_imPanTilt_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_imPanTilt_mouseMove(Qt::MouseButton button, int x, int y);
-    void on_imPanTilt_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_imPanTilt_2_mouseDown(Qt::MouseButton button, int x, int y);
-    void on_imPanTilt_2_mouseMove(Qt::MouseButton button, int x, int y);
-    void on_imPanTilt_2_mouseUp(Qt::MouseButton button, int x, int y);
-    void on_btAutoFocus_clicked();
-    void on_brAutoIris_clicked();
-    void on_pgPresets_cellClicked(int row, int column);
-    void on_btAddPreset_clicked();
-    void on_btDeletePreset_clicked();
     void on_btDeviceSettings_clicked();
     void on_devicesTabs_currentChanged(int index);
     void controlChange(QObject* sender);
@@ -167,10 +139,6 @@ private slots:
     void on_detectDewarpCircel_clicked();
     void on_cbPerspective_clicked();
     void on_btResetPerspective_clicked();
-    void on_cbHomePreset_activated(int index);
-    void on_cbPresetType_activated(int index);
-    void on_cbTimeoutAction_activated(int index);
-    void on_pgPresets_cellChanged(int row, int column);
     void on_cxContinuousPTZPolling_clicked();
     void on_sbPTZPollingInterval_valueChanged(int value);
     void domeTypeChanged(int index);
@@ -188,7 +156,6 @@ private:
     std::string deviceType() const;
     // "-" while the address was edited since the last save: the camera must be detected again.
     std::string modelText() const;
-    std::vector<std::string> presetNames() const;
     // The data of the current PTZ device item; 0 for "-" or no item.
     int selectedPtzDeviceId() const;
     int currentTabCode() const;
@@ -221,7 +188,6 @@ private:
                  const vms_common::kova_core::TDeviceSettings* camera);
     void clearFields();
     void fillFields(const Fill& fill);
-    void fillPresets(const vms_common::kova_core::TDeviceSettings& camera);
     void fillStreams(const vms_common::kova_core::TDeviceSettings& camera, bool deviceChanged);
     void fillDewarpLocations();
     void connectFields();
@@ -241,15 +207,14 @@ private:
     void showOptionalTab(QWidget* page, const char* label, bool show);
     int tabCodeOf(const QWidget* page) const;
     void takeOutPlacedViews();
-    void padDown(int x, int y);
-    void padMove(int x, int y);
-    void padUp();
     // Calls the handler, with exceptions caught and logged under the name.
     void call(const char* what, const std::function<void(ICameraDetailHandler&)>& body);
 
     ICameraDetailHandler* handler_;  // Not owned.
     std::unique_ptr<Ui_SetupDevicesCamerasDetailView_> form_;
     PlavikPerspectiveView perspective_;
+    // Made on the form once its widgets are there.
+    std::unique_ptr<CameraPtzTab> ptz_;
     DeviceStreamDetailView streams_;
     CameraCapabilityLists lists_;
     const vms_common::kova_core_client::TDeviceSettingsList* deviceList_ = nullptr;  // Not owned.
@@ -259,11 +224,8 @@ private:
     std::unique_ptr<TDatabaseImageViewer> thumbnailViewer_;
     std::unique_ptr<TDatabaseImageViewer> snapshotViewer_;
     int deviceId_ = -1;
-    int homePresetNumber_ = 0;
-    int selectedPresetRow_ = 0;
     bool reporting_ = true;
     bool modified_ = false;
-    bool padDragging_ = false;
     bool addressEdited_ = false;
     // The three line edits that report at the end of an edit, while typed into since their last report.
     std::set<const QLineEdit*> typedEdits_;
