@@ -1,6 +1,5 @@
 #include "client/setup/devices/camera_ptz_tab.h"
 
-#include "client/setup/camera/camera_detail_handler.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/devices/device_settings.h"
 
@@ -31,7 +30,8 @@ enum PtzTabMoveMode : int { kPtzTabZoomIn = 0, kPtzTabZoomOut = 2, kPtzTabStop =
 
 }  // namespace
 
-CameraPtzTab::CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, HandlerCall call, PresetsChanged presetsChanged)
+CameraPtzTab::CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, CameraDetailCall call,
+                           PresetsChanged presetsChanged)
     : form_(form), call_(std::move(call)), presetsChanged_(std::move(presetsChanged))
 {
     connectLens();

@@ -10,6 +10,8 @@
 // UI thread only.
 #pragma once
 
+#include "client/setup/camera/camera_detail_handler.h"
+
 #include <QObject>
 
 #include <functional>
@@ -17,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-class ICameraDetailHandler;
 class Ui_SetupDevicesCamerasDetailView_;
 
 namespace vms_common::kova_core {
@@ -28,13 +29,11 @@ class CameraPtzTab : public QObject {
     Q_OBJECT
 
 public:
-    // Calls the page's handler, with exceptions caught and logged under the name.
-    using HandlerCall = std::function<void(const char* what, const std::function<void(ICameraDetailHandler&)>& body)>;
     // The preset table changed: edited is false for a click on a row, which selects without being an edit.
     using PresetsChanged = std::function<void(bool edited)>;
 
     // The form is the page's and outlives the tab.
-    CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, HandlerCall call, PresetsChanged presetsChanged);
+    CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, CameraDetailCall call, PresetsChanged presetsChanged);
 
     // The preset table and the home preset choice from the camera's presets; the row selected last stays
     // selected while the camera has it.
@@ -58,7 +57,7 @@ private:
     void deletePreset();
 
     Ui_SetupDevicesCamerasDetailView_& form_;
-    HandlerCall call_;
+    CameraDetailCall call_;
     PresetsChanged presetsChanged_;
     int homePresetNumber_ = 0;
     int selectedPresetRow_ = 0;

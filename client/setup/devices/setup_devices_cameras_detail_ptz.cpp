@@ -85,71 +85,14 @@ void TSetupDevicesCamerasDetailView_::applyDewarpingToggle()
     }
 }
 
-void TSetupDevicesCamerasDetailView_::applyDewarpAlgorithm()
-{
-    const int index = form_->cbDewarpAlgorithm->currentIndex();
-    if (index >= 0 && index < form_->swDewarpType->count()) {
-        form_->swDewarpType->setCurrentIndex(index);
-    }
-    showDewarpCircle(true);
-}
-
-void TSetupDevicesCamerasDetailView_::fillDewarpLocations()
-{
-    QComboBox* box = form_->cbDewarpLocation;
-    box->clear();
-    for (const char* location : {"Ceiling", "Floor", "Wall"}) {
-        box->addItem(QCoreApplication::translate("SetupDevicesCamerasDetailView_", location),
-                     QString::fromLatin1(location));
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::on_detectDewarpCircel_clicked()
-{
-    call("detectDewarpCircle", [](ICameraDetailHandler& h) { h.detectDewarpCircle(); });
-}
-
-void TSetupDevicesCamerasDetailView_::setDewarpSettingsEnabled(bool enabled)
-{
-    form_->frDewarpSettingsContainer->setEnabled(enabled);
-}
-
-void TSetupDevicesCamerasDetailView_::showDewarpCircle(bool show)
-{
-    DewarpGraphicsView* view = form_->gvDewarpImage;
-    if (view->circle() == nullptr) {
-        return;
-    }
-    view->circle()->setVisible(show && form_->cbDewarpAlgorithm->currentText() == QStringLiteral("Ryx"));
-}
-
-void TSetupDevicesCamerasDetailView_::setDewarpImageAspect(double ratio)
-{
-    form_->gvDewarpImage->setAspectRatio(ratio);
-}
-
 DewarpGraphicsView* TSetupDevicesCamerasDetailView_::dewarpView()
 {
-    return form_->gvDewarpImage;
+    return dewarp_->view();
 }
 
 void TSetupDevicesCamerasDetailView_::showDewarpSnapshot(const vms_common::kova_core::TDatabaseImage* picture)
 {
-    if (picture == nullptr || !picture->hasData()) {
-        snapshotViewer_->clearData();
-        snapshotViewer_->showText();
-        showDewarpCircle(false);
-        setDewarpSettingsEnabled(false);
-        return;
-    }
-    const TRyxMemoryStream& bytes = picture->jpegData();
-    snapshotViewer_->setJpegData(bytes.memory(), static_cast<int32_t>(bytes.size()));
-    snapshotViewer_->showImage();
-    if (picture->height > 0) {
-        setDewarpImageAspect(static_cast<double>(picture->width) / picture->height);
-    }
-    setDewarpSettingsEnabled(true);
-    showDewarpCircle(true);
+    dewarp_->showSnapshot(picture);
 }
 
 // ---- Correction

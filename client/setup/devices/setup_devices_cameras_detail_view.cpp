@@ -53,19 +53,19 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()),
-      snapshotViewer_(std::make_unique<TDatabaseImageViewer>())
+      streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
 {
     form_->setupUi(this);
-    ptz_ = std::make_unique<CameraPtzTab>(
-        *form_, [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); },
-        [this](bool edited) {
-            // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
-            const bool reporting = reporting_;
-            reporting_ = reporting_ && edited;
-            controlChange(form_->pgPresets);
-            reporting_ = reporting;
-        });
+    const CameraDetailCall toHandler =
+        [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); };
+    ptz_ = std::make_unique<CameraPtzTab>(*form_, toHandler, [this](bool edited) {
+        // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
+        const bool reporting = reporting_;
+        reporting_ = reporting_ && edited;
+        controlChange(form_->pgPresets);
+        reporting_ = reporting;
+    });
+    dewarp_ = std::make_unique<CameraDewarpTab>(*form_, toHandler);
     // A window smaller than a tab's page (a screen at 200 %) scrolls the page and keeps the tabs in view.
     vexor::ui::scrollTabPages(*form_->devicesTabs);
     setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
@@ -121,9 +121,7 @@ void TSetupDevicesCamerasDetailView_::init()
     perspective_.resize(form_->frDistortionCorrection->size());
     perspective_.init();
     connectFields();
-    form_->gvDewarpImage->setChangedCallback([this] { markModified(); });
-    form_->gvDewarpImage->init();
-    snapshotViewer_->setParentWidget(form_->gvDewarpImage->innerWidget());
+    dewarp_->initCircle([this] { markModified(); });
     streams_.setChangedCallback([this] { markModified(); });
     streams_.enableMulticastAddressCheck();
     {
@@ -131,15 +129,11 @@ void TSetupDevicesCamerasDetailView_::init()
         form_->devicesTabs->setCurrentIndex(0);
     }
     form_->frStreamSettings->layout()->addWidget(&streams_);
-    fillDewarpLocations();
-    form_->cbDewarpLensType->clear();
     std::vector<std::string> lenses;
     if (lensDescriptions) {
         lenses = lensDescriptions();
     }
-    for (const std::string& lens : lenses) {
-        form_->cbDewarpLensType->addItem(detailText(lens));
-    }
+    dewarp_->fillChoices(lenses);
 }
 
 void TSetupDevicesCamerasDetailView_::connectFields()
@@ -291,9 +285,7 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
         }
         const TDeviceSettings& values = fill->values;
         ptz_->fillPresets(values);
-        form_->gvDewarpImage->placeCircle(values.DewarpingRadiusCompensation->getInteger(),
-                                          values.DewarpingCenterOffsetX->getInteger(),
-                                          values.DewarpingCenterOffsetY->getInteger(), false);
+        dewarp_->placeCircle(values);
         {
             Ui_SetupDevicesCamerasDetailView_& f = *form_;
             f.cbPTZDevice->clear();
@@ -359,7 +351,7 @@ void TSetupDevicesCamerasDetailView_::clearFields()
             box->setChecked(false);
         }
     }
-    form_->gvDewarpImage->resetCircle();
+    dewarp_->resetCircle();
     f.sbVideoDisplayBufferTime->setValue(300);
     f.hsDistortionCorrection->setValue(10);
     f.hsZoomCorrection->setValue(0);
@@ -452,17 +444,7 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
     f.cxContinuousPTZPolling->setChecked(c.ContinuousPTZPolling->getBool());
     f.sbPTZPollingInterval->setValue(c.PTZPollingInterval->getInteger());
     showDewarpTab(c.DewarpingEnabled->getBool());
-    f.cbDewarpAlgorithm->setCurrentText(detailText(c.DewarpingAlgorithm->getText()));
-    f.cbDewarpLensType->setCurrentText(detailText(c.DewarpingLensType->getText()));
-    f.cbDewarpLocation->setCurrentIndex(f.cbDewarpLocation->findData(
-        detailText(c.DewarpingLocation->getText()), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    DewarpGraphicsView& circle = *f.gvDewarpImage;
-    circle.width = c.DewarpingWidth->getInteger();
-    circle.height = c.DewarpingHeight->getInteger();
-    circle.radiusCompensation = c.DewarpingRadiusCompensation->getInteger();
-    circle.centerOffsetX = c.DewarpingCenterOffsetX->getInteger();
-    circle.centerOffsetY = c.DewarpingCenterOffsetY->getInteger();
-    applyDewarpAlgorithm();
+    dewarp_->fill(c);
     f.hsDistortionCorrection->setValue(static_cast<int>(std::lround(c.DistortionCoefficient->getFloat() / -0.000001)));
     f.hsZoomCorrection->setValue(static_cast<int>(c.PerspectiveCorrectionZoom->getFloat() * 100.0F));
     f.cbPerspective->setChecked(c.PerspectiveCorrectionEnabled->getBool());
@@ -728,7 +710,7 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
         } else if (source == f.cxDewarpingEnabled) {
             applyDewarpingToggle();
         } else if (source == f.cbDewarpAlgorithm) {
-            applyDewarpAlgorithm();
+            dewarp_->applyAlgorithm();
         }
         if (source == f.cbDeviceType) {
             applyDefaultPorts();
@@ -1025,14 +1007,7 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.onDemandStreaming = f.cxOnDemandStreaming->isChecked();
     v.ptzDeviceId = selectedPtzDeviceId();
     v.dewarpingEnabled = f.cxDewarpingEnabled->isChecked();
-    v.dewarpRadiusCompensation = f.gvDewarpImage->radiusCompensation;
-    v.dewarpAlgorithm = detailUtf8(f.cbDewarpAlgorithm->currentText());
-    v.dewarpLensType = detailUtf8(f.cbDewarpLensType->currentText());
-    v.dewarpLocation = detailUtf8(f.cbDewarpLocation->currentData().toString());
-    v.dewarpCenterOffsetX = f.gvDewarpImage->centerOffsetX;
-    v.dewarpCenterOffsetY = f.gvDewarpImage->centerOffsetY;
-    v.dewarpWidth = f.gvDewarpImage->width;
-    v.dewarpHeight = f.gvDewarpImage->height;
+    dewarp_->write(v);
     v.distortionSlider = f.hsDistortionCorrection->value();
     v.zoomSlider = f.hsZoomCorrection->value();
     v.perspectiveEnabled = f.cbPerspective->isChecked();

@@ -18,6 +18,7 @@
 #include "client/setup/camera/camera_detail_handler.h"
 #include "client/setup/camera/camera_setup_views.h"
 #include "client/setup/camera/plavik_perspective_view.h"
+#include "client/setup/devices/camera_dewarp_tab.h"
 #include "client/setup/devices/camera_ptz_tab.h"
 #include "client/setup/devices/device_stream_detail_view.h"
 #include "client/widgets/base/custom_widget.h"
@@ -109,6 +110,7 @@ public:
     // ---- The parts the page is made of, and the form as the tests' window on the widgets
     PlavikPerspectiveView& perspectiveView() { return perspective_; }
     CameraPtzTab& ptzTab() { return *ptz_; }
+    CameraDewarpTab& dewarpTab() { return *dewarp_; }
     DeviceStreamDetailView& streamView() { return streams_; }
     Ui_SetupDevicesCamerasDetailView_& form() { return *form_; }
 
@@ -136,7 +138,6 @@ protected slots:
 
 private slots:
     void on_cbDeviceType_currentIndexChanged(int index);
-    void on_detectDewarpCircel_clicked();
     void on_cbPerspective_clicked();
     void on_btResetPerspective_clicked();
     void on_cxContinuousPTZPolling_clicked();
@@ -174,10 +175,7 @@ private:
     void setEventAddressVisible(bool hasFeature);
     void setEventPortVisible(bool hasFeature);
     void applyDefaultPorts();
-    void setDewarpSettingsEnabled(bool enabled);
     void setPtzControlsEnabled(bool enabled);
-    void showDewarpCircle(bool show);
-    void setDewarpImageAspect(double ratio);
     void setPerspectiveImage(const TRyxMemoryStream& encoded);
     void showDewarpTab(bool show);
     void showOnvifEdgeTab(bool show);
@@ -189,11 +187,9 @@ private:
     void clearFields();
     void fillFields(const Fill& fill);
     void fillStreams(const vms_common::kova_core::TDeviceSettings& camera, bool deviceChanged);
-    void fillDewarpLocations();
     void connectFields();
     void clearHiddenFields();
     void applyOnvifEdgeEnabled();
-    void applyDewarpAlgorithm();
     void applyPtzEnabling();
     void applyPerspectiveEnabling();
     void applyDewarpingToggle();
@@ -215,6 +211,7 @@ private:
     PlavikPerspectiveView perspective_;
     // Made on the form once its widgets are there.
     std::unique_ptr<CameraPtzTab> ptz_;
+    std::unique_ptr<CameraDewarpTab> dewarp_;
     DeviceStreamDetailView streams_;
     CameraCapabilityLists lists_;
     const vms_common::kova_core_client::TDeviceSettingsList* deviceList_ = nullptr;  // Not owned.
@@ -222,7 +219,6 @@ private:
     std::function<void()> referenceImageHandler_;
     QWidget* geoLocation_ = nullptr;  // Not owned.
     std::unique_ptr<TDatabaseImageViewer> thumbnailViewer_;
-    std::unique_ptr<TDatabaseImageViewer> snapshotViewer_;
     int deviceId_ = -1;
     bool reporting_ = true;
     bool modified_ = false;
