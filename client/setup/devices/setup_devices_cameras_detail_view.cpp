@@ -53,7 +53,7 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
+      edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
 {
     form_->setupUi(this);
     const CameraDetailCall toHandler =
@@ -358,9 +358,7 @@ void TSetupDevicesCamerasDetailView_::clearFields()
     f.sbFrameWidth->setValue(0);
     f.sbFrameHeight->setValue(0);
     f.sbPTZPollingInterval->setValue(1);
-    // 120 lies above the field's range of 0 to 99; the box keeps 99.
-    f.sbOnvifEdgeTriggerTime->setValue(120);
-    f.sbOnvifEdgeSyncSpeed->setValue(1.0);
+    edge_.clear();
     ptz_->clearPresetSelection();
 }
 
@@ -456,11 +454,7 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
                                    {c.PerspectiveCorrectionX3->getFloat(), c.PerspectiveCorrectionY3->getFloat()},
                                    {c.PerspectiveCorrectionX4->getFloat(), c.PerspectiveCorrectionY4->getFloat()}}));
     showOnvifEdgeTab(c.SupportEdgeRecording->getBool());
-    f.cxOnvifEdgeActive->setChecked(c.OnvifEdgeActive->getBool());
-    f.cxOnvifConnectionlostOnly->setChecked(c.OnvifTriggerOnConnectionlostOnly->getBool());
-    f.cxOnvifEdgeAutoSync->setChecked(c.OnvifEdgeAutoSync->getBool());
-    f.sbOnvifEdgeTriggerTime->setValue(c.OnvifEdgeTriggerTime->getInteger());
-    f.sbOnvifEdgeSyncSpeed->setValue(c.OnvifEdgeSyncSpeed->getFloat());
+    edge_.fill(c);
     showPrivacyMaskTab(true);
     showDorskTab(true);
 }
@@ -541,17 +535,7 @@ void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
     }
     f.frStreamSettings->setVisible(offered);
     applyPerspectiveEnabling();
-    applyOnvifEdgeEnabled();
-}
-
-void TSetupDevicesCamerasDetailView_::applyOnvifEdgeEnabled()
-{
-    const bool active = form_->cxOnvifEdgeActive->isChecked();
-    for (QWidget* widget :
-         {static_cast<QWidget*>(form_->cxOnvifConnectionlostOnly), static_cast<QWidget*>(form_->cxOnvifEdgeAutoSync),
-          static_cast<QWidget*>(form_->sbOnvifEdgeTriggerTime), static_cast<QWidget*>(form_->sbOnvifEdgeSyncSpeed)}) {
-        widget->setEnabled(active);
-    }
+    edge_.applyEnabled();
 }
 
 void TSetupDevicesCamerasDetailView_::setStreamPortVisible(bool visible)
@@ -677,7 +661,7 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
             box->setChecked(false);
         }
     }
-    f.cxOnvifEdgeActive->setChecked(false);
+    edge_.switchOff();
     streams_.applyCapabilities();
     reporting_ = reporting;
 }
@@ -1025,11 +1009,7 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.eventPortShown = !f.edEventPort->isHidden();
     v.eventUrl = detailUtf8(f.edEventUrl->text());
     v.eventVideoOnly = f.cxEventVideoOnly->isChecked();
-    v.onvifEdgeActive = f.cxOnvifEdgeActive->isChecked();
-    v.onvifConnectionLostOnly = f.cxOnvifConnectionlostOnly->isChecked();
-    v.onvifEdgeAutoSync = f.cxOnvifEdgeAutoSync->isChecked();
-    v.onvifEdgeTriggerTime = f.sbOnvifEdgeTriggerTime->value();
-    v.onvifEdgeSyncSpeed = f.sbOnvifEdgeSyncSpeed->value();
+    edge_.write(v);
     return v;
 }
 

@@ -19,6 +19,7 @@
 #include "client/setup/camera/camera_setup_views.h"
 #include "client/setup/camera/plavik_perspective_view.h"
 #include "client/setup/devices/camera_dewarp_tab.h"
+#include "client/setup/devices/camera_edge_tab.h"
 #include "client/setup/devices/camera_ptz_tab.h"
 #include "client/setup/devices/device_stream_detail_view.h"
 #include "client/widgets/base/custom_widget.h"
@@ -189,7 +190,6 @@ private:
     void fillStreams(const vms_common::kova_core::TDeviceSettings& camera, bool deviceChanged);
     void connectFields();
     void clearHiddenFields();
-    void applyOnvifEdgeEnabled();
     void applyPtzEnabling();
     void applyPerspectiveEnabling();
     void applyDewarpingToggle();
@@ -212,6 +212,7 @@ private:
     // Made on the form once its widgets are there.
     std::unique_ptr<CameraPtzTab> ptz_;
     std::unique_ptr<CameraDewarpTab> dewarp_;
+    CameraEdgeTab edge_;
     DeviceStreamDetailView streams_;
     CameraCapabilityLists lists_;
     const vms_common::kova_core_client::TDeviceSettingsList* deviceList_ = nullptr;  // Not owned.
