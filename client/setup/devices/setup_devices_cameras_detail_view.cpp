@@ -53,7 +53,7 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
+      general_(*form_), edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
 {
     form_->setupUi(this);
     const CameraDetailCall toHandler =
@@ -487,15 +487,7 @@ bool TSetupDevicesCamerasDetailView_::hasFeature(const kova::StringList& list) c
 void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
 {
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    setStreamPortVisible(hasFeature(lists_.streamPortDeviceTypes));
-    setRtspPortVisible(hasFeature(lists_.rtspPortDeviceTypes));
-    setChannelVisible(hasFeature(lists_.channelDeviceTypes));
-    setStreamProfileVisible(hasFeature(lists_.streamProfileDeviceTypes));
-    setCodecVisible(hasFeature(lists_.codecDeviceTypes));
-    setUseHttpsVisible(hasFeature(lists_.httpsDeviceTypes));
-    setEventAddressVisible(hasFeature(lists_.eventAddressDeviceTypes));
-    setEventPortVisible(hasFeature(lists_.eventPortDeviceTypes));
-    setEventUrlVisible(hasFeature(lists_.eventUrlDeviceTypes));
+    general_.applyCapabilities(lists_, deviceType(), modelText());
     f.cxAudio->setVisible(hasFeature(lists_.audioDeviceTypes));
     f.cxRtpTimestamps->setVisible(hasFeature(lists_.rtpTimestampsDeviceTypes));
     f.cxFieldMode->setVisible(hasFeature(lists_.fieldModeDeviceTypes));
@@ -538,110 +530,9 @@ void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
     edge_.applyEnabled();
 }
 
-void TSetupDevicesCamerasDetailView_::setStreamPortVisible(bool visible)
-{
-    form_->edStreamPort->setVisible(visible);
-    form_->laStreamPort->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setRtspPortVisible(bool visible)
-{
-    form_->edRtspPort->setVisible(visible);
-    form_->laRtspPort->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setStreamProfileVisible(bool visible)
-{
-    form_->edStreamProfile->setVisible(visible);
-    form_->laStreamProfile->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setChannelVisible(bool visible)
-{
-    form_->edChannel->setVisible(visible);
-    form_->laChannel->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setCodecVisible(bool visible)
-{
-    form_->cbCodec->setVisible(visible);
-    form_->laCodec->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setUseHttpsVisible(bool visible)
-{
-    form_->cxUseHttps->setVisible(visible);
-    form_->laUseHttps->setVisible(visible);
-}
-
 void TSetupDevicesCamerasDetailView_::setEventVideoOnlyVisible(bool visible)
 {
     form_->cxEventVideoOnly->setVisible(visible);
-}
-
-namespace {
-
-// The two types whose event endpoint depends on the model: only their "TCM" models have one.
-bool detailTcmRuleApplies(const std::string& type)
-{
-    return type == "Hikvision" || type == "Ostrel Vuvovivi Solutions 1000/1100 series";
-}
-
-}  // namespace
-
-void TSetupDevicesCamerasDetailView_::setEventAddressVisible(bool hasFeature)
-{
-    bool shown = hasFeature;
-    if (detailTcmRuleApplies(deviceType())) {
-        shown = detailText(modelText()).contains(QStringLiteral("tcm"), Qt::CaseInsensitive);
-    }
-    form_->edEventAddress->setVisible(shown);
-    form_->laEventAddress->setVisible(shown);
-}
-
-void TSetupDevicesCamerasDetailView_::setEventPortVisible(bool hasFeature)
-{
-    bool shown = hasFeature;
-    if (detailTcmRuleApplies(deviceType())) {
-        shown = detailText(modelText()).contains(QStringLiteral("tcm"), Qt::CaseInsensitive);
-    }
-    form_->edEventPort->setVisible(shown);
-    form_->laEventPort->setVisible(shown);
-}
-
-void TSetupDevicesCamerasDetailView_::setEventUrlVisible(bool hasFeature)
-{
-    form_->edEventUrl->setVisible(hasFeature);
-    form_->laEventUrl->setVisible(hasFeature);
-    if (form_->edEventUrl->text().isEmpty() && deviceType() == "Ostrel Moldrin") {
-        form_->edEventUrl->setText(QStringLiteral("/SendAlarmData"));
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::applyDefaultPorts()
-{
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    const std::string type = deviceType();
-    if (type == "Kova") {
-        f.edPort->setText(QStringLiteral("51410"));
-        f.edStreamPort->setText(QStringLiteral("51411"));
-    } else if (type == "Ryx") {
-        f.edPort->setText(QStringLiteral("80"));
-        f.edStreamPort->setText(QStringLiteral("8008"));
-    } else if (type == "Verint") {
-        f.edPort->setText(QStringLiteral("5510"));
-    } else if (type == "RTSP" || type == "Axis Audio") {
-        f.edPort->setText(QStringLiteral("554"));
-    } else if (type == "Pelmar Megapixel") {
-        f.edEventPort->setText(QStringLiteral("5656"));
-    } else if (type == "Tattile") {
-        f.edPort->setText(QStringLiteral("31000"));
-    } else {
-        // "Acti" and "Opgal" among them.
-        f.edPort->setText(QStringLiteral("80"));
-        f.edStreamPort->setText(QStringLiteral("80"));
-    }
-    f.edRtspPort->setText(QStringLiteral("554"));
 }
 
 void TSetupDevicesCamerasDetailView_::clearHiddenFields()
@@ -697,7 +588,7 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
             dewarp_->applyAlgorithm();
         }
         if (source == f.cbDeviceType) {
-            applyDefaultPorts();
+            general_.applyDefaultPorts(deviceType());
             streams_.applyCapabilities();
             streams_.refreshCurrentStream();
         }

@@ -20,6 +20,7 @@
 #include "client/setup/camera/plavik_perspective_view.h"
 #include "client/setup/devices/camera_dewarp_tab.h"
 #include "client/setup/devices/camera_edge_tab.h"
+#include "client/setup/devices/camera_general_tab.h"
 #include "client/setup/devices/camera_ptz_tab.h"
 #include "client/setup/devices/device_stream_detail_view.h"
 #include "client/widgets/base/custom_widget.h"
@@ -110,8 +111,6 @@ public:
 
     // ---- The parts the page is made of, and the form as the tests' window on the widgets
     PlavikPerspectiveView& perspectiveView() { return perspective_; }
-    CameraPtzTab& ptzTab() { return *ptz_; }
-    CameraDewarpTab& dewarpTab() { return *dewarp_; }
     DeviceStreamDetailView& streamView() { return streams_; }
     Ui_SetupDevicesCamerasDetailView_& form() { return *form_; }
 
@@ -165,17 +164,7 @@ private:
 
     void setPagesEnabled(bool enabled);
     void setModified(bool modified);
-    void setStreamPortVisible(bool visible);
-    void setRtspPortVisible(bool visible);
-    void setStreamProfileVisible(bool visible);
-    void setChannelVisible(bool visible);
-    void setCodecVisible(bool visible);
-    void setUseHttpsVisible(bool visible);
     void setEventVideoOnlyVisible(bool visible);
-    void setEventUrlVisible(bool hasFeature);
-    void setEventAddressVisible(bool hasFeature);
-    void setEventPortVisible(bool hasFeature);
-    void applyDefaultPorts();
     void setPtzControlsEnabled(bool enabled);
     void setPerspectiveImage(const TRyxMemoryStream& encoded);
     void showDewarpTab(bool show);
@@ -211,6 +200,7 @@ private:
     PlavikPerspectiveView perspective_;
     // Made on the form once its widgets are there.
     std::unique_ptr<CameraPtzTab> ptz_;
+    CameraGeneralTab general_;
     std::unique_ptr<CameraDewarpTab> dewarp_;
     CameraEdgeTab edge_;
     DeviceStreamDetailView streams_;
