@@ -2,6 +2,7 @@
 
 #include "client/setup/camera/camera_setup_views.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
+#include "client/widgets/graphics/region_items.h"
 #include "client/widgets/pictures/database_image_viewer.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/analytics/images/database_image.h"

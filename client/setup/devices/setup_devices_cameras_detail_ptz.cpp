@@ -4,12 +4,10 @@
 
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
-#include "client/widgets/graphics/region_items.h"
 #include "client/widgets/pictures/database_image_viewer.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
-#include "common/model/devices/device_settings_list.h"
 #include "common/system/logger/logger_exception.h"
 
 #include "ui_setup_devices_cameras_detail_view.h"
@@ -17,8 +15,6 @@
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QVBoxLayout>
-
-using vms_common::kova_core::TDeviceSettings;
 
 // ---- Device settings
 

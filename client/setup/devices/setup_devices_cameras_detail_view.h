@@ -12,6 +12,10 @@
 // blocked while it runs, and no edit of the program's own reaches the handler. Tabs are told apart by
 // page, never by index: the streaming and the optional tabs come and go at run time.
 //
+// The page owns its tabs' parts: the general tab's type-dependent fields (CameraGeneralTab), the PTZ
+// controls and presets (CameraPtzTab), the dewarping tab (CameraDewarpTab), the edge recording tab
+// (CameraEdgeTab) and the streaming tab's view (DeviceStreamDetailView); values() collects what they hold.
+//
 // UI thread only.
 #pragma once
 
