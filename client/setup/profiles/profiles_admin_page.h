@@ -8,10 +8,12 @@
 //   ctrl.init();                                           // runs initForm, then installs the callbacks
 //
 // Sliders report on release, on a click (the value under the pointer, rounded) and on key release; moving
-// one only rewrites its value label. UI thread only.
+// one only rewrites its value label. The thermal tab's fields are ProfileThermalTab's; the page keeps the
+// slots the form binds by name. UI thread only.
 #pragma once
 
 #include "client/setup/camera/plavik_perspective_view.h"
+#include "client/setup/profiles/profile_thermal_tab.h"
 #include "client/setup/profiles/profiles_admin_form.h"
 #include "client/widgets/base/custom_widget.h"
 #include "client/widgets/views/resource_delegate.h"
@@ -211,12 +213,6 @@ private:
     bool isSendFramesWithMotion() const;
     double motionThreshold() const;
     int motionSensitivity() const;
-    bool isThermalActive() const;
-    // 0 for continuous polling, 1 for macro.
-    int thermalPollingType() const;
-    int thermalMinThreshold() const;
-    int thermalMaxThreshold() const;
-    int temperaturePollingInterval() const;
     bool isPavroActive() const;
     bool isPavroUseReferenceImage() const;
     int pavroSpeed() const;
@@ -261,6 +257,7 @@ private:
     void reportDevice(const QString& uid);
 
     std::unique_ptr<Ui_foProfilesAdmin> form_;
+    ProfileThermalTab thermal_;
     PlavikPerspectiveView perspectiveView_;
     PlavikPerspectiveView regionView_;
     // Owned by its frame.
