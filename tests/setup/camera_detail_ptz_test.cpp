@@ -156,9 +156,9 @@ TEST_F(CameraDetailViewTest, PresetsAreListedWithTheirHomePresetAndEditedRowByRo
         EXPECT_EQ(table->item(row, 0)->text(), QString::number(row + 1));
         EXPECT_FALSE(table->item(row, 0)->flags() & Qt::ItemIsEditable);
     }
-    EXPECT_EQ(view.presetNames(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(f().cbHomePreset->currentText(), "b");
-    EXPECT_EQ(view.homePresetNumber(), 2);
+    EXPECT_EQ(view.values().homePreset, 2);
     EXPECT_EQ(handler.count("valueChanged"), 0u);
 
     handler.calls.clear();
@@ -171,21 +171,21 @@ TEST_F(CameraDetailViewTest, PresetsAreListedWithTheirHomePresetAndEditedRowByRo
     table->setCurrentCell(0, 1);
     f().btDeletePreset->click();
     f().btDeletePreset->click();
-    EXPECT_EQ(view.presetNames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "b"}));
     f().btDeletePreset->click();
-    EXPECT_EQ(view.presetNames(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a"}));
     f().btDeletePreset->click();  // the last one stays
-    EXPECT_EQ(view.presetNames(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a"}));
 
     // A click on a row only asks for its picture; it is no edit.
     handler.calls.clear();
     emit table->cellClicked(0, 1);
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"presetSelected"}));
-    EXPECT_EQ(view.selectedPresetNumber(), 1);
+    EXPECT_EQ(view.currentPresetRow() + 1, 1);
 
     handler.calls.clear();
     emit f().cbHomePreset->activated(0);
-    EXPECT_EQ(view.homePresetNumber(), 1);
+    EXPECT_EQ(view.values().homePreset, 1);
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"homePresetChanged"}));
     handler.calls.clear();
     emit f().edHomePresetTimeout->textEdited("5");
@@ -228,9 +228,10 @@ TEST_F(CameraDetailViewTest, SlidersConvertTheStoredCoefficientsBothWays)
         camera->PerspectiveCorrectionZoom->setFloat(c.zoom);
         show(camera);
         EXPECT_EQ(f().hsDistortionCorrection->value(), c.position) << c.distortion;
-        EXPECT_FLOAT_EQ(view.distortionCoefficient(), static_cast<float>(c.position * -0.000001)) << c.distortion;
+        EXPECT_FLOAT_EQ(view.values().distortionCoefficient(), static_cast<float>(c.position * -0.000001))
+            << c.distortion;
         EXPECT_EQ(f().hsZoomCorrection->value(), c.zoomPosition) << c.zoom;
-        EXPECT_FLOAT_EQ(view.perspectiveZoom(), c.zoomBack) << c.zoom;
+        EXPECT_FLOAT_EQ(view.values().perspectiveZoom(), c.zoomBack) << c.zoom;
     }
     EXPECT_FLOAT_EQ(view.values().distortionSlider * -0.000001F, -0.0001F);
 }
@@ -245,7 +246,7 @@ TEST_F(CameraDetailViewTest, TheMountingIsChosenByItsExactData)
         TDeviceSettings* camera = detailCamera(id++, "Axis");
         camera->DewarpingLocation->setText(stored);
         show(camera);
-        EXPECT_EQ(view.dewarpLocation(), chosen) << stored;
+        EXPECT_EQ(view.values().dewarpLocation, chosen) << stored;
         EXPECT_EQ(f().cbDewarpLocation->currentIndex() >= 0, !chosen.empty()) << stored;
     }
     EXPECT_EQ(f().cbDewarpLocation->itemData(1).toString(), "Floor");
@@ -295,8 +296,8 @@ TEST_F(CameraDetailViewTest, EdgeRecordingFieldsFollowTheirSwitchAndTheTab)
     f().cxOnvifEdgeActive->click();
     EXPECT_TRUE(f().sbOnvifEdgeTriggerTime->isEnabled());
     EXPECT_TRUE(f().cxOnvifEdgeAutoSync->isEnabled());
-    EXPECT_EQ(view.onvifEdgeTriggerTime(), 30);
-    EXPECT_DOUBLE_EQ(view.onvifEdgeSyncSpeed(), 2.5);
+    EXPECT_EQ(view.values().onvifEdgeTriggerTime, 30);
+    EXPECT_DOUBLE_EQ(view.values().onvifEdgeSyncSpeed, 2.5);
     // A type change always drops the edge switch.
     choose(f().cbDeviceType, "Axis");
     EXPECT_FALSE(f().cxOnvifEdgeActive->isChecked());
@@ -315,9 +316,9 @@ TEST_F(CameraDetailViewTest, PtzDevicesListTheCamerasWithTheStoredOneCurrent)
     show(shown);
     ASSERT_EQ(f().cbPTZDevice->count(), 4);
     EXPECT_EQ(f().cbPTZDevice->itemText(0), "-");
-    EXPECT_EQ(view.selectedPtzDeviceId(), 2);
+    EXPECT_EQ(view.values().ptzDeviceId, 2);
     f().cbPTZDevice->setCurrentIndex(0);
-    EXPECT_EQ(view.selectedPtzDeviceId(), 0);
+    EXPECT_EQ(view.values().ptzDeviceId, 0);
     EXPECT_EQ(f().cbLocation->count(), 1);
     EXPECT_EQ(f().cbLocation->itemText(0), "Hall");
 }
@@ -350,7 +351,7 @@ TEST(CameraDetailLenses, TheLensListIsTheLibrarysOrEmptyWithoutOne)
         view.lensDescriptions = [] { return vms_common::fish_eye::lensList("/nonexistent/libCwrapperDLL.so"); };
         view.init();
         EXPECT_EQ(view.form().cbDewarpLensType->count(), 0);
-        EXPECT_EQ(view.dewarpLensType(), "");
+        EXPECT_EQ(view.values().dewarpLensType, "");
     }
     TSetupDevicesCamerasDetailView_ view(&handler);
     view.lensDescriptions = [] { return vms_common::fish_eye::lensList(VEXOR_FAKE_LENS_LIBRARY); };

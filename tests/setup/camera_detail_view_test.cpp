@@ -218,7 +218,7 @@ TEST_F(CameraDetailViewTest, ATypeWithoutStreamsRemovesTheCurrentStreamingTabAnd
     choose(f().cbDeviceType, "Baudisch");
     EXPECT_LT(tabs->indexOf(f().tsStreaming), 0);
     EXPECT_EQ(tabs->currentWidget(), f().tsPTZ);
-    EXPECT_EQ(view.currentTabCode(), 3);
+    EXPECT_EQ(view.currentTab(), 3);
     ASSERT_FALSE(handler.calls.empty());
     EXPECT_EQ(handler.calls.front(), "tabChanged 3");
     EXPECT_TRUE(f().frStreamSettings->isHidden());
@@ -247,7 +247,7 @@ TEST_F(CameraDetailViewTest, TabCodesFollowThePageNotItsIndex)
     for (const auto& [page, code] : codes) {
         handler.calls.clear();
         tabs->setCurrentWidget(page);
-        EXPECT_EQ(view.currentTabCode(), code) << page->objectName().toStdString();
+        EXPECT_EQ(view.currentTab(), code) << page->objectName().toStdString();
         EXPECT_EQ(handler.calls, (std::vector<std::string>{"tabChanged " + std::to_string(code)}))
             << page->objectName().toStdString();
     }
@@ -271,19 +271,19 @@ TEST_F(CameraDetailViewTest, TheTcmRuleShowsTheEventEndpointUntilTheAddressIsEdi
     type(f().edAddress, "10.0.0.99");
     emit f().edAddress->editingFinished();
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"addressEdited", "valueChanged", "setAddressEditFinished 1"}));
-    EXPECT_EQ(view.modelText(), "-");
-    EXPECT_EQ(view.brandText(), "-");
+    EXPECT_EQ(view.values().model, "-");
+    EXPECT_EQ(view.values().brand, "-");
     EXPECT_EQ(view.values().model, "-");
     view.applyDeviceTypeCapabilities();
     EXPECT_TRUE(f().edEventAddress->isHidden());
     EXPECT_TRUE(f().edEventPort->isHidden());
     // Painting the hidden event port changes nothing.
     const QColor before = f().edEventPort->palette().color(QPalette::Text);
-    view.markEventPortInvalid();
+    view.markField(CameraField::eventPort, false);
     EXPECT_EQ(f().edEventPort->palette().color(QPalette::Text), before);
 
-    view.setModified(false);
-    EXPECT_EQ(view.modelText(), "DS-2CD-TcM");
+    view.setEdited(false);
+    EXPECT_EQ(view.values().model, "DS-2CD-TcM");
     // A model without it hides them from the start.
     view.showCamera(nullptr);
     TDeviceSettings* other = detailCamera(2, "Hikvision");
@@ -310,13 +310,13 @@ TEST_F(CameraDetailViewTest, AStoredTypeOutsideTheCatalogueIsShownAndReadBackUnc
     TDeviceSettings* camera = detailCamera(1, "Legacy Brand 9");
     ASSERT_EQ(camera->CameraType->getText(), "Unknown");
     show(camera);
-    EXPECT_EQ(view.deviceType(), "Unknown");
+    EXPECT_EQ(view.values().deviceType, "Unknown");
     EXPECT_EQ(view.values().deviceType, "Unknown");
     view.showCamera(nullptr);
     show(detailCamera(2, "Axis"));
     // The extra entry goes with the camera that needed it.
     EXPECT_LT(f().cbDeviceType->findText("Unknown"), 0);
-    EXPECT_EQ(view.deviceType(), "Axis");
+    EXPECT_EQ(view.values().deviceType, "Axis");
 }
 
 TEST_F(CameraDetailViewTest, NameAndLocationEditsAreReportedAndTheValuesReadBack)

@@ -62,11 +62,11 @@ TEST_F(CameraDetailViewTest, TheStripMovesIntoThePageTheControllerNamesAndLeaves
         TSetupDevicesCamerasDetailView_ detail(&handler);
         detail.init();
         detail.setLiveImageView(strip.get());
-        const std::vector<std::pair<int, QWidget*>> frames{{0, detail.liveImageFrameGeneral()},
-                                                           {1, detail.liveImageFrameAdvanced()},
-                                                           {2, detail.liveImageFrameStreaming()},
-                                                           {3, detail.liveImageFramePtz()},
-                                                           {10, detail.liveImageFrameOnvifEdge()}};
+        const std::vector<std::pair<int, QWidget*>> frames{{0, detail.form().frLiveImageGeneral},
+                                                           {1, detail.form().frLiveImageAdvanced},
+                                                           {2, detail.form().frLiveImageStreaming},
+                                                           {3, detail.form().frLiveImagePTZ},
+                                                           {10, detail.form().frLiveImageOnvifEdge}};
         for (const auto& [tab, frame] : frames) {
             detail.placeLiveImage(tab, tab != 2);
             EXPECT_EQ(strip->parentWidget(), frame) << tab;

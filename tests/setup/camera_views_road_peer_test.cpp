@@ -298,7 +298,7 @@ TEST_F(CameraViewsRoad_peer, ANameTypedIntoTheFormIsStoredAndTheServersListIsSho
     cameraList.setCurrentUid("uid-2");
     ASSERT_EQ(detail.shownId(), 2);
     EXPECT_EQ(f().edName->text(), "Gate");
-    EXPECT_EQ(detail.presetNames(), (std::vector<std::string>{"Door", "Yard", "Gate"}));
+    EXPECT_EQ(detail.values().presetNames, (std::vector<std::string>{"Door", "Yard", "Gate"}));
     EXPECT_FALSE(ctrl->isModified());
 
     type(f().edName, "Gate 2");

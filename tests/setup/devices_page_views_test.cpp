@@ -370,7 +370,7 @@ TEST_F(DevicesPageViewsTest, TheStripsReferenceButtonAsksTheServerForTheShownCam
     devices->setActive(true);
     devices->cameras().setDeviceList(&list);
     // The strip waits on the General tab, the one shown first, with its button.
-    EXPECT_EQ(set.liveImageStrip().parentWidget(), set.cameraDetail().liveImageFrameGeneral());
+    EXPECT_EQ(set.liveImageStrip().parentWidget(), set.cameraDetail().form().frLiveImageGeneral);
     auto* button = set.liveImageStrip().findChild<QPushButton*>(QStringLiteral("btSetRefImage"));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isHidden());

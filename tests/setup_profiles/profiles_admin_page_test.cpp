@@ -327,7 +327,7 @@ TEST_F(ProfilesPage, TheOsdColourIsShownWithRedAndBlueInTheirPlaces)
     ProfileDeviceSettingsModel m = camera();
     m.osdTextColor = 0x0000FF;  // red in the low byte
     show(m);
-    EXPECT_EQ(page.osdTextColor(), QColor(255, 0, 0));
+    EXPECT_EQ(page.values().osdTextColor, QColor(255, 0, 0));
     EXPECT_TRUE(f().pblaOSDTextColor->styleSheet().contains("rgb(255, 0, 0)"))
         << f().pblaOSDTextColor->styleSheet().toStdString();
 
@@ -359,7 +359,7 @@ TEST_F(ProfilesPage, TheOsdColourIsShownWithRedAndBlueInTheirPlaces)
     EXPECT_EQ(page.values().osdTextColor, QColor(0, 0, 255));
     EXPECT_EQ(changes.size(), 1u);
     page.setOSDTextColor(QColor());
-    EXPECT_EQ(page.osdTextColor(), QColor(0, 0, 255));
+    EXPECT_EQ(page.values().osdTextColor, QColor(0, 0, 255));
 }
 
 TEST_F(ProfilesPage, ThresholdLimitsWidenBeforeTheValuesAndKeepTheBoxesOrdered)
@@ -555,7 +555,7 @@ TEST_F(ProfilesPage, WithoutACameraTheTabsAreOffAndEveryFieldIsReset)
     EXPECT_EQ(f().cbPavroSpeed->currentIndex(), 1);
     EXPECT_EQ(f().hsPlavikConfidence->value(), 60);
     EXPECT_EQ(f().laMivelAvgFaceSizePro->text(), "45 - 55 %");
-    EXPECT_EQ(page.osdTextColor(), QColor(0xBB, 0xBB, 0xBB));
+    EXPECT_EQ(page.values().osdTextColor, QColor(0xBB, 0xBB, 0xBB));
     EXPECT_EQ(f().sbThermalMinThreshold->maximum(), 30);
     EXPECT_EQ(f().sbThermalMaxThreshold->minimum(), 10);
     EXPECT_EQ(f().hsFramerate->maximum(), 0);

@@ -604,11 +604,6 @@ std::string TfoVideoExportDlg::comments() const
     return ui_->edComments->toPlainText().toUtf8().toStdString();
 }
 
-bool TfoVideoExportDlg::isPersonExportPathChecked() const
-{
-    return ui_->cxPersonExportPath->isChecked();
-}
-
 std::string TfoVideoExportDlg::personExportReference() const
 {
     if (!ui_->cxPersonExportPath->isChecked()) {

@@ -150,7 +150,6 @@ public:
     std::string password() const;
     bool isAddCommentsChecked() const;
     std::string comments() const;
-    bool isPersonExportPathChecked() const;
     // The chosen person's reference while the person box is checked, else empty.
     std::string personExportReference() const;
 
@@ -158,10 +157,6 @@ public:
 
     // Empty when the range is acceptable, else the first failing check's text.
     std::string dateTimeRangeError() const;
-    bool isDestinationValid() const;
-    // Whether a file of the export (one per device, named as the export names it) would have a path longer
-    // than 250 bytes.
-    bool isDestinationPathTooLong() const;
     void validate();
     void updateCompressedFolderState();
 
@@ -203,31 +198,18 @@ public:
     uint64_t freeSpace() const { return freeSpace_; }
     const std::string& baseExportPath() const { return baseExportPath_; }
 
-    // ---- Steps the slots share (public for the controller's tests)
+    // ---- Steps the tests reach directly
 
-    void applyFormat(ExportFormat format);
-    void applyPersonExportPath();
-    void fillVcaDataChoices();
-    void fillOsmChoices();
-    void fillPersonList();
     void notifyRangeChanged();
-    void refreshExportList();
     // A new popup menu of the list's locations; choosing one filters the list by it. Not shown.
     QMenu* buildLocationMenu(bool exportList);
-    // Builds the menu and runs it at the mouse cursor.
-    void showLocationMenu(bool exportList);
-    // Devices dragged from the display list (their drag text, "Device;<CameraUid>;<name>;0" pieces joined by
-    // "/n/r") are added to the export list as the add button adds them; pieces that name no offered device
-    // are ignored. True when a device was added.
-    bool dropDevices(const QString& dragText);
-
-    // Takes the drops onto the export list.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Takes the drops onto the export list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void onEdSearchDisplayDevicesTextEdited(const QString& text);
@@ -260,6 +242,22 @@ private slots:
     void on_btCancel_clicked();
 
 private:
+    bool isDestinationValid() const;
+    // Whether a file of the export (one per device, named as the export names it) would have a path longer
+    // than 250 bytes.
+    bool isDestinationPathTooLong() const;
+    void applyFormat(ExportFormat format);
+    void applyPersonExportPath();
+    void fillVcaDataChoices();
+    void fillOsmChoices();
+    void fillPersonList();
+    void refreshExportList();
+    // Builds the location menu and runs it at the mouse cursor.
+    void showLocationMenu(bool exportList);
+    // Devices dragged from the display list (their drag text, "Device;<CameraUid>;<name>;0" pieces joined by
+    // "/n/r") are added to the export list as the add button adds them; pieces that name no offered device
+    // are ignored. True when a device was added.
+    bool dropDevices(const QString& dragText);
     // A range edit changed: the trackbar box is unchecked and the range checked again.
     void rangeEdited();
     // The text of the comment split at line breaks (an empty text is one line).

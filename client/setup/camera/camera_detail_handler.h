@@ -3,6 +3,8 @@
 // without throwing.
 #pragma once
 
+#include <functional>
+
 class ICameraDetailHandler {
 public:
     virtual ~ICameraDetailHandler() = default;
@@ -41,3 +43,7 @@ protected:
     ICameraDetailHandler(const ICameraDetailHandler&) = default;
     ICameraDetailHandler& operator=(const ICameraDetailHandler&) = default;
 };
+
+// How a tab of the detail form reaches the handler: the body runs with exceptions caught and logged under
+// the name, and not at all while the form has no handler.
+using CameraDetailCall = std::function<void(const char* what, const std::function<void(ICameraDetailHandler&)>& body)>;

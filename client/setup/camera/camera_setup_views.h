@@ -119,6 +119,10 @@ struct CameraDetailValues {
     bool onvifEdgeAutoSync = false;
     int onvifEdgeTriggerTime = 0;
     double onvifEdgeSyncSpeed = 0;
+
+    // The stored settings the two sliders stand for: a millionth of a step, negative; a hundredth.
+    float distortionCoefficient() const { return static_cast<float>(distortionSlider * -0.000001); }
+    float perspectiveZoom() const { return static_cast<float>(zoomSlider) / 100.0F; }
 };
 
 // Fields the validation colours: valid "#cccccc", invalid "#de0813".

@@ -130,8 +130,8 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     out.integer("DewarpingCenterOffsetY", v.dewarpCenterOffsetY);
     out.integer("DewarpingWidth", v.dewarpWidth);
     out.integer("DewarpingHeight", v.dewarpHeight);
-    out.real("DistortionCoefficient", static_cast<float>(v.distortionSlider * -0.000001));
-    out.real("PerspectiveCorrectionZoom", static_cast<float>(v.zoomSlider) / 100.0F);
+    out.real("DistortionCoefficient", v.distortionCoefficient());
+    out.real("PerspectiveCorrectionZoom", v.perspectiveZoom());
     out.boolean("PerspectiveCorrectionEnabled", v.perspectiveEnabled);
     out.real("PerspectiveCorrectionFrameWidth", v.frameWidth);
     out.real("PerspectiveCorrectionFrameHeight", v.frameHeight);

@@ -1,252 +1,26 @@
-// The PTZ, preset, dewarping, correction and optional-tab parts of the camera detail view.
+// The device settings button, the polling switches, and the dewarping, correction and optional-tab parts of the
+// camera detail view.
 #include "client/setup/devices/setup_devices_cameras_detail_view.h"
 
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
-#include "client/widgets/graphics/region_items.h"
 #include "client/widgets/pictures/database_image_viewer.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
-#include "common/model/devices/device_settings_list.h"
 #include "common/system/logger/logger_exception.h"
 
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
-#include <QSignalBlocker>
-#include <QTableWidgetItem>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
-using vms_common::kova_core::TDeviceSettings;
-
-namespace {
-
-// Lens commands of the camera's dome, and the move modes of the pads and zoom buttons.
-enum PtzLensCode : int {
-    kAutoIris = 13,
-    kIrisOpenPress = 14,
-    kIrisOpenRelease = 15,
-    kIrisClosePress = 16,
-    kIrisCloseRelease = 17,
-    kAutoFocus = 19,
-    kFocusNearPress = 20,
-    kFocusNearRelease = 21,
-    kFocusFarPress = 22,
-    kFocusFarRelease = 23,
-};
-enum PtzMoveMode : int { kZoomIn = 0, kZoomOut = 2, kStop = 4, kPadPosition = 5 };
-
-}  // namespace
-
-// ---- Lens and zoom buttons
-
-#define DETAIL_PTZ_COMMAND(slot, code)                                                                                 \
-    void TSetupDevicesCamerasDetailView_::slot(Qt::MouseButton, int, int)                                              \
-    {                                                                                                                  \
-        call(#slot, [](ICameraDetailHandler& h) { h.ptzCommand(code); });                                              \
-    }
-DETAIL_PTZ_COMMAND(on_btFocusNear_mouseDown, kFocusNearPress)
-DETAIL_PTZ_COMMAND(on_btFocusNear_mouseUp, kFocusNearRelease)
-DETAIL_PTZ_COMMAND(on_btFocusFar_mouseDown, kFocusFarPress)
-DETAIL_PTZ_COMMAND(on_btFocusFar_mouseUp, kFocusFarRelease)
-DETAIL_PTZ_COMMAND(on_btIrisOpen_mouseDown, kIrisOpenPress)
-DETAIL_PTZ_COMMAND(on_btIrisOpen_mouseUp, kIrisOpenRelease)
-DETAIL_PTZ_COMMAND(on_btIrisClose_mouseDown, kIrisClosePress)
-DETAIL_PTZ_COMMAND(on_btIrisClose_mouseUp, kIrisCloseRelease)
-#undef DETAIL_PTZ_COMMAND
-
-#define DETAIL_PTZ_MOVE(slot, mode)                                                                                    \
-    void TSetupDevicesCamerasDetailView_::slot(Qt::MouseButton, int, int)                                              \
-    {                                                                                                                  \
-        call(#slot, [](ICameraDetailHandler& h) { h.ptzMove(0, 0, mode); });                                           \
-    }
-DETAIL_PTZ_MOVE(on_btZoomIn_mouseDown, kZoomIn)
-DETAIL_PTZ_MOVE(on_btZoomIn_2_mouseDown, kZoomIn)
-DETAIL_PTZ_MOVE(on_btZoomOut_mouseDown, kZoomOut)
-DETAIL_PTZ_MOVE(on_btZoomOut_2_mouseDown, kZoomOut)
-DETAIL_PTZ_MOVE(on_btZoomIn_mouseUp, kStop)
-DETAIL_PTZ_MOVE(on_btZoomIn_2_mouseUp, kStop)
-DETAIL_PTZ_MOVE(on_btZoomOut_mouseUp, kStop)
-DETAIL_PTZ_MOVE(on_btZoomOut_2_mouseUp, kStop)
-#undef DETAIL_PTZ_MOVE
-
-void TSetupDevicesCamerasDetailView_::on_btAutoFocus_clicked()
-{
-    call("on_btAutoFocus_clicked", [](ICameraDetailHandler& h) { h.ptzCommand(kAutoFocus); });
-}
-
-void TSetupDevicesCamerasDetailView_::on_brAutoIris_clicked()
-{
-    call("on_brAutoIris_clicked", [](ICameraDetailHandler& h) { h.ptzCommand(kAutoIris); });
-}
-
-// ---- Pads
-
-void TSetupDevicesCamerasDetailView_::padDown(int x, int y)
-{
-    padDragging_ = true;
-    call("padDown", [x, y](ICameraDetailHandler& h) { h.ptzMove(x, y, kPadPosition); });
-}
-
-void TSetupDevicesCamerasDetailView_::padMove(int x, int y)
-{
-    if (padDragging_) {
-        call("padMove", [x, y](ICameraDetailHandler& h) { h.ptzMove(x, y, kPadPosition); });
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::padUp()
-{
-    padDragging_ = false;
-    call("padUp", [](ICameraDetailHandler& h) { h.ptzMove(0, 0, kStop); });
-}
-
-void TSetupDevicesCamerasDetailView_::on_imPanTilt_mouseDown(Qt::MouseButton, int x, int y)
-{
-    padDown(x, y);
-}
-void TSetupDevicesCamerasDetailView_::on_imPanTilt_mouseMove(Qt::MouseButton, int x, int y)
-{
-    padMove(x, y);
-}
-void TSetupDevicesCamerasDetailView_::on_imPanTilt_mouseUp(Qt::MouseButton, int, int)
-{
-    padUp();
-}
-void TSetupDevicesCamerasDetailView_::on_imPanTilt_2_mouseDown(Qt::MouseButton, int x, int y)
-{
-    padDown(x, y);
-}
-void TSetupDevicesCamerasDetailView_::on_imPanTilt_2_mouseMove(Qt::MouseButton, int x, int y)
-{
-    padMove(x, y);
-}
-void TSetupDevicesCamerasDetailView_::on_imPanTilt_2_mouseUp(Qt::MouseButton, int, int)
-{
-    padUp();
-}
-
-int TSetupDevicesCamerasDetailView_::panTiltPadWidth() const
-{
-    return form_->imPanTilt->width();
-}
-
-int TSetupDevicesCamerasDetailView_::panTiltPadHeight() const
-{
-    return form_->imPanTilt->height();
-}
-
-// ---- Presets
-
-void TSetupDevicesCamerasDetailView_::on_btGoToPreset_clicked()
-{
-    call("gotoPreset", [](ICameraDetailHandler& h) { h.gotoPreset(); });
-}
-
-void TSetupDevicesCamerasDetailView_::on_btSetPreset_clicked()
-{
-    call("storePreset", [](ICameraDetailHandler& h) { h.storePreset(); });
-}
+// ---- Device settings
 
 void TSetupDevicesCamerasDetailView_::on_btDeviceSettings_clicked()
 {
     call("openDeviceSettings", [](ICameraDetailHandler& h) { h.openDeviceSettings(); });
-}
-
-void TSetupDevicesCamerasDetailView_::fillPresets(const TDeviceSettings& camera)
-{
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    homePresetNumber_ = camera.HomePreset->getInteger();
-    f.cbHomePreset->clear();
-    const kova::StringList names = camera.getDomePresetList();
-    {
-        const QSignalBlocker blocker(f.pgPresets);
-        for (const std::string& name : names.lines) {
-            f.cbHomePreset->addItem(QString::fromStdString(name));
-        }
-        f.pgPresets->setRowCount(names.count());
-        for (int row = 0; row < names.count(); ++row) {
-            auto* number = new QTableWidgetItem(QString::number(row + 1));
-            number->setFlags(number->flags() & ~Qt::ItemIsEditable);
-            f.pgPresets->setItem(row, 0, number);
-            f.pgPresets->setItem(row, 1,
-                                 new QTableWidgetItem(QString::fromStdString(names.lines[static_cast<size_t>(row)])));
-        }
-        if (selectedPresetRow_ < names.count()) {
-            f.pgPresets->selectRow(selectedPresetRow_);
-        }
-    }
-    f.cbHomePreset->setCurrentIndex(std::max(homePresetNumber_, 1) - 1);
-}
-
-void TSetupDevicesCamerasDetailView_::on_pgPresets_cellClicked(int row, int /*column*/)
-{
-    selectedPresetRow_ = row;
-    const bool reporting = reporting_;
-    reporting_ = false;
-    controlChange(form_->pgPresets);
-    reporting_ = reporting;
-}
-
-void TSetupDevicesCamerasDetailView_::on_pgPresets_cellChanged(int /*row*/, int /*column*/)
-{
-    controlChange(form_->pgPresets);
-}
-
-void TSetupDevicesCamerasDetailView_::on_btAddPreset_clicked()
-{
-    QTableWidget* table = form_->pgPresets;
-    const int row = table->rowCount();
-    {
-        // The new row's cells are filled first, so that its change is reported once, complete.
-        const QSignalBlocker blocker(table);
-        table->insertRow(row);
-        table->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        table->setItem(
-            row, 1,
-            new QTableWidgetItem(QStringLiteral("%1 %2")
-                                     .arg(QCoreApplication::translate("SetupDevicesCamerasDetailView_", "Preset"))
-                                     .arg(row + 1)));
-    }
-    controlChange(table);
-}
-
-void TSetupDevicesCamerasDetailView_::on_btDeletePreset_clicked()
-{
-    QTableWidget* table = form_->pgPresets;
-    if (table->rowCount() < 2) {
-        return;  // the last preset is never removed
-    }
-    table->selectRow(0);
-    table->removeRow(table->rowCount() - 1);
-    controlChange(table);
-}
-
-void TSetupDevicesCamerasDetailView_::on_cbHomePreset_activated(int index)
-{
-    homePresetNumber_ = index + 1;
-    call("homePresetChanged", [](ICameraDetailHandler& h) { h.homePresetChanged(); });
-}
-
-void TSetupDevicesCamerasDetailView_::on_edHomePresetTimeout_textEdited(const QString& text)
-{
-    if (!text.isEmpty()) {
-        call("homePresetChanged", [](ICameraDetailHandler& h) { h.homePresetChanged(); });
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::on_cbPresetType_activated(int /*index*/)
-{
-    call("presetTypeChanged", [](ICameraDetailHandler& h) { h.presetTypeChanged(); });
-}
-
-void TSetupDevicesCamerasDetailView_::on_cbTimeoutAction_activated(int /*index*/)
-{
-    call("timeoutActionChanged", [](ICameraDetailHandler& h) { h.timeoutActionChanged(); });
 }
 
 void TSetupDevicesCamerasDetailView_::on_cxContinuousPTZPolling_clicked()
@@ -263,48 +37,7 @@ void TSetupDevicesCamerasDetailView_::on_sbPTZPollingInterval_valueChanged(int /
     }
 }
 
-int TSetupDevicesCamerasDetailView_::selectedPresetNumber() const
-{
-    return form_->pgPresets->currentRow() + 1;
-}
-
-int TSetupDevicesCamerasDetailView_::currentPresetRow() const
-{
-    return form_->pgPresets->currentRow();
-}
-
-std::vector<std::string> TSetupDevicesCamerasDetailView_::presetNames() const
-{
-    std::vector<std::string> names;
-    const QTableWidget* table = form_->pgPresets;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem* item = table->item(row, 1);
-        names.push_back(item != nullptr ? item->text().toStdString() : std::string());
-    }
-    return names;
-}
-
 // ---- PTZ devices and enabling
-
-void TSetupDevicesCamerasDetailView_::fillPtzDevices(const vms_common::kova_core_client::TDeviceSettingsList* list,
-                                                     int ptzDeviceId)
-{
-    QComboBox* box = form_->cbPTZDevice;
-    box->clear();
-    box->addItem(QStringLiteral("-"));
-    box->setCurrentIndex(0);
-    if (list == nullptr) {
-        return;
-    }
-    for (int32_t i = 0; i < list->count(); ++i) {
-        const TDeviceSettings* device = list->get(i);
-        const int id = device->id->getInteger();
-        box->addItem(QString::fromStdString(device->getDisplayName()), id);
-        if (id == ptzDeviceId) {
-            box->setCurrentIndex(box->count() - 1);
-        }
-    }
-}
 
 int TSetupDevicesCamerasDetailView_::selectedPtzDeviceId() const
 {
@@ -348,81 +81,14 @@ void TSetupDevicesCamerasDetailView_::applyDewarpingToggle()
     }
 }
 
-void TSetupDevicesCamerasDetailView_::applyDewarpAlgorithm()
-{
-    const int index = form_->cbDewarpAlgorithm->currentIndex();
-    if (index >= 0 && index < form_->swDewarpType->count()) {
-        form_->swDewarpType->setCurrentIndex(index);
-    }
-    showDewarpCircle(true);
-}
-
-void TSetupDevicesCamerasDetailView_::fillDewarpLocations()
-{
-    QComboBox* box = form_->cbDewarpLocation;
-    box->clear();
-    for (const char* location : {"Ceiling", "Floor", "Wall"}) {
-        box->addItem(QCoreApplication::translate("SetupDevicesCamerasDetailView_", location),
-                     QString::fromLatin1(location));
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::on_detectDewarpCircel_clicked()
-{
-    call("detectDewarpCircle", [](ICameraDetailHandler& h) { h.detectDewarpCircle(); });
-}
-
-void TSetupDevicesCamerasDetailView_::setDewarpSettingsEnabled(bool enabled)
-{
-    form_->frDewarpSettingsContainer->setEnabled(enabled);
-}
-
-void TSetupDevicesCamerasDetailView_::showDewarpCircle(bool show)
-{
-    DewarpGraphicsView* view = form_->gvDewarpImage;
-    if (view->circle() == nullptr) {
-        return;
-    }
-    view->circle()->setVisible(show && form_->cbDewarpAlgorithm->currentText() == QStringLiteral("Ryx"));
-}
-
-void TSetupDevicesCamerasDetailView_::setDewarpCircle(double radius, double verticalOffset, double horizontalOffset)
-{
-    form_->gvDewarpImage->placeCirclePercent(radius, verticalOffset, horizontalOffset);
-}
-
-void TSetupDevicesCamerasDetailView_::restoreDewarpCircle()
-{
-    form_->gvDewarpImage->refreshCircle();
-}
-
-void TSetupDevicesCamerasDetailView_::setDewarpImageAspect(double ratio)
-{
-    form_->gvDewarpImage->setAspectRatio(ratio);
-}
-
 DewarpGraphicsView* TSetupDevicesCamerasDetailView_::dewarpView()
 {
-    return form_->gvDewarpImage;
+    return dewarp_->view();
 }
 
 void TSetupDevicesCamerasDetailView_::showDewarpSnapshot(const vms_common::kova_core::TDatabaseImage* picture)
 {
-    if (picture == nullptr || !picture->hasData()) {
-        snapshotViewer_->clearData();
-        snapshotViewer_->showText();
-        showDewarpCircle(false);
-        setDewarpSettingsEnabled(false);
-        return;
-    }
-    const TRyxMemoryStream& bytes = picture->jpegData();
-    snapshotViewer_->setJpegData(bytes.memory(), static_cast<int32_t>(bytes.size()));
-    snapshotViewer_->showImage();
-    if (picture->height > 0) {
-        setDewarpImageAspect(static_cast<double>(picture->width) / picture->height);
-    }
-    setDewarpSettingsEnabled(true);
-    showDewarpCircle(true);
+    dewarp_->showSnapshot(picture);
 }
 
 // ---- Correction
@@ -491,19 +157,19 @@ void TSetupDevicesCamerasDetailView_::placeLiveImage(int frameTab, bool referenc
     if (liveImage_ == nullptr) {
         return;
     }
-    QWidget* frame = liveImageFrameGeneral();
+    QWidget* frame = form_->frLiveImageGeneral;
     switch (frameTab) {
     case 1:
-        frame = liveImageFrameAdvanced();
+        frame = form_->frLiveImageAdvanced;
         break;
     case 2:
-        frame = liveImageFrameStreaming();
+        frame = form_->frLiveImageStreaming;
         break;
     case 3:
-        frame = liveImageFramePtz();
+        frame = form_->frLiveImagePTZ;
         break;
     case 10:
-        frame = liveImageFrameOnvifEdge();
+        frame = form_->frLiveImageOnvifEdge;
         break;
     default:
         break;
@@ -595,26 +261,6 @@ QWidget* TSetupDevicesCamerasDetailView_::privacyMaskFrame() const
 {
     return form_->frPrivacyMask;
 }
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFrameGeneral() const
-{
-    return form_->frLiveImageGeneral;
-}
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFrameAdvanced() const
-{
-    return form_->frLiveImageAdvanced;
-}
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFrameStreaming() const
-{
-    return form_->frLiveImageStreaming;
-}
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFramePtz() const
-{
-    return form_->frLiveImagePTZ;
-}
-QWidget* TSetupDevicesCamerasDetailView_::liveImageFrameOnvifEdge() const
-{
-    return form_->frLiveImageOnvifEdge;
-}
 QWidget* TSetupDevicesCamerasDetailView_::largePreviewPanel() const
 {
     return form_->paPreviewLarge;
@@ -626,12 +272,4 @@ QWidget* TSetupDevicesCamerasDetailView_::dewarpPreviewPanel() const
 QWidget* TSetupDevicesCamerasDetailView_::distortionPreviewPanel() const
 {
     return form_->paDistortionPreview;
-}
-QWidget* TSetupDevicesCamerasDetailView_::geoLocationFrame() const
-{
-    return form_->frGeoLocation;
-}
-QWidget* TSetupDevicesCamerasDetailView_::dewarpImageTarget() const
-{
-    return form_->gvDewarpImage->innerWidget();
 }

@@ -53,10 +53,19 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()),
-      snapshotViewer_(std::make_unique<TDatabaseImageViewer>())
+      general_(*form_), edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
 {
     form_->setupUi(this);
+    const CameraDetailCall toHandler =
+        [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); };
+    ptz_ = std::make_unique<CameraPtzTab>(*form_, toHandler, [this](bool edited) {
+        // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
+        const bool reporting = reporting_;
+        reporting_ = reporting_ && edited;
+        controlChange(form_->pgPresets);
+        reporting_ = reporting;
+    });
+    dewarp_ = std::make_unique<CameraDewarpTab>(*form_, toHandler);
     // A window smaller than a tab's page (a screen at 200 %) scrolls the page and keeps the tabs in view.
     vexor::ui::scrollTabPages(*form_->devicesTabs);
     setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
@@ -112,9 +121,7 @@ void TSetupDevicesCamerasDetailView_::init()
     perspective_.resize(form_->frDistortionCorrection->size());
     perspective_.init();
     connectFields();
-    form_->gvDewarpImage->setChangedCallback([this] { markModified(); });
-    form_->gvDewarpImage->init();
-    snapshotViewer_->setParentWidget(form_->gvDewarpImage->innerWidget());
+    dewarp_->initCircle([this] { markModified(); });
     streams_.setChangedCallback([this] { markModified(); });
     streams_.enableMulticastAddressCheck();
     {
@@ -122,15 +129,11 @@ void TSetupDevicesCamerasDetailView_::init()
         form_->devicesTabs->setCurrentIndex(0);
     }
     form_->frStreamSettings->layout()->addWidget(&streams_);
-    fillDewarpLocations();
-    form_->cbDewarpLensType->clear();
     std::vector<std::string> lenses;
     if (lensDescriptions) {
         lenses = lensDescriptions();
     }
-    for (const std::string& lens : lenses) {
-        form_->cbDewarpLensType->addItem(detailText(lens));
-    }
+    dewarp_->fillChoices(lenses);
 }
 
 void TSetupDevicesCamerasDetailView_::connectFields()
@@ -281,10 +284,8 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
             fill->locations.assign(locations.begin(), locations.end());
         }
         const TDeviceSettings& values = fill->values;
-        fillPresets(values);
-        form_->gvDewarpImage->placeCircle(values.DewarpingRadiusCompensation->getInteger(),
-                                          values.DewarpingCenterOffsetX->getInteger(),
-                                          values.DewarpingCenterOffsetY->getInteger(), false);
+        ptz_->fillPresets(values);
+        dewarp_->placeCircle(values);
         {
             Ui_SetupDevicesCamerasDetailView_& f = *form_;
             f.cbPTZDevice->clear();
@@ -350,17 +351,15 @@ void TSetupDevicesCamerasDetailView_::clearFields()
             box->setChecked(false);
         }
     }
-    form_->gvDewarpImage->resetCircle();
+    dewarp_->resetCircle();
     f.sbVideoDisplayBufferTime->setValue(300);
     f.hsDistortionCorrection->setValue(10);
     f.hsZoomCorrection->setValue(0);
     f.sbFrameWidth->setValue(0);
     f.sbFrameHeight->setValue(0);
     f.sbPTZPollingInterval->setValue(1);
-    // 120 lies above the field's range of 0 to 99; the box keeps 99.
-    f.sbOnvifEdgeTriggerTime->setValue(120);
-    f.sbOnvifEdgeSyncSpeed->setValue(1.0);
-    selectedPresetRow_ = 0;
+    edge_.clear();
+    ptz_->clearPresetSelection();
 }
 
 void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
@@ -443,17 +442,7 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
     f.cxContinuousPTZPolling->setChecked(c.ContinuousPTZPolling->getBool());
     f.sbPTZPollingInterval->setValue(c.PTZPollingInterval->getInteger());
     showDewarpTab(c.DewarpingEnabled->getBool());
-    f.cbDewarpAlgorithm->setCurrentText(detailText(c.DewarpingAlgorithm->getText()));
-    f.cbDewarpLensType->setCurrentText(detailText(c.DewarpingLensType->getText()));
-    f.cbDewarpLocation->setCurrentIndex(f.cbDewarpLocation->findData(
-        detailText(c.DewarpingLocation->getText()), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    DewarpGraphicsView& circle = *f.gvDewarpImage;
-    circle.width = c.DewarpingWidth->getInteger();
-    circle.height = c.DewarpingHeight->getInteger();
-    circle.radiusCompensation = c.DewarpingRadiusCompensation->getInteger();
-    circle.centerOffsetX = c.DewarpingCenterOffsetX->getInteger();
-    circle.centerOffsetY = c.DewarpingCenterOffsetY->getInteger();
-    applyDewarpAlgorithm();
+    dewarp_->fill(c);
     f.hsDistortionCorrection->setValue(static_cast<int>(std::lround(c.DistortionCoefficient->getFloat() / -0.000001)));
     f.hsZoomCorrection->setValue(static_cast<int>(c.PerspectiveCorrectionZoom->getFloat() * 100.0F));
     f.cbPerspective->setChecked(c.PerspectiveCorrectionEnabled->getBool());
@@ -465,11 +454,7 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
                                    {c.PerspectiveCorrectionX3->getFloat(), c.PerspectiveCorrectionY3->getFloat()},
                                    {c.PerspectiveCorrectionX4->getFloat(), c.PerspectiveCorrectionY4->getFloat()}}));
     showOnvifEdgeTab(c.SupportEdgeRecording->getBool());
-    f.cxOnvifEdgeActive->setChecked(c.OnvifEdgeActive->getBool());
-    f.cxOnvifConnectionlostOnly->setChecked(c.OnvifTriggerOnConnectionlostOnly->getBool());
-    f.cxOnvifEdgeAutoSync->setChecked(c.OnvifEdgeAutoSync->getBool());
-    f.sbOnvifEdgeTriggerTime->setValue(c.OnvifEdgeTriggerTime->getInteger());
-    f.sbOnvifEdgeSyncSpeed->setValue(c.OnvifEdgeSyncSpeed->getFloat());
+    edge_.fill(c);
     showPrivacyMaskTab(true);
     showDorskTab(true);
 }
@@ -502,15 +487,7 @@ bool TSetupDevicesCamerasDetailView_::hasFeature(const kova::StringList& list) c
 void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
 {
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    setStreamPortVisible(hasFeature(lists_.streamPortDeviceTypes));
-    setRtspPortVisible(hasFeature(lists_.rtspPortDeviceTypes));
-    setChannelVisible(hasFeature(lists_.channelDeviceTypes));
-    setStreamProfileVisible(hasFeature(lists_.streamProfileDeviceTypes));
-    setCodecVisible(hasFeature(lists_.codecDeviceTypes));
-    setUseHttpsVisible(hasFeature(lists_.httpsDeviceTypes));
-    setEventAddressVisible(hasFeature(lists_.eventAddressDeviceTypes));
-    setEventPortVisible(hasFeature(lists_.eventPortDeviceTypes));
-    setEventUrlVisible(hasFeature(lists_.eventUrlDeviceTypes));
+    general_.applyCapabilities(lists_, deviceType(), modelText());
     f.cxAudio->setVisible(hasFeature(lists_.audioDeviceTypes));
     f.cxRtpTimestamps->setVisible(hasFeature(lists_.rtpTimestampsDeviceTypes));
     f.cxFieldMode->setVisible(hasFeature(lists_.fieldModeDeviceTypes));
@@ -550,123 +527,12 @@ void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
     }
     f.frStreamSettings->setVisible(offered);
     applyPerspectiveEnabling();
-    applyOnvifEdgeEnabled();
-}
-
-void TSetupDevicesCamerasDetailView_::applyOnvifEdgeEnabled()
-{
-    const bool active = form_->cxOnvifEdgeActive->isChecked();
-    for (QWidget* widget :
-         {static_cast<QWidget*>(form_->cxOnvifConnectionlostOnly), static_cast<QWidget*>(form_->cxOnvifEdgeAutoSync),
-          static_cast<QWidget*>(form_->sbOnvifEdgeTriggerTime), static_cast<QWidget*>(form_->sbOnvifEdgeSyncSpeed)}) {
-        widget->setEnabled(active);
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::setStreamPortVisible(bool visible)
-{
-    form_->edStreamPort->setVisible(visible);
-    form_->laStreamPort->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setRtspPortVisible(bool visible)
-{
-    form_->edRtspPort->setVisible(visible);
-    form_->laRtspPort->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setStreamProfileVisible(bool visible)
-{
-    form_->edStreamProfile->setVisible(visible);
-    form_->laStreamProfile->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setChannelVisible(bool visible)
-{
-    form_->edChannel->setVisible(visible);
-    form_->laChannel->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setCodecVisible(bool visible)
-{
-    form_->cbCodec->setVisible(visible);
-    form_->laCodec->setVisible(visible);
-}
-
-void TSetupDevicesCamerasDetailView_::setUseHttpsVisible(bool visible)
-{
-    form_->cxUseHttps->setVisible(visible);
-    form_->laUseHttps->setVisible(visible);
+    edge_.applyEnabled();
 }
 
 void TSetupDevicesCamerasDetailView_::setEventVideoOnlyVisible(bool visible)
 {
     form_->cxEventVideoOnly->setVisible(visible);
-}
-
-namespace {
-
-// The two types whose event endpoint depends on the model: only their "TCM" models have one.
-bool detailTcmRuleApplies(const std::string& type)
-{
-    return type == "Hikvision" || type == "Ostrel Vuvovivi Solutions 1000/1100 series";
-}
-
-}  // namespace
-
-void TSetupDevicesCamerasDetailView_::setEventAddressVisible(bool hasFeature)
-{
-    bool shown = hasFeature;
-    if (detailTcmRuleApplies(deviceType())) {
-        shown = detailText(modelText()).contains(QStringLiteral("tcm"), Qt::CaseInsensitive);
-    }
-    form_->edEventAddress->setVisible(shown);
-    form_->laEventAddress->setVisible(shown);
-}
-
-void TSetupDevicesCamerasDetailView_::setEventPortVisible(bool hasFeature)
-{
-    bool shown = hasFeature;
-    if (detailTcmRuleApplies(deviceType())) {
-        shown = detailText(modelText()).contains(QStringLiteral("tcm"), Qt::CaseInsensitive);
-    }
-    form_->edEventPort->setVisible(shown);
-    form_->laEventPort->setVisible(shown);
-}
-
-void TSetupDevicesCamerasDetailView_::setEventUrlVisible(bool hasFeature)
-{
-    form_->edEventUrl->setVisible(hasFeature);
-    form_->laEventUrl->setVisible(hasFeature);
-    if (form_->edEventUrl->text().isEmpty() && deviceType() == "Ostrel Moldrin") {
-        form_->edEventUrl->setText(QStringLiteral("/SendAlarmData"));
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::applyDefaultPorts()
-{
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    const std::string type = deviceType();
-    if (type == "Kova") {
-        f.edPort->setText(QStringLiteral("51410"));
-        f.edStreamPort->setText(QStringLiteral("51411"));
-    } else if (type == "Ryx") {
-        f.edPort->setText(QStringLiteral("80"));
-        f.edStreamPort->setText(QStringLiteral("8008"));
-    } else if (type == "Verint") {
-        f.edPort->setText(QStringLiteral("5510"));
-    } else if (type == "RTSP" || type == "Axis Audio") {
-        f.edPort->setText(QStringLiteral("554"));
-    } else if (type == "Pelmar Megapixel") {
-        f.edEventPort->setText(QStringLiteral("5656"));
-    } else if (type == "Tattile") {
-        f.edPort->setText(QStringLiteral("31000"));
-    } else {
-        // "Acti" and "Opgal" among them.
-        f.edPort->setText(QStringLiteral("80"));
-        f.edStreamPort->setText(QStringLiteral("80"));
-    }
-    f.edRtspPort->setText(QStringLiteral("554"));
 }
 
 void TSetupDevicesCamerasDetailView_::clearHiddenFields()
@@ -686,7 +552,7 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
             box->setChecked(false);
         }
     }
-    f.cxOnvifEdgeActive->setChecked(false);
+    edge_.switchOff();
     streams_.applyCapabilities();
     reporting_ = reporting;
 }
@@ -719,10 +585,10 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
         } else if (source == f.cxDewarpingEnabled) {
             applyDewarpingToggle();
         } else if (source == f.cbDewarpAlgorithm) {
-            applyDewarpAlgorithm();
+            dewarp_->applyAlgorithm();
         }
         if (source == f.cbDeviceType) {
-            applyDefaultPorts();
+            general_.applyDefaultPorts(deviceType());
             streams_.applyCapabilities();
             streams_.refreshCurrentStream();
         }
@@ -949,16 +815,6 @@ void TSetupDevicesCamerasDetailView_::setAddressInvalidShown(bool shown)
     form_->laAddressIsValid->setVisible(shown);
 }
 
-void TSetupDevicesCamerasDetailView_::showAddressInvalid()
-{
-    form_->laAddressIsValid->show();
-}
-
-void TSetupDevicesCamerasDetailView_::hideAddressInvalid()
-{
-    form_->laAddressIsValid->hide();
-}
-
 void TSetupDevicesCamerasDetailView_::showNotice(const std::string& text)
 {
     lastNotice_ = text;
@@ -968,26 +824,11 @@ void TSetupDevicesCamerasDetailView_::showNotice(const std::string& text)
     box->open();
 }
 
-// ---- Accessors
-
-std::string TSetupDevicesCamerasDetailView_::deviceName() const
-{
-    return detailUtf8(form_->edName->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::locationName() const
-{
-    return detailUtf8(form_->cbLocation->currentText());
-}
+// ---- Values
 
 std::string TSetupDevicesCamerasDetailView_::deviceType() const
 {
     return detailUtf8(form_->cbDeviceType->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::brandText() const
-{
-    return addressEdited_ ? kDetailNoValue : detailUtf8(form_->laBrandDescription->text());
 }
 
 std::string TSetupDevicesCamerasDetailView_::modelText() const
@@ -995,338 +836,71 @@ std::string TSetupDevicesCamerasDetailView_::modelText() const
     return addressEdited_ ? kDetailNoValue : detailUtf8(form_->laModelDescription->text());
 }
 
-std::string TSetupDevicesCamerasDetailView_::address() const
-{
-    return detailUtf8(form_->edAddress->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::port() const
-{
-    return detailUtf8(form_->edPort->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::streamPort() const
-{
-    return detailUtf8(form_->edStreamPort->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::rtspPort() const
-{
-    return detailUtf8(form_->edRtspPort->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::streamProfile() const
-{
-    return detailUtf8(form_->edStreamProfile->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::channel() const
-{
-    return detailUtf8(form_->edChannel->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::userName() const
-{
-    return detailUtf8(form_->edUserName->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::password() const
-{
-    return detailUtf8(form_->edPassword->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::eventAddress() const
-{
-    return detailUtf8(form_->edEventAddress->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::eventPort() const
-{
-    return detailUtf8(form_->edEventPort->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::eventUrl() const
-{
-    return detailUtf8(form_->edEventUrl->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::maxStorage() const
-{
-    return detailUtf8(form_->edMaxStorage->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::angle() const
-{
-    return detailUtf8(form_->cbAngle->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::codec() const
-{
-    return detailUtf8(form_->cbCodec->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::domeType() const
-{
-    return detailUtf8(form_->cbDomeType->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::domeAddress() const
-{
-    return detailUtf8(form_->edDomeAddress->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::baudRate() const
-{
-    return detailUtf8(form_->cbBaudRate->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::presetType() const
-{
-    return detailUtf8(form_->cbPresetType->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::timeoutAction() const
-{
-    return detailUtf8(form_->cbTimeoutAction->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::homePresetTimeout() const
-{
-    return detailUtf8(form_->edHomePresetTimeout->text());
-}
-
-std::string TSetupDevicesCamerasDetailView_::dewarpAlgorithm() const
-{
-    return detailUtf8(form_->cbDewarpAlgorithm->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::dewarpLensType() const
-{
-    return detailUtf8(form_->cbDewarpLensType->currentText());
-}
-
-std::string TSetupDevicesCamerasDetailView_::dewarpLocation() const
-{
-    return detailUtf8(form_->cbDewarpLocation->currentData().toString());
-}
-
-bool TSetupDevicesCamerasDetailView_::isFieldMode() const
-{
-    return form_->cxFieldMode->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isDeinterlace() const
-{
-    return form_->cxDeinterlace->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isRtpTimestamps() const
-{
-    return form_->cxRtpTimestamps->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isEventVideoOnly() const
-{
-    return form_->cxEventVideoOnly->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isUseHttps() const
-{
-    return form_->cxUseHttps->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isAudio() const
-{
-    return form_->cxAudio->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isCameraVca() const
-{
-    return form_->cxCameraVCA->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isRtspOverTcp() const
-{
-    return form_->cxRTSPOverTCP->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isRtspOverHttps() const
-{
-    return form_->cxRTSPOverHTTPS->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isFastConnect() const
-{
-    return form_->cxFastConnect->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isOnDemandStreaming() const
-{
-    return form_->cxOnDemandStreaming->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isVideoSmoothing() const
-{
-    return form_->cxUseVideoSmoothing->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isReverseControls() const
-{
-    return form_->cxReverseControls->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isContinuousPtzPolling() const
-{
-    return form_->cxContinuousPTZPolling->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isDewarpingEnabled() const
-{
-    return form_->cxDewarpingEnabled->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isPerspectiveEnabled() const
-{
-    return form_->cbPerspective->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isOnvifEdgeActive() const
-{
-    return form_->cxOnvifEdgeActive->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isOnvifConnectionLostOnly() const
-{
-    return form_->cxOnvifConnectionlostOnly->isChecked();
-}
-bool TSetupDevicesCamerasDetailView_::isOnvifEdgeAutoSync() const
-{
-    return form_->cxOnvifEdgeAutoSync->isChecked();
-}
-int TSetupDevicesCamerasDetailView_::videoDisplayBufferTime() const
-{
-    return form_->sbVideoDisplayBufferTime->value();
-}
-int TSetupDevicesCamerasDetailView_::ptzPollingInterval() const
-{
-    return form_->sbPTZPollingInterval->value();
-}
-int TSetupDevicesCamerasDetailView_::onvifEdgeTriggerTime() const
-{
-    return form_->sbOnvifEdgeTriggerTime->value();
-}
-double TSetupDevicesCamerasDetailView_::onvifEdgeSyncSpeed() const
-{
-    return form_->sbOnvifEdgeSyncSpeed->value();
-}
-
-float TSetupDevicesCamerasDetailView_::distortionCoefficient() const
-{
-    return static_cast<float>(form_->hsDistortionCorrection->value() * -0.000001);
-}
-
-float TSetupDevicesCamerasDetailView_::perspectiveZoom() const
-{
-    return static_cast<float>(form_->hsZoomCorrection->value()) / 100.0F;
-}
-
-float TSetupDevicesCamerasDetailView_::perspectiveFrameWidth() const
-{
-    return static_cast<float>(form_->sbFrameWidth->value());
-}
-
-float TSetupDevicesCamerasDetailView_::perspectiveFrameHeight() const
-{
-    return static_cast<float>(form_->sbFrameHeight->value());
-}
-
-int TSetupDevicesCamerasDetailView_::dewarpWidth() const
-{
-    return form_->gvDewarpImage->width;
-}
-int TSetupDevicesCamerasDetailView_::dewarpHeight() const
-{
-    return form_->gvDewarpImage->height;
-}
-int TSetupDevicesCamerasDetailView_::dewarpRadiusCompensation() const
-{
-    return form_->gvDewarpImage->radiusCompensation;
-}
-int TSetupDevicesCamerasDetailView_::dewarpCenterOffsetX() const
-{
-    return form_->gvDewarpImage->centerOffsetX;
-}
-int TSetupDevicesCamerasDetailView_::dewarpCenterOffsetY() const
-{
-    return form_->gvDewarpImage->centerOffsetY;
-}
-bool TSetupDevicesCamerasDetailView_::isStreamPortVisible() const
-{
-    return !form_->edStreamPort->isHidden();
-}
-bool TSetupDevicesCamerasDetailView_::isRtspPortVisible() const
-{
-    return !form_->edRtspPort->isHidden();
-}
-
 CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
 {
+    const Ui_SetupDevicesCamerasDetailView_& f = *form_;
     CameraDetailValues v;
-    v.name = deviceName();
+    v.name = detailUtf8(f.edName->text());
     v.deviceType = deviceType();
-    v.brand = brandText();
+    v.brand = addressEdited_ ? kDetailNoValue : detailUtf8(f.laBrandDescription->text());
     v.model = modelText();
-    v.address = address();
-    v.userName = userName();
-    v.password = password();
-    v.useHttps = isUseHttps();
-    v.port = port();
-    v.maxStorage = maxStorage();
-    v.angle = angle();
-    v.domeType = domeType();
-    v.presetType = presetType();
-    v.timeoutAction = timeoutAction();
-    v.domeAddress = domeAddress();
-    v.location = locationName();
-    v.homePresetTimeout = homePresetTimeout();
-    v.homePreset = homePresetNumber_;
-    v.reverseControls = isReverseControls();
-    v.baudRate = baudRate();
-    v.channel = channel();
-    v.continuousPtzPolling = isContinuousPtzPolling();
-    v.ptzPollingInterval = ptzPollingInterval();
-    v.videoSmoothing = isVideoSmoothing();
-    v.videoDisplayBufferTime = videoDisplayBufferTime();
-    v.fieldMode = isFieldMode();
-    v.deinterlace = isDeinterlace();
-    v.rtpTimestamps = isRtpTimestamps();
+    v.address = detailUtf8(f.edAddress->text());
+    v.userName = detailUtf8(f.edUserName->text());
+    v.password = detailUtf8(f.edPassword->text());
+    v.useHttps = f.cxUseHttps->isChecked();
+    v.port = detailUtf8(f.edPort->text());
+    v.maxStorage = detailUtf8(f.edMaxStorage->text());
+    v.angle = detailUtf8(f.cbAngle->currentText());
+    v.domeType = detailUtf8(f.cbDomeType->currentText());
+    v.presetType = detailUtf8(f.cbPresetType->currentText());
+    v.timeoutAction = detailUtf8(f.cbTimeoutAction->currentText());
+    v.domeAddress = detailUtf8(f.edDomeAddress->text());
+    v.location = detailUtf8(f.cbLocation->currentText());
+    v.homePresetTimeout = detailUtf8(f.edHomePresetTimeout->text());
+    v.homePreset = ptz_->homePreset();
+    v.reverseControls = f.cxReverseControls->isChecked();
+    v.baudRate = detailUtf8(f.cbBaudRate->currentText());
+    v.channel = detailUtf8(f.edChannel->text());
+    v.continuousPtzPolling = f.cxContinuousPTZPolling->isChecked();
+    v.ptzPollingInterval = f.sbPTZPollingInterval->value();
+    v.videoSmoothing = f.cxUseVideoSmoothing->isChecked();
+    v.videoDisplayBufferTime = f.sbVideoDisplayBufferTime->value();
+    v.fieldMode = f.cxFieldMode->isChecked();
+    v.deinterlace = f.cxDeinterlace->isChecked();
+    v.rtpTimestamps = f.cxRtpTimestamps->isChecked();
     v.dualStreaming = streams_.isDualStreaming();
-    v.streamPort = streamPort();
-    v.streamPortShown = isStreamPortVisible();
-    v.rtspPort = rtspPort();
-    v.rtspPortShown = isRtspPortVisible();
-    v.streamProfile = streamProfile();
-    v.codec = codec();
-    v.audio = isAudio();
-    v.rtspOverTcp = isRtspOverTcp();
-    v.rtspOverHttps = isRtspOverHttps();
-    v.fastConnect = isFastConnect();
-    v.onDemandStreaming = isOnDemandStreaming();
+    v.streamPort = detailUtf8(f.edStreamPort->text());
+    v.streamPortShown = !f.edStreamPort->isHidden();
+    v.rtspPort = detailUtf8(f.edRtspPort->text());
+    v.rtspPortShown = !f.edRtspPort->isHidden();
+    v.streamProfile = detailUtf8(f.edStreamProfile->text());
+    v.codec = detailUtf8(f.cbCodec->currentText());
+    v.audio = f.cxAudio->isChecked();
+    v.rtspOverTcp = f.cxRTSPOverTCP->isChecked();
+    v.rtspOverHttps = f.cxRTSPOverHTTPS->isChecked();
+    v.fastConnect = f.cxFastConnect->isChecked();
+    v.onDemandStreaming = f.cxOnDemandStreaming->isChecked();
     v.ptzDeviceId = selectedPtzDeviceId();
-    v.dewarpingEnabled = isDewarpingEnabled();
-    v.dewarpRadiusCompensation = dewarpRadiusCompensation();
-    v.dewarpAlgorithm = dewarpAlgorithm();
-    v.dewarpLensType = dewarpLensType();
-    v.dewarpLocation = dewarpLocation();
-    v.dewarpCenterOffsetX = dewarpCenterOffsetX();
-    v.dewarpCenterOffsetY = dewarpCenterOffsetY();
-    v.dewarpWidth = dewarpWidth();
-    v.dewarpHeight = dewarpHeight();
-    v.distortionSlider = form_->hsDistortionCorrection->value();
-    v.zoomSlider = form_->hsZoomCorrection->value();
-    v.perspectiveEnabled = isPerspectiveEnabled();
-    v.frameWidth = perspectiveFrameWidth();
-    v.frameHeight = perspectiveFrameHeight();
-    v.cameraVca = isCameraVca();
+    v.dewarpingEnabled = f.cxDewarpingEnabled->isChecked();
+    dewarp_->write(v);
+    v.distortionSlider = f.hsDistortionCorrection->value();
+    v.zoomSlider = f.hsZoomCorrection->value();
+    v.perspectiveEnabled = f.cbPerspective->isChecked();
+    v.frameWidth = static_cast<float>(f.sbFrameWidth->value());
+    v.frameHeight = static_cast<float>(f.sbFrameHeight->value());
+    v.cameraVca = f.cxCameraVCA->isChecked();
     const QPolygonF corners = perspective_.getPerspective();
     for (int i = 0; i < 4 && i < corners.size(); ++i) {
         v.perspectiveCorners[2 * static_cast<size_t>(i)] = corners[i].x();
         v.perspectiveCorners[2 * static_cast<size_t>(i) + 1] = corners[i].y();
     }
-    v.presetNames = presetNames();
-    v.eventHost = eventAddress();
-    v.eventPort = eventPort();
-    v.eventPortShown = !form_->edEventPort->isHidden();
-    v.eventUrl = eventUrl();
-    v.eventVideoOnly = isEventVideoOnly();
-    v.onvifEdgeActive = isOnvifEdgeActive();
-    v.onvifConnectionLostOnly = isOnvifConnectionLostOnly();
-    v.onvifEdgeAutoSync = isOnvifEdgeAutoSync();
-    v.onvifEdgeTriggerTime = onvifEdgeTriggerTime();
-    v.onvifEdgeSyncSpeed = onvifEdgeSyncSpeed();
+    v.presetNames = ptz_->presetNames();
+    v.eventHost = detailUtf8(f.edEventAddress->text());
+    v.eventPort = detailUtf8(f.edEventPort->text());
+    v.eventPortShown = !f.edEventPort->isHidden();
+    v.eventUrl = detailUtf8(f.edEventUrl->text());
+    v.eventVideoOnly = f.cxEventVideoOnly->isChecked();
+    edge_.write(v);
     return v;
 }
 

@@ -75,7 +75,8 @@ int profilesRounded(double value)
 
 ProfilesAdminPage::ProfilesAdminPage(std::weak_ptr<vms_common::kova_core_client::ImageRequester>&& thumbnails,
                                      QWidget* parent)
-    : QCustomWidget(parent), form_(std::make_unique<Ui_foProfilesAdmin>()), thumbnails_(std::move(thumbnails))
+    : QCustomWidget(parent), form_(std::make_unique<Ui_foProfilesAdmin>()), thermal_(*form_),
+      thumbnails_(std::move(thumbnails))
 {
     form_->setupUi(this);
     // The settings' status stands over the tabs it speaks of; the form's grid holds the tabs in its first row.
@@ -425,17 +426,7 @@ void ProfilesAdminPage::showAnalytics(const ProfileDeviceSettingsModel& m)
     applyMivelRows();
     setFaceSize(m.mivelFaceSize);
 
-    f.cxThermalActive->setChecked(m.thermalActive);
-    // The limits first: a camera with 40 to 50 after one with 10 to 30 would otherwise be clamped.
-    f.sbThermalMinThreshold->setRange(-273, 1000);
-    f.sbThermalMaxThreshold->setRange(-273, 1000);
-    f.sbThermalMinThreshold->setValue(m.thermalMinThreshold);
-    f.sbThermalMaxThreshold->setValue(m.thermalMaxThreshold);
-    f.sbThermalMinThreshold->setMaximum(m.thermalMaxThreshold);
-    f.sbThermalMaxThreshold->setMinimum(m.thermalMinThreshold);
-    f.sbTempPolInterval->setValue(m.thermalPollInterval);
-    (m.thermalTrigger == 1 ? f.rbThermalMacro : f.rbTypeContinuousPolling)->setChecked(true);
-    f.frTempPollingInterval->setVisible(m.thermalTrigger != 1);
+    thermal_.show(m);
 }
 
 void ProfilesAdminPage::takeFramerates(const kova::StringList& framerates)
@@ -594,16 +585,7 @@ void ProfilesAdminPage::resetFields()
     f.cxSendFramesWithMotion->setChecked(false);
     f.sbMotionThreshold->setValue(5.0);
     f.sbMotionSensitivity->setValue(95);
-    f.cxThermalActive->setChecked(false);
-    f.rbTypeContinuousPolling->setChecked(true);
-    f.frTempPollingInterval->setVisible(true);
-    f.sbThermalMinThreshold->setRange(-273, 1000);
-    f.sbThermalMaxThreshold->setRange(-273, 1000);
-    f.sbThermalMinThreshold->setValue(10);
-    f.sbThermalMaxThreshold->setValue(30);
-    f.sbThermalMinThreshold->setMaximum(30);
-    f.sbThermalMaxThreshold->setMinimum(10);
-    f.sbTempPolInterval->setValue(1);
+    thermal_.reset();
     f.cxPavroActive->setChecked(false);
     pavroMaskAllowed_ = false;
     f.cxPavroUseReferenceImage->setChecked(false);
@@ -680,11 +662,7 @@ ProfileFormValues ProfilesAdminPage::values() const
     v.minFaceSize = isMivelMinFaceSizeMode();
     v.mivelMinFaceSize = mivelMinFaceSize();
     v.mivelAvgFaceSize = mivelAvgFaceSize();
-    v.thermalActive = isThermalActive();
-    v.thermalMinThreshold = thermalMinThreshold();
-    v.thermalMaxThreshold = thermalMaxThreshold();
-    v.thermalPollInterval = temperaturePollingInterval();
-    v.thermalPollingType = thermalPollingType();
+    thermal_.write(v);
     return v;
 }
 
@@ -711,11 +689,6 @@ int ProfilesAdminPage::motionType() const { return form_->rbDeviceMotion->isChec
 bool ProfilesAdminPage::isSendFramesWithMotion() const { return form_->cxSendFramesWithMotion->isChecked(); }
 double ProfilesAdminPage::motionThreshold() const { return form_->sbMotionThreshold->value(); }
 int ProfilesAdminPage::motionSensitivity() const { return form_->sbMotionSensitivity->value(); }
-bool ProfilesAdminPage::isThermalActive() const { return form_->cxThermalActive->isChecked(); }
-int ProfilesAdminPage::thermalPollingType() const { return form_->rbTypeContinuousPolling->isChecked() ? 0 : 1; }
-int ProfilesAdminPage::thermalMinThreshold() const { return form_->sbThermalMinThreshold->value(); }
-int ProfilesAdminPage::thermalMaxThreshold() const { return form_->sbThermalMaxThreshold->value(); }
-int ProfilesAdminPage::temperaturePollingInterval() const { return form_->sbTempPolInterval->value(); }
 bool ProfilesAdminPage::isPavroActive() const { return form_->cxPavroActive->isChecked(); }
 bool ProfilesAdminPage::isPavroUseReferenceImage() const { return form_->cxPavroUseReferenceImage->isChecked(); }
 int ProfilesAdminPage::pavroSpeed() const { return form_->cbPavroSpeed->currentIndex(); }
@@ -803,13 +776,6 @@ void ProfilesAdminPage::setPlavikPreviewImage(const QPixmap& picture)
     const QPolygonF kept = perspectiveView_.getPerspective();
     perspectiveView_.setImage(picture);
     perspectiveView_.setPerspective(kept);
-}
-
-void ProfilesAdminPage::setSarnelPreviewImage(const QPixmap& picture)
-{
-    const QPolygonF kept = regionView_.getPerspective();
-    regionView_.setImage(picture);
-    regionView_.setPerspective(kept);
 }
 
 // ---- Frame
@@ -1117,25 +1083,25 @@ void ProfilesAdminPage::on_cxThermalActive_clicked()
 
 void ProfilesAdminPage::on_rbTypeContinuousPolling_clicked()
 {
-    form_->frTempPollingInterval->setVisible(true);
+    thermal_.pollingTypeChosen(false);
     reportChange(ProfileControl::thermalPollingType);
 }
 
 void ProfilesAdminPage::on_rbThermalMacro_clicked()
 {
-    form_->frTempPollingInterval->setVisible(false);
+    thermal_.pollingTypeChosen(true);
     reportChange(ProfileControl::thermalPollingType);
 }
 
 void ProfilesAdminPage::on_sbThermalMinThreshold_editingFinished()
 {
-    form_->sbThermalMaxThreshold->setMinimum(form_->sbThermalMinThreshold->value());
+    thermal_.minThresholdEdited();
     reportChange(ProfileControl::thermalMinThreshold);
 }
 
 void ProfilesAdminPage::on_sbThermalMaxThreshold_editingFinished()
 {
-    form_->sbThermalMinThreshold->setMaximum(form_->sbThermalMaxThreshold->value());
+    thermal_.maxThresholdEdited();
     reportChange(ProfileControl::thermalMaxThreshold);
 }
 
@@ -1314,12 +1280,6 @@ void ProfilesAdminPage::on_sbPlavikMaxCharacterSize_editingFinished()
 void ProfilesAdminPage::setPlavikMinCharacterSize(double value)
 {
     form_->sbPlavikMinCharacterSize->setValue(static_cast<int>(value));
-    reportChange(ProfileControl::plavikCharacterSize);
-}
-
-void ProfilesAdminPage::setPlavikMaxCharacterSize(double value)
-{
-    form_->sbPlavikMaxCharacterSize->setValue(static_cast<int>(value));
     reportChange(ProfileControl::plavikCharacterSize);
 }
 

@@ -8,10 +8,12 @@
 //   ctrl.init();                                           // runs initForm, then installs the callbacks
 //
 // Sliders report on release, on a click (the value under the pointer, rounded) and on key release; moving
-// one only rewrites its value label. UI thread only.
+// one only rewrites its value label. The thermal tab's fields are ProfileThermalTab's; the page keeps the
+// slots the form binds by name. UI thread only.
 #pragma once
 
 #include "client/setup/camera/plavik_perspective_view.h"
+#include "client/setup/profiles/profile_thermal_tab.h"
 #include "client/setup/profiles/profiles_admin_form.h"
 #include "client/widgets/base/custom_widget.h"
 #include "client/widgets/views/resource_delegate.h"
@@ -72,77 +74,24 @@ public:
     QWidget* previewFrame() override;
     ProfileMaskView visibleMask() const override;
 
-    // ---- The single controls, as values() reads them
-    bool isDeviceActive() const;
-    int framerateIndex() const;
-    int storeFactor() const;
-    int alarmTimeout() const;
-    int connectionLostSendInterval() const;
-    int infraredMode() const;
-    int exposure() const;
-    int cameraResolution() const;
-    int croppedResolution() const;
-    int imageQuality() const;
-    int osdBarOpacity() const;
-    bool isStorageActive() const;
-    // 1 for storage on motion, 0 for continuous storage.
-    int storageMode() const;
-    // Seconds: the slider's steps of 30.
-    int preEventTime() const;
-    int postEventTime() const;
-    int storageInterval() const;
-    bool isMotionActive() const;
-    bool isMotionGrid() const;
-    // 1 for detection by the device, 0 by the server.
-    int motionType() const;
-    bool isSendFramesWithMotion() const;
-    double motionThreshold() const;
-    int motionSensitivity() const;
-    bool isThermalActive() const;
-    // 0 for continuous polling, 1 for macro.
-    int thermalPollingType() const;
-    int thermalMinThreshold() const;
-    int thermalMaxThreshold() const;
-    int temperaturePollingInterval() const;
-    bool isPavroActive() const;
-    bool isPavroUseReferenceImage() const;
-    int pavroSpeed() const;
-    int pavroSensitivity() const;
-    bool isSarnelActive() const;
-    bool isMivelActive() const;
-    bool isMivelMinFaceSizeMode() const;
-    int mivelAvgFaceSize() const;
-    int mivelMinFaceSize() const;
-    bool isPlavikActive() const;
-    // 0 while licence-plate analysis is off, else 1 recorded frames, 2 macro, 3 POS.
-    int plavikMode() const;
-    bool isPlavikSendProcessedFrames() const;
-    int plavikConfidence() const;
-    int plavikMinCharacterSize() const;
-    int plavikMaxCharacterSize() const;
-    int plavikMaxProcessTime() const;
-    int plavikMatchDistance() const;
-    int plavikPlateFoundDistance() const;
-    std::string profileSearchText() const { return searchText(); }
-    bool isNoMaskVisible() const { return visibleMask() == ProfileMaskView::none; }
-    bool isMotionMaskVisible() const { return visibleMask() == ProfileMaskView::motionMask; }
-    bool isPavroMaskVisible() const { return visibleMask() == ProfileMaskView::pavroMask; }
-    bool isArecontWindowVisible() const { return visibleMask() == ProfileMaskView::exposureWindow; }
-    void setDeviceEnabled(bool enabled) { setSettingsTabsEnabled(enabled); }
-    void setFramerateVisible(bool visible) { setFramerateRowShown(visible); }
-    void setThermalTabVisible(bool visible) { setThermalTabShown(visible); }
-
     // The model's colour read as 0xRRGGBB (red and blue exchanged); an invalid colour is ignored.
     void setOSDTextColor(const QColor& swapped);
-    const QColor& osdTextColor() const { return osdTextColor_; }
-    // A new picture under either quadrilateral, which keeps its place.
+    // A new picture under the licence-plate quadrilateral, which keeps its place.
     void setPlavikPreviewImage(const QPixmap& picture);
-    void setSarnelPreviewImage(const QPixmap& picture);
     // Every field to its value without a camera; the region quadrilaterals, the perspective switch and the
     // frame sizes stay.
     void resetFields();
 
 public slots:
+    // Sets the licence-plate minimum character size (truncated) and reports the change.
+    void setPlavikMinCharacterSize(double value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private slots:
     // The sliders' clicks (the value under the pointer) and key releases.
     void setClickedFramerate(double value);
     void setFramerate(int value);
@@ -158,15 +107,6 @@ public slots:
     void setPlavikConfidence(int value);
     void setClickedMivelFaceSize(double value);
     void setMivelFaceSize(int value);
-    void setPlavikMinCharacterSize(double value);
-    void setPlavikMaxCharacterSize(double value);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private slots:
     // The two quadrilateral editors' moves.
     void updateLPR();
     void updateSarnel();
@@ -247,6 +187,52 @@ private slots:
     void on_btResetPerspective_clicked();
 
 private:
+    // The single controls, as values() reads them.
+    bool isDeviceActive() const;
+    int framerateIndex() const;
+    int storeFactor() const;
+    int alarmTimeout() const;
+    int connectionLostSendInterval() const;
+    int infraredMode() const;
+    int exposure() const;
+    int cameraResolution() const;
+    int croppedResolution() const;
+    int imageQuality() const;
+    int osdBarOpacity() const;
+    bool isStorageActive() const;
+    // 1 for storage on motion, 0 for continuous storage.
+    int storageMode() const;
+    // Seconds: the slider's steps of 30.
+    int preEventTime() const;
+    int postEventTime() const;
+    int storageInterval() const;
+    bool isMotionActive() const;
+    bool isMotionGrid() const;
+    // 1 for detection by the device, 0 by the server.
+    int motionType() const;
+    bool isSendFramesWithMotion() const;
+    double motionThreshold() const;
+    int motionSensitivity() const;
+    bool isPavroActive() const;
+    bool isPavroUseReferenceImage() const;
+    int pavroSpeed() const;
+    int pavroSensitivity() const;
+    bool isSarnelActive() const;
+    bool isMivelActive() const;
+    bool isMivelMinFaceSizeMode() const;
+    int mivelAvgFaceSize() const;
+    int mivelMinFaceSize() const;
+    bool isPlavikActive() const;
+    // 0 while licence-plate analysis is off, else 1 recorded frames, 2 macro, 3 POS.
+    int plavikMode() const;
+    bool isPlavikSendProcessedFrames() const;
+    int plavikConfidence() const;
+    int plavikMinCharacterSize() const;
+    int plavikMaxCharacterSize() const;
+    int plavikMaxProcessTime() const;
+    int plavikMatchDistance() const;
+    int plavikPlateFoundDistance() const;
+
     void initList();
     void initDelegate();
     void showProfiles(const ProfilesAdminModel& model);
@@ -271,6 +257,7 @@ private:
     void reportDevice(const QString& uid);
 
     std::unique_ptr<Ui_foProfilesAdmin> form_;
+    ProfileThermalTab thermal_;
     PlavikPerspectiveView perspectiveView_;
     PlavikPerspectiveView regionView_;
     // Owned by its frame.

@@ -1,0 +1,36 @@
+// The "Onvif Edge" tab of the camera detail page: whether the camera records on its own storage while the
+// server cannot reach it (only on connection loss or on every trigger), the trigger time and the speed of
+// the synchronisation afterwards. It works on the tab's own widgets of the page's form; the page decides
+// when the tab is shown and reports the edits.
+//
+//   CameraEdgeTab edge(form);   // after form.setupUi(page)
+//   edge.fill(camera); edge.applyEnabled();
+//   edge.write(values);
+//
+// UI thread only.
+#pragma once
+
+class Ui_SetupDevicesCamerasDetailView_;
+struct CameraDetailValues;
+
+namespace vms_common::kova_core {
+class TDeviceSettings;
+}
+
+class CameraEdgeTab {
+public:
+    // The form is the page's and outlives the tab.
+    explicit CameraEdgeTab(Ui_SetupDevicesCamerasDetailView_& form) : form_(form) {}
+
+    void fill(const vms_common::kova_core::TDeviceSettings& camera);
+    // The time and speed a page without a camera shows.
+    void clear();
+    // Edge recording off, as a new camera type starts.
+    void switchOff();
+    // The settings below the switch are enabled while it is on.
+    void applyEnabled();
+    void write(CameraDetailValues& values) const;
+
+private:
+    Ui_SetupDevicesCamerasDetailView_& form_;
+};

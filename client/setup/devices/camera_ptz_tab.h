@@ -1,0 +1,65 @@
+// The "PTZ" tab of the camera detail page: the lens, zoom and pan-tilt controls that steer the camera's dome
+// while they are pressed, the preset table with its home preset, and the preset type, time-out action and
+// home time-out reports. It works on the tab's own widgets of the page's form and reports to the page's
+// handler; the page fills the tab's other fields and reads the tab's values back.
+//
+//   CameraPtzTab ptz(form, call, presetsChanged);   // after form.setupUi(page)
+//   ptz.fillPresets(camera);                         // on every refresh of the page
+//   values.presetNames = ptz.presetNames();
+//
+// UI thread only.
+#pragma once
+
+#include "client/setup/camera/camera_detail_handler.h"
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Ui_SetupDevicesCamerasDetailView_;
+
+namespace vms_common::kova_core {
+class TDeviceSettings;
+}
+
+class CameraPtzTab : public QObject {
+    Q_OBJECT
+
+public:
+    // The preset table changed: edited is false for a click on a row, which selects without being an edit.
+    using PresetsChanged = std::function<void(bool edited)>;
+
+    // The form is the page's and outlives the tab.
+    CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, CameraDetailCall call, PresetsChanged presetsChanged);
+
+    // The preset table and the home preset choice from the camera's presets; the row selected last stays
+    // selected while the camera has it.
+    void fillPresets(const vms_common::kova_core::TDeviceSettings& camera);
+    // The next camera starts on the first row.
+    void clearPresetSelection() { selectedPresetRow_ = 0; }
+    // The second column of the preset table, top row first.
+    std::vector<std::string> presetNames() const;
+    int homePreset() const { return homePresetNumber_; }
+    int currentPresetRow() const;
+    std::pair<int, int> panTiltPadSize() const;
+
+private:
+    void connectLens();
+    void connectPads();
+    void connectPresets();
+    void padDown(int x, int y);
+    void padMove(int x, int y);
+    void padUp();
+    void addPreset();
+    void deletePreset();
+
+    Ui_SetupDevicesCamerasDetailView_& form_;
+    CameraDetailCall call_;
+    PresetsChanged presetsChanged_;
+    int homePresetNumber_ = 0;
+    int selectedPresetRow_ = 0;
+    bool padDragging_ = false;
+};
