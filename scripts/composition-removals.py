@@ -31,6 +31,7 @@ APP = "client/app/"
 COMPOSITION = APP + "app_composition.cpp"
 MAIN = APP + "ctrl_main.cpp"
 SESSION = APP + "ctrl_main_session.cpp"
+USER_STEPS = APP + "ctrl_main_user.cpp"
 ADMIN = APP + "setup/setup_main_admin.cpp"
 
 # (file, function, the statement's start) of every connection.
@@ -102,7 +103,7 @@ REMOVALS = [
     (SESSION, "TCtrlMain::init", "bindUserServer();"),
     (SESSION, "TCtrlMain::init", "userServer_->init(macroApiClient_.get());"),
     (SESSION, "TCtrlMain::init", "bindServers();"),
-    (SESSION, "TCtrlMain::init", "ctrlServers_->setClientIdentity("),
+    (SESSION, "TCtrlMain::init", "ctrlServers_->sessions().setClientIdentity("),
     (SESSION, "TCtrlMain::init", "menuSetup_->setLayoutPanel(panel);"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setTabFrame(panel->tabs());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setServerPickerFrame(panel->serverPicker());"),
@@ -247,21 +248,21 @@ REMOVALS = [
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.onTabPrepared = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.init();"),
     # The parts a change of mode tells.
-    (SESSION, "TCtrlMain::changeMode", "monitorsCtrl_->setLiveMenuMode(mode);"),
-    (SESSION, "TCtrlMain::changeMode", "selectSetupMode(mode == MonitorBarView::ModeSetup);"),
-    (SESSION, "TCtrlMain::selectSetupMode", "viewer_->setSetupMode(setup);"),
-    (SESSION, "TCtrlMain::selectSetupMode", "menuSetup_->setMenuVisible(setup);"),
-    (SESSION, "TCtrlMain::selectSetupMode", "viewer_->setLayoutManagerChecked(setup);"),
-    (SESSION, "TCtrlMain::selectSetupMode", "mediaService_->setLiveActive(!setup);"),
-    (SESSION, "TCtrlMain::selectSetupMode", "mediaService_->setMulticastAllowed(!setup);"),
-    (SESSION, "TCtrlMain::selectSetupMode", "clientApi_->setSetupMode(setup);"),
-    (SESSION, "TCtrlMain::selectSetupMode", "viewer_->enterSetupMode();"),
-    (SESSION, "TCtrlMain::selectSetupMode", "admin_->enterSetupMode();"),
-    (SESSION, "TCtrlMain::selectSetupMode", "menuSetup_->showMenu();"),
-    (SESSION, "TCtrlMain::selectSetupMode", "menuSetup_->leaveCurrentTab();"),
-    (SESSION, "TCtrlMain::selectSetupMode", "admin_->leaveSetupMode();"),
-    (SESSION, "TCtrlMain::selectSetupMode", "viewer_->enterLiveMode();"),
-    (SESSION, "TCtrlMain::selectSetupMode", "viewerMacroEngine_->setActive(!setup);"),
+    (USER_STEPS, "TCtrlMain::changeMode", "monitorsCtrl_->setLiveMenuMode(mode);"),
+    (USER_STEPS, "TCtrlMain::changeMode", "selectSetupMode(mode == MonitorBarView::ModeSetup);"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "viewer_->setSetupMode(setup);"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "menuSetup_->setMenuVisible(setup);"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "viewer_->setLayoutManagerChecked(setup);"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "mediaService_->setLiveActive(!setup);"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "mediaService_->setMulticastAllowed(!setup);"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "clientApi_->setSetupMode(setup);"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "viewer_->enterSetupMode();"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "admin_->enterSetupMode();"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "menuSetup_->showMenu();"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "menuSetup_->leaveCurrentTab();"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "admin_->leaveSetupMode();"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "viewer_->enterLiveMode();"),
+    (USER_STEPS, "TCtrlMain::selectSetupMode", "viewerMacroEngine_->setActive(!setup);"),
     # The setup mode's pages and what the setup mode gives them.
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.servers = "),
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.devices = "),
