@@ -9,6 +9,7 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
