@@ -11,6 +11,7 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +70,7 @@ struct LayoutBenchServers {
         for (size_t s = 0; s < 2; ++s) {
             threads[s] = std::thread([this, s] {
                 for (const auto& packet : packets[s]) {
-                    sessions[s].DispatchPacket(*packet);
+                    sessions[s].Dispatch().DispatchPacket(*packet);
                 }
             });
         }

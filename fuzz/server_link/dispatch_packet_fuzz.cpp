@@ -10,6 +10,7 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "tests/fakes/ignoring_server_message_handler.h"
 
@@ -46,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     fuzz->session.isMaster = true;
-    fuzz->session.DispatchPacket(packet);
+    fuzz->session.Dispatch().DispatchPacket(packet);
     return 0;
 }

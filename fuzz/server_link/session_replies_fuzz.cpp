@@ -10,6 +10,7 @@
 #include "common/model/analytics/images/database_image.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_image_request.h"
 
 namespace {
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!packet.setStream(std::move(stream))) {
         return 0;
     }
-    fuzz->session.DispatchPacket(packet);
+    fuzz->session.Dispatch().DispatchPacket(packet);
     // The image reply is also read whatever its command says.
     fuzz->session.ImageRequests().ProcessReply(packet);
     return 0;

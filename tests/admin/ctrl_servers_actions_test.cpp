@@ -14,7 +14,9 @@
 #include "common/model/server/server_info_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/thumbnails/posted_server_image.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/messages/message_poster.h"
@@ -131,8 +133,8 @@ void caSetServerMessage(TKovaServer& server, int32_t code, int32_t severity)
     packet.addField(0x40110005, &code, 4, vms_common::network::NVKind::Field);
     packet.finish();
     vms_common::network::TNVPacket parsed(packet);
-    server.DispatchPacket(parsed);
-    ASSERT_EQ(server.GetServerMessage().code, code);
+    server.Dispatch().DispatchPacket(parsed);
+    ASSERT_EQ(server.Lists().GetServerMessage().code, code);
 }
 
 const char* const kCaThree =

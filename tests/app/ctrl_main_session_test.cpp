@@ -63,7 +63,9 @@
 #include "common/server_link/discovery/discovery_response_thread.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "common/server_link/thumbnails/image_requester.h"
@@ -1468,7 +1470,8 @@ TEST_F(MainCtlFixture, APushedThumbnailReachesTheImageRequesterThroughTheServers
         session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     realServers->sessions().connectServer(session);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->Connection().IsConnected() && session->ServerId() == 4242; }, 60000));
 
     QStandardItemModel rows(1, 3);
     rows.setHorizontalHeaderLabels({"Uid", "ServerId", "DeviceId"});
@@ -2202,7 +2205,10 @@ TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
     }
     realServers->sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return session->IsConnected() && session->ServerId() == 4242 && session->devices->count() == 1; },
+        [&] {
+            return session->Connection().IsConnected() && session->ServerId() == 4242 &&
+                   session->Lists().devices->count() == 1;
+        },
         60000));
     const auto held = [&](uint64_t serverId) {
         bool active = false;
@@ -2241,7 +2247,8 @@ TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServe
         session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     realServers->sessions().connectServer(session);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->Connection().IsConnected() && session->ServerId() == 4242; }, 60000));
     realServers->refresh();
     auto* servers = picker->findChild<QComboBox*>(QStringLiteral("cbServers"));
     ASSERT_NE(servers, nullptr);

@@ -18,6 +18,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/common/test_support.h"
 #include "tests/edge/edge_nv_support.h"
@@ -79,8 +80,8 @@ protected:
     }
     void TearDown() override
     {
-        first.session->Stop();
-        second.session->Stop();
+        first.session->Connection().Stop();
+        second.session->Connection().Stop();
     }
     bool waitForImages(int count)
     {

@@ -16,6 +16,7 @@
 #include "client/edge/previews/edge_preview_image_requester.h"
 #include "client/edge/service/edge_model_service.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/edge/edge_nv_support.h"
 #include "tests/edge/edge_test_support.h"
@@ -126,7 +127,7 @@ TEST(EdgeThreads_peer, CamerasSwitchAndTheGridHidesWhileEveryThreadWorks)
     EXPECT_GT(queued.load(), 0);
     EXPECT_GE(tls.standin->requests("GET", "/edge/sync/recordings/update/7/").size(), 6u);
     server.session->onDeviceImage = nullptr;
-    server.session->Stop();
+    server.session->Connection().Stop();
 }
 
 }  // namespace

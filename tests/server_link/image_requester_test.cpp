@@ -11,6 +11,8 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "tests/common/test_support.h"
@@ -20,6 +22,7 @@ namespace {
 
 using namespace vexor::test;
 using vms_common::kova_core_client::ImageRequester;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 using vms_common::network::NVKind;
@@ -79,8 +82,8 @@ struct ThumbnailServer {
         if (!loginLinkSession(*session)) {
             return false;
         }
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         return posts.waitFor(3, index + 1);
     }
     // A stored picture of device 5 at the size, as the server answers a thumbnail request.
@@ -125,8 +128,8 @@ protected:
     }
     void TearDown() override
     {
-        first.session->Stop();
-        second.session->Stop();
+        first.session->Connection().Stop();
+        second.session->Connection().Stop();
     }
     bool waitForImages(int count)
     {

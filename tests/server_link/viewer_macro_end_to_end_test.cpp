@@ -17,6 +17,7 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/macros/thread/macro_thread.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/system/logger/logger.h"
 #include "tests/macros/macro_ui_thread.h"
 #include "tests/macros/macro_webhook_performer.h"
@@ -128,7 +129,7 @@ TEST(ViewerMacroThread_peer, ServerSignalFiresAViewerMacroWhosePostReachesTheEnd
     server.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(packet));
 
     ASSERT_TRUE(ui.runUntil([&] { return performer.performed().size() == 2 && log->seen(); }));
-    session->Stop();
+    session->Connection().Stop();
     thread.Terminate();
     vms_common::logger::Logger::instance().removeSink(log);
 
