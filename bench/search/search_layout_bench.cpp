@@ -11,6 +11,7 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_dispatch.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +104,7 @@ void SearchLayoutTenThousandEvents(benchmark::State& state)
     // The search asks for the day the servers' events lie in.
     search.setDateTimeRange(kova::TDateTime(46000.0), kova::TDateTime(46001.0));
     for (TKovaServer& session : servers.sessions) {
-        session.onSignalViewer = [&search](SignalViewer& signal) { search.handleSignal(signal); };
+        session.Callbacks().onSignalViewer = [&search](SignalViewer& signal) { search.handleSignal(signal); };
     }
     for (auto _ : state) {
         search.search();
@@ -117,7 +118,7 @@ void SearchLayoutTenThousandEvents(benchmark::State& state)
         }
     }
     for (TKovaServer& session : servers.sessions) {
-        session.onSignalViewer = nullptr;
+        session.Callbacks().onSignalViewer = nullptr;
     }
 }
 
@@ -129,7 +130,7 @@ void SearchLayoutBareSessionsReference(benchmark::State& state)
     std::mutex mutex;
     std::vector<KovaSearchResultsTableModel::Result> results;
     for (TKovaServer& session : servers.sessions) {
-        session.onSignalViewer = [&](SignalViewer& signal) {
+        session.Callbacks().onSignalViewer = [&](SignalViewer& signal) {
             auto record = std::make_shared<SignalViewer>(signal);
             // The names as a tab without a server list gives them.
             record->serverName = "-";
@@ -153,7 +154,7 @@ void SearchLayoutBareSessionsReference(benchmark::State& state)
     }
     table.clear();
     for (TKovaServer& session : servers.sessions) {
-        session.onSignalViewer = nullptr;
+        session.Callbacks().onSignalViewer = nullptr;
     }
 }
 

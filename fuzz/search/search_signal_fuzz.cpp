@@ -12,6 +12,7 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_widgets_application.h"
@@ -50,7 +51,7 @@ struct SearchFuzzTabs {
         for (CtrlSearchBasic* tab : tabs()) {
             tab->setSearchedSpanUnbounded();
         }
-        session.onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
+        session.Callbacks().onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
             for (CtrlSearchBasic* tab : tabs()) {
                 tab->addSignal(signal);
             }

@@ -16,6 +16,7 @@
 #include "common/network/payload/payload_login_records.h"
 #include "common/network/payload/payload_members.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
@@ -309,12 +310,12 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
     std::condition_variable changed;
     bool up = false;
     bool ready = false;
-    session->onConnectionChanged = [&](TKovaServer*, bool connected) {
+    session->Callbacks().onConnectionChanged = [&](TKovaServer*, bool connected) {
         std::lock_guard<std::mutex> lock(mutex);
         up = connected;
         changed.notify_all();
     };
-    session->onClientHandlerReady = [&](TKovaServer*) {
+    session->Callbacks().onClientHandlerReady = [&](TKovaServer*) {
         std::lock_guard<std::mutex> lock(mutex);
         ready = true;
         changed.notify_all();

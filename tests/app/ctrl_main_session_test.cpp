@@ -63,6 +63,7 @@
 #include "common/server_link/discovery/discovery_response_thread.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
@@ -1273,9 +1274,9 @@ TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDev
     log.clear();
 
     server->RaiseLocalSignal("ServerConnectionLost");
-    ASSERT_TRUE(server->onSignalViewer);
+    ASSERT_TRUE(server->Callbacks().onSignalViewer);
     vms_common::kova_core_client::SignalViewer motion = motionOfCamera5(*server);
-    server->onSignalViewer(motion);
+    server->Callbacks().onSignalViewer(motion);
     drainPosts();
 
     EXPECT_TRUE(log.has("MacroEngine.queueSignal Zone 1"));
@@ -1295,9 +1296,9 @@ TEST_F(MainCtlFixture, AnEventBeforeTheDeviceListTakesItsDevicesNameWhenTheListC
 {
     vms_common::kova_core_client::TKovaServer* server = makeWithOneRealServer(51411, "127.0.0.33", "Yard", 78);
     ASSERT_NE(server, nullptr);
-    ASSERT_TRUE(server->onSignalViewer);
+    ASSERT_TRUE(server->Callbacks().onSignalViewer);
     vms_common::kova_core_client::SignalViewer motion = motionOfCamera5(*server);
-    server->onSignalViewer(motion);
+    server->Callbacks().onSignalViewer(motion);
     drainPosts();
     const auto& pending = ctrl->viewer()->ctrlEventList->pendingEvents();
     ASSERT_EQ(pending.size(), 1U);

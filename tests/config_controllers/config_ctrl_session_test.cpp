@@ -11,6 +11,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -166,7 +167,7 @@ TEST_F(ConfigCtrlSession_peer, AThumbnailAskedOfTheServerIsStoredInTheDeviceReco
         [](const QModelIndex& index, const QString& header) { return columnData(index, header); });
     requester.setThumbnailStore(registry.thumbnailStore());
     std::atomic<bool> storedOffUiThread{false};
-    session->onDeviceImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    session->Callbacks().onDeviceImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         storedOffUiThread = QThread::currentThread() != model->thread();
         requester.onImageReceived(serverId, image);
     };
@@ -206,7 +207,7 @@ TEST_F(ConfigCtrlSession_peer, AThumbnailAskedOfTheServerIsStoredInTheDeviceReco
     EXPECT_TRUE(devices->data(QStringLiteral("uid-41"), "thumbnail", false).toByteArray().isEmpty());
     EXPECT_TRUE(requester.pendingRequests().empty());
 
-    session->onDeviceImage = nullptr;
+    session->Callbacks().onDeviceImage = nullptr;
     session->Connection().Stop();
     registry.teardown();
 }

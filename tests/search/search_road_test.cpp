@@ -62,6 +62,7 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -438,7 +439,7 @@ protected:
 
         std::unique_ptr<engine::TKovaServer> session = vexor::test::makeLinkSession(*recorder->server);
         // As the live mode hands the servers' signals to the search layout.
-        session->onSignalViewer = [this](engine::SignalViewer& signal) { search->handleSignal(signal); };
+        session->Callbacks().onSignalViewer = [this](engine::SignalViewer& signal) { search->handleSignal(signal); };
         recorder->session = session.get();
         {
             kova::TWriteLocker writer(*servers->lock);

@@ -38,6 +38,7 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -183,7 +184,7 @@ protected:
         session->SetHost(host);
         // The session's reusable record of each signal message, on its packet thread: as the search layout
         // hands every server signal to its tabs (the VCA tab is not here).
-        session->onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
+        session->Callbacks().onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
             for (CtrlSearchBasic* tab : tabs()) {
                 tab->addSignal(signal);
             }

@@ -24,6 +24,7 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -141,7 +142,7 @@ class SignalRecorder {
 public:
     void attach(vms_common::kova_core_client::TKovaServer& session)
     {
-        session.onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
+        session.Callbacks().onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 names_.push_back(signal->text);

@@ -11,6 +11,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -112,7 +113,8 @@ protected:
         ASSERT_EQ(second.session->ServerId(), 4343u);
         for (ThumbnailServer* server : {&first, &second}) {
             // The main controller's way: every device image reaches the requester.
-            server->session->onDeviceImage = [this](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+            server->session->Callbacks().onDeviceImage = [this](uint64_t serverId,
+                                                                vms_common::kova_core::TDatabaseImage& image) {
                 requester.onImageReceived(serverId, image);
                 std::lock_guard<std::mutex> lock(mutex);
                 ++imagesSeen;

@@ -19,6 +19,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_dispatch.h"
@@ -170,15 +171,17 @@ public:
         session->AddMessageHandler(
             std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(fanOut.get()));
         subscription = fanOut->subscribe(handlerShare);
-        session->onStateChanged = [this](TKovaServer*, int kind) { events.add("state " + std::to_string(kind)); };
-        session->onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
+        session->Callbacks().onStateChanged = [this](TKovaServer*, int kind) {
+            events.add("state " + std::to_string(kind));
+        };
+        session->Callbacks().onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
             events.add("signal " + signal->text + " " + signal->getValue());
         };
-        session->onEventText = [this](uint64_t id, int32_t value, const std::string& text) {
+        session->Callbacks().onEventText = [this](uint64_t id, int32_t value, const std::string& text) {
             events.add("event " + std::to_string(id) + " " + std::to_string(value) + " " + text);
         };
-        session->onServerText = [this](const std::string& text) { events.add("servertext " + text); };
-        session->onClientHandlerReady = [this](TKovaServer* ready) {
+        session->Callbacks().onServerText = [this](const std::string& text) { events.add("servertext " + text); };
+        session->Callbacks().onClientHandlerReady = [this](TKovaServer* ready) {
             events.add(std::string("clientready ") + (ready->IsAdministrable() ? "administrable" : "pending"));
         };
         for (uint32_t command : {0x40110073u, 0x40110170u, 0x40110136u, 0x40040009u, 0x40010010u, 0x401C0005u}) {

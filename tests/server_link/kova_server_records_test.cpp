@@ -17,6 +17,7 @@
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
@@ -180,7 +181,7 @@ TEST(StateNotification, KindsAndTheirPosts)
         session.Lists().profiles->setActiveProfileId(6);
     }
     std::vector<int> kinds;
-    session.onStateChanged = [&kinds](TKovaServer*, int kind) { kinds.push_back(kind); };
+    session.Callbacks().onStateChanged = [&kinds](TKovaServer*, int kind) { kinds.push_back(kind); };
     for (const Case& c : cases) {
         PostRecorder posts;
         session.NotifyState(c.kind);

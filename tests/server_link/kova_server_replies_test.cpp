@@ -24,6 +24,7 @@
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_lists.h"
@@ -36,6 +37,7 @@ namespace {
 using namespace vexor::test;
 using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
@@ -247,13 +249,13 @@ TEST_F(RepliesLink, StoredImagesReachTheCallbacksAndTheirDevice_peer)
 {
     std::mutex mutex;
     std::vector<std::string> seen;
-    session->onDatabaseImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    session->Callbacks().onDatabaseImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         std::lock_guard<std::mutex> lock(mutex);
         seen.push_back(std::to_string(serverId) + " " + std::to_string(image.deviceId) + " " + image.cameraUid + " " +
                        std::to_string(image.width) + "x" + std::to_string(image.height) + " r" +
                        std::to_string(image.rotation) + (image.flagA ? " A" : ""));
     };
-    session->onDeviceImage = [&](uint64_t, vms_common::kova_core::TDatabaseImage& image) {
+    session->Callbacks().onDeviceImage = [&](uint64_t, vms_common::kova_core::TDatabaseImage& image) {
         std::lock_guard<std::mutex> lock(mutex);
         seen.push_back("second " + std::to_string(image.id));
     };
@@ -292,12 +294,12 @@ TEST_F(RepliesLink, StoredImagesReachTheCallbacksAndTheirDevice_peer)
 
 TEST_F(RepliesLink, DataBlocksBeyondThoseSentAreZero_peer)
 {
-    std::vector<TKovaServer::DataBlock> blocks;
+    std::vector<kova_server::DataBlock> blocks;
     int32_t deviceId = 0;
     std::mutex mutex;
     std::condition_variable done;
     int calls = 0;
-    session->onDataBlocks = [&](uint64_t, int32_t id, const std::vector<TKovaServer::DataBlock>& received) {
+    session->Callbacks().onDataBlocks = [&](uint64_t, int32_t id, const std::vector<kova_server::DataBlock>& received) {
         std::lock_guard<std::mutex> lock(mutex);
         deviceId = id;
         blocks = received;
@@ -322,7 +324,7 @@ TEST_F(RepliesLink, DataBlocksBeyondThoseSentAreZero_peer)
         EXPECT_EQ(blocks[0][95], 'a');
         EXPECT_EQ(blocks[1][9], 'b');
         EXPECT_EQ(blocks[1][10], 0);  // a short block is zero-filled
-        EXPECT_EQ(blocks[2], TKovaServer::DataBlock{});
+        EXPECT_EQ(blocks[2], kova_server::DataBlock{});
     }
     // A count far beyond the items present makes no more records than the packet could hold.
     send(0x7FFFFFFF, {std::string(96, 'c')});
@@ -467,7 +469,7 @@ TEST_F(RepliesLink, BinaryInfoBlocksNeverReachPastTheirItem_peer)
     std::mutex mutex;
     std::condition_variable done;
     std::vector<std::string> calls;
-    session->onBinaryInfo = [&](int32_t value, const TKovaServer::BinaryInfo* record) {
+    session->Callbacks().onBinaryInfo = [&](int32_t value, const kova_server::BinaryInfo* record) {
         std::lock_guard<std::mutex> lock(mutex);
         std::string entry = std::to_string(value);
         if (record != nullptr) {
@@ -506,9 +508,10 @@ TEST_F(RepliesLink, DateTimeRangesTakeTheTimesInPairs_peer)
 {
     std::mutex mutex;
     std::condition_variable done;
-    std::vector<TKovaServer::DateTimeRange> ranges;
+    std::vector<kova_server::DateTimeRange> ranges;
     int32_t id = -1;
-    session->onDateTimeRanges = [&](uint64_t, const std::vector<TKovaServer::DateTimeRange>& received, int32_t value) {
+    session->Callbacks().onDateTimeRanges = [&](uint64_t, const std::vector<kova_server::DateTimeRange>& received,
+                                                int32_t value) {
         std::lock_guard<std::mutex> lock(mutex);
         ranges = received;
         id = value;

@@ -25,6 +25,7 @@ namespace {
 using namespace vexor::test;
 using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
@@ -199,7 +200,7 @@ TEST_F(Senders_peer, SmallRequests)
     expectFields(
         last(0x40030109),
         {{0x40030183, eightBytes(5)}, {kNVTextFieldId, textBytes("title")}, {kNVTextFieldId, textBytes("comment")}});
-    TKovaServer::RecordQuery query;
+    kova_server::RecordQuery query;
     query.id = 123;
     query.number = 4;
     query.text = "q";
@@ -322,7 +323,7 @@ TEST_F(Senders_peer, ClientHandlerRequestKeepsTheSessionBusyUntilAnswered)
 
 TEST_F(Senders_peer, BinaryRequestWithAndWithoutBlock)
 {
-    TKovaServer::BinaryRequest request;
+    kova_server::BinaryRequest request;
     request.a = 1;
     request.b = 2;
     request.c = 3;

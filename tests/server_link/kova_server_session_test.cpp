@@ -13,6 +13,7 @@
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_dispatch.h"
@@ -151,7 +152,7 @@ TEST(KovaServerSession_peer, ConnectionLossAndReturnReachHandlersPostsAndSignals
     signalRecorder.attach(*session);
     std::mutex changesMutex;
     std::vector<bool> changes;
-    session->onConnectionChanged = [&](TKovaServer*, bool up) {
+    session->Callbacks().onConnectionChanged = [&](TKovaServer*, bool up) {
         std::lock_guard<std::mutex> lock(changesMutex);
         changes.push_back(up);
     };

@@ -17,6 +17,7 @@
 namespace {
 
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 using vms_common::logger::Logger;
 
 int serversRealMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, int buttons)
@@ -306,7 +307,7 @@ void CtrlServers::serverMessageReceived(TKovaServer* server)
     if (!sessions_.isListed(server)) {
         return;
     }
-    const TKovaServer::ServerMessage message = server->Lists().GetServerMessage();
+    const kova_server::ServerMessage message = server->Lists().GetServerMessage();
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (message.value) {
     case 1:

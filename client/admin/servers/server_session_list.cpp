@@ -16,6 +16,7 @@
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -323,23 +324,23 @@ TKovaServer* ServerSessionList::addNewServer(const std::string& host, int comman
         vms_common::kova_core::getPortOption(vms_common::kova_core_client::ClientEnvironment::instance().options,
                                              vms_common::kova_core_client::ClientOption::OpenApiHttpPort));
     // On the session's network thread; the owner's callbacks only post.
-    server->onSignalViewer = [&onSignalViewer =
-                                  context_.onSignalViewer](vms_common::kova_core_client::SignalViewer& viewer) {
-        if (onSignalViewer) {
-            onSignalViewer(&viewer);
-        } else {
-            serversSkipped("onSignalViewer");
-        }
-    };
-    server->onServerText = [&onServerText = context_.onServerText](const std::string& text) {
+    server->Callbacks().onSignalViewer =
+        [&onSignalViewer = context_.onSignalViewer](vms_common::kova_core_client::SignalViewer& viewer) {
+            if (onSignalViewer) {
+                onSignalViewer(&viewer);
+            } else {
+                serversSkipped("onSignalViewer");
+            }
+        };
+    server->Callbacks().onServerText = [&onServerText = context_.onServerText](const std::string& text) {
         if (onServerText) {
             onServerText(text);
         } else {
             serversSkipped("onServerText");
         }
     };
-    server->onEventText = [&onEventText = context_.onEventText](uint64_t serverId, int32_t value,
-                                                                const std::string& text) {
+    server->Callbacks().onEventText = [&onEventText = context_.onEventText](uint64_t serverId, int32_t value,
+                                                                            const std::string& text) {
         if (onEventText) {
             onEventText(serverId, value, text);
         } else {
@@ -350,7 +351,7 @@ TKovaServer* ServerSessionList::addNewServer(const std::string& host, int comman
     // settings come first: they give the session its id and tell whether the server's version is one whose
     // device list counts, and the server answers in the order it was asked. Sent before the login has
     // finished, the requests wait in the connection's queue until the server has accepted it.
-    server->onConnectionChanged = [](TKovaServer* session, bool up) {
+    server->Callbacks().onConnectionChanged = [](TKovaServer* session, bool up) {
         if (up) {
             for (unsigned request : {KovaServerCommands::StartupServerSettings, KovaServerCommands::StartupDeviceList,
                                      KovaServerCommands::StartupProfileList}) {
@@ -359,13 +360,13 @@ TKovaServer* ServerSessionList::addNewServer(const std::string& host, int comman
         }
     };
     // The signal and the images go to the UI thread by the server's id: the session may be gone by then.
-    server->onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer) {
+    server->Callbacks().onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer) {
         signalReceived(std::move(viewer));
     };
-    server->onDatabaseImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    server->Callbacks().onDatabaseImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         serversPostImage(kPostThumbnailImage, serverId, image);
     };
-    server->onDeviceImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    server->Callbacks().onDeviceImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         serversPostImage(kPostPreviewImage, serverId, image);
     };
     server->SetClientIdentity(clientId_, clientName_);

@@ -40,6 +40,7 @@ using vms_common::kova_core_client::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::kova_core_client::TimelineCacheClient;
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 using vms_common::kova_core_client::TKovaServerList;
 
 namespace {
@@ -401,7 +402,7 @@ std::optional<DeviceRecordingInfo> TfoViewerPanelTimeline::getRecordingInfo(uint
     if (!server) {
         return std::nullopt;
     }
-    const std::optional<TKovaServer::DeviceRange> range = server->Lists().GetDeviceRecordingRange(deviceId);
+    const std::optional<kova_server::DeviceRange> range = server->Lists().GetDeviceRecordingRange(deviceId);
     if (!range) {
         return std::nullopt;
     }

@@ -43,9 +43,9 @@ void requestOnServer(TKovaServerList& servers, uint64_t serverId, Call&& call)
     }
 }
 
-std::vector<TKovaServer::StreamEntry> requestSessionEntries(const std::vector<StreamEntry>& entries)
+std::vector<kova_server::StreamEntry> requestSessionEntries(const std::vector<StreamEntry>& entries)
 {
-    std::vector<TKovaServer::StreamEntry> converted;
+    std::vector<kova_server::StreamEntry> converted;
     converted.reserve(entries.size());
     for (const StreamEntry& entry : entries) {
         converted.push_back({entry.deviceId, entry.sizes});
@@ -145,7 +145,7 @@ void RemoteServersRequestService::applyDeviceSettings(uint64_t serverId, int32_t
 
 void RemoteServersRequestService::requestImage(uint64_t serverId, const ImageRequest& request)
 {
-    TKovaServer::BinaryRequest record;
+    kova_server::BinaryRequest record;
     record.a = request.marker;
     record.b = request.location;
     record.c = request.requestNumber;
@@ -234,7 +234,7 @@ DeviceRecordingInfo RemoteServersRequestService::getDeviceRecordingInfo(uint64_t
 {
     return requestOnServer(servers_, serverId, DeviceRecordingInfo(), [&](TKovaServer& session) {
         DeviceRecordingInfo info;
-        if (const std::optional<TKovaServer::DeviceRange> range = session.Lists().GetDeviceRecordingRange(deviceId)) {
+        if (const std::optional<kova_server::DeviceRange> range = session.Lists().GetDeviceRecordingRange(deviceId)) {
             for (size_t i = 0; i < 3; ++i) {
                 info.values[i] = static_cast<uint64_t>(range->values[i]);
             }
@@ -305,7 +305,7 @@ std::string RemoteServersRequestService::getDeviceName(uint64_t serverId, int32_
 
 void RemoteServersRequestService::requestTimeline(const TimelineRequest& request, int32_t silent)
 {
-    TKovaServer::RecordQuery query;
+    kova_server::RecordQuery query;
     query.id = request.serverId;
     query.number = request.deviceId;
     query.text = request.kind;

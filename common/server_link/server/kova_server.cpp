@@ -1,4 +1,6 @@
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/details/kova_server_entry.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 
 #include <exception>
 #include <set>
@@ -53,9 +55,10 @@ constexpr size_t kSessionPacketCount = 64;
 }  // namespace
 
 TKovaServer::TKovaServer()
-    : lists_(std::make_unique<KovaServerLists>()), packetFactory(kSessionPacketCount),
-      connection_(std::make_unique<KovaServerConnection>(*this)),
+    : lists_(std::make_unique<KovaServerLists>()), callbacks_(std::make_unique<KovaServerCallbacks>()),
+      packetFactory(kSessionPacketCount), connection_(std::make_unique<KovaServerConnection>(*this)),
       dispatch_(std::make_unique<KovaServerDispatch>(*this)), commands_(std::make_unique<KovaServerCommands>(*this)),
+      entry_(std::make_unique<details::KovaServerEntry>()),
       imageRequest_(std::make_unique<KovaServerImageRequest>(packetFactory, connection_->Client(),
                                                              [this] { return hostForLog(); })),
       timelinePosts_(std::make_unique<TimelinePosts>())
@@ -101,7 +104,7 @@ void TKovaServer::SetHost(const std::string& host)
 {
     {
         std::lock_guard<std::mutex> lock(entryMutex_);
-        host_ = host;
+        entry_->host = host;
     }
     connection_->Client().setHost(host, std::string());
     localServer = connection_->Client().getTransport() == network::TcpTransport ? network::isLocalAddress(host) : true;
@@ -110,7 +113,7 @@ void TKovaServer::SetHost(const std::string& host)
 std::string TKovaServer::Host() const
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    return host_;
+    return entry_->host;
 }
 
 void TKovaServer::SetConnectionKind(int kind)
@@ -123,51 +126,61 @@ void TKovaServer::SetConnectionKind(int kind)
 void TKovaServer::SetPorts(uint32_t commandPort, uint32_t streamPort)
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    commandPort_ = commandPort;
-    streamPort_ = streamPort;
+    entry_->commandPort = commandPort;
+    entry_->streamPort = streamPort;
 }
 
 uint32_t TKovaServer::CommandPort() const
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    return commandPort_;
+    return entry_->commandPort;
 }
 
 uint32_t TKovaServer::StreamPort() const
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    return streamPort_;
+    return entry_->streamPort;
 }
 
 void TKovaServer::SetOpenApiPort(uint32_t port)
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    openApiPort_ = port;
+    entry_->openApiPort = port;
 }
 
 uint32_t TKovaServer::OpenApiPort() const
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    return openApiPort_;
+    return entry_->openApiPort;
 }
 
 void TKovaServer::SetClientIdentity(uint64_t clientId, const std::string& clientName)
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    clientId_ = clientId;
-    clientName_ = clientName;
+    entry_->clientId = clientId;
+    entry_->clientName = clientName;
+}
+
+uint64_t TKovaServer::ClientId() const
+{
+    return entry_->clientId;
+}
+
+const std::string& TKovaServer::ClientName() const
+{
+    return entry_->clientName;
 }
 
 std::string TKovaServer::UniqueId() const
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    return uniqueId_;
+    return entry_->uniqueId;
 }
 
 void TKovaServer::SetUniqueId(const std::string& uniqueId)
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    uniqueId_ = uniqueId;
+    entry_->uniqueId = uniqueId;
 }
 
 void TKovaServer::loadFromIni(kova::TIniFile& ini)
@@ -177,13 +190,13 @@ void TKovaServer::loadFromIni(kova::TIniFile& ini)
         const std::string description = ini.readString(section, "Description", "");
         {
             std::lock_guard<std::mutex> lock(entryMutex_);
-            description_ = description;
-            uniqueId_ = ini.readString(section, "id", "");
-            loginAs_.active = ini.readBool(section, "LoginAs", false);
-            loginAs_.host = section;
-            loginAs_.port = static_cast<uint16_t>(ini.readInteger(section, "Port", 51410));
-            loginAs_.userId = ini.readString(section, "UserId", "");
-            loginAs_.username = ini.readString(section, "Username", "");
+            entry_->description = description;
+            entry_->uniqueId = ini.readString(section, "id", "");
+            entry_->loginAs.active = ini.readBool(section, "LoginAs", false);
+            entry_->loginAs.host = section;
+            entry_->loginAs.port = static_cast<uint16_t>(ini.readInteger(section, "Port", 51410));
+            entry_->loginAs.userId = ini.readString(section, "UserId", "");
+            entry_->loginAs.username = ini.readString(section, "Username", "");
         }
     } catch (...) {
         vms_common::logger::logCaughtException("loadFromIni", vms_common::logger::ExceptionLogLevel::Critical);
@@ -200,11 +213,11 @@ void TKovaServer::saveToIni(kova::TIniFile& ini)
         LoginAs loginAs;
         {
             std::lock_guard<std::mutex> lock(entryMutex_);
-            section = host_;
-            uniqueId = uniqueId_;
-            description = description_;
-            commandPort = commandPort_;
-            loginAs = loginAs_;
+            section = entry_->host;
+            uniqueId = entry_->uniqueId;
+            description = entry_->description;
+            commandPort = entry_->commandPort;
+            loginAs = entry_->loginAs;
         }
         if (section.empty()) {
             return;
@@ -225,16 +238,16 @@ void TKovaServer::saveToIni(kova::TIniFile& ini)
 void TKovaServer::SetLoginAs(const LoginAs& loginAs)
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    loginAs_ = loginAs;
-    if (loginAs_.host.empty()) {
-        loginAs_.host = host_;
+    entry_->loginAs = loginAs;
+    if (entry_->loginAs.host.empty()) {
+        entry_->loginAs.host = entry_->host;
     }
 }
 
 TKovaServer::LoginAs TKovaServer::GetLoginAs() const
 {
     std::lock_guard<std::mutex> lock(entryMutex_);
-    return loginAs_;
+    return entry_->loginAs;
 }
 
 void TKovaServer::SetTaskExecutor(std::shared_ptr<core::AsioThreadPool> executor)
@@ -266,8 +279,8 @@ void TKovaServer::RaiseLocalSignal(const std::string& name)
     signal->serverName = description;
     signal->setString("ServerName", description);
     signal->setParameter("serverid", "integer", std::to_string(serverId.load()));
-    if (onSignal) {
-        onSignal(std::move(signal));
+    if (Callbacks().onSignal) {
+        Callbacks().onSignal(std::move(signal));
     }
 }
 
@@ -287,7 +300,7 @@ void TKovaServer::SetDescription(const std::string& description)
 {
     {
         std::lock_guard<std::mutex> lock(entryMutex_);
-        description_ = description;
+        entry_->description = description;
     }
     Lists().settings->lockWrite();
     if (Lists().settings->KovaDescription->getText() != description) {

@@ -1,27 +1,21 @@
-// The client's session with one recording server. It owns its parts, one job each, and gives each out:
-// the connection (Connection(): connect, greeting, state, stop), the packet dispatch with its reply
-// handlers (Dispatch()), the lists and records the server reports (Lists()), the requests it sends
-// (Commands()), the recorded pictures (ImageRequests()) and the event clips (EventClips()). The session
-// itself keeps the server entry, the callbacks and the state flags. A file that needs one part includes
-// that part's header.
+// The client's session with one recording server. It owns its parts and gives each out: the connection
+// (connect, greeting, state, stop), the packet dispatch with its reply handlers, the lists and records
+// the server reports, the requests it sends, the recorded pictures, the event clips and the callbacks;
+// it keeps the server entry and the state flags itself. A file that needs one part includes its header.
 //
 //   auto session = std::make_unique<TKovaServer>();
 //   session->SetHost("recorder1");
 //   session->SetPorts(51410, 51411);
 //   session->SetClientIdentity(clientId, "Vexor Client");
-//   session->SetTaskExecutor(pool);                         // per-device parsing in parallel
 //   session->AddMessageHandler(std::make_unique<ServerPtr2IdMessageHandler>(fanOut));
 //   session->Connection().Connect(std::move(authenticator), 0);
 //   session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);  // post 3 on a change
-//   ...
 //   session->Connection().Stop();                          // no packet reaches the session afterwards
 //
-// Threads: the connection's packet thread runs the dispatch and every reply handler, its stream thread
-// the picture step, its connection threads the state and greeting steps. The UI thread and services call
-// the senders and accessors at any time. The owner sets the server entry, the callbacks, the executor
-// and the message handlers before Connect and does not change them while connected (except SetHost,
-// which drops the connection). Callbacks run on the session's threads, must return quickly and must not
-// call back into the session's blocking operations (Connect, Stop, Disconnect(true)).
+// Threads: the connection's threads run the dispatch, the reply handlers, the state and greeting steps;
+// the UI thread and services call the senders and accessors at any time. The owner sets the entry, the
+// callbacks, the executor and the message handlers before Connect and keeps them while connected (SetHost
+// drops the connection).
 #pragma once
 
 #include <atomic>
@@ -55,6 +49,7 @@ class TDatabaseImage;
 namespace vms_common::kova_core_client {
 
 class EventClipClient;
+struct KovaServerCallbacks;
 class KovaServerCommands;
 class KovaServerConnection;
 class KovaServerDispatch;
@@ -62,28 +57,35 @@ class KovaServerImageRequest;
 class KovaServerLists;
 class SignalViewer;
 class TimelinePosts;
+namespace details {
+struct KovaServerEntry;
+}
 
 class TKovaServer {
 public:
-    // The records the session takes and gives (kova_server_records.h).
-    using DeviceRange = kova_server::DeviceRange;
     using LoginAs = kova_server::LoginAs;
-    using ServerMessage = kova_server::ServerMessage;
-    using BinaryRequest = kova_server::BinaryRequest;
-    using RecordQuery = kova_server::RecordQuery;
-    using StreamEntry = kova_server::StreamEntry;
-    using DataBlock = kova_server::DataBlock;
-    using DateTimeRange = kova_server::DateTimeRange;
-    using BinaryInfo = kova_server::BinaryInfo;
-
     // Runs one task somewhere (an executor's thread); the session waits for the tasks it hands over.
     using TaskPoster = std::function<void(std::function<void()>)>;
 
     TKovaServer();
-    // Stops the connection first (joining its threads), then releases the lists.
+    // Stops the connection first (joining its threads), then releases the parts, the lists last.
     virtual ~TKovaServer();
     TKovaServer(const TKovaServer&) = delete;
     TKovaServer& operator=(const TKovaServer&) = delete;
+
+    // ---- the parts, each living as long as the session
+
+    KovaServerConnection& Connection() { return *connection_; }
+    const KovaServerConnection& Connection() const { return *connection_; }
+    KovaServerDispatch& Dispatch() { return *dispatch_; }
+    // Each list under its own lock; read them after their post.
+    KovaServerLists& Lists() { return *lists_; }
+    const KovaServerLists& Lists() const { return *lists_; }
+    KovaServerCommands& Commands() { return *commands_; }
+    // One recorded picture at a time, synchronously (a worker thread).
+    KovaServerImageRequest& ImageRequests() { return *imageRequest_; }
+    EventClipClient& EventClips() { return *eventClips_; }
+    KovaServerCallbacks& Callbacks() { return *callbacks_; }
 
     // Clients of the given type connected to the server from another address, read from the last system
     // status (0 when there is none).
@@ -104,8 +106,8 @@ public:
     uint32_t OpenApiPort() const;
     void SetClientIdentity(uint64_t clientId, const std::string& clientName);
     // The identity the session logs in with; set before the connection starts, read only after.
-    uint64_t ClientId() const { return clientId_; }
-    const std::string& ClientName() const { return clientName_; }
+    uint64_t ClientId() const;
+    const std::string& ClientName() const;
     std::string UniqueId() const;
     void SetUniqueId(const std::string& uniqueId);
     // The entry's section of the user's server list: "Description", "id", "LoginAs", "Port", "UserId",
@@ -115,14 +117,13 @@ public:
     void saveToIni(kova::TIniFile& ini);
     void SetLoginAs(const LoginAs& loginAs);
     LoginAs GetLoginAs() const;
-
     // Where the per-item tasks of large replies run; none: on the packet thread.
     void SetTaskExecutor(std::shared_ptr<core::AsioThreadPool> executor);
     void SetTaskPoster(TaskPoster poster);
     // Takes ownership; called before Connect.
     void AddMessageHandler(std::unique_ptr<IKovaServerPtrMessageHandler> handler);
 
-    // ---- accessors
+    // ---- the server's settings and state
 
     uint64_t ServerId() const { return serverId.load(); }
     void SetDescription(const std::string& description);
@@ -136,62 +137,9 @@ public:
     bool IsAdministrable() const;
     kova::TDateTime GetExportRangeStart() const { return kova::TDateTime(exportRangeStart.load()); }
     kova::TDateTime GetExportRangeEnd() const { return kova::TDateTime(exportRangeEnd.load()); }
-    // The connection: connect, greeting, state and stop.
-    KovaServerConnection& Connection() { return *connection_; }
-    const KovaServerConnection& Connection() const { return *connection_; }
-    // The server's event clips; lives as long as the session.
-    EventClipClient& EventClips() { return *eventClips_; }
-    // One recorded picture at a time, synchronously (a worker thread).
-    KovaServerImageRequest& ImageRequests() { return *imageRequest_; }
-
-    // The packet dispatch and its reply handlers; lives as long as the session.
-    KovaServerDispatch& Dispatch() { return *dispatch_; }
-    // The requests the session sends.
-    KovaServerCommands& Commands() { return *commands_; }
-
-    // ---- state notifications (the connection's threads)
-
-    // Posts the UI message of the kind, then the state callback.
+    // Posts the UI message of the kind, then the state callback (the connection's threads).
     void NotifyState(unsigned kind);
     void RaiseLocalSignal(const std::string& name);
-
-    // ---- callbacks (set by the owner before Connect; run on the session's threads)
-
-    // A received or locally raised signal; the callback takes ownership. Must not re-enter the session's
-    // blocking operations.
-    std::function<void(std::unique_ptr<SignalViewer>)> onSignal;
-    // After every state notification. Must not re-enter the session's blocking operations.
-    std::function<void(TKovaServer*, int)> onStateChanged;
-    // Connection up or down. Must not re-enter the session's blocking operations.
-    std::function<void(TKovaServer*, bool)> onConnectionChanged;
-    // The server's handler for this client is ready. Must not re-enter the session's blocking operations.
-    std::function<void(TKovaServer*)> onClientHandlerReady;
-    // Texts of the server's text message. Must not re-enter the session.
-    std::function<void(const std::string&)> onServerText;
-    // The server's event text (server id, value, text). Must not re-enter the session.
-    std::function<void(uint64_t, int32_t, const std::string&)> onEventText;
-    // Forwarded connection callbacks. Must not re-enter the session's blocking operations.
-    std::function<void(int, const std::string&)> onConnectionEvent;
-    std::function<void(const network::AuthorizationResponse&)> onAuthorization;
-    std::function<void(const std::optional<network::AuthenticationResponse>&)> onAuthentication;
-    // A stored image of a device (server id, image), called on the packet thread while the write lock of
-    // `devices` is held: they must not take that lock. The image is the session's (or the device's).
-    std::function<void(uint64_t, kova_core::TDatabaseImage&)> onDatabaseImage;
-    std::function<void(uint64_t, kova_core::TDatabaseImage&)> onDeviceImage;
-    // Data blocks of a device (server id, device id, records).
-    std::function<void(uint64_t, int32_t, const std::vector<DataBlock>&)> onDataBlocks;
-    // Time ranges (server id, ranges, id).
-    std::function<void(uint64_t, const std::vector<DateTimeRange>&, int32_t)> onDateTimeRanges;
-    // Binary information (value, record or none); the record lives only during the call.
-    std::function<void(int32_t, const BinaryInfo*)> onBinaryInfo;
-    // The last signal of 0x40010040/0x40010041.
-    std::function<void(SignalViewer&)> onSignalViewer;
-
-    // ---- the parts of the session
-
-    // The lists and records the server reports, each under its own lock; read them after their post.
-    KovaServerLists& Lists() { return *lists_; }
-    const KovaServerLists& Lists() const { return *lists_; }
 
     std::atomic<uint64_t> serverId{0};
     std::atomic<bool> connected{false};
@@ -206,7 +154,7 @@ public:
     std::atomic<uint8_t> serverFlag{0};
 
 private:
-    // The reply handlers file what they read into the session's lists and records.
+    // The parts work on the session's entry, flags and message handlers.
     friend class KovaServerConnection;
     friend class KovaServerDispatch;
     friend class KovaServerCommands;
@@ -223,6 +171,7 @@ private:
 
     // Made first and released last: every other part reads the lists.
     const std::unique_ptr<KovaServerLists> lists_;
+    const std::unique_ptr<KovaServerCallbacks> callbacks_;
     // Pools of outgoing packets.
     network::NVPacketFactory packetFactory;
     const std::unique_ptr<KovaServerConnection> connection_;
@@ -234,21 +183,8 @@ private:
     TaskPoster taskPoster_;  // Guarded by taskMutex_.
     std::shared_ptr<core::AsioThreadPool> taskExecutor_;  // Guarded by taskMutex_.
 
-    // The server entry. Guarded by entryMutex_.
     mutable std::mutex entryMutex_;
-    std::string host_;
-    std::string uniqueId_;
-    std::string description_;
-    uint32_t commandPort_ = 51410;
-    uint32_t streamPort_ = 51411;
-    uint32_t openApiPort_ = 443;
-    uint64_t clientId_ = 0;
-    std::string clientName_;
-    LoginAs loginAs_;
-    bool transcoding_ = false;
-    int32_t transcodingFirst_ = 0;
-    int32_t transcodingSecond_ = -1;
-    bool transcodingSecondFlag_ = false;
+    const std::unique_ptr<details::KovaServerEntry> entry_;  // Guarded by entryMutex_.
 
     std::atomic<bool> clientHandlerPending_{false};
 

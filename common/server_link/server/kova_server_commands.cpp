@@ -13,6 +13,7 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/details/kova_server_entry.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
@@ -125,10 +126,10 @@ void KovaServerCommands::SendSignal(kova_core::TSignal& signal)
 void KovaServerCommands::SetTranscoding(bool on, int32_t first, int32_t second, bool secondFlag)
 {
     std::lock_guard<std::mutex> lock(session_.entryMutex_);
-    session_.transcoding_ = on;
-    session_.transcodingFirst_ = first;
-    session_.transcodingSecond_ = second;
-    session_.transcodingSecondFlag_ = secondFlag;
+    session_.entry_->transcoding = on;
+    session_.entry_->transcodingFirst = first;
+    session_.entry_->transcodingSecond = second;
+    session_.entry_->transcodingSecondFlag = secondFlag;
 }
 
 void KovaServerCommands::RequestLiveStreams(const std::vector<kova_server::StreamEntry>& entries)
@@ -150,11 +151,11 @@ void KovaServerCommands::RequestStreams(const std::vector<kova_server::StreamEnt
     std::string host;
     {
         std::lock_guard<std::mutex> lock(session_.entryMutex_);
-        transcoding = session_.transcoding_ && !session_.localServer.load();
-        first = session_.transcodingFirst_;
-        second = session_.transcodingSecond_;
-        secondFlag = session_.transcodingSecondFlag_;
-        host = session_.host_;
+        transcoding = session_.entry_->transcoding && !session_.localServer.load();
+        first = session_.entry_->transcodingFirst;
+        second = session_.entry_->transcodingSecond;
+        secondFlag = session_.entry_->transcodingSecondFlag;
+        host = session_.entry_->host;
     }
     network::NVPacketHandle packet = session_.packetFactory.create(command);
     sendersAddInt(*packet, 0x00110005, static_cast<int32_t>(entries.size()));

@@ -1,5 +1,6 @@
 // The connection of a recording-server session: connect, greeting, state changes and stop.
 #include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_lists.h"
 
 #include <set>
@@ -10,6 +11,7 @@
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/details/kova_server_entry.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_image_request.h"
@@ -46,41 +48,46 @@ void KovaServerConnection::InstallCallbacks()
     };
     client_->noticeHandler = [this](int code, const std::string& text) { OnLoginRefused(code, text); };
     client_->networkErrorHandler = [this](int code) {
-        if (session_.onConnectionEvent) {
-            session_.onConnectionEvent(code, std::string());
+        if (session_.Callbacks().onConnectionEvent) {
+            session_.Callbacks().onConnectionEvent(code, std::string());
         }
     };
     client_->authorizationHandler = [this](const network::AuthorizationResponse& response) {
-        if (session_.onAuthorization) {
-            session_.onAuthorization(response);
+        if (session_.Callbacks().onAuthorization) {
+            session_.Callbacks().onAuthorization(response);
         }
     };
     client_->authenticationHandler = [this](const std::optional<network::AuthenticationResponse>& response) {
-        if (session_.onAuthentication) {
-            session_.onAuthentication(response);
+        if (session_.Callbacks().onAuthentication) {
+            session_.Callbacks().onAuthentication(response);
         }
     };
 }
 
-bool KovaServerConnection::Connect(std::unique_ptr<network::IServerAuthenticator> authenticator, int mode)
+void KovaServerConnection::prepareConnect()
 {
-    session_.clientHandlerReady = false;
     uint32_t commandPort = 0;
     uint32_t streamPort = 0;
     uint64_t clientId = 0;
     std::string clientName;
     {
         std::lock_guard<std::mutex> lock(session_.entryMutex_);
-        commandPort = session_.commandPort_;
-        streamPort = session_.streamPort_;
-        clientId = session_.clientId_;
-        clientName = session_.clientName_;
+        commandPort = session_.entry_->commandPort;
+        streamPort = session_.entry_->streamPort;
+        clientId = session_.entry_->clientId;
+        clientName = session_.entry_->clientName;
     }
     stopping_ = false;
     client_->setPort(static_cast<int32_t>(commandPort));
     client_->setStreamPort(static_cast<int32_t>(streamPort));
     client_->setUniqueId(clientId);
     client_->setDescription(clientName);
+}
+
+bool KovaServerConnection::Connect(std::unique_ptr<network::IServerAuthenticator> authenticator, int mode)
+{
+    session_.clientHandlerReady = false;
+    prepareConnect();
     client_->setAuthenticator(std::move(authenticator));
     client_->setLoginSteps(network::NVMessageClient::Authentication | network::NVMessageClient::Authorization);
     return client_->connect(mode);
@@ -89,24 +96,9 @@ bool KovaServerConnection::Connect(std::unique_ptr<network::IServerAuthenticator
 bool KovaServerConnection::ConnectWithCredentials(const std::string& username, const std::string& hashedPassword,
                                                   int clientType, int mode)
 {
-    uint32_t commandPort = 0;
-    uint32_t streamPort = 0;
-    uint64_t clientId = 0;
-    std::string clientName;
-    {
-        std::lock_guard<std::mutex> lock(session_.entryMutex_);
-        commandPort = session_.commandPort_;
-        streamPort = session_.streamPort_;
-        clientId = session_.clientId_;
-        clientName = session_.clientName_;
-    }
-    stopping_ = false;
-    client_->setPort(static_cast<int32_t>(commandPort));
-    client_->setStreamPort(static_cast<int32_t>(streamPort));
+    prepareConnect();
     client_->setCredentials(username, hashedPassword);
     client_->setConnectionType(clientType);
-    client_->setUniqueId(clientId);
-    client_->setDescription(clientName);
     return client_->connect(mode);
 }
 
@@ -204,8 +196,8 @@ void KovaServerConnection::OnConnectionStateChanged(bool up)
         wasConnected_ = true;
         session_.forEachHandler(
             [this](IKovaServerPtrMessageHandler& handler) { handler.handleServerConnectionChange(&session_, true); });
-        if (session_.onConnectionChanged) {
-            session_.onConnectionChanged(&session_, true);
+        if (session_.Callbacks().onConnectionChanged) {
+            session_.Callbacks().onConnectionChanged(&session_, true);
         }
         postStatus(kObjectServerOk, status::kStatusServerOk);
         return;
@@ -223,8 +215,8 @@ void KovaServerConnection::OnConnectionStateChanged(bool up)
     wasConnected_ = false;
     session_.forEachHandler(
         [this](IKovaServerPtrMessageHandler& handler) { handler.handleServerConnectionChange(&session_, false); });
-    if (session_.onConnectionChanged) {
-        session_.onConnectionChanged(&session_, false);
+    if (session_.Callbacks().onConnectionChanged) {
+        session_.Callbacks().onConnectionChanged(&session_, false);
     }
     postMessage(kPostConnectionChanged, reinterpret_cast<uint64_t>(&session_), 0);
 }

@@ -56,6 +56,8 @@ public:
     network::NVMessageClient& Client() { return *client_; }
 
 private:
+    // The entry's ports and identity handed to the connection before it connects.
+    void prepareConnect();
     void OnGreeting(const std::string& itemText, const std::string& serverVersion, const std::string& greetingId);
     void OnConnectionStateChanged(bool up);
     void OnLoginRefused(int code, const std::string& text);

@@ -24,6 +24,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
@@ -239,8 +240,8 @@ void TKovaServer::NotifyState(unsigned kind)
         postMessage(code, first, second);
         break;
     }
-    if (onStateChanged) {
-        onStateChanged(this, static_cast<int>(kind));
+    if (Callbacks().onStateChanged) {
+        Callbacks().onStateChanged(this, static_cast<int>(kind));
     }
 }
 
@@ -279,8 +280,8 @@ void KovaServerDispatch::ProcessSignalPacket(const network::TNVPacket& packet)
 {
     auto signal = std::make_unique<SignalViewer>();
     signal->readFrom(packet);
-    if (session_.onSignal) {
-        session_.onSignal(std::move(signal));
+    if (session_.Callbacks().onSignal) {
+        session_.Callbacks().onSignal(std::move(signal));
     }
 }
 
@@ -586,13 +587,14 @@ void KovaServerDispatch::ProcessVideoTagReleased(network::TNVPacket& packet)
 
 void KovaServerDispatch::ProcessEventText(network::TNVPacket& packet)
 {
-    if (!session_.onEventText) {
+    if (!session_.Callbacks().onEventText) {
         return;
     }
     const network::NVItem* valueItem = firstItemOf(packet, 0x40110151);
     const network::NVItem* textItem = firstItemOf(packet, network::kNVTextFieldId);
-    session_.onEventText(session_.serverId.load(), valueItem ? static_cast<int32_t>(itemValue(*valueItem)) : 0,
-                         textItem ? itemText(*textItem) : std::string());
+    session_.Callbacks().onEventText(session_.serverId.load(),
+                                     valueItem ? static_cast<int32_t>(itemValue(*valueItem)) : 0,
+                                     textItem ? itemText(*textItem) : std::string());
 }
 
 void KovaServerDispatch::ProcessServerNames(network::TNVPacket& packet)
@@ -635,10 +637,10 @@ void KovaServerDispatch::ProcessSystemStatus(network::TNVPacket& packet)
 
 void KovaServerDispatch::ProcessServerTexts(network::TNVPacket& packet)
 {
-    if (session_.onServerText) {
+    if (session_.Callbacks().onServerText) {
         for (const network::NVItem& item : packet.items()) {
             if (item.id == 0x4011000F) {
-                session_.onServerText(itemText(item));
+                session_.Callbacks().onServerText(itemText(item));
             }
         }
     }

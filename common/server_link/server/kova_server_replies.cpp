@@ -24,6 +24,7 @@
 #include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
@@ -243,11 +244,11 @@ void KovaServerDispatch::ProcessDatabaseImage(network::TNVPacket& packet)
         image->cameraUid = device->CameraUid->getText();
     }
     const uint64_t server = session_.serverId.load();
-    if (session_.onDatabaseImage) {
-        session_.onDatabaseImage(server, *image);
+    if (session_.Callbacks().onDatabaseImage) {
+        session_.Callbacks().onDatabaseImage(server, *image);
     }
-    if (session_.onDeviceImage) {
-        session_.onDeviceImage(server, *image);
+    if (session_.Callbacks().onDeviceImage) {
+        session_.Callbacks().onDeviceImage(server, *image);
     }
     if (device == nullptr) {
         session_.Lists().devices->unlock();
@@ -437,7 +438,7 @@ void KovaServerDispatch::ProcessDeviceRange(network::TNVPacket& packet)
     const double last = items.size() > 2 && items[2].id == 0x40010002 ? repliesDouble(items[2]) : 0.0;
     {
         std::lock_guard<std::mutex> lock(session_.Lists().rangeMutex_);
-        TKovaServer::DeviceRange& range = session_.Lists().deviceRanges_[deviceId];
+        kova_server::DeviceRange& range = session_.Lists().deviceRanges_[deviceId];
         range.first = kova::TDateTime(first);
         range.last = kova::TDateTime(last);
         const uint32_t valueIds[3] = {0x400102CD, 0x400102CE, 0x400102CF};
@@ -464,7 +465,7 @@ void KovaServerDispatch::ProcessDeviceRanges(network::TNVPacket& packet)
                 }
             }
             const int32_t deviceId = field[0] != nullptr ? repliesInt(*field[0]) : 0;
-            TKovaServer::DeviceRange& range = session_.Lists().deviceRanges_[deviceId];
+            kova_server::DeviceRange& range = session_.Lists().deviceRanges_[deviceId];
             range.first = kova::TDateTime(field[1] != nullptr ? repliesDouble(*field[1]) : 0.0);
             range.last = kova::TDateTime(field[2] != nullptr ? repliesDouble(*field[2]) : 0.0);
             for (size_t index = 0; index < 3; ++index) {
@@ -479,7 +480,7 @@ void KovaServerDispatch::ProcessDeviceRanges(network::TNVPacket& packet)
 
 void KovaServerDispatch::ProcessDataBlocks(network::TNVPacket& packet)
 {
-    if (!session_.onDataBlocks) {
+    if (!session_.Callbacks().onDataBlocks) {
         return;
     }
     const std::vector<network::NVItem>& items = packet.items();
@@ -490,19 +491,19 @@ void KovaServerDispatch::ProcessDataBlocks(network::TNVPacket& packet)
         countItem != nullptr
             ? repliesBoundedCount(static_cast<uint32_t>(std::max(0, repliesInt(*countItem))), items.size())
             : 0;
-    std::vector<TKovaServer::DataBlock> blocks(count);
+    std::vector<kova_server::DataBlock> blocks(count);
     for (uint32_t k = 0; k < count; ++k) {
         const network::NVItem* block = repliesItemFrom(items, k + 2, 0x40110008);
         if (block != nullptr && block->data != nullptr && block->size > 0) {
             std::memcpy(blocks[k].data(), block->data, std::min<size_t>(static_cast<size_t>(block->size), 96));
         }
     }
-    session_.onDataBlocks(session_.serverId.load(), deviceId, blocks);
+    session_.Callbacks().onDataBlocks(session_.serverId.load(), deviceId, blocks);
 }
 
 void KovaServerDispatch::ProcessDateTimeRanges(network::TNVPacket& packet)
 {
-    if (!session_.onDateTimeRanges) {
+    if (!session_.Callbacks().onDateTimeRanges) {
         return;
     }
     const std::vector<network::NVItem>& items = packet.items();
@@ -513,7 +514,7 @@ void KovaServerDispatch::ProcessDateTimeRanges(network::TNVPacket& packet)
         countItem != nullptr
             ? repliesBoundedCount(static_cast<uint32_t>(std::max(0, repliesInt(*countItem))), items.size())
             : 0;
-    std::vector<TKovaServer::DateTimeRange> ranges;
+    std::vector<kova_server::DateTimeRange> ranges;
     ranges.reserve(count);
     for (uint32_t k = 0; k < count; ++k) {
         const network::NVItem* start = repliesItemFrom(items, 2 * static_cast<size_t>(k) + 2, 0x40110004);
@@ -521,7 +522,7 @@ void KovaServerDispatch::ProcessDateTimeRanges(network::TNVPacket& packet)
         ranges.emplace_back(kova::TDateTime(start != nullptr ? repliesDouble(*start) : 0.0),
                             kova::TDateTime(end != nullptr ? repliesDouble(*end) : 0.0));
     }
-    session_.onDateTimeRanges(session_.serverId.load(), ranges, id);
+    session_.Callbacks().onDateTimeRanges(session_.serverId.load(), ranges, id);
 }
 
 void KovaServerDispatch::ProcessBinaryInfo(network::TNVPacket& packet)
@@ -529,19 +530,19 @@ void KovaServerDispatch::ProcessBinaryInfo(network::TNVPacket& packet)
     const network::NVItem* valueItem = firstItemOf(packet, 0x40110005);
     const int32_t value = valueItem != nullptr ? repliesInt(*valueItem) : 0;
     if (packet.commandId() == 0x400102D1) {
-        if (session_.onBinaryInfo) {
-            session_.onBinaryInfo(value, nullptr);
+        if (session_.Callbacks().onBinaryInfo) {
+            session_.Callbacks().onBinaryInfo(value, nullptr);
         }
         return;
     }
-    if (!session_.onBinaryInfo) {
+    if (!session_.Callbacks().onBinaryInfo) {
         return;
     }
     const std::vector<network::NVItem>& items = packet.items();
     const auto at = [&items](size_t position, uint32_t id) -> const network::NVItem* {
         return position < items.size() && items[position].id == id ? &items[position] : nullptr;
     };
-    TKovaServer::BinaryInfo record;
+    kova_server::BinaryInfo record;
     if (const network::NVItem* item = at(1, 0x4011000F)) {
         record.text = itemText(*item);
     }
@@ -570,7 +571,7 @@ void KovaServerDispatch::ProcessBinaryInfo(network::TNVPacket& packet)
     if (items.size() > 14) {
         record.last = repliesInt(items[14]);
     }
-    session_.onBinaryInfo(value, &record);
+    session_.Callbacks().onBinaryInfo(value, &record);
 }
 
 void KovaServerDispatch::ProcessSignal(network::TNVPacket& packet)
@@ -580,8 +581,8 @@ void KovaServerDispatch::ProcessSignal(network::TNVPacket& packet)
     }
     SignalViewer::clearSignal(signalViewer_.get());
     signalViewer_->readFrom(packet);
-    if (session_.onSignalViewer) {
-        session_.onSignalViewer(*signalViewer_);
+    if (session_.Callbacks().onSignalViewer) {
+        session_.Callbacks().onSignalViewer(*signalViewer_);
     }
 }
 

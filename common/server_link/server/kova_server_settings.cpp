@@ -16,6 +16,7 @@
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_lists.h"
@@ -187,8 +188,8 @@ void KovaServerDispatch::ProcessDatabaseOptions(network::TNVPacket& packet)
         std::lock_guard<std::mutex> lock(session_.Lists().databaseMutex_);
         session_.Lists().databaseOptions_ = options;
     }
-    if (session_.onStateChanged) {
-        session_.onStateChanged(&session_, 29);
+    if (session_.Callbacks().onStateChanged) {
+        session_.Callbacks().onStateChanged(&session_, 29);
     } else {
         postMessage(kPostDatabaseOptions, reinterpret_cast<uint64_t>(&session_), 0);
     }
@@ -201,8 +202,8 @@ void KovaServerDispatch::ProcessDatabaseNotification(network::TNVPacket& packet)
         std::lock_guard<std::mutex> lock(session_.Lists().databaseMutex_);
         session_.Lists().databaseNotification_ = notification;
     }
-    if (session_.onStateChanged) {
-        session_.onStateChanged(&session_, 31);
+    if (session_.Callbacks().onStateChanged) {
+        session_.Callbacks().onStateChanged(&session_, 31);
     } else {
         postMessage(kPostDatabaseNotification, reinterpret_cast<uint64_t>(&session_), 0);
     }
@@ -215,8 +216,8 @@ void KovaServerDispatch::ProcessDatabaseStatus(network::TNVPacket& packet)
         std::lock_guard<std::mutex> lock(session_.Lists().databaseMutex_);
         session_.Lists().databaseStatus_ = status;
     }
-    if (session_.onStateChanged) {
-        session_.onStateChanged(&session_, 30);
+    if (session_.Callbacks().onStateChanged) {
+        session_.Callbacks().onStateChanged(&session_, 30);
     } else {
         postMessage(kPostDatabaseStatus, reinterpret_cast<uint64_t>(&session_), 0);
     }
@@ -283,8 +284,8 @@ void KovaServerDispatch::ProcessClientHandlerReady(network::TNVPacket& /*packet*
     }
     session_.forEachHandler(
         [this](IKovaServerPtrMessageHandler& handler) { handler.handleServerConnectionReady(&session_); });
-    if (session_.onClientHandlerReady) {
-        session_.onClientHandlerReady(&session_);
+    if (session_.Callbacks().onClientHandlerReady) {
+        session_.Callbacks().onClientHandlerReady(&session_);
     }
 }
 
