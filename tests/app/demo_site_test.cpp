@@ -1120,6 +1120,7 @@ TEST_F(DemoSite_peer_netns_slow, EventClipsAreCutByTimeAndDownloadInChunks)
 {
     const nlohmann::json report = run([](DemoSiteProcess& site) {
         using vms_common::kova_core::event_clip::ClipRequest;
+        using vms_common::kova_core_client::KovaServerCommands;
         using vms_common::kova_core_client::TKovaServer;
         ScopedEnv bypass("VEXOR_BYPASS_HTTP_PROXY", "true");
         nlohmann::json result;

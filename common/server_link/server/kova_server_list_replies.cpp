@@ -29,6 +29,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_dispatch.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/logger/logger_exception.h"
 
