@@ -23,6 +23,8 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "tests/app_road/app_road.h"
@@ -141,11 +143,11 @@ void BM_FirstWindowBareSession(benchmark::State& state)
             kova::TWriteLocker writer(*servers.lock);
             servers.AddServer(owned.release());
         }
-        const bool loggedIn =
-            session->Connect(std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
-                             vms_common::network::NVMessageClient::LoggedIn);
-        session->SendStartupRequest(kcc::TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(kcc::TKovaServer::StartupDeviceList);
+        const bool loggedIn = session->Connection().Connect(
+            std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
+            vms_common::network::NVMessageClient::LoggedIn);
+        session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupDeviceList);
         const bool listed = loggedIn && QTest::qWaitFor(
                                             [&] {
                                                 const uint64_t id = session->ServerId();

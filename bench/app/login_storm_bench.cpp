@@ -22,6 +22,7 @@
 #include "common/model/discovery/device_description.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/fakes/device_config_sink.h"
 
 #include "bench/bench_offscreen_app.h"
@@ -52,7 +53,7 @@ struct StormSite {
         for (int s = 0; s < kStormServers; ++s) {
             auto server = std::make_unique<TKovaServer>();
             server->serverId = static_cast<uint64_t>(s) + 1;
-            server->devices->lock();
+            server->Lists().devices->lock();
             for (int d = 1; d <= kStormDevices; ++d) {
                 auto* device = new vms_common::kova_core::TDeviceSettings();
                 device->serverId = static_cast<uint64_t>(s) + 1;
@@ -62,9 +63,9 @@ struct StormSite {
                 device->CameraAddress->setText("10.0." + std::to_string(s) + "." + std::to_string(d));
                 device->LocationName->setText("Hall " + std::to_string(d % 12));
                 device->CameraType->setText("ONVIF");
-                server->devices->add(device);
+                server->Lists().devices->add(device);
             }
-            server->devices->unlock();
+            server->Lists().devices->unlock();
             list.AddServer(server.get());
             servers.push_back(std::move(server));
         }
@@ -90,9 +91,9 @@ public:
     {
         names.Clear();
         for (const auto& server : site_.servers) {
-            server->devices->lockShared();
-            for (int32_t i = 0; i < server->devices->count(); ++i) {
-                const vms_common::kova_core::TDeviceSettings* device = server->devices->get(i);
+            server->Lists().devices->lockShared();
+            for (int32_t i = 0; i < server->Lists().devices->count(); ++i) {
+                const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->get(i);
                 auto* name = new vms_common::kova_core_types::TDeviceNameLookup();
                 name->deviceId = device->id->getInteger();
                 name->serverId = device->serverId;
@@ -100,7 +101,7 @@ public:
                 name->location = device->LocationName->getText();
                 names.Add(name);
             }
-            server->devices->unlockShared();
+            server->Lists().devices->unlockShared();
         }
     }
     bool allConnectedServersReady() override

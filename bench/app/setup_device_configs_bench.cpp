@@ -16,6 +16,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/fakes/device_config_sink.h"
 
 #include <QModelIndexList>
@@ -40,7 +41,7 @@ struct ConfigsSite {
         kova::TWriteLocker writer(*list.lock);
         for (int s = 0; s < kConfigsServers; ++s) {
             auto server = std::make_unique<vms_common::kova_core_client::TKovaServer>();
-            server->devices->lock();
+            server->Lists().devices->lock();
             for (int d = 1; d <= kConfigsDevices; ++d) {
                 auto* device = new vms_common::kova_core::TDeviceSettings();
                 device->serverId = static_cast<uint64_t>(s) + 1;
@@ -50,9 +51,9 @@ struct ConfigsSite {
                 device->CameraAddress->setText("10.0." + std::to_string(s) + "." + std::to_string(d));
                 device->LocationName->setText("Hall " + std::to_string(d % 12));
                 device->CameraType->setText("ONVIF");
-                server->devices->add(device);
+                server->Lists().devices->add(device);
             }
-            server->devices->unlock();
+            server->Lists().devices->unlock();
             list.AddServer(server.get());
             servers.push_back(std::move(server));
         }

@@ -33,6 +33,8 @@
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/scoped_env.h"
 #include "tests/devices/pty_pair.h"
@@ -111,8 +113,8 @@ void KeyboardFrameToStandIn(benchmark::State& state)
     TKovaServer session;
     session.SetHost("127.0.0.1");
     session.SetPorts(server.commandPort(), server.streamPort());
-    if (!session.Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                         vms_common::network::NVMessageClient::LoggedIn)) {
+    if (!session.Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                      vms_common::network::NVMessageClient::LoggedIn)) {
         state.SkipWithError("no login at the stand-in");
         return;
     }
@@ -120,7 +122,7 @@ void KeyboardFrameToStandIn(benchmark::State& state)
     vms_common::dome::TDomeNetwork dome;
     dome.setAddress(1);
     dome.commandSender = [&session](const uint8_t* bytes, int32_t count) {
-        session.SendDeviceData(kKeyboardBenchCamera, bytes, count);
+        session.Commands().SendDeviceData(kKeyboardBenchCamera, bytes, count);
     };
     KeyboardBenchConnection connection;
     {
@@ -142,7 +144,7 @@ void KeyboardFrameToStandIn(benchmark::State& state)
             state.SkipWithError("the keyboard thread did not open COM1");
             keyboards.SetActive(false);
             keyboards.Terminate();
-            session.Stop();
+            session.Connection().Stop();
             return;
         }
 
@@ -166,7 +168,7 @@ void KeyboardFrameToStandIn(benchmark::State& state)
         keyboards.SetActive(false);
         keyboards.Terminate();
     }
-    session.Stop();
+    session.Connection().Stop();
 }
 
 // The bare reader: one thread blocks on the near end and hands each whole frame back to the writer.

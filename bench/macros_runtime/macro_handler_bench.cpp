@@ -28,7 +28,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/userserver/user_server_connection.h"
 
 #include <benchmark/benchmark.h>
@@ -77,14 +79,14 @@ TKovaServer* macroBenchServer(vms_common::kova_core_client::TKovaServerList& lis
     auto* session = new TKovaServer();
     session->SetHost("127.0.0.1");
     session->serverId = id;
-    session->devices->lock();
+    session->Lists().devices->lock();
     for (int camera = 1; camera <= cameras; ++camera) {
         auto* record = new vms_common::kova_core::TDeviceSettings();
         record->serverId = id;
         record->id->setValue(camera);
-        session->devices->add(record);
+        session->Lists().devices->add(record);
     }
-    session->devices->unlock();
+    session->Lists().devices->unlock();
     kova::TWriteLocker writer(*list.lock);
     list.AddServer(session);
     return session;
@@ -185,7 +187,7 @@ void MacroHandlerQueueReference(benchmark::State& state)
                 benchmark::DoNotOptimize(found->second(*item));
             } else {
                 kova::TReadLocker reader(*fixture.servers.list.lock);
-                fixture.oneCamera->ExecuteServerAction(*item);
+                fixture.oneCamera->Commands().ExecuteServerAction(*item);
             }
         }
     }

@@ -36,6 +36,8 @@
 #include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
@@ -190,10 +192,11 @@ struct PlaybackBenchRig {
         session->SetPorts(server->commandPort(), server->streamPort());
         session->SetClientIdentity(77, "Bench desk");
         servers->AddServer(owned.release());
-        ready = session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                 vms_common::network::NVMessageClient::LoggedIn);
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        ready =
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         // The settings, the device list and the stream connection (the pictures' way back) registered.
         ready = ready && posts.waitFor(24) && posts.waitFor(3) &&
                 server->waitForPacket(0x20020001, std::chrono::seconds(10)).has_value();

@@ -11,6 +11,8 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +71,7 @@ struct LayoutBenchServers {
         for (size_t s = 0; s < 2; ++s) {
             threads[s] = std::thread([this, s] {
                 for (const auto& packet : packets[s]) {
-                    sessions[s].DispatchPacket(*packet);
+                    sessions[s].Dispatch().DispatchPacket(*packet);
                 }
             });
         }
@@ -102,7 +104,7 @@ void SearchLayoutTenThousandEvents(benchmark::State& state)
     // The search asks for the day the servers' events lie in.
     search.setDateTimeRange(kova::TDateTime(46000.0), kova::TDateTime(46001.0));
     for (TKovaServer& session : servers.sessions) {
-        session.onSignalViewer = [&search](SignalViewer& signal) { search.handleSignal(signal); };
+        session.Callbacks().onSignalViewer = [&search](SignalViewer& signal) { search.handleSignal(signal); };
     }
     for (auto _ : state) {
         search.search();
@@ -116,7 +118,7 @@ void SearchLayoutTenThousandEvents(benchmark::State& state)
         }
     }
     for (TKovaServer& session : servers.sessions) {
-        session.onSignalViewer = nullptr;
+        session.Callbacks().onSignalViewer = nullptr;
     }
 }
 
@@ -128,7 +130,7 @@ void SearchLayoutBareSessionsReference(benchmark::State& state)
     std::mutex mutex;
     std::vector<KovaSearchResultsTableModel::Result> results;
     for (TKovaServer& session : servers.sessions) {
-        session.onSignalViewer = [&](SignalViewer& signal) {
+        session.Callbacks().onSignalViewer = [&](SignalViewer& signal) {
             auto record = std::make_shared<SignalViewer>(signal);
             // The names as a tab without a server list gives them.
             record->serverName = "-";
@@ -152,7 +154,7 @@ void SearchLayoutBareSessionsReference(benchmark::State& state)
     }
     table.clear();
     for (TKovaServer& session : servers.sessions) {
-        session.onSignalViewer = nullptr;
+        session.Callbacks().onSignalViewer = nullptr;
     }
 }
 

@@ -25,6 +25,8 @@
 #include "common/server_link/clips/event_clip_parts.h"
 #include "common/server_link/server/event_clip_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_clips.h"
@@ -92,14 +94,14 @@ void BM_ClipClientChunkedDownload64MiB(benchmark::State& state)
     TKovaServer session;
     session.SetHost("127.0.0.1");
     session.SetPorts(peer.server.commandPort(), peer.server.streamPort());
-    if (!session.Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                         NVMessageClient::LoggedIn)) {
+    if (!session.Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                      NVMessageClient::LoggedIn)) {
         state.SkipWithError("no login");
         return;
     }
     // Packets are handled in order: a download requested after the feature message uses chunks.
     session.EventClips().cancelClipBuilding(0);
-    if (!session.serverFeatures.contains("chunked_clip")) {
+    if (!session.Lists().serverFeatures.contains("chunked_clip")) {
         state.SkipWithError("no chunked_clip feature");
         return;
     }
@@ -112,7 +114,7 @@ void BM_ClipClientChunkedDownload64MiB(benchmark::State& state)
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kClipBenchChunks * kClipBenchChunkSize);
-    session.Stop();
+    session.Connection().Stop();
 }
 BENCHMARK(BM_ClipClientChunkedDownload64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 

@@ -32,6 +32,10 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_dispatch.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -45,6 +49,7 @@ namespace {
 
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::NVMessageClient;
 using vms_common::network::TNVPacket;
@@ -124,16 +129,16 @@ void runSessions(benchmark::State& state, int servers)
             session->SetHost("127.0.0.1");
             session->SetPorts(peer->server.commandPort(), peer->server.streamPort());
             session->SetTaskExecutor(executor);
-            session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                             NVMessageClient::NoWait);
-            session->SendStartupRequest(TKovaServer::StartupServerSettings);
-            session->SendStartupRequest(TKovaServer::StartupDeviceList);
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          NVMessageClient::NoWait);
+            session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+            session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
             sessions.push_back(std::move(session));
         }
         lists.waitFor(servers);
         const vexor::bench::PausedWork teardown(state);
         for (auto& session : sessions) {
-            session->Stop();
+            session->Connection().Stop();
         }
         sessions.clear();
     }
@@ -327,7 +332,7 @@ void BM_PictureThroughStreamStepToFourSubscribers(benchmark::State& state)
     picture.setStream(std::move(stream));
     const uint64_t before = vexor::test::allocationCount();
     for (auto _ : state) {
-        session.ProcessStreamPacket(picture);
+        session.Dispatch().ProcessStreamPacket(picture);
     }
     state.counters["allocations_per_picture"] =
         static_cast<double>(vexor::test::allocationCount() - before) / static_cast<double>(state.iterations());
@@ -368,12 +373,12 @@ void runDeviceListReply(benchmark::State& state, bool onExecutor)
     for (auto _ : state) {
         {
             const vexor::bench::PausedWork emptied(state);
-            session.devices->lock();
-            session.devices->clear();
-            session.devices->unlock();
+            session.Lists().devices->lock();
+            session.Lists().devices->clear();
+            session.Lists().devices->unlock();
         }
         const uint64_t before = vexor::test::allocationCount();
-        session.DispatchPacket(packet);
+        session.Dispatch().DispatchPacket(packet);
         allocations += vexor::test::allocationCount() - before;
     }
     // What a camera's record costs beside its text's ini: it makes only the parameters its text names.

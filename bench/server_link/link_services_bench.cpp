@@ -26,6 +26,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -101,8 +102,8 @@ void BM_RequestImage1080pFullSizeJpeg(benchmark::State& state)
     TKovaServer session;
     session.SetHost("127.0.0.1");
     session.SetPorts(server.commandPort(), server.streamPort());
-    if (!session.Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                         NVMessageClient::LoggedIn)) {
+    if (!session.Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                      NVMessageClient::LoggedIn)) {
         state.SkipWithError("no login");
         return;
     }
@@ -120,7 +121,7 @@ void BM_RequestImage1080pFullSizeJpeg(benchmark::State& state)
         bytes = jpeg.size();
     }
     state.counters["jpeg_bytes"] = static_cast<double>(bytes);
-    session.Stop();
+    session.Connection().Stop();
 }
 BENCHMARK(BM_RequestImage1080pFullSizeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 

@@ -14,6 +14,7 @@
 #include "common/model/analytics/vca/xml/vca_xml_converter.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
@@ -115,7 +116,7 @@ struct VcaReloadSite {
             problem = "the session did not log in";
             return;
         }
-        session->SendStartupRequest(vcalink::TKovaServer::StartupServerSettings);
+        session->Commands().SendStartupRequest(vcalink::KovaServerCommands::StartupServerSettings);
         if (!QTest::qWaitFor([&] { return session->ServerId() == kVcaReloadServer; }, 30000)) {
             problem = "the session did not learn the server id";
             return;

@@ -15,6 +15,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -55,7 +56,7 @@ struct ConversionBenchSite {
                 device->serverId = server->ServerId();
                 device->id->setValue(d);
                 device->CameraName->setText("Camera " + std::to_string(s) + "-" + std::to_string(d));
-                server->devices->add(device);
+                server->Lists().devices->add(device);
             }
             kova::TWriteLocker writer(*servers.lock);
             servers.AddServer(server);
@@ -122,9 +123,9 @@ void ServerAndDeviceLookupsReference(benchmark::State& state)
         for (const auto& [serverId, deviceId] : site.lookups) {
             kova::TReadLocker reader(*servers.lock);
             TKovaServer* server = servers.FindById(serverId);
-            server->devices->lockShared();
-            found += server->devices->findById(deviceId) != nullptr ? 1 : 0;
-            server->devices->unlockShared();
+            server->Lists().devices->lockShared();
+            found += server->Lists().devices->findById(deviceId) != nullptr ? 1 : 0;
+            server->Lists().devices->unlockShared();
         }
         benchmark::DoNotOptimize(found);
     }

@@ -10,6 +10,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QString>
 
@@ -70,7 +71,7 @@ struct PagesBenchSite {
                 device->serverId = static_cast<uint64_t>(s);
                 device->id->setValue(d);
                 device->CameraName->setText("Camera " + std::to_string(s) + "." + std::to_string(d));
-                server->devices->add(device);
+                server->Lists().devices->add(device);
             }
             {
                 kova::TWriteLocker writer(*servers.lock);

@@ -8,6 +8,7 @@
 #include "client/macros/pages/server_macros_config_ctrl.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/macro/kova_macro.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ void ServerMacrosRebuild500(benchmark::State& state)
     page.server = site.first;
     page.serverId = 1;
     page.init();
-    page.macroList = site.first->macros.get();
+    page.macroList = site.first->Lists().macros.get();
     page.listModel.setMacros(loadedRows());
     for (auto _ : state) {
         page.rebuildMacros();

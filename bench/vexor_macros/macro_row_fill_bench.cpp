@@ -12,6 +12,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -37,7 +38,7 @@ struct RowFillBenchSite {
             device->serverId = 5;
             device->id->setValue(d);
             device->CameraName->setText("Camera " + std::to_string(d));
-            server->devices->add(device);
+            server->Lists().devices->add(device);
         }
         {
             kova::TWriteLocker writer(*servers.lock);

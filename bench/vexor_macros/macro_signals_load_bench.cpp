@@ -19,6 +19,7 @@
 #include "common/network/utils/network_adapter_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +64,7 @@ struct SignalsLoadSite {
                 device->id->setValue(d);
                 device->CameraName->setText("Camera " + std::to_string(s) + "." + std::to_string(d));
                 device->MivelActive->setValue(d % 50 == 0);
-                server->devices->add(device);
+                server->Lists().devices->add(device);
             }
             for (int m = 1; m <= kSignalsLoadModules; ++m) {
                 auto* module = new vms_common::kova_core::AdamIOSettings();
@@ -71,7 +72,7 @@ struct SignalsLoadSite {
                 module->setId(1000 + m);
                 module->setDeviceName("Module " + std::to_string(s) + "." + std::to_string(m));
                 module->setDeviceType(m % 2 == 0 ? "Wago" : "6060");
-                server->ioDevices->items->Add(module);
+                server->Lists().ioDevices->items->Add(module);
             }
             {
                 kova::TWriteLocker writer(*servers.lock);

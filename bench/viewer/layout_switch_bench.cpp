@@ -33,7 +33,9 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/recording_server_link.h"
@@ -284,8 +286,8 @@ struct SwitchWorld {
             error = "no login at the stand-in";
             return;
         }
-        session->SendStartupRequest(switch_engine::TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(switch_engine::TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(switch_engine::KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(switch_engine::KovaServerCommands::StartupDeviceList);
         requests = std::make_unique<switch_engine::RemoteServersRequestService>(*servers);
         if (!switchWaitFor([&] { return requests->hasDevice(kSwitchServer, 2 * kSwitchMostPanels); })) {
             error = "the stand-in's cameras did not arrive";
@@ -296,12 +298,13 @@ struct SwitchWorld {
         namespace status = switch_engine::status;
         status::StatusList::get(status::kServerConnectionStatusType)
             .set(std::to_string(kSwitchServer), kova::kServerOk, status::kServerConnectionStatusType);
-        session->devices->lockShared();
-        for (int32_t i = 0; i < session->devices->count(); ++i) {
+        session->Lists().devices->lockShared();
+        for (int32_t i = 0; i < session->Lists().devices->count(); ++i) {
             status::StatusList::get(status::kDeviceStatusType)
-                .set(session->devices->get(i)->CameraUid->getText(), kova::kCameraNormal, status::kDeviceStatusType);
+                .set(session->Lists().devices->get(i)->CameraUid->getText(), kova::kCameraNormal,
+                     status::kDeviceStatusType);
         }
-        session->devices->unlockShared();
+        session->Lists().devices->unlockShared();
         engine = std::make_unique<switch_engine::ClientEngine>(4);
         service = std::make_shared<switch_engine::ClientMediaService>(*engine, 0, *requests);
         layouts.hooks().mediaService = service;

@@ -16,6 +16,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/thumbnails/image_requester.h"
@@ -330,7 +331,7 @@ void MainObjectEvents::sendSignalToServer(vms_common::kova_core::TSignal& signal
     }
     vms_common::network::TNVPacket packet(kLatencySignalCommand);
     signal.writeTo(packet, kLatencySignalCommand);
-    list.front()->SendPacket(&packet);
+    list.front()->Connection().SendPacket(&packet);
 }
 
 // ---- The main controller's entry points

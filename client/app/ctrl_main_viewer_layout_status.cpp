@@ -7,6 +7,7 @@
 #include "common/base/strings/string_list.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
@@ -211,7 +212,7 @@ void TCtrlMainViewer::sendLayoutReport()
         if (taken && !layoutReportForced) {
             continue;
         }
-        if (server->SendLayoutStatus(clientId, text, layoutReportForced)) {
+        if (server->Commands().SendLayoutStatus(clientId, text, layoutReportForced)) {
             if (!taken) {
                 reportedTo_.push_back(server);
             }

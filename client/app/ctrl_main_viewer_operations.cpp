@@ -24,6 +24,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/timeline/timeline_cache_client.h"
 #include "common/system/logger/logger.h"
@@ -37,6 +38,7 @@ namespace {
 
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 
 // The commands that load the viewer macros' data from a server.
@@ -960,10 +962,10 @@ void TCtrlMainViewer::setupTabChanged(const std::string& tab)
     if (viewerMacrosConfigCtrl) {
         viewerMacrosConfigCtrl->setServer(currentServer, currentServer->ServerId());
     }
-    currentServer->SendStartupRequest(TKovaServer::StartupDeviceList);
-    currentServer->SendStartupRequest(TKovaServer::StartupMacroList);
-    currentServer->SendCommand(kOperationsMacroDataCommand);
-    currentServer->SendStartupRequest(TKovaServer::StartupActiveProfile);
+    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
+    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
+    currentServer->Commands().SendCommand(kOperationsMacroDataCommand);
+    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupActiveProfile);
 }
 
 void TCtrlMainViewer::setCounterStatusHandler(

@@ -5,6 +5,7 @@
 #include "common/model/analytics/persons/person.h"
 #include "common/model/analytics/persons/person_list.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <memory>
 
@@ -15,10 +16,10 @@ void TCtrlMainViewer::serverPersonsReceived(vms_common::kova_core_client::TKovaS
     }
     vms_common::kova_core::TPersonList persons(true);
     {
-        kova::TReadLocker reader(*server->textList->lock);
-        for (int i = 0; i < server->textList->Count(); ++i) {
+        kova::TReadLocker reader(*server->Lists().textList->lock);
+        for (int i = 0; i < server->Lists().textList->Count(); ++i) {
             auto person = std::make_unique<vms_common::kova_core::TPerson>();
-            person->fromText(*(*server->textList)[i]);
+            person->fromText(*(*server->Lists().textList)[i]);
             persons.Add(person.release());
         }
     }

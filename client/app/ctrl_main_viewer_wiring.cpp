@@ -40,7 +40,10 @@
 #include "common/network/utils/network_adapter_list.h"
 #include "common/recorded_video/playback/playback_remote.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
@@ -53,6 +56,7 @@ namespace {
 
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
@@ -405,27 +409,27 @@ void TCtrlMainViewer::selectServer(TKovaServer* server)
     if (ctrlLayoutMatch) {
         refillDeviceNames(ctrlLayoutMatch->deviceNames());
     }
-    server->SendStartupRequest(TKovaServer::StartupPersonList);
+    server->Commands().SendStartupRequest(KovaServerCommands::StartupPersonList);
     requestMatchList();
     // New persons of the database layout expire after the chosen server's period.
-    if (personClient && server->settings) {
-        server->settings->lockRead();
-        personClient->setExpirationDays(static_cast<int>(server->settings->PersonExpirationDate->getValue()));
-        server->settings->unlockRead();
+    if (personClient && server->Lists().settings) {
+        server->Lists().settings->lockRead();
+        personClient->setExpirationDays(static_cast<int>(server->Lists().settings->PersonExpirationDate->getValue()));
+        server->Lists().settings->unlockRead();
     }
 }
 
 void TCtrlMainViewer::requestMatchList()
 {
     if (currentServer != nullptr) {
-        currentServer->RequestMatchList();
+        currentServer->Commands().RequestMatchList();
     }
 }
 
 void TCtrlMainViewer::requestReferenceImage(int personId)
 {
     if (currentServer != nullptr) {
-        currentServer->RequestRefImage(personId);
+        currentServer->Commands().RequestRefImage(personId);
     }
 }
 
@@ -434,7 +438,7 @@ void TCtrlMainViewer::requestPersonSearch(kova::StringList* first, kova::StringL
     if (currentServer == nullptr || first == nullptr || second == nullptr) {
         return;
     }
-    currentServer->SendListTexts(*first, *second, value, flag);
+    currentServer->Commands().SendListTexts(*first, *second, value, flag);
 }
 
 void TCtrlMainViewer::sendPersonCommand(int personId)
@@ -445,7 +449,7 @@ void TCtrlMainViewer::sendPersonCommand(int personId)
     TNVPacket packet(kWiringPersonCommand);
     wiringAddInt(packet, kWiringPersonIdField, personId);
     packet.finish();
-    currentServer->SendPacket(&packet);
+    currentServer->Connection().SendPacket(&packet);
 }
 
 void TCtrlMainViewer::sendMatchCommand(vms_common::kova_core::TKovaMatch* match)
@@ -460,7 +464,7 @@ void TCtrlMainViewer::sendMatchCommand(vms_common::kova_core::TKovaMatch* match)
     TNVPacket packet(kWiringMatchCommand);
     wiringAddInt(packet, kWiringMatchIdField, match->id());
     packet.finish();
-    server->SendPacket(&packet);
+    server->Connection().SendPacket(&packet);
 }
 
 void TCtrlMainViewer::sendPersonImage(vms_common::kova_core::TDatabaseImage* image)
@@ -486,13 +490,13 @@ void TCtrlMainViewer::sendPersonImage(vms_common::kova_core::TDatabaseImage* ima
     wiringAddInt(packet, kWiringImageIndexField, 0);
     wiringAddInt(packet, kWiringAngleField, image->rotation);
     packet.finish();
-    currentServer->SendPacket(&packet);
+    currentServer->Connection().SendPacket(&packet);
 }
 
 void TCtrlMainViewer::sendPacketToCurrentServer(TNVPacket* packet)
 {
     if (currentServer != nullptr && packet != nullptr) {
-        currentServer->SendPacket(packet);
+        currentServer->Connection().SendPacket(packet);
     }
 }
 
@@ -503,7 +507,7 @@ bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
     }
     if (serverId == 0) {
         for (TKovaServer* server : serverObjects()) {
-            server->SendPacket(packet);
+            server->Connection().SendPacket(packet);
         }
         return true;
     }
@@ -517,11 +521,11 @@ bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
         if (resolved == nullptr) {
             return false;
         }
-        resolved->SendPacket(packet);
+        resolved->Connection().SendPacket(packet);
         return true;
     }
     if (wiringHolds(kWiringOwnSearches, command)) {
-        server->SendPacket(packet);
+        server->Connection().SendPacket(packet);
         return true;
     }
     return false;
@@ -754,8 +758,8 @@ void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
     std::string text;
     {
         // Written under the write lock: the list's readers on other threads never see a half-written device.
-        WiringDeviceListWriter writer(*server->devices);
-        vms_common::kova_core::TDeviceSettings* device = server->devices->findById(deviceId);
+        WiringDeviceListWriter writer(*server->Lists().devices);
+        vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->findById(deviceId);
         if (device == nullptr) {
             return;
         }
@@ -778,10 +782,10 @@ void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
     wiringAddInt(settings, kDeviceIdField, deviceId);
     vms_common::network::NVPacketTextWriter(settings).write(*sealed);
     settings.finish();
-    server->SendPacket(&settings);
+    server->Connection().SendPacket(&settings);
     TNVPacket saved(kSettingsSavedCommand);
     saved.finish();
-    server->SendPacket(&saved);
+    server->Connection().SendPacket(&saved);
 }
 
 void TCtrlMainViewer::addBookmark()

@@ -5,6 +5,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <utility>
 
@@ -38,12 +39,12 @@ bool LiveDeviceConfigLookup::findDevice(const std::string& uid, uint64_t& server
     }
     kova::TReadLocker reader(*list->lock);
     for (vms_common::kova_core_client::TKovaServer* server : *list) {
-        if (server == nullptr || !server->devices) {
+        if (server == nullptr || !server->Lists().devices) {
             continue;
         }
-        const LiveLookupSharedList shared(*server->devices);
-        for (int32_t i = 0; i < server->devices->count(); ++i) {
-            const vms_common::kova_core::TDeviceSettings* device = server->devices->get(i);
+        const LiveLookupSharedList shared(*server->Lists().devices);
+        for (int32_t i = 0; i < server->Lists().devices->count(); ++i) {
+            const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->get(i);
             if (device == nullptr) {
                 continue;
             }

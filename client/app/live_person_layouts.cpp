@@ -6,6 +6,7 @@
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/process/plavik_data.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <string>
 #include <utility>
@@ -294,14 +295,14 @@ bool LiveLayoutMatch::isActive() const
 void LiveLayoutMatch::matchReceived(uint64_t serverId)
 {
     if (vms_common::kova_core_client::TKovaServer* server = serverOf(serverId); server != nullptr) {
-        match_->showMatches(server->matches.get());
+        match_->showMatches(server->Lists().matches.get());
     }
 }
 
 void LiveLayoutMatch::plateMatchReceived(uint64_t serverId)
 {
     if (vms_common::kova_core_client::TKovaServer* server = serverOf(serverId); server != nullptr) {
-        match_->matchImageReceived(*server->mapImage);
+        match_->matchImageReceived(*server->Lists().mapImage);
     }
 }
 

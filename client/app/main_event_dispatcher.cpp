@@ -20,7 +20,9 @@
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "common/server_link/timeline/timeline_data_cache.h"
 #include "common/system/logger/logger.h"
@@ -505,11 +507,11 @@ bool MainEventDispatcher::dispatch(int code, uint64_t value1, uint64_t value2)
                 setup->processSettingsRequested(deviceId);
             }
             std::string uid;
-            server->devices->lockShared();
-            if (const vms_common::kova_core::TDeviceSettings* device = server->devices->findById(deviceId)) {
+            server->Lists().devices->lockShared();
+            if (const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->findById(deviceId)) {
                 uid = device->CameraUid != nullptr ? device->CameraUid->getText() : std::string();
             }
-            server->devices->unlockShared();
+            server->Lists().devices->unlockShared();
             if (!uid.empty() && clearDeviceThumbnail) {
                 clearDeviceThumbnail(uid);
             }
@@ -790,7 +792,7 @@ void MainEventDispatcher::serverSettingsReceived(uint64_t value)
     // The server list may have dropped the server meanwhile (serverIdReceived runs the selection).
     server = serverOf(value);
     if (server != nullptr && connectionStatus != nullptr) {
-        connectionStatus->connectionStatusChanged(server, server->IsConnected());
+        connectionStatus->connectionStatusChanged(server, server->Connection().IsConnected());
     }
     if (viewerCtrl != nullptr) {
         viewerCtrl->reportCurrentLayout(false);

@@ -12,6 +12,8 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_widgets_application.h"
 
@@ -49,7 +51,7 @@ struct SearchFuzzTabs {
         for (CtrlSearchBasic* tab : tabs()) {
             tab->setSearchedSpanUnbounded();
         }
-        session.onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
+        session.Callbacks().onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
             for (CtrlSearchBasic* tab : tabs()) {
                 tab->addSignal(signal);
             }
@@ -101,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream->write(built.stream()->memory(), static_cast<int>(built.stream()->size()));
     vms_common::network::TNVPacket received(vms_common::network::makeOwnedNVStream());
     fuzzCheck(received.setStream(std::move(stream)));
-    fuzzTabs->session.DispatchPacket(received);
+    fuzzTabs->session.Dispatch().DispatchPacket(received);
 
     for (CtrlSearchBasic* tab : fuzzTabs->tabs()) {
         // A tab that accepts a conversation whose value names no two stations keeps the value as it came; the

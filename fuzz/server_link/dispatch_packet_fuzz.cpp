@@ -10,6 +10,8 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "tests/fakes/ignoring_server_message_handler.h"
 
@@ -22,9 +24,9 @@ struct DispatchFuzzSession {
     {
         subscription = fanOut.subscribe(std::make_shared<DispatchFuzzSink>());
         session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
-        session.onSignal = [](std::unique_ptr<vms_common::kova_core_client::SignalViewer>) {};
-        session.onEventText = [](uint64_t, int32_t, const std::string&) {};
-        session.onServerText = [](const std::string&) {};
+        session.Callbacks().onSignal = [](std::unique_ptr<vms_common::kova_core_client::SignalViewer>) {};
+        session.Callbacks().onEventText = [](uint64_t, int32_t, const std::string&) {};
+        session.Callbacks().onServerText = [](const std::string&) {};
         session.isMaster = true;
         session.versionOk = true;
     }
@@ -46,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     fuzz->session.isMaster = true;
-    fuzz->session.DispatchPacket(packet);
+    fuzz->session.Dispatch().DispatchPacket(packet);
     return 0;
 }

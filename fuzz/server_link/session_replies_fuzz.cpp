@@ -10,31 +10,34 @@
 #include "common/model/analytics/images/database_image.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_image_request.h"
 
 namespace {
 
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 
 struct RepliesFuzzSession {
     RepliesFuzzSession()
     {
-        session.onDatabaseImage = [](uint64_t, vms_common::kova_core::TDatabaseImage& image) {
+        session.Callbacks().onDatabaseImage = [](uint64_t, vms_common::kova_core::TDatabaseImage& image) {
             volatile size_t size = image.jpegData().size();
             (void)size;
         };
-        session.onDataBlocks = [](uint64_t, int32_t, const std::vector<TKovaServer::DataBlock>& blocks) {
+        session.Callbacks().onDataBlocks = [](uint64_t, int32_t, const std::vector<kova_server::DataBlock>& blocks) {
             volatile size_t count = blocks.size();
             (void)count;
         };
-        session.onDateTimeRanges = [](uint64_t, const std::vector<TKovaServer::DateTimeRange>&, int32_t) {};
-        session.onBinaryInfo = [](int32_t, const TKovaServer::BinaryInfo* info) {
+        session.Callbacks().onDateTimeRanges = [](uint64_t, const std::vector<kova_server::DateTimeRange>&, int32_t) {};
+        session.Callbacks().onBinaryInfo = [](int32_t, const kova_server::BinaryInfo* info) {
             if (info != nullptr) {
                 volatile size_t size = info->blocks[0].size() + info->blocks[1].size() + info->blocks[2].size();
                 (void)size;
             }
         };
-        session.onSignalViewer = [](vms_common::kova_core_client::SignalViewer&) {};
+        session.Callbacks().onSignalViewer = [](vms_common::kova_core_client::SignalViewer&) {};
         session.versionOk = true;
     }
     TKovaServer session;
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!packet.setStream(std::move(stream))) {
         return 0;
     }
-    fuzz->session.DispatchPacket(packet);
+    fuzz->session.Dispatch().DispatchPacket(packet);
     // The image reply is also read whatever its command says.
     fuzz->session.ImageRequests().ProcessReply(packet);
     return 0;

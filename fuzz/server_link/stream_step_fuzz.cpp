@@ -7,6 +7,7 @@
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "tests/fakes/ignoring_server_message_handler.h"
 
@@ -50,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!packet.setStream(std::move(stream))) {
         return 0;
     }
-    fuzz->session.ProcessStreamPacket(packet);
+    fuzz->session.Dispatch().ProcessStreamPacket(packet);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "common/media/tags/video_tag.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/fakes/ignoring_server_message_handler.h"
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     fuzz->sink->received = false;
-    fuzz->session.DispatchPacket(received);
+    fuzz->session.Dispatch().DispatchPacket(received);
     fuzzCheck(fuzz->sink->received);
     const TagReceptionFuzzSink& tag = *fuzz->sink;
     fuzzCheck(tag.end == 0 || tag.start != 0);

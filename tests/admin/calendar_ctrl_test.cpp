@@ -7,6 +7,7 @@
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/calendar/profile_calendar.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -180,10 +181,10 @@ TEST_F(CalendarCtrlTest, ARevertNeverBringsAnotherServersCalendar)
 {
     TKovaServer a;
     TKovaServer b;
-    ASSERT_NE(a.calendar, nullptr);
-    a.calendar->setCalendarIniText(kCalendarWeek);
+    ASSERT_NE(a.Lists().calendar, nullptr);
+    a.Lists().calendar->setCalendarIniText(kCalendarWeek);
     ctrl.setServer(&a);
-    EXPECT_EQ(ctrl.savedText(), a.calendar->getCalendarIniText());
+    EXPECT_EQ(ctrl.savedText(), a.Lists().calendar->getCalendarIniText());
     ctrl.setActive(true);
 
     // Server B is chosen; its calendar arrives while the page is unmodified and becomes the saved text.

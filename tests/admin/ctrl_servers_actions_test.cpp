@@ -14,7 +14,10 @@
 #include "common/model/server/server_info_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/thumbnails/posted_server_image.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/messages/message_poster.h"
@@ -131,8 +134,8 @@ void caSetServerMessage(TKovaServer& server, int32_t code, int32_t severity)
     packet.addField(0x40110005, &code, 4, vms_common::network::NVKind::Field);
     packet.finish();
     vms_common::network::TNVPacket parsed(packet);
-    server.DispatchPacket(parsed);
-    ASSERT_EQ(server.GetServerMessage().code, code);
+    server.Dispatch().DispatchPacket(parsed);
+    ASSERT_EQ(server.Lists().GetServerMessage().code, code);
 }
 
 const char* const kCaThree =
@@ -518,7 +521,7 @@ TEST(CtrlServersEvents, ASignalIsCompletedOnTheUiThreadAndOneOfAServerGoneMeanwh
         }
         return viewer;
     };
-    server->onSignal(signal(77, 5, ""));
+    server->Callbacks().onSignal(signal(77, 5, ""));
     EXPECT_TRUE(received.empty()) << "nothing runs on the network thread";
     ASSERT_EQ(poster.posts.size(), 1U);
     EXPECT_EQ(poster.posts[0].first, 112);
@@ -526,13 +529,13 @@ TEST(CtrlServersEvents, ASignalIsCompletedOnTheUiThreadAndOneOfAServerGoneMeanwh
     EXPECT_EQ(received, std::vector<std::string>{"Yard/Gate/Yard/Gate"});
 
     received.clear();
-    server->onSignal(signal(77, 0, ""));
-    server->onSignal(signal(77, 5, "Kept"));
+    server->Callbacks().onSignal(signal(77, 0, ""));
+    server->Callbacks().onSignal(signal(77, 5, "Kept"));
     poster.runFunctions();
     EXPECT_EQ(received, (std::vector<std::string>{"Yard//Yard/", "Yard/Kept/Yard/"}));
 
     received.clear();
-    server->onSignal(signal(77, 5, ""));
+    server->Callbacks().onSignal(signal(77, 5, ""));
     fixture.servers.clearServers();
     poster.runFunctions();
     EXPECT_TRUE(received.empty()) << "the server left the list before the post ran";
@@ -547,8 +550,8 @@ TEST(CtrlServersEvents, ImagesGoToTheUiThreadWithTheServersIdAndACopy)
     vms_common::kova_core::TDatabaseImage image;
     image.id = 9;
     image.deviceId = 5;
-    server->onDatabaseImage(77, image);
-    server->onDeviceImage(77, image);
+    server->Callbacks().onDatabaseImage(77, image);
+    server->Callbacks().onDeviceImage(77, image);
     image.deviceId = 6;
     ASSERT_EQ(poster.posts.size(), 2U);
     EXPECT_EQ(poster.posts[0].first, CtrlServers::kPostThumbnailImage);

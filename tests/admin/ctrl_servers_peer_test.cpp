@@ -16,7 +16,10 @@
 #include "common/network/payload/payload_login_records.h"
 #include "common/network/payload/payload_members.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/server_login_choice.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
@@ -307,12 +310,12 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
     std::condition_variable changed;
     bool up = false;
     bool ready = false;
-    session->onConnectionChanged = [&](TKovaServer*, bool connected) {
+    session->Callbacks().onConnectionChanged = [&](TKovaServer*, bool connected) {
         std::lock_guard<std::mutex> lock(mutex);
         up = connected;
         changed.notify_all();
     };
-    session->onClientHandlerReady = [&](TKovaServer*) {
+    session->Callbacks().onClientHandlerReady = [&](TKovaServer*) {
         std::lock_guard<std::mutex> lock(mutex);
         ready = true;
         changed.notify_all();
@@ -323,7 +326,7 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return up; }));
     }
-    EXPECT_FALSE(offline->IsConnected());
+    EXPECT_FALSE(offline->Connection().IsConnected());
     EXPECT_FALSE(servers.sessions().allConnectedServersReady()) << "the connected server is not ready yet";
     standin.push(NvRecordingServer::Channel::Command, NvRecordingServer::commandBytes(0x400102AD));
     {
@@ -356,9 +359,9 @@ TEST(CtrlServers_peer, EachConnectionAsksForTheSettingsThenTheDeviceAndProfileLi
         session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     const auto listed = [&] {
-        session->devices->lockShared();
-        const int32_t count = session->devices->count();
-        session->devices->unlockShared();
+        session->Lists().devices->lockShared();
+        const int32_t count = session->Lists().devices->count();
+        session->Lists().devices->unlockShared();
         return count;
     };
     servers.sessions().connectServer(session);
@@ -403,8 +406,8 @@ TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
             one = servers.addNewServer("127.0.0.1", 0, first.streamPort());
             two = servers.addNewServer("127.0.0.1", 0, second.streamPort());
         }
-        one->Connection().setReconnectPause(20);
-        two->Connection().setReconnectPause(20);
+        one->Connection().Client().setReconnectPause(20);
+        two->Connection().Client().setReconnectPause(20);
         const size_t firstBefore = first.received(0x400200DB).size();
         const size_t secondBefore = second.received(0x400200DB).size();
         servers.setCommandPort(first.commandPort());
@@ -610,7 +613,7 @@ TEST(CtrlServers_peer, SignalsPushedWhileServersAreDeletedAndInfosRebuiltReachTh
     }
     for (size_t i = 0; i < sessions.size(); ++i) {
         sessions[i]->serverId = 41 + i;
-        sessions[i]->Connect(createServerAuthenticator(*sessions[i]), 0);
+        sessions[i]->Connection().Connect(createServerAuthenticator(*sessions[i]), 0);
     }
     for (const auto& standin : standins) {
         ASSERT_NE(cspAuthorizedUser(*standin, 0), "none");

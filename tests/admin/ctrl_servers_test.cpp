@@ -11,7 +11,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/discovery/device_description.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 #include "tests/common/recording_log_sink.h"
@@ -355,7 +357,7 @@ TEST(CtrlServersList, ANewServerHasAFreshIdItsHostAsDescriptionAndIsNotConnected
     EXPECT_EQ(added->Host(), "10.0.0.9");
     EXPECT_EQ(added->GetDescription(), "10.0.0.9");
     EXPECT_EQ(added->OpenApiPort(), 443U);
-    EXPECT_FALSE(added->IsConnected());
+    EXPECT_FALSE(added->Connection().IsConnected());
     EXPECT_EQ(csSessions(servers), std::vector<TKovaServer*>{added});
 }
 
@@ -508,17 +510,17 @@ TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
     csNumberSessions(servers, 5);
     int nextId = 1;
     for (TKovaServer* server : csSessions(servers)) {
-        server->devices->lock();
+        server->Lists().devices->lock();
         for (int i = 0; i < 2; ++i) {
             auto* device = new vms_common::kova_core::TDeviceSettings();
             device->id->setValue(nextId);
             device->LocationName->setText("Hall " + std::to_string(nextId));
             device->CameraAddress->setText("10.1.1." + std::to_string(nextId));
             device->StreamUri->setText("rtsp://cam" + std::to_string(nextId));
-            server->devices->add(device);
+            server->Lists().devices->add(device);
             ++nextId;
         }
-        server->devices->unlock();
+        server->Lists().devices->unlock();
     }
     CtrlServers::DeviceNames names(true);
     names.Add(new vms_common::kova_core_types::TDeviceNameLookup());

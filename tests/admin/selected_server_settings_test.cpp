@@ -9,6 +9,7 @@
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/server_parts_fixture.h"
 
@@ -41,9 +42,9 @@ public:
 
 std::string sssActive(TKovaServer& server)
 {
-    server.settings->lockRead();
-    const std::string text = server.settings->PlavikAvailableCountries->getText();
-    server.settings->unlockRead();
+    server.Lists().settings->lockRead();
+    const std::string text = server.Lists().settings->PlavikAvailableCountries->getText();
+    server.Lists().settings->unlockRead();
     return text;
 }
 
@@ -100,9 +101,9 @@ TEST(SelectedServerSettings, RequestsForAHostNobodyListsSendNothing)
 {
     SssOwner owner;
     TKovaServer* listed = owner.add("10.0.0.1");
-    listed->settings->lockRead();
-    const std::string before = listed->settings->ManagementServerAddress->getText();
-    listed->settings->unlockRead();
+    listed->Lists().settings->lockRead();
+    const std::string before = listed->Lists().settings->ManagementServerAddress->getText();
+    listed->Lists().settings->unlockRead();
     SelectedServerInfo unlisted;
     unlisted.host = "10.0.0.9";
     EXPECT_FALSE(owner.settings.joinCluster("10.0.0.2", 443, unlisted, "admin", "secret"));
@@ -110,9 +111,10 @@ TEST(SelectedServerSettings, RequestsForAHostNobodyListsSendNothing)
     owner.settings.leaveCluster(unlisted);
     EXPECT_EQ(owner.settings.databaseOptions("10.0.0.9").host, vms_common::database::config::Options().host);
     EXPECT_FALSE(owner.settings.isDatabaseConnected("10.0.0.9"));
-    listed->settings->lockRead();
-    EXPECT_EQ(listed->settings->ManagementServerAddress->getText(), before) << "the listed server is not touched";
-    listed->settings->unlockRead();
+    listed->Lists().settings->lockRead();
+    EXPECT_EQ(listed->Lists().settings->ManagementServerAddress->getText(), before)
+        << "the listed server is not touched";
+    listed->Lists().settings->unlockRead();
     ASSERT_TRUE(owner.settings.clusterJoinRequest("10.0.0.1").has_value());
     EXPECT_TRUE(owner.settings.clusterJoinRequest("10.0.0.1")->flag) << "not its own management server";
 }

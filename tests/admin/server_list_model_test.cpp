@@ -11,6 +11,7 @@
 #include "common/model/server/server_info_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/admin/admin_test_app.h"
 
 #include <gtest/gtest.h>
@@ -115,14 +116,14 @@ TEST(ServerListModel, TheCameraCountIsTheServersCamerasWhateverTheirAddresses)
 {
     SlmOwner owner;
     TKovaServer& server = *owner.list[0];
-    server.devices->lock();
+    server.Lists().devices->lock();
     for (int id = 1; id <= 4; ++id) {
         auto* camera = new vms_common::kova_core::TDeviceSettings();
         camera->id->setValue(id);
         camera->CameraAddress->setText("127.0.0.1");
-        server.devices->add(camera);
+        server.Lists().devices->add(camera);
     }
-    server.devices->unlock();
+    server.Lists().devices->unlock();
     owner.model.rebuild();
     const vms_common::kova_core::TKovaServerInfoList& infos = owner.model.infos();
     const vms_common::kova_core::KovaServerInfo* info = infos.findById(server.UniqueId());

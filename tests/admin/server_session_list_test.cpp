@@ -7,6 +7,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/admin/server_parts_fixture.h"
 #include "tests/common/recording_log_sink.h"
@@ -105,12 +106,12 @@ TEST(ServerSessionList, AServersTextForTheViewerReachesTheOwnerWithTheServersId)
     vms_common::network::TNVPacket packet{vms_common::network::NVStreamHandle()};
     packet.setStream(vexor::test::golden::streamOf(vexor::test::golden::bytesOf(built)));
     vexor::test::ScopedLogCapture log;
-    server->DispatchPacket(packet);
+    server->Dispatch().DispatchPacket(packet);
     EXPECT_TRUE(log->contains("debug", "CtrlServers: onEventText is not set; skipped"));
     owner.hooks.onEventText = [&heard](uint64_t serverId, int32_t macroId, const std::string& what) {
         heard.push_back(std::to_string(serverId) + " " + std::to_string(macroId) + " " + what);
     };
-    server->DispatchPacket(packet);
+    server->Dispatch().DispatchPacket(packet);
     EXPECT_EQ(heard, std::vector<std::string>{"7300 901 Gate opened"});
 }
 

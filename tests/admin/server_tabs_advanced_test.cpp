@@ -10,7 +10,9 @@
 #include "common/http/login/http_current_login.h"
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/common/scoped_env.h"
@@ -436,10 +438,10 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     }
     servers.sessions().connectServer(session);
     const auto settingsArrived = [&] {
-        session->settings->lockRead();
-        const bool arrived = session->settings->ClipsRetentionSize->getValue() == 250;
-        session->settings->unlockRead();
-        return arrived && session->IsConnected();
+        session->Lists().settings->lockRead();
+        const bool arrived = session->Lists().settings->ClipsRetentionSize->getValue() == 250;
+        session->Lists().settings->unlockRead();
+        return arrived && session->Connection().IsConnected();
     };
     ASSERT_TRUE(QTest::qWaitFor(settingsArrived, 60000));
     servers.model().select(0);
@@ -454,9 +456,9 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     EXPECT_FALSE(view.form()->laMinimumStorage->isHidden()) << "the server offers minimum storage";
     EXPECT_FALSE(servers.isModified());
 
-    session->settings->lockRead();
-    const std::string before = session->settings->toText("", false);
-    session->settings->unlockRead();
+    session->Lists().settings->lockRead();
+    const std::string before = session->Lists().settings->toText("", false);
+    session->Lists().settings->unlockRead();
     servers.screens().page()->show();
     view.form()->edPlaybackLimit->selectAll();
     QTest::keyClicks(view.form()->edPlaybackLimit, "90");
@@ -500,10 +502,10 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     ASSERT_TRUE(tab.modified);
     servers.settings().saveSettings();
     EXPECT_EQ(saved.size(), 1U);
-    session->settings->lockRead();
-    EXPECT_EQ(session->settings->DaysToStoreMatches->getValue(), 30);
-    EXPECT_EQ(session->settings->ClipsRetentionSize->getValue(), 250);
-    session->settings->unlockRead();
+    session->Lists().settings->lockRead();
+    EXPECT_EQ(session->Lists().settings->DaysToStoreMatches->getValue(), 30);
+    EXPECT_EQ(session->Lists().settings->ClipsRetentionSize->getValue(), 250);
+    session->Lists().settings->unlockRead();
     EXPECT_FALSE(tab.modified);
 
     // Revert: the session connects again and the tab shows the server's own values once they are back.
@@ -524,10 +526,10 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
         60000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            session->settings->lockRead();
-            const bool back = session->settings->PlaybackLimit->getValue() == 120;
-            session->settings->unlockRead();
-            return back && session->IsConnected();
+            session->Lists().settings->lockRead();
+            const bool back = session->Lists().settings->PlaybackLimit->getValue() == 120;
+            session->Lists().settings->unlockRead();
+            return back && session->Connection().IsConnected();
         },
         60000));
     servers.refresh();

@@ -10,7 +10,9 @@
 #include "common/http/login/http_current_login.h"
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/common/scoped_env.h"
@@ -390,9 +392,9 @@ struct PcPlainLink {
 
 std::string pcActive(vms_common::kova_core_client::TKovaServer& session)
 {
-    session.settings->lockRead();
-    std::string text = session.settings->PlavikAvailableCountries->getText();
-    session.settings->unlockRead();
+    session.Lists().settings->lockRead();
+    std::string text = session.Lists().settings->PlavikAvailableCountries->getText();
+    session.Lists().settings->unlockRead();
     return text;
 }
 
@@ -436,10 +438,10 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     servers.sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            session->settings->lockRead();
-            const bool arrived = session->settings->PlavikInstalledCountries->getText() == "NL, BE,DE";
-            session->settings->unlockRead();
-            return arrived && session->serverSettingsFlag.load() && session->IsConnected();
+            session->Lists().settings->lockRead();
+            const bool arrived = session->Lists().settings->PlavikInstalledCountries->getText() == "NL, BE,DE";
+            session->Lists().settings->unlockRead();
+            return arrived && session->serverSettingsFlag.load() && session->Connection().IsConnected();
         },
         60000));
     servers.model().select(0);
@@ -470,9 +472,9 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     EXPECT_FALSE(servers.isModified());
 
     // A save without a country change leaves the server's text as it is.
-    session->settings->lockWrite();
-    session->settings->PlavikAvailableCountries->setText("NL , DE");
-    session->settings->unlockWrite();
+    session->Lists().settings->lockWrite();
+    session->Lists().settings->PlavikAvailableCountries->setText("NL , DE");
+    session->Lists().settings->unlockWrite();
     servers.settings().saveSettings();
     EXPECT_EQ(pcActive(*session), "NL , DE");
 
@@ -496,7 +498,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     const auto rowOf = [&servers](bool connected) {
         kova::TReadLocker reader(*servers.serverList()->lock);
         for (int row = 0; row < servers.serverList()->Count(); ++row) {
-            if ((*servers.serverList())[static_cast<size_t>(row)]->IsConnected() == connected) {
+            if ((*servers.serverList())[static_cast<size_t>(row)]->Connection().IsConnected() == connected) {
                 return row;
             }
         }

@@ -11,6 +11,8 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/admin/admin_test_app.h"
@@ -77,9 +79,10 @@ protected:
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
         session->SetDescription("Recorder One");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
         // The id the server's settings would announce; the settings exchange is not what this test is about.
         session->serverId = 4711;
         {
@@ -171,7 +174,7 @@ TEST_F(SystemWarnings_peer, AcknowledgeSendsEachSelectedEventOfAKnownServer)
     // A marker command sent after it arrives after anything the acknowledgement would have sent.
     {
         kova::TReadLocker reader(*servers.lock);
-        servers.FindById(4711)->SendCommand(0x400300F5);
+        servers.FindById(4711)->Commands().SendCommand(0x400300F5);
     }
     ASSERT_TRUE(server.waitForPacket(0x400300F5, 10s));
     EXPECT_EQ(server.received(0x40110065).size(), 2u);

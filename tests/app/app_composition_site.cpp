@@ -11,6 +11,7 @@
 #include "common/model/directories/directory_sets.h"
 #include "common/model/environment/client_environment.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/logger/logger.h"
@@ -106,7 +107,7 @@ bool CompositionSite::logIn(const std::string& user, const std::string& password
             kova::TReadLocker reader(*servers.lock);
             for (int i = 0; i < servers.Count(); ++i) {
                 if (servers[i]->Host() == site_->recorderHost()) {
-                    return servers[i]->IsLoggedIn() && servers[i]->ServerId() != 0;
+                    return servers[i]->Connection().IsLoggedIn() && servers[i]->ServerId() != 0;
                 }
             }
             return false;

@@ -26,7 +26,10 @@
 #include "common/server_link/clips/event_clip_messages.h"
 #include "common/server_link/server/event_clip_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/messages/message_poster.h"
@@ -84,7 +87,7 @@ protected:
     {
         ctrl.reset();
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
         setMessagePoster(nullptr);
         filter_.unbind();
@@ -111,19 +114,19 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server_.commandPort(), server_.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        if (!session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                              vms_common::network::NVMessageClient::LoggedIn)) {
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        if (!session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                           vms_common::network::NVMessageClient::LoggedIn)) {
             return false;
         }
-        session->SendStartupRequest(kcc::TKovaServer::StartupServerSettings);
+        session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupServerSettings);
         if (!QTest::qWaitFor([this] { return session->ServerId() == kClipServerId; }, 10000)) {
             return false;
         }
         server_.push(ClipChannel::Command, RecordingServerClips::chunkedFeature());
         sync();
         sessions_.Add(session.get());
-        return session->serverFeatures.contains("chunked_clip");
+        return session->Lists().serverFeatures.contains("chunked_clip");
     }
 
     // Every packet pushed before has been read once this blocking request has its reply.

@@ -16,7 +16,9 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/datetime/date_time.h"
@@ -299,13 +301,14 @@ protected:
         linked_->SetHost("127.0.0.1");
         linked_->SetPorts(server_.commandPort(), server_.streamPort());
         linked_->SetClientIdentity(kEventsClientId, "Test desk");
-        linked_->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(linked_->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
+        linked_->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            linked_->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
         // Two known devices; "late-3" is known to no server.
-        linked_->devices->add(eventsDevice(1, "late-1", "Hall"));
-        linked_->devices->add(eventsDevice(2, "late-2", "Gate"));
-        linked_->devices->get(1)->CameraType->setText("Kova");
+        linked_->Lists().devices->add(eventsDevice(1, "late-1", "Hall"));
+        linked_->Lists().devices->add(eventsDevice(2, "late-2", "Gate"));
+        linked_->Lists().devices->get(1)->CameraType->setText("Kova");
         serverList_.Clear();
         serverList_.AddServer(linked_.get());
         serverList_.MergeDeviceList(linked_.get());
@@ -314,7 +317,7 @@ protected:
     void TearDown() override
     {
         serverList_.Clear();
-        linked_->Stop();
+        linked_->Connection().Stop();
     }
 
     struct Sent {

@@ -63,7 +63,10 @@
 #include "common/server_link/discovery/discovery_response_thread.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "common/server_link/thumbnails/image_requester.h"
@@ -1271,9 +1274,9 @@ TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDev
     log.clear();
 
     server->RaiseLocalSignal("ServerConnectionLost");
-    ASSERT_TRUE(server->onSignalViewer);
+    ASSERT_TRUE(server->Callbacks().onSignalViewer);
     vms_common::kova_core_client::SignalViewer motion = motionOfCamera5(*server);
-    server->onSignalViewer(motion);
+    server->Callbacks().onSignalViewer(motion);
     drainPosts();
 
     EXPECT_TRUE(log.has("MacroEngine.queueSignal Zone 1"));
@@ -1293,9 +1296,9 @@ TEST_F(MainCtlFixture, AnEventBeforeTheDeviceListTakesItsDevicesNameWhenTheListC
 {
     vms_common::kova_core_client::TKovaServer* server = makeWithOneRealServer(51411, "127.0.0.33", "Yard", 78);
     ASSERT_NE(server, nullptr);
-    ASSERT_TRUE(server->onSignalViewer);
+    ASSERT_TRUE(server->Callbacks().onSignalViewer);
     vms_common::kova_core_client::SignalViewer motion = motionOfCamera5(*server);
-    server->onSignalViewer(motion);
+    server->Callbacks().onSignalViewer(motion);
     drainPosts();
     const auto& pending = ctrl->viewer()->ctrlEventList->pendingEvents();
     ASSERT_EQ(pending.size(), 1U);
@@ -1468,7 +1471,8 @@ TEST_F(MainCtlFixture, APushedThumbnailReachesTheImageRequesterThroughTheServers
         session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     realServers->sessions().connectServer(session);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->Connection().IsConnected() && session->ServerId() == 4242; }, 60000));
 
     QStandardItemModel rows(1, 3);
     rows.setHorizontalHeaderLabels({"Uid", "ServerId", "DeviceId"});
@@ -2202,7 +2206,10 @@ TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
     }
     realServers->sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return session->IsConnected() && session->ServerId() == 4242 && session->devices->count() == 1; },
+        [&] {
+            return session->Connection().IsConnected() && session->ServerId() == 4242 &&
+                   session->Lists().devices->count() == 1;
+        },
         60000));
     const auto held = [&](uint64_t serverId) {
         bool active = false;
@@ -2241,7 +2248,8 @@ TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServe
         session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     realServers->sessions().connectServer(session);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->Connection().IsConnected() && session->ServerId() == 4242; }, 60000));
     realServers->refresh();
     auto* servers = picker->findChild<QComboBox*>(QStringLiteral("cbServers"));
     ASSERT_NE(servers, nullptr);

@@ -19,6 +19,8 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/live_mode_test_support.h"
@@ -51,6 +53,7 @@ using namespace std::chrono_literals;
 using live_test::LiveTestMonitor;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::TNVPacket;
 using Bytes = std::vector<uint8_t>;
@@ -74,15 +77,15 @@ std::unique_ptr<TKovaServer> liveSession(NvRecordingServer& server)
     session->SetHost("127.0.0.1");
     session->SetPorts(server.commandPort(), server.streamPort());
     session->SetClientIdentity(77, "Test desk");
-    session->Connection().setReconnectPause(50);
-    session->Connection().setConnectTimeoutMs(15000);
+    session->Connection().Client().setReconnectPause(50);
+    session->Connection().Client().setConnectTimeoutMs(15000);
     return session;
 }
 
 bool liveLogin(TKovaServer& session)
 {
-    return session.Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                           vms_common::network::NVMessageClient::LoggedIn);
+    return session.Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                        vms_common::network::NVMessageClient::LoggedIn);
 }
 
 // The text of a received packet's field 0x4011000F without its zero.
@@ -126,8 +129,8 @@ protected:
         sessionB = liveSession(serverB);
         ASSERT_TRUE(liveLogin(*sessionA));
         ASSERT_TRUE(liveLogin(*sessionB));
-        sessionA->SendStartupRequest(TKovaServer::StartupServerSettings);
-        sessionB->SendStartupRequest(TKovaServer::StartupServerSettings);
+        sessionA->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        sessionB->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 2, 15s));
         ASSERT_EQ(sessionA->ServerId(), 11u);
         ASSERT_EQ(sessionB->ServerId(), 12u);
@@ -144,8 +147,8 @@ protected:
     void TearDown() override
     {
         viewer.reset();
-        sessionA->Stop();
-        sessionB->Stop();
+        sessionA->Connection().Stop();
+        sessionB->Connection().Stop();
     }
 
     // The report clock moved on to that many seconds after the start.
@@ -254,7 +257,7 @@ TEST_F(LiveModeOnServers_peer, AForcedReportGoesAtOnce)
 
 TEST_F(LiveModeOnServers_peer, ALastServerThatIsDownIsRetriedAloneUntilItTakesTheReport)
 {
-    sessionB->Disconnect(1);
+    sessionB->Connection().Disconnect(1);
     at(0.0);
     report("L1", false);
     viewer->sendLayoutReport();
@@ -283,7 +286,7 @@ TEST_F(LiveModeOnServers_peer, ALastServerThatIsDownIsRetriedAloneUntilItTakesTh
 
 TEST_F(LiveModeOnServers_peer, AServerMadeAgainAfterARemovalTakesThePendingReport)
 {
-    sessionB->Disconnect(1);
+    sessionB->Connection().Disconnect(1);
     at(0.0);
     report("L1", false);
     viewer->sendLayoutReport();
@@ -317,7 +320,7 @@ protected:
     void SetUp() override
     {
         LiveModeOnServers_peer::SetUp();
-        sessionA->SendStartupRequest(TKovaServer::StartupDeviceList);
+        sessionA->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
         TCtrlLiveControls& live = *viewer->ctrlLiveControls;
         domeToursFromText(live.tours, "1:3.10.5,4.20.8-2:");
@@ -328,7 +331,7 @@ protected:
     // sent before it has too.
     void marker(TKovaServer& session, NvRecordingServer& server)
     {
-        session.SendCommand(0x400300F5);
+        session.Commands().SendCommand(0x400300F5);
         ASSERT_TRUE(server.waitForPacket(0x400300F5, 10s));
     }
 };
@@ -532,7 +535,7 @@ TEST_F(LiveModeOnServers_peer, MatchesGoToTheirServerAndSearchesWhereTheyBelong)
 
     ASSERT_TRUE(serverB.waitForPacket(0x400300F6, 10s));
     for (auto* pair : {&serverA, &serverB}) {
-        (pair == &serverA ? sessionA : sessionB)->SendCommand(0x400300F5);
+        (pair == &serverA ? sessionA : sessionB)->Commands().SendCommand(0x400300F5);
         ASSERT_TRUE(pair->waitForPacket(0x400300F5, 10s));
     }
     EXPECT_EQ(serverA.received(0x400300E5).size(), 2u);

@@ -36,6 +36,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/app/live_mode_test_support.h"
 
 #include <QAbstractButton>
@@ -388,7 +389,7 @@ TEST_F(LiveModeOrder, InitInstallsTheDroppedCamerasLookUpOverTheServersDevices)
     device->serverId = 21;
     device->id->setInteger(4);
     device->CameraUid->setText("cam-21-4");
-    server.devices->add(device);
+    server.Lists().devices->add(device);
     serverList.AddServer(&server);
     const IDeviceConfigLookup* lookup = TfoViewerPanelVideo::deviceConfigLookup();
     ASSERT_NE(lookup, nullptr);

@@ -30,6 +30,9 @@
 #include "common/server_link/clips/event_clip_parts.h"
 #include "common/server_link/server/event_clip_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/server_link/userserver/user_server_connection.h"
@@ -919,6 +922,7 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
         vms_common::kova_core_client::ClientServerMessageHandler fanOut;
         auto images = std::make_shared<SiteTestImages>();
         auto subscription = fanOut.subscribe(images);
+        using vms_common::kova_core_client::KovaServerCommands;
         using vms_common::kova_core_client::TKovaServer;
         TKovaServer session;
         // The recording server of the cameras, by its id.
@@ -932,21 +936,21 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
         session.SetPorts(static_cast<uint32_t>(servers.readInteger(host, "CommandPort", 0)),
                          static_cast<uint32_t>(servers.readInteger(host, "StreamPort", 0)));
         session.SetClientIdentity(77, "Demo desk");
-        session.Connection().setReconnectPause(50);
+        session.Connection().Client().setReconnectPause(50);
         session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
         nlohmann::json result;
-        result["loggedIn"] =
-            session.Connect(std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
-                            NVMessageClient::LoggedIn);
-        session.SendStartupRequest(TKovaServer::StartupServerSettings);
-        session.SendStartupRequest(TKovaServer::StartupDeviceList);
+        result["loggedIn"] = session.Connection().Connect(
+            std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
+            NVMessageClient::LoggedIn);
+        session.Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session.Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         result["listed"] = posts.waitFor(3, 1, 30s);
         result["serverId"] = std::to_string(session.ServerId());
         result["listedId"] = servers.readString(host, "id", "");
-        result["cameras"] = session.devices->count();
+        result["cameras"] = session.Lists().devices->count();
         // The dome's presets and home as the live controls read them.
-        if (session.devices->count() >= 3) {
-            const auto& dome = *session.devices->get(2);
+        if (session.Lists().devices->count() >= 3) {
+            const auto& dome = *session.Lists().devices->get(2);
             result["presets"] = dome.getDomePresetList().lines;
             result["homePreset"] = dome.HomePreset->getValue();
             result["domeType"] = dome.getDomeType();
@@ -959,7 +963,7 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
             notice->payload->setReadIndex(0);
             if (notice->payload->nextPathSegment() == "status" && applyDeviceStatusNotification(*notice->payload)) {
                 for (int camera = 1; camera <= 4; ++camera) {
-                    const std::string uid = session.devices->get(camera - 1)->CameraUid->getText();
+                    const std::string uid = session.Lists().devices->get(camera - 1)->CameraUid->getText();
                     result["statuses"].push_back(vms_common::kova_core_client::status::StatusList::get(
                                                      vms_common::kova_core_client::status::kDeviceStatusType)
                                                      .value(uid));
@@ -967,10 +971,10 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
             }
         }
         // The statistics page's request: one record a camera, its recording from the site's first picture on.
-        session.SendCommand(0x401100E3);
+        session.Commands().SendCommand(0x401100E3);
         if (posts.waitFor(26, 1, 30s)) {
-            const std::lock_guard<std::mutex> lock(session.processStatisticsMutex);
-            for (const vms_common::kova_core::TProcessStatistics* record : session.processStatistics) {
+            const std::lock_guard<std::mutex> lock(session.Lists().processStatisticsMutex);
+            for (const vms_common::kova_core::TProcessStatistics* record : session.Lists().processStatistics) {
                 result["statistics"].push_back({{"name", record->name},
                                                 {"device", record->deviceId},
                                                 {"span", record->lastImage.value() - record->firstImage.value()},
@@ -978,13 +982,13 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
                                                 {"live", record->livePercentage}});
             }
         }
-        session.RequestLiveStreams({{4, {{kSiteTestWidth, kSiteTestHeight}}}});
+        session.Commands().RequestLiveStreams({{4, {{kSiteTestWidth, kSiteTestHeight}}}});
         result["pictures"] = images->events.wait([&] { return images->live >= 25; }, 60s);
         images->events.note([&] {
             result["pictureServer"] = std::to_string(images->lastServer);
             result["pictureCamera"] = images->lastCamera;
         });
-        session.Stop();
+        session.Connection().Stop();
         subscription.reset();
         return result;
     });
@@ -1116,6 +1120,7 @@ TEST_F(DemoSite_peer_netns_slow, EventClipsAreCutByTimeAndDownloadInChunks)
 {
     const nlohmann::json report = run([](DemoSiteProcess& site) {
         using vms_common::kova_core::event_clip::ClipRequest;
+        using vms_common::kova_core_client::KovaServerCommands;
         using vms_common::kova_core_client::TKovaServer;
         ScopedEnv bypass("VEXOR_BYPASS_HTTP_PROXY", "true");
         nlohmann::json result;
@@ -1123,11 +1128,11 @@ TEST_F(DemoSite_peer_netns_slow, EventClipsAreCutByTimeAndDownloadInChunks)
         session.SetHost(site.recorderHost());
         session.SetPorts(site.recorderCommandPort(), site.recorderStreamPort());
         session.SetClientIdentity(77, "Demo desk");
-        session.Connection().setReconnectPause(50);
-        result["loggedIn"] =
-            session.Connect(std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
-                            NVMessageClient::LoggedIn);
-        session.SendStartupRequest(TKovaServer::StartupServerSettings);
+        session.Connection().Client().setReconnectPause(50);
+        result["loggedIn"] = session.Connection().Connect(
+            std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
+            NVMessageClient::LoggedIn);
+        session.Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         vms_common::kova_core_client::EventClipClient& clips = session.EventClips();
         clips.setReplyTimeout(30s);
         const int64_t start = vexor::demo::demoFrameNow() - 10 * 60 * kSiteTestFramesPerSecond;
@@ -1196,7 +1201,7 @@ TEST_F(DemoSite_peer_netns_slow, EventClipsAreCutByTimeAndDownloadInChunks)
             log.push_back(write.kind + ": " + write.text);
         }
         result["log"] = log;
-        session.Stop();
+        session.Connection().Stop();
         return result;
     });
     SITE_TEST_REQUIRE(report);

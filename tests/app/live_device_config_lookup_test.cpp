@@ -8,6 +8,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -32,7 +33,7 @@ void lookupAddDevice(TKovaServer& server, int id, const std::string& uid)
     device->serverId = server.serverId;
     device->id->setInteger(id);
     device->CameraUid->setText(uid);
-    server.devices->add(device);
+    server.Lists().devices->add(device);
 }
 
 class LiveDeviceLookup : public ::testing::Test {

@@ -35,6 +35,7 @@
 #include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/messages/message_poster.h"
@@ -361,8 +362,8 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
                    depot10.session->GetDescription() == "Depot 10" && depot9.session->GetDescription() == "Depot 9";
         },
         kLiveEdgeWaitMs))
-        << depot10.session->IsConnected() << " " << depot10.session->ServerId() << " "
-        << depot10.session->GetDescription() << " / " << depot9.session->IsConnected() << " "
+        << depot10.session->Connection().IsConnected() << " " << depot10.session->ServerId() << " "
+        << depot10.session->GetDescription() << " / " << depot9.session->Connection().IsConnected() << " "
         << depot9.session->ServerId() << " " << depot9.session->GetDescription();
     // The cameras of both servers reach the device records the camera list shows.
     QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(3);

@@ -22,6 +22,9 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/live_mode_test_support.h"
@@ -59,6 +62,7 @@ using namespace std::chrono_literals;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingPersons;
 using vexor::test::RecordingServerLink;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::TNVPacket;
 
@@ -162,11 +166,12 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setReconnectPause(50);
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Connection().Client().setReconnectPause(50);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
         serverList.AddServer(session.get());
         servers.servers = {session.get()};
@@ -176,7 +181,7 @@ protected:
     {
         viewer.reset();
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
     // The person-list request gets the server's two persons.
@@ -211,9 +216,9 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
     ASSERT_EQ(viewer->currentServer, session.get());
     ASSERT_TRUE(server.waitForPacket(0x400300E1, 10s)) << "the person list";
     ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s)) << "the match list";
-    session->settings->lockRead();
-    const int days = static_cast<int>(session->settings->PersonExpirationDate->getValue());
-    session->settings->unlockRead();
+    session->Lists().settings->lockRead();
+    const int days = static_cast<int>(session->Lists().settings->PersonExpirationDate->getValue());
+    session->Lists().settings->unlockRead();
     EXPECT_EQ(viewer->personClient->expirationDays(), days);
 
     // The server's person list arrives through the session and fills the layout.
@@ -227,7 +232,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2}));
     // A list of a server that is not the chosen one changes nothing.
     TKovaServer other;
-    other.textList->Add(new std::string("9;Zed;Zee;;;;;;;;;;;;;;"));
+    other.Lists().textList->Add(new std::string("9;Zed;Zee;;;;;;;;;;;;;;"));
     viewer->serverPersonsReceived(&other);
     EXPECT_EQ(databaseRows(), 2);
 
@@ -294,13 +299,13 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
     ASSERT_EQ(viewer->currentServer, session.get());
     ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s));
     {
-        kova::TWriteLocker writer(*session->matches->lock);
+        kova::TWriteLocker writer(*session->Lists().matches->lock);
         for (int32_t id : {8, 7}) {
             auto match = std::make_unique<LiveChoiceMatch>();
             match->setId(id);
             match->setServerId(11);
             match->setDeviceId(5);
-            session->matches->Add(match.release());
+            session->Lists().matches->Add(match.release());
         }
     }
     // Another server's notice shows nothing of this one's list.
@@ -607,7 +612,7 @@ TEST_F(LivePersonDatabase_peer, AnAddedPersonIsARowOfTheServersDatabaseAndAnEdit
         PQclear(result);
         PQfinish(connection);
     }
-    session->SendStartupRequest(TKovaServer::StartupPersonList);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupPersonList);
     takeList(3);
     {
         modal_dialogs::ScopedModalRunner runner(typeInto("John", "Dover"));
@@ -712,7 +717,7 @@ TEST_F(LivePersonDatabase_peer, TheDeleteKeyWithTheListFocusedAsksAndRemovesTheR
     QTest::keyClick(database().view().form().edFilter, Qt::Key_Delete);
     EXPECT_EQ(asked, 0);
     // A marker on the same connection: a removal sent for the filter's key would arrive before it.
-    session->SendStartupRequest(TKovaServer::StartupPersonList);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupPersonList);
     list.setFocus();
     ASSERT_TRUE(database().view().personListHasFocus());
     QTest::keyClick(&list, Qt::Key_Delete);
@@ -824,7 +829,7 @@ TEST_F(LivePersonDatabase_peer, PlateReadsOfTheRecordingListAsMatchesTheNewOneOn
     matches().layout().onShown();
     ASSERT_EQ(viewer->currentServer, session.get());
     // A marker on the same connection: once its list came, every match list asked for before it came too.
-    session->SendStartupRequest(TKovaServer::StartupPersonList);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupPersonList);
     takeList(2);
     const size_t asked = server.received(0x400300E4).size();
     ASSERT_GE(asked, 1u);

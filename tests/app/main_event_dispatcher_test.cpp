@@ -23,6 +23,7 @@
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "tests/app/dispatch_fakes.h"
 #include "tests/app/live_mode_fakes.h"
@@ -395,7 +396,7 @@ TEST_F(MainDispatcher, AChangedDeviceLosesItsThumbnail)
     auto* device = new vms_common::kova_core::TDeviceSettings();
     device->id->setInteger(6);
     device->CameraUid->setText("uid-6");
-    serverB_.devices->add(device);
+    serverB_.Lists().devices->add(device);
     // Not the open server: only the thumbnail goes.
     EXPECT_TRUE(dispatcher_.handleEvent(33, dispatchValueOf(&serverB_), 6));
     EXPECT_EQ(calls(), std::vector<std::string>{"clearDeviceThumbnail uid-6"});
@@ -756,7 +757,7 @@ TEST_F(MainDispatcher, TheRealSetupModeBehindTheTargetPublishesTheDevices)
         auto* device = new vms_common::kova_core::TDeviceSettings();
         device->id->setInteger(id);
         device->CameraUid->setText("uid-" + std::to_string(id));
-        serverB_.devices->add(device);
+        serverB_.Lists().devices->add(device);
     }
     {
         TCtrlMainAdmin admin({}, {});
@@ -808,7 +809,7 @@ protected:
             device->id->setInteger(d);
             device->CameraUid->setText("uid-" + std::to_string(s) + "-" + std::to_string(d));
             device->CameraName->setText("Camera " + std::to_string(s) + "-" + std::to_string(d));
-            loginServers_[s].devices->add(device);
+            loginServers_[s].Lists().devices->add(device);
         }
     }
 

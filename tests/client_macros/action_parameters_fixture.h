@@ -16,6 +16,7 @@
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/osm/osm_model.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
 #include "tests/common/test_support.h"
@@ -72,8 +73,8 @@ protected:
         FixtureServers::addCamera(other, 1, "Lobby");
         FixtureServers::addModule(main, 5, "Door I/O", "6060");
         FixtureServers::addModule(main, 8, "Wago I/O", "Wago");
-        addProfiles(*main->profiles, {"DefaultProfile", "Day"});
-        addProfiles(*other->profiles, {"Day", "Night"});
+        addProfiles(*main->Lists().profiles, {"DefaultProfile", "Day"});
+        addProfiles(*other->Lists().profiles, {"Day", "Night"});
         fixture.servers.MergeDeviceList(main);
         fixture.servers.MergeDeviceList(other);
 

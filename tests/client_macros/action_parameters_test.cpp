@@ -12,6 +12,7 @@
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/osm/osm_model.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/client_macros/action_parameters_fixture.h"
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
@@ -172,11 +173,11 @@ TEST_F(ActionParameterConfiguratorTest, ProfilesOfAllServersOfOneOrGivenDirectly
         }
         return result;
     };
-    main->profiles->Clear();
-    client_macros_test::addProfiles(*main->profiles, {"Default Profile", "A"});
+    main->Lists().profiles->Clear();
+    client_macros_test::addProfiles(*main->Lists().profiles, {"Default Profile", "A"});
     TKovaServer* other = fixture.servers.FindById(7);
-    other->profiles->Clear();
-    client_macros_test::addProfiles(*other->profiles, {"A", "B"});
+    other->Lists().profiles->Clear();
+    client_macros_test::addProfiles(*other->Lists().profiles, {"A", "B"});
     configurator.serverId = 0;
     configurator.configure("SwitchProfile", model);
     EXPECT_THAT(texts(), ::testing::ElementsAre("Default Profile*", "A", "B", "Original Profile*"));

@@ -10,6 +10,7 @@
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <string>
 #include <utility>
@@ -39,9 +40,9 @@ public:
         device->serverId = server->ServerId();
         device->id->setValue(id);
         device->CameraName->setText(name);
-        server->devices->lock();
-        server->devices->add(device);
-        server->devices->unlock();
+        server->Lists().devices->lock();
+        server->Lists().devices->add(device);
+        server->Lists().devices->unlock();
         return device;
     }
 
@@ -53,7 +54,7 @@ public:
         module->setId(id);
         module->setDeviceName(name);
         module->setDeviceType(type);
-        server->ioDevices->items->Add(module);
+        server->Lists().ioDevices->items->Add(module);
         return module;
     }
 

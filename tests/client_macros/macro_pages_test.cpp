@@ -23,6 +23,7 @@
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 #include "tests/client_macros/client_macros_fixtures.h"
@@ -559,18 +560,18 @@ protected:
     void serverSends(const std::vector<std::pair<int, std::string>>& list)
     {
         {
-            kova::TWriteLocker writer(*server->macros->lock);
-            server->macros->Clear();
+            kova::TWriteLocker writer(*server->Lists().macros->lock);
+            server->Lists().macros->Clear();
             for (const auto& [id, name] : list) {
                 auto* macro = new vms_common::kova_core::TMacro();
                 macro->id = id;
                 macro->name = name;
                 macro->actions.Add(new vms_common::kova_core::TAction("MacroExecute", true));
-                server->macros->Add(macro);
+                server->Lists().macros->Add(macro);
             }
         }
-        kova::TReadLocker reader(*server->macros->lock);
-        page.setMacros(server->macros.get());
+        kova::TReadLocker reader(*server->Lists().macros->lock);
+        page.setMacros(server->Lists().macros.get());
     }
 
     std::vector<std::string> auditContaining(const std::string& part)
@@ -692,9 +693,9 @@ TEST_F(ServerMacrosPage, ChangeCreateDeleteSaveInOrderWithAuditLines)
     EXPECT_NE(crypto::decrypt(bodies[1], crypto::KeySet::site).find("New one"), std::string::npos);
     EXPECT_TRUE(bodies[2].empty());
     // The server's objects follow the rows between a change and the save.
-    kova::TReadLocker reader(*server->macros->lock);
-    ASSERT_EQ(server->macros->Count(), 2);
-    EXPECT_EQ((*server->macros)[1]->name, "New one");
+    kova::TReadLocker reader(*server->Lists().macros->lock);
+    ASSERT_EQ(server->Lists().macros->Count(), 2);
+    EXPECT_EQ((*server->Lists().macros)[1]->name, "New one");
 }
 
 TEST_F(ServerMacrosPage, CopyNamesSkipTakenNamesInAnyCase)
@@ -822,8 +823,8 @@ TEST_F(ServerMacrosPage, DeviceLocationChangesTheMatchingParameterSetsOnly)
 {
     serverSends({{7, "A"}});
     {
-        kova::TWriteLocker writer(*server->macros->lock);
-        auto* camera = (*server->macros)[0]->actions[0];
+        kova::TWriteLocker writer(*server->Lists().macros->lock);
+        auto* camera = (*server->Lists().macros)[0]->actions[0];
         camera->setParameter("deviceid", "integer", 3);
         camera->setParameter("serverid", "string", "5");
         camera->setParameter("devicetype", "string", "Camera");
@@ -831,11 +832,11 @@ TEST_F(ServerMacrosPage, DeviceLocationChangesTheMatchingParameterSetsOnly)
         io->setParameter("deviceid", "integer", 3);
         io->setParameter("serverid", "string", "5");
         io->setParameter("devicetype", "string", "IO");
-        (*server->macros)[0]->actions.Add(io);
+        (*server->Lists().macros)[0]->actions.Add(io);
     }
     page.updateDeviceLocation(5, 3, "Hall", false);
-    kova::TReadLocker reader(*server->macros->lock);
-    const auto* macro = (*server->macros)[0];
+    kova::TReadLocker reader(*server->Lists().macros->lock);
+    const auto* macro = (*server->Lists().macros)[0];
     ASSERT_EQ(macro->actions.Count(), 2);
     EXPECT_EQ(macro->actions[0]->getString("devicelocation"), "");
     EXPECT_EQ(macro->actions[1]->getString("devicelocation"), "Hall");

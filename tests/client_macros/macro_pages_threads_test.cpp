@@ -8,6 +8,7 @@
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/macro_signal.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
 #include "tests/client_macros/plugin_api_fake.h"
@@ -61,7 +62,7 @@ TEST(ServerMacrosPageThreads, TheLinkReplacesTheListWhileThePageRebuildsAndReloc
     page.init();
     // Open, as the operator works on it: the fresh uids of each list are saved at once.
     page.view.show();
-    ServerMacrosConfigCtrl::MacroList* list = server->macros.get();
+    ServerMacrosConfigCtrl::MacroList* list = server->Lists().macros.get();
     {
         kova::TWriteLocker writer(*list->lock);
         list->Add(pushedMacro(1, 0));

@@ -7,6 +7,7 @@
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/macro_signal.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
 #include "tests/client_macros/plugin_api_fake.h"
@@ -184,7 +185,7 @@ TEST(MacroRecordEntries, ThePagesRebuildEqualsAFreshConversionOfItsRows)
     page.server = server;
     page.serverId = 5;
     page.init();
-    page.macroList = server->macros.get();
+    page.macroList = server->Lists().macros.get();
 
     const auto macroOf = [](int id, std::vector<MacroParameter> signal, std::vector<MacroParameter> action) {
         MacroModel model;

@@ -12,6 +12,9 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/client_macros/macro_runtime_fixture.h"
 #include "tests/common/post_recorder.h"
@@ -41,6 +44,7 @@ using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
 using vms_common::kova_core::TAction;
 using vms_common::kova_core::TSignal;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using Channel = NvRecordingServer::Channel;
 
@@ -114,23 +118,23 @@ struct RoadRecorder {
         owned->SetHost("127.0.0.1");
         owned->SetPorts(server.commandPort(), server.streamPort());
         owned->SetClientIdentity(77, "Test desk");
-        owned->Connection().setConnectTimeoutMs(15000);
+        owned->Connection().Client().setConnectTimeoutMs(15000);
         session = owned.get();
         {
             kova::TWriteLocker writer(*list.lock);
             list.AddServer(owned.release());
         }
-        if (!session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                              vms_common::network::NVMessageClient::LoggedIn)) {
+        if (!session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                           vms_common::network::NVMessageClient::LoggedIn)) {
             return false;
         }
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         return QTest::qWaitFor(
             [&] {
-                session->devices->lockShared();
-                const int count = session->devices->count();
-                session->devices->unlockShared();
+                session->Lists().devices->lockShared();
+                const int count = session->Lists().devices->count();
+                session->Lists().devices->unlockShared();
                 return count == cameras && session->ServerId() != 0;
             },
             20000);

@@ -5,6 +5,7 @@
 #include "client/macros/models/macro_row_models.h"
 #include "client/macros/parameters/signal_parameter_configurator.h"
 #include "common/base/events/event_types.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
 
@@ -218,7 +219,7 @@ TEST_F(SignalRowTest, AbsentStoredLocationLeavesTheFirstAddedCurrent)
 TEST_F(SignalRowTest, FeatureSourcesListOnlyTheirActiveDevices)
 {
     // The feature check needs a server with a face-detecting camera.
-    main->devices->get(0)->MivelActive->setValue(true);
+    main->Lists().devices->get(0)->MivelActive->setValue(true);
     struct Case {
         int code;
         std::vector<std::string> devices;

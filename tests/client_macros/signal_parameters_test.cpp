@@ -6,6 +6,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/pos/pos_settings.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/client_macros/action_parameters_fixture.h"
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
@@ -179,7 +180,7 @@ TEST_F(SignalParameterConfiguratorTest, FuelPumpsOfTheServersPosSettings)
     for (const int number : {3, 1}) {
         auto* pump = new vms_common::pos::TPumpSettings();
         pump->number = number;
-        main->posSettings->pumps.Add(pump);
+        main->Lists().posSettings->pumps.Add(pump);
     }
     configurator.configure("POSNozzleOut", model);
     EXPECT_THAT(texts(), ::testing::ElementsAre("3", "1"));
@@ -190,11 +191,11 @@ TEST_F(SignalParameterConfiguratorTest, FuelPumpsOfTheServersPosSettings)
 
 TEST_F(SignalParameterConfiguratorTest, ProfilesOfAllServersOrNoneForAnUnknownServer)
 {
-    main->profiles->Clear();
-    client_macros_test::addProfiles(*main->profiles, {"Default Profile", "Day"});
+    main->Lists().profiles->Clear();
+    client_macros_test::addProfiles(*main->Lists().profiles, {"Default Profile", "Day"});
     client_macros_test::TKovaServer* other = fixture.servers.FindById(7);
-    other->profiles->Clear();
-    client_macros_test::addProfiles(*other->profiles, {"Day", "Night", "DefaultProfile"});
+    other->Lists().profiles->Clear();
+    client_macros_test::addProfiles(*other->Lists().profiles, {"Day", "Night", "DefaultProfile"});
     configurator.serverId = 0;
     configurator.configure("ProfileChanged", model);
     EXPECT_THAT(texts(),

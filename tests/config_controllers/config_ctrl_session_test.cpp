@@ -11,7 +11,11 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "tests/config_controllers/config_controllers_test_support.h"
 #include "tests/server_link/client_test_support.h"
@@ -28,6 +32,7 @@
 using namespace config_controllers_test;
 using namespace vexor::test;
 using vms_common::kova_core_client::ImageRequester;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 using vms_common::network::NVKind;
@@ -74,26 +79,26 @@ protected:
         link.answerStartupRequests();
         session = makeLinkSession(server);
         ASSERT_TRUE(loginLinkSession(*session));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(3));
         ASSERT_EQ(session->ServerId(), 4242u);
     }
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
 
     // The devices the session received, added as the login's device fill does.
     void addSessionDevices(QDeviceConfigCtrl& devices)
     {
-        session->devices->lockShared();
-        for (int32_t index = 0; index < session->devices->count(); ++index) {
-            devices.addDevice(*session->devices->get(index));
+        session->Lists().devices->lockShared();
+        for (int32_t index = 0; index < session->Lists().devices->count(); ++index) {
+            devices.addDevice(*session->Lists().devices->get(index));
         }
-        session->devices->unlockShared();
+        session->Lists().devices->unlockShared();
     }
 
     int rowOf(QAbstractItemModel* model, const QString& uid)
@@ -162,7 +167,7 @@ TEST_F(ConfigCtrlSession_peer, AThumbnailAskedOfTheServerIsStoredInTheDeviceReco
         [](const QModelIndex& index, const QString& header) { return columnData(index, header); });
     requester.setThumbnailStore(registry.thumbnailStore());
     std::atomic<bool> storedOffUiThread{false};
-    session->onDeviceImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    session->Callbacks().onDeviceImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         storedOffUiThread = QThread::currentThread() != model->thread();
         requester.onImageReceived(serverId, image);
     };
@@ -202,8 +207,8 @@ TEST_F(ConfigCtrlSession_peer, AThumbnailAskedOfTheServerIsStoredInTheDeviceReco
     EXPECT_TRUE(devices->data(QStringLiteral("uid-41"), "thumbnail", false).toByteArray().isEmpty());
     EXPECT_TRUE(requester.pendingRequests().empty());
 
-    session->onDeviceImage = nullptr;
-    session->Stop();
+    session->Callbacks().onDeviceImage = nullptr;
+    session->Connection().Stop();
     registry.teardown();
 }
 

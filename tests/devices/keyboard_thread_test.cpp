@@ -24,6 +24,8 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/event_wait.h"
@@ -191,14 +193,15 @@ TEST_F(KeyboardThreadPty, PelcoOnCom1ConnectsAndMovesADomeWhoseRecordReachesTheS
     vms_common::kova_core_client::TKovaServer session;
     session.SetHost("127.0.0.1");
     session.SetPorts(server.commandPort(), server.streamPort());
-    ASSERT_TRUE(session.Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                vms_common::network::NVMessageClient::LoggedIn));
+    ASSERT_TRUE(
+        session.Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                     vms_common::network::NVMessageClient::LoggedIn));
     dome.commandSender = [this, &session](const uint8_t* bytes, int32_t count) {
         {
             std::lock_guard<std::mutex> lock(recordsMutex);
             records.emplace_back(bytes, bytes + count);
         }
-        session.SendDeviceData(3, bytes, count);
+        session.Commands().SendDeviceData(3, bytes, count);
     };
 
     thread.requestedType = 7;
@@ -231,7 +234,7 @@ TEST_F(KeyboardThreadPty, PelcoOnCom1ConnectsAndMovesADomeWhoseRecordReachesTheS
     EXPECT_EQ(Bytes(items[1].data, items[1].data + 44), expected);
     thread.SetActive(false);
     thread.Terminate();
-    session.Stop();
+    session.Connection().Stop();
 }
 
 TEST_F(KeyboardThreadPty, SwitchedToDczTheFirstKeyCountsAndSilenceReopensThePort)

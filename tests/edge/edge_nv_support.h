@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "tests/server_link/client_test_support.h"
 
 #include <memory>
@@ -25,8 +26,8 @@ struct PreviewServer {
         if (!vexor::test::loginLinkSession(*session)) {
             return false;
         }
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupDeviceList);
         return posts.waitFor(3, index + 1);
     }
     // The device image reply 0x40010028 of device 5 at the size.

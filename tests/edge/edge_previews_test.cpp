@@ -18,6 +18,8 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/common/test_support.h"
 #include "tests/edge/edge_nv_support.h"
@@ -59,7 +61,8 @@ protected:
         for (PreviewServer* server : {&first, &second}) {
             // The main controller's way: every device image reaches the requester (on the UI thread there;
             // the test takes it on the session's thread, under its own lock).
-            server->session->onDeviceImage = [this](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+            server->session->Callbacks().onDeviceImage = [this](uint64_t serverId,
+                                                                vms_common::kova_core::TDatabaseImage& image) {
                 std::lock_guard<std::mutex> lock(mutex);
                 requester.onImageReceived(serverId, image);
                 ++imagesSeen;
@@ -79,8 +82,8 @@ protected:
     }
     void TearDown() override
     {
-        first.session->Stop();
-        second.session->Stop();
+        first.session->Connection().Stop();
+        second.session->Connection().Stop();
     }
     bool waitForImages(int count)
     {

@@ -16,6 +16,8 @@
 #include "client/edge/previews/edge_preview_image_requester.h"
 #include "client/edge/service/edge_model_service.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/edge/edge_nv_support.h"
 #include "tests/edge/edge_test_support.h"
@@ -55,7 +57,7 @@ TEST(EdgeThreads_peer, CamerasSwitchAndTheGridHidesWhileEveryThreadWorks)
     edge_recording::PreviewImageRequester requester(&servers);
     std::atomic<int> cameraPictures{0};
     requester.setImageCallback([&](uint64_t, int, const QByteArray&) { ++cameraPictures; });
-    server.session->onDeviceImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    server.session->Callbacks().onDeviceImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         requester.onImageReceived(serverId, image);  // on the session's thread here
     };
 
@@ -125,8 +127,8 @@ TEST(EdgeThreads_peer, CamerasSwitchAndTheGridHidesWhileEveryThreadWorks)
     QCoreApplication::processEvents();
     EXPECT_GT(queued.load(), 0);
     EXPECT_GE(tls.standin->requests("GET", "/edge/sync/recordings/update/7/").size(), 6u);
-    server.session->onDeviceImage = nullptr;
-    server.session->Stop();
+    server.session->Callbacks().onDeviceImage = nullptr;
+    server.session->Connection().Stop();
 }
 
 }  // namespace

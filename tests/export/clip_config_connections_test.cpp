@@ -20,6 +20,9 @@
 #include "common/server_link/clips/event_clip_parts.h"
 #include "common/server_link/server/event_clip_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
@@ -191,13 +194,14 @@ struct ClipStandIn {
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        loggedIn = session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                    vms_common::network::NVMessageClient::LoggedIn);
-        session->SendStartupRequest(kcc::TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        loggedIn =
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn);
+        session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupServerSettings);
         loggedIn = loggedIn && QTest::qWaitFor([this] { return session->ServerId() == serverId; }, 10000);
     }
-    ~ClipStandIn() { session->Stop(); }
+    ~ClipStandIn() { session->Connection().Stop(); }
     static NvRecordingServer::Options options(uint64_t id)
     {
         NvRecordingServer::Options options;
@@ -547,7 +551,7 @@ protected:
         // The stand-in announces chunked clips; once the cancel's reply is read, so is the feature.
         standIn.server.push(ClipChannel::Command, RecordingServerClips::chunkedFeature());
         standIn.sync();
-        ASSERT_TRUE(standIn.session->serverFeatures.contains("chunked_clip"));
+        ASSERT_TRUE(standIn.session->Lists().serverFeatures.contains("chunked_clip"));
         setMessagePoster(&router);
         registry = ConfigCtrlRegistry::instance().controller(12);
         ASSERT_NE(registry, nullptr);

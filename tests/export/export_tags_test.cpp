@@ -23,6 +23,8 @@
 #include "common/recorded_video/export/storage_export.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
@@ -167,10 +169,11 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server->commandPort(), server->streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(kcc::TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(QTest::qWaitFor([this] { return session->ServerId() == kTagServerId; }, 10000));
 
         controller.setLayoutController(&layouts);
@@ -180,7 +183,7 @@ protected:
         const auto send = [this](kc::TAction& action) {
             const uint64_t target = action.getServerId();
             if (target == 0 || target == kTagServerId) {
-                session->ExecuteServerAction(action);
+                session->Commands().ExecuteServerAction(action);
             }
         };
         controller.bookmarkCallback = send;
@@ -200,7 +203,7 @@ protected:
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
         vms_common::logger::Logger::instance().removeSink(lines);
     }
@@ -233,7 +236,7 @@ protected:
     // Nothing more arrives: a marker command sent after them is the next packet.
     bool nothingMoreSent(size_t sent)
     {
-        session->SendCommand(0x400300F5);
+        session->Commands().SendCommand(0x400300F5);
         return server->waitForPacket(0x400300F5, 10s).has_value() && server->received(kc::kCmdAction).size() == sent;
     }
     // The tag dialog's run: fills it and ends with the given result.

@@ -12,6 +12,7 @@
 #include "common/media_service/storage_export_client.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/threads/sanitizer_hand_over.h"
 #include "tests/screen_walk/screen_walk.h"
@@ -357,8 +358,8 @@ RecordingSite::~RecordingSite()
     if (!vexor::test::loginLinkSession(*session)) {
         return ::testing::AssertionFailure() << "no login";
     }
-    session->SendStartupRequest(kcc::TKovaServer::StartupServerSettings);
-    session->SendStartupRequest(kcc::TKovaServer::StartupDeviceList);
+    session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupServerSettings);
+    session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupDeviceList);
     // The settings (the session knows its server id), then the device list.
     if (!posts.waitFor(24) || !posts.waitFor(3)) {
         return ::testing::AssertionFailure() << "no settings or device list";

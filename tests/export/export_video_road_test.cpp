@@ -30,6 +30,7 @@
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/messages/message_poster.h"
@@ -103,7 +104,7 @@ protected:
         // camera; a camera of a server has no folder of its own on the client).
         siteMask = videoRoadMaskText();
         {
-            kcc::TDeviceSettingsList& devices = *site.session->devices;
+            kcc::TDeviceSettingsList& devices = *site.session->Lists().devices;
             devices.lock();
             devices.findById(kVideoRoadMasked)->savePrivacyMask(siteMask);
             devices.unlock();

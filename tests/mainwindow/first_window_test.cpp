@@ -26,6 +26,7 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
@@ -323,8 +324,9 @@ protected:
         session = owned.get();
         servers->AddServer(owned.release());
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        for (unsigned request : {engine::TKovaServer::StartupServerSettings, engine::TKovaServer::StartupDeviceList}) {
-            session->SendStartupRequest(request);
+        for (unsigned request :
+             {engine::KovaServerCommands::StartupServerSettings, engine::KovaServerCommands::StartupDeviceList}) {
+            session->Commands().SendStartupRequest(request);
         }
         requests = std::make_unique<engine::RemoteServersRequestService>(*servers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return requests->hasDevice(kFirstServer, kPlaybackCamera); }, 10000));

@@ -13,6 +13,8 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/maps/maps_test_support.h"
@@ -138,7 +140,7 @@ protected:
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
         session.reset();
         delivery.stop();
@@ -205,7 +207,7 @@ TEST_F(MapStatusRoad_peer, TheIconShowsServerCameraAndBay)
     expectColour(centrePixel("road_before_login"), "#ff0000");
 
     ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-    session->SendStartupRequest(link::TKovaServer::StartupServerSettings);
+    session->Commands().SendStartupRequest(link::KovaServerCommands::StartupServerSettings);
     ASSERT_TRUE(QTest::qWaitFor(
         [] {
             return status::StatusList::get(status::kServerConnectionStatusType).value(std::to_string(kRoadServer)) ==

@@ -40,6 +40,7 @@
 #include "common/recorded_video/playback/synchronizer_clock.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/common/recording_log_sink.h"
@@ -61,6 +62,7 @@ using vms_common::core::StrandExecutionContext;
 using vms_common::kova_core_client::ClientEngine;
 using vms_common::kova_core_client::ClientMediaService;
 using vms_common::kova_core_client::ClientServerMessageHandler;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::RemoteServersRequestService;
 using vms_common::kova_core_client::SynchronizerClock;
 using vms_common::kova_core_client::TDeviceViewer;
@@ -378,8 +380,8 @@ protected:
         session = owned.get();
         servers->AddServer(owned.release());
         ASSERT_TRUE(loginLinkSession(*session));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         // The settings (the session knows its server id), then the device list.
         ASSERT_TRUE(posts.waitFor(24));
         ASSERT_TRUE(posts.waitFor(3));

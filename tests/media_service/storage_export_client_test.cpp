@@ -27,6 +27,7 @@
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/recording_log_sink.h"
@@ -41,6 +42,7 @@ using namespace vexor::test;
 using vms_common::kova_core_client::ClientEngine;
 using vms_common::kova_core_client::ClientMediaService;
 using vms_common::kova_core_client::ClientServerMessageHandler;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::RemoteServersRequestService;
 using vms_common::kova_core_client::StorageExportClient;
 using vms_common::kova_core_client::TDeviceSettingsList;
@@ -166,8 +168,8 @@ protected:
         }
         for (Station& station : stations) {
             ASSERT_TRUE(loginLinkSession(*station.session));
-            station.session->SendStartupRequest(TKovaServer::StartupServerSettings);
-            station.session->SendStartupRequest(TKovaServer::StartupDeviceList);
+            station.session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+            station.session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         }
         ASSERT_TRUE(posts.waitFor(24, 2));  // the settings: the sessions know their ids
         ASSERT_TRUE(posts.waitFor(3, 2));  // the device lists
@@ -209,7 +211,7 @@ protected:
         std::vector<size_t> counts;
         for (Station& station : stations) {
             const size_t markers = station.server->received(kStorageExportMarker).size();
-            station.session->SendCommand(kStorageExportMarker);
+            station.session->Commands().SendCommand(kStorageExportMarker);
             EXPECT_TRUE(station.server->waitForPacketCount(kStorageExportMarker, markers + 1, 10s));
             counts.push_back(station.server->received(command).size());
         }
@@ -330,7 +332,7 @@ TEST_F(StorageExportClient_peer, ServerThatCannotExportIsSkippedOnStartAndStop)
 {
     addTheExportDevices(13);
     // Server 8 waits for its client handler: connected, but not ready for requests.
-    station(8).session->RequestClientHandler();
+    station(8).session->Commands().RequestClientHandler();
     ASSERT_FALSE(requests->canExport(8));
     exports->startExport(kova::TDateTime(45000.25), kova::TDateTime(45001.75));
     exports->stopExport();

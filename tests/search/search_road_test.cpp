@@ -62,6 +62,9 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
@@ -436,15 +439,16 @@ protected:
 
         std::unique_ptr<engine::TKovaServer> session = vexor::test::makeLinkSession(*recorder->server);
         // As the live mode hands the servers' signals to the search layout.
-        session->onSignalViewer = [this](engine::SignalViewer& signal) { search->handleSignal(signal); };
+        session->Callbacks().onSignalViewer = [this](engine::SignalViewer& signal) { search->handleSignal(signal); };
         recorder->session = session.get();
         {
             kova::TWriteLocker writer(*servers->lock);
             servers->AddServer(session.release());
         }
         ASSERT_TRUE(vexor::test::loginLinkSession(*recorder->session));
-        for (unsigned request : {engine::TKovaServer::StartupServerSettings, engine::TKovaServer::StartupDeviceList}) {
-            recorder->session->SendStartupRequest(request);
+        for (unsigned request :
+             {engine::KovaServerCommands::StartupServerSettings, engine::KovaServerCommands::StartupDeviceList}) {
+            recorder->session->Commands().SendStartupRequest(request);
         }
         recorders.push_back(std::move(recorder));
     }
@@ -456,7 +460,7 @@ protected:
         kova::TReadLocker reader(*servers->lock);
         if (serverId == 0) {
             for (engine::TKovaServer* session : *servers) {
-                session->SendPacket(packet);
+                session->Connection().SendPacket(packet);
             }
             return true;
         }
@@ -465,7 +469,7 @@ protected:
         if (session == nullptr || (command != 0x400300E5 && command != 0x40030123)) {
             return false;
         }
-        session->SendPacket(packet);
+        session->Connection().SendPacket(packet);
         return true;
     }
 

@@ -38,7 +38,11 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/management_server_resolver.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/peers/recording_search.h"
@@ -60,6 +64,7 @@ using namespace search_test;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingSearch;
 using vexor::test::RecordingServerLink;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::ManagementServerResolver;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
@@ -179,7 +184,7 @@ protected:
         session->SetHost(host);
         // The session's reusable record of each signal message, on its packet thread: as the search layout
         // hands every server signal to its tabs (the VCA tab is not here).
-        session->onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
+        session->Callbacks().onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
             for (CtrlSearchBasic* tab : tabs()) {
                 tab->addSignal(signal);
             }
@@ -191,14 +196,14 @@ protected:
         }
         EXPECT_TRUE(vexor::test::loginLinkSession(*recorder->session));
         const int devicePosts = poster.count(3);
-        recorder->session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        recorder->session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        recorder->session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        recorder->session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         TKovaServer* session2 = recorder->session;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                session2->devices->lockShared();
-                const int32_t count = session2->devices->count();
-                session2->devices->unlockShared();
+                session2->Lists().devices->lockShared();
+                const int32_t count = session2->Lists().devices->count();
+                session2->Lists().devices->unlockShared();
                 return session2->ServerId() == serverId && count == static_cast<int32_t>(cameraNames.size()) &&
                        poster.count(3) > devicePosts;
             },
@@ -216,7 +221,7 @@ protected:
         kova::TReadLocker reader(*servers.lock);
         if (serverId == 0) {
             for (TKovaServer* session : servers) {
-                session->SendPacket(packet);
+                session->Connection().SendPacket(packet);
             }
             return true;
         }
@@ -231,11 +236,11 @@ protected:
             if (manager == nullptr) {
                 return false;
             }
-            manager->SendPacket(packet);
+            manager->Connection().SendPacket(packet);
             return true;
         }
         if (command == 0x400300E5 || command == 0x40030123) {
-            session->SendPacket(packet);
+            session->Connection().SendPacket(packet);
             return true;
         }
         return false;
@@ -608,8 +613,8 @@ TEST_F(SearchStandIn_peer, IntercomConversationsAreFilteredOnTheClient)
     StandInRecorder& recorder = addRecorder(101, "Recorder A", "127.0.0.1", {"Door cam"});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            kova::TReadLocker reader(*recorder.session->intercoms->lock);
-            return recorder.session->intercoms->items->Count() == 1;
+            kova::TReadLocker reader(*recorder.session->Lists().intercoms->lock);
+            return recorder.session->Lists().intercoms->items->Count() == 1;
         },
         15000));
     recorder.search->setEvents(

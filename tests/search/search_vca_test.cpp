@@ -18,6 +18,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/search/search_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -252,7 +253,7 @@ TEST_F(SearchVcaTab, DeviceChoiceHoldsOnlyTheServersAnalyticsCameras)
             auto record = camera(id, device, (id == 1 ? "Zulu " : "Alpha ") + std::to_string(device), "North");
             // The first camera of each server runs the analytics.
             record->VcaActive->setBool(device == 1);
-            session->devices->add(record.release());
+            session->Lists().devices->add(record.release());
         }
         kova::TWriteLocker writer(*servers.lock);
         servers.AddServer(session.release());

@@ -27,6 +27,7 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/common/post_recorder.h"
 #include "tests/peers/recording_server_link.h"
@@ -42,6 +43,7 @@ using namespace std::chrono_literals;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
 using vms_common::kova_core_client::ClientServerMessageHandler;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::RemoteServersRequestService;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
@@ -113,8 +115,8 @@ protected:
             station.session = owned.get();
             servers->AddServer(owned.release());
             ASSERT_TRUE(vexor::test::loginLinkSession(*station.session));
-            station.session->SendStartupRequest(TKovaServer::StartupServerSettings);
-            station.session->SendStartupRequest(TKovaServer::StartupDeviceList);
+            station.session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+            station.session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
             ASSERT_TRUE(posts.waitFor(3, ++started));
             stations.push_back(std::move(station));
         }

@@ -38,7 +38,9 @@
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/common/test_support.h"
 #include "tests/search/search_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
@@ -380,11 +382,11 @@ TEST_F(SearchViews, IoEventsNameTheModuleAsTheirDevice)
     session->serverId = 12;
     session->SetDescription("Recorder Twelve");
     {
-        kova::TWriteLocker writer(*session->ioDevices->lock);
+        kova::TWriteLocker writer(*session->Lists().ioDevices->lock);
         auto module = std::make_unique<vms_common::kova_core::AdamIOSettings>();
         module->setId(3);
         module->setDeviceName("Door panel");
-        session->ioDevices->items->Add(module.release());
+        session->Lists().ioDevices->items->Add(module.release());
     }
     {
         kova::TWriteLocker writer(*servers.lock);
@@ -547,7 +549,7 @@ protected:
     {
         session->serverId = 5;
         session->SetDescription("Recorder Five");
-        kova::TWriteLocker writer(*session->intercoms->lock);
+        kova::TWriteLocker writer(*session->Lists().intercoms->lock);
         for (const auto& [id, name, numbers] :
              std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>{
                  {"2", "Yard", {"34", "12", "012"}}, {"1", "Gate", {"7"}}}) {
@@ -559,10 +561,10 @@ protected:
                 station->callNumber = number;
                 intercom->addStation(station);
             }
-            session->intercoms->items->Add(intercom.release());
+            session->Lists().intercoms->items->Add(intercom.release());
         }
     }
-    ~SearchViewsIntercom() override { session->Stop(); }
+    ~SearchViewsIntercom() override { session->Connection().Stop(); }
 
     void choose(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); }
 

@@ -24,6 +24,9 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"
 #include "tests/peers/nvpacket_recording_server.h"
@@ -139,7 +142,7 @@ class SignalRecorder {
 public:
     void attach(vms_common::kova_core_client::TKovaServer& session)
     {
-        session.onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
+        session.Callbacks().onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 names_.push_back(signal->text);
@@ -180,12 +183,12 @@ private:
 // A camera of that id and name in the session's device list, as its server's device list gives it.
 inline void addSessionCamera(vms_common::kova_core_client::TKovaServer& session, int32_t id, const std::string& name)
 {
-    session.devices->lock();
+    session.Lists().devices->lock();
     auto* device = new vms_common::kova_core::TDeviceSettings();
     device->id->setValue(id);
     device->CameraName->setText(name);
-    session.devices->add(device);
-    session.devices->unlock();
+    session.Lists().devices->add(device);
+    session.Lists().devices->unlock();
 }
 
 inline NvRecordingServer::Options linkServerOptions(const std::string& version = "2.6.0")
@@ -209,17 +212,17 @@ inline std::unique_ptr<vms_common::kova_core_client::TKovaServer> makeLinkSessio
     session->SetHost("127.0.0.1");
     session->SetPorts(server.commandPort(), server.streamPort());
     session->SetClientIdentity(77, "Test desk");
-    session->Connection().setReconnectPause(50);
+    session->Connection().Client().setReconnectPause(50);
     // Generous, for sanitizer builds: a login that works is not slowed down by it.
-    session->Connection().setConnectTimeoutMs(15000);
+    session->Connection().Client().setConnectTimeoutMs(15000);
     return session;
 }
 
 // Logs the session in with the user known to the stand-in; true once logged in.
 inline bool loginLinkSession(vms_common::kova_core_client::TKovaServer& session)
 {
-    return session.Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                           vms_common::network::NVMessageClient::LoggedIn);
+    return session.Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                        vms_common::network::NVMessageClient::LoggedIn);
 }
 
 // Waits until the stand-in has received `count` packets of the command, then returns them.

@@ -13,6 +13,8 @@
 
 #include "common/base/streams/memory_stream.h"
 #include "common/server_link/server/event_clip_client.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/peers/recording_server_clips.h"
 #include "tests/server_link/client_test_support.h"
 
@@ -99,15 +101,16 @@ public:
             // Whether the session has taken the feature in is read from its set itself: a later reply's
             // arrival did not always mean it (seen on a loaded machine).
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!session->serverFeatures.contains("chunked_clip") && std::chrono::steady_clock::now() < deadline) {
+            while (!session->Lists().serverFeatures.contains("chunked_clip") &&
+                   std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            if (!session->serverFeatures.contains("chunked_clip")) {
+            if (!session->Lists().serverFeatures.contains("chunked_clip")) {
                 ADD_FAILURE() << "the feature did not arrive";
             }
         }
     }
-    ~ClipLinkFixture() { session->Stop(); }
+    ~ClipLinkFixture() { session->Connection().Stop(); }
 
     EventClipClient& clips() { return session->EventClips(); }
 

@@ -11,6 +11,9 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "tests/common/test_support.h"
@@ -20,6 +23,7 @@ namespace {
 
 using namespace vexor::test;
 using vms_common::kova_core_client::ImageRequester;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 using vms_common::network::NVKind;
@@ -79,8 +83,8 @@ struct ThumbnailServer {
         if (!loginLinkSession(*session)) {
             return false;
         }
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         return posts.waitFor(3, index + 1);
     }
     // A stored picture of device 5 at the size, as the server answers a thumbnail request.
@@ -109,7 +113,8 @@ protected:
         ASSERT_EQ(second.session->ServerId(), 4343u);
         for (ThumbnailServer* server : {&first, &second}) {
             // The main controller's way: every device image reaches the requester.
-            server->session->onDeviceImage = [this](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+            server->session->Callbacks().onDeviceImage = [this](uint64_t serverId,
+                                                                vms_common::kova_core::TDatabaseImage& image) {
                 requester.onImageReceived(serverId, image);
                 std::lock_guard<std::mutex> lock(mutex);
                 ++imagesSeen;
@@ -125,8 +130,8 @@ protected:
     }
     void TearDown() override
     {
-        first.session->Stop();
-        second.session->Stop();
+        first.session->Connection().Stop();
+        second.session->Connection().Stop();
     }
     bool waitForImages(int count)
     {

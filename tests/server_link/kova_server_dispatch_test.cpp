@@ -19,6 +19,11 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_dispatch.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
@@ -29,6 +34,7 @@ namespace {
 
 using namespace vexor::test;
 using vms_common::kova_core_client::ClientServerMessageHandler;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::PtzPosition;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::kNVTextFieldId;
@@ -165,33 +171,35 @@ public:
         session->AddMessageHandler(
             std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(fanOut.get()));
         subscription = fanOut->subscribe(handlerShare);
-        session->onStateChanged = [this](TKovaServer*, int kind) { events.add("state " + std::to_string(kind)); };
-        session->onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
+        session->Callbacks().onStateChanged = [this](TKovaServer*, int kind) {
+            events.add("state " + std::to_string(kind));
+        };
+        session->Callbacks().onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
             events.add("signal " + signal->text + " " + signal->getValue());
         };
-        session->onEventText = [this](uint64_t id, int32_t value, const std::string& text) {
+        session->Callbacks().onEventText = [this](uint64_t id, int32_t value, const std::string& text) {
             events.add("event " + std::to_string(id) + " " + std::to_string(value) + " " + text);
         };
-        session->onServerText = [this](const std::string& text) { events.add("servertext " + text); };
-        session->onClientHandlerReady = [this](TKovaServer* ready) {
+        session->Callbacks().onServerText = [this](const std::string& text) { events.add("servertext " + text); };
+        session->Callbacks().onClientHandlerReady = [this](TKovaServer* ready) {
             events.add(std::string("clientready ") + (ready->IsAdministrable() ? "administrable" : "pending"));
         };
         for (uint32_t command : {0x40110073u, 0x40110170u, 0x40110136u, 0x40040009u, 0x40010010u, 0x401C0005u}) {
-            session->Subscribe(
+            session->Dispatch().Subscribe(
                 command, [this, command](const TNVPacket&) { events.add(kova::format("subscription %08X", command)); });
         }
         ok = loginLinkSession(*session);
         // The stream connection registers after the login; pictures pushed before would find none.
         ok = ok && server.waitForPacket(0x20020001, 5s).has_value();
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ok = ok && !events.waitFor("post 24").empty();
         if (withDevices) {
-            session->SendStartupRequest(TKovaServer::StartupDeviceList);
+            session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
             ok = ok && !events.waitFor("post 3 ").empty();
         }
         events.clear();
     }
-    ~LinkFixture() { session->Stop(); }
+    ~LinkFixture() { session->Connection().Stop(); }
 
     void push(std::vector<uint8_t> packet, Channel channel = Channel::Command)
     {
@@ -571,24 +579,24 @@ TEST(ReceivedReplies_peer, RepliesFillTheSessionsRecords)
 
     EXPECT_DOUBLE_EQ(session.GetExportRangeStart().value(), 45000.0);
     EXPECT_DOUBLE_EQ(session.GetExportRangeEnd().value(), 45001.0);
-    const auto range = session.GetRecordingRange();
+    const auto range = session.Lists().GetRecordingRange();
     ASSERT_TRUE(range);
     EXPECT_DOUBLE_EQ(range->second.value(), 45002.0);
-    EXPECT_EQ(session.GetClientConnectionsText(), "desk-1;desk-2");
-    EXPECT_EQ(session.GetTextItems().lines, (std::vector<std::string>{"c", "d", "e"}));
-    const auto options = session.GetDatabaseOptions();
+    EXPECT_EQ(session.Lists().GetClientConnectionsText(), "desk-1;desk-2");
+    EXPECT_EQ(session.Lists().GetTextItems().lines, (std::vector<std::string>{"c", "d", "e"}));
+    const auto options = session.Lists().GetDatabaseOptions();
     EXPECT_EQ(options.host, "db.example");
     EXPECT_EQ(options.port, 5432);  // the reply lacks the port: the default, not an earlier value
-    const auto message = session.GetServerMessage();
+    const auto message = session.Lists().GetServerMessage();
     EXPECT_EQ(message.serverId, 4242u);
     EXPECT_EQ(message.description, "Recorder One");
     EXPECT_EQ(message.value, 12);
     EXPECT_EQ(message.code, 3);
-    session.ftpSettings->lockRead();
-    EXPECT_TRUE(session.ftpSettings->active);
-    EXPECT_EQ(session.ftpSettings->host, "ftp.example");
-    session.ftpSettings->unlockRead();
-    EXPECT_TRUE(session.serverFeatures.contains("chunked_clip"));
+    session.Lists().ftpSettings->lockRead();
+    EXPECT_TRUE(session.Lists().ftpSettings->active);
+    EXPECT_EQ(session.Lists().ftpSettings->host, "ftp.example");
+    session.Lists().ftpSettings->unlockRead();
+    EXPECT_TRUE(session.Lists().serverFeatures.contains("chunked_clip"));
     EXPECT_EQ(session.serverFlag.load(), 7);
     const auto data = fixture.events.object<vms_common::kova_core::TimelineData>(102);
     ASSERT_TRUE(data);
@@ -640,7 +648,7 @@ TEST(ReceivedReplies_peer, ClientConnectionsAreIgnoredWhenNotTheManagementServer
     fixture.push(only(0x40040008));
     ASSERT_NE(fixture.events.waitFor("post 80"), "");
     EXPECT_EQ(fixture.events.count("state 22"), 0u);
-    EXPECT_EQ(fixture.session->GetClientConnectionsText(), "");
+    EXPECT_EQ(fixture.session->Lists().GetClientConnectionsText(), "");
 }
 
 TEST(ReceivedReplies_peer, EncipheredDeviceUpdateThatDoesNotDecipherChangesNothing)
@@ -664,7 +672,7 @@ TEST(ReceivedReplies_peer, EncipheredDeviceUpdateThatDoesNotDecipherChangesNothi
     fixture.push(bytesOf(update));
     ASSERT_NE(fixture.events.waitFor("device 4242 5 Gate enciphered"), "");
     EXPECT_EQ(fixture.events.count("device 4242 5"), 1u);  // the forged update reached nobody
-    EXPECT_EQ(fixture.session->GetDeviceName(5), "Gate enciphered");
+    EXPECT_EQ(fixture.session->Lists().GetDeviceName(5), "Gate enciphered");
 }
 
 TEST(ReceivedReplies_peer, ShortAndOversizedRepliesAreIgnored)
@@ -730,13 +738,13 @@ TEST(ReceivedReplies, DatabaseRepliesPostWithoutStateCallback)
         auto stream = vms_common::network::makeOwnedNVStream();
         stream->write(bytes.data(), static_cast<int>(bytes.size()));
         ASSERT_TRUE(packet.setStream(std::move(stream)));
-        session.DispatchPacket(packet);
+        session.Dispatch().DispatchPacket(packet);
     }
     EXPECT_EQ(events.count("post 92 S"), 1u);
     EXPECT_EQ(events.count("post 94 S"), 1u);
     EXPECT_EQ(events.count("post 93 S"), 1u);
-    EXPECT_TRUE(session.GetDatabaseStatus());
-    EXPECT_EQ(session.GetDatabaseNotification().code, 2);
+    EXPECT_TRUE(session.Lists().GetDatabaseStatus());
+    EXPECT_EQ(session.Lists().GetDatabaseNotification().code, 2);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -77,7 +79,7 @@ protected:
         session = makeLinkSession(server);
         ASSERT_TRUE(loginLinkSession(*session));
     }
-    void TearDown() override { session->Stop(); }
+    void TearDown() override { session->Connection().Stop(); }
 
     KovaServerImageRequest::Request request(int width, int height, double day = imageTestDay, int timeoutMs = 5000)
     {
@@ -185,7 +187,7 @@ TEST_F(ImageRequest_peer, AFutureTimeSendsNothing)
     EXPECT_EQ(session->ImageRequests().Fetch(future, jpeg, false, future.time), 6);
     EXPECT_EQ(session->ImageRequests().ErrorText(), "Timestamp is in the future");
     // A command sent after it arrives first: the image request was never queued.
-    session->SendCommand(0x400300E0);
+    session->Commands().SendCommand(0x400300E0);
     ASSERT_TRUE(server.waitForPacket(0x400300E0, 5s).has_value());
     EXPECT_TRUE(server.received(0x40030118).empty());
 }

@@ -17,7 +17,10 @@
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/server_link/client_test_support.h"
@@ -53,9 +56,9 @@ void addDevice(TKovaServer& session, int32_t id, const std::string& name, const 
     device->CameraType->setText(type);
     device->CameraAddress->setText(address);
     device->serverId = session.ServerId();
-    session.devices->lock();
-    session.devices->add(device);
-    session.devices->unlock();
+    session.Lists().devices->lock();
+    session.Lists().devices->add(device);
+    session.Lists().devices->unlock();
 }
 
 // ---- server entry
@@ -143,16 +146,16 @@ TEST(ServerEntry, DeviceAccessors)
     addDevice(session, 3, "Gate", "Axis", "10.0.0.1");
     addDevice(session, 3, "Gate twin", "Vexor Series 2", "10.0.0.1");
     addDevice(session, 4, "", "Axis", "10.0.0.9");
-    EXPECT_EQ(session.GetCameraBrand(3), static_cast<uint32_t>(vms_common::kova_core::brandOwnSeriesTwo));
-    EXPECT_EQ(session.GetCameraBrand(99), 0u);
-    EXPECT_EQ(session.GetCameraCount(), 2);
-    EXPECT_EQ(session.GetDeviceName(3), "Gate");
-    EXPECT_EQ(session.GetDeviceName(4), "10.0.0.9");
-    EXPECT_EQ(session.GetDeviceName(5), "");
-    EXPECT_TRUE(session.HasDevice(4));
-    EXPECT_FALSE(session.HasMivelDevice());
+    EXPECT_EQ(session.Lists().GetCameraBrand(3), static_cast<uint32_t>(vms_common::kova_core::brandOwnSeriesTwo));
+    EXPECT_EQ(session.Lists().GetCameraBrand(99), 0u);
+    EXPECT_EQ(session.Lists().GetCameraCount(), 2);
+    EXPECT_EQ(session.Lists().GetDeviceName(3), "Gate");
+    EXPECT_EQ(session.Lists().GetDeviceName(4), "10.0.0.9");
+    EXPECT_EQ(session.Lists().GetDeviceName(5), "");
+    EXPECT_TRUE(session.Lists().HasDevice(4));
+    EXPECT_FALSE(session.Lists().HasMivelDevice());
     vexor::test::StandInViewer viewer;
-    session.ApplyDeviceSettings(4, viewer);
+    session.Lists().ApplyDeviceSettings(4, viewer);
     EXPECT_EQ(viewer.settings->CameraAddress->getText(), "10.0.0.9");
     session.SetDescription("Main");
     EXPECT_EQ(session.GetDescription(), "Main");
@@ -174,11 +177,11 @@ TEST(StateNotification, KindsAndTheirPosts)
                           {9, 0, false},   {13, 0, false}};
     TKovaServer session;
     {
-        kova::TWriteLocker writer(*session.profiles->lock);
-        session.profiles->setActiveProfileId(6);
+        kova::TWriteLocker writer(*session.Lists().profiles->lock);
+        session.Lists().profiles->setActiveProfileId(6);
     }
     std::vector<int> kinds;
-    session.onStateChanged = [&kinds](TKovaServer*, int kind) { kinds.push_back(kind); };
+    session.Callbacks().onStateChanged = [&kinds](TKovaServer*, int kind) { kinds.push_back(kind); };
     for (const Case& c : cases) {
         PostRecorder posts;
         session.NotifyState(c.kind);
@@ -245,9 +248,9 @@ TEST(ServerSettings_parser, EveryFieldSetsItsParameter)
     }
     Link::addByte(packet, 0x400102C8, 1);
     TNVPacket reply = recordsParsed(packet);
-    session.DispatchPacket(reply);
+    session.Dispatch().DispatchPacket(reply);
     for (const Field& field : fields) {
-        EXPECT_EQ(field.read(*session.settings), field.value) << std::hex << field.id;
+        EXPECT_EQ(field.read(*session.Lists().settings), field.value) << std::hex << field.id;
     }
     EXPECT_TRUE(session.serverSettingsFlag.load());
     EXPECT_EQ(session.ServerId(), 987u);
@@ -282,7 +285,7 @@ TEST(ServerSettings_parser, IdentityAndManagementServer)
             Link::addText(packet, 0x4011000B, c.uniqueId);
             Link::addText(packet, 0x40010032, c.management);
             TNVPacket reply = recordsParsed(packet);
-            session.DispatchPacket(reply);
+            session.Dispatch().DispatchPacket(reply);
         }
         EXPECT_EQ(session.isMaster.load(), c.master) << c.management;
         EXPECT_EQ(session.ServerId(), c.id) << c.uniqueId;
@@ -307,17 +310,17 @@ TEST(ListReplies_parser, IoModulesCarryValuesOver)
     Link::addText(packet, 0x40010001, "Second");
     Link::addByte(packet, 0x40010043, 1);
     TNVPacket reply = recordsParsed(packet);
-    session.DispatchPacket(reply);
+    session.Dispatch().DispatchPacket(reply);
     EXPECT_EQ(posts.count(41), 1u);
-    kova::TReadLocker reader(*session.ioDevices->lock);
-    ASSERT_EQ(session.ioDevices->items->Count(), 2);
-    const auto* second = (*session.ioDevices->items)[1];
+    kova::TReadLocker reader(*session.Lists().ioDevices->lock);
+    ASSERT_EQ(session.Lists().ioDevices->items->Count(), 2);
+    const auto* second = (*session.Lists().ioDevices->items)[1];
     EXPECT_EQ(second->getIpAddress(), "10.0.0.7");
     EXPECT_EQ(second->getDeviceName(), "Second");
     EXPECT_TRUE(second->getPollingActive());
-    EXPECT_FALSE((*session.ioDevices->items)[0]->getPollingActive());
+    EXPECT_FALSE((*session.Lists().ioDevices->items)[0]->getPollingActive());
     EXPECT_EQ(second->getServerId(), 5u);
-    EXPECT_EQ(session.GetIoDeviceName(2), "Second");
+    EXPECT_EQ(session.Lists().GetIoDeviceName(2), "Second");
 }
 
 TEST(ListReplies_parser, ProfilesFromTextAndFromFields)
@@ -336,18 +339,18 @@ TEST(ListReplies_parser, ProfilesFromTextAndFromFields)
     Link::addText(packet, 0x4001000A, "Weekend");
     Link::addText(packet, 0x4001000A, "");  // an empty name without a text adds nothing
     TNVPacket reply = recordsParsed(packet);
-    session.DispatchPacket(reply);
+    session.Dispatch().DispatchPacket(reply);
     {
-        kova::TReadLocker reader(*session.profiles->lock);
-        ASSERT_EQ(session.profiles->Count(), 2);
-        EXPECT_EQ(session.profiles->activeProfileId(), 4);
-        const vms_common::kova_core::TProfile* night = session.profiles->findProfile(4);
+        kova::TReadLocker reader(*session.Lists().profiles->lock);
+        ASSERT_EQ(session.Lists().profiles->Count(), 2);
+        EXPECT_EQ(session.Lists().profiles->activeProfileId(), 4);
+        const vms_common::kova_core::TProfile* night = session.Lists().profiles->findProfile(4);
         ASSERT_NE(night, nullptr);
         EXPECT_EQ(night->name(), "Night");
         EXPECT_EQ(night->color(), 0x00FF00);
         EXPECT_EQ(night->reportedChannelCount(), 3);
         EXPECT_TRUE(night->isActive());
-        const vms_common::kova_core::TProfile* weekend = session.profiles->findProfile(5);
+        const vms_common::kova_core::TProfile* weekend = session.Lists().profiles->findProfile(5);
         ASSERT_NE(weekend, nullptr);
         EXPECT_EQ(weekend->reportedChannelCount(), 3);
         EXPECT_EQ(weekend->color(), 0x00FF00);
@@ -357,11 +360,11 @@ TEST(ListReplies_parser, ProfilesFromTextAndFromFields)
     Link::addCounted(texts, "[profile]\r\nid=9\r\nname=Day\r\nactive=1\r\n");
     Link::addText(texts, 0x4001000A, "ignored");
     TNVPacket textReply = recordsParsed(texts);
-    session.DispatchPacket(textReply);
-    kova::TReadLocker reader(*session.profiles->lock);
-    ASSERT_EQ(session.profiles->Count(), 1);
-    EXPECT_EQ(session.profiles->findProfile(9)->name(), "Day");
-    EXPECT_EQ(session.profiles->activeProfileId(), 9);
+    session.Dispatch().DispatchPacket(textReply);
+    kova::TReadLocker reader(*session.Lists().profiles->lock);
+    ASSERT_EQ(session.Lists().profiles->Count(), 1);
+    EXPECT_EQ(session.Lists().profiles->findProfile(9)->name(), "Day");
+    EXPECT_EQ(session.Lists().profiles->activeProfileId(), 9);
     EXPECT_EQ(posts.count(4), 2u);
 }
 
@@ -370,10 +373,10 @@ struct RecordsProfileSession {
     explicit RecordsProfileSession(int32_t profileId)
     {
         session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
-        kova::TWriteLocker writer(*session.profiles->lock);
+        kova::TWriteLocker writer(*session.Lists().profiles->lock);
         auto* profile = new vms_common::kova_core::TProfile("");
         profile->setId(profileId);
-        session.profiles->Add(profile);
+        session.Lists().profiles->Add(profile);
     }
 
     TKovaServer session;
@@ -394,12 +397,12 @@ TEST(ListReplies_parser, ProcessSettingsForAnUnknownProfileOnlyMoveTheActiveId)
         Link::addText(packet, kNVTextFieldId, "MotionActive=1");
         Link::addInt(packet, 0x40110001, profileId);
         TNVPacket reply = recordsParsed(packet);
-        session.DispatchPacket(reply);
+        session.Dispatch().DispatchPacket(reply);
     }
     EXPECT_EQ(handler->calls("process").size(), 3u);
-    kova::TReadLocker reader(*session.profiles->lock);
-    EXPECT_EQ(session.profiles->activeProfileId(), 1);
-    EXPECT_EQ(session.profiles->findProfile(1)->settingsCount(), 1);  // added once, then overwritten
+    kova::TReadLocker reader(*session.Lists().profiles->lock);
+    EXPECT_EQ(session.Lists().profiles->activeProfileId(), 1);
+    EXPECT_EQ(session.Lists().profiles->findProfile(1)->settingsCount(), 1);  // added once, then overwritten
 }
 
 // The display settings a profiles page asked for (0x4001013C: the device, its settings text, the profile):
@@ -432,23 +435,23 @@ TEST_P(DisplayReplies_parser, AreTakenOrReportedAsUnreadable)
     }
     Link::addInt(packet, 0x40110001, 2);
     TNVPacket reply = recordsParsed(packet);
-    session.DispatchPacket(reply);
+    session.Dispatch().DispatchPacket(reply);
     ASSERT_EQ(posts.count(101), 1u) << "the page hears of every answer";
     const auto display = posts.lastObject<vms_common::kova_core_client::ProcessSettingsDisplayObject>(101);
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->server, &session);
-    kova::TReadLocker reader(*session.profiles->lock);
+    kova::TReadLocker reader(*session.Lists().profiles->lock);
     if (c.readable) {
         ASSERT_NE(display->settings, nullptr);
         EXPECT_EQ(display->settings->processId(), 5u);
         EXPECT_EQ(display->settings->profileId(), 2u);
         EXPECT_EQ(display->settings->findByName("MotionSensitivity")->getInteger(), 42);
         EXPECT_EQ(handler->calls("process").size(), 1u);
-        EXPECT_EQ(session.profiles->findProfile(2)->settingsCount(), 1);
+        EXPECT_EQ(session.Lists().profiles->findProfile(2)->settingsCount(), 1);
     } else {
         EXPECT_EQ(display->settings, nullptr);
         EXPECT_TRUE(handler->calls("process").empty());
-        EXPECT_EQ(session.profiles->findProfile(2)->settingsCount(), 0);
+        EXPECT_EQ(session.Lists().profiles->findProfile(2)->settingsCount(), 0);
     }
 }
 
@@ -468,8 +471,8 @@ TEST(ListReplies_parser, IntercomStationsAreLoaded)
     Link::addText(packet, kNVTextFieldId, "[intercom]\r\nId=1\r\nDeviceName=Door 1\r\n");
     Link::addCounted(packet, "[intercom]\r\nId=2\r\nDeviceName=Door 2\r\n");
     TNVPacket reply = recordsParsed(packet);
-    session.DispatchPacket(reply);
-    EXPECT_EQ(session.GetIntercomCount(), 2);
+    session.Dispatch().DispatchPacket(reply);
+    EXPECT_EQ(session.Lists().GetIntercomCount(), 2);
     EXPECT_EQ(posts.count(66), 1u);
 }
 
@@ -513,7 +516,7 @@ TEST(ClientConnections_parser, RemoteConnectionsOfAType)
                   "<connection><type>Web</type><address>10.0.0.3</address></connection>"
                   "</kovaconnections></systemstatus>");
     TNVPacket reply = recordsParsed(packet);
-    session.DispatchPacket(reply);
+    session.Dispatch().DispatchPacket(reply);
     EXPECT_EQ(session.CountRemoteConnections("Native Vexor Client"), 1);
     EXPECT_EQ(session.CountRemoteConnections("Web"), 1);
 }
@@ -538,10 +541,10 @@ TEST(ServerList, LookupsAndTexts)
     EXPECT_EQ(servers.GetDescriptionById(99), "-");
     EXPECT_EQ(servers.GetIoDeviceNameById(99, 1), "-");
     for (TKovaServer* session : {named, address}) {
-        kova::TWriteLocker writer(*session->profiles->lock);
+        kova::TWriteLocker writer(*session->Lists().profiles->lock);
         auto* profile = new vms_common::kova_core::TProfile("");
         profile->setName("Default Profile");
-        session->profiles->Add(profile);
+        session->Lists().profiles->Add(profile);
     }
     kova::StringList names;
     servers.GetProfileNames(names);
@@ -579,17 +582,17 @@ TEST(ServerList, DerivedListsAreCopiesSorted)
     auto* session = new TKovaServer();
     addDevice(*session, 1, "zulu", "Axis");
     addDevice(*session, 2, "alpha", "Axis");
-    session->devices->lock();
-    session->devices->get(0)->VcaActive->setValue(true);
-    session->devices->get(1)->VcaActive->setValue(true);
-    session->devices->unlock();
+    session->Lists().devices->lock();
+    session->Lists().devices->get(0)->VcaActive->setValue(true);
+    session->Lists().devices->get(1)->VcaActive->setValue(true);
+    session->Lists().devices->unlock();
     servers.AddServer(session);
     auto* vca = servers.GetVcaDeviceSettings();
     ASSERT_EQ(vca->count(), 2);
     EXPECT_EQ(vca->get(0)->getDisplayName(), "alpha");
-    session->devices->lock();
-    EXPECT_NE(vca->get(0), session->devices->get(1));
-    session->devices->unlock();
+    session->Lists().devices->lock();
+    EXPECT_NE(vca->get(0), session->Lists().devices->get(1));
+    session->Lists().devices->unlock();
     EXPECT_EQ(servers.GetAllDeviceSettings()->get(0)->getDisplayName(), "zulu");  // server order
 }
 

@@ -24,6 +24,10 @@
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/server_link/client_test_support.h"
@@ -31,7 +35,9 @@
 namespace {
 
 using namespace vexor::test;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
@@ -81,15 +87,15 @@ protected:
         session = makeLinkSession(server);
         ASSERT_TRUE(loginLinkSession(*session));
         ASSERT_TRUE(server.waitForPacket(0x20020001, 5s).has_value());
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(24));
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(3));
         // From here on the per-item tasks (three macros at a time) finish last to first.
         session->SetTaskPoster([this](std::function<void()> task) { reverser.push(std::move(task)); });
         posts.clear();
     }
-    void TearDown() override { session->Stop(); }
+    void TearDown() override { session->Connection().Stop(); }
 
     void push(TNVPacket& packet) { server.push(Channel::Command, NvRecordingServer::packetBytes(packet)); }
     // A packet that marks the end of a test's input: once its post (43) arrives, everything before it was
@@ -126,12 +132,12 @@ TEST_F(RepliesLink, MacroListKeepsItemOrderWhenTasksFinishInReverse_peer)
     Link::addCounted(packet, macroIni(20, "Second"));
     push(packet);
     ASSERT_TRUE(posts.waitFor(5));
-    kova::TReadLocker reader(*session->macros->lock);
-    ASSERT_EQ(session->macros->Count(), 3);
-    EXPECT_EQ((*session->macros)[0]->id, 30);
-    EXPECT_EQ((*session->macros)[1]->name, "First");
-    EXPECT_EQ((*session->macros)[2]->id, 20);
-    EXPECT_TRUE((*session->macros)[2]->active);
+    kova::TReadLocker reader(*session->Lists().macros->lock);
+    ASSERT_EQ(session->Lists().macros->Count(), 3);
+    EXPECT_EQ((*session->Lists().macros)[0]->id, 30);
+    EXPECT_EQ((*session->Lists().macros)[1]->name, "First");
+    EXPECT_EQ((*session->Lists().macros)[2]->id, 20);
+    EXPECT_TRUE((*session->Lists().macros)[2]->active);
 }
 
 TEST_F(RepliesLink, MacroListReachesTheSessionWithSignalsAndActionsInBothLayouts_peer)
@@ -147,15 +153,15 @@ TEST_F(RepliesLink, MacroListReachesTheSessionWithSignalsAndActionsInBothLayouts
     Link::addCounted(packet, macroIni(3, "Third"));  // the poster runs three tasks at a time
     push(packet);
     ASSERT_TRUE(posts.waitFor(5));
-    kova::TReadLocker reader(*session->macros->lock);
-    ASSERT_EQ(session->macros->Count(), 3);
-    const vms_common::kova_core::TMacro& current = *(*session->macros)[0];
+    kova::TReadLocker reader(*session->Lists().macros->lock);
+    ASSERT_EQ(session->Lists().macros->Count(), 3);
+    const vms_common::kova_core::TMacro& current = *(*session->Lists().macros)[0];
     EXPECT_EQ(current.profileId, 4);
     ASSERT_EQ(current.expectedSignals.Count(), 1);
     EXPECT_EQ(current.expectedSignals[0]->parameters.at("deviceid").type, "integer");
     ASSERT_EQ(current.actions.Count(), 1);
     EXPECT_TRUE(current.actions[0]->executor);
-    const vms_common::kova_core::TMacro& old = *(*session->macros)[1];
+    const vms_common::kova_core::TMacro& old = *(*session->Lists().macros)[1];
     ASSERT_EQ(old.expectedSignals.Count(), 1);
     EXPECT_EQ(old.expectedSignals[0]->text, "Motion");
     EXPECT_EQ(old.expectedSignals[0]->getString("deviceid"), "9");
@@ -185,9 +191,9 @@ TEST_F(RepliesLink, MacroReplyReloadsAKnownMacroAndIgnoresAnUnknownOne_peer)
     ASSERT_EQ(posts.count(6), 1u);
     EXPECT_EQ(posts.posts(6)[0].second, 2u);
     EXPECT_EQ(posts.posts(6)[0].first, reinterpret_cast<uint64_t>(session.get()));
-    kova::TReadLocker reader(*session->macros->lock);
-    EXPECT_EQ((*session->macros)[1]->name, "Renamed");
-    EXPECT_EQ(session->macros->Count(), 3);
+    kova::TReadLocker reader(*session->Lists().macros->lock);
+    EXPECT_EQ((*session->Lists().macros)[1]->name, "Renamed");
+    EXPECT_EQ(session->Lists().macros->Count(), 3);
 }
 
 void addMatch(TNVPacket& packet, int32_t id, const std::string& plate, uint64_t matchId)
@@ -208,10 +214,10 @@ TEST_F(RepliesLink, ANewMatchGoesFirstAndTheListStaysAtAThousand_peer)
     push(list);
     ASSERT_TRUE(posts.waitFor(29));
     {
-        kova::TReadLocker reader(*session->matches->lock);
-        ASSERT_EQ(session->matches->Count(), 1000);
-        EXPECT_EQ((*session->matches)[999]->id(), 1000);
-        EXPECT_EQ((*session->matches)[0]->serverId(), 501u);
+        kova::TReadLocker reader(*session->Lists().matches->lock);
+        ASSERT_EQ(session->Lists().matches->Count(), 1000);
+        EXPECT_EQ((*session->Lists().matches)[999]->id(), 1000);
+        EXPECT_EQ((*session->Lists().matches)[0]->serverId(), 501u);
     }
 
     TNVPacket newest(0x4001001D);
@@ -219,11 +225,11 @@ TEST_F(RepliesLink, ANewMatchGoesFirstAndTheListStaysAtAThousand_peer)
     addMatch(newest, 5000, "NEW1", 2);
     push(newest);
     ASSERT_TRUE(posts.waitFor(29, 2));
-    kova::TReadLocker reader(*session->matches->lock);
-    ASSERT_EQ(session->matches->Count(), 1000);
-    EXPECT_EQ((*session->matches)[0]->id(), 5000);
-    EXPECT_EQ((*session->matches)[1]->id(), 1);
-    EXPECT_EQ((*session->matches)[999]->id(), 999);  // the oldest, 1000, is gone
+    kova::TReadLocker reader(*session->Lists().matches->lock);
+    ASSERT_EQ(session->Lists().matches->Count(), 1000);
+    EXPECT_EQ((*session->Lists().matches)[0]->id(), 5000);
+    EXPECT_EQ((*session->Lists().matches)[1]->id(), 1);
+    EXPECT_EQ((*session->Lists().matches)[999]->id(), 999);  // the oldest, 1000, is gone
 }
 
 TNVPacket storedImage(int32_t deviceId, int32_t number, int32_t width, int32_t height, const std::string& bytes)
@@ -243,13 +249,13 @@ TEST_F(RepliesLink, StoredImagesReachTheCallbacksAndTheirDevice_peer)
 {
     std::mutex mutex;
     std::vector<std::string> seen;
-    session->onDatabaseImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    session->Callbacks().onDatabaseImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         std::lock_guard<std::mutex> lock(mutex);
         seen.push_back(std::to_string(serverId) + " " + std::to_string(image.deviceId) + " " + image.cameraUid + " " +
                        std::to_string(image.width) + "x" + std::to_string(image.height) + " r" +
                        std::to_string(image.rotation) + (image.flagA ? " A" : ""));
     };
-    session->onDeviceImage = [&](uint64_t, vms_common::kova_core::TDatabaseImage& image) {
+    session->Callbacks().onDeviceImage = [&](uint64_t, vms_common::kova_core::TDatabaseImage& image) {
         std::lock_guard<std::mutex> lock(mutex);
         seen.push_back("second " + std::to_string(image.id));
     };
@@ -273,8 +279,8 @@ TEST_F(RepliesLink, StoredImagesReachTheCallbacksAndTheirDevice_peer)
     for (const PostRecorder::Post& made : posts.posts(31)) {
         EXPECT_EQ(made.second, 5u);  // never the unknown device
     }
-    session->devices->lockShared();
-    vms_common::kova_core::TDeviceSettings* device = session->devices->findById(5);
+    session->Lists().devices->lockShared();
+    vms_common::kova_core::TDeviceSettings* device = session->Lists().devices->findById(5);
     ASSERT_NE(device, nullptr);
     {
         kova::TReadLocker reader(*device->images->lock);
@@ -283,17 +289,17 @@ TEST_F(RepliesLink, StoredImagesReachTheCallbacksAndTheirDevice_peer)
         EXPECT_EQ(std::string(first->jpegData().memory(), first->jpegData().size()), "jpeg-of-5-again!");
         EXPECT_EQ((*device->images)[1]->width, 320);
     }
-    session->devices->unlockShared();
+    session->Lists().devices->unlockShared();
 }
 
 TEST_F(RepliesLink, DataBlocksBeyondThoseSentAreZero_peer)
 {
-    std::vector<TKovaServer::DataBlock> blocks;
+    std::vector<kova_server::DataBlock> blocks;
     int32_t deviceId = 0;
     std::mutex mutex;
     std::condition_variable done;
     int calls = 0;
-    session->onDataBlocks = [&](uint64_t, int32_t id, const std::vector<TKovaServer::DataBlock>& received) {
+    session->Callbacks().onDataBlocks = [&](uint64_t, int32_t id, const std::vector<kova_server::DataBlock>& received) {
         std::lock_guard<std::mutex> lock(mutex);
         deviceId = id;
         blocks = received;
@@ -318,7 +324,7 @@ TEST_F(RepliesLink, DataBlocksBeyondThoseSentAreZero_peer)
         EXPECT_EQ(blocks[0][95], 'a');
         EXPECT_EQ(blocks[1][9], 'b');
         EXPECT_EQ(blocks[1][10], 0);  // a short block is zero-filled
-        EXPECT_EQ(blocks[2], TKovaServer::DataBlock{});
+        EXPECT_EQ(blocks[2], kova_server::DataBlock{});
     }
     // A count far beyond the items present makes no more records than the packet could hold.
     send(0x7FFFFFFF, {std::string(96, 'c')});
@@ -346,12 +352,12 @@ TEST_F(RepliesLink, RangesComeInGroupsOfSixWithAShortLastGroup_peer)
     ASSERT_TRUE(posts.waitFor(43));
     EXPECT_EQ(posts.count(43), 1u);  // once for the whole reply, none for the single item
 
-    const auto five = session->GetDeviceRecordingRange(5);
+    const auto five = session->Lists().GetDeviceRecordingRange(5);
     ASSERT_TRUE(five.has_value());
     EXPECT_DOUBLE_EQ(five->first.value(), 45000.25);
     EXPECT_DOUBLE_EQ(five->last.value(), 45001.5);
     EXPECT_EQ(five->values, (std::array<int64_t, 3>{11, 12, 13}));
-    const auto six = session->GetDeviceRecordingRange(6);
+    const auto six = session->Lists().GetDeviceRecordingRange(6);
     ASSERT_TRUE(six.has_value());
     EXPECT_EQ(six->first.value(), 0.0);
     EXPECT_EQ(six->values, (std::array<int64_t, 3>{0, 0, 0}));
@@ -363,7 +369,7 @@ TEST_F(RepliesLink, RangesComeInGroupsOfSixWithAShortLastGroup_peer)
     Link::addUInt64(update, 0x400102CE, 99);
     push(update);
     ASSERT_TRUE(posts.waitFor(43, 2));
-    const auto updated = session->GetDeviceRecordingRange(5);
+    const auto updated = session->Lists().GetDeviceRecordingRange(5);
     EXPECT_EQ(updated->first.value(), 45002.0);
     EXPECT_EQ(updated->last.value(), 0.0);
     EXPECT_EQ(updated->values, (std::array<int64_t, 3>{11, 99, 13}));
@@ -389,14 +395,14 @@ TEST_F(RepliesLink, StatisticsRecordsAreFilledAndReused_peer)
     ASSERT_TRUE(posts.waitFor(26));
     std::vector<const vms_common::kova_core::TProcessStatistics*> first;
     {
-        std::lock_guard<std::mutex> lock(session->processStatisticsMutex);
-        ASSERT_EQ(session->processStatistics.size(), 2u);
-        EXPECT_EQ(session->processStatistics[1]->name, "B");
-        EXPECT_EQ(session->processStatistics[1]->deviceId, 2);
-        EXPECT_EQ(session->processStatistics[0]->storedFrames, 100);
-        EXPECT_FLOAT_EQ(session->processStatistics[0]->livePercentage, 37.5f);
-        EXPECT_EQ(session->processStatistics[0]->firstImage.value(), 45000.0);
-        first.assign(session->processStatistics.begin(), session->processStatistics.end());
+        std::lock_guard<std::mutex> lock(session->Lists().processStatisticsMutex);
+        ASSERT_EQ(session->Lists().processStatistics.size(), 2u);
+        EXPECT_EQ(session->Lists().processStatistics[1]->name, "B");
+        EXPECT_EQ(session->Lists().processStatistics[1]->deviceId, 2);
+        EXPECT_EQ(session->Lists().processStatistics[0]->storedFrames, 100);
+        EXPECT_FLOAT_EQ(session->Lists().processStatistics[0]->livePercentage, 37.5f);
+        EXPECT_EQ(session->Lists().processStatistics[0]->firstImage.value(), 45000.0);
+        first.assign(session->Lists().processStatistics.begin(), session->Lists().processStatistics.end());
     }
     send({"C"});
     ASSERT_TRUE(posts.waitFor(26, 2));
@@ -410,18 +416,18 @@ TEST_F(RepliesLink, StatisticsRecordsAreFilledAndReused_peer)
     push(odd);
     ASSERT_TRUE(posts.waitFor(26, 3));
     {
-        std::lock_guard<std::mutex> lock(session->processStatisticsMutex);
-        ASSERT_EQ(session->processStatistics.size(), 1u);
-        EXPECT_EQ(session->processStatistics[0]->livePercentage, 0.0f);
-        EXPECT_EQ(session->processStatistics[0]->diskUsed, std::numeric_limits<int64_t>::max());
-        EXPECT_EQ(session->processStatistics[0]->capacity, std::numeric_limits<int64_t>::min());
+        std::lock_guard<std::mutex> lock(session->Lists().processStatisticsMutex);
+        ASSERT_EQ(session->Lists().processStatistics.size(), 1u);
+        EXPECT_EQ(session->Lists().processStatistics[0]->livePercentage, 0.0f);
+        EXPECT_EQ(session->Lists().processStatistics[0]->diskUsed, std::numeric_limits<int64_t>::max());
+        EXPECT_EQ(session->Lists().processStatistics[0]->capacity, std::numeric_limits<int64_t>::min());
     }
     send({"C"});
     ASSERT_TRUE(posts.waitFor(26, 4));
-    std::lock_guard<std::mutex> lock(session->processStatisticsMutex);
-    ASSERT_EQ(session->processStatistics.size(), 1u);
-    EXPECT_EQ(session->processStatistics[0]->name, "C");
-    EXPECT_NE(std::find(first.begin(), first.end(), session->processStatistics[0]), first.end());  // recycled
+    std::lock_guard<std::mutex> lock(session->Lists().processStatisticsMutex);
+    ASSERT_EQ(session->Lists().processStatistics.size(), 1u);
+    EXPECT_EQ(session->Lists().processStatistics[0]->name, "C");
+    EXPECT_NE(std::find(first.begin(), first.end(), session->Lists().processStatistics[0]), first.end());  // recycled
 }
 
 TEST_F(RepliesLink, DiscoveredDevicesNeedTypeAndAddress_peer)
@@ -440,9 +446,9 @@ TEST_F(RepliesLink, DiscoveredDevicesNeedTypeAndAddress_peer)
     Link::addCounted(packet, "");
     push(packet);
     ASSERT_TRUE(posts.waitFor(32));
-    kova::TReadLocker reader(*session->discoveredDevices->lock);
-    ASSERT_EQ(session->discoveredDevices->Count(), 2);
-    const auto* first = (*session->discoveredDevices)[0];
+    kova::TReadLocker reader(*session->Lists().discoveredDevices->lock);
+    ASSERT_EQ(session->Lists().discoveredDevices->Count(), 2);
+    const auto* first = (*session->Lists().discoveredDevices)[0];
     // The report's four further texts: driver, MAC address, version, brand; it names no device.
     EXPECT_EQ(first->driver, "Verint");
     EXPECT_EQ(first->macAddress, "00-11-22-33-44-55");
@@ -451,7 +457,7 @@ TEST_F(RepliesLink, DiscoveredDevicesNeedTypeAndAddress_peer)
     EXPECT_EQ(first->name, "");
     EXPECT_EQ(first->kind, 1);
     EXPECT_EQ(first->getChildAddresses(), "10.0.1.1, 10.0.1.2");
-    const auto* second = (*session->discoveredDevices)[1];
+    const auto* second = (*session->Lists().discoveredDevices)[1];
     EXPECT_EQ(second->ipAddress, "10.0.0.10");
     EXPECT_EQ(second->type, "Camera");
     EXPECT_EQ(second->driver, "pelco");
@@ -463,7 +469,7 @@ TEST_F(RepliesLink, BinaryInfoBlocksNeverReachPastTheirItem_peer)
     std::mutex mutex;
     std::condition_variable done;
     std::vector<std::string> calls;
-    session->onBinaryInfo = [&](int32_t value, const TKovaServer::BinaryInfo* record) {
+    session->Callbacks().onBinaryInfo = [&](int32_t value, const kova_server::BinaryInfo* record) {
         std::lock_guard<std::mutex> lock(mutex);
         std::string entry = std::to_string(value);
         if (record != nullptr) {
@@ -502,9 +508,10 @@ TEST_F(RepliesLink, DateTimeRangesTakeTheTimesInPairs_peer)
 {
     std::mutex mutex;
     std::condition_variable done;
-    std::vector<TKovaServer::DateTimeRange> ranges;
+    std::vector<kova_server::DateTimeRange> ranges;
     int32_t id = -1;
-    session->onDateTimeRanges = [&](uint64_t, const std::vector<TKovaServer::DateTimeRange>& received, int32_t value) {
+    session->Callbacks().onDateTimeRanges = [&](uint64_t, const std::vector<kova_server::DateTimeRange>& received,
+                                                int32_t value) {
         std::lock_guard<std::mutex> lock(mutex);
         ranges = received;
         id = value;
@@ -536,9 +543,9 @@ TEST_F(RepliesLink, TextsAndPosSettingsAreReplacedWhole_peer)
     push(texts);
     {
         // Pumps of an earlier reply go: the reply replaces them whole.
-        session->posSettings->lockWrite();
-        session->posSettings->pumps.Add(new vms_common::pos::TPumpSettings);
-        session->posSettings->unlockWrite();
+        session->Lists().posSettings->lockWrite();
+        session->Lists().posSettings->pumps.Add(new vms_common::pos::TPumpSettings);
+        session->Lists().posSettings->unlockWrite();
     }
     TNVPacket pos(0x4001029E);
     Link::addCounted(pos, vms_common::kova_core::encipherForPeer(
@@ -550,11 +557,11 @@ TEST_F(RepliesLink, TextsAndPosSettingsAreReplacedWhole_peer)
     ASSERT_TRUE(posts.waitFor(27));
     ASSERT_TRUE(posts.waitFor(35));
     {
-        kova::TReadLocker reader(*session->textList->lock);
-        ASSERT_EQ(session->textList->Count(), 2);
-        EXPECT_EQ(*(*session->textList)[1], "second");
+        kova::TReadLocker reader(*session->Lists().textList->lock);
+        ASSERT_EQ(session->Lists().textList->Count(), 2);
+        EXPECT_EQ(*(*session->Lists().textList)[1], "second");
     }
-    vms_common::pos::TPOSSettings& settings = *session->posSettings;
+    vms_common::pos::TPOSSettings& settings = *session->Lists().posSettings;
     settings.lockRead();
     EXPECT_EQ(settings.host, "10.0.0.30");
     EXPECT_EQ(settings.port, 7600);

@@ -13,13 +13,19 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_dispatch.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/server_link/client_test_support.h"
 
 namespace {
 
 using namespace vexor::test;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
@@ -96,15 +102,15 @@ protected:
         link.answerStartupRequests();
         session = makeLinkSession(server);
         ASSERT_TRUE(loginLinkSession(*session));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupProfileList);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(3));
         ASSERT_TRUE(posts.waitFor(4));
         // The list's two privacy-mask requests and the status request have arrived.
         ASSERT_TRUE(server.waitForPacketCount(0x401C0001, 3, 5s));
     }
-    void TearDown() override { session->Stop(); }
+    void TearDown() override { session->Connection().Stop(); }
 
     // The last packet of the command the stand-in received (waiting for `count` of them).
     NvRecordingServer::ReceivedPacket last(uint32_t command, size_t count = 1)
@@ -128,30 +134,30 @@ TEST_F(Senders_peer, StartupRequestsAndTheirCommands)
                                  0x400300E0, 0x400300D9, 0x400300DA, 0x400300E1};
     for (unsigned index = 0; index < 8; ++index) {
         const size_t before = server.received(commands[index]).size();
-        session->SendStartupRequest(index);
+        session->Commands().SendStartupRequest(index);
         expectFields(last(commands[index], before + 1), {});
     }
-    session->SendStartupRequest(8);
-    session->SendStartupRequest(40);
+    session->Commands().SendStartupRequest(8);
+    session->Commands().SendStartupRequest(40);
     EXPECT_TRUE(capture->contains("no start-up request 40"));
-    session->SendCommand(0x400300F5);
+    session->Commands().SendCommand(0x400300F5);
     ASSERT_TRUE(server.waitForPacket(0x400300F5, 5s));
     EXPECT_TRUE(server.received(0).empty());  // index 8 sends no command 0
 }
 
 TEST_F(Senders_peer, StreamRequestsWithTheirTrailer)
 {
-    session->RequestLiveStreams({{5, {{1, 2}}}, {6, {}}});
+    session->Commands().RequestLiveStreams({{5, {{1, 2}}}, {6, {}}});
     expectFields(last(0x400300D2), {i32(0x00110005, 2), i32(0x40110005, 5), i32(0x40110005, 1), i32(0x40110005, 1),
                                     i32(0x40110005, 2), i32(0x40110005, 6), i32(0x40110005, 0), flag(false),
                                     i32(0x40110005, 2), i32(0x40110005, 0), i32(0x40110005, -1), flag(false)});
-    session->RequestPlaybackStreams({});
+    session->Commands().RequestPlaybackStreams({});
     expectFields(last(0x400300EC), {i32(0x00110005, 0), flag(false), i32(0x40110005, 2), i32(0x40110005, 0),
                                     i32(0x40110005, -1), flag(false)});
     EXPECT_TRUE(server.received(0x400300CA).empty());  // an empty playback request is not confirmed
     // The server is on this machine: no transcoding, whatever the switch says.
-    session->SetTranscoding(true, 7, 8, true);
-    session->RequestPlaybackStreams({{6, {}}});
+    session->Commands().SetTranscoding(true, 7, 8, true);
+    session->Commands().RequestPlaybackStreams({{6, {}}});
     expectFields(last(0x400300EC, 2), {i32(0x00110005, 1), i32(0x40110005, 6), i32(0x40110005, 0), flag(false),
                                        i32(0x40110005, 2), i32(0x40110005, 7), i32(0x40110005, 8), flag(true)});
     ASSERT_TRUE(server.waitForPacket(0x400300CA, 5s));
@@ -161,47 +167,47 @@ TEST_F(Senders_peer, ExportRequests)
 {
     const kova::TDateTime start(45000.25);
     const kova::TDateTime end(45000.75);
-    session->RequestExportDataSize(start, end, {5, 6});
+    session->Commands().RequestExportDataSize(start, end, {5, 6});
     const std::vector<Field> exportFields = {i32(0x00110003, 5),
                                              i32(0x00110003, 6),
                                              {0x40030004, doubleBytes(45000.25)},
                                              {0x40030005, doubleBytes(45000.75)}};
     expectFields(last(0x400300DC), exportFields);
-    session->StartExport(start, end, {5, 6});
+    session->Commands().StartExport(start, end, {5, 6});
     expectFields(last(0x400300DE), exportFields);
-    session->StopExport({6});
+    session->Commands().StopExport({6});
     expectFields(last(0x400300DF), {i32(0x00110003, 6)});
-    session->RequestExportRange({5});
+    session->Commands().RequestExportRange({5});
     expectFields(last(0x400300DD), {i32(0x00110003, 5)});
 }
 
 TEST_F(Senders_peer, SmallRequests)
 {
-    session->SendProfileDevices({9, 2});
+    session->Commands().SendProfileDevices({9, 2});
     const auto profileDevices = receivedAfterWait(server, 0x400300D6, 2);
     ASSERT_EQ(profileDevices.size(), 2u);
     expectFields(profileDevices[0], {i32(0x40010009, 3), i32(0x00110003, 2)});
     expectFields(profileDevices[1], {i32(0x40010009, 3), i32(0x00110003, 9)});
-    session->RequestRefImage(44);
+    session->Commands().RequestRefImage(44);
     expectFields(last(0x400300E3), {i32(0x40010258, 44)});
-    session->RequestMatchList();
+    session->Commands().RequestMatchList();
     expectFields(last(0x400300E4), {});
-    session->RequestProxyConnection("cam.local", 8080);
+    session->Commands().RequestProxyConnection("cam.local", 8080);
     expectFields(last(0x400300E7), {{kNVTextFieldId, textBytes("cam.local")}, i32(0x40110005, 8080)});
-    session->ReleaseVideoTag(1ull << 33);
+    session->Commands().ReleaseVideoTag(1ull << 33);
     expectFields(last(0x40030108), {{0x40030183, eightBytes(1ull << 33)}});
-    session->SetVideoTagTexts(5, "title", "comment");
+    session->Commands().SetVideoTagTexts(5, "title", "comment");
     expectFields(
         last(0x40030109),
         {{0x40030183, eightBytes(5)}, {kNVTextFieldId, textBytes("title")}, {kNVTextFieldId, textBytes("comment")}});
-    TKovaServer::RecordQuery query;
+    kova_server::RecordQuery query;
     query.id = 123;
     query.number = 4;
     query.text = "q";
     query.first = kova::TDateTime(1.0);
     query.second = kova::TDateTime(2.0);
     query.third = kova::TDateTime(3.0);
-    session->SendRecordQuery(query, 9);
+    session->Commands().SendRecordQuery(query, 9);
     expectFields(last(0x40030117), {{0x401100F4, eightBytes(123)},
                                     i32(0x40110151, 4),
                                     {0x4011000F, textBytes("q")},
@@ -210,32 +216,32 @@ TEST_F(Senders_peer, SmallRequests)
                                     {0x40110004, doubleBytes(3.0)},
                                     i32(0x40110005, 9)});
     const uint8_t data[] = {1, 2, 3, 4, 5};
-    session->SendDeviceData(6, data, 5);
+    session->Commands().SendDeviceData(6, data, 5);
     expectFields(last(0x401100F0), {i32(0x00110003, 6), {0x40110008, Bytes(data, data + 5)}});
     kova::StringList first;
     first.add("a");
     first.add("b");
     kova::StringList second;
-    session->SendListTexts(first, second, 3, true);
+    session->Commands().SendListTexts(first, second, 3, true);
     expectFields(last(0x4011011D), {{kNVTextFieldId, textBytes(first.getText())},
                                     {kNVTextFieldId, textBytes(second.getText())},
                                     i32(0x40110005, 3),
                                     flag(true)});
-    session->SendSingleValueRequest(17);
+    session->Commands().SendSingleValueRequest(17);
     expectFields(last(0x40030124), {i32(0x40110005, 17)});
-    session->SendTripleValueRequest(1, 2, 3);
+    session->Commands().SendTripleValueRequest(1, 2, 3);
     expectFields(last(0x4003011D), {i32(0x40110005, 1), i32(0x401100F2, 2), i32(0x400102A9, 3)});
     vms_common::kova_core::StopStreamRequest stop;
     stop.id = 4;
     stop.deviceId = 6;
-    session->SendStopStreamRequest(stop);
+    session->Commands().SendStopStreamRequest(stop);
     expectFields(last(0x4003011F), {i32(0x40110005, 4), i32(0x40110005, 6)});
     vms_common::kova_core::StreamRequest stream;
     stream.id = 1;
     stream.deviceId = 6;
     stream.width = 640;
     stream.height = 480;
-    session->SendStreamRequest(stream);
+    session->Commands().SendStreamRequest(stream);
     expectFields(last(0x4003011E),
                  {i32(0x40110005, 1), i32(0x40110005, 6), i32(0x40110005, 640), i32(0x40110005, 480), flag(false),
                   flag(false), i32(0x40110005, 0), i32(0x40110005, -1), flag(false), i32(0x40110005, -1)});
@@ -244,8 +250,8 @@ TEST_F(Senders_peer, SmallRequests)
 TEST_F(Senders_peer, HttpRequestsAndSignals)
 {
     const size_t before = server.received(0x401C0001).size();
-    session->SendHttpGet("");
-    session->SendHttpGet("status/devices");
+    session->Commands().SendHttpGet("");
+    session->Commands().SendHttpGet("status/devices");
     const auto request = last(0x401C0001, before + 1);
     vms_common::network::HttpRequestPayload read;
     ASSERT_TRUE(read.readFrom(request.packet()));
@@ -254,7 +260,7 @@ TEST_F(Senders_peer, HttpRequestsAndSignals)
 
     vms_common::kova_core::TSignal signal("UserLoggedIn");
     signal.setValue("op");
-    session->SendSignal(signal);
+    session->Commands().SendSignal(signal);
     vms_common::kova_core::TSignal received;
     received.readFrom(last(0x40110065).packet());
     EXPECT_EQ(received.text, "UserLoggedIn");
@@ -268,20 +274,20 @@ TEST_F(Senders_peer, FieldlessCommandsAndPacketsOfTheCaller)
 {
     for (uint32_t command :
          {0x400300CAu, 0x400300EBu, 0x400300F3u, 0x400300F4u, 0x400300F5u, 0x40030107u, 0x40110131u, 0x401100E3u}) {
-        session->SendCommand(command);
+        session->Commands().SendCommand(command);
         expectFields(last(command), {});
     }
     TNVPacket thumbnail(0x400300E6);
     Link::addInt(thumbnail, 0x00110003, 5);
     Link::addInt(thumbnail, 0x40010029, 0);
-    session->SendPacket(&thumbnail);
+    session->Connection().SendPacket(&thumbnail);
     expectFields(last(0x400300E6), {i32(0x00110003, 5), i32(0x40010029, 0)});
     EXPECT_EQ(thumbnail.commandId(), 0x400300E6u);  // the packet stays the caller's
     // The statistics request is dropped while the connection is down; other commands wait for it.
-    session->Disconnect(1);
+    session->Connection().Disconnect(1);
     ASSERT_TRUE(posts.waitFor(2));  // the session has heard of the loss
-    session->SendCommand(0x401100E3);
-    session->SendCommand(0x400300EB);
+    session->Commands().SendCommand(0x401100E3);
+    session->Commands().SendCommand(0x400300EB);
     ASSERT_TRUE(loginLinkSession(*session));
     ASSERT_TRUE(server.waitForPacketCount(0x400300EB, 2, 5s));
     EXPECT_EQ(server.received(0x401100E3).size(), 1u);
@@ -289,10 +295,10 @@ TEST_F(Senders_peer, FieldlessCommandsAndPacketsOfTheCaller)
 
 TEST_F(Senders_peer, LayoutStatusOnlyWhileLoggedIn)
 {
-    EXPECT_TRUE(session->SendLayoutStatus(99, "Main", true));
+    EXPECT_TRUE(session->Commands().SendLayoutStatus(99, "Main", true));
     expectFields(last(0x4003010A), {{0x40110012, eightBytes(99)}, {0x4011000F, textBytes("Main")}});
-    session->Disconnect(1);
-    EXPECT_FALSE(session->SendLayoutStatus(100, "Other", false));
+    session->Connection().Disconnect(1);
+    EXPECT_FALSE(session->Commands().SendLayoutStatus(100, "Other", false));
     EXPECT_TRUE(capture->contains("cmd: TKovaServer::SendLayoutStatus, connected: 0"));
     EXPECT_EQ(server.received(0x4003010A).size(), 1u);
 }
@@ -300,7 +306,7 @@ TEST_F(Senders_peer, LayoutStatusOnlyWhileLoggedIn)
 TEST_F(Senders_peer, ClientHandlerRequestKeepsTheSessionBusyUntilAnswered)
 {
     EXPECT_TRUE(session->IsAdministrable());
-    session->RequestClientHandler();
+    session->Commands().RequestClientHandler();
     EXPECT_FALSE(session->IsAdministrable());
     ASSERT_TRUE(server.waitForPacket(0x40030110, 5s));
     link.push([] {
@@ -309,7 +315,7 @@ TEST_F(Senders_peer, ClientHandlerRequestKeepsTheSessionBusyUntilAnswered)
     }());
     // The ready reply was pushed before the answer to this command, so it is handled first.
     server.on(0x400300F5, {{NvRecordingServer::commandBytes(0x40040008)}});
-    session->SendCommand(0x400300F5);
+    session->Commands().SendCommand(0x400300F5);
     ASSERT_TRUE(posts.waitFor(80));
     EXPECT_TRUE(session->IsAdministrable());
     EXPECT_TRUE(session->clientHandlerReady.load());
@@ -317,7 +323,7 @@ TEST_F(Senders_peer, ClientHandlerRequestKeepsTheSessionBusyUntilAnswered)
 
 TEST_F(Senders_peer, BinaryRequestWithAndWithoutBlock)
 {
-    TKovaServer::BinaryRequest request;
+    kova_server::BinaryRequest request;
     request.a = 1;
     request.b = 2;
     request.c = 3;
@@ -327,7 +333,7 @@ TEST_F(Senders_peer, BinaryRequestWithAndWithoutBlock)
     request.g = 7;
     request.h = 8;
     request.text = "ab";
-    session->SendBinaryRequest(request);
+    session->Commands().SendBinaryRequest(request);
     Bytes record;
     for (const Bytes& part : {intBytes(1), intBytes(2), eightBytes(3), intBytes(4), eightBytes(5), intBytes(6),
                               intBytes(7), intBytes(8), textBytes("ab"), intBytes(0)}) {
@@ -336,7 +342,7 @@ TEST_F(Senders_peer, BinaryRequestWithAndWithoutBlock)
     expectFields(last(0x4003011C), {{0x4003011C, record}});
     request.block.emplace();
     request.block->fill(0xAB);
-    session->SendBinaryRequest(request);
+    session->Commands().SendBinaryRequest(request);
     Bytes withBlock(record.begin(), record.end() - 4);
     const Bytes size = intBytes(1200);
     withBlock.insert(withBlock.end(), size.begin(), size.end());
@@ -350,7 +356,7 @@ TEST_F(Senders_peer, ServerActionForEveryDeviceOrOne)
     action.setDeviceId(-1);
     action.parameters["deviceid"].value = "-1";
     action.setServerId(77);
-    session->ExecuteServerAction(action);
+    session->Commands().ExecuteServerAction(action);
     const auto perDevice = receivedAfterWait(server, 0x401100F5, 2);
     ASSERT_EQ(perDevice.size(), 2u);
     std::vector<int32_t> ids;
@@ -367,7 +373,7 @@ TEST_F(Senders_peer, ServerActionForEveryDeviceOrOne)
 
     vms_common::kova_core::TAction tag("TagVideoStart", true);
     tag.parameters["deviceid"] = {"-1", "integer"};
-    session->ExecuteServerAction(tag);
+    session->Commands().ExecuteServerAction(tag);
     const auto tagged = receivedAfterWait(server, 0x401100F5, 3);
     ASSERT_EQ(tagged.size(), 3u);
     vms_common::kova_core::TAction sent;
@@ -383,11 +389,11 @@ TEST(Senders, ActionForEveryDeviceOnAServerWithoutDevicesSendsNothing)
     ASSERT_TRUE(loginLinkSession(*session));
     vms_common::kova_core::TAction action("SetOutput", true);
     action.parameters["deviceid"] = {"-1", "integer"};
-    session->ExecuteServerAction(action);
-    session->SendCommand(0x400300F5);
+    session->Commands().ExecuteServerAction(action);
+    session->Commands().SendCommand(0x400300F5);
     ASSERT_TRUE(server.waitForPacket(0x400300F5, 5s));
     EXPECT_TRUE(server.received(0x401100F5).empty());
-    session->Stop();
+    session->Connection().Stop();
 }
 
 // ---- packets typed from their definitions
@@ -423,17 +429,17 @@ TEST(GoldenPackets_parser, DeviceListReplyTypedByHand)
     TKovaServer session;
     Link::State state;
     TNVPacket settings = parsedPacket(Link::serverSettingsReply(state));
-    session.DispatchPacket(settings);
+    session.Dispatch().DispatchPacket(settings);
     TNVPacket list = parsedPacket(kDeviceListReply);
-    session.DispatchPacket(list);
+    session.Dispatch().DispatchPacket(list);
     ASSERT_EQ(posts.count(3), 1u);
-    session.devices->lockShared();
-    ASSERT_EQ(session.devices->count(), 2);
-    EXPECT_EQ(session.devices->get(0)->id->getInteger(), 5);
-    EXPECT_EQ(session.devices->get(1)->id->getInteger(), 6);
-    EXPECT_EQ(session.devices->get(1)->serverId, 4242u);
-    EXPECT_FALSE(session.devices->get(0)->CameraName->isModified());
-    session.devices->unlockShared();
+    session.Lists().devices->lockShared();
+    ASSERT_EQ(session.Lists().devices->count(), 2);
+    EXPECT_EQ(session.Lists().devices->get(0)->id->getInteger(), 5);
+    EXPECT_EQ(session.Lists().devices->get(1)->id->getInteger(), 6);
+    EXPECT_EQ(session.Lists().devices->get(1)->serverId, 4242u);
+    EXPECT_FALSE(session.Lists().devices->get(0)->CameraName->isModified());
+    session.Lists().devices->unlockShared();
 }
 
 TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAWriterComes)
@@ -443,34 +449,34 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAW
     // A session given the server's settings and then its device list.
     const auto receiveList = [&state](TKovaServer& session) {
         TNVPacket settings = parsedPacket(Link::serverSettingsReply(state));
-        session.DispatchPacket(settings);
+        session.Dispatch().DispatchPacket(settings);
         TNVPacket list = parsedPacket(kDeviceListReply);
-        session.DispatchPacket(list);
+        session.Dispatch().DispatchPacket(list);
     };
     TKovaServer session;
     receiveList(session);
-    session.devices->lockShared();
-    std::vector<std::unique_ptr<vms_common::kova_core::TDeviceSettings>> copies = session.TakeDeviceCopies();
+    session.Lists().devices->lockShared();
+    std::vector<std::unique_ptr<vms_common::kova_core::TDeviceSettings>> copies = session.Lists().TakeDeviceCopies();
     ASSERT_EQ(copies.size(), 2u);
     for (int i = 0; i < 2; ++i) {
-        const vms_common::kova_core::TDeviceSettings* own = session.devices->get(i);
+        const vms_common::kova_core::TDeviceSettings* own = session.Lists().devices->get(i);
         EXPECT_NE(copies[static_cast<size_t>(i)].get(), own);
         EXPECT_TRUE(copies[static_cast<size_t>(i)]->isEqual(*own));
         EXPECT_EQ(copies[static_cast<size_t>(i)]->serverId, 4242u);
     }
     // Taken once.
-    EXPECT_TRUE(session.TakeDeviceCopies().empty());
-    session.devices->unlockShared();
+    EXPECT_TRUE(session.Lists().TakeDeviceCopies().empty());
+    session.Lists().devices->unlockShared();
 
     // A record edited under the list's lock after the list arrived: the copies would show the old name.
     TKovaServer edited;
     receiveList(edited);
-    edited.devices->lock();
-    edited.devices->get(0)->CameraName->setText("Renamed");
-    edited.devices->unlock();
-    edited.devices->lockShared();
-    EXPECT_TRUE(edited.TakeDeviceCopies().empty());
-    edited.devices->unlockShared();
+    edited.Lists().devices->lock();
+    edited.Lists().devices->get(0)->CameraName->setText("Renamed");
+    edited.Lists().devices->unlock();
+    edited.Lists().devices->lockShared();
+    EXPECT_TRUE(edited.Lists().TakeDeviceCopies().empty());
+    edited.Lists().devices->unlockShared();
 }
 
 // A live request for device 5 with the pair (1, 2): the count, the entry, and the trailer of transcoding
@@ -496,11 +502,11 @@ TEST(GoldenPackets_peer, LiveRequestTypedByHand)
     NvRecordingServer server(linkServerOptions());
     auto session = makeLinkSession(server);
     ASSERT_TRUE(loginLinkSession(*session));
-    session->RequestLiveStreams({{5, {{1, 2}}}});
+    session->Commands().RequestLiveStreams({{5, {{1, 2}}}});
     const auto request = server.waitForPacket(0x400300D2, 5s);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->bytes, kLiveRequest);
-    session->Stop();
+    session->Connection().Stop();
 }
 
 }  // namespace

@@ -13,7 +13,12 @@
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "tests/server_link/client_test_support.h"
 
@@ -21,6 +26,7 @@ namespace {
 
 using namespace vexor::test;
 using vms_common::kova_core_client::ClientServerMessageHandler;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 using vms_common::network::HttpRequestPayload;
@@ -52,11 +58,11 @@ const std::vector<uint8_t> kFeaturesPacket = {
 std::vector<std::string> deviceNames(TKovaServer& session)
 {
     std::vector<std::string> names;
-    session.devices->lockShared();
-    for (int32_t i = 0; i < session.devices->count(); ++i) {
-        names.push_back(session.devices->get(i)->CameraName->getText());
+    session.Lists().devices->lockShared();
+    for (int32_t i = 0; i < session.Lists().devices->count(); ++i) {
+        names.push_back(session.Lists().devices->get(i)->CameraName->getText());
     }
-    session.devices->unlockShared();
+    session.Lists().devices->unlockShared();
     return names;
 }
 
@@ -82,9 +88,9 @@ TEST(KovaServerSession_peer, FeaturesPacketIsTheFirstPacketAfterTheGreeting)
     EXPECT_EQ(received.front().channel, Channel::Command);
     EXPECT_EQ(received.front().command, 0x40030126u);
     EXPECT_EQ(received.front().bytes, kFeaturesPacket);
-    EXPECT_EQ(session->GetServerVersion(), "2.6.0");
-    EXPECT_EQ(session->GetGreetingId(), "greeting-7");
-    session->Stop();
+    EXPECT_EQ(session->Lists().GetServerVersion(), "2.6.0");
+    EXPECT_EQ(session->Lists().GetGreetingId(), "greeting-7");
+    session->Connection().Stop();
 }
 
 TEST(KovaServerSession_peer, GreetingWithoutExtraTextStillAnnouncesFeatures)
@@ -92,9 +98,9 @@ TEST(KovaServerSession_peer, GreetingWithoutExtraTextStillAnnouncesFeatures)
     NvRecordingServer server(linkServerOptions());
     auto session = makeLinkSession(server);
     ASSERT_TRUE(loginLinkSession(*session));
-    EXPECT_EQ(session->GetGreetingId(), "");
+    EXPECT_EQ(session->Lists().GetGreetingId(), "");
     ASSERT_TRUE(server.waitForPacket(0x40030126, 5s));
-    session->Stop();
+    session->Connection().Stop();
 }
 
 // Whoever takes the "server ok" status finds the session already under the id it announces: the status
@@ -123,11 +129,11 @@ TEST(KovaServerSession_peer, ServerOkComesAfterTheIdIsStored)
     auto session = makeLinkSession(server);
     posts.session = session.get();
     ASSERT_TRUE(loginLinkSession(*session));
-    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
     ASSERT_TRUE(posts.waitFor(99));
     EXPECT_EQ(posts.sessionId.load(), 4242u);
     posts.session = nullptr;
-    session->Stop();
+    session->Connection().Stop();
 }
 
 TEST(KovaServerSession_peer, ConnectionLossAndReturnReachHandlersPostsAndSignals)
@@ -146,7 +152,7 @@ TEST(KovaServerSession_peer, ConnectionLossAndReturnReachHandlersPostsAndSignals
     signalRecorder.attach(*session);
     std::mutex changesMutex;
     std::vector<bool> changes;
-    session->onConnectionChanged = [&](TKovaServer*, bool up) {
+    session->Callbacks().onConnectionChanged = [&](TKovaServer*, bool up) {
         std::lock_guard<std::mutex> lock(changesMutex);
         changes.push_back(up);
     };
@@ -155,7 +161,7 @@ TEST(KovaServerSession_peer, ConnectionLossAndReturnReachHandlersPostsAndSignals
     ASSERT_TRUE(handler->waitFor("connection", 1));
     // Before the server has told its id, no status object goes out.
     EXPECT_EQ(posts.count(99), 0u);
-    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
     ASSERT_TRUE(posts.waitFor(24));
     EXPECT_EQ(session->ServerId(), 4242u);
     ASSERT_EQ(posts.count(99), 1u);  // the first settings announce the server
@@ -192,7 +198,7 @@ TEST(KovaServerSession_peer, ConnectionLossAndReturnReachHandlersPostsAndSignals
         EXPECT_EQ(changes[1], false);
         EXPECT_EQ(changes[2], true);
     }
-    session->Stop();
+    session->Connection().Stop();
 }
 
 TEST(KovaServerSession_peer, FirstConnectionRaisesNoRestoredSignalAndLossAfterStopOnlyPostsTwo)
@@ -205,7 +211,7 @@ TEST(KovaServerSession_peer, FirstConnectionRaisesNoRestoredSignalAndLossAfterSt
     SignalRecorder signalRecorder;
     signalRecorder.attach(*session);
     ASSERT_TRUE(loginLinkSession(*session));
-    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
     ASSERT_TRUE(posts.waitFor(24));
     server.push(Channel::Command, [] {
         TNVPacket status(0x40110132);
@@ -215,11 +221,11 @@ TEST(KovaServerSession_peer, FirstConnectionRaisesNoRestoredSignalAndLossAfterSt
     ASSERT_TRUE(posts.waitFor(62));
     posts.clear();
 
-    session->Stop();
+    session->Connection().Stop();
     EXPECT_TRUE(signalRecorder.names().empty());
     EXPECT_EQ(posts.count(97), 0u);
     // Stopping is final: the system status is kept and nothing is raised.
-    EXPECT_EQ(session->GetSystemStatusText(), "<systemstatus/>");
+    EXPECT_EQ(session->Lists().GetSystemStatusText(), "<systemstatus/>");
 }
 
 TEST(KovaServerSession_peer, LoginRefusalPostsSixtyFourWithTheServersText)
@@ -228,14 +234,14 @@ TEST(KovaServerSession_peer, LoginRefusalPostsSixtyFourWithTheServersText)
     NvRecordingServer server(linkServerOptions());
     server.on(0x400200C9, {{NvRecordingServer::noticeBytes(0x400200D3, "user locked")}});
     auto session = makeLinkSession(server);
-    EXPECT_TRUE(session->ConnectWithCredentials("op", crypto::hashPassword("secret"), 0,
-                                                vms_common::network::NVMessageClient::NoWait));
+    EXPECT_TRUE(session->Connection().ConnectWithCredentials("op", crypto::hashPassword("secret"), 0,
+                                                             vms_common::network::NVMessageClient::NoWait));
     ASSERT_TRUE(posts.waitFor(64));
     const auto refusal = posts.posts(64).front();
     EXPECT_EQ(refusal.first, reinterpret_cast<uint64_t>(session.get()));
     EXPECT_EQ(static_cast<int64_t>(refusal.second), -2);
-    EXPECT_EQ(session->GetLastErrorText(), "user locked");
-    session->Stop();
+    EXPECT_EQ(session->Lists().GetLastErrorText(), "user locked");
+    session->Connection().Stop();
 }
 
 class DeviceList_peer : public ::testing::TestWithParam<bool> {
@@ -256,7 +262,7 @@ protected:
     }
     void TearDown() override
     {
-        session->Stop();
+        session->Connection().Stop();
         reversed.stop();
     }
 
@@ -307,17 +313,17 @@ protected:
 
 TEST_P(DeviceList_peer, ThousandCamerasArriveInServerOrderOnceThenStatusIsAsked)
 {
-    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
     ASSERT_TRUE(posts.waitFor(24));
-    session->SendStartupRequest(TKovaServer::StartupDeviceList);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
     ASSERT_TRUE(posts.waitFor(3, 1, 60s));
     EXPECT_EQ(deviceNames(*session), cameraNames(link.state.cameras));
-    session->devices->lockShared();
-    const auto* first = session->devices->get(0);
+    session->Lists().devices->lockShared();
+    const auto* first = session->Lists().devices->get(0);
     EXPECT_EQ(first->serverId, 4242u);
     EXPECT_EQ(first->id->getInteger(), 1000);
     EXPECT_EQ(first->CameraAddress->getText(), "10.0.4.1");
-    session->devices->unlockShared();
+    session->Lists().devices->unlockShared();
 
     // One privacy-mask request per device, in the list's order, then the device status.
     ASSERT_TRUE(server.waitForPacketCount(0x401C0001, 1001, 30s));
@@ -335,7 +341,7 @@ TEST_P(DeviceList_peer, ThousandCamerasArriveInServerOrderOnceThenStatusIsAsked)
     EXPECT_EQ(status.pathText(), "status/devices");
 
     // The same list again: no copy, no message.
-    session->SendStartupRequest(TKovaServer::StartupDeviceList);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
     ASSERT_TRUE(server.waitForPacketCount(0x401C0001, 2002, 60s));
     EXPECT_EQ(posts.count(3), 1u);
 }
@@ -345,7 +351,7 @@ TEST_P(DeviceList_peer, ThousandCamerasArriveInServerOrderOnceThenStatusIsAsked)
 // the session's.
 TEST_P(DeviceList_peer, ListsOfEveryLengthKeepServerOrderAndAnEmptyOneEmpties)
 {
-    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
     ASSERT_TRUE(posts.waitFor(24));
     size_t lists = 0;
     for (int count : {1, 7, 61, 0, 3, 1001}) {
@@ -356,10 +362,10 @@ TEST_P(DeviceList_peer, ListsOfEveryLengthKeepServerOrderAndAnEmptyOneEmpties)
         ASSERT_TRUE(posts.waitFor(3, lists, 60s)) << count;
         EXPECT_EQ(deviceNames(*session), cameraNames(link.state.cameras)) << count;
     }
-    session->devices->lockShared();
-    EXPECT_EQ(session->devices->get(1000)->id->getInteger(), 1);
-    EXPECT_EQ(session->devices->get(0)->CameraName->getText(), "Camera 1001");
-    session->devices->unlockShared();
+    session->Lists().devices->lockShared();
+    EXPECT_EQ(session->Lists().devices->get(1000)->id->getInteger(), 1);
+    EXPECT_EQ(session->Lists().devices->get(0)->CameraName->getText(), "Camera 1001");
+    session->Lists().devices->unlockShared();
 }
 
 INSTANTIATE_TEST_SUITE_P(Executors, DeviceList_peer, ::testing::Values(false, true),
@@ -377,21 +383,21 @@ TEST(VersionCheck_peer, ServerOfMajorVersionOneIsDisconnectedAndShowsNoDevices)
     link.answerStartupRequests();
     auto session = makeLinkSession(server);
     ASSERT_TRUE(loginLinkSession(*session));
-    session->SendStartupRequest(TKovaServer::StartupDeviceList);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
     // The list before the settings changes nothing, but its requests still go out.
     ASSERT_TRUE(server.waitForPacketCount(0x401C0001, 4, 5s));
-    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
     ASSERT_TRUE(posts.waitFor(64));
     const auto refusal = posts.posts(64).front();
     EXPECT_EQ(static_cast<int64_t>(refusal.second), -3);
-    EXPECT_EQ(session->GetLastErrorText(), "");
+    EXPECT_EQ(session->Lists().GetLastErrorText(), "");
     ASSERT_TRUE(posts.waitFor(24));
     EXPECT_FALSE(session->versionOk.load());
     EXPECT_TRUE(deviceNames(*session).empty());
     EXPECT_EQ(posts.count(3), 0u);
     ASSERT_TRUE(server.waitForClosed(Channel::Command, 1, 5s));
-    EXPECT_FALSE(session->IsLoggedIn());
-    session->Stop();
+    EXPECT_FALSE(session->Connection().IsLoggedIn());
+    session->Connection().Stop();
 }
 
 TEST(VersionCheck, MajorVersionTable)
@@ -411,7 +417,7 @@ TEST(VersionCheck, MajorVersionTable)
         auto stream = vms_common::network::makeOwnedNVStream();
         stream->write(bytes.data(), static_cast<int>(bytes.size()));
         ASSERT_TRUE(packet.setStream(std::move(stream)));
-        session.DispatchPacket(packet);
+        session.Dispatch().DispatchPacket(packet);
         EXPECT_EQ(session.versionOk.load(), c.accepted) << c.version;
         EXPECT_EQ(posts.count(64), c.accepted ? 0u : 1u) << c.version;
         EXPECT_EQ(posts.count(24), 1u) << c.version;
@@ -437,8 +443,8 @@ TEST(ServerList_peer, MergedListFollowsCamerasAddedRemovedAndRenamed)
     servers.AddServer(b);
     for (TKovaServer* session : {a, b}) {
         ASSERT_TRUE(loginLinkSession(*session));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
     }
     ASSERT_TRUE(posts.waitFor(3, 2));
     for (TKovaServer* session : {a, b}) {

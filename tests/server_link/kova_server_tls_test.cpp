@@ -5,6 +5,9 @@
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
@@ -14,6 +17,7 @@
 namespace {
 
 using namespace vexor::test;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 
 // socat's TLS listener in front of one port of the stand-in.
@@ -56,17 +60,17 @@ TEST(SessionTls_peer, LogsInListsDevicesAndReceivesPicturesOverTls)
     session->AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
     ASSERT_TRUE(loginLinkSession(*session));
     EXPECT_EQ(server.received().front().command, 0x40030126u);
-    session->SendStartupRequest(TKovaServer::StartupServerSettings);
-    session->SendStartupRequest(TKovaServer::StartupDeviceList);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
     ASSERT_TRUE(posts.waitFor(3));
-    EXPECT_EQ(session->devices->count(), 20);
+    EXPECT_EQ(session->Lists().devices->count(), 20);
     // The stream connection registers once the login is done; then pictures flow.
     ASSERT_TRUE(server.waitForPacket(0x20020001, 5s));
     server.pushEvery(NvRecordingServer::Channel::Stream, RecordingServerLink::pictureMessage(0x400D012D, 4096),
                      std::chrono::milliseconds(20), 50);
     ASSERT_TRUE(handler->waitFor("image", 1, 10s));
     EXPECT_EQ(handler->calls("image").front().serverId, 4242u);
-    session->Stop();
+    session->Connection().Stop();
 }
 
 }  // namespace

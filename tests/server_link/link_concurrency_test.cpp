@@ -14,7 +14,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "tests/server_link/client_test_support.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 using namespace vexor::test;
 using vms_common::kova_core_client::ClientServerMessageHandler;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 using vms_common::network::TNVPacket;
@@ -72,8 +75,8 @@ TEST(LinkConcurrency_peer, SessionsDeliverWhileListsAreReadAndSubscriptionsChang
     }
     for (TKovaServer* session : list) {
         ASSERT_TRUE(loginLinkSession(*session));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
     }
     ASSERT_TRUE(posts.waitFor(3, kServers));
     for (auto& server : servers) {
@@ -92,8 +95,8 @@ TEST(LinkConcurrency_peer, SessionsDeliverWhileListsAreReadAndSubscriptionsChang
             {
                 kova::TReadLocker locker(*list.lock);
                 for (TKovaServer* session : list) {
-                    session->GetDeviceName(3);
-                    session->GetCameraCount();
+                    session->Lists().GetDeviceName(3);
+                    session->Lists().GetCameraCount();
                     sessions.push_back(session);
                 }
                 list.FindById(101);
@@ -149,8 +152,8 @@ TEST(LinkConcurrency_peer, DeviceUpdatesWhileNamesAreReadAndRecordsCopied)
     list.AddServer(makeLinkSession(server).release());
     TKovaServer* session = list.front();
     ASSERT_TRUE(loginLinkSession(*session));
-    session->SendStartupRequest(TKovaServer::StartupServerSettings);
-    session->SendStartupRequest(TKovaServer::StartupDeviceList);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
     ASSERT_TRUE(posts.waitFor(3));
     const uint64_t serverId = session->ServerId();
 
@@ -173,9 +176,9 @@ TEST(LinkConcurrency_peer, DeviceUpdatesWhileNamesAreReadAndRecordsCopied)
         while (!stop.load()) {
             {
                 kova::TReadLocker locker(*list.lock);
-                strange += names.count(session->GetDeviceName(5)) == 1 ? 0 : 1;
+                strange += names.count(session->Lists().GetDeviceName(5)) == 1 ? 0 : 1;
                 strange += names.count(list.GetDeviceNameById(serverId, 5)) == 1 ? 0 : 1;
-                strange += session->HasDevice(6) ? 0 : 1;
+                strange += session->Lists().HasDevice(6) ? 0 : 1;
             }
             if (merge) {
                 list.MergeDeviceList(session);
@@ -198,7 +201,7 @@ TEST(LinkConcurrency_peer, DeviceUpdatesWhileNamesAreReadAndRecordsCopied)
     first.join();
     second.join();
     EXPECT_EQ(strange.load(), 0);
-    EXPECT_EQ(session->GetDeviceName(5), named("Gate south").getDisplayName());
+    EXPECT_EQ(session->Lists().GetDeviceName(5), named("Gate south").getDisplayName());
 }
 
 }  // namespace

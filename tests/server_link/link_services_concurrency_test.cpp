@@ -12,6 +12,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/thumbnails/image_requester.h"
@@ -71,7 +72,7 @@ TEST(LinkServicesConcurrency_peer, ImageRequestsNeverTakeALateReplyOfAnotherWind
         ++results[std::string(ownWindow ? "own " : "other ") + std::to_string(code)];
     }
     server.stopPushing();
-    session->Stop();
+    session->Connection().Stop();
     // The answered window decodes (and fails: 3); the other never takes those pictures (no answer: 1).
     EXPECT_EQ(results, (std::map<std::string, int>{{"own 3", 20}, {"other 1", 20}}));
 }
@@ -188,7 +189,7 @@ TEST(LinkServicesConcurrency_peer, ThumbnailExpiryWhilePicturesArrive)
     pictures.join();
     done = true;
     expiry.join();
-    session->Stop();
+    session->Connection().Stop();
     // Every stored thumbnail took its request away: never more stores than requests made.
     EXPECT_LE(stored.load(), 1000);
     EXPECT_LE(requester.pendingRequests().size(), 50u);

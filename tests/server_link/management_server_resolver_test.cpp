@@ -10,7 +10,9 @@
 #include "common/network/utils/network_adapter_list.h"
 #include "common/platform/platform_network.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/management_server_resolver.h"
 
 namespace {
@@ -58,7 +60,7 @@ protected:
         auto stream = vms_common::network::makeOwnedNVStream();
         stream->write(packet.stream()->memory(), static_cast<int>(packet.stream()->size()));
         ASSERT_TRUE(parsed.setStream(std::move(stream)));
-        session.DispatchPacket(parsed);
+        session.Dispatch().DispatchPacket(parsed);
     }
 
     std::vector<std::unique_ptr<TKovaServer>> sessions;  // destroyed after the borrowing list
@@ -146,16 +148,16 @@ TEST_F(Resolver, CountsSumTheGroupsDevices)
         device->PlavikActive->setValue(plavik);
         device->MivelActive->setValue(mivel);
         device->DorskActive->setValue(dorsk);
-        session->devices->lock();
-        session->devices->add(device);
-        session->devices->unlock();
+        session->Lists().devices->lock();
+        session->Lists().devices->add(device);
+        session->Lists().devices->unlock();
     };
     addDevice(a, true, false, true);
     addDevice(a, true, true, false);
     addDevice(b, false, true, false);
     {
-        kova::TWriteLocker writer(*b->ioDevices->lock);
-        b->ioDevices->items->Add(new vms_common::kova_core::AdamIOSettings());
+        kova::TWriteLocker writer(*b->Lists().ioDevices->lock);
+        b->Lists().ioDevices->items->Add(new vms_common::kova_core::AdamIOSettings());
     }
     const std::vector<TKovaServer*> group{a, b};
     EXPECT_EQ(ManagementServerResolver::countPlavikDevices(group), 2u);

@@ -19,6 +19,7 @@
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/timeline/playback_image_loader.h"
 #include "tests/server_link/client_test_support.h"
@@ -133,7 +134,7 @@ protected:
     void TearDown() override
     {
         loader.reset();
-        standIn.session->Stop();
+        standIn.session->Connection().Stop();
     }
     bool waitForLoaded(size_t count)
     {
@@ -230,7 +231,7 @@ TEST_F(PlaybackImageLoader_peer, MissingOrDisconnectedServersAreConsumedWithoutR
     // A second stand-in whose session is stopped (in the list, not connected), then the first again.
     StandInSession stopped("4343");
     ASSERT_TRUE(stopped.start(posts, 2));
-    stopped.session->Stop();
+    stopped.session->Connection().Stop();
     {
         kova::TWriteLocker writer(*servers.lock);
         servers.AddServer(stopped.session.get());

@@ -19,6 +19,7 @@
 #include "common/platform/platform_network.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/server_link/client_test_support.h"
@@ -29,6 +30,7 @@ using namespace vexor::test;
 using vms_common::kova_core_client::ClientServerMessageHandler;
 using vms_common::kova_core_client::DeviceRecordingInfo;
 using vms_common::kova_core_client::ImageRequest;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::RemoteServersRequestService;
 using vms_common::kova_core_client::StreamEntry;
 using vms_common::kova_core_client::TimelineRequest;
@@ -242,9 +244,9 @@ protected:
         }
         for (Station& station : stations) {
             ASSERT_TRUE(loginLinkSession(*station.session));
-            for (unsigned request : {TKovaServer::StartupServerSettings, TKovaServer::StartupProfileList,
-                                     TKovaServer::StartupActiveProfile, TKovaServer::StartupDeviceList}) {
-                station.session->SendStartupRequest(request);
+            for (unsigned request : {KovaServerCommands::StartupServerSettings, KovaServerCommands::StartupProfileList,
+                                     KovaServerCommands::StartupActiveProfile, KovaServerCommands::StartupDeviceList}) {
+                station.session->Commands().SendStartupRequest(request);
             }
         }
         ASSERT_TRUE(posts.waitFor(24, 3));  // server settings: the sessions know their ids
@@ -290,7 +292,7 @@ protected:
     {
         for (Station& station : stations) {
             const size_t markers = station.server->received(0x400300F5).size();
-            station.session->SendCommand(0x400300F5);
+            station.session->Commands().SendCommand(0x400300F5);
             EXPECT_TRUE(station.server->waitForPacketCount(0x400300F5, markers + 1, 5s));
         }
         std::vector<size_t> counts;
@@ -443,7 +445,7 @@ TEST_F(RequestService_peer, DeviceDataTimelineAndPtz)
 TEST_F(RequestService_peer, VideoTagRequestsGoOnlyToReadyServers)
 {
     // Server 8 waits for its client handler: it is not ready for requests.
-    station(8).session->RequestClientHandler();
+    station(8).session->Commands().RequestClientHandler();
     EXPECT_FALSE(service->canExport(8));
     EXPECT_TRUE(service->requestVideoTags(0).empty());
     EXPECT_EQ(countsAtEveryServer(0x40030107), (std::vector<size_t>{1, 0, 1}));

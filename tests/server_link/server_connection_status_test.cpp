@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "tests/server_link/client_test_support.h"
@@ -136,7 +137,7 @@ TEST(ServerConnectionStatus_peer, ADroppedConnectionReachesTheFourTargetsInOrder
     handler.connectionStatusChanged(reinterpret_cast<TKovaServer*>(post.first), post.second != 0);
     EXPECT_EQ(targets.log,
               (std::vector<std::string>{"servers", "page Devices", "export same down", "clip remove 4242"}));
-    standIn.session->Stop();
+    standIn.session->Connection().Stop();
 }
 
 }  // namespace server_connection_status_test

@@ -9,6 +9,7 @@
 #include "common/http/login/http_current_login.h"
 #include "common/network/payload/payload_members.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/server_login_choice.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/child_program.h"
@@ -139,7 +140,7 @@ TEST(ServerLoginChoice_peer_netns, EachLoginKindLogsInAsItsUser)
                     std::unique_ptr<network::IServerAuthenticator> method = createServerAuthenticator(*session);
                     report << kind << (loginAs ? "+as" : "") << ":" << loginChoiceKind(*method) << ":"
                            << method->connectionType() << method->unixSocketAuthorization();
-                    if (!session->Connect(std::move(method), network::NVMessageClient::LoggedIn)) {
+                    if (!session->Connection().Connect(std::move(method), network::NVMessageClient::LoggedIn)) {
                         report << ":no login;";
                         continue;
                     }
@@ -152,7 +153,7 @@ TEST(ServerLoginChoice_peer_netns, EachLoginKindLogsInAsItsUser)
                     network::nv::readPayload(request, packets.back().packet());
                     report << ":" << request.userId << "/" << request.username << "/" << request.connectionType
                            << request.unixSocketAuthorization << ";";
-                    session->Stop();
+                    session->Connection().Stop();
                 }
             }
             for (const auto& request : authentication.requests()) {
@@ -186,14 +187,14 @@ TEST(ServerLoginChoice_peer, SingleSignOnAfterTheLogoutSendsNothing)
     vexor::test::ScopedTestKeyFile keys(keyFolder);
     NvRecordingServer server(loginChoiceServerOptions());
     auto session = loginChoiceSession(server, false);
-    session->Connection().setConnectTimeoutMs(3000);
+    session->Connection().Client().setConnectTimeoutMs(3000);
     loginChoiceSetLogin(2);
     std::unique_ptr<network::IServerAuthenticator> method = createServerAuthenticator(*session);
     ASSERT_STREQ(loginChoiceKind(*method), "sso");
     CurrentLogin::instance().reset();
-    EXPECT_FALSE(session->Connect(std::move(method), network::NVMessageClient::LoggedIn));
+    EXPECT_FALSE(session->Connection().Connect(std::move(method), network::NVMessageClient::LoggedIn));
     EXPECT_TRUE(server.received(0x400200DB).empty()) << "no authorization on behalf of nobody";
-    session->Stop();
+    session->Connection().Stop();
 }
 
 TEST(SsoAuthenticator, AnswersOnlyForASingleSignOnLoginThatNamesItsUser)
@@ -263,7 +264,7 @@ TEST(ServerLoginChoice, ChoicesWhileTheLoginIsRewrittenStayWhole)
     stop = true;
     writer.join();
     EXPECT_EQ(tokens + passwords, 2000);
-    session->Stop();
+    session->Connection().Stop();
     CurrentLogin::instance().reset();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/server_link/server/kova_server_commands.h"
 #include "tests/server_link/client_test_support.h"
 
 namespace vexor::test {
@@ -25,8 +26,8 @@ struct StandInSession {
         if (!loginLinkSession(*session)) {
             return false;
         }
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupDeviceList);
         return posts.waitFor(3, settingsPosts);
     }
 

@@ -12,6 +12,7 @@
 
 #include "common/model/analytics/process/timeline_data.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/timeline_posts.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
@@ -109,7 +110,7 @@ TEST(TimelinePosts_peer, TwoThousandRepliesForABusyUiThreadQueueOneRecordPerDevi
     server.push(Channel::Command, timelinePostPacket(1, timelinePostDay, replies + 1));
     ASSERT_TRUE(posts.waitFor(TimelinePosts::timelineObject, 10, std::chrono::seconds(10)));
     EXPECT_EQ(timelinePostDeliver(posts, next).at(keys[0]), std::vector<int64_t>{replies + 1});
-    session->Stop();
+    session->Connection().Stop();
 }
 
 // At most maxPendingKeys devices and days wait for the UI thread; a further one is dropped, and a delivery

@@ -13,6 +13,8 @@
 #include "common/server_link/analytics/vca_rest_messages.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "tests/model/vca_golden_models.h"
@@ -25,6 +27,7 @@ using namespace vexor::test;
 using namespace vexor::test::vca;
 using vms_common::kova_core::VcaXmlConverter;
 using vms_common::kova_core_client::kObjectHttpReply;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::RestMessageReceiverVca;
 using vms_common::kova_core_client::RestMessageSenderVca;
 using vms_common::kova_core_client::RestPacketObject;
@@ -95,7 +98,7 @@ protected:
         link.answerStartupRequests();
         session = makeLinkSession(server);
         ASSERT_TRUE(loginLinkSession(*session));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         // State 24 follows the settings packet once the session holds the server id.
         ASSERT_TRUE(posts.waitFor(24));
         ASSERT_EQ(session->ServerId(), 7u);
@@ -105,7 +108,7 @@ protected:
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
 

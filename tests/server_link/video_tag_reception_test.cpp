@@ -8,6 +8,7 @@
 
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/server_link/client_test_support.h"
@@ -37,7 +38,7 @@ protected:
         subscription = fanOut->subscribe(share);
         ASSERT_TRUE(loginLinkSession(*session));
     }
-    void TearDown() override { session->Stop(); }
+    void TearDown() override { session->Connection().Stop(); }
     // A tag message: id, title, comment, then the dates in order and the storage status.
     void pushTag(uint64_t id, const std::vector<double>& dates)
     {

@@ -17,6 +17,8 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/macros/thread/macro_thread.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/system/logger/logger.h"
 #include "tests/macros/macro_ui_thread.h"
 #include "tests/macros/macro_webhook_performer.h"
@@ -114,7 +116,7 @@ TEST(ViewerMacroThread_peer, ServerSignalFiresAViewerMacroWhosePostReachesTheEnd
     RecordingServerLink link(server);
     link.answerStartupRequests();
     auto session = makeLinkSession(server);
-    session->onSignal = [&thread](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
+    session->Callbacks().onSignal = [&thread](std::unique_ptr<vms_common::kova_core_client::SignalViewer> signal) {
         thread.AddSignal(OwnedSignal(new TSignal(*signal)));
     };
     ASSERT_TRUE(loginLinkSession(*session));
@@ -128,7 +130,7 @@ TEST(ViewerMacroThread_peer, ServerSignalFiresAViewerMacroWhosePostReachesTheEnd
     server.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(packet));
 
     ASSERT_TRUE(ui.runUntil([&] { return performer.performed().size() == 2 && log->seen(); }));
-    session->Stop();
+    session->Connection().Stop();
     thread.Terminate();
     vms_common::logger::Logger::instance().removeSink(log);
 

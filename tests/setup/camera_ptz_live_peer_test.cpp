@@ -23,7 +23,9 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
@@ -143,9 +145,9 @@ protected:
         session = owned.get();
         servers->AddServer(owned.release());
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        for (unsigned request : {vms_common::kova_core_client::TKovaServer::StartupServerSettings,
-                                 vms_common::kova_core_client::TKovaServer::StartupDeviceList}) {
-            session->SendStartupRequest(request);
+        for (unsigned request : {vms_common::kova_core_client::KovaServerCommands::StartupServerSettings,
+                                 vms_common::kova_core_client::KovaServerCommands::StartupDeviceList}) {
+            session->Commands().SendStartupRequest(request);
         }
         requests = std::make_unique<vms_common::kova_core_client::RemoteServersRequestService>(*servers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return requests->hasDevice(kPtzLiveServer, kPtzLiveCamera); }, 10000));
@@ -283,10 +285,10 @@ TEST_F(CameraPtzLive_peer, ThePadSteersTheDomeOfTheStripsViewerOnTheServer)
     ctrl.setServerId(kPtzLiveServer);
     // The stand-in's camera as a Pelco dome, so that the form offers its PTZ controls.
     fillCameraCatalogue(*detail, false, false);
-    session->devices->lock();
-    session->devices->findById(kPtzLiveCamera)->MatrixType->setText("Pelco");
-    session->devices->unlock();
-    ctrl.setDeviceList(session->devices.get());
+    session->Lists().devices->lock();
+    session->Lists().devices->findById(kPtzLiveCamera)->MatrixType->setText("Pelco");
+    session->Lists().devices->unlock();
+    ctrl.setDeviceList(session->Lists().devices.get());
     detail->resize(1100, 930);
     detail->form().devicesTabs->setCurrentWidget(detail->form().tsPTZ);
     detail->placeLiveImage(3, true);

@@ -2,6 +2,8 @@
 // device list copied, a camera applied, added by copying and deleted; the stand-in applies each command
 // to its own records and pushes its list again, which the page takes as the server's word.
 #include "client/setup/devices/device_stream_detail_view.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "tests/peers/recording_devices.h"
 #include "tests/setup/camera_golden_form.h"
@@ -13,6 +15,7 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/common/post_recorder.h"
@@ -35,6 +38,7 @@ using namespace camera_setup_test;
 using namespace std::chrono_literals;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingDevices;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 
 RecordingDevices::Device roadDevice(int32_t id, const std::string& name, const std::string& address)
@@ -67,26 +71,27 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
         ASSERT_EQ(session->ServerId(), 42u);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
 
-        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); };
+        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->Connection().SendPacket(packet); };
         ctrl->init();
         ctrl->setServer(session.get());
         list.rows = {"uid-1", "uid-2", "uid-3"};
-        ctrl->setDeviceList(session->devices.get());
+        ctrl->setDeviceList(session->Lists().devices.get());
         ASSERT_EQ(ctrl->cameras().count(), 3);
     }
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
 
@@ -95,7 +100,7 @@ protected:
     {
         ++lists;
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, lists, 15s));
-        ctrl->setDeviceList(session->devices.get());
+        ctrl->setDeviceList(session->Lists().devices.get());
     }
 
     std::string decipherWithScript(const std::string& text)
@@ -267,13 +272,13 @@ TEST_F(CameraRoad_peer, CopiesTheListWhileTheServerPushesTwoHundred)
     });
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     do {
-        ctrl->setDeviceList(session->devices.get());
+        ctrl->setDeviceList(session->Lists().devices.get());
         ++copies;
     } while (!posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 200, 5ms) &&
              std::chrono::steady_clock::now() < deadline);
     pusher.join();
     ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 200, 30s));
-    ctrl->setDeviceList(session->devices.get());
+    ctrl->setDeviceList(session->Lists().devices.get());
     EXPECT_EQ(ctrl->cameras().count(), 2);
     ASSERT_NE(ctrl->currentCamera(), nullptr);
     EXPECT_EQ(ctrl->currentCamera()->CameraName->getText(), "Gate 199");
@@ -302,12 +307,12 @@ std::vector<uint8_t> roadPictureAnswer(const vms_common::network::TNVPacket& req
 // The session's pictures of a device handed to the page as the setup root does: under the list's read lock.
 void roadHandPictures(SetupDevicesCamerasCtrl& ctrl, TKovaServer& session, int deviceId)
 {
-    session.devices->lockShared();
-    if (const TDeviceSettings* device = session.devices->findById(deviceId)) {
+    session.Lists().devices->lockShared();
+    if (const TDeviceSettings* device = session.Lists().devices->findById(deviceId)) {
         kova::TReadLocker reader(*device->images->lock);
         ctrl.imagesReceived(deviceId, device->images.get());
     }
-    session.devices->unlockShared();
+    session.Lists().devices->unlockShared();
 }
 
 TEST_F(CameraRoad_peer, ThePresetPictureOfTheFrameSizeShowsWithoutASecondRequest)

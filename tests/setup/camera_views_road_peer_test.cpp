@@ -15,7 +15,10 @@
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -44,6 +47,7 @@ using namespace camera_setup_test;
 using namespace std::chrono_literals;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingDevices;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 
 RecordingDevices::Device viewsRoadDevice(int32_t id, const std::string& name, const std::string& address)
@@ -209,12 +213,13 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
 
         {
@@ -225,16 +230,16 @@ protected:
             std::lock_guard<std::mutex> lock(clockMutex);
             return kova::TDateTime(day);
         });
-        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); };
+        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->Connection().SendPacket(packet); };
         ctrl->init();
         ctrl->setServer(session.get());
-        ctrl->setDeviceList(session->devices.get());
+        ctrl->setDeviceList(session->Lists().devices.get());
         ASSERT_EQ(ctrl->cameras().count(), 3);
     }
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
         handler.target = nullptr;
         ctrl.reset();
@@ -249,7 +254,7 @@ protected:
     {
         ++lists;
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, lists, 15s));
-        ctrl->setDeviceList(session->devices.get());
+        ctrl->setDeviceList(session->Lists().devices.get());
     }
     Ui_SetupDevicesCamerasDetailView_& f() { return detail.form(); }
     static void type(QLineEdit* edit, const QString& text)
@@ -348,7 +353,7 @@ TEST_F(CameraViewsRoad_peer, RefreshesWhileTheServerPushesListsAndStatuses)
     size_t refreshes = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     do {
-        ctrl->setDeviceList(session->devices.get());
+        ctrl->setDeviceList(session->Lists().devices.get());
         StatusList::get(kDeviceStatusType)
             .set("uid-2", refreshes % 2 == 0 ? "CameraNormal" : "CameraLost", kDeviceStatusType);
         if (++refreshes == 1) {
@@ -358,7 +363,7 @@ TEST_F(CameraViewsRoad_peer, RefreshesWhileTheServerPushesListsAndStatuses)
              std::chrono::steady_clock::now() < deadline);
     pusher.join();
     ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 100, 30s));
-    ctrl->setDeviceList(session->devices.get());
+    ctrl->setDeviceList(session->Lists().devices.get());
     EXPECT_GT(refreshes, 0u);
     EXPECT_EQ(detail.shownId(), 2);
     EXPECT_EQ(f().edName->text(), "Gate 99");

@@ -5,6 +5,8 @@
 #include "client/setup/devices/setup_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "tests/setup/camera_golden_form.h"
 #include "tests/setup/devices_tabs_fakes.h"
@@ -15,6 +17,7 @@
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/scoped_env.h"
@@ -447,15 +450,15 @@ protected:
         devices->findDevicesRequest = [this] { ++searches; };
         // The settings bar shows the page again when told that another tab is shown.
         devices->onTabShown = [this] { devices->setActive(true); };
-        server.intercoms->items->Add(makeIntercom("7", "Door", "10.0.0.7"));
-        server.ioDevices->items->Add(makeModule(1, "M1", "10.0.0.8"));
+        server.Lists().intercoms->items->Add(makeIntercom("7", "Door", "10.0.0.7"));
+        server.Lists().ioDevices->items->Add(makeModule(1, "M1", "10.0.0.8"));
         devices->setServer(&server);
         devices->setActive(true);
     }
     void reportFound(std::vector<vms_common::kova_core::TDeviceDescription*> found)
     {
         for (auto* device : found) {
-            server.discoveredDevices->Add(device);
+            server.Lists().discoveredDevices->Add(device);
         }
         devices->showDiscoveredDevices();
     }
@@ -573,7 +576,7 @@ TEST_F(DevicesDiscovery, ARejectedDialogAddsNothingAndWithoutAServerNothingHappe
     EXPECT_TRUE(discovery.rows.empty());
 
     devices->clearServer();
-    server.discoveredDevices->Add(discovered(2, "10.0.0.6", "GE300", "", ""));
+    server.Lists().discoveredDevices->Add(discovered(2, "10.0.0.6", "GE300", "", ""));
     devices->showDiscoveredDevices();
     EXPECT_TRUE(discovery.rows.empty());
     devices->addDiscoveredDevice("10.0.0.6", true);
@@ -589,23 +592,23 @@ TEST_F(DevicesDiscovery, TheServersListsAreReadWholeWhileItsNetworkThreadReplace
     std::thread network([this, &stop, &rounds] {
         for (int round = 0; !stop.load(); ++round) {
             {
-                kova::TWriteLocker writer(*server.discoveredDevices->lock);
-                server.discoveredDevices->Clear();
+                kova::TWriteLocker writer(*server.Lists().discoveredDevices->lock);
+                server.Lists().discoveredDevices->Clear();
                 for (int i = 0; i < 3; ++i) {
-                    server.discoveredDevices->Add(
+                    server.Lists().discoveredDevices->Add(
                         discovered(2, "10.1.0." + std::to_string(i + 1), "GE300", "", std::to_string(round)));
                 }
             }
             {
-                kova::TWriteLocker writer(*server.intercoms->lock);
-                server.intercoms->clear();
-                server.intercoms->items->Add(makeIntercom("7", "Door", "10.0.0.7"));
-                server.intercoms->items->Add(makeIntercom("8", "Gate", "10.0.0.9"));
+                kova::TWriteLocker writer(*server.Lists().intercoms->lock);
+                server.Lists().intercoms->clear();
+                server.Lists().intercoms->items->Add(makeIntercom("7", "Door", "10.0.0.7"));
+                server.Lists().intercoms->items->Add(makeIntercom("8", "Gate", "10.0.0.9"));
             }
             {
-                kova::TWriteLocker writer(*server.ioDevices->lock);
-                server.ioDevices->clear();
-                server.ioDevices->items->Add(makeModule(1, "M1", "10.0.0.8"));
+                kova::TWriteLocker writer(*server.Lists().ioDevices->lock);
+                server.Lists().ioDevices->clear();
+                server.Lists().ioDevices->items->Add(makeModule(1, "M1", "10.0.0.8"));
             }
             rounds.fetch_add(1);
         }
@@ -654,21 +657,23 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostIntercomList, 1, 15s));
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupIoDeviceList);
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupIoDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostIoDeviceList, 1, 15s));
-        devices->setSendPacket([this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); });
+        devices->setSendPacket(
+            [this](vms_common::network::TNVPacket* packet) { session->Connection().SendPacket(packet); });
         devices->setServer(session.get());
         devices->setActive(true);
     }
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
 
@@ -750,7 +755,7 @@ TEST_F(DevicesRoad_peer, ThreeDevicesFoundByTheServerAreAddedAsKinds1_3_2AndTheI
     });
     devices->findDevicesRequest = [this] {
         vms_common::network::TNVPacket search(0x401100EF);
-        session->SendPacket(&search);
+        session->Connection().SendPacket(&search);
     };
     devices->onTabShown = [this] { devices->setActive(true); };
     // The camera's driver, as the server reported it, picks its defaults.

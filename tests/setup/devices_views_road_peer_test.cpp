@@ -23,6 +23,9 @@
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"
@@ -157,21 +160,23 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostIntercomList, 1, 15s));
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupIoDeviceList);
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupIoDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostIoDeviceList, 1, 15s));
-        devices->setSendPacket([this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); });
+        devices->setSendPacket(
+            [this](vms_common::network::TNVPacket* packet) { session->Connection().SendPacket(packet); });
         devices->setServer(session.get());
         devices->setActive(true);
     }
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
         devicesViewsRoadStyleSheet(false);
     }
@@ -312,7 +317,7 @@ TEST_F(DevicesViewsRoad_peer, DevicesFoundByTheServerAreTickedInTheDialogAndAdde
     });
     devices->findDevicesRequest = [this] {
         vms_common::network::TNVPacket search(0x401100EF);
-        session->SendPacket(&search);
+        session->Connection().SendPacket(&search);
     };
     devices->onTabShown = [this] { devices->setActive(true); };
     vexor::test::writeFile(keyFolder.file("devicedefaults.ini"), "[Verint]\r\nUser=admin\r\n");
@@ -396,25 +401,25 @@ TEST_F(DevicesViewsRoad_peer, TheViewsAreRefreshedWhileTheNetworkThreadReplacesT
     std::thread network([&shared, &stop, &rounds] {
         for (int round = 0; !stop.load(); ++round) {
             {
-                kova::TWriteLocker writer(*shared.discoveredDevices->lock);
-                shared.discoveredDevices->Clear();
+                kova::TWriteLocker writer(*shared.Lists().discoveredDevices->lock);
+                shared.Lists().discoveredDevices->Clear();
                 for (int i = 0; i < 3; ++i) {
                     auto* device = new vms_common::kova_core::TDeviceDescription("", "10.1.0." + std::to_string(i + 1));
                     device->kind = 1 + i;
                     device->setType(std::to_string(round));
-                    shared.discoveredDevices->Add(device);
+                    shared.Lists().discoveredDevices->Add(device);
                 }
             }
             {
-                kova::TWriteLocker writer(*shared.intercoms->lock);
-                shared.intercoms->clear();
-                shared.intercoms->items->Add(makeIntercom("7", "Door", "10.0.0.7"));
-                shared.intercoms->items->Add(makeIntercom("8", "Gate", "10.0.0.9"));
+                kova::TWriteLocker writer(*shared.Lists().intercoms->lock);
+                shared.Lists().intercoms->clear();
+                shared.Lists().intercoms->items->Add(makeIntercom("7", "Door", "10.0.0.7"));
+                shared.Lists().intercoms->items->Add(makeIntercom("8", "Gate", "10.0.0.9"));
             }
             {
-                kova::TWriteLocker writer(*shared.ioDevices->lock);
-                shared.ioDevices->clear();
-                shared.ioDevices->items->Add(makeModule(1, "M1", "10.0.0.8"));
+                kova::TWriteLocker writer(*shared.Lists().ioDevices->lock);
+                shared.Lists().ioDevices->clear();
+                shared.Lists().ioDevices->items->Add(makeModule(1, "M1", "10.0.0.8"));
             }
             rounds.fetch_add(1);
         }

@@ -2,6 +2,7 @@
 // enciphered 0x401100D4 (deciphered by the independent ryxenc_check.py), the dependent controls, the region
 // editors that wait for another profile, the frame-rate row and the "Thermal" tab.
 #include "common/model/analytics/settings/process_settings.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/setup/profiles_admin_fakes.h"
 
 #include <QTest>
@@ -122,10 +123,10 @@ TEST_F(ProfileDeviceSettings, ChangesWithoutSettingsARowOrASiteKeySendNothing)
     ctrl->setDeviceSettings(profileSettingsOf(3));
     // The list was reloaded without the selected profile: nothing to send it for.
     {
-        kova::TWriteLocker writer(*server.profiles->lock);
-        server.profiles->setActiveProfileId(99);
+        kova::TWriteLocker writer(*server.Lists().profiles->lock);
+        server.Lists().profiles->setActiveProfileId(99);
     }
-    ctrl->setProfileList(server.profiles);
+    ctrl->setProfileList(server.Lists().profiles);
     form->change(ProfileControl::osdBarOpacity, [](ProfileFormValues& v) { v.osdBarOpacity = 60; });
     EXPECT_TRUE(packets.empty());
 
@@ -200,7 +201,7 @@ TEST_F(ProfileDeviceSettings, TheFrameRateRowAndTheThermalTabFollowTheDevice)
         device->Stream1Framerate->setText(c.framerate);
         serverDevices.add(device);
         serverDevices.lock();
-        server.devices->copyFrom(serverDevices);
+        server.Lists().devices->copyFrom(serverDevices);
         serverDevices.unlock();
         form->deviceUids = {"uid-3"};
         start({{1, "Default Profile"}, {5, "Day"}});

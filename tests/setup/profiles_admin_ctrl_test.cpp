@@ -1,6 +1,7 @@
 // The "Profiles" page's list: reload and filter by translated name, selection, the name rules, and the
 // four commands compared with bytes typed from the wire format; the questions through real message boxes
 // answered by posted clicks.
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/common/box_return_press.h"
 #include "tests/setup/profiles_admin_fakes.h"
 
@@ -250,14 +251,14 @@ TEST_F(ProfilesList, CopyWithoutARowSendsNothingAndACopyPointsPastTheLastRow)
     EXPECT_EQ(ctrl->profiles().current, 2);
     // The server's next list selects the copy, which it appended.
     {
-        kova::TWriteLocker writer(*server.profiles->lock);
+        kova::TWriteLocker writer(*server.Lists().profiles->lock);
         auto* copy = new vms_common::kova_core::TProfile(std::string());
         copy->setId(7);
         copy->setName("Day (copy)");
-        server.profiles->Add(copy);
-        server.profiles->setActiveProfileId(7);
+        server.Lists().profiles->Add(copy);
+        server.Lists().profiles->setActiveProfileId(7);
     }
-    ctrl->setProfileList(server.profiles);
+    ctrl->setProfileList(server.Lists().profiles);
     EXPECT_EQ(form->row, 2);
 }
 
@@ -290,7 +291,7 @@ TEST_F(ProfilesList, TheServersActiveProfileSelectedIsNotActivatedAgain)
     start({{1, "Default Profile"}, {5, "Day"}, {6, "Night"}}, 5);
     activated.clear();
     // The server's next list, with "Day" still active: the form selects it again.
-    ctrl->setProfileList(server.profiles);
+    ctrl->setProfileList(server.Lists().profiles);
     form->pick(1);
     EXPECT_TRUE(activated.empty());
     // Another row chosen is activated, by its server index.
@@ -298,10 +299,10 @@ TEST_F(ProfilesList, TheServersActiveProfileSelectedIsNotActivatedAgain)
     EXPECT_EQ(activated, std::vector<int>{2});
     // The server's list after that activation has "Night" active: nothing more is sent.
     {
-        kova::TWriteLocker writer(*server.profiles->lock);
-        server.profiles->setActiveProfileId(6);
+        kova::TWriteLocker writer(*server.Lists().profiles->lock);
+        server.Lists().profiles->setActiveProfileId(6);
     }
-    ctrl->setProfileList(server.profiles);
+    ctrl->setProfileList(server.Lists().profiles);
     form->pick(2);
     EXPECT_EQ(activated, std::vector<int>{2});
 }

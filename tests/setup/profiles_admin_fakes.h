@@ -14,6 +14,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -332,19 +333,19 @@ protected:
     void start(const std::vector<std::pair<int, std::string>>& list, int active = 1)
     {
         {
-            kova::TWriteLocker writer(*server.profiles->lock);
-            server.profiles->Clear();
+            kova::TWriteLocker writer(*server.Lists().profiles->lock);
+            server.Lists().profiles->Clear();
             for (const auto& [id, name] : list) {
                 auto* profile = new vms_common::kova_core::TProfile(std::string());
                 profile->setId(id);
                 profile->setName(name);
-                server.profiles->Add(profile);
+                server.Lists().profiles->Add(profile);
             }
-            server.profiles->setActiveProfileId(active);
+            server.Lists().profiles->setActiveProfileId(active);
         }
         ctrl->init();
         ctrl->setServer(&server);
-        ctrl->setProfileList(server.profiles);
+        ctrl->setProfileList(server.Lists().profiles);
     }
 
     // The settings text of a packet, deciphered by the independent script with the test's site set.
@@ -367,7 +368,7 @@ protected:
         serverDevices.add(profilesDevice(4));
         {
             serverDevices.lock();
-            server.devices->copyFrom(serverDevices);
+            server.Lists().devices->copyFrom(serverDevices);
             serverDevices.unlock();
         }
         form->deviceUids = {"uid-3", "uid-4"};

@@ -7,6 +7,9 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"
@@ -23,6 +26,7 @@ using namespace std::chrono_literals;
 using namespace profiles_test;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingProfiles;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 
 NvRecordingServer::Options profilesRoadOptions()
@@ -44,33 +48,34 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(recorder.commandPort(), recorder.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
-        session->SendStartupRequest(TKovaServer::StartupProfileList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostProfileList, 1, 15s));
-        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); };
+        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->Connection().SendPacket(packet); };
         // The root's part: the selected row's profile activated on the server.
         ctrl->profileActivated = [this](int index) {
             int32_t id = 0;
             {
-                kova::TReadLocker reader(*session->profiles->lock);
-                id = session->profiles->profileIdAt(index);
+                kova::TReadLocker reader(*session->Lists().profiles->lock);
+                id = session->Lists().profiles->profileIdAt(index);
             }
             vms_common::network::TNVPacket activate(0x401100DA);
             activate.addField(0x40010009, &id, 4, vms_common::network::NVKind::Field);
-            session->SendPacket(&activate);
+            session->Connection().SendPacket(&activate);
         };
         ctrl->init();
         ctrl->setServer(session.get());
-        ctrl->setProfileList(session->profiles);
+        ctrl->setProfileList(session->Lists().profiles);
     }
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
 
@@ -79,7 +84,7 @@ protected:
     {
         ++lists;
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostProfileList, lists, 15s));
-        ctrl->setProfileList(session->profiles);
+        ctrl->setProfileList(session->Lists().profiles);
     }
 
     vexor::test::ScopedEnv plain{"VEXOR_DISABLE_TLS", "true"};

@@ -32,6 +32,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
@@ -196,8 +197,9 @@ protected:
         session = owned.get();
         servers->AddServer(owned.release());
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        for (unsigned request : {link::TKovaServer::StartupServerSettings, link::TKovaServer::StartupDeviceList}) {
-            session->SendStartupRequest(request);
+        for (unsigned request :
+             {link::KovaServerCommands::StartupServerSettings, link::KovaServerCommands::StartupDeviceList}) {
+            session->Commands().SendStartupRequest(request);
         }
         requests = std::make_unique<link::RemoteServersRequestService>(*servers);
         ASSERT_TRUE(poster.runUntil([&] { return requests->hasDevice(serverId_, cameraId_); }));

@@ -12,6 +12,8 @@
 #include "common/model/devices/device_settings.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "tests/common/post_recorder.h"
@@ -40,6 +42,7 @@ using namespace std::chrono_literals;
 using namespace vca_editor_test;
 using vms_common::kova_core::VcaCounter;
 using vms_common::kova_core::VcaPoints;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::RestPacketObject;
 using vms_common::kova_core_client::TDeviceViewer;
 using vms_common::kova_core_client::TKovaServer;
@@ -184,7 +187,7 @@ protected:
         link.answerStartupRequests();
         session = vexor::test::makeLinkSession(server);
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(24));
         ASSERT_EQ(session->ServerId(), kDorskServer);
         kova::TWriteLocker writer(*servers.lock);
@@ -201,7 +204,7 @@ protected:
         }
         editors.clear();
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
     struct Editor {

@@ -15,6 +15,8 @@
 #include "common/model/devices/device_settings.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "tests/common/post_recorder.h"
@@ -45,6 +47,7 @@ using vexor::test::RecordingServerLink;
 using vms_common::kova_core::PelmarVcaModel;
 using vms_common::kova_core::VcaPoints;
 using vms_common::kova_core::VcaShapeRecord;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TDeviceViewer;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
@@ -95,7 +98,7 @@ protected:
         link.answerStartupRequests();
         session = vexor::test::makeLinkSession(server);
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(24));
         ASSERT_EQ(session->ServerId(), kPrivacyServer);
         {
@@ -118,7 +121,7 @@ protected:
     {
         ctrl.view()->previewPanel()->setDevice(nullptr);
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
 

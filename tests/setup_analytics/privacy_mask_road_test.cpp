@@ -18,7 +18,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/setup_analytics/analytics_road_support.h"
@@ -133,11 +135,11 @@ protected:
     bool withSessionDevice(Check check)
     {
         bool result = false;
-        session->devices->lock();
-        if (vms_common::kova_core::TDeviceSettings* device = session->devices->findById(kPrivacyRoadCamera)) {
+        session->Lists().devices->lock();
+        if (vms_common::kova_core::TDeviceSettings* device = session->Lists().devices->findById(kPrivacyRoadCamera)) {
             result = check(*device);
         }
-        session->devices->unlock();
+        session->Lists().devices->unlock();
         return result;
     }
 
@@ -151,7 +153,7 @@ protected:
         if (payload.nextPathSegment() != "server") {
             return;
         }
-        reply.server->ApplyPrivacyMaskSettings(payload);
+        reply.server->Dispatch().ApplyPrivacyMaskSettings(payload);
         if (payload.nextPathSegment() != "devices" || !privacy || payload.hasPathSegment("vca") ||
             payload.hasPathSegment("dorsk") || !payload.hasPathSegment("privacymask")) {
             return;

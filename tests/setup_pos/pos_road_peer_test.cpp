@@ -14,6 +14,9 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"
@@ -41,6 +44,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using vexor::test::NvRecordingServer;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 
 class RoadPreview : public IPumpPreview {
@@ -83,40 +87,41 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
         ctrl.init();
         ctrl.setServerId(session->ServerId());
-        ctrl.setDeviceSettingsList(session->devices.get());
+        ctrl.setDeviceSettingsList(session->Lists().devices.get());
     }
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
 
     // The three requests as the setup root sends them when the page is shown, and their replies taken in.
     void showPage()
     {
-        session->requestCommandF5();
-        session->requestCommandF3();
-        session->requestCommandF4();
+        session->Commands().requestCommandF5();
+        session->Commands().requestCommandF3();
+        session->Commands().requestCommandF4();
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerFlag, 1, 15s));
         ASSERT_TRUE(posts.waitFor(35, 1, 15s));
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostFtpSettings, 1, 15s));
         ctrl.setPosConnected(session->serverFlag.load() != 0);
-        session->posSettings->lockRead();
-        ctrl.loadPosSettings(session->posSettings.get());
-        session->posSettings->unlockRead();
-        session->ftpSettings->lockRead();
-        ctrl.loadFtpSettings(session->ftpSettings.get());
-        session->ftpSettings->unlockRead();
+        session->Lists().posSettings->lockRead();
+        ctrl.loadPosSettings(session->Lists().posSettings.get());
+        session->Lists().posSettings->unlockRead();
+        session->Lists().ftpSettings->lockRead();
+        ctrl.loadFtpSettings(session->Lists().ftpSettings.get());
+        session->Lists().ftpSettings->unlockRead();
     }
 
     void sendText(uint32_t command, const std::string& text)
@@ -124,7 +129,7 @@ protected:
         vms_common::network::TNVPacket packet(command);
         vms_common::network::NVPacketTextWriter(packet).write(text);
         packet.finish();
-        session->SendPacket(&packet);
+        session->Connection().SendPacket(&packet);
     }
 
     vexor::test::TempDir folder;

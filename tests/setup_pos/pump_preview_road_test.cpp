@@ -9,6 +9,7 @@
 #include "client/setup/pos/pump_device_settings_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/widgets/video/video_widget.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/setup_analytics/analytics_road_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -61,7 +62,7 @@ protected:
         preview = owned.get();
         detail = std::make_unique<PumpDetailCtrl>(std::move(owned));
         detail->setServerId(kPumpPreviewServer);
-        detail->setDeviceSettingsList(session->devices.get());
+        detail->setDeviceSettingsList(session->Lists().devices.get());
         TfoAddPumpSettingsDlg& dialog = detail->dialog();
         // The program's style sheet, on the dialog alone.
         QFile css(QString::fromStdString(vexor::test::dataDir() + "/../../resources/kova.css"));

@@ -14,6 +14,9 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"
@@ -46,6 +49,7 @@ namespace {
 using namespace std::chrono_literals;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingProfiles;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 
 NvRecordingServer::Options profilesPageRoadOptions()
@@ -118,20 +122,21 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(recorder.commandPort(), recorder.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
+        session->Connection().Client().setConnectTimeoutMs(15000);
         session->AddMessageHandler(std::make_unique<ProfilesPageSettingsCatcher>(caught));
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
-        session->SendStartupRequest(TKovaServer::StartupProfileList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostProfileList, 1, 15s));
 
         auto owned = std::make_unique<ProfilesAdminPage>(std::weak_ptr<vms_common::kova_core_client::ImageRequester>());
         page = owned.get();
         ctrl = std::make_unique<SetupProfilesAdminCtrl>(std::weak_ptr<vms_common::kova_core_client::IMediaService>(),
                                                         std::move(owned));
-        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); };
+        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->Connection().SendPacket(packet); };
         // The setup root's part: the settings of the device in the profile asked for.
         ctrl->selectionChanged = [this](int profileId, int deviceId) {
             ++selections;
@@ -140,11 +145,11 @@ protected:
             const int32_t device = deviceId;
             request.addField(0x40010009, &profile, 4, vms_common::network::NVKind::Field);
             request.addField(0x110003, &device, 4, vms_common::network::NVKind::Field);
-            session->SendPacket(&request);
+            session->Connection().SendPacket(&request);
         };
         ctrl->init();
         ctrl->setServer(session.get());
-        ctrl->setProfileList(session->profiles);
+        ctrl->setProfileList(session->Lists().profiles);
         page->resize(1680, 826);
         ctrl->setShown(true);
         ctrl->setActive(true);
@@ -153,7 +158,7 @@ protected:
     {
         ctrl.reset();
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
     }
 
@@ -279,7 +284,7 @@ TEST_F(ProfilesPageRoad_peer, ThePageRefreshesWhileTheServerPushesSettingsAndDev
                                                                            {4, "Camera 4", "10.0.0.4", false, ""}};
     recorder.push(NvRecordingServer::Channel::Command, vexor::test::RecordingServerLink::deviceListReply(cameras));
     ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
-    ctrl->setDeviceList(session->devices.get());
+    ctrl->setDeviceList(session->Lists().devices.get());
     ctrl->selectDeviceById(3);
     f().lwProfiles->setCurrentRow(1);
     ASSERT_EQ(ctrl->selectedProfile(), 5);
@@ -304,7 +309,7 @@ TEST_F(ProfilesPageRoad_peer, ThePageRefreshesWhileTheServerPushesSettingsAndDev
             latest = caught->settings;
             last = caught->arrivals >= kRounds;
         }
-        ctrl->setDeviceList(session->devices.get());
+        ctrl->setDeviceList(session->Lists().devices.get());
         if (latest) {
             ctrl->setDeviceSettings(latest);
             ++refreshes;
@@ -315,7 +320,7 @@ TEST_F(ProfilesPageRoad_peer, ThePageRefreshesWhileTheServerPushesSettingsAndDev
         }
         ASSERT_LT(refreshes, 100000);
     }
-    ctrl->setDeviceList(session->devices.get());
+    ctrl->setDeviceList(session->Lists().devices.get());
     EXPECT_EQ(ctrl->selectedDeviceId(), 3);
     EXPECT_EQ(f().laOSDBarOpacityValue->text(), QString::number(kRounds) + " %");
     EXPECT_EQ(ctrl->settingsModel().osdBarOpacity, kRounds);

@@ -13,6 +13,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/param/param_types.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/setup_analytics/analytics_road_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -52,7 +53,7 @@ protected:
         ctrl = std::make_unique<SetupProfilesAdminCtrl>(service, std::move(owned));
         ctrl->init();
         ctrl->setServer(session);
-        ctrl->setDeviceList(session->devices.get());
+        ctrl->setDeviceList(session->Lists().devices.get());
         // The preview shows the clip's 640 x 360 at its own size inside its border, so that the comparison
         // measures the decode and not a scaler's rounding.
         ctrl->previewPanel().setFixedSize(642, 362);
@@ -154,11 +155,12 @@ void ProfilesPreviewRoad_peer::startPreview()
 {
     // The page's camera list reports the camera by its uid.
     std::string uid;
-    session->devices->lock();
-    if (const vms_common::kova_core::TDeviceSettings* device = session->devices->findById(kProfilesPreviewCamera)) {
+    session->Lists().devices->lock();
+    if (const vms_common::kova_core::TDeviceSettings* device =
+            session->Lists().devices->findById(kProfilesPreviewCamera)) {
         uid = device->CameraUid->getText();
     }
-    session->devices->unlock();
+    session->Lists().devices->unlock();
     ASSERT_FALSE(uid.empty());
     ctrl->deviceChosen(uid);
     ASSERT_EQ(ctrl->selectedDeviceId(), kProfilesPreviewCamera);

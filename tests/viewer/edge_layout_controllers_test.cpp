@@ -15,6 +15,7 @@
 #include "common/model/server/server_info_list.h"
 #include "common/recorded_video/export/edge_recording_image_synchronizer.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/common/post_recorder.h"
@@ -112,7 +113,7 @@ protected:
     {
         controller.reset();
         for (auto& station : stations) {
-            station->session->Stop();
+            station->session->Connection().Stop();
         }
         servers.reset();
     }

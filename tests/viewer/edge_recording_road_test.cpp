@@ -16,6 +16,7 @@
 #include "common/recorded_video/export/edge_recording_image_synchronizer.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/common/post_recorder.h"
@@ -192,8 +193,8 @@ protected:
         session->SetUniqueId("edge-road");
         servers->AddServer(owned.release());
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        session->SendStartupRequest(kcc::TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(kcc::TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(kcc::KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(24));
         ASSERT_TRUE(posts.waitFor(3));
         ASSERT_EQ(session->ServerId(), kEdgeRoadServer);

@@ -17,6 +17,7 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/server_link/client_test_support.h"
 #include "tests/viewer/layouts_test_support.h"
@@ -602,7 +603,7 @@ protected:
         events.nowUtc = [] { return at(0) + 5.5 / 24.0; };
         events.setLayout(&layout);
     }
-    void TearDown() override { standinSession->Stop(); }
+    void TearDown() override { standinSession->Connection().Stop(); }
 
     // Answers the next message box with the button and keeps its text and icon.
     void answer(QMessageBox::StandardButton button)

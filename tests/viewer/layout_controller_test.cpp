@@ -47,6 +47,7 @@
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/recording_log_sink.h"
@@ -1157,7 +1158,7 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
                      auto* record = new vms_common::kova_core_client::TDeviceSettings();
                      record->serverId = id;
                      record->id->setValue(device + static_cast<int>(id));
-                     session->devices->add(record);
+                     session->Lists().devices->add(record);
                  }
                  servers.AddServer(session);
              }

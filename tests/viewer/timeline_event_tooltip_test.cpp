@@ -18,6 +18,8 @@
 #include <cstring>
 
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/server_link/client_test_support.h"
@@ -202,8 +204,8 @@ protected:
         link.answerStartupRequests();
         session = vexor::test::makeLinkSession(server);
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupServerSettings);
+        session->Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(3));
         ASSERT_EQ(session->ServerId(), kTipServer);
         {
@@ -213,7 +215,7 @@ protected:
         panel.detail->setServers(&servers);
         deliverEvents({{leftEdge(450) + 10 * kSecond, "Door open"}});
     }
-    void TearDown() override { session->Stop(); }
+    void TearDown() override { session->Connection().Stop(); }
 
     // The image reply: one record holding a JPEG (frame type 0) of 320 x 180.
     static std::vector<uint8_t> jpegReply(double time)
@@ -300,7 +302,7 @@ TEST_F(TimelineTooltips_peer, ASilentServerHoldsTheUiThreadNoLongerThanTheTimeOu
 
 TEST_F(TimelineTooltips_peer, ADisconnectedServerGivesTheTextOnly)
 {
-    session->Stop();
+    session->Connection().Stop();
     const long long took = timedHover(QPoint(250, 14));
     EXPECT_LT(took, TimelineCameraDetailView::kPictureTimeoutMs);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("<br>Door open"));

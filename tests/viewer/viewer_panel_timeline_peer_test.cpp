@@ -27,6 +27,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/timeline/playback_image_loader.h"
 #include "tests/common/post_recorder.h"
@@ -135,7 +136,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        standIn.session->Stop();
+        standIn.session->Connection().Stop();
     }
 
     // A panel bound to the stand-in; the loader's results are counted (with the thread they ran on) before

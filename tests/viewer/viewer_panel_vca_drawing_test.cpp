@@ -20,6 +20,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
@@ -141,9 +142,9 @@ protected:
         session = owned.get();
         servers->AddServer(owned.release());
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        for (unsigned request : {vms_common::kova_core_client::TKovaServer::StartupServerSettings,
-                                 vms_common::kova_core_client::TKovaServer::StartupDeviceList}) {
-            session->SendStartupRequest(request);
+        for (unsigned request : {vms_common::kova_core_client::KovaServerCommands::StartupServerSettings,
+                                 vms_common::kova_core_client::KovaServerCommands::StartupDeviceList}) {
+            session->Commands().SendStartupRequest(request);
         }
         requests = std::make_unique<vms_common::kova_core_client::RemoteServersRequestService>(*servers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return requests->hasDevice(kVcaDrawingServer, kVcaDrawingCamera); }, 10000));

@@ -35,6 +35,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -159,9 +160,9 @@ protected:
         session = owned.get();
         servers->AddServer(owned.release());
         ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        for (unsigned request : {vms_common::kova_core_client::TKovaServer::StartupServerSettings,
-                                 vms_common::kova_core_client::TKovaServer::StartupDeviceList}) {
-            session->SendStartupRequest(request);
+        for (unsigned request : {vms_common::kova_core_client::KovaServerCommands::StartupServerSettings,
+                                 vms_common::kova_core_client::KovaServerCommands::StartupDeviceList}) {
+            session->Commands().SendStartupRequest(request);
         }
         requests = std::make_unique<vms_common::kova_core_client::RemoteServersRequestService>(*servers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return requests->hasDevice(kRoadServerId, kRoadCamera); }, 10000));

@@ -3,6 +3,7 @@
 #include "client/views/calendar/calendar_model.h"
 #include "common/model/calendar/profile_calendar.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 CalendarCtrl::CalendarCtrl(const ViewFactory& makeView) : model(std::make_unique<CalendarModel>())
 {
@@ -21,7 +22,8 @@ CalendarCtrl::~CalendarCtrl()
 void CalendarCtrl::setServer(vms_common::kova_core_client::TKovaServer* selected)
 {
     server = selected;
-    saved = server != nullptr && server->calendar != nullptr ? server->calendar->getCalendarIniText() : std::string();
+    saved = server != nullptr && server->Lists().calendar != nullptr ? server->Lists().calendar->getCalendarIniText()
+                                                                     : std::string();
 }
 
 void CalendarCtrl::setProfiles(std::shared_ptr<vms_common::kova_core::TProfileList> profiles)

@@ -9,12 +9,15 @@
 #include "common/model/addresses/address_checks.h"
 #include "common/model/environment/client_environment.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
 
 namespace {
 
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 using vms_common::logger::Logger;
 
 int serversRealMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, int buttons)
@@ -245,12 +248,13 @@ void CtrlServers::refresh()
     model_.rebuild();
     if (TKovaServer* server = model_.selectedServer()) {
         if (onDatabaseStatus) {
-            onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
+            onDatabaseStatus(server->Lists().GetDatabaseOptions(), server->Lists().GetDatabaseStatus());
         }
     }
     // Looked up again: the database callback is the owner's.
     TKovaServer* server = model_.selectedServer();
-    const bool live = server != nullptr && server->IsConnected() && !sessions_.isRestarting(server->UniqueId());
+    const bool live =
+        server != nullptr && server->Connection().IsConnected() && !sessions_.isRestarting(server->UniqueId());
     tabs_.refresh(live ? server : nullptr);
     // What the server tabs showed is now the selected server's as it is: nothing is left unsaved.
     clearModified();
@@ -303,7 +307,7 @@ void CtrlServers::serverMessageReceived(TKovaServer* server)
     if (!sessions_.isListed(server)) {
         return;
     }
-    const TKovaServer::ServerMessage message = server->GetServerMessage();
+    const kova_server::ServerMessage message = server->Lists().GetServerMessage();
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (message.value) {
     case 1:
@@ -328,21 +332,21 @@ void CtrlServers::serverMessageReceived(TKovaServer* server)
 void CtrlServers::databaseOptionsReceived(TKovaServer* server)
 {
     if (sessions_.isListed(server) && onDatabaseOptions) {
-        onDatabaseOptions(server->GetDatabaseOptions());
+        onDatabaseOptions(server->Lists().GetDatabaseOptions());
     }
 }
 
 void CtrlServers::databaseStatusReceived(TKovaServer* server)
 {
     if (sessions_.isListed(server) && onDatabaseStatus) {
-        onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
+        onDatabaseStatus(server->Lists().GetDatabaseOptions(), server->Lists().GetDatabaseStatus());
     }
 }
 
 void CtrlServers::databaseNotificationReceived(TKovaServer* server)
 {
     if (sessions_.isListed(server) && onDatabaseNotification) {
-        onDatabaseNotification(server->GetDatabaseNotification());
+        onDatabaseNotification(server->Lists().GetDatabaseNotification());
     }
 }
 

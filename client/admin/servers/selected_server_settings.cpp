@@ -17,6 +17,9 @@
 #include "common/model/server/server_info_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
 
 #include <utility>
@@ -46,7 +49,7 @@ bool SelectedServerSettings::save(vms_common::kova_core_client::TKovaServer* ser
     if (server == nullptr) {
         return true;
     }
-    vms_common::kova_core::TKovaSettings& settings = *server->settings;
+    vms_common::kova_core::TKovaSettings& settings = *server->Lists().settings;
     // The client's own transcoding of the server is this computer's: it is kept whatever the server takes.
     CtrlServerTabClientConnection* clientConnection = context_.tabs.clientConnection();
     ServerTabClientConnectionView* clientView = clientConnection != nullptr ? clientConnection->view() : nullptr;
@@ -61,7 +64,7 @@ bool SelectedServerSettings::save(vms_common::kova_core_client::TKovaServer* ser
             info->transcodeEnabled = transcoding.enabled;
             info->transcodeBandwidth = transcoding.bandwidth;
         }
-        server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
+        server->Commands().SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
     }
 
     // The server's settings change only once the server was sent them: the tabs' edits go into a copy first.
@@ -157,7 +160,7 @@ std::optional<ClusterJoinRequest> SelectedServerSettings::clusterJoinRequest(con
     }
     ClusterJoinRequest request;
     request.flag = !server->isMaster.load();
-    vms_common::kova_core::TKovaSettings& settings = *server->settings;
+    vms_common::kova_core::TKovaSettings& settings = *server->Lists().settings;
     settings.lockRead();
     request.host = settings.ManagementServerAddress->getText();
     request.port = static_cast<uint16_t>(settings.ManagementServerPort->getInteger());
@@ -182,7 +185,7 @@ bool SelectedServerSettings::joinCluster(const std::string& managementAddress, u
         Logger::instance().error("CtrlServers::joinCluster: no site key; the join request is not sent");
         return false;
     }
-    vms_common::kova_core::TKovaSettings& settings = *found->settings;
+    vms_common::kova_core::TKovaSettings& settings = *found->Lists().settings;
     settings.lockWrite();
     settings.ManagementServerAddress->setText(managementAddress);
     settings.ManagementServerPort->setInteger(port);
@@ -195,14 +198,14 @@ bool SelectedServerSettings::joinCluster(const std::string& managementAddress, u
     packet.addField(0x40110005, &wirePort, 2, vms_common::network::NVKind::Field);
     serversAddTextField(packet, 0x110006, userName);
     serversAddTextField(packet, 0x110006, *sealed);
-    found->SendPacket(&packet);
+    found->Connection().SendPacket(&packet);
     return true;
 }
 
 void SelectedServerSettings::leaveCluster(const SelectedServerInfo& server)
 {
     if (TKovaServer* found = context_.sessions.findServerByHost(server.host)) {
-        found->SendCommand(kCmdLeaveCluster);
+        found->Commands().SendCommand(kCmdLeaveCluster);
     }
 }
 
@@ -217,17 +220,17 @@ void SelectedServerSettings::setDatabaseOptions(const SelectedServerInfo& server
     vms_common::marshalling::nvpacket::Serializer writer(packet);
     vms_common::database::config::Options copy = options;
     copy.accept(writer);
-    found->SendPacket(&packet);
+    found->Connection().SendPacket(&packet);
 }
 
 vms_common::database::config::Options SelectedServerSettings::databaseOptions(const std::string& host)
 {
     TKovaServer* found = context_.sessions.findServerByHost(host);
-    return found != nullptr ? found->GetDatabaseOptions() : vms_common::database::config::Options();
+    return found != nullptr ? found->Lists().GetDatabaseOptions() : vms_common::database::config::Options();
 }
 
 bool SelectedServerSettings::isDatabaseConnected(const std::string& host)
 {
     TKovaServer* found = context_.sessions.findServerByHost(host);
-    return found != nullptr && found->GetDatabaseStatus();
+    return found != nullptr && found->Lists().GetDatabaseStatus();
 }

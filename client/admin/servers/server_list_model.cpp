@@ -8,7 +8,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/server_info_list.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QObject>
 
@@ -65,19 +67,19 @@ std::unique_ptr<vms_common::kova_core::KovaServerInfo> ServerListModel::infoOf(c
     info->id = server.UniqueId();
     info->host = server.Host();
     info->description = server.GetDescription();
-    info->version = server.GetServerVersion();
-    info->versionDetail = server.GetGreetingId();
+    info->version = server.Lists().GetServerVersion();
+    info->versionDetail = server.Lists().GetGreetingId();
     info->managementAddress = server.GetManagementServerAddress();
     const TranscodeSettings::Value transcoding = transcodeSettings_.get(info->host);
     info->transcodeEnabled = transcoding.enabled;
     info->transcodeBandwidth = transcoding.bandwidth;
-    info->connected = server.IsConnected();
-    info->authenticated = server.IsLoggedIn();
+    info->connected = server.Connection().IsConnected();
+    info->authenticated = server.Connection().IsLoggedIn();
     info->restarting = restartingIds_.count(info->id) != 0;
-    info->ioDeviceCount = server.GetIoDeviceCount();
-    info->intercomCount = server.GetIntercomCount();
+    info->ioDeviceCount = server.Lists().GetIoDeviceCount();
+    info->intercomCount = server.Lists().GetIntercomCount();
     // The installed cameras, as the devices page lists them (cameras of one address count each).
-    if (const auto& devices = server.devices) {
+    if (const auto& devices = server.Lists().devices) {
         devices->lockShared();
         info->cameraCount = devices->count();
         devices->unlockShared();

@@ -13,6 +13,7 @@
 #include "common/model/server/kova_settings.h"
 #include "common/model/server/server_info_list.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QFrame>
 
@@ -133,7 +134,7 @@ void ServerPageTabs::refresh(TKovaServer* liveServer)
     }
     if (advanced_) {
         if (liveServer != nullptr) {
-            advanced_->setSettings(liveServer->settings.get(), liveServer->serverSettingsFlag.load());
+            advanced_->setSettings(liveServer->Lists().settings.get(), liveServer->serverSettingsFlag.load());
         } else {
             advanced_->setSettings(nullptr, false);
         }
@@ -151,8 +152,8 @@ void ServerPageTabs::refresh(TKovaServer* liveServer)
         // would otherwise be saved into this server's settings.
         kova::StringList installed;
         kova::StringList active;
-        if (liveServer != nullptr && liveServer->settings) {
-            vms_common::kova_core::TKovaSettings& settings = *liveServer->settings;
+        if (liveServer != nullptr && liveServer->Lists().settings) {
+            vms_common::kova_core::TKovaSettings& settings = *liveServer->Lists().settings;
             settings.lockRead();
             installed.setDelimitedText(settings.PlavikInstalledCountries->getText(), ",");
             active.setDelimitedText(settings.PlavikAvailableCountries->getText(), ",");

@@ -16,7 +16,11 @@
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/management_server_resolver.h"
 #include "common/server_link/server/server_login_choice.h"
 #include "common/server_link/thumbnails/posted_server_image.h"
@@ -32,6 +36,7 @@
 
 namespace {
 
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::logger::Logger;
 
@@ -153,7 +158,7 @@ void ServerSessionList::loadFromIni(kova::TIniFile& ini)
         {
             kova::TReadLocker reader(*servers_->lock);
             for (TKovaServer* server : *servers_) {
-                server->Stop();
+                server->Connection().Stop();
                 removed.push_back(server->ServerId());
             }
         }
@@ -185,7 +190,7 @@ void ServerSessionList::loadFromIni(kova::TIniFile& ini)
                 const std::string freshId = server->UniqueId();
                 server->loadFromIni(ini);
                 const TranscodeSettings::Value transcoding = context_.transcodeSettings.get(section);
-                server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
+                server->Commands().SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
                 // The session keeps the stored description for storing; the one it shows until its server
                 // reports its own is the stored one too.
                 const std::string description = ini.readString(section, "Description", "");
@@ -305,7 +310,7 @@ void ServerSessionList::connectServer(TKovaServer* server)
         entry.cmd("ServerSessionList::connectServer").add("host", server->Host());
     }
     server->SetPorts(static_cast<uint32_t>(commandPort_), server->StreamPort());
-    server->Connect(createServerAuthenticator(*server), 0);
+    server->Connection().Connect(createServerAuthenticator(*server), 0);
 }
 
 TKovaServer* ServerSessionList::addNewServer(const std::string& host, int commandPort, int streamPort)
@@ -319,23 +324,23 @@ TKovaServer* ServerSessionList::addNewServer(const std::string& host, int comman
         vms_common::kova_core::getPortOption(vms_common::kova_core_client::ClientEnvironment::instance().options,
                                              vms_common::kova_core_client::ClientOption::OpenApiHttpPort));
     // On the session's network thread; the owner's callbacks only post.
-    server->onSignalViewer = [&onSignalViewer =
-                                  context_.onSignalViewer](vms_common::kova_core_client::SignalViewer& viewer) {
-        if (onSignalViewer) {
-            onSignalViewer(&viewer);
-        } else {
-            serversSkipped("onSignalViewer");
-        }
-    };
-    server->onServerText = [&onServerText = context_.onServerText](const std::string& text) {
+    server->Callbacks().onSignalViewer =
+        [&onSignalViewer = context_.onSignalViewer](vms_common::kova_core_client::SignalViewer& viewer) {
+            if (onSignalViewer) {
+                onSignalViewer(&viewer);
+            } else {
+                serversSkipped("onSignalViewer");
+            }
+        };
+    server->Callbacks().onServerText = [&onServerText = context_.onServerText](const std::string& text) {
         if (onServerText) {
             onServerText(text);
         } else {
             serversSkipped("onServerText");
         }
     };
-    server->onEventText = [&onEventText = context_.onEventText](uint64_t serverId, int32_t value,
-                                                                const std::string& text) {
+    server->Callbacks().onEventText = [&onEventText = context_.onEventText](uint64_t serverId, int32_t value,
+                                                                            const std::string& text) {
         if (onEventText) {
             onEventText(serverId, value, text);
         } else {
@@ -346,22 +351,22 @@ TKovaServer* ServerSessionList::addNewServer(const std::string& host, int comman
     // settings come first: they give the session its id and tell whether the server's version is one whose
     // device list counts, and the server answers in the order it was asked. Sent before the login has
     // finished, the requests wait in the connection's queue until the server has accepted it.
-    server->onConnectionChanged = [](TKovaServer* session, bool up) {
+    server->Callbacks().onConnectionChanged = [](TKovaServer* session, bool up) {
         if (up) {
-            for (unsigned request : {TKovaServer::StartupServerSettings, TKovaServer::StartupDeviceList,
-                                     TKovaServer::StartupProfileList}) {
-                session->SendStartupRequest(request);
+            for (unsigned request : {KovaServerCommands::StartupServerSettings, KovaServerCommands::StartupDeviceList,
+                                     KovaServerCommands::StartupProfileList}) {
+                session->Commands().SendStartupRequest(request);
             }
         }
     };
     // The signal and the images go to the UI thread by the server's id: the session may be gone by then.
-    server->onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer) {
+    server->Callbacks().onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer) {
         signalReceived(std::move(viewer));
     };
-    server->onDatabaseImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    server->Callbacks().onDatabaseImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         serversPostImage(kPostThumbnailImage, serverId, image);
     };
-    server->onDeviceImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+    server->Callbacks().onDeviceImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         serversPostImage(kPostPreviewImage, serverId, image);
     };
     server->SetClientIdentity(clientId_, clientName_);
@@ -387,7 +392,7 @@ void ServerSessionList::removeServer(TKovaServer* server)
             return;
         }
     }
-    server->Stop();
+    server->Connection().Stop();
     reportRemoved({server->ServerId()});
     restartingIds_.erase(server->UniqueId());
     kova::TWriteLocker writer(*servers_->lock);
@@ -403,14 +408,14 @@ void ServerSessionList::clearServers()
     {
         kova::TReadLocker reader(*servers_->lock);
         for (TKovaServer* server : *servers_) {
-            server->LogoutAndClear();
+            server->Connection().LogoutAndClear();
         }
     }
     servers_->ClearMergedDeviceList();
     {
         kova::TReadLocker reader(*servers_->lock);
         for (TKovaServer* server : *servers_) {
-            server->Stop();
+            server->Connection().Stop();
             removed.push_back(server->ServerId());
         }
     }
@@ -477,9 +482,9 @@ void ServerSessionList::collectDevices(DeviceNames& names)
     kova::TReadLocker reader(*servers_->lock);
     for (TKovaServer* server : *servers_) {
         const uint64_t serverId = server->ServerId();
-        server->devices->lockShared();
-        for (int32_t index = 0; index < server->devices->count(); ++index) {
-            const vms_common::kova_core::TDeviceSettings* device = server->devices->get(index);
+        server->Lists().devices->lockShared();
+        for (int32_t index = 0; index < server->Lists().devices->count(); ++index) {
+            const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->get(index);
             if (device == nullptr) {
                 continue;
             }
@@ -493,7 +498,7 @@ void ServerSessionList::collectDevices(DeviceNames& names)
             name->streamUri = device->StreamUri.read().getText();
             names.Add(name.release());
         }
-        server->devices->unlockShared();
+        server->Lists().devices->unlockShared();
     }
 }
 
@@ -503,7 +508,7 @@ void ServerSessionList::collectIoDevices(DeviceNames& names)
     kova::TReadLocker reader(*servers_->lock);
     for (TKovaServer* server : *servers_) {
         const uint64_t serverId = server->ServerId();
-        vms_common::kova_core::AdamIOSettingsList& modules = *server->ioDevices;
+        vms_common::kova_core::AdamIOSettingsList& modules = *server->Lists().ioDevices;
         std::unique_ptr<kova::TReadLocker> moduleReader;
         if (modules.lock) {
             moduleReader = std::make_unique<kova::TReadLocker>(*modules.lock);
@@ -525,7 +530,7 @@ bool ServerSessionList::allConnectedServersReady()
 {
     kova::TReadLocker reader(*servers_->lock);
     for (TKovaServer* server : *servers_) {
-        if (server->IsConnected() && !server->clientHandlerReady.load()) {
+        if (server->Connection().IsConnected() && !server->clientHandlerReady.load()) {
             return false;
         }
     }
@@ -564,10 +569,10 @@ void ServerSessionList::requestClusterLists(TKovaServer* server)
         }
     }
     for (TKovaServer* member : members) {
-        member->SendStartupRequest(TKovaServer::StartupDeviceList);
-        member->SendStartupRequest(TKovaServer::StartupProfileList);
+        member->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
+        member->Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
     }
-    members.front()->SendStartupRequest(TKovaServer::StartupMacroList);
+    members.front()->Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
 }
 
 void ServerSessionList::signalReceived(std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer)
@@ -598,8 +603,8 @@ bool ServerSessionList::completeSignalNames(vms_common::kova_core_client::Signal
     viewer.serverName = viewer.getString("ServerName");
     if (viewer.getString("DeviceName").empty() && viewer.getDeviceId() > 0) {
         const std::string name = kova::sameText(viewer.getDeviceType(), "IO")
-                                     ? server->GetIoDeviceName(viewer.getDeviceId())
-                                     : server->GetDeviceName(viewer.getDeviceId());
+                                     ? server->Lists().GetIoDeviceName(viewer.getDeviceId())
+                                     : server->Lists().GetDeviceName(viewer.getDeviceId());
         viewer.setString("DeviceName", name);
         viewer.deviceName = name;
     }

@@ -11,6 +11,8 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/addresses/address_checks.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -163,7 +165,7 @@ void ServersPageActions::deleteSelectedServer()
     // The remaining servers learn that the client's list changed, also when nothing was deleted.
     kova::TReadLocker reader(*context_.sessions.list().lock);
     for (TKovaServer* server : context_.sessions.list()) {
-        server->SendCommand(kCmdServerListChanged);
+        server->Commands().SendCommand(kCmdServerListChanged);
     }
 }
 
@@ -185,7 +187,7 @@ void ServersPageActions::restartSelectedServer()
 void ServersPageActions::revertChanges()
 {
     if (TKovaServer* server = context_.model.selectedServer()) {
-        server->Disconnect(1);
+        server->Connection().Disconnect(1);
         steps_.connectServer(server);
     }
     steps_.clearModified();
@@ -212,7 +214,7 @@ void ServersPageActions::applySelectedServerLogin()
         server->SetLoginAs(login);
     }
     steps_.saveServerList();
-    server->Disconnect(1);
+    server->Connection().Disconnect(1);
     steps_.connectServer(server);
     steps_.refresh();
 }

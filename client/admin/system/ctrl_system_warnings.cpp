@@ -10,6 +10,7 @@
 #include "common/macros/signals/macro_signal.h"
 #include "common/model/environment/client_environment.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
@@ -343,7 +344,7 @@ bool CtrlSystemWarnings::acknowledgeSignal(TSignal& event)
         kova::TReadLocker reader(*servers_->lock);
         if (TKovaServer* server = servers_->FindById(event.getServerId())) {
             event.handled = true;
-            server->SendSignal(event);
+            server->Commands().SendSignal(event);
             sent = true;
         }
     }

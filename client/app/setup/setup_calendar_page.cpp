@@ -7,6 +7,7 @@
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/calendar/profile_calendar.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -123,7 +124,7 @@ public:
     {
         CalendarCtrl& calendar = page_.ctrl();
         calendar.setServer(server);
-        if (server != nullptr && server->calendar != nullptr && !calendar.isModified()) {
+        if (server != nullptr && server->Lists().calendar != nullptr && !calendar.isModified()) {
             const std::string saved = calendar.savedText();
             calendar.setCalendarText(saved);
         }

@@ -14,6 +14,7 @@
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QPointer>
 #include <QString>
@@ -207,10 +208,10 @@ public:
     // snapshot is of in the picture's id; the camera tab compares the picture's device id.
     void setServerState(TKovaServer* server) override
     {
-        if (server == nullptr || !server->serverImage) {
+        if (server == nullptr || !server->Lists().serverImage) {
             return;
         }
-        vms_common::kova_core::TtsDatabaseImage& image = *server->serverImage;
+        vms_common::kova_core::TtsDatabaseImage& image = *server->Lists().serverImage;
         std::unique_ptr<vms_common::kova_core::TDatabaseImage> snapshot;
         {
             kova::TReadLocker reader(image.lock());
@@ -224,10 +225,10 @@ public:
     void processesChanged(int deviceId) override
     {
         TKovaServer* server = devices_->server();
-        if (server == nullptr || !server->devices) {
+        if (server == nullptr || !server->Lists().devices) {
             return;
         }
-        const vms_common::kova_core::TDeviceSettings* device = server->devices->findById(deviceId);
+        const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->findById(deviceId);
         if (device == nullptr || !device->images) {
             return;
         }

@@ -16,7 +16,10 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/datetime/date_time.h"
 
 #include <QMessageBox>
@@ -103,13 +106,13 @@ int TCtrlMainAdmin::deviceListChanged()
 
 int TCtrlMainAdmin::profileListChanged()
 {
-    if (!currentServer_ || !currentServer_->profiles) {
+    if (!currentServer_ || !currentServer_->Lists().profiles) {
         return 1;
     }
     // The shared reference keeps the list alive; each page takes the list's read lock itself while it reads.
     // Holding it here as well would make those locks recursive, and the list's lock is not: a server thread
     // waiting to write between the two would stop the UI thread for good.
-    const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->profiles;
+    const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->Lists().profiles;
     if (profiles_) {
         profiles_->setProfileList(profiles);
     }
@@ -123,7 +126,7 @@ int TCtrlMainAdmin::profileListChanged()
         blink_->refreshCalendar();
     }
     if (profiles_) {
-        profiles_->setDeviceList(currentServer_->devices.get());
+        profiles_->setDeviceList(currentServer_->Lists().devices.get());
     }
     return 1;
 }
@@ -138,9 +141,9 @@ int TCtrlMainAdmin::macroListChanged()
         serverMacros_->setMacroList(nullptr, 0, nullptr);
         return 1;
     }
-    kova::TReadLocker reader(*holder->macros->lock);
+    kova::TReadLocker reader(*holder->Lists().macros->lock);
     if (isMacroTab()) {
-        serverMacros_->setMacroList(holder, holder->ServerId(), holder->macros.get());
+        serverMacros_->setMacroList(holder, holder->ServerId(), holder->Lists().macros.get());
     }
     return 1;
 }
@@ -155,7 +158,7 @@ void TCtrlMainAdmin::macroChanged(int macroId)
 void TCtrlMainAdmin::calendarChanged()
 {
     if (currentServer_ && blink_) {
-        blink_->setCalendarText(currentServer_->calendar->getCalendarIniText());
+        blink_->setCalendarText(currentServer_->Lists().calendar->getCalendarIniText());
     }
 }
 
@@ -184,7 +187,7 @@ void TCtrlMainAdmin::deviceProcessesChanged(int deviceId)
     if (!currentServer_) {
         return;
     }
-    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->devices;
+    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->Lists().devices;
     bool found = false;
     // The pump dialog's preset images and the profiles page's preview pictures, copied under the locks and
     // decoded by the pages after both are left.
@@ -226,7 +229,7 @@ int TCtrlMainAdmin::processSettingsRequested(int deviceId)
     if (!currentServer_) {
         return 0;
     }
-    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->devices;
+    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->Lists().devices;
     devices.lockShared();
     if (pos_ && pos_->processRequestEnabled()) {
         requestPosProcess(deviceId, pos_->selectedPreset(), kSetupAdminPumpImageWidth, kSetupAdminPumpImageHeight);
@@ -288,7 +291,7 @@ void TCtrlMainAdmin::profilesTabChanged()
 void TCtrlMainAdmin::serverStatusTextChanged()
 {
     if (currentServer_ && servers && currentTab() == kServers) {
-        servers->setStatusText(currentServer_->GetSystemStatusText());
+        servers->setStatusText(currentServer_->Lists().GetSystemStatusText());
     }
 }
 
@@ -296,8 +299,8 @@ int TCtrlMainAdmin::intercomsChanged(TKovaServer* server)
 {
     if (server == currentServer_ && currentServer_ && devices_) {
         {
-            kova::TReadLocker reader(*currentServer_->intercoms->lock);
-            devices_->setIntercoms(currentServer_->intercoms.get());
+            kova::TReadLocker reader(*currentServer_->Lists().intercoms->lock);
+            devices_->setIntercoms(currentServer_->Lists().intercoms.get());
         }
         devices_->refresh();
     }
@@ -313,7 +316,7 @@ void TCtrlMainAdmin::serverNotification(TKovaServer* server,
     // The server object first keeps what it handles itself: a device's privacy mask settings. The path is
     // read from the notification's read position, after its "server" segment.
     if (server != nullptr) {
-        server->ApplyPrivacyMaskSettings(*notification);
+        server->Dispatch().ApplyPrivacyMaskSettings(*notification);
     }
     macroRequestAnswered(server, *notification);
     if (!devices_ || server != currentServer_ || currentTab() != "Devices") {
@@ -471,6 +474,6 @@ void TCtrlMainAdmin::showSystemEvent(SignalViewer* event)
     kova::TReadLocker reader(*list->lock);
     if (TKovaServer* server = list->FindById(question.getServerId())) {
         vms_common::kova_core::TSignal handled(question);
-        server->SendSignal(handled);
+        server->Commands().SendSignal(handled);
     }
 }

@@ -21,7 +21,10 @@
 #include "common/model/server/kova_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <optional>
 
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
@@ -123,7 +127,7 @@ void TCtrlMainAdmin::setServerNotice(bool value)
     }
     TNVPacket notice(kSetupNotice);
     setupServerAddBool(notice, 0x40110002, value);
-    currentServer_->SendPacket(&notice);
+    currentServer_->Connection().SendPacket(&notice);
 }
 
 void TCtrlMainAdmin::enterSetupMode()
@@ -175,7 +179,7 @@ void TCtrlMainAdmin::showServerOnPages(TKovaServer* server)
         profiles_->setServer(server);
     }
     if (statistics_) {
-        statistics_->statisticsPage().setTableVisible(server->IsLoggedIn());
+        statistics_->statisticsPage().setTableVisible(server->Connection().IsLoggedIn());
     }
     if (serverMacros_) {
         serverMacros_->setServer(server);
@@ -246,7 +250,7 @@ void TCtrlMainAdmin::clearTab()
 void TCtrlMainAdmin::refreshTab()
 {
     // The session has no list-reload flags of its own: a logged-in server has its lists.
-    if (!currentServer_ || !currentServer_->IsLoggedIn()) {
+    if (!currentServer_ || !currentServer_->Connection().IsLoggedIn()) {
         clearTab();
         return;
     }
@@ -255,13 +259,13 @@ void TCtrlMainAdmin::refreshTab()
     if (row && row->refresh) {
         row->refresh(*this, server);
     }
-    server.SendStartupRequest(TKovaServer::StartupActiveProfile);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupActiveProfile);
 }
 
 void TCtrlMainAdmin::timerTick(unsigned count)
 {
     if (count % 10 == 0 && currentServer_ && setupActive_ && currentTab() == kServers) {
-        currentServer_->SendCommand(0x40110131);
+        currentServer_->Commands().SendCommand(0x40110131);
     }
 }
 
@@ -287,7 +291,7 @@ void TCtrlMainAdmin::loadDeviceLists()
     if (!currentServer_ || !pagesMade_) {
         return;
     }
-    TDeviceSettingsList* devices = currentServer_->devices.get();
+    TDeviceSettingsList* devices = currentServer_->Lists().devices.get();
     if (profiles_) {
         profiles_->setDeviceList(devices);
     }
@@ -332,7 +336,7 @@ void TCtrlMainAdmin::publishDeviceConfigs()
         // of the device settings is made.
         kova::TReadLocker reader(*list->lock);
         for (TKovaServer* server : *list) {
-            TDeviceSettingsList& devices = *server->devices;
+            TDeviceSettingsList& devices = *server->Lists().devices;
             const SetupSharedListLock shared(devices);
             records.reserve(records.size() + static_cast<size_t>(devices.count()));
             for (int32_t i = 0; i < devices.count(); ++i) {
@@ -362,8 +366,8 @@ bool TCtrlMainAdmin::loadIoDevices()
     }
     if (devices_) {
         {
-            kova::TReadLocker reader(*currentServer_->ioDevices->lock);
-            devices_->setIoDevices(currentServer_->ioDevices.get());
+            kova::TReadLocker reader(*currentServer_->Lists().ioDevices->lock);
+            devices_->setIoDevices(currentServer_->Lists().ioDevices.get());
         }
         devices_->refresh();
     }
@@ -391,7 +395,7 @@ bool TCtrlMainAdmin::sendToServer(TNVPacket* packet)
     if (!currentServer_) {
         return false;
     }
-    currentServer_->SendPacket(packet);
+    currentServer_->Connection().SendPacket(packet);
     return true;
 }
 
@@ -439,8 +443,8 @@ void TCtrlMainAdmin::openDeviceWebPage(const std::string& host, int port, int ty
     if (!currentServer_) {
         return;
     }
-    currentServer_->SendCommand(0x400300EB);
-    currentServer_->RequestProxyConnection(host, port);
+    currentServer_->Commands().SendCommand(0x400300EB);
+    currentServer_->Commands().RequestProxyConnection(host, port);
     QDesktopServices::openUrl(
         QUrl(QString::fromStdString(deviceWebPageUrl(currentServer_->Host(), kProxyPort, type)), QUrl::StrictMode));
 }
@@ -452,14 +456,14 @@ void TCtrlMainAdmin::deviceChanged(int deviceId)
     }
     bool known = false;
     {
-        const SetupSharedListLock shared(*currentServer_->devices);
-        known = currentServer_->devices->findById(deviceId) != nullptr;
+        const SetupSharedListLock shared(*currentServer_->Lists().devices);
+        known = currentServer_->Lists().devices->findById(deviceId) != nullptr;
     }
     if (!known) {
         stopPreviews();
         return;
     }
-    currentServer_->SendCommand(0x400300EB);
+    currentServer_->Commands().SendCommand(0x400300EB);
     const std::string tab = currentTab();
     TfoViewerPanelVideo* preview = nullptr;
     if (tab == "Profiles" && profiles_) {
@@ -485,7 +489,7 @@ void TCtrlMainAdmin::activateProfile(int position)
         return;
     }
     int32_t profileId = 0;
-    if (const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->profiles) {
+    if (const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->Lists().profiles) {
         kova::TReadLocker reader(*profiles->lock);
         profileId = profiles->profileIdAt(position);
     }

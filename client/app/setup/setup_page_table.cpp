@@ -13,6 +13,8 @@
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 
 #include <QLayout>
@@ -21,6 +23,8 @@
 #include <memory>
 
 namespace {
+
+using vms_common::kova_core_client::KovaServerCommands;
 
 using vms_common::kova_core_client::TKovaServer;
 
@@ -90,7 +94,7 @@ void setupServersShow(SettingsBarCtrl& bar)
     servers->showPage(true);
     servers->refreshList();
     servers->setPageReadOnly(!bar.hasServerManagement());
-    servers->setServerTabsEnabled(server != nullptr && server->IsLoggedIn() && bar.hasServerManagement());
+    servers->setServerTabsEnabled(server != nullptr && server->Connection().IsLoggedIn() && bar.hasServerManagement());
     form.setButtonsVisible(kSetupPageMaskServers);
     form.onAdd = [servers] { servers->addServer(); };
     form.onDelete = [servers] { servers->deleteServer(); };
@@ -588,13 +592,13 @@ void setupFailoverShow(SettingsBarCtrl& bar)
 
 void setupServersRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 {
-    server.SendStartupRequest(TKovaServer::StartupMacroList);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
 }
 
 void setupProfilesRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 {
-    server.SendStartupRequest(TKovaServer::StartupProfileList);
-    server.SendStartupRequest(TKovaServer::StartupMacroList);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
 }
 
 void setupProfilesClear(TCtrlMainAdmin& admin)
@@ -609,8 +613,8 @@ void setupProfilesClear(TCtrlMainAdmin& admin)
 
 void setupCalendarRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 {
-    server.SendStartupRequest(TKovaServer::StartupProfileList);
-    server.SendStartupRequest(TKovaServer::StartupCalendar);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupCalendar);
 }
 
 void setupCalendarClear(TCtrlMainAdmin& admin)
@@ -623,7 +627,7 @@ void setupCalendarClear(TCtrlMainAdmin& admin)
 
 void setupStatisticsRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 {
-    server.SendCommand(0x401100E3);
+    server.Commands().SendCommand(0x401100E3);
 }
 
 // "Server Macros" and "Plugins": the macros of the server's group.
@@ -648,9 +652,9 @@ void setupServerMacrosClear(TCtrlMainAdmin& admin)
 
 void setupPosRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 {
-    server.requestCommandF5();
-    server.requestCommandF3();
-    server.requestCommandF4();
+    server.Commands().requestCommandF5();
+    server.Commands().requestCommandF3();
+    server.Commands().requestCommandF4();
 }
 
 void setupPosClear(TCtrlMainAdmin& admin)

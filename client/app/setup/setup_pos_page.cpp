@@ -7,6 +7,7 @@
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -135,11 +136,11 @@ public:
     // The POS settings reply (0x4001029E) is in the server's record; read under its read lock.
     void reloadPumps(TKovaServer* server) override
     {
-        if (server == nullptr || !server->posSettings) {
+        if (server == nullptr || !server->Lists().posSettings) {
             pos_->loadPosSettings(nullptr);
             return;
         }
-        vms_common::pos::TPOSSettings& settings = *server->posSettings;
+        vms_common::pos::TPOSSettings& settings = *server->Lists().posSettings;
         settings.lockRead();
         try {
             pos_->loadPosSettings(&settings);
@@ -152,11 +153,11 @@ public:
     // The FTP settings reply is in the server's FTP record; read under its read lock.
     void reloadPumpDevices(TKovaServer* server) override
     {
-        if (server == nullptr || !server->ftpSettings) {
+        if (server == nullptr || !server->Lists().ftpSettings) {
             pos_->loadFtpSettings(nullptr);
             return;
         }
-        vms_common::kova_core::TFtpSettings& settings = *server->ftpSettings;
+        vms_common::kova_core::TFtpSettings& settings = *server->Lists().ftpSettings;
         settings.lockRead();
         try {
             pos_->loadFtpSettings(&settings);

@@ -15,6 +15,8 @@
 #include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/logger/logger.h"
@@ -30,6 +32,7 @@
 namespace {
 
 using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::TNVPacket;
 
@@ -190,7 +193,7 @@ void SettingsBarCtrl::reloadCurrentPage()
 
 bool SettingsBarCtrl::isConnected() const
 {
-    return currentServer_ != nullptr && currentServer_->IsConnected();
+    return currentServer_ != nullptr && currentServer_->Connection().IsConnected();
 }
 
 void SettingsBarCtrl::enableEditButtons(bool modified)
@@ -261,7 +264,7 @@ int SettingsBarCtrl::askSave(const QString& text, QMessageBox::StandardButtons b
 void SettingsBarCtrl::sendToServer(TNVPacket& packet)
 {
     if (currentServer_) {
-        currentServer_->SendPacket(&packet);
+        currentServer_->Connection().SendPacket(&packet);
     }
 }
 
@@ -543,16 +546,16 @@ void SettingsBarCtrl::revert(bool fromQuestion)
         }
         if (pages.profiles && pages.profiles->isChanged()) {
             if (currentServer_) {
-                currentServer_->SendStartupRequest(TKovaServer::StartupDeviceList);
-                currentServer_->SendStartupRequest(TKovaServer::StartupProfileList);
+                currentServer_->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
+                currentServer_->Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
             }
             pages.profiles->reset(0);
         }
         if (pages.pos && pages.pos->isChanged() && currentServer_) {
-            currentServer_->SendStartupRequest(TKovaServer::StartupDeviceList);
-            currentServer_->requestCommandF5();
-            currentServer_->requestCommandF3();
-            currentServer_->requestCommandF4();
+            currentServer_->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
+            currentServer_->Commands().requestCommandF5();
+            currentServer_->Commands().requestCommandF3();
+            currentServer_->Commands().requestCommandF4();
             pages.pos->reset(0);
         }
         if (pages.devices && pages.devices->isChanged()) {

@@ -1,6 +1,7 @@
 #include "client/app/setup/setup_statistics_page.h"
 
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 QWidget* SetupStatisticsPage::pageWidget()
 {
@@ -39,5 +40,5 @@ void SetupStatisticsPage::init()
 
 void SetupStatisticsPage::showStatistics(vms_common::kova_core_client::TKovaServer& server)
 {
-    ctrl_.update(&server.processStatistics, &server.processStatisticsMutex);
+    ctrl_.update(&server.Lists().processStatistics, &server.Lists().processStatisticsMutex);
 }

@@ -16,6 +16,7 @@
 #include "common/repositories/repositories_data_model.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -492,7 +493,7 @@ namespace {
 std::string converterServerDevice(TKovaServer& server, uint64_t serverId, int deviceId, bool ioModule)
 {
     if (ioModule) {
-        vms_common::kova_core::AdamIOSettingsList& modules = *server.ioDevices;
+        vms_common::kova_core::AdamIOSettingsList& modules = *server.Lists().ioDevices;
         std::optional<kova::TReadLocker> moduleReader;
         if (modules.lock) {
             moduleReader.emplace(*modules.lock);
@@ -504,10 +505,10 @@ std::string converterServerDevice(TKovaServer& server, uint64_t serverId, int de
         }
         return {};
     }
-    server.devices->lockShared();
-    const vms_common::kova_core::TDeviceSettings* device = server.devices->findById(deviceId);
+    server.Lists().devices->lockShared();
+    const vms_common::kova_core::TDeviceSettings* device = server.Lists().devices->findById(deviceId);
     std::string name = device ? device->getDisplayName() : std::string();
-    server.devices->unlockShared();
+    server.Lists().devices->unlockShared();
     return name;
 }
 
@@ -541,8 +542,8 @@ KovaMacroConverter::RowNames KovaMacroConverter::rowNames(std::optional<uint64_t
 std::string KovaMacroConverter::presetName(uint64_t serverId, int deviceId, int index) const
 {
     return readServer(serverId, [&](TKovaServer& server) {
-        server.devices->lockShared();
-        const vms_common::kova_core::TDeviceSettings* device = server.devices->findById(deviceId);
+        server.Lists().devices->lockShared();
+        const vms_common::kova_core::TDeviceSettings* device = server.Lists().devices->findById(deviceId);
         std::string name;
         if (device) {
             const kova::StringList presets = device->getDomePresetList();
@@ -550,7 +551,7 @@ std::string KovaMacroConverter::presetName(uint64_t serverId, int deviceId, int 
                 name = presets.lines[size_t(index)];
             }
         }
-        server.devices->unlockShared();
+        server.Lists().devices->unlockShared();
         return name;
     });
 }

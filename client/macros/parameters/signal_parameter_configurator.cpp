@@ -16,6 +16,7 @@
 #include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QCoreApplication>
 
@@ -142,7 +143,7 @@ void SignalParameterConfigurator::digitalInputs(MacroParameterModel& model)
     if (!server) {
         return;
     }
-    const vms_common::kova_core::AdamIOSettings* module = server->ioDevices->findById(deviceId);
+    const vms_common::kova_core::AdamIOSettings* module = server->Lists().ioDevices->findById(deviceId);
     if (!module || module->getDeviceType() == "Wago") {
         return;
     }
@@ -164,7 +165,7 @@ void SignalParameterConfigurator::fuelPumps(MacroParameterModel& model)
             return;
         }
         if (!pumpNumbers) {
-            vms_common::pos::TPOSSettings& pos = *server->posSettings;
+            vms_common::pos::TPOSSettings& pos = *server->Lists().posSettings;
             pos.lockRead();
             for (const vms_common::pos::TPumpSettings* pump : pos.pumps) {
                 numbers.push_back(pump->number);
@@ -249,8 +250,8 @@ void SignalParameterConfigurator::profiles(MacroParameterModel& model)
         if (!server) {
             return;
         }
-        kova::TReadLocker profileReader(*server->profiles->lock);
-        server->profiles->getNames(names);
+        kova::TReadLocker profileReader(*server->Lists().profiles->lock);
+        server->Lists().profiles->getNames(names);
     } else if (context->servers) {
         context->servers->GetProfileNames(names);
     }

@@ -10,6 +10,7 @@
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/webhook/action_webhook.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logfiles/log_rate_limit.h"
 #include "common/system/logger/logger.h"
@@ -291,11 +292,11 @@ void ClientMacroActionHandler::sendUnderLock(TAction& action, bool everyServer, 
     if (everyServer) {
         for (TKovaServer* server : *list) {
             if (server) {
-                server->ExecuteServerAction(action);
+                server->Commands().ExecuteServerAction(action);
             }
         }
     } else if (TKovaServer* server = list->FindById(serverId)) {
-        server->ExecuteServerAction(action);
+        server->Commands().ExecuteServerAction(action);
     }
 }
 

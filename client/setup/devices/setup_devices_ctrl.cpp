@@ -18,6 +18,7 @@
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -183,11 +184,11 @@ void SetupDevicesCtrl::setServer(vms_common::kova_core_client::TKovaServer* serv
         return;
     }
     {
-        const DevicesPageReadHold hold(server->intercoms->lock.get());
-        intercoms_->setList(server->intercoms.get());
+        const DevicesPageReadHold hold(server->Lists().intercoms->lock.get());
+        intercoms_->setList(server->Lists().intercoms.get());
     }
-    const DevicesPageReadHold hold(server->ioDevices->lock.get());
-    ioDevices_->setList(server->ioDevices.get());
+    const DevicesPageReadHold hold(server->Lists().ioDevices->lock.get());
+    ioDevices_->setList(server->Lists().ioDevices.get());
 }
 
 void SetupDevicesCtrl::clearServer()
@@ -553,8 +554,8 @@ void SetupDevicesCtrl::showDiscoveredDevices()
     }
     views_.discovery->clearRows();
     {
-        const DevicesPageReadHold hold(server_->discoveredDevices->lock.get());
-        for (const vms_common::kova_core::TDeviceDescription* device : *server_->discoveredDevices) {
+        const DevicesPageReadHold hold(server_->Lists().discoveredDevices->lock.get());
+        for (const vms_common::kova_core::TDeviceDescription* device : *server_->Lists().discoveredDevices) {
             if (device != nullptr) {
                 views_.discovery->addRow(*device);
             }
@@ -567,8 +568,8 @@ void SetupDevicesCtrl::validateDeviceAddress(const std::string& address, bool& o
 {
     ok = !address.empty() && vms_common::kova_core::isValidIpAddress(address, false);
     if (ok && server_ != nullptr) {
-        const DevicesPageReadHold hold(server_->ioDevices->lock.get());
-        for (const vms_common::kova_core::AdamIOSettings* module : *server_->ioDevices->items) {
+        const DevicesPageReadHold hold(server_->Lists().ioDevices->lock.get());
+        for (const vms_common::kova_core::AdamIOSettings* module : *server_->Lists().ioDevices->items) {
             if (devicesPageSameIgnoringCase(module->getIpAddress(), address)) {
                 ok = false;
                 break;
@@ -576,8 +577,8 @@ void SetupDevicesCtrl::validateDeviceAddress(const std::string& address, bool& o
         }
     }
     if (ok && server_ != nullptr) {
-        const DevicesPageReadHold hold(server_->intercoms->lock.get());
-        for (const vms_common::kova_core::IntercomSettings* intercom : *server_->intercoms->items) {
+        const DevicesPageReadHold hold(server_->Lists().intercoms->lock.get());
+        for (const vms_common::kova_core::IntercomSettings* intercom : *server_->Lists().intercoms->items) {
             if (intercom->ipAddress == address) {
                 ok = false;
                 break;
@@ -631,9 +632,9 @@ void SetupDevicesCtrl::addDiscoveredDevice(const std::string& address, bool last
     if (server_ == nullptr) {
         return;
     }
-    const DevicesPageReadHold hold(server_->discoveredDevices->lock.get());
+    const DevicesPageReadHold hold(server_->Lists().discoveredDevices->lock.get());
     const vms_common::kova_core::TDeviceDescription* device = nullptr;
-    for (const vms_common::kova_core::TDeviceDescription* candidate : *server_->discoveredDevices) {
+    for (const vms_common::kova_core::TDeviceDescription* candidate : *server_->Lists().discoveredDevices) {
         if (candidate != nullptr && candidate->ipAddress == address) {
             device = candidate;
             break;

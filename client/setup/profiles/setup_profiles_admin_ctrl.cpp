@@ -17,6 +17,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
@@ -200,7 +201,7 @@ void SetupProfilesAdminCtrl::setDeviceList(TDeviceSettingsList* list)
         std::string type;
         bool found = false;
         {
-            TDeviceSettingsList& serverDevices = *server_->devices;
+            TDeviceSettingsList& serverDevices = *server_->Lists().devices;
             serverDevices.lockShared();
             if (const TDeviceSettings* device = serverDevices.findById(id); device != nullptr && id != -1) {
                 type = device->CameraType->getText();
@@ -269,13 +270,13 @@ void SetupProfilesAdminCtrl::profileSelectionChanged()
     applyPendingRegionEdits();
     profiles_.current = form_->currentProfileRow();
     notifyRowSelection();
-    if (profileActivated && server_ != nullptr && server_->profiles) {
+    if (profileActivated && server_ != nullptr && server_->Lists().profiles) {
         int index = -1;
         bool alreadyActive = false;
         {
-            kova::TReadLocker reader(*server_->profiles->lock);
-            index = server_->profiles->indexOf(selectedProfileId());
-            alreadyActive = selectedProfileId() == server_->profiles->activeProfileId();
+            kova::TReadLocker reader(*server_->Lists().profiles->lock);
+            index = server_->Lists().profiles->indexOf(selectedProfileId());
+            alreadyActive = selectedProfileId() == server_->Lists().profiles->activeProfileId();
         }
         // A list the server sent selects its active profile: activating that again would bring the server's
         // next list to every client, whose pages select it and activate it again, without end.
@@ -292,7 +293,7 @@ void SetupProfilesAdminCtrl::searchChanged()
         return;
     }
     filter_ = toLowerUtf8(form_->searchText());
-    setProfileList(server_->profiles);
+    setProfileList(server_->Lists().profiles);
 }
 
 int SetupProfilesAdminCtrl::selectedProfileId() const
@@ -348,13 +349,13 @@ bool SetupProfilesAdminCtrl::validateProfileName(const std::string& name, std::s
         message = profilesTextUtf8("Profile name is reserved");
         return false;
     }
-    if (server_ == nullptr || !server_->profiles) {
+    if (server_ == nullptr || !server_->Lists().profiles) {
         return true;
     }
     bool taken = false;
     {
-        kova::TReadLocker reader(*server_->profiles->lock);
-        for (const TProfile* profile : *server_->profiles) {
+        kova::TReadLocker reader(*server_->Lists().profiles->lock);
+        for (const TProfile* profile : *server_->Lists().profiles) {
             if (profile != nullptr && kova::sameText(profile->name(), name)) {
                 taken = true;
                 break;

@@ -11,6 +11,7 @@
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings>
     if (server_ != nullptr) {
         const int id = selectedDeviceId();
         std::string framerate;
-        TDeviceSettingsList& serverDevices = *server_->devices;
+        TDeviceSettingsList& serverDevices = *server_->Lists().devices;
         serverDevices.lockShared();
         if (const TDeviceSettings* device = id != -1 ? serverDevices.findById(id) : nullptr) {
             framerate = device->Stream1Framerate->getText();

@@ -14,7 +14,9 @@
 #include "common/model/server/server_info_list.h"
 #include "common/recorded_video/export/edge_recording_image_synchronizer.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_check.h"
@@ -78,13 +80,13 @@ kco::KovaServerInfo* edgeServerInfo(const kcc::TKovaServer& server)
     info->uniqueId = kova::strToUInt64Def(info->id, 0);
     info->host = server.Host();
     info->description = server.GetDescription();
-    info->version = server.GetServerVersion();
+    info->version = server.Lists().GetServerVersion();
     info->managementAddress = server.GetManagementServerAddress();
-    info->connected = server.IsConnected();
-    info->authenticated = server.IsLoggedIn();
-    info->ioDeviceCount = server.GetIoDeviceCount();
-    info->intercomCount = server.GetIntercomCount();
-    info->cameraCount = server.GetCameraCount();
+    info->connected = server.Connection().IsConnected();
+    info->authenticated = server.Connection().IsLoggedIn();
+    info->ioDeviceCount = server.Lists().GetIoDeviceCount();
+    info->intercomCount = server.Lists().GetIntercomCount();
+    info->cameraCount = server.Lists().GetCameraCount();
     info->port = static_cast<uint16_t>(server.CommandPort());
     const kcc::TKovaServer::LoginAs loginAs = server.GetLoginAs();
     info->loginAs = loginAs.active;

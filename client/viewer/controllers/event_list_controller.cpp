@@ -11,6 +11,7 @@
 #include "common/macros/signals/macro_signal.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -597,5 +598,5 @@ void TCtrlEventList::askCloseSystemEvent(vms_common::kova_core_client::TKovaServ
         return;
     }
     TSignal copy(event);
-    target->SendSignal(copy);
+    target->Commands().SendSignal(copy);
 }

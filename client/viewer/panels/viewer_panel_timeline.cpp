@@ -15,6 +15,7 @@
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/timeline/playback_image_loader.h"
 #include "common/server_link/timeline/timeline_cache_client.h"
 #include "common/server_link/timeline/timeline_preprocessed_cache.h"
@@ -39,6 +40,7 @@ using vms_common::kova_core_client::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::kova_core_client::TimelineCacheClient;
 using vms_common::kova_core_client::TKovaServer;
+namespace kova_server = vms_common::kova_core_client::kova_server;
 using vms_common::kova_core_client::TKovaServerList;
 
 namespace {
@@ -400,7 +402,7 @@ std::optional<DeviceRecordingInfo> TfoViewerPanelTimeline::getRecordingInfo(uint
     if (!server) {
         return std::nullopt;
     }
-    const std::optional<TKovaServer::DeviceRange> range = server->GetDeviceRecordingRange(deviceId);
+    const std::optional<kova_server::DeviceRange> range = server->Lists().GetDeviceRecordingRange(deviceId);
     if (!range) {
         return std::nullopt;
     }

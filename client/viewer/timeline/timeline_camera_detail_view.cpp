@@ -21,6 +21,7 @@
 #include "common/base/events/event_types.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger_exception.h"
@@ -634,7 +635,7 @@ QString TimelineCameraDetailView::eventPictureToolTip(uint64_t serverId, int dev
     {
         kova::TReadLocker reader(*servers_->lock);
         vms_common::kova_core_client::TKovaServer* server = servers_->FindById(serverId);
-        if (server == nullptr || !server->IsConnected()) {
+        if (server == nullptr || !server->Connection().IsConnected()) {
             return QString();
         }
         vms_common::kova_core_client::KovaServerImageRequest::Request request;

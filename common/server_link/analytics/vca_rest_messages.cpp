@@ -7,6 +7,7 @@
 #include "common/base/text/text_conversions.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 
 namespace vms_common::kova_core_client {
@@ -89,7 +90,7 @@ void RestMessageSenderVca::send(uint64_t serverId, const HttpRequestPayload& pay
         return;
     }
     if (TKovaServer* server = serverList->FindById(serverId)) {
-        server->SendHttpRequest(payload);
+        server->Commands().SendHttpRequest(payload);
     }
 }
 

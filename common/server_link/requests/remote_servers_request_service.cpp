@@ -1,4 +1,6 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include "common/base/threads/thread_locks.h"
 #include "common/link_records/messages/server_message_handler.h"
@@ -7,6 +9,7 @@
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 
 #include <algorithm>
@@ -40,9 +43,9 @@ void requestOnServer(TKovaServerList& servers, uint64_t serverId, Call&& call)
     }
 }
 
-std::vector<TKovaServer::StreamEntry> requestSessionEntries(const std::vector<StreamEntry>& entries)
+std::vector<kova_server::StreamEntry> requestSessionEntries(const std::vector<StreamEntry>& entries)
 {
-    std::vector<TKovaServer::StreamEntry> converted;
+    std::vector<kova_server::StreamEntry> converted;
     converted.reserve(entries.size());
     for (const StreamEntry& entry : entries) {
         converted.push_back({entry.deviceId, entry.sizes});
@@ -66,7 +69,8 @@ RemoteServersRequestService::~RemoteServersRequestService() = default;
 
 void RemoteServersRequestService::startStream(const kova_core::StreamRequest& request)
 {
-    requestOnServer(servers_, request.serverId, [&](TKovaServer& session) { session.SendStreamRequest(request); });
+    requestOnServer(servers_, request.serverId,
+                    [&](TKovaServer& session) { session.Commands().SendStreamRequest(request); });
 }
 
 void RemoteServersRequestService::stopStream(const kova_core::StreamRequest& request)
@@ -75,18 +79,20 @@ void RemoteServersRequestService::stopStream(const kova_core::StreamRequest& req
     kova_core::StopStreamRequest stop;
     stop.id = request.id;
     stop.deviceId = request.deviceId;
-    requestOnServer(servers_, request.serverId, [&](TKovaServer& session) { session.SendStopStreamRequest(stop); });
+    requestOnServer(servers_, request.serverId,
+                    [&](TKovaServer& session) { session.Commands().SendStopStreamRequest(stop); });
 }
 
 void RemoteServersRequestService::confirmStreamRequests(uint64_t serverId)
 {
-    requestOnServer(servers_, serverId, [](TKovaServer& session) { session.SendCommand(kRequestConfirmStreams); });
+    requestOnServer(servers_, serverId,
+                    [](TKovaServer& session) { session.Commands().SendCommand(kRequestConfirmStreams); });
 }
 
 RecordingRange RemoteServersRequestService::getRecordingRange(uint64_t serverId)
 {
     return requestOnServer(servers_, serverId, RecordingRange(),
-                           [](TKovaServer& session) { return RecordingRange(session.GetRecordingRange()); });
+                           [](TKovaServer& session) { return RecordingRange(session.Lists().GetRecordingRange()); });
 }
 
 void RemoteServersRequestService::sendPtzCommand(uint64_t serverId, int32_t deviceId, const void* data, int32_t length)
@@ -94,13 +100,14 @@ void RemoteServersRequestService::sendPtzCommand(uint64_t serverId, int32_t devi
     if (!data || length < 0) {
         return;
     }
-    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.SendDeviceData(deviceId, data, length); });
+    requestOnServer(servers_, serverId,
+                    [&](TKovaServer& session) { session.Commands().SendDeviceData(deviceId, data, length); });
 }
 
 bool RemoteServersRequestService::hasDevice(uint64_t serverId, int32_t deviceId)
 {
     return requestOnServer(servers_, serverId, false,
-                           [&](TKovaServer& session) { return session.HasDevice(deviceId); });
+                           [&](TKovaServer& session) { return session.Lists().HasDevice(deviceId); });
 }
 
 bool RemoteServersRequestService::isServerOnThisHost(uint64_t serverId)
@@ -110,31 +117,35 @@ bool RemoteServersRequestService::isServerOnThisHost(uint64_t serverId)
 
 void RemoteServersRequestService::requestLiveStreams(uint64_t serverId, const std::vector<StreamEntry>& entries)
 {
-    requestOnServer(servers_, serverId,
-                    [&](TKovaServer& session) { session.RequestLiveStreams(requestSessionEntries(entries)); });
+    requestOnServer(servers_, serverId, [&](TKovaServer& session) {
+        session.Commands().RequestLiveStreams(requestSessionEntries(entries));
+    });
 }
 
 void RemoteServersRequestService::requestPlaybackStreams(uint64_t serverId, const std::vector<StreamEntry>& entries)
 {
     // The session follows a non-empty playback list with the confirmation 0x400300CA itself.
-    requestOnServer(servers_, serverId,
-                    [&](TKovaServer& session) { session.RequestPlaybackStreams(requestSessionEntries(entries)); });
+    requestOnServer(servers_, serverId, [&](TKovaServer& session) {
+        session.Commands().RequestPlaybackStreams(requestSessionEntries(entries));
+    });
 }
 
 void RemoteServersRequestService::requestProcessData(uint64_t serverId, const std::set<int32_t>& deviceIds)
 {
-    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.SendProfileDevices(deviceIds); });
+    requestOnServer(servers_, serverId,
+                    [&](TKovaServer& session) { session.Commands().SendProfileDevices(deviceIds); });
 }
 
 void RemoteServersRequestService::applyDeviceSettings(uint64_t serverId, int32_t deviceId,
                                                       IDeviceSettingsTarget& viewer)
 {
-    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.ApplyDeviceSettings(deviceId, viewer); });
+    requestOnServer(servers_, serverId,
+                    [&](TKovaServer& session) { session.Lists().ApplyDeviceSettings(deviceId, viewer); });
 }
 
 void RemoteServersRequestService::requestImage(uint64_t serverId, const ImageRequest& request)
 {
-    TKovaServer::BinaryRequest record;
+    kova_server::BinaryRequest record;
     record.a = request.marker;
     record.b = request.location;
     record.c = request.requestNumber;
@@ -149,12 +160,13 @@ void RemoteServersRequestService::requestImage(uint64_t serverId, const ImageReq
     if (request.motionMask) {
         record.block = *request.motionMask;
     }
-    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.SendBinaryRequest(record); });
+    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.Commands().SendBinaryRequest(record); });
 }
 
 bool RemoteServersRequestService::isServerConnected(uint64_t serverId)
 {
-    return requestOnServer(servers_, serverId, false, [](TKovaServer& session) { return session.IsConnected(); });
+    return requestOnServer(servers_, serverId, false,
+                           [](TKovaServer& session) { return session.Connection().IsConnected(); });
 }
 
 TDeviceSettingsList* RemoteServersRequestService::getAllDeviceSettings()
@@ -168,12 +180,13 @@ void RemoteServersRequestService::requestExportDataSize(uint64_t serverId, const
                                                         const std::vector<int32_t>& deviceIds)
 {
     requestOnServer(servers_, serverId,
-                    [&](TKovaServer& session) { session.RequestExportDataSize(from, to, deviceIds); });
+                    [&](TKovaServer& session) { session.Commands().RequestExportDataSize(from, to, deviceIds); });
 }
 
 void RemoteServersRequestService::requestExportRange(uint64_t serverId, const std::vector<int32_t>& deviceIds)
 {
-    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.RequestExportRange(deviceIds); });
+    requestOnServer(servers_, serverId,
+                    [&](TKovaServer& session) { session.Commands().RequestExportRange(deviceIds); });
 }
 
 std::string RemoteServersRequestService::getServerDescription(uint64_t serverId)
@@ -202,12 +215,13 @@ bool RemoteServersRequestService::canExport(uint64_t serverId)
 void RemoteServersRequestService::startExport(uint64_t serverId, const kova::TDateTime& from, const kova::TDateTime& to,
                                               const std::vector<int32_t>& deviceIds)
 {
-    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.StartExport(from, to, deviceIds); });
+    requestOnServer(servers_, serverId,
+                    [&](TKovaServer& session) { session.Commands().StartExport(from, to, deviceIds); });
 }
 
 void RemoteServersRequestService::stopExport(uint64_t serverId, const std::vector<int32_t>& deviceIds)
 {
-    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.StopExport(deviceIds); });
+    requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.Commands().StopExport(deviceIds); });
 }
 
 uint64_t RemoteServersRequestService::getExportDataSize(uint64_t serverId)
@@ -220,7 +234,7 @@ DeviceRecordingInfo RemoteServersRequestService::getDeviceRecordingInfo(uint64_t
 {
     return requestOnServer(servers_, serverId, DeviceRecordingInfo(), [&](TKovaServer& session) {
         DeviceRecordingInfo info;
-        if (const std::optional<TKovaServer::DeviceRange> range = session.GetDeviceRecordingRange(deviceId)) {
+        if (const std::optional<kova_server::DeviceRange> range = session.Lists().GetDeviceRecordingRange(deviceId)) {
             for (size_t i = 0; i < 3; ++i) {
                 info.values[i] = static_cast<uint64_t>(range->values[i]);
             }
@@ -238,8 +252,8 @@ std::vector<uint64_t> RemoteServersRequestService::requestVideoTags(uint64_t ser
         if (serverId != 0 && session->ServerId() != serverId) {
             continue;
         }
-        if (requestServerReady(*session) && session->IsLoggedIn()) {
-            session->SendCommand(kRequestVideoTags);
+        if (requestServerReady(*session) && session->Connection().IsLoggedIn()) {
+            session->Commands().SendCommand(kRequestVideoTags);
         }
     }
     // The tags arrive as server messages.
@@ -249,15 +263,16 @@ std::vector<uint64_t> RemoteServersRequestService::requestVideoTags(uint64_t ser
 void RemoteServersRequestService::updateVideoTag(const kova_storage::VideoTag& tag)
 {
     if (tag.serverId != 0) {
-        requestOnServer(servers_, tag.serverId,
-                        [&](TKovaServer& session) { session.SetVideoTagTexts(tag.id, tag.comment, tag.title); });
+        requestOnServer(servers_, tag.serverId, [&](TKovaServer& session) {
+            session.Commands().SetVideoTagTexts(tag.id, tag.comment, tag.title);
+        });
         return;
     }
     // A tag that names no server belongs to the management servers: each receives it once.
     const network::TNetworkAdapterList adapters;
     kova::TReadLocker reader(*servers_.lock);
     for (TKovaServer* session : managementServers(servers_, adapters)) {
-        session->SetVideoTagTexts(tag.id, tag.comment, tag.title);
+        session->Commands().SetVideoTagTexts(tag.id, tag.comment, tag.title);
     }
 }
 
@@ -267,7 +282,7 @@ void RemoteServersRequestService::releaseVideoTag(const kova_storage::VideoTag& 
     for (TKovaServer* session : servers_) {
         // Connected or not: the connection decides what becomes of the packet.
         if (tag.serverId == 0 || session->ServerId() == tag.serverId) {
-            session->ReleaseVideoTag(tag.id);
+            session->Commands().ReleaseVideoTag(tag.id);
             if (tag.serverId != 0) {
                 break;
             }
@@ -285,19 +300,20 @@ std::optional<int32_t> RemoteServersRequestService::getVideoTagStartOffset(uint6
 std::string RemoteServersRequestService::getDeviceName(uint64_t serverId, int32_t deviceId)
 {
     return requestOnServer(servers_, serverId, std::string(),
-                           [&](TKovaServer& session) { return session.GetDeviceName(deviceId); });
+                           [&](TKovaServer& session) { return session.Lists().GetDeviceName(deviceId); });
 }
 
 void RemoteServersRequestService::requestTimeline(const TimelineRequest& request, int32_t silent)
 {
-    TKovaServer::RecordQuery query;
+    kova_server::RecordQuery query;
     query.id = request.serverId;
     query.number = request.deviceId;
     query.text = request.kind;
     query.first = kova::TDateTime(request.from);
     query.second = kova::TDateTime(request.to);
     query.third = kova::TDateTime(request.time);
-    requestOnServer(servers_, request.serverId, [&](TKovaServer& session) { session.SendRecordQuery(query, silent); });
+    requestOnServer(servers_, request.serverId,
+                    [&](TKovaServer& session) { session.Commands().SendRecordQuery(query, silent); });
 }
 
 std::unique_ptr<IServerMessageSubscription>

@@ -1,4 +1,6 @@
 #include "common/server_link/server/event_clip_client.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -8,6 +10,7 @@
 #include "common/base/streams/memory_stream.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 
 namespace vms_common::kova_core_client {
 
@@ -55,7 +58,7 @@ EventClipClient::~EventClipClient()
 {
     for (uint32_t command : {event_clip::kMessageClipStatus, event_clip::kMessageClipPart, event_clip::kReplyAddClip,
                              event_clip::kMessageClipChunk, event_clip::kMessageDownloadStatus}) {
-        server_->Unsubscribe(command);
+        server_->Dispatch().Unsubscribe(command);
     }
 }
 
@@ -89,12 +92,12 @@ std::mutex& EventClipClient::turnOf(uint32_t replyCommand)
 
 void EventClipClient::send(TNVPacket& packet)
 {
-    server_->SendPacket(&packet);
+    server_->Connection().SendPacket(&packet);
 }
 
 void EventClipClient::sendDownloadRequest(uint64_t clipId)
 {
-    const uint32_t command = server_->serverFeatures.contains(kClipClientChunkedFeature)
+    const uint32_t command = server_->Lists().serverFeatures.contains(kClipClientChunkedFeature)
                                  ? event_clip::kCommandDownloadClipChunked
                                  : event_clip::kCommandDownloadClip;
     TNVPacket request(command);
@@ -115,7 +118,7 @@ event_clip::ClipResult EventClipClient::blocking(TNVPacket& request, uint32_t re
     std::condition_variable signalled;
     bool replied = false;
     int32_t code = event_clip::kResultNoResponse;
-    server_->Subscribe(replyCommand, [&](const TNVPacket& reply) {
+    server_->Dispatch().Subscribe(replyCommand, [&](const TNVPacket& reply) {
         int32_t readCode = 0;
         if (!read(reply, readCode)) {
             return;
@@ -278,7 +281,7 @@ event_clip::ClipResult EventClipClient::downloadClip(uint64_t clipId, TRyxMemory
     int32_t code = 0;
     std::string firstPart;
 
-    server_->Subscribe(event_clip::kMessageDownloadStatus, [&, clipId](const TNVPacket& message) {
+    server_->Dispatch().Subscribe(event_clip::kMessageDownloadStatus, [&, clipId](const TNVPacket& message) {
         uint64_t statusId = 0;
         if (!clipClientFirstId(message, statusId)) {
             return;
@@ -295,7 +298,7 @@ event_clip::ClipResult EventClipClient::downloadClip(uint64_t clipId, TRyxMemory
         }
         changed.notify_all();
     });
-    server_->Subscribe(event_clip::kMessageClipPart, [&, clipId](const TNVPacket& message) {
+    server_->Dispatch().Subscribe(event_clip::kMessageClipPart, [&, clipId](const TNVPacket& message) {
         uint64_t partId = 0;
         if (!clipClientFirstId(message, partId) || partId != clipId) {
             return;
@@ -321,7 +324,7 @@ event_clip::ClipResult EventClipClient::downloadClip(uint64_t clipId, TRyxMemory
         }
         changed.notify_all();
     });
-    server_->Subscribe(event_clip::kMessageClipChunk, [&, clipId](const TNVPacket& message) {
+    server_->Dispatch().Subscribe(event_clip::kMessageClipChunk, [&, clipId](const TNVPacket& message) {
         ChunkStep step = handleChunk(message);
         if (step.data && step.data->clipId != clipId) {
             return;  // another clip's chunk, kept in its own state
@@ -507,13 +510,13 @@ void EventClipClient::installDataSubscription(uint32_t command)
 {
     switch (command) {
     case event_clip::kMessageDownloadStatus:
-        server_->Subscribe(command, [this](const TNVPacket& message) { readStatus(message); });
+        server_->Dispatch().Subscribe(command, [this](const TNVPacket& message) { readStatus(message); });
         break;
     case event_clip::kMessageClipPart:
-        server_->Subscribe(command, [this](const TNVPacket& message) { handleWholePart(message); });
+        server_->Dispatch().Subscribe(command, [this](const TNVPacket& message) { handleWholePart(message); });
         break;
     case event_clip::kMessageClipChunk:
-        server_->Subscribe(command, [this](const TNVPacket& message) {
+        server_->Dispatch().Subscribe(command, [this](const TNVPacket& message) {
             ChunkStep step = handleChunk(message);
             if (step.outcome != ChunkOutcome::Complete) {
                 return;
@@ -536,7 +539,7 @@ void EventClipClient::installDataSubscription(uint32_t command)
 
 void EventClipClient::installStatusSubscription()
 {
-    server_->Subscribe(event_clip::kMessageClipStatus, [this](const TNVPacket& message) {
+    server_->Dispatch().Subscribe(event_clip::kMessageClipStatus, [this](const TNVPacket& message) {
         ClipRequest clip;
         event_clip::readClip(message, clip);
         ClipFunction function;
@@ -552,7 +555,7 @@ void EventClipClient::installStatusSubscription()
 
 void EventClipClient::installAddedSubscription()
 {
-    server_->Subscribe(event_clip::kReplyAddClip, [this](const TNVPacket& message) {
+    server_->Dispatch().Subscribe(event_clip::kReplyAddClip, [this](const TNVPacket& message) {
         ClipRequest clip;
         event_clip::readClipAndResult(message, clip);
         ClipFunction function;
@@ -593,7 +596,7 @@ void EventClipClient::restoreSubscription(uint32_t command)
     default:
         break;
     }
-    server_->Unsubscribe(command);
+    server_->Dispatch().Unsubscribe(command);
 }
 
 void EventClipClient::setClipDataHandler(ClipDataFunction function)
@@ -608,7 +611,7 @@ void EventClipClient::setClipDataHandler(ClipDataFunction function)
         if (set) {
             installDataSubscription(command);
         } else {
-            server_->Unsubscribe(command);
+            server_->Dispatch().Unsubscribe(command);
         }
     }
 }
@@ -623,7 +626,7 @@ void EventClipClient::setClipStatusHandler(ClipFunction function)
     if (set) {
         installStatusSubscription();
     } else {
-        server_->Unsubscribe(event_clip::kMessageClipStatus);
+        server_->Dispatch().Unsubscribe(event_clip::kMessageClipStatus);
     }
 }
 
@@ -637,7 +640,7 @@ void EventClipClient::setClipAddedHandler(ClipFunction function)
     if (set) {
         installAddedSubscription();
     } else {
-        server_->Unsubscribe(event_clip::kReplyAddClip);
+        server_->Dispatch().Unsubscribe(event_clip::kReplyAddClip);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "common/model/analytics/messages/server_response.h"
 #include "common/model/analytics/process/timeline_data.h"
 #include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/analytics/settings/process_settings.h"
 #include "common/model/calendar/profile_calendar.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -23,6 +24,9 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_dispatch.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/server/timeline_posts.h"
 #include "common/system/logger/logger.h"
@@ -62,10 +66,22 @@ float dispatchFloatBits(const network::NVItem& item)
     return value;
 }
 
+// Process-settings records kept for reuse between replies.
+constexpr size_t dispatchProcessSettingsPoolSize = 4;
+
 }  // namespace
 
+KovaServerDispatch::KovaServerDispatch(TKovaServer& session) : session_(session)
+{
+    for (size_t i = 0; i < dispatchProcessSettingsPoolSize; ++i) {
+        processSettingsPool_.push_back(std::make_unique<kova_core::TProcessSettings>());
+    }
+}
+
+KovaServerDispatch::~KovaServerDispatch() = default;
+
 // The received commands and their handlers, sorted by command for a binary search.
-struct TKovaServer::Handlers {
+struct KovaServerDispatch::Handlers {
     struct Entry {
         uint32_t command;
         Handler handler;
@@ -75,66 +91,66 @@ struct TKovaServer::Handlers {
     static const Entry* find(uint32_t command)
     {
         static const Entry table[] = {
-            {0x4001000E, &TKovaServer::ProcessCalendar, "Receiving calendar from: %s"},
-            {0x4001000F, &TKovaServer::ProcessActiveProfile, nullptr},
-            {0x40010010, &TKovaServer::ProcessExportDataSize, "Receiving export datasize from: %s"},
-            {0x40010011, &TKovaServer::ProcessExportRange, "Receiving export date time range from: %s"},
-            {0x40010012, &TKovaServer::ProcessServerSettings, "Receiving server settings from: %s"},
-            {0x4001001D, &TKovaServer::ProcessNewMatch, nullptr},
-            {0x40010028, &TKovaServer::ProcessDatabaseImage, nullptr},
-            {0x4001002A, &TKovaServer::ProcessDiscoveredDevices, nullptr},
-            {0x40010031, &TKovaServer::ProcessDeviceImageNumbers, nullptr},
-            {0x4001003B, &TKovaServer::ProcessServerFlag, nullptr},
-            {0x40010040, &TKovaServer::ProcessSignal, nullptr},
-            {0x40010041, &TKovaServer::ProcessSignal, nullptr},
-            {0x400100C9, &TKovaServer::ProcessServerValue, nullptr},
-            {0x40010135, &TKovaServer::ProcessDeviceList, "Receiving device list from: %s"},
-            {0x40010136, &TKovaServer::ProcessRecordingRange, nullptr},
-            {0x40010138, &TKovaServer::ProcessProfileList, "Receiving profile list from: %s"},
-            {0x4001013A, &TKovaServer::ProcessProcessSettings, nullptr},
-            {0x4001013C, &TKovaServer::ProcessProcessSettingsDisplay, nullptr},
-            {0x4001013D, &TKovaServer::ProcessIoDeviceList, "Receiving IODevice list from: %s"},
-            {0x4001013E, &TKovaServer::ProcessDeviceRange, nullptr},
-            {0x4001013F, &TKovaServer::ProcessProcessSettingsCombined, nullptr},
-            {0x40010140, &TKovaServer::ProcessDeviceRanges, nullptr},
-            {0x4001019F, &TKovaServer::ProcessMacroList, nullptr},
-            {0x400101A1, &TKovaServer::ProcessMacro, nullptr},
-            {0x40010226, &TKovaServer::ProcessProcessStatistics, nullptr},
-            {0x40010259, &TKovaServer::ProcessTextList, nullptr},
-            {0x4001028C, &TKovaServer::ProcessStandaloneImage, nullptr},
-            {0x4001028D, &TKovaServer::ProcessMatchList, nullptr},
-            {0x40010290, &TKovaServer::ProcessMapImage, nullptr},
-            {0x4001029E, &TKovaServer::ProcessPosSettings, nullptr},
-            {0x4001029F, &TKovaServer::ProcessFtpSettings, nullptr},
-            {0x400102A2, &TKovaServer::ProcessDeviceUpdate, nullptr},
-            {0x400102AD, &TKovaServer::ProcessClientHandlerReady, nullptr},
-            {0x400102B4, &TKovaServer::ProcessTextObject, nullptr},
-            {0x400102BF, &TKovaServer::ProcessVideoTag, nullptr},
-            {0x400102C0, &TKovaServer::ProcessVideoTagProgress, nullptr},
-            {0x400102C4, &TKovaServer::ProcessIntercomList, nullptr},
-            {0x400102C6, &TKovaServer::ProcessEventText, nullptr},
-            {0x400102CC, &TKovaServer::ProcessServerImage, nullptr},
-            {0x400102D0, &TKovaServer::ProcessBinaryInfo, nullptr},
-            {0x400102D1, &TKovaServer::ProcessBinaryInfo, nullptr},
-            {0x400102DF, &TKovaServer::ProcessVideoTagReleased, nullptr},
-            {0x400102E1, &TKovaServer::ProcessDateTimeRanges, nullptr},
-            {0x40030119, &TKovaServer::ProcessImageReply, nullptr},
-            {0x400302DA, &TKovaServer::ProcessDatabaseOptions, nullptr},
-            {0x400302DB, &TKovaServer::ProcessDatabaseNotification, nullptr},
-            {0x400302DC, &TKovaServer::ProcessDatabaseStatus, nullptr},
-            {0x40040008, &TKovaServer::ProcessNotice, nullptr},
-            {0x4004000F, &TKovaServer::ProcessServerResponse, nullptr},
-            {0x40040011, &TKovaServer::ProcessServerFeatures, nullptr},
-            {0x400E0004, &TKovaServer::ProcessClientConnections, nullptr},
-            {0x40110073, &TKovaServer::ProcessSubscriptionOnly, nullptr},
-            {0x40110132, &TKovaServer::ProcessSystemStatus, nullptr},
-            {0x40110136, &TKovaServer::ProcessServerTexts, nullptr},
-            {0x40110156, &TKovaServer::ProcessTimeline, nullptr},
-            {0x4011015A, &TKovaServer::ProcessPtzPosition, nullptr},
-            {0x4011015E, &TKovaServer::ProcessServerMessage, nullptr},
-            {0x4011016C, &TKovaServer::ProcessDataBlocks, nullptr},
-            {0x40110170, &TKovaServer::ProcessSubscriptionOnly, nullptr},
-            {0x4011017B, &TKovaServer::ProcessPtzPositionText, nullptr},
+            {0x4001000E, &KovaServerDispatch::ProcessCalendar, "Receiving calendar from: %s"},
+            {0x4001000F, &KovaServerDispatch::ProcessActiveProfile, nullptr},
+            {0x40010010, &KovaServerDispatch::ProcessExportDataSize, "Receiving export datasize from: %s"},
+            {0x40010011, &KovaServerDispatch::ProcessExportRange, "Receiving export date time range from: %s"},
+            {0x40010012, &KovaServerDispatch::ProcessServerSettings, "Receiving server settings from: %s"},
+            {0x4001001D, &KovaServerDispatch::ProcessNewMatch, nullptr},
+            {0x40010028, &KovaServerDispatch::ProcessDatabaseImage, nullptr},
+            {0x4001002A, &KovaServerDispatch::ProcessDiscoveredDevices, nullptr},
+            {0x40010031, &KovaServerDispatch::ProcessDeviceImageNumbers, nullptr},
+            {0x4001003B, &KovaServerDispatch::ProcessServerFlag, nullptr},
+            {0x40010040, &KovaServerDispatch::ProcessSignal, nullptr},
+            {0x40010041, &KovaServerDispatch::ProcessSignal, nullptr},
+            {0x400100C9, &KovaServerDispatch::ProcessServerValue, nullptr},
+            {0x40010135, &KovaServerDispatch::ProcessDeviceList, "Receiving device list from: %s"},
+            {0x40010136, &KovaServerDispatch::ProcessRecordingRange, nullptr},
+            {0x40010138, &KovaServerDispatch::ProcessProfileList, "Receiving profile list from: %s"},
+            {0x4001013A, &KovaServerDispatch::ProcessProcessSettings, nullptr},
+            {0x4001013C, &KovaServerDispatch::ProcessProcessSettingsDisplay, nullptr},
+            {0x4001013D, &KovaServerDispatch::ProcessIoDeviceList, "Receiving IODevice list from: %s"},
+            {0x4001013E, &KovaServerDispatch::ProcessDeviceRange, nullptr},
+            {0x4001013F, &KovaServerDispatch::ProcessProcessSettingsCombined, nullptr},
+            {0x40010140, &KovaServerDispatch::ProcessDeviceRanges, nullptr},
+            {0x4001019F, &KovaServerDispatch::ProcessMacroList, nullptr},
+            {0x400101A1, &KovaServerDispatch::ProcessMacro, nullptr},
+            {0x40010226, &KovaServerDispatch::ProcessProcessStatistics, nullptr},
+            {0x40010259, &KovaServerDispatch::ProcessTextList, nullptr},
+            {0x4001028C, &KovaServerDispatch::ProcessStandaloneImage, nullptr},
+            {0x4001028D, &KovaServerDispatch::ProcessMatchList, nullptr},
+            {0x40010290, &KovaServerDispatch::ProcessMapImage, nullptr},
+            {0x4001029E, &KovaServerDispatch::ProcessPosSettings, nullptr},
+            {0x4001029F, &KovaServerDispatch::ProcessFtpSettings, nullptr},
+            {0x400102A2, &KovaServerDispatch::ProcessDeviceUpdate, nullptr},
+            {0x400102AD, &KovaServerDispatch::ProcessClientHandlerReady, nullptr},
+            {0x400102B4, &KovaServerDispatch::ProcessTextObject, nullptr},
+            {0x400102BF, &KovaServerDispatch::ProcessVideoTag, nullptr},
+            {0x400102C0, &KovaServerDispatch::ProcessVideoTagProgress, nullptr},
+            {0x400102C4, &KovaServerDispatch::ProcessIntercomList, nullptr},
+            {0x400102C6, &KovaServerDispatch::ProcessEventText, nullptr},
+            {0x400102CC, &KovaServerDispatch::ProcessServerImage, nullptr},
+            {0x400102D0, &KovaServerDispatch::ProcessBinaryInfo, nullptr},
+            {0x400102D1, &KovaServerDispatch::ProcessBinaryInfo, nullptr},
+            {0x400102DF, &KovaServerDispatch::ProcessVideoTagReleased, nullptr},
+            {0x400102E1, &KovaServerDispatch::ProcessDateTimeRanges, nullptr},
+            {0x40030119, &KovaServerDispatch::ProcessImageReply, nullptr},
+            {0x400302DA, &KovaServerDispatch::ProcessDatabaseOptions, nullptr},
+            {0x400302DB, &KovaServerDispatch::ProcessDatabaseNotification, nullptr},
+            {0x400302DC, &KovaServerDispatch::ProcessDatabaseStatus, nullptr},
+            {0x40040008, &KovaServerDispatch::ProcessNotice, nullptr},
+            {0x4004000F, &KovaServerDispatch::ProcessServerResponse, nullptr},
+            {0x40040011, &KovaServerDispatch::ProcessServerFeatures, nullptr},
+            {0x400E0004, &KovaServerDispatch::ProcessClientConnections, nullptr},
+            {0x40110073, &KovaServerDispatch::ProcessSubscriptionOnly, nullptr},
+            {0x40110132, &KovaServerDispatch::ProcessSystemStatus, nullptr},
+            {0x40110136, &KovaServerDispatch::ProcessServerTexts, nullptr},
+            {0x40110156, &KovaServerDispatch::ProcessTimeline, nullptr},
+            {0x4011015A, &KovaServerDispatch::ProcessPtzPosition, nullptr},
+            {0x4011015E, &KovaServerDispatch::ProcessServerMessage, nullptr},
+            {0x4011016C, &KovaServerDispatch::ProcessDataBlocks, nullptr},
+            {0x40110170, &KovaServerDispatch::ProcessSubscriptionOnly, nullptr},
+            {0x4011017B, &KovaServerDispatch::ProcessPtzPositionText, nullptr},
         };
         const Entry* end = std::end(table);
         const Entry* found = std::lower_bound(std::begin(table), end, command,
@@ -143,7 +159,7 @@ struct TKovaServer::Handlers {
     }
 };
 
-void TKovaServer::DispatchPacket(network::TNVPacket& packet)
+void KovaServerDispatch::DispatchPacket(network::TNVPacket& packet)
 {
     const uint32_t command = packet.commandId();
     const int32_t type = packet.commandType();
@@ -156,7 +172,7 @@ void TKovaServer::DispatchPacket(network::TNVPacket& packet)
     case 0x11:
         if (const Handlers::Entry* entry = Handlers::find(command)) {
             if (entry->log != nullptr) {
-                logger::Logger::instance().debugf(entry->log, hostForLog().c_str());
+                logger::Logger::instance().debugf(entry->log, session_.hostForLog().c_str());
             }
             (this->*entry->handler)(packet);
         }
@@ -184,19 +200,19 @@ void TKovaServer::DispatchPacket(network::TNVPacket& packet)
     }
 }
 
-void TKovaServer::ProcessStreamPacket(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessStreamPacket(network::TNVPacket& packet)
 {
     switch (packet.commandId()) {
     case 0x400200E0:
-        NotifyState(28);
+        session_.NotifyState(28);
         break;
     case 0x400D012D:
-        forEachHandler(
-            [this, &packet](IKovaServerPtrMessageHandler& handler) { handler.handleImage(this, packet, 1); });
+        session_.forEachHandler(
+            [this, &packet](IKovaServerPtrMessageHandler& handler) { handler.handleImage(&session_, packet, 1); });
         break;
     case 0x40010137:
-        forEachHandler(
-            [this, &packet](IKovaServerPtrMessageHandler& handler) { handler.handleImage(this, packet, 2); });
+        session_.forEachHandler(
+            [this, &packet](IKovaServerPtrMessageHandler& handler) { handler.handleImage(&session_, packet, 2); });
         break;
     default:
         break;
@@ -216,28 +232,28 @@ void TKovaServer::NotifyState(unsigned kind)
         uint64_t first = dispatchSessionValue(this);
         uint64_t second = 0;
         if (kind == 6) {
-            kova::TReadLocker reader(*profiles->lock);
-            second = static_cast<uint64_t>(static_cast<int64_t>(profiles->activeProfileId()));
+            kova::TReadLocker reader(*Lists().profiles->lock);
+            second = static_cast<uint64_t>(static_cast<int64_t>(Lists().profiles->activeProfileId()));
         } else if (kind == 23 || kind == 24) {
             first = 0;
         }
         postMessage(code, first, second);
         break;
     }
-    if (onStateChanged) {
-        onStateChanged(this, static_cast<int>(kind));
+    if (Callbacks().onStateChanged) {
+        Callbacks().onStateChanged(this, static_cast<int>(kind));
     }
 }
 
 // ---- subscriptions and signals
 
-void TKovaServer::Subscribe(uint32_t commandId, SubscriptionFunction function)
+void KovaServerDispatch::Subscribe(uint32_t commandId, SubscriptionFunction function)
 {
     std::lock_guard<std::mutex> lock(subscriptionsMutex_);
     subscriptions_[commandId] = std::move(function);
 }
 
-void TKovaServer::Unsubscribe(uint32_t commandId)
+void KovaServerDispatch::Unsubscribe(uint32_t commandId)
 {
     SubscriptionFunction removed;
     {
@@ -251,7 +267,7 @@ void TKovaServer::Unsubscribe(uint32_t commandId)
     }
 }
 
-void TKovaServer::DispatchSubscription(const network::TNVPacket& packet)
+void KovaServerDispatch::DispatchSubscription(const network::TNVPacket& packet)
 {
     std::lock_guard<std::mutex> lock(subscriptionsMutex_);
     const auto found = subscriptions_.find(packet.commandId());
@@ -260,118 +276,118 @@ void TKovaServer::DispatchSubscription(const network::TNVPacket& packet)
     }
 }
 
-void TKovaServer::ProcessSignalPacket(const network::TNVPacket& packet)
+void KovaServerDispatch::ProcessSignalPacket(const network::TNVPacket& packet)
 {
     auto signal = std::make_unique<SignalViewer>();
     signal->readFrom(packet);
-    if (onSignal) {
-        onSignal(std::move(signal));
+    if (session_.Callbacks().onSignal) {
+        session_.Callbacks().onSignal(std::move(signal));
     }
 }
 
 // ---- small replies
 
-void TKovaServer::ProcessCalendar(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessCalendar(network::TNVPacket& packet)
 {
     if (packet.items().empty()) {
-        dispatchLogShortReply("ProcessCalendar", hostForLog(), 0);
+        dispatchLogShortReply("ProcessCalendar", session_.hostForLog(), 0);
         return;
     }
-    calendar->setCalendarIniText(itemText(packet.items()[0]));
-    NotifyState(5);
+    session_.Lists().calendar->setCalendarIniText(itemText(packet.items()[0]));
+    session_.NotifyState(5);
 }
 
-void TKovaServer::ProcessActiveProfile(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessActiveProfile(network::TNVPacket& packet)
 {
     if (packet.items().empty()) {
-        dispatchLogShortReply("ProcessActiveProfile", hostForLog(), 0);
+        dispatchLogShortReply("ProcessActiveProfile", session_.hostForLog(), 0);
         return;
     }
     const auto id = static_cast<int32_t>(itemValue(packet.items()[0]));
-    logger::Logger::instance().debugf("Receiving active profile id %d from: %s", id, hostForLog().c_str());
+    logger::Logger::instance().debugf("Receiving active profile id %d from: %s", id, session_.hostForLog().c_str());
     {
-        kova::TWriteLocker writer(*profiles->lock);
-        profiles->setActiveProfileId(id);
+        kova::TWriteLocker writer(*session_.Lists().profiles->lock);
+        session_.Lists().profiles->setActiveProfileId(id);
     }
-    NotifyState(6);
+    session_.NotifyState(6);
 }
 
-void TKovaServer::ProcessExportDataSize(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessExportDataSize(network::TNVPacket& packet)
 {
     uint64_t size = 0;
     if (packet.items().empty() || !details::itemEightBytes(packet.items()[0], size)) {
-        dispatchLogShortReply("ProcessExportDataSize", hostForLog(), packet.items().size());
+        dispatchLogShortReply("ProcessExportDataSize", session_.hostForLog(), packet.items().size());
     } else {
-        exportDataSize = size;
-        postMessage(kPostExportDataSize, dispatchSessionValue(this), 0);
+        session_.exportDataSize = size;
+        postMessage(kPostExportDataSize, dispatchSessionValue(&session_), 0);
     }
     DispatchSubscription(packet);
 }
 
-void TKovaServer::ProcessExportRange(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessExportRange(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
     if (items.size() == 2) {
         double value = 0;
         if (items[0].id == 0x40010002 && details::itemEightBytes(items[0], value)) {
-            exportRangeStart = value;
+            session_.exportRangeStart = value;
         }
         if (items[1].id == 0x40010002 && details::itemEightBytes(items[1], value)) {
-            exportRangeEnd = value;
+            session_.exportRangeEnd = value;
         }
     }
-    postMessage(kPostExportRange, dispatchSessionValue(this), 0);
+    postMessage(kPostExportRange, dispatchSessionValue(&session_), 0);
 }
 
-void TKovaServer::ProcessDeviceImageNumbers(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDeviceImageNumbers(network::TNVPacket& packet)
 {
     uint32_t deviceId = 0;
     for (const network::NVItem& item : packet.items()) {
         if (item.id == 0x00110003) {
             deviceId = itemValue(item);
         } else if (item.id == 0x40010029) {
-            postMessage(kPostDeviceImageNumber, dispatchSessionValue(this), deviceId);
+            postMessage(kPostDeviceImageNumber, dispatchSessionValue(&session_), deviceId);
         }
     }
 }
 
-void TKovaServer::ProcessServerFlag(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerFlag(network::TNVPacket& packet)
 {
     uint8_t flag = 0;
     if (packet.items().empty() || !details::itemFirstByte(packet.items()[0], flag)) {
-        dispatchLogShortReply("ProcessServerFlag", hostForLog(), packet.items().size());
+        dispatchLogShortReply("ProcessServerFlag", session_.hostForLog(), packet.items().size());
         return;
     }
-    serverFlag = flag;
-    postMessage(kPostServerFlag, dispatchSessionValue(this), 0);
+    session_.serverFlag = flag;
+    postMessage(kPostServerFlag, dispatchSessionValue(&session_), 0);
 }
 
-void TKovaServer::ProcessServerValue(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerValue(network::TNVPacket& packet)
 {
     if (const network::NVItem* item = firstItemOf(packet, 0x40110005)) {
-        postMessage(kPostServerValue, serverId.load(), itemValue(*item));
+        postMessage(kPostServerValue, session_.serverId.load(), itemValue(*item));
     }
 }
 
-void TKovaServer::ProcessRecordingRange(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessRecordingRange(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
     double first = 0;
     double last = 0;
     if (items.size() != 2) {
-        std::lock_guard<std::mutex> lock(rangeMutex_);
-        recordingRangeValid_ = false;
+        std::lock_guard<std::mutex> lock(session_.Lists().rangeMutex_);
+        session_.Lists().recordingRangeValid_ = false;
     } else if (items[0].id == 0x40010002 && items[1].id == 0x40010002 && details::itemEightBytes(items[0], first) &&
                details::itemEightBytes(items[1], last)) {
-        std::lock_guard<std::mutex> lock(rangeMutex_);
-        recordingRangeFirst_ = kova::TDateTime(first);
-        recordingRangeLast_ = kova::TDateTime(last);
-        recordingRangeValid_ = true;
+        std::lock_guard<std::mutex> lock(session_.Lists().rangeMutex_);
+        session_.Lists().recordingRangeFirst_ = kova::TDateTime(first);
+        session_.Lists().recordingRangeLast_ = kova::TDateTime(last);
+        session_.Lists().recordingRangeValid_ = true;
     }
-    NotifyState(23);
+    session_.NotifyState(23);
 }
 
-void TKovaServer::ProcessStandaloneImage(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessStandaloneImage(network::TNVPacket& packet)
 {
     auto image = std::make_shared<kova_core::TDatabaseImage>();
     for (const network::NVItem& item : packet.items()) {
@@ -395,29 +411,29 @@ void TKovaServer::ProcessStandaloneImage(network::TNVPacket& packet)
     postObject(kObjectImage, image);
 }
 
-void TKovaServer::ProcessMapImage(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessMapImage(network::TNVPacket& packet)
 {
     bool dataCame = false;
     {
-        kova::TWriteLocker writer(mapImage->lock());
+        kova::TWriteLocker writer(session_.Lists().mapImage->lock());
         for (const network::NVItem& item : packet.items()) {
             uint8_t flag = 0;
             switch (item.id) {
             case 0x00090001:
-                mapImage->setJpegData(item.data, item.size);
+                session_.Lists().mapImage->setJpegData(item.data, item.size);
                 dataCame = true;
                 break;
             case 0x4001001C:
-                mapImage->rotation = dispatchRotation(itemValue(item));
+                session_.Lists().mapImage->rotation = dispatchRotation(itemValue(item));
                 break;
             case 0x40010048:
                 if (details::itemFirstByte(item, flag)) {
-                    mapImage->flagA = flag != 0;
+                    session_.Lists().mapImage->flagA = flag != 0;
                 }
                 break;
             case 0x400102A5:
                 if (details::itemFirstByte(item, flag)) {
-                    mapImage->flagB = flag != 0;
+                    session_.Lists().mapImage->flagB = flag != 0;
                 }
                 break;
             default:
@@ -426,40 +442,40 @@ void TKovaServer::ProcessMapImage(network::TNVPacket& packet)
         }
     }
     if (dataCame) {
-        NotifyState(11);
+        session_.NotifyState(11);
     }
 }
 
-void TKovaServer::ProcessServerImage(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerImage(network::TNVPacket& packet)
 {
-    kova::TWriteLocker writer(serverImage->lock());
+    kova::TWriteLocker writer(session_.Lists().serverImage->lock());
     for (const network::NVItem& item : packet.items()) {
         if (item.id == 0x00090001) {
-            serverImage->setJpegData(item.data, item.size);
-            postMessage(kPostServerImage, dispatchSessionValue(this), 0);
+            session_.Lists().serverImage->setJpegData(item.data, item.size);
+            postMessage(kPostServerImage, dispatchSessionValue(&session_), 0);
         } else if (item.id == 0x00110003) {
-            serverImage->id = static_cast<int32_t>(itemValue(item));
+            session_.Lists().serverImage->id = static_cast<int32_t>(itemValue(item));
         }
     }
 }
 
-void TKovaServer::ProcessFtpSettings(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessFtpSettings(network::TNVPacket& packet)
 {
     if (packet.items().empty()) {
-        dispatchLogShortReply("ProcessFtpSettings", hostForLog(), 0);
+        dispatchLogShortReply("ProcessFtpSettings", session_.hostForLog(), 0);
         return;
     }
-    if (ftpSettings->loadFromText(itemText(packet.items()[0]))) {
-        postMessage(kPostFtpSettings, dispatchSessionValue(this), 0);
+    if (session_.Lists().ftpSettings->loadFromText(itemText(packet.items()[0]))) {
+        postMessage(kPostFtpSettings, dispatchSessionValue(&session_), 0);
     }
 }
 
-void TKovaServer::ProcessDeviceUpdate(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDeviceUpdate(network::TNVPacket& packet)
 {
     const network::NVItem* idItem = lastItemOf(packet, 0x00110003);
     const network::NVItem* textItem = lastItemOf(packet, 0x40110014);
     if (idItem == nullptr || textItem == nullptr) {
-        dispatchLogShortReply("ProcessDeviceUpdate", hostForLog(), packet.items().size());
+        dispatchLogShortReply("ProcessDeviceUpdate", session_.hostForLog(), packet.items().size());
         return;
     }
     const auto deviceId = static_cast<int32_t>(itemValue(*idItem));
@@ -469,31 +485,31 @@ void TKovaServer::ProcessDeviceUpdate(network::TNVPacket& packet)
     }
     std::shared_ptr<kova_core::TDeviceSettings> copy;
     // Exclusively: the name accessors and the merged list's copies read the records under the shared lock.
-    devices->lock();
-    if (kova_core::TDeviceSettings* device = devices->findById(deviceId)) {
+    session_.Lists().devices->lock();
+    if (kova_core::TDeviceSettings* device = session_.Lists().devices->findById(deviceId)) {
         device->fromColonList(*update);
         copy = std::make_shared<kova_core::TDeviceSettings>(*device);
     }
-    devices->unlock();
+    session_.Lists().devices->unlock();
     if (!copy) {
         return;
     }
-    forEachHandler(
-        [&](IKovaServerPtrMessageHandler& handler) { handler.handleDeviceSettings(this, deviceId, copy.get()); });
+    session_.forEachHandler(
+        [&](IKovaServerPtrMessageHandler& handler) { handler.handleDeviceSettings(&session_, deviceId, copy.get()); });
     postObject(kObjectDeviceUpdate, copy);
 }
 
-void TKovaServer::ProcessTextObject(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessTextObject(network::TNVPacket& packet)
 {
     auto object = std::make_shared<ServerTextObject>();
-    object->server = this;
+    object->server = &session_;
     if (const network::NVItem* item = lastItemOf(packet, 0x40110014)) {
         object->text = itemText(*item);
     }
     postObject(kObjectText, object);
 }
 
-void TKovaServer::ProcessVideoTag(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessVideoTag(network::TNVPacket& packet)
 {
     kova_storage::VideoTag tag;
     int32_t setAside = 0;
@@ -546,97 +562,101 @@ void TKovaServer::ProcessVideoTag(network::TNVPacket& packet)
             break;
         }
     }
-    forEachHandler([&](IKovaServerPtrMessageHandler& handler) { handler.handleVideoTag(this, tag, setAside); });
+    session_.forEachHandler(
+        [&](IKovaServerPtrMessageHandler& handler) { handler.handleVideoTag(&session_, tag, setAside); });
 }
 
-void TKovaServer::ProcessVideoTagProgress(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessVideoTagProgress(network::TNVPacket& packet)
 {
     if (!packet.items().empty() && packet.items()[0].id == 0x40110005) {
         const auto progress = static_cast<int32_t>(itemValue(packet.items()[0]));
-        forEachHandler([&](IKovaServerPtrMessageHandler& handler) { handler.handleVideoTagProgress(this, progress); });
+        session_.forEachHandler(
+            [&](IKovaServerPtrMessageHandler& handler) { handler.handleVideoTagProgress(&session_, progress); });
     }
 }
 
-void TKovaServer::ProcessVideoTagReleased(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessVideoTagReleased(network::TNVPacket& packet)
 {
     uint64_t tagId = 0;
     if (!packet.items().empty() && packet.items()[0].id == 0x40030183 &&
         details::itemEightBytes(packet.items()[0], tagId)) {
-        forEachHandler([&](IKovaServerPtrMessageHandler& handler) { handler.handleVideoTagReleased(this, tagId); });
+        session_.forEachHandler(
+            [&](IKovaServerPtrMessageHandler& handler) { handler.handleVideoTagReleased(&session_, tagId); });
     }
 }
 
-void TKovaServer::ProcessEventText(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessEventText(network::TNVPacket& packet)
 {
-    if (!onEventText) {
+    if (!session_.Callbacks().onEventText) {
         return;
     }
     const network::NVItem* valueItem = firstItemOf(packet, 0x40110151);
     const network::NVItem* textItem = firstItemOf(packet, network::kNVTextFieldId);
-    onEventText(serverId.load(), valueItem ? static_cast<int32_t>(itemValue(*valueItem)) : 0,
-                textItem ? itemText(*textItem) : std::string());
+    session_.Callbacks().onEventText(session_.serverId.load(),
+                                     valueItem ? static_cast<int32_t>(itemValue(*valueItem)) : 0,
+                                     textItem ? itemText(*textItem) : std::string());
 }
 
-void TKovaServer::ProcessServerNames(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerNames(network::TNVPacket& packet)
 {
     for (const network::NVItem& item : packet.items()) {
         if (item.id == network::kNVTextFieldId) {
             kova::StringList names;
             names.setDelimitedText(itemText(item), ",");
-            std::lock_guard<std::mutex> lock(textMutex_);
-            textItems_ = std::move(names);
+            std::lock_guard<std::mutex> lock(session_.Lists().textMutex_);
+            session_.Lists().textItems_ = std::move(names);
         }
     }
 }
 
-void TKovaServer::ProcessClientConnections(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessClientConnections(network::TNVPacket& packet)
 {
-    if (!isMaster.load()) {
+    if (!session_.isMaster.load()) {
         return;
     }
     network::ClientConnections list;
     network::nv::readPayload(list, packet);
     {
-        std::lock_guard<std::mutex> lock(textMutex_);
-        clientConnectionsText_ = list.connections;
+        std::lock_guard<std::mutex> lock(session_.Lists().textMutex_);
+        session_.Lists().clientConnectionsText_ = list.connections;
     }
-    NotifyState(22);
+    session_.NotifyState(22);
 }
 
-void TKovaServer::ProcessSystemStatus(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessSystemStatus(network::TNVPacket& packet)
 {
     for (const network::NVItem& item : packet.items()) {
         if (item.id == network::kNVTextFieldId) {
             std::string text = itemText(item);
-            std::lock_guard<std::mutex> lock(systemStatusMutex_);
-            systemStatus_ = std::move(text);
+            std::lock_guard<std::mutex> lock(session_.Lists().systemStatusMutex_);
+            session_.Lists().systemStatus_ = std::move(text);
         }
     }
-    NotifyState(14);
+    session_.NotifyState(14);
 }
 
-void TKovaServer::ProcessServerTexts(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerTexts(network::TNVPacket& packet)
 {
-    if (onServerText) {
+    if (session_.Callbacks().onServerText) {
         for (const network::NVItem& item : packet.items()) {
             if (item.id == 0x4011000F) {
-                onServerText(itemText(item));
+                session_.Callbacks().onServerText(itemText(item));
             }
         }
     }
     DispatchSubscription(packet);
 }
 
-void TKovaServer::ProcessSubscriptionOnly(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessSubscriptionOnly(network::TNVPacket& packet)
 {
     DispatchSubscription(packet);
 }
 
-void TKovaServer::ProcessTimeline(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessTimeline(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
     if (items.size() < 8) {
-        dispatchLogShortReply("ProcessTimeline", hostForLog(), items.size());
+        dispatchLogShortReply("ProcessTimeline", session_.hostForLog(), items.size());
         return;
     }
     auto timeline = std::make_shared<kova_core::TimelineData>();
@@ -669,10 +689,10 @@ void TKovaServer::ProcessTimeline(network::TNVPacket& packet)
     if (length > 0) {
         timeline->data.write(block.data, static_cast<int>(length));
     }
-    timelinePosts_->post(std::move(timeline));
+    session_.timelinePosts_->post(std::move(timeline));
 }
 
-void TKovaServer::ProcessPtzPosition(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessPtzPosition(network::TNVPacket& packet)
 {
     int32_t deviceId = 0;
     PtzPosition position;
@@ -694,11 +714,11 @@ void TKovaServer::ProcessPtzPosition(network::TNVPacket& packet)
             break;
         }
     }
-    forEachHandler(
-        [&](IKovaServerPtrMessageHandler& handler) { handler.handlePtzPosition(this, deviceId, &position); });
+    session_.forEachHandler(
+        [&](IKovaServerPtrMessageHandler& handler) { handler.handlePtzPosition(&session_, deviceId, &position); });
 }
 
-void TKovaServer::ProcessPtzPositionText(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessPtzPositionText(network::TNVPacket& packet)
 {
     for (const network::NVItem& item : packet.items()) {
         kova::StringList pairs;
@@ -719,63 +739,63 @@ void TKovaServer::ProcessPtzPositionText(network::TNVPacket& packet)
         position.pan = number("pan");
         position.tilt = number("tilt");
         position.zoom = number("zoom");
-        forEachHandler(
-            [&](IKovaServerPtrMessageHandler& handler) { handler.handlePtzPosition(this, deviceId, &position); });
+        session_.forEachHandler(
+            [&](IKovaServerPtrMessageHandler& handler) { handler.handlePtzPosition(&session_, deviceId, &position); });
     }
 }
 
-void TKovaServer::ProcessServerMessage(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerMessage(network::TNVPacket& packet)
 {
-    const std::string description = GetDescription();
+    const std::string description = session_.GetDescription();
     const network::NVItem* valueItem = firstItemOf(packet, 0x4011000B);
     const network::NVItem* codeItem = firstItemOf(packet, 0x40110005);
     {
-        std::lock_guard<std::mutex> lock(textMutex_);
-        serverMessage_.serverId = serverId.load();
-        serverMessage_.description = description;
+        std::lock_guard<std::mutex> lock(session_.Lists().textMutex_);
+        session_.Lists().serverMessage_.serverId = session_.serverId.load();
+        session_.Lists().serverMessage_.description = description;
         if (valueItem != nullptr) {
-            serverMessage_.value = static_cast<int32_t>(itemValue(*valueItem));
+            session_.Lists().serverMessage_.value = static_cast<int32_t>(itemValue(*valueItem));
         }
         if (codeItem != nullptr) {
-            serverMessage_.code = static_cast<int32_t>(itemValue(*codeItem));
+            session_.Lists().serverMessage_.code = static_cast<int32_t>(itemValue(*codeItem));
         }
     }
-    NotifyState(25);
+    session_.NotifyState(25);
 }
 
-void TKovaServer::ProcessNotice(network::TNVPacket& /*packet*/)
+void KovaServerDispatch::ProcessNotice(network::TNVPacket& /*packet*/)
 {
     postMessage(kPostNotice, 0, 0);
 }
 
-void TKovaServer::ProcessServerResponse(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerResponse(network::TNVPacket& packet)
 {
     auto response = std::make_shared<kova_core::ServerResponse>();
     response->readFrom(packet);
     postObject(kObjectServerResponse, response);
 }
 
-void TKovaServer::ProcessServerFeatures(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerFeatures(network::TNVPacket& packet)
 {
     for (const network::NVItem& item : packet.items()) {
         if (item.id == network::kNVTextFieldId) {
-            serverFeatures.insert(itemText(item));
+            session_.Lists().serverFeatures.insert(itemText(item));
         }
     }
 }
 
-void TKovaServer::ProcessHttpReply(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessHttpReply(network::TNVPacket& packet)
 {
     auto reply = std::make_shared<network::HttpRequestPayload>();
     reply->readFrom(packet);
     DispatchSubscription(packet);
     auto object = std::make_shared<RestPacketObject>();
-    object->server = this;
+    object->server = &session_;
     object->payload = std::move(reply);
     postObject(kObjectHttpReply, object);
 }
 
-void TKovaServer::ApplyPrivacyMaskSettings(network::HttpRequestPayload& message)
+void KovaServerDispatch::ApplyPrivacyMaskSettings(network::HttpRequestPayload& message)
 {
     const uint64_t start = message.readIndex();
     const bool matches = message.nextPathSegment() == "devices";
@@ -794,15 +814,15 @@ void TKovaServer::ApplyPrivacyMaskSettings(network::HttpRequestPayload& message)
         return;
     }
     kova_core::TDeviceSettings* changed = nullptr;
-    devices->lock();
-    if (kova_core::TDeviceSettings* device = devices->findById(static_cast<int32_t>(deviceId))) {
+    session_.Lists().devices->lock();
+    if (kova_core::TDeviceSettings* device = session_.Lists().devices->findById(static_cast<int32_t>(deviceId))) {
         device->savePrivacyMask(message.getBody());
         changed = device;
-        forEachHandler([&](IKovaServerPtrMessageHandler& handler) {
-            handler.handleDeviceSettings(this, static_cast<int>(deviceId), changed);
+        session_.forEachHandler([&](IKovaServerPtrMessageHandler& handler) {
+            handler.handleDeviceSettings(&session_, static_cast<int>(deviceId), changed);
         });
     }
-    devices->unlock();
+    session_.Lists().devices->unlock();
 }
 
 }  // namespace vms_common::kova_core_client

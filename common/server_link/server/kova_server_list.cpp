@@ -1,4 +1,6 @@
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <chrono>
 #include <set>
@@ -12,6 +14,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 
 namespace vms_common::kova_core_client {
 
@@ -111,13 +114,13 @@ std::string TKovaServerList::GetDescriptionById(uint64_t serverId)
 std::string TKovaServerList::GetDeviceNameById(uint64_t serverId, int deviceId)
 {
     TKovaServer* session = FindById(serverId);
-    return session ? session->GetDeviceName(deviceId) : std::string("-");
+    return session ? session->Lists().GetDeviceName(deviceId) : std::string("-");
 }
 
 std::string TKovaServerList::GetIoDeviceNameById(uint64_t serverId, int moduleId)
 {
     TKovaServer* session = FindById(serverId);
-    return session ? session->GetIoDeviceName(moduleId) : std::string("-");
+    return session ? session->Lists().GetIoDeviceName(moduleId) : std::string("-");
 }
 
 std::vector<std::string> TKovaServerList::GetDescriptions()
@@ -135,7 +138,7 @@ void TKovaServerList::GetProfileNames(kova::StringList& names)
     names.lines.clear();
     kova::TReadLocker reader(*lock);
     for (TKovaServer* session : *this) {
-        const std::shared_ptr<kova_core::TProfileList> profiles = session->profiles;
+        const std::shared_ptr<kova_core::TProfileList> profiles = session->Lists().profiles;
         kova::TReadLocker profilesReader(*profiles->lock);
         for (const kova_core::TProfile* profile : *profiles) {
             if (names.indexOf(profile->name()) == -1) {
@@ -165,9 +168,9 @@ TDeviceSettingsList* TKovaServerList::MergeDeviceList(TKovaServer* session)
         }
     }
     if (found) {
-        TDeviceSettingsList& own = *session->devices;
+        TDeviceSettingsList& own = *session->Lists().devices;
         own.lockShared();
-        std::vector<std::unique_ptr<TDeviceSettings>> copies = session->TakeDeviceCopies();
+        std::vector<std::unique_ptr<TDeviceSettings>> copies = session->Lists().TakeDeviceCopies();
         if (!copies.empty()) {
             for (std::unique_ptr<TDeviceSettings>& copy : copies) {
                 mergedDevices_->add(copy.release());
@@ -198,7 +201,7 @@ TDeviceSettingsList* TKovaServerList::GetAllDeviceSettings()
     allDevices_->lock();
     allDevices_->clear();
     for (TKovaServer* session : *this) {
-        TDeviceSettingsList& own = *session->devices;
+        TDeviceSettingsList& own = *session->Lists().devices;
         own.lockShared();
         for (int32_t i = 0; i < own.count(); ++i) {
             allDevices_->add(new TDeviceSettings(*own.get(i)));
@@ -217,8 +220,8 @@ kova_core::AdamIOSettingsList* TKovaServerList::GetAllIoDeviceSettings()
         kova::TWriteLocker writer(*allIoDevices_->lock);
         allIoDevices_->clear();
         for (TKovaServer* session : *this) {
-            kova::TReadLocker moduleReader(*session->ioDevices->lock);
-            for (const kova_core::AdamIOSettings* module : *session->ioDevices->items) {
+            kova::TReadLocker moduleReader(*session->Lists().ioDevices->lock);
+            for (const kova_core::AdamIOSettings* module : *session->Lists().ioDevices->items) {
                 allIoDevices_->items->Add(new kova_core::AdamIOSettings(*module));
             }
         }
@@ -234,7 +237,7 @@ TDeviceSettingsList* TKovaServerList::GetVcaDeviceSettings()
     vcaDevices_->lock();
     vcaDevices_->clear();
     for (TKovaServer* session : *this) {
-        TDeviceSettingsList& own = *session->devices;
+        TDeviceSettingsList& own = *session->Lists().devices;
         own.lockShared();
         for (int32_t i = 0; i < own.count(); ++i) {
             if (own.get(i)->VcaActive->getBool()) {
@@ -252,7 +255,7 @@ TDeviceSettingsList* TKovaServerList::GetVcaDeviceSettings()
 void TKovaServerList::StopAll()
 {
     for (TKovaServer* session : *this) {
-        session->Stop();
+        session->Connection().Stop();
     }
 }
 
@@ -260,7 +263,7 @@ void TKovaServerList::LogoutAll()
 {
     kova::TReadLocker reader(*lock);
     for (TKovaServer* session : *this) {
-        session->LogoutAndClear();
+        session->Connection().LogoutAndClear();
     }
 }
 
@@ -268,7 +271,7 @@ void TKovaServerList::RequestAll()
 {
     kova::TReadLocker reader(*lock);
     for (TKovaServer* session : *this) {
-        session->SendCommand(0x400300CA);
+        session->Commands().SendCommand(0x400300CA);
     }
 }
 

@@ -1,210 +1,153 @@
-// The list replies of a recording-server session: devices, I/O modules, intercoms, profiles and the
-// analytics settings of devices, with the per-record tasks that parse the large ones in parallel.
-#include <algorithm>
-#include <exception>
-#include <future>
-#include <mutex>
-#include <thread>
-#include <utility>
-#include <vector>
+// The lists and records of a recording-server session and their lookups.
+#include "common/server_link/server/kova_server_lists.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
+#include <set>
 
-#include "common/base/ini/ini_file.h"
-#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/link_records/requests/device_settings_target.h"
+#include "common/macros/ftp/ftp_settings.h"
 #include "common/macros/macro/kova_macro.h"
-#include "common/macros/macro/macro_ini.h"
-#include "common/model/analytics/profiles/profile.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/analytics/process/plavik_data.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
+#include "common/model/analytics/statistics/process_statistics.h"
+#include "common/model/calendar/profile_calendar.h"
+#include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/discovery/device_description.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
-#include "common/network/nvpacket/nvpacket.h"
-#include "common/server_link/http/http_request_payload.h"
-#include "common/server_link/server/details/kova_server_items.h"
-#include "common/server_link/server/kova_server.h"
-#include "common/system/asio/asio_thread_pool.h"
-#include "common/system/logger/logger_exception.h"
+#include "common/model/pos/pos_settings.h"
+#include "common/model/server/kova_settings.h"
 
 namespace vms_common::kova_core_client {
 
-using details::itemText;
-using details::itemValue;
-
-namespace {
-
-// Batches of list tasks per hardware thread: enough for threads busy with other sessions to share the
-// work out.
-constexpr std::size_t listsBatchesPerThread = 2;
-// The fewest records of a batch: a large record (a camera's is some 20 KB) is bound by the memory it
-// writes, and spread over many threads at once each one waited on memory and cold caches for longer,
-// so that a list of 1,000 cameras in 30 batches took twice the CPU of the same list on one thread
-// (in 4, half again as much) and no less time.
-constexpr std::size_t listsRecordsPerBatch = 250;
-
-bool listsIsRecordItem(const network::NVItem& item)
+KovaServerLists::KovaServerLists()
+    : settings(std::make_unique<kova_core::TKovaSettings>()), ftpSettings(std::make_unique<kova_core::TFtpSettings>()),
+      devices(std::make_unique<TDeviceSettingsList>(true, true)),
+      ioDevices(std::make_unique<kova_core::AdamIOSettingsList>(true, true)),
+      profiles(std::make_shared<kova_core::TProfileList>(true)), calendar(std::make_unique<kova_core::TCalendar>()),
+      serverImage(std::make_unique<kova_core::TtsDatabaseImage>()),
+      mapImage(std::make_unique<kova_core::TtsDatabaseImage>()),
+      intercoms(std::make_unique<kova_core::IntercomSettingsList>(true, true)),
+      macros(std::make_unique<kova::TSharedSafeTypedList<kova_core::TMacro*>>(true)),
+      matches(std::make_unique<kova::TSharedSafeTypedList<kova_core::TKovaMatch*>>(true)),
+      discoveredDevices(std::make_unique<kova::TSharedSafeTypedList<kova_core::TDeviceDescription*>>(true)),
+      textList(std::make_unique<kova::TSharedSafeTypedList<std::string*>>(true)),
+      posSettings(std::make_unique<pos::TPOSSettings>())
 {
-    return item.id == network::kNVTextFieldId || item.id == 0x40110014;
+    databaseOptions_.host = "127.0.0.1";
+    databaseOptions_.port = 5432;
 }
 
-}  // namespace
+KovaServerLists::~KovaServerLists() = default;
 
-// On the executor the tasks go in batches of neighbours, a few batches per hardware thread: with a post, a
-// wake-up and a future per task, the hand-over of a small record cost more than parsing it.
-template <typename Result>
-std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::function<Result()>>& bodies, const char* what)
+std::string KovaServerLists::GetDeviceName(int deviceId) const
 {
-    TaskPoster poster;
-    std::shared_ptr<core::AsioThreadPool> pool;
-    {
-        std::lock_guard<std::mutex> lock(taskMutex_);
-        poster = taskPoster_;
-        pool = taskExecutor_;
-    }
-    const std::size_t count = bodies.size();
-    // A poster is handed each task on its own and runs them as it sees fit; here they run one batch.
-    std::size_t batchCount = poster && !pool ? count : std::min<std::size_t>(count, 1);
-    if (pool) {
-        const std::size_t hardware = std::max(1U, std::thread::hardware_concurrency());
-        batchCount = std::max<std::size_t>(1, std::min(count / listsRecordsPerBatch, listsBatchesPerThread * hardware));
-    }
-    std::vector<std::future<std::vector<Result>>> futures;
-    futures.reserve(batchCount);
-    for (std::size_t batch = 0; batch < batchCount; ++batch) {
-        const std::size_t first = batch * count / batchCount;
-        const std::size_t last = (batch + 1) * count / batchCount;
-        // Every task of the batch runs, also after one failed, as each did on its own; the first failure
-        // is the batch's.
-        auto task = std::make_shared<std::packaged_task<std::vector<Result>()>>([&bodies, first, last] {
-            std::vector<Result> results;
-            results.reserve(last - first);
-            std::exception_ptr failure;
-            for (std::size_t i = first; i < last; ++i) {
-                try {
-                    results.push_back(bodies[i]());
-                } catch (...) {
-                    if (!failure) {
-                        failure = std::current_exception();
-                    }
-                }
-            }
-            if (failure) {
-                std::rethrow_exception(failure);
-            }
-            return results;
-        });
-        futures.push_back(task->get_future());
-        if (pool && batch + 1 == batchCount) {
-            // The last batch runs here: this thread would only wait for it, and a list of one batch
-            // then needs no other thread.
-            (*task)();
-        } else if (pool) {
-            boost::asio::post(pool->ioContext(), [task] { (*task)(); });
-        } else if (poster) {
-            poster([task] { (*task)(); });
-        } else {
-            (*task)();
-        }
-    }
-    // Every task has ended before any result is taken, so that no task still reads the reply (or the
-    // bodies) when a failure ends the step.
-    for (std::future<std::vector<Result>>& future : futures) {
-        future.wait();
-    }
-    std::vector<Result> results;
-    results.reserve(count);
-    try {
-        for (std::future<std::vector<Result>>& future : futures) {
-            for (auto&& result : future.get()) {
-                results.push_back(std::move(result));
-            }
-        }
-    } catch (const std::exception&) {
-        vms_common::logger::logCaughtException(what, vms_common::logger::ExceptionLogLevel::Critical);
-        return std::nullopt;
-    }
-    return results;
-}
-
-void TKovaServer::ProcessDeviceList(network::TNVPacket& packet)
-{
-    // Each record with its copy for the merged list of all servers: made on the tasks' threads beside the
-    // record, the UI thread that merges the lists takes them instead of copying thousands of records.
-    using ListsReceivedDevice =
-        std::pair<std::unique_ptr<kova_core::TDeviceSettings>, std::unique_ptr<kova_core::TDeviceSettings>>;
-    std::vector<std::function<ListsReceivedDevice()>> bodies;
-    for (const network::NVItem& item : packet.items()) {
-        if (!listsIsRecordItem(item)) {
-            continue;
-        }
-        bodies.emplace_back([this, text = itemText(item)]() {
-            auto device = std::make_unique<kova_core::TDeviceSettings>();
-            device->fromIniText(text);
-            device->serverId = serverId.load();
-            device->setAllModified(false);
-            auto copy = std::make_unique<kova_core::TDeviceSettings>(*device);
-            return ListsReceivedDevice(std::move(device), std::move(copy));
-        });
-    }
-    std::optional<std::vector<ListsReceivedDevice>> received = runTasks(bodies, "ProcessDeviceList");
-    if (!received) {
-        return;
-    }
-    std::vector<kova_core::TDeviceSettings*> records;
-    records.reserve(received->size());
-    for (const ListsReceivedDevice& entry : *received) {
-        const std::unique_ptr<kova_core::TDeviceSettings>& device = entry.first;
-        records.push_back(device.get());
-        const int32_t deviceId = device->id->getInteger();
-        network::HttpRequestPayload request;
-        request.method = network::HttpMessage::Get;
-        request.setPathSegments("server", "devices", std::to_string(deviceId), "privacymask", "object", "settings");
-        SendHttpRequest(request);
-    }
-    bool changed = false;
-    devices->lock();
-    if (versionOk.load()) {
-        bool equal = devices->count() == static_cast<int32_t>(received->size());
-        for (int32_t i = 0; equal && i < devices->count(); ++i) {
-            equal = devices->get(i)->isEqual(*(*received)[static_cast<size_t>(i)].first);
-        }
-        if (!equal) {
-            devices->clear();
-            std::vector<std::unique_ptr<kova_core::TDeviceSettings>> copies;
-            copies.reserve(received->size());
-            for (ListsReceivedDevice& entry : *received) {
-                devices->add(entry.first.release());
-                copies.push_back(std::move(entry.second));
-            }
-            const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
-            deviceCopies_ = std::move(copies);
-            deviceCopiesWriteCount_ = devices->writeCount();
-            changed = true;
-        }
-    }
-    devices->unlock();
-    // The handlers hear of the records once the list holds them: a viewer that reads its device's
-    // settings from the list after a handler passed it by reads the new ones. The list's records stay
-    // while it is read under the shared lock.
+    std::string name;
     devices->lockShared();
-    for (kova_core::TDeviceSettings* device : records) {
-        const int32_t deviceId = device->id->getInteger();
-        forEachHandler(
-            [&](IKovaServerPtrMessageHandler& handler) { handler.handleDeviceSettings(this, deviceId, device); });
+    for (int32_t i = 0; i < devices->count(); ++i) {
+        const kova_core::TDeviceSettings* device = devices->get(i);
+        if (device->id->getInteger() == deviceId) {
+            name = device->getDisplayName();
+            break;
+        }
     }
     devices->unlockShared();
-    if (changed) {
-        NotifyState(0);
-    }
-    SendHttpGet("status/devices");
-    DispatchSubscription(packet);
+    return name;
 }
 
-std::vector<std::unique_ptr<kova_core::TDeviceSettings>> TKovaServer::TakeDeviceCopies()
+std::string KovaServerLists::GetIoDeviceName(int moduleId) const
+{
+    kova::TReadLocker reader(*ioDevices->lock);
+    return ioDevices->deviceNameById(moduleId);
+}
+
+bool KovaServerLists::HasDevice(int deviceId) const
+{
+    devices->lockShared();
+    const bool found = devices->findById(deviceId) != nullptr;
+    devices->unlockShared();
+    return found;
+}
+
+uint32_t KovaServerLists::GetCameraBrand(int deviceId) const
+{
+    uint32_t brand = 0;
+    devices->lockShared();
+    for (int32_t i = 0; i < devices->count(); ++i) {
+        const kova_core::TDeviceSettings* device = devices->get(i);
+        if (device->id->getInteger() == deviceId) {
+            brand = static_cast<uint32_t>(kova_core::getCameraBrandId(device->CameraType->getText()));
+        }
+    }
+    devices->unlockShared();
+    return brand;
+}
+
+void KovaServerLists::ApplyDeviceSettings(int deviceId, IDeviceSettingsTarget& viewer) const
+{
+    devices->lockShared();
+    viewer.applyDeviceSettings(devices->findById(deviceId));
+    devices->unlockShared();
+    kova::TReadLocker reader(*profiles->lock);
+    if (kova_core::TProfile* profile = profiles->findProfile(profiles->activeProfileId())) {
+        if (kova_core::TProcessSettings* processSettings = profile->findSettings(static_cast<uint32_t>(deviceId))) {
+            viewer.applyProcessSettings(processSettings);
+        }
+    }
+}
+
+int KovaServerLists::GetIoDeviceCount() const
+{
+    kova::TReadLocker reader(*ioDevices->lock);
+    return ioDevices->items->Count();
+}
+
+int KovaServerLists::GetIntercomCount() const
+{
+    kova::TReadLocker reader(*intercoms->lock);
+    return intercoms->items->Count();
+}
+
+bool KovaServerLists::HasMivelDevice() const
+{
+    bool found = false;
+    devices->lockShared();
+    for (int32_t i = 0; i < devices->count() && !found; ++i) {
+        found = devices->get(i)->MivelActive->getBool();
+    }
+    devices->unlockShared();
+    return found;
+}
+
+int KovaServerLists::GetCameraCount() const
+{
+    std::set<std::string> addresses;
+    devices->lockShared();
+    for (int32_t i = 0; i < devices->count(); ++i) {
+        addresses.insert(devices->get(i)->CameraAddress->getText());
+    }
+    devices->unlockShared();
+    return static_cast<int>(addresses.size());
+}
+
+void KovaServerLists::DropOldestDeviceImage(int deviceId)
+{
+    devices->lockShared();
+    if (kova_core::TDeviceSettings* device = devices->findById(deviceId)) {
+        kova::TWriteLocker deviceWriter(*device->lock);
+        kova::TWriteLocker imagesWriter(*device->images->lock);
+        if (device->images->Count() > 0) {
+            device->images->Delete(0);
+        }
+    }
+    devices->unlockShared();
+}
+
+std::vector<std::unique_ptr<kova_core::TDeviceSettings>> KovaServerLists::TakeDeviceCopies()
 {
     const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
     std::vector<std::unique_ptr<kova_core::TDeviceSettings>> taken = std::move(deviceCopies_);
@@ -216,283 +159,83 @@ std::vector<std::unique_ptr<kova_core::TDeviceSettings>> TKovaServer::TakeDevice
     return taken;
 }
 
-void TKovaServer::ProcessIoDeviceList(network::TNVPacket& packet)
+std::optional<std::pair<kova::TDateTime, kova::TDateTime>> KovaServerLists::GetRecordingRange() const
 {
-    if (packet.items().empty()) {
-        return;
+    std::lock_guard<std::mutex> lock(rangeMutex_);
+    if (!recordingRangeValid_) {
+        return std::nullopt;
     }
-    {
-        kova::TWriteLocker writer(*ioDevices->lock);
-        ioDevices->clear();
-        int32_t moduleId = 0;
-        std::string deviceName;
-        std::string deviceType;
-        std::string ipAddress;
-        std::string locationName;
-        std::string settingsText;
-        bool settingsSeen = false;
-        for (const network::NVItem& item : packet.items()) {
-            switch (item.id) {
-            case 0x00110003:
-                moduleId = static_cast<int32_t>(itemValue(item));
-                break;
-            case 0x40010001:
-                deviceName = itemText(item);
-                break;
-            case 0x40010005:
-                deviceType = itemText(item);
-                break;
-            case 0x40010006:
-                ipAddress = itemText(item);
-                break;
-            case 0x40010036:
-                locationName = itemText(item);
-                break;
-            case 0x4011000E:
-                settingsText = itemText(item);
-                settingsSeen = true;
-                break;
-            case 0x40010043: {
-                auto module = std::make_unique<kova_core::AdamIOSettings>();
-                if (settingsSeen) {
-                    module->fromIniText(settingsText);
-                    module->setServerId(serverId.load());
-                } else {
-                    uint8_t polling = 1;
-                    details::itemFirstByte(item, polling);
-                    module->setId(moduleId);
-                    module->setServerId(serverId.load());
-                    module->setDeviceName(deviceName);
-                    module->setLocationName(locationName);
-                    module->setIpAddress(ipAddress);
-                    module->setDeviceType(deviceType);
-                    module->setPollingActive(polling != 0);
-                }
-                ioDevices->items->Add(module.release());
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-    NotifyState(1);
+    return std::make_pair(recordingRangeFirst_, recordingRangeLast_);
 }
 
-void TKovaServer::ProcessIntercomList(network::TNVPacket& packet)
+std::optional<kova_server::DeviceRange> KovaServerLists::GetDeviceRecordingRange(int deviceId) const
 {
-    {
-        kova::TWriteLocker writer(*intercoms->lock);
-        intercoms->clear();
-        for (const network::NVItem& item : packet.items()) {
-            if (listsIsRecordItem(item)) {
-                auto station = std::make_unique<kova_core::IntercomSettings>();
-                station->fromIniText(itemText(item));
-                intercoms->items->Add(station.release());
-            }
-        }
+    std::lock_guard<std::mutex> lock(rangeMutex_);
+    const auto found = deviceRanges_.find(deviceId);
+    if (found == deviceRanges_.end()) {
+        return std::nullopt;
     }
-    NotifyState(21);
+    return found->second;
 }
 
-void TKovaServer::ProcessProfileList(network::TNVPacket& packet)
+database::config::Options KovaServerLists::GetDatabaseOptions() const
 {
-    if (packet.items().empty()) {
-        return;
-    }
-    {
-        kova::TWriteLocker writer(*profiles->lock);
-        profiles->Clear();
-        int32_t profileId = 0;
-        bool active = false;
-        int32_t color = 0;
-        int32_t channels = 0;
-        std::string profileText;
-        bool textSeen = false;
-        for (const network::NVItem& item : packet.items()) {
-            uint8_t flag = 0;
-            switch (item.id) {
-            case 0x40010009:
-                profileId = static_cast<int32_t>(itemValue(item));
-                break;
-            case 0x4001000B:
-                if (details::itemFirstByte(item, flag)) {
-                    active = flag != 0;
-                }
-                break;
-            case 0x4001000D:
-                color = static_cast<int32_t>(itemValue(item));
-                break;
-            case 0x400102C3:
-                channels = static_cast<int32_t>(itemValue(item));
-                break;
-            case 0x40110014:
-                profileText = itemText(item);
-                textSeen = true;
-                break;
-            case 0x4001000A: {
-                const std::string name = itemText(item);
-                if (textSeen) {
-                    auto profile = std::make_unique<kova_core::TProfile>(std::string());
-                    profile->fromText(profileText);
-                    if (profile->isActive()) {
-                        profiles->setActiveProfileId(profile->id());
-                    }
-                    profiles->Add(profile.release());
-                } else if (!name.empty()) {
-                    auto profile = std::make_unique<kova_core::TProfile>(std::string());
-                    profile->setName(name);
-                    profile->setId(profileId);
-                    profile->setColor(color);
-                    profile->setReportedChannelCount(channels);
-                    profile->setActive(active);
-                    if (active) {
-                        profiles->setActiveProfileId(profileId);
-                    }
-                    profiles->Add(profile.release());
-                }
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-    NotifyState(2);
+    std::lock_guard<std::mutex> lock(databaseMutex_);
+    return databaseOptions_;
 }
 
-void TKovaServer::fileProcessSettings(kova_core::TProcessSettings& record, bool moveActiveProfile)
+bool KovaServerLists::GetDatabaseStatus() const
 {
-    const auto deviceId = static_cast<int32_t>(record.processId());
-    {
-        kova::TWriteLocker writer(*profiles->lock);
-        const auto profileId = static_cast<int32_t>(record.profileId());
-        if (moveActiveProfile) {
-            profiles->setActiveProfileId(profileId);
-        }
-        if (kova_core::TProfile* profile = profiles->findProfile(profileId)) {
-            if (kova_core::TProcessSettings* existing = profile->findSettings(record.processId())) {
-                existing->assign(record);
-            } else {
-                profile->addSettings(record);
-            }
-        }
-    }
-    forEachHandler(
-        [&](IKovaServerPtrMessageHandler& handler) { handler.handleProcessSettings(this, deviceId, &record); });
+    std::lock_guard<std::mutex> lock(databaseMutex_);
+    return databaseStatus_.connected;
 }
 
-namespace {
-
-// A process-settings record taken from the session's pool and given back when the holder goes.
-class PooledProcessSettings {
-public:
-    PooledProcessSettings(std::mutex& mutex, std::vector<std::unique_ptr<kova_core::TProcessSettings>>& pool)
-        : mutex_(mutex), pool_(pool)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (pool_.empty()) {
-            record_ = std::make_unique<kova_core::TProcessSettings>();
-        } else {
-            record_ = std::move(pool_.back());
-            pool_.pop_back();
-        }
-    }
-    ~PooledProcessSettings()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pool_.push_back(std::move(record_));
-    }
-    PooledProcessSettings(const PooledProcessSettings&) = delete;
-    PooledProcessSettings& operator=(const PooledProcessSettings&) = delete;
-
-    kova_core::TProcessSettings& operator*() { return *record_; }
-
-private:
-    std::mutex& mutex_;
-    std::vector<std::unique_ptr<kova_core::TProcessSettings>>& pool_;
-    std::unique_ptr<kova_core::TProcessSettings> record_;
-};
-
-}  // namespace
-
-void TKovaServer::ProcessProcessSettings(network::TNVPacket& packet)
+database::config::Notification KovaServerLists::GetDatabaseNotification() const
 {
-    PooledProcessSettings record(processSettingsPoolMutex_, processSettingsPool_);
-    for (const network::NVItem& item : packet.items()) {
-        if (item.id == network::kNVTextFieldId) {
-            (*record).fromText(itemText(item));
-        } else if (item.id == 0x40110001) {
-            (*record).setProfileId(itemValue(item));
-        } else if (item.id == 0x00110003) {
-            const uint32_t deviceId = itemValue(item);
-            (*record).setProcessId(deviceId);
-            (*record).setCameraType(GetCameraBrand(static_cast<int>(deviceId)));
-        }
-    }
-    fileProcessSettings(*record, true);
+    std::lock_guard<std::mutex> lock(databaseMutex_);
+    return databaseNotification_;
 }
 
-void TKovaServer::ProcessProcessSettingsCombined(network::TNVPacket& packet)
+std::string KovaServerLists::GetSystemStatusText() const
 {
-    std::vector<std::function<bool()>> bodies;
-    int64_t deviceId = -1;
-    int64_t profileId = -1;
-    std::string text;
-    for (const network::NVItem& item : packet.items()) {
-        if (item.id == network::kNVTextFieldId) {
-            text = itemText(item);
-        } else if (item.id == 0x40110001) {
-            profileId = itemValue(item);
-        } else if (item.id == 0x00110003) {
-            deviceId = itemValue(item);
-        }
-        if (deviceId != -1 && profileId != -1 && !text.empty()) {
-            bodies.emplace_back([this, deviceId, profileId, groupText = std::move(text)]() {
-                PooledProcessSettings record(processSettingsPoolMutex_, processSettingsPool_);
-                (*record).setProcessId(static_cast<uint32_t>(deviceId));
-                (*record).setCameraType(GetCameraBrand(static_cast<int>(deviceId)));
-                (*record).fromText(groupText);
-                (*record).setProfileId(static_cast<uint32_t>(profileId));
-                fileProcessSettings(*record, false);
-                return true;
-            });
-            deviceId = -1;
-            profileId = -1;
-            text.clear();
-        }
-    }
-    runTasks(bodies, "ProcessProcessSettingsCombined");
+    std::lock_guard<std::mutex> lock(systemStatusMutex_);
+    return systemStatus_;
 }
 
-// Each macro is parsed on the executor; the list is replaced in item order once all have finished.
-void TKovaServer::ProcessMacroList(network::TNVPacket& packet)
+std::string KovaServerLists::GetClientConnectionsText() const
 {
-    std::vector<std::function<std::unique_ptr<kova_core::TMacro>()>> bodies;
-    for (const network::NVItem& item : packet.items()) {
-        if (item.id != 0x40110014) {
-            continue;
-        }
-        bodies.emplace_back([text = itemText(item)]() {
-            kova::TIniFile ini(nullptr, false);
-            ini.setText(text);
-            auto macro = std::make_unique<kova_core::TMacro>();
-            kova_core::loadMacro(ini, *macro);
-            return macro;
-        });
-    }
-    std::optional<std::vector<std::unique_ptr<kova_core::TMacro>>> received = runTasks(bodies, "ProcessMacroList");
-    if (!received) {
-        return;
-    }
-    {
-        kova::TWriteLocker writer(*macros->lock);
-        macros->Clear();
-        for (std::unique_ptr<kova_core::TMacro>& macro : *received) {
-            macros->Add(macro.release());
-        }
-    }
-    NotifyState(3);
+    std::lock_guard<std::mutex> lock(textMutex_);
+    return clientConnectionsText_;
+}
+
+kova_server::ServerMessage KovaServerLists::GetServerMessage() const
+{
+    std::lock_guard<std::mutex> lock(textMutex_);
+    return serverMessage_;
+}
+
+std::string KovaServerLists::GetLastErrorText() const
+{
+    std::lock_guard<std::mutex> lock(textMutex_);
+    return lastErrorText_;
+}
+
+std::string KovaServerLists::GetServerVersion() const
+{
+    std::lock_guard<std::mutex> lock(textMutex_);
+    return serverVersion_;
+}
+
+std::string KovaServerLists::GetGreetingId() const
+{
+    std::lock_guard<std::mutex> lock(textMutex_);
+    return greetingId_;
+}
+
+kova::StringList KovaServerLists::GetTextItems() const
+{
+    std::lock_guard<std::mutex> lock(textMutex_);
+    return textItems_;
 }
 
 }  // namespace vms_common::kova_core_client

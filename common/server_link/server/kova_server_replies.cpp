@@ -24,6 +24,9 @@
 #include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_dispatch.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
 
@@ -121,7 +124,7 @@ std::string repliesPlainText(const std::string& text, const char* operation)
 
 // ---- macros and matches
 
-void TKovaServer::ProcessMacro(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessMacro(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
     if (items.size() < 2) {
@@ -130,8 +133,8 @@ void TKovaServer::ProcessMacro(network::TNVPacket& packet)
     const int32_t id = repliesInt(items[0]);
     bool found = false;
     {
-        kova::TWriteLocker writer(*macros->lock);
-        for (kova_core::TMacro* macro : *macros) {
+        kova::TWriteLocker writer(*session_.Lists().macros->lock);
+        for (kova_core::TMacro* macro : *session_.Lists().macros) {
             if (macro != nullptr && macro->id == id) {
                 kova::TIniFile ini(nullptr, false);
                 ini.setText(itemText(items[1]));
@@ -142,42 +145,42 @@ void TKovaServer::ProcessMacro(network::TNVPacket& packet)
         }
     }
     if (found) {
-        postMessage(6, repliesSessionValue(this), static_cast<uint64_t>(static_cast<int64_t>(id)));
+        postMessage(6, repliesSessionValue(&session_), static_cast<uint64_t>(static_cast<int64_t>(id)));
     }
 }
 
-void TKovaServer::ProcessMatchList(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessMatchList(network::TNVPacket& packet)
 {
     std::vector<std::unique_ptr<kova_core::TPlavikMatch>> received = kova_core::readPlavikMatches(packet);
     {
-        kova::TWriteLocker writer(*matches->lock);
-        matches->Clear();
+        kova::TWriteLocker writer(*session_.Lists().matches->lock);
+        session_.Lists().matches->Clear();
         for (std::unique_ptr<kova_core::TPlavikMatch>& match : received) {
-            matches->Add(match.release());
+            session_.Lists().matches->Add(match.release());
         }
     }
-    NotifyState(10);
+    session_.NotifyState(10);
 }
 
-void TKovaServer::ProcessNewMatch(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessNewMatch(network::TNVPacket& packet)
 {
     std::vector<std::unique_ptr<kova_core::TPlavikMatch>> received = kova_core::readPlavikMatches(packet);
     if (received.empty()) {
         return;
     }
     {
-        kova::TWriteLocker writer(*matches->lock);
-        matches->Insert(0, received.back().release());
-        while (matches->Count() > repliesMatchCap) {
-            matches->DeleteLast();
+        kova::TWriteLocker writer(*session_.Lists().matches->lock);
+        session_.Lists().matches->Insert(0, received.back().release());
+        while (session_.Lists().matches->Count() > repliesMatchCap) {
+            session_.Lists().matches->DeleteLast();
         }
     }
-    NotifyState(10);
+    session_.NotifyState(10);
 }
 
 // ---- stored images
 
-void TKovaServer::ProcessDatabaseImage(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDatabaseImage(network::TNVPacket& packet)
 {
     std::unique_ptr<kova_core::TDatabaseImage> image;
     int32_t deviceId = 0;
@@ -188,7 +191,7 @@ void TKovaServer::ProcessDatabaseImage(network::TNVPacket& packet)
     bool flagA = false;
     bool flagB = false;
 
-    devices->lock();
+    session_.Lists().devices->lock();
     for (const network::NVItem& item : packet.items()) {
         switch (item.id) {
         case 0x40010029:
@@ -222,11 +225,11 @@ void TKovaServer::ProcessDatabaseImage(network::TNVPacket& packet)
             break;
         }
     }
-    kova_core::TDeviceSettings* device = devices->findById(deviceId);
+    kova_core::TDeviceSettings* device = session_.Lists().devices->findById(deviceId);
     if (!image || !image->hasData()) {
-        devices->unlock();
+        session_.Lists().devices->unlock();
         if (device != nullptr) {
-            postMessage(31, repliesSessionValue(this), static_cast<uint64_t>(static_cast<int64_t>(deviceId)));
+            postMessage(31, repliesSessionValue(&session_), static_cast<uint64_t>(static_cast<int64_t>(deviceId)));
         }
         return;
     }
@@ -240,15 +243,15 @@ void TKovaServer::ProcessDatabaseImage(network::TNVPacket& packet)
     if (device != nullptr && device->CameraUid != nullptr) {
         image->cameraUid = device->CameraUid->getText();
     }
-    const uint64_t server = serverId.load();
-    if (onDatabaseImage) {
-        onDatabaseImage(server, *image);
+    const uint64_t server = session_.serverId.load();
+    if (session_.Callbacks().onDatabaseImage) {
+        session_.Callbacks().onDatabaseImage(server, *image);
     }
-    if (onDeviceImage) {
-        onDeviceImage(server, *image);
+    if (session_.Callbacks().onDeviceImage) {
+        session_.Callbacks().onDeviceImage(server, *image);
     }
     if (device == nullptr) {
-        devices->unlock();
+        session_.Lists().devices->unlock();
         return;
     }
     {
@@ -263,13 +266,13 @@ void TKovaServer::ProcessDatabaseImage(network::TNVPacket& packet)
         }
         list.Add(image.release());
     }
-    devices->unlock();
-    postMessage(31, repliesSessionValue(this), static_cast<uint64_t>(static_cast<int64_t>(deviceId)));
+    session_.Lists().devices->unlock();
+    postMessage(31, repliesSessionValue(&session_), static_cast<uint64_t>(static_cast<int64_t>(deviceId)));
 }
 
 // ---- discovered devices, statistics, texts, POS connections
 
-void TKovaServer::ProcessDiscoveredDevices(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDiscoveredDevices(network::TNVPacket& packet)
 {
     std::string type;
     std::string address;
@@ -280,8 +283,8 @@ void TKovaServer::ProcessDiscoveredDevices(network::TNVPacket& packet)
     std::string brand;
     int32_t kind = 0;
     {
-        kova::TWriteLocker writer(*discoveredDevices->lock);
-        discoveredDevices->Clear();
+        kova::TWriteLocker writer(*session_.Lists().discoveredDevices->lock);
+        session_.Lists().discoveredDevices->Clear();
         for (const network::NVItem& item : packet.items()) {
             switch (item.id) {
             case 0x40010005:
@@ -316,7 +319,7 @@ void TKovaServer::ProcessDiscoveredDevices(network::TNVPacket& packet)
                     description->version = version;
                     description->deviceBrand = brand;
                     description->addChildrenFromText(repliesPlainText(itemText(item), "ProcessDiscoveredDevices"));
-                    discoveredDevices->Add(description.release());
+                    session_.Lists().discoveredDevices->Add(description.release());
                 }
                 break;
             default:
@@ -324,26 +327,27 @@ void TKovaServer::ProcessDiscoveredDevices(network::TNVPacket& packet)
             }
         }
     }
-    NotifyState(12);
+    session_.NotifyState(12);
 }
 
-void TKovaServer::ProcessProcessStatistics(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessProcessStatistics(network::TNVPacket& packet)
 {
     {
-        std::lock_guard<std::mutex> lock(processStatisticsMutex);
-        for (kova_core::TProcessStatistics* record : processStatistics) {
-            processStatisticsFree_.push_back(record);
+        std::lock_guard<std::mutex> lock(session_.Lists().processStatisticsMutex);
+        for (kova_core::TProcessStatistics* record : session_.Lists().processStatistics) {
+            session_.Lists().processStatisticsFree_.push_back(record);
         }
-        processStatistics.clear();
+        session_.Lists().processStatistics.clear();
         kova_core::TProcessStatistics* record = nullptr;
         for (const network::NVItem& item : packet.items()) {
             if (item.id == network::kNVTextFieldId) {
-                if (processStatisticsFree_.empty()) {
-                    processStatisticsPool.push_back(std::make_unique<kova_core::TProcessStatistics>());
-                    processStatisticsFree_.push_back(processStatisticsPool.back().get());
+                if (session_.Lists().processStatisticsFree_.empty()) {
+                    session_.Lists().processStatisticsPool.push_back(std::make_unique<kova_core::TProcessStatistics>());
+                    session_.Lists().processStatisticsFree_.push_back(
+                        session_.Lists().processStatisticsPool.back().get());
                 }
-                record = processStatisticsFree_.back();
-                processStatisticsFree_.pop_back();
+                record = session_.Lists().processStatisticsFree_.back();
+                session_.Lists().processStatisticsFree_.pop_back();
                 *record = kova_core::TProcessStatistics();
                 record->name = itemText(item);
                 continue;
@@ -376,54 +380,54 @@ void TKovaServer::ProcessProcessStatistics(network::TNVPacket& packet)
                 record->keyTotals[6] = repliesWide(item);
             } else if (id == 0x4001022F) {
                 record->keyTotals[7] = repliesWide(item);
-                processStatistics.push_back(record);
+                session_.Lists().processStatistics.push_back(record);
                 record = nullptr;
             }
         }
         if (record != nullptr) {
-            processStatisticsFree_.push_back(record);  // an unfinished record goes back
+            session_.Lists().processStatisticsFree_.push_back(record);  // an unfinished record goes back
         }
     }
-    NotifyState(8);
+    session_.NotifyState(8);
 }
 
-void TKovaServer::ProcessTextList(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessTextList(network::TNVPacket& packet)
 {
     {
-        kova::TWriteLocker writer(*textList->lock);
-        textList->Clear();
+        kova::TWriteLocker writer(*session_.Lists().textList->lock);
+        session_.Lists().textList->Clear();
         for (const network::NVItem& item : packet.items()) {
             if (item.id == 0x40110014) {
-                textList->Add(new std::string(repliesPlainText(itemText(item), "ProcessTextList")));
+                session_.Lists().textList->Add(new std::string(repliesPlainText(itemText(item), "ProcessTextList")));
             }
         }
     }
-    NotifyState(7);
+    session_.NotifyState(7);
 }
 
-void TKovaServer::ProcessPosSettings(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessPosSettings(network::TNVPacket& packet)
 {
     if (packet.items().empty()) {
         return;
     }
     const std::string text = itemText(packet.items()[0]);
     bool read = false;
-    posSettings->lockWrite();
+    session_.Lists().posSettings->lockWrite();
     try {
-        read = pos::readPosSettingsText(*posSettings, text);
+        read = pos::readPosSettingsText(*session_.Lists().posSettings, text);
     } catch (...) {
-        posSettings->unlockWrite();
+        session_.Lists().posSettings->unlockWrite();
         throw;
     }
-    posSettings->unlockWrite();
+    session_.Lists().posSettings->unlockWrite();
     if (read) {
-        postMessage(35, repliesSessionValue(this), 0);
+        postMessage(35, repliesSessionValue(&session_), 0);
     }
 }
 
 // ---- recording ranges per device
 
-void TKovaServer::ProcessDeviceRange(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDeviceRange(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
     if (items.size() < 2) {
@@ -433,8 +437,8 @@ void TKovaServer::ProcessDeviceRange(network::TNVPacket& packet)
     const double first = items[1].id == 0x40010002 ? repliesDouble(items[1]) : 0.0;
     const double last = items.size() > 2 && items[2].id == 0x40010002 ? repliesDouble(items[2]) : 0.0;
     {
-        std::lock_guard<std::mutex> lock(rangeMutex_);
-        DeviceRange& range = deviceRanges_[deviceId];
+        std::lock_guard<std::mutex> lock(session_.Lists().rangeMutex_);
+        kova_server::DeviceRange& range = session_.Lists().deviceRanges_[deviceId];
         range.first = kova::TDateTime(first);
         range.last = kova::TDateTime(last);
         const uint32_t valueIds[3] = {0x400102CD, 0x400102CE, 0x400102CF};
@@ -444,15 +448,15 @@ void TKovaServer::ProcessDeviceRange(network::TNVPacket& packet)
             }
         }
     }
-    NotifyState(24);
+    session_.NotifyState(24);
 }
 
-void TKovaServer::ProcessDeviceRanges(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDeviceRanges(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
     const uint32_t ids[6] = {0x40110151, 0x40010002, 0x40010002, 0x400102CD, 0x400102CE, 0x400102CF};
     {
-        std::lock_guard<std::mutex> lock(rangeMutex_);
+        std::lock_guard<std::mutex> lock(session_.Lists().rangeMutex_);
         for (size_t group = 0; group < items.size(); group += 6) {
             const network::NVItem* field[6] = {};
             for (size_t index = 0; index < 6 && group + index < items.size(); ++index) {
@@ -461,7 +465,7 @@ void TKovaServer::ProcessDeviceRanges(network::TNVPacket& packet)
                 }
             }
             const int32_t deviceId = field[0] != nullptr ? repliesInt(*field[0]) : 0;
-            DeviceRange& range = deviceRanges_[deviceId];
+            kova_server::DeviceRange& range = session_.Lists().deviceRanges_[deviceId];
             range.first = kova::TDateTime(field[1] != nullptr ? repliesDouble(*field[1]) : 0.0);
             range.last = kova::TDateTime(field[2] != nullptr ? repliesDouble(*field[2]) : 0.0);
             for (size_t index = 0; index < 3; ++index) {
@@ -469,14 +473,14 @@ void TKovaServer::ProcessDeviceRanges(network::TNVPacket& packet)
             }
         }
     }
-    NotifyState(24);
+    session_.NotifyState(24);
 }
 
 // ---- answers handed straight to their callbacks
 
-void TKovaServer::ProcessDataBlocks(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDataBlocks(network::TNVPacket& packet)
 {
-    if (!onDataBlocks) {
+    if (!session_.Callbacks().onDataBlocks) {
         return;
     }
     const std::vector<network::NVItem>& items = packet.items();
@@ -487,19 +491,19 @@ void TKovaServer::ProcessDataBlocks(network::TNVPacket& packet)
         countItem != nullptr
             ? repliesBoundedCount(static_cast<uint32_t>(std::max(0, repliesInt(*countItem))), items.size())
             : 0;
-    std::vector<DataBlock> blocks(count);
+    std::vector<kova_server::DataBlock> blocks(count);
     for (uint32_t k = 0; k < count; ++k) {
         const network::NVItem* block = repliesItemFrom(items, k + 2, 0x40110008);
         if (block != nullptr && block->data != nullptr && block->size > 0) {
             std::memcpy(blocks[k].data(), block->data, std::min<size_t>(static_cast<size_t>(block->size), 96));
         }
     }
-    onDataBlocks(serverId.load(), deviceId, blocks);
+    session_.Callbacks().onDataBlocks(session_.serverId.load(), deviceId, blocks);
 }
 
-void TKovaServer::ProcessDateTimeRanges(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDateTimeRanges(network::TNVPacket& packet)
 {
-    if (!onDateTimeRanges) {
+    if (!session_.Callbacks().onDateTimeRanges) {
         return;
     }
     const std::vector<network::NVItem>& items = packet.items();
@@ -510,7 +514,7 @@ void TKovaServer::ProcessDateTimeRanges(network::TNVPacket& packet)
         countItem != nullptr
             ? repliesBoundedCount(static_cast<uint32_t>(std::max(0, repliesInt(*countItem))), items.size())
             : 0;
-    std::vector<DateTimeRange> ranges;
+    std::vector<kova_server::DateTimeRange> ranges;
     ranges.reserve(count);
     for (uint32_t k = 0; k < count; ++k) {
         const network::NVItem* start = repliesItemFrom(items, 2 * static_cast<size_t>(k) + 2, 0x40110004);
@@ -518,27 +522,27 @@ void TKovaServer::ProcessDateTimeRanges(network::TNVPacket& packet)
         ranges.emplace_back(kova::TDateTime(start != nullptr ? repliesDouble(*start) : 0.0),
                             kova::TDateTime(end != nullptr ? repliesDouble(*end) : 0.0));
     }
-    onDateTimeRanges(serverId.load(), ranges, id);
+    session_.Callbacks().onDateTimeRanges(session_.serverId.load(), ranges, id);
 }
 
-void TKovaServer::ProcessBinaryInfo(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessBinaryInfo(network::TNVPacket& packet)
 {
     const network::NVItem* valueItem = firstItemOf(packet, 0x40110005);
     const int32_t value = valueItem != nullptr ? repliesInt(*valueItem) : 0;
     if (packet.commandId() == 0x400102D1) {
-        if (onBinaryInfo) {
-            onBinaryInfo(value, nullptr);
+        if (session_.Callbacks().onBinaryInfo) {
+            session_.Callbacks().onBinaryInfo(value, nullptr);
         }
         return;
     }
-    if (!onBinaryInfo) {
+    if (!session_.Callbacks().onBinaryInfo) {
         return;
     }
     const std::vector<network::NVItem>& items = packet.items();
     const auto at = [&items](size_t position, uint32_t id) -> const network::NVItem* {
         return position < items.size() && items[position].id == id ? &items[position] : nullptr;
     };
-    BinaryInfo record;
+    kova_server::BinaryInfo record;
     if (const network::NVItem* item = at(1, 0x4011000F)) {
         record.text = itemText(*item);
     }
@@ -567,18 +571,18 @@ void TKovaServer::ProcessBinaryInfo(network::TNVPacket& packet)
     if (items.size() > 14) {
         record.last = repliesInt(items[14]);
     }
-    onBinaryInfo(value, &record);
+    session_.Callbacks().onBinaryInfo(value, &record);
 }
 
-void TKovaServer::ProcessSignal(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessSignal(network::TNVPacket& packet)
 {
-    if (!signalViewer) {
-        signalViewer = std::make_unique<SignalViewer>();
+    if (!signalViewer_) {
+        signalViewer_ = std::make_unique<SignalViewer>();
     }
-    SignalViewer::clearSignal(signalViewer.get());
-    signalViewer->readFrom(packet);
-    if (onSignalViewer) {
-        onSignalViewer(*signalViewer);
+    SignalViewer::clearSignal(signalViewer_.get());
+    signalViewer_->readFrom(packet);
+    if (session_.Callbacks().onSignalViewer) {
+        session_.Callbacks().onSignalViewer(*signalViewer_);
     }
 }
 

@@ -16,6 +16,10 @@
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_callbacks.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_dispatch.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
@@ -107,45 +111,45 @@ Record settingsReadRecord(const network::TNVPacket& packet, Record record)
 
 }  // namespace
 
-void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessServerSettings(network::TNVPacket& packet)
 {
-    serverSettingsFlag = false;
-    settings->lockWrite();
+    session_.serverSettingsFlag = false;
+    session_.Lists().settings->lockWrite();
     for (const network::NVItem& item : packet.items()) {
         if (item.id == 0x400102C8) {
             uint8_t flag = 0;
             if (details::itemFirstByte(item, flag)) {
-                serverSettingsFlag = flag != 0;
+                session_.serverSettingsFlag = flag != 0;
             }
-        } else if (param::TKVParam* parameter = settingsParameterOf(*settings, item.id)) {
+        } else if (param::TKVParam* parameter = settingsParameterOf(*session_.Lists().settings, item.id)) {
             parameter->setText(itemText(item));
         }
     }
-    settings->unlockWrite();
+    session_.Lists().settings->unlockWrite();
 
-    settings->lockRead();
-    const std::string managementAddress = settings->ManagementServerAddress->getText();
-    const uint64_t newId = kova::strToUInt64Def(settings->UniqueId->getText(), 0);
-    const std::string version = settings->KovaVersion->getText();
-    settings->unlockRead();
+    session_.Lists().settings->lockRead();
+    const std::string managementAddress = session_.Lists().settings->ManagementServerAddress->getText();
+    const uint64_t newId = kova::strToUInt64Def(session_.Lists().settings->UniqueId->getText(), 0);
+    const std::string version = session_.Lists().settings->KovaVersion->getText();
+    session_.Lists().settings->unlockRead();
 
     // The first settings announce the server, once its id and its devices' ids are stored: whoever takes
     // the announcement may look the session up by that id.
-    const bool firstSettings = serverId.load() == 0;
-    serverId = newId;
+    const bool firstSettings = session_.serverId.load() == 0;
+    session_.serverId = newId;
 
-    const std::string host = Host();
+    const std::string host = session_.Host();
     const bool master = network::isOwnHost(managementAddress) || managementAddress == host;
-    isMaster = master;
+    session_.isMaster = master;
     logger::Logger::instance().debugf("Server '%s' with management-address '%s' isMaster '%s'", host.c_str(),
                                       managementAddress.c_str(), master ? "true" : "false");
 
     // A change of the records: readers take the list's lock shared.
-    devices->lock();
-    for (int32_t i = 0; i < devices->count(); ++i) {
-        devices->get(i)->serverId = newId;
+    session_.Lists().devices->lock();
+    for (int32_t i = 0; i < session_.Lists().devices->count(); ++i) {
+        session_.Lists().devices->get(i)->serverId = newId;
     }
-    devices->unlock();
+    session_.Lists().devices->unlock();
     if (firstSettings) {
         postObject(kObjectServerOk, std::make_shared<status::Status>(std::to_string(newId), status::kStatusServerOk,
                                                                      status::kServerConnectionStatusType));
@@ -154,80 +158,80 @@ void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
     logger::Logger::instance().debugf("%s server version %s", "ProcessServerSettings", version.c_str());
     const std::string major = version.substr(0, version.find('.'));
     if (kova::strToIntDef(major, 0) > 1) {
-        versionOk = true;
+        session_.versionOk = true;
     } else {
-        versionOk = false;
-        client->disconnect(false);
-        devices->lock();
-        devices->clear();
-        devices->unlock();
+        session_.versionOk = false;
+        session_.connection_->Client().disconnect(false);
+        session_.Lists().devices->lock();
+        session_.Lists().devices->clear();
+        session_.Lists().devices->unlock();
         {
-            kova::TWriteLocker writer(*profiles->lock);
-            profiles->Clear();
+            kova::TWriteLocker writer(*session_.Lists().profiles->lock);
+            session_.Lists().profiles->Clear();
         }
         {
-            std::lock_guard<std::mutex> lock(textMutex_);
-            lastErrorText_.clear();
+            std::lock_guard<std::mutex> lock(session_.Lists().textMutex_);
+            session_.Lists().lastErrorText_.clear();
         }
-        postMessage(kPostLoginRefused, reinterpret_cast<uint64_t>(this), static_cast<uint64_t>(int64_t{-3}));
+        postMessage(kPostLoginRefused, reinterpret_cast<uint64_t>(&session_), static_cast<uint64_t>(int64_t{-3}));
     }
-    NotifyState(4);
+    session_.NotifyState(4);
 }
 
-void TKovaServer::ProcessDatabaseOptions(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDatabaseOptions(network::TNVPacket& packet)
 {
     database::config::Options defaults;
     defaults.host = "127.0.0.1";
     defaults.port = 5432;
     const database::config::Options options = settingsReadRecord(packet, defaults);
     {
-        std::lock_guard<std::mutex> lock(databaseMutex_);
-        databaseOptions_ = options;
+        std::lock_guard<std::mutex> lock(session_.Lists().databaseMutex_);
+        session_.Lists().databaseOptions_ = options;
     }
-    if (onStateChanged) {
-        onStateChanged(this, 29);
+    if (session_.Callbacks().onStateChanged) {
+        session_.Callbacks().onStateChanged(&session_, 29);
     } else {
-        postMessage(kPostDatabaseOptions, reinterpret_cast<uint64_t>(this), 0);
+        postMessage(kPostDatabaseOptions, reinterpret_cast<uint64_t>(&session_), 0);
     }
 }
 
-void TKovaServer::ProcessDatabaseNotification(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDatabaseNotification(network::TNVPacket& packet)
 {
     const database::config::Notification notification = settingsReadRecord(packet, database::config::Notification());
     {
-        std::lock_guard<std::mutex> lock(databaseMutex_);
-        databaseNotification_ = notification;
+        std::lock_guard<std::mutex> lock(session_.Lists().databaseMutex_);
+        session_.Lists().databaseNotification_ = notification;
     }
-    if (onStateChanged) {
-        onStateChanged(this, 31);
+    if (session_.Callbacks().onStateChanged) {
+        session_.Callbacks().onStateChanged(&session_, 31);
     } else {
-        postMessage(kPostDatabaseNotification, reinterpret_cast<uint64_t>(this), 0);
+        postMessage(kPostDatabaseNotification, reinterpret_cast<uint64_t>(&session_), 0);
     }
 }
 
-void TKovaServer::ProcessDatabaseStatus(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessDatabaseStatus(network::TNVPacket& packet)
 {
     const database::config::Status status = settingsReadRecord(packet, database::config::Status());
     {
-        std::lock_guard<std::mutex> lock(databaseMutex_);
-        databaseStatus_ = status;
+        std::lock_guard<std::mutex> lock(session_.Lists().databaseMutex_);
+        session_.Lists().databaseStatus_ = status;
     }
-    if (onStateChanged) {
-        onStateChanged(this, 30);
+    if (session_.Callbacks().onStateChanged) {
+        session_.Callbacks().onStateChanged(&session_, 30);
     } else {
-        postMessage(kPostDatabaseStatus, reinterpret_cast<uint64_t>(this), 0);
+        postMessage(kPostDatabaseStatus, reinterpret_cast<uint64_t>(&session_), 0);
     }
 }
 
-void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
+void KovaServerDispatch::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
     // An unreadable reply changes no profile and reaches no handler; the page that asked is told.
     const auto unreadable = [this](const char* why, size_t count) {
         logger::Logger::instance().warningf("%s: reply from %s with %zu items ignored: %s",
-                                            "ProcessProcessSettingsDisplay", Host().c_str(), count, why);
+                                            "ProcessProcessSettingsDisplay", session_.Host().c_str(), count, why);
         auto display = std::make_shared<ProcessSettingsDisplayObject>();
-        display->server = this;
+        display->server = &session_;
         postObject(kObjectProcessSettingsDisplay, display);
     };
     if (items.size() < 2) {
@@ -237,11 +241,11 @@ void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
     try {
         const auto deviceId = static_cast<int32_t>(itemValue(items[0]));
         auto display = std::make_shared<ProcessSettingsDisplayObject>();
-        display->server = this;
+        display->server = &session_;
         display->settings = std::make_shared<kova_core::TProcessSettings>();
         kova_core::TProcessSettings& received = *display->settings;
         received.setProcessId(static_cast<uint32_t>(deviceId));
-        received.setCameraType(GetCameraBrand(deviceId));
+        received.setCameraType(session_.Lists().GetCameraBrand(deviceId));
         if (received.readText(itemText(items[1])) == 0) {
             unreadable("its text names no setting", items.size());
             return;
@@ -250,8 +254,8 @@ void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
         const auto profileId = static_cast<int32_t>(profileItem ? itemValue(*profileItem) : 0);
         received.setProfileId(static_cast<uint32_t>(profileId));
         {
-            kova::TWriteLocker writer(*profiles->lock);
-            if (kova_core::TProfile* profile = profiles->findProfile(profileId)) {
+            kova::TWriteLocker writer(*session_.Lists().profiles->lock);
+            if (kova_core::TProfile* profile = session_.Lists().profiles->findProfile(profileId)) {
                 if (kova_core::TProcessSettings* existing = profile->findSettings(static_cast<uint32_t>(deviceId))) {
                     existing->assign(received);
                 } else {
@@ -259,8 +263,8 @@ void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
                 }
             }
         }
-        forEachHandler([&](IKovaServerPtrMessageHandler& handler) {
-            handler.handleProcessSettings(this, deviceId, display->settings.get());
+        session_.forEachHandler([&](IKovaServerPtrMessageHandler& handler) {
+            handler.handleProcessSettings(&session_, deviceId, display->settings.get());
         });
         postObject(kObjectProcessSettingsDisplay, display);
     } catch (const std::exception&) {
@@ -269,18 +273,19 @@ void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
     }
 }
 
-void TKovaServer::ProcessClientHandlerReady(network::TNVPacket& /*packet*/)
+void KovaServerDispatch::ProcessClientHandlerReady(network::TNVPacket& /*packet*/)
 {
-    clientHandlerReady = true;
-    clientHandlerPending_ = false;
-    NotifyState(27);
+    session_.clientHandlerReady = true;
+    session_.clientHandlerPending_ = false;
+    session_.NotifyState(27);
     {
         Info entry(0);
-        entry.cmd("ProcessClientHandlerReady").add("serverId", serverId.load()).add("host", Host());
+        entry.cmd("ProcessClientHandlerReady").add("serverId", session_.serverId.load()).add("host", session_.Host());
     }
-    forEachHandler([this](IKovaServerPtrMessageHandler& handler) { handler.handleServerConnectionReady(this); });
-    if (onClientHandlerReady) {
-        onClientHandlerReady(this);
+    session_.forEachHandler(
+        [this](IKovaServerPtrMessageHandler& handler) { handler.handleServerConnectionReady(&session_); });
+    if (session_.Callbacks().onClientHandlerReady) {
+        session_.Callbacks().onClientHandlerReady(&session_);
     }
 }
 

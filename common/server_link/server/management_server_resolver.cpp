@@ -1,4 +1,5 @@
 #include "common/server_link/server/management_server_resolver.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <algorithm>
 
@@ -24,14 +25,14 @@ uint64_t resolverCountFlag(const std::vector<TKovaServer*>& sessions, ResolverFl
         if (session == nullptr) {
             continue;
         }
-        session->devices->lockShared();
-        for (int32_t index = 0; index < session->devices->count(); ++index) {
-            const kova_core::TDeviceSettings* device = session->devices->get(index);
+        session->Lists().devices->lockShared();
+        for (int32_t index = 0; index < session->Lists().devices->count(); ++index) {
+            const kova_core::TDeviceSettings* device = session->Lists().devices->get(index);
             if (device != nullptr && (device->*flag).read().getValue()) {
                 ++count;
             }
         }
-        session->devices->unlockShared();
+        session->Lists().devices->unlockShared();
     }
     return count;
 }
@@ -83,7 +84,7 @@ std::vector<TKovaServer*> ManagementServerResolver::getManagedServers(TKovaServe
         return managed;
     }
     managed.push_back(manager);
-    for (const std::string& name : manager->GetTextItems().lines) {
+    for (const std::string& name : manager->Lists().GetTextItems().lines) {
         if (TKovaServer* member = servers_->FindByHost(name)) {
             managed.push_back(member);
         }
@@ -142,7 +143,7 @@ uint64_t ManagementServerResolver::countIoDevices(const std::vector<TKovaServer*
     uint64_t count = 0;
     for (TKovaServer* session : sessions) {
         if (session != nullptr) {
-            count += static_cast<uint64_t>(std::max(0, session->GetIoDeviceCount()));
+            count += static_cast<uint64_t>(std::max(0, session->Lists().GetIoDeviceCount()));
         }
     }
     return count;

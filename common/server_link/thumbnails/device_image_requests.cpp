@@ -1,4 +1,5 @@
 #include "common/server_link/thumbnails/device_image_requests.h"
+#include "common/server_link/server/kova_server_connection.h"
 
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
@@ -101,7 +102,7 @@ bool DeviceImageRequests::send(const DeviceImageRequest& request)
     deviceImageAddInt(packet, 0x401100F3, request.height);
     const uint8_t one = 1;
     packet.addField(0x40110164, &one, 1, network::NVKind::Field);
-    server->SendPacket(&packet);
+    server->Connection().SendPacket(&packet);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "common/server_link/timeline/playback_image_loader.h"
+#include "common/server_link/server/kova_server_connection.h"
 
 #include "common/base/streams/memory_stream.h"
 #include "common/server_link/server/kova_server.h"
@@ -84,7 +85,7 @@ void PlaybackImageLoader::load(const PlaybackImageRequest& request)
         }
         kova::TReadLocker reader(*servers_->lock);
         TKovaServer* server = servers_->FindById(request.serverId);
-        if (server == nullptr || !server->IsConnected()) {
+        if (server == nullptr || !server->Connection().IsConnected()) {
             return;
         }
         KovaServerImageRequest::Request asked;

@@ -21,6 +21,9 @@
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/client_style_sheet.h"
@@ -53,6 +56,7 @@ using namespace std::chrono_literals;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
 using vexor::test::StandInSession;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::OperatorRights;
 using vms_common::kova_core_client::TKovaServer;
 
@@ -148,15 +152,15 @@ protected:
         ASSERT_TRUE(vexor::test::loginLinkSession(*standIn.session));
         TKovaServer& server = *standIn.session;
         // The week after the profiles: the server's calendar keeps only the profiles its list holds.
-        server.SendStartupRequest(TKovaServer::StartupProfileList);
+        server.Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
         ASSERT_TRUE(QTest::qWaitFor(
             [&server] {
-                kova::TReadLocker reader(*server.profiles->lock);
-                return server.profiles->Count() == 3;
+                kova::TReadLocker reader(*server.Lists().profiles->lock);
+                return server.Lists().profiles->Count() == 3;
             },
             20000));
-        server.SendStartupRequest(TKovaServer::StartupCalendar);
-        ASSERT_TRUE(QTest::qWaitFor([&server] { return server.calendar->getValue(0, 0) == 4; }, 20000));
+        server.Commands().SendStartupRequest(KovaServerCommands::StartupCalendar);
+        ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Lists().calendar->getValue(0, 0) == 4; }, 20000));
         // As the program does on a login of an administrator and the server events that follow.
         const OperatorRights rights("[ServerManagement]\nOn=1\n[ViewerManagement]\nOn=1\n", std::string(), 1);
         bar.setRights(rights);
@@ -181,7 +185,7 @@ protected:
         bar.setModified(false);
         menu.stop();
         if (standIn.session) {
-            standIn.session->Stop();
+            standIn.session->Connection().Stop();
         }
     }
 
@@ -370,7 +374,7 @@ TEST_F(SetupCalendarPage_peer, AWeekTheServerReportsReplacesOnlyAnUnchangedPage)
     standIn.server.on(kCalendarRequest, {{calendarPageReply(sunday)}});
     standIn.link.push(calendarPageReply(sunday));
     TKovaServer& server = *standIn.session;
-    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.calendar->getValue(6, 92) == 6; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Lists().calendar->getValue(6, 92) == 6; }, 20000));
     admin->calendarChanged();
     EXPECT_EQ(calendar().calendarModel().getValue(6, 92), 6);
     EXPECT_EQ(calendar().calendarModel().getValue(0, 0), 1) << "Monday is the default again";
@@ -380,7 +384,7 @@ TEST_F(SetupCalendarPage_peer, AWeekTheServerReportsReplacesOnlyAnUnchangedPage)
     ASSERT_TRUE(calendar().isModified());
     standIn.server.on(kCalendarRequest, {{calendarPageReply(calendarPageWeek())}});
     standIn.link.push(calendarPageReply(calendarPageWeek()));
-    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.calendar->getValue(0, 0) == 4; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Lists().calendar->getValue(0, 0) == 4; }, 20000));
     admin->calendarChanged();
     EXPECT_EQ(calendar().calendarModel().getValue(0, 0), 1) << "the operator's unsaved week stays";
     EXPECT_TRUE(calendar().isModified());

@@ -25,7 +25,10 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
@@ -58,6 +61,7 @@ using vexor::test::NvRecordingServer;
 using vexor::test::RecordingDevices;
 using vexor::test::RecordingServerLink;
 using vms_common::kova_core::TDeviceSettings;
+using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 
 constexpr uint32_t kPictureRequest = 0x400300E6;
@@ -168,12 +172,13 @@ protected:
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
         session->SetClientIdentity(77, "Test desk");
-        session->Connection().setConnectTimeoutMs(15000);
-        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
-                                     vms_common::network::NVMessageClient::LoggedIn));
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->Connection().Client().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(
+            session->Connection().Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                          vms_common::network::NVMessageClient::LoggedIn));
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
         {
             kova::TWriteLocker writer(*servers.lock);
@@ -198,7 +203,7 @@ protected:
     void TearDown() override
     {
         if (session) {
-            session->Stop();
+            session->Connection().Stop();
         }
         admin.reset();
         {
@@ -330,9 +335,9 @@ TEST_F(SetupDevicesPage_peer, AReplacedDeviceRecordOfTheServerReachesTheForm)
     auto* name = qobject_cast<QLineEdit*>(form("edName"));
     ASSERT_NE(name, nullptr);
     ASSERT_EQ(name->text(), QStringLiteral("Gate"));
-    session->devices->lockShared();
-    TDeviceSettings record(*session->devices->findById(2));
-    session->devices->unlockShared();
+    session->Lists().devices->lockShared();
+    TDeviceSettings record(*session->Lists().devices->findById(2));
+    session->Lists().devices->unlockShared();
     record.CameraName->setText("Gate 2");
 
     // The session posts a copy of the record (object event 98); one of another server is not this camera.

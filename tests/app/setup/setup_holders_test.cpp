@@ -17,6 +17,7 @@
 #include "common/model/server/server_info_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/app/setup/setup_fakes.h"
 
 #include <gtest/gtest.h>
@@ -251,9 +252,9 @@ TEST(SetupMainAdmin_threads, DeviceListsPushedWhileSelectServerReadsThem)
         while (!stop.load()) {
             TDeviceSettingsList incoming(true, false);
             holdersFill(incoming, size);
-            server.devices->lock();
-            server.devices->copyFrom(incoming);
-            server.devices->unlock();
+            server.Lists().devices->lock();
+            server.Lists().devices->copyFrom(incoming);
+            server.Lists().devices->unlock();
             size = size % 9 + 1;
             pushes.fetch_add(1);
         }
@@ -289,12 +290,12 @@ TEST(SetupMainAdmin_threads, AProfileListWrittenWhileThePagesTakeItNeverStallsTh
     admin.init();
     vms_common::kova_core_client::TKovaServer server;
     {
-        kova::TWriteLocker writer(*server.profiles->lock);
+        kova::TWriteLocker writer(*server.Lists().profiles->lock);
         for (int id : {1, 4, 6}) {
             auto* profile = new vms_common::kova_core::TProfile(std::string());
             profile->setId(id);
             profile->setName("p" + std::to_string(id));
-            server.profiles->Add(profile);
+            server.Lists().profiles->Add(profile);
         }
     }
     admin.selectServer(&server);
@@ -303,8 +304,8 @@ TEST(SetupMainAdmin_threads, AProfileListWrittenWhileThePagesTakeItNeverStallsTh
     std::thread writer([&] {
         int active = 1;
         while (!stop.load()) {
-            kova::TWriteLocker locked(*server.profiles->lock);
-            server.profiles->setActiveProfileId(active);
+            kova::TWriteLocker locked(*server.Lists().profiles->lock);
+            server.Lists().profiles->setActiveProfileId(active);
             active = active == 1 ? 4 : 1;
             writes.fetch_add(1);
         }

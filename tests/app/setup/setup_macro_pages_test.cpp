@@ -15,6 +15,8 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
@@ -67,7 +69,7 @@ protected:
     ~SetupMacroPages_peer() override
     {
         if (recording.session) {
-            recording.session->Stop();
+            recording.session->Connection().Stop();
         }
     }
 
@@ -106,7 +108,7 @@ TEST_F(SetupMacroPages_peer, AnAddedMacroIsPostedThroughTheSessionAndTheListAske
     std::vector<bool> changes;
     setupPage.setChangeCallback([&](bool changed) { changes.push_back(changed); });
     setupPage.init();
-    setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    setupPage.setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
     ASSERT_NE(setupPage.pageWidget(), nullptr);
     EXPECT_TRUE(setupPage.pageWidget()->isHidden());
 
@@ -184,7 +186,7 @@ TEST_F(SetupMacroPages_peer, ARefusedSaveComesBackThroughTheSetupModeAndTheRowIs
     page->page().showStatus = [&statuses](const QString& text) { statuses.push_back(text); };
     page->init();
     admin.selectServer(recording.session.get());
-    page->setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    page->setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
     {
         modal_dialogs::ScopedModalRunner runner(nameAndOk(QStringLiteral("Gate alarm")));
         page->addMacro();

@@ -19,7 +19,10 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/client_style_sheet.h"
@@ -78,7 +81,7 @@ protected:
     ~SetupMacroStoreRoad_peer() override
     {
         if (recording.session) {
-            recording.session->Stop();
+            recording.session->Connection().Stop();
         }
     }
 
@@ -106,7 +109,7 @@ TEST_F(SetupMacroStoreRoad_peer, ASavedMacroIsNumberedListedWithItsIdAndStoredAs
     SetupServerMacrosPage page(noPlugins());
     IServerMacrosConfigCtrl& setupPage = page;
     setupPage.init();
-    setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    setupPage.setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
 
     {
         modal_dialogs::ScopedModalRunner runner([](QDialog& dialog) {
@@ -153,7 +156,7 @@ TEST_F(SetupMacroStoreRoad_peer, ASavedMacroIsNumberedListedWithItsIdAndStoredAs
 
     // The list the GET brought reaches the session, and the page shows its row with the id.
     ASSERT_TRUE(posts.waitFor(5));
-    setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    setupPage.setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
     ASSERT_EQ(setupPage.macroCount(), 1);
     EXPECT_EQ(page.page().listModel.macros[0].id, 1);
     EXPECT_EQ(page.page().listModel.macros[0].uidText(), uid);
@@ -183,20 +186,20 @@ TEST_F(SetupMacroStoreRoad_peer, TheStoreAppliesPutAndDeleteAndAnswersOneMacroAn
     const std::string renamed = "[macro]\r\nactive=1\r\nid=7\r\nname=Renamed\r\n\r\n";
     const std::optional<std::string> sealed = crypto::encrypt(renamed, crypto::KeySet::site);
     ASSERT_TRUE(sealed.has_value());
-    session.SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros"));
+    session.Commands().SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros"));
     ASSERT_TRUE(posts.waitFor(5));
     {
-        kova::TReadLocker reader(*session.macros->lock);
-        ASSERT_EQ(session.macros->Count(), 2);
-        EXPECT_EQ((*session.macros)[1]->id, 9) << "a text without an id is listed with the stored one";
+        kova::TReadLocker reader(*session.Lists().macros->lock);
+        ASSERT_EQ(session.Lists().macros->Count(), 2);
+        EXPECT_EQ((*session.Lists().macros)[1]->id, 9) << "a text without an id is listed with the stored one";
     }
-    session.SendHttpRequest(macroRequest(HttpMessage::Put, "/server/macros/7", *sealed));
-    session.SendHttpRequest(macroRequest(HttpMessage::Put, "/server/macros/99", *sealed));
-    session.SendHttpRequest(macroRequest(HttpMessage::Post, "/server/macros", "not enciphered"));
-    session.SendHttpRequest(macroRequest(HttpMessage::Delete, "/server/macros/9"));
-    session.SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros/7"));
+    session.Commands().SendHttpRequest(macroRequest(HttpMessage::Put, "/server/macros/7", *sealed));
+    session.Commands().SendHttpRequest(macroRequest(HttpMessage::Put, "/server/macros/99", *sealed));
+    session.Commands().SendHttpRequest(macroRequest(HttpMessage::Post, "/server/macros", "not enciphered"));
+    session.Commands().SendHttpRequest(macroRequest(HttpMessage::Delete, "/server/macros/9"));
+    session.Commands().SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros/7"));
     ASSERT_TRUE(posts.waitFor(6));
-    session.SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros"));
+    session.Commands().SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros"));
     ASSERT_TRUE(posts.waitFor(5, 2));
 
     ASSERT_TRUE(store.waitForRequests(7, 10s));
@@ -214,10 +217,10 @@ TEST_F(SetupMacroStoreRoad_peer, TheStoreAppliesPutAndDeleteAndAnswersOneMacroAn
     EXPECT_EQ(store.storedText(7), renamed);
     EXPECT_FALSE(store.storedText(9).has_value());
     EXPECT_EQ(store.macros().size(), 1u) << "nothing stored for the unknown id or the unreadable body";
-    kova::TReadLocker reader(*session.macros->lock);
-    ASSERT_EQ(session.macros->Count(), 1);
-    EXPECT_EQ((*session.macros)[0]->id, 7);
-    EXPECT_EQ((*session.macros)[0]->name, "Renamed");
+    kova::TReadLocker reader(*session.Lists().macros->lock);
+    ASSERT_EQ(session.Lists().macros->Count(), 1);
+    EXPECT_EQ((*session.Lists().macros)[0]->id, 7);
+    EXPECT_EQ((*session.Lists().macros)[0]->name, "Renamed");
 }
 
 QString clientStyleSheet()
@@ -324,7 +327,7 @@ TEST_F(SetupMacroStoreRoad_peer, AMacroBuiltInTheDialogWithADraggedRowIsStoredAs
     IServerMacrosConfigCtrl& setupPage = page;
     setupPage.init();
     setupPage.setServerList(&servers);
-    setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    setupPage.setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
     QWidget* shown = setupPage.pageWidget();
     ASSERT_NE(shown, nullptr);
     shown->resize(1200, 700);
@@ -484,7 +487,7 @@ TEST_F(SetupMacroStoreRoad_peer, AMacroBuiltInTheDialogWithADraggedRowIsStoredAs
     EXPECT_EQ(sent.plainText, golden);
     EXPECT_EQ(sent.contentType, "text/ini");
     ASSERT_TRUE(posts.waitFor(5));
-    setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    setupPage.setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
     ASSERT_EQ(setupPage.macroCount(), 1);
     EXPECT_EQ(page.page().listModel.macros[0].id, 1);
     EXPECT_EQ(page.page().listModel.macros[0].uidText(), uid);

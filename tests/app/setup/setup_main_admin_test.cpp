@@ -14,7 +14,10 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
@@ -338,7 +341,7 @@ protected:
     {
         for (StandInSession* standIn : {&first, &second}) {
             if (standIn->session) {
-                standIn->session->Stop();
+                standIn->session->Connection().Stop();
             }
         }
     }
@@ -361,7 +364,7 @@ protected:
     std::vector<uint32_t> commandsToFence(StandInSession& standIn)
     {
         const size_t fences = standIn.server.received(kSetupFence).size();
-        standIn.session->SendCommand(kSetupFence);
+        standIn.session->Commands().SendCommand(kSetupFence);
         EXPECT_TRUE(standIn.server.waitForPacketCount(kSetupFence, fences + 1, std::chrono::seconds(20)));
         std::vector<uint32_t> out;
         size_t seen = 0;
@@ -697,10 +700,10 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     // session takes them first (a document that does not parse leaves the camera's mask failed, so its
     // picture stays hidden), then the devices page hears of it.
     const auto maskFailed = [this] {
-        first.session->devices->lock();
-        const vms_common::kova_core::TDeviceSettings* camera = first.session->devices->findById(5);
+        first.session->Lists().devices->lock();
+        const vms_common::kova_core::TDeviceSettings* camera = first.session->Lists().devices->findById(5);
         const bool failed = camera != nullptr && camera->isPrivacyMaskFailed();
-        first.session->devices->unlock();
+        first.session->Lists().devices->unlock();
         return failed;
     };
     ASSERT_FALSE(maskFailed());

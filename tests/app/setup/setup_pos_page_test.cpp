@@ -15,6 +15,9 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/os/os_utilities.h"
@@ -224,7 +227,7 @@ protected:
     ~SetupPosBar_peer() override
     {
         if (recording.session) {
-            recording.session->Stop();
+            recording.session->Connection().Stop();
         }
     }
 
@@ -235,10 +238,10 @@ protected:
         TKovaServer& session = *recording.session;
         bar.setServer(&session);
         page->setServerId(session.ServerId());
-        page->setDeviceList(session.devices.get());
-        session.requestCommandF5();
-        session.requestCommandF3();
-        session.requestCommandF4();
+        page->setDeviceList(session.Lists().devices.get());
+        session.Commands().requestCommandF5();
+        session.Commands().requestCommandF3();
+        session.Commands().requestCommandF4();
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerFlag, 1, 20s));
         ASSERT_TRUE(posts.waitFor(35, 1, 20s));
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostFtpSettings, 1, 20s));
@@ -260,7 +263,7 @@ protected:
     std::vector<uint32_t> sinceLastFence()
     {
         const size_t before = recording.server.received(kPosFence).size();
-        recording.session->SendCommand(kPosFence);
+        recording.session->Commands().SendCommand(kPosFence);
         EXPECT_TRUE(recording.server.waitForPacketCount(kPosFence, before + 1, 20s));
         std::vector<std::vector<uint32_t>> spans(1);
         for (const NvRecordingServer::ReceivedPacket& packet : recording.server.received()) {
@@ -408,9 +411,9 @@ TEST(SetupPosPage, ADevicesImagesGoToThePageOfTheirSize)
             image->setJpegData(held.jpeg, static_cast<int32_t>(std::string(held.jpeg).size()));
             device->images->Add(image);
         }
-        server.devices->lock();
-        server.devices->add(device);
-        server.devices->unlock();
+        server.Lists().devices->lock();
+        server.Lists().devices->add(device);
+        server.Lists().devices->unlock();
     };
     addDevice(5, {{3, 180, 145, "p3"},
                   {2, 381, 215, "profile-a"},
@@ -502,7 +505,7 @@ TEST(SetupPosImages_peer, TheDialogsImageRequestsComeBackAsPicturesInItsFrames)
     TKovaServer& session = *recording.session;
     admin.selectServer(&session);
     page->setServerId(session.ServerId());
-    page->setDeviceList(session.devices.get());
+    page->setDeviceList(session.Lists().devices.get());
     SetupPosCtrl& ctrl = *setupPosPageCtrl(page);
     PumpsModel pumps;
     pumps.pumps.push_back({0, 4, {}});
@@ -537,7 +540,7 @@ TEST(SetupPosImages_peer, TheDialogsImageRequestsComeBackAsPicturesInItsFrames)
         ctrl.pumpDetailCtrl.dialog().findChild<QPushButton*>(QStringLiteral("btClose"))->click();
     });
     ctrl.editPumpSettings();
-    session.Stop();
+    session.Connection().Stop();
     EXPECT_EQ(asked, (std::vector<std::array<int32_t, 4>>{{5, 2, 180, 145}, {5, 3, 180, 145}, {5, 0, 180, 145}}));
     EXPECT_TRUE(shown) << "each frame holds its picture instead of its \"No image\"";
 }
@@ -597,7 +600,7 @@ TEST(SetupPosHomePreset_peer, TheDialogsHomePresetReachesTheServerWithItsTwoLine
     TKovaServer& session = *recording.session;
     admin.selectServer(&session);
     page->setServerId(session.ServerId());
-    page->setDeviceList(session.devices.get());
+    page->setDeviceList(session.Lists().devices.get());
     SetupPosCtrl& ctrl = *setupPosPageCtrl(page);
     PumpsModel pumps;
     pumps.pumps.push_back({0, 4, {}});
@@ -623,7 +626,7 @@ TEST(SetupPosHomePreset_peer, TheDialogsHomePresetReachesTheServerWithItsTwoLine
         ctrl.pumpDetailCtrl.dialog().findChild<QPushButton*>(QStringLiteral("btClose"))->click();
     });
     ctrl.editPumpSettings();
-    session.Stop();
+    session.Connection().Stop();
     ASSERT_TRUE(sent) << "presets were offered and the home preset was sent";
     EXPECT_EQ(dome->homes, (std::vector<std::array<int32_t, 2>>{{2, 30}}));
     const std::vector<NvRecordingServer::ReceivedPacket> stored = recording.server.received(0x401100CA);

@@ -15,6 +15,9 @@
 #include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
@@ -144,14 +147,14 @@ TEST_F(SetupProfilesPage_real, ADevicesPreviewPictureReachesTheEditorsOfTheCurre
         image->height = 215;
         image->setJpegData(jpeg.constData(), jpeg.size());
         device->images->Add(image);
-        server.devices->lock();
-        server.devices->add(device);
-        server.devices->unlock();
+        server.Lists().devices->lock();
+        server.Lists().devices->add(device);
+        server.Lists().devices->unlock();
     };
     addDevice(5, QColor(0, 160, 0));
     addDevice(6, QColor(200, 0, 0));
     admin->selectServer(&server);
-    page->setDeviceList(server.devices.get());
+    page->setDeviceList(server.Lists().devices.get());
     page->selectDevice(5);
     SetupProfilesAdminCtrl* ctrl = setupProfilesPageCtrl(page);
     ASSERT_EQ(ctrl->selectedDeviceId(), 5);
@@ -210,11 +213,11 @@ TEST_F(SetupProfilesPage_peer, ThePagesCommandsReachTheSelectedServer)
     standIn.link.answerStartupRequests();
     ASSERT_TRUE(standIn.start(posts, 1));
     vms_common::kova_core_client::TKovaServer& server = *standIn.session;
-    server.SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupProfileList);
+    server.Commands().SendStartupRequest(vms_common::kova_core_client::KovaServerCommands::StartupProfileList);
     ASSERT_TRUE(QTest::qWaitFor(
         [&server] {
-            kova::TReadLocker reader(*server.profiles->lock);
-            return server.profiles->Count() == 2;
+            kova::TReadLocker reader(*server.Lists().profiles->lock);
+            return server.Lists().profiles->Count() == 2;
         },
         20000));
     admin->selectServer(&server);
@@ -233,7 +236,7 @@ TEST_F(SetupProfilesPage_peer, ThePagesCommandsReachTheSelectedServer)
     std::memcpy(&id, copy.items()[0].data, 4);
     EXPECT_EQ(id, 4);
     admin->selectServer(nullptr);
-    server.Stop();
+    server.Connection().Stop();
 }
 
 }  // namespace

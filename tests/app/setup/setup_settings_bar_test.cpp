@@ -15,6 +15,8 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "common/server_link/userserver/user_server_connection.h"
@@ -90,7 +92,7 @@ protected:
     {
         userLink.stop();
         if (recording.session) {
-            recording.session->Stop();
+            recording.session->Connection().Stop();
         }
     }
 
@@ -134,7 +136,7 @@ protected:
     {
         const size_t recorded = recording.server.received(kBarFence).size();
         const size_t user = userStandIn.received(kBarFence).size();
-        recording.session->SendCommand(kBarFence);
+        recording.session->Commands().SendCommand(kBarFence);
         TNVPacket packet(kBarFence);
         userLink.connection().send(packet);
         ASSERT_TRUE(recording.server.waitForPacketCount(kBarFence, recorded + 1, std::chrono::seconds(20)));

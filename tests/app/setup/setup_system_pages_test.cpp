@@ -9,6 +9,7 @@
 #include "common/macros/signals/macro_signal.h"
 #include "common/model/analytics/statistics/process_statistics.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/app/setup/setup_fakes.h"
 
 #include <QComboBox>
@@ -72,17 +73,17 @@ TEST(SetupSystemPages, StatisticsHolderShowsTheServersList)
         records.push_back(std::make_unique<vms_common::kova_core::TProcessStatistics>());
         records.back()->name = name;
         records.back()->deviceId = name[7] == '1' ? 10 : 2;
-        server.processStatistics.push_back(records.back().get());
+        server.Lists().processStatistics.push_back(records.back().get());
     }
     page.showStatistics(server);
     auto* table = page.statisticsPage().findChild<QTableWidget*>("twStatistics");
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->item(0, 0)->text(), "Camera 2");
-    EXPECT_EQ(server.processStatistics.front()->deviceId, 2);  // the server's own list in name order
+    EXPECT_EQ(server.Lists().processStatistics.front()->deviceId, 2);  // the server's own list in name order
     table->setCurrentCell(1, 0);
     EXPECT_EQ(devices, std::vector<int>{10});
-    server.processStatistics.clear();  // the records are the test's, not the server's pool's
+    server.Lists().processStatistics.clear();  // the records are the test's, not the server's pool's
 }
 
 TEST(SetupSystemPages, SystemEventsHolderPassesTheActionSinkOn)

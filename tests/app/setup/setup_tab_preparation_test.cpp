@@ -7,6 +7,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
 #include "tests/server_link/standin_session_support.h"
@@ -159,7 +160,7 @@ protected:
     ~SetupTabPreparation_peer() override
     {
         if (standIn.session) {
-            standIn.session->Stop();
+            standIn.session->Connection().Stop();
         }
     }
 

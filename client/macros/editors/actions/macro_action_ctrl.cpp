@@ -20,6 +20,7 @@
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -127,7 +128,8 @@ bool MacroActionCtrl::serverHasOutputs(uint64_t serverId) const
         if (serverId != 0 && server->ServerId() != serverId) {
             continue;
         }
-        if (server->ioDevices && server->ioDevices->items && !server->ioDevices->items->empty()) {
+        if (server->Lists().ioDevices && server->Lists().ioDevices->items &&
+            !server->Lists().ioDevices->items->empty()) {
             return true;
         }
         if (serverId != 0) {

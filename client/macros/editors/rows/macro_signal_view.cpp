@@ -7,6 +7,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 
 #include "ui_macro_signal_view.h"
 
@@ -217,10 +218,10 @@ void MacroSignalView::fillSignals(int code, const std::string& name, const std::
         bool offered = !inQuestion.empty();
         if (offered && code == 5) {
             offered = std::any_of(inQuestion.begin(), inQuestion.end(),
-                                  [](TKovaServer* server) { return server->HasMivelDevice(); });
+                                  [](TKovaServer* server) { return server->Lists().HasMivelDevice(); });
         } else if (offered && code == 12) {
             offered = std::any_of(inQuestion.begin(), inQuestion.end(),
-                                  [](TKovaServer* server) { return server->GetIoDeviceCount() > 0; });
+                                  [](TKovaServer* server) { return server->Lists().GetIoDeviceCount() > 0; });
         }
         if (!offered) {
             return;

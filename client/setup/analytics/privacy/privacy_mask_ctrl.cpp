@@ -11,6 +11,7 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/model/devices/device_settings.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 
@@ -152,7 +153,7 @@ void PrivacyMaskCtrl::requestSettings(uint64_t serverId, int32_t deviceId)
         return;
     }
     if (auto* server = serverList->FindById(serverId)) {
-        server->SendHttpRequest(payload);
+        server->Commands().SendHttpRequest(payload);
     }
 }
 
@@ -210,7 +211,7 @@ bool PrivacyMaskCtrl::send(const HttpRequestPayload& payload)
     if (server == nullptr) {
         return false;
     }
-    server->SendHttpRequest(payload);
+    server->Commands().SendHttpRequest(payload);
     return true;
 }
 

@@ -13,7 +13,11 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/details/kova_server_entry.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
 
@@ -60,45 +64,49 @@ void sendersAddText(network::TNVPacket& packet, uint32_t id, const std::string& 
 
 }  // namespace
 
-void TKovaServer::sendPooled(network::NVPacketHandle packet)
+KovaServerCommands::KovaServerCommands(TKovaServer& session) : session_(session)
 {
-    client->sendPooled(std::move(packet));
 }
 
-void TKovaServer::sendNow(network::NVPacketHandle packet)
+void KovaServerCommands::sendPooled(network::NVPacketHandle packet)
 {
-    client->sendNow(*packet);
+    session_.connection_->Client().sendPooled(std::move(packet));
 }
 
-void TKovaServer::SendStartupRequest(unsigned index)
+void KovaServerCommands::sendNow(network::NVPacketHandle packet)
+{
+    session_.connection_->Client().sendNow(*packet);
+}
+
+void KovaServerCommands::SendStartupRequest(unsigned index)
 {
     if (index >= sizeof(kStartupTable) / sizeof(kStartupTable[0])) {
         logger::Logger::instance().debugf("SendStartupRequest: no start-up request %u (host %s)", index,
-                                          Host().c_str());
+                                          session_.Host().c_str());
         return;
     }
     const StartupEntry& entry = kStartupTable[index];
-    logger::Logger::instance().debugf("%s from host %s", entry.text, Host().c_str());
-    sendPooled(packetFactory.create(entry.command));
+    logger::Logger::instance().debugf("%s from host %s", entry.text, session_.Host().c_str());
+    sendPooled(session_.packetFactory.create(entry.command));
 }
 
-void TKovaServer::SendCommand(uint32_t command)
+void KovaServerCommands::SendCommand(uint32_t command)
 {
     // The statistics request is not kept for a later connection: its answer is only wanted now.
-    if (command == kCmdRequestStatistics && !connected.load()) {
+    if (command == kCmdRequestStatistics && !session_.connected.load()) {
         return;
     }
-    sendPooled(packetFactory.create(command));
+    sendPooled(session_.packetFactory.create(command));
 }
 
-void TKovaServer::SendHttpRequest(const network::HttpRequestPayload& request)
+void KovaServerCommands::SendHttpRequest(const network::HttpRequestPayload& request)
 {
-    network::NVPacketHandle packet = packetFactory.create();
+    network::NVPacketHandle packet = session_.packetFactory.create();
     request.writeTo(*packet);
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SendHttpGet(const std::string& path)
+void KovaServerCommands::SendHttpGet(const std::string& path)
 {
     if (path.empty()) {
         return;
@@ -106,35 +114,35 @@ void TKovaServer::SendHttpGet(const std::string& path)
     SendHttpRequest(network::HttpRequestPayload(network::HttpMessage::Get, path));
 }
 
-void TKovaServer::SendSignal(kova_core::TSignal& signal)
+void KovaServerCommands::SendSignal(kova_core::TSignal& signal)
 {
     // What the client sends back is an event it has closed; the server echoes the closing to every client.
     signal.handled = true;
-    network::NVPacketHandle packet = packetFactory.create();
+    network::NVPacketHandle packet = session_.packetFactory.create();
     signal.writeTo(*packet, kova_core::kCmdSignalToServer);
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SetTranscoding(bool on, int32_t first, int32_t second, bool secondFlag)
+void KovaServerCommands::SetTranscoding(bool on, int32_t first, int32_t second, bool secondFlag)
 {
-    std::lock_guard<std::mutex> lock(entryMutex_);
-    transcoding_ = on;
-    transcodingFirst_ = first;
-    transcodingSecond_ = second;
-    transcodingSecondFlag_ = secondFlag;
+    std::lock_guard<std::mutex> lock(session_.entryMutex_);
+    session_.entry_->transcoding = on;
+    session_.entry_->transcodingFirst = first;
+    session_.entry_->transcodingSecond = second;
+    session_.entry_->transcodingSecondFlag = secondFlag;
 }
 
-void TKovaServer::RequestLiveStreams(const std::vector<StreamEntry>& entries)
+void KovaServerCommands::RequestLiveStreams(const std::vector<kova_server::StreamEntry>& entries)
 {
     RequestStreams(entries, 0x400300D2);
 }
 
-void TKovaServer::RequestPlaybackStreams(const std::vector<StreamEntry>& entries)
+void KovaServerCommands::RequestPlaybackStreams(const std::vector<kova_server::StreamEntry>& entries)
 {
     RequestStreams(entries, 0x400300EC);
 }
 
-void TKovaServer::RequestStreams(const std::vector<StreamEntry>& entries, uint32_t command)
+void KovaServerCommands::RequestStreams(const std::vector<kova_server::StreamEntry>& entries, uint32_t command)
 {
     bool transcoding = false;
     int32_t first = 0;
@@ -142,17 +150,17 @@ void TKovaServer::RequestStreams(const std::vector<StreamEntry>& entries, uint32
     bool secondFlag = false;
     std::string host;
     {
-        std::lock_guard<std::mutex> lock(entryMutex_);
-        transcoding = transcoding_ && !localServer.load();
-        first = transcodingFirst_;
-        second = transcodingSecond_;
-        secondFlag = transcodingSecondFlag_;
-        host = host_;
+        std::lock_guard<std::mutex> lock(session_.entryMutex_);
+        transcoding = session_.entry_->transcoding && !session_.localServer.load();
+        first = session_.entry_->transcodingFirst;
+        second = session_.entry_->transcodingSecond;
+        secondFlag = session_.entry_->transcodingSecondFlag;
+        host = session_.entry_->host;
     }
-    network::NVPacketHandle packet = packetFactory.create(command);
+    network::NVPacketHandle packet = session_.packetFactory.create(command);
     sendersAddInt(*packet, 0x00110005, static_cast<int32_t>(entries.size()));
     std::string devicesText;
-    for (const StreamEntry& entry : entries) {
+    for (const kova_server::StreamEntry& entry : entries) {
         sendersAddInt(*packet, 0x40110005, entry.deviceId);
         sendersAddInt(*packet, 0x40110005, static_cast<int32_t>(entry.pairs.size()));
         for (const auto& [a, b] : entry.pairs) {
@@ -179,12 +187,12 @@ void TKovaServer::RequestStreams(const std::vector<StreamEntry>& entries, uint32
     }
 }
 
-void TKovaServer::RequestExportDataSize(const kova::TDateTime& start, const kova::TDateTime& end,
-                                        const std::vector<int32_t>& deviceIds)
+void KovaServerCommands::RequestExportDataSize(const kova::TDateTime& start, const kova::TDateTime& end,
+                                               const std::vector<int32_t>& deviceIds)
 {
-    exportDataSize = 0;
+    session_.exportDataSize = 0;
     logger::Logger::instance().debugf("Requesting datasize for export");
-    network::NVPacketHandle packet = packetFactory.create(0x400300DC);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x400300DC);
     for (int32_t deviceId : deviceIds) {
         sendersAddInt(*packet, 0x00110003, deviceId);
     }
@@ -193,11 +201,11 @@ void TKovaServer::RequestExportDataSize(const kova::TDateTime& start, const kova
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::StartExport(const kova::TDateTime& start, const kova::TDateTime& end,
-                              const std::vector<int32_t>& deviceIds)
+void KovaServerCommands::StartExport(const kova::TDateTime& start, const kova::TDateTime& end,
+                                     const std::vector<int32_t>& deviceIds)
 {
     logger::Logger::instance().debugf("Start Export");
-    network::NVPacketHandle packet = packetFactory.create(0x400300DE);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x400300DE);
     for (int32_t deviceId : deviceIds) {
         sendersAddInt(*packet, 0x00110003, deviceId);
     }
@@ -206,19 +214,19 @@ void TKovaServer::StartExport(const kova::TDateTime& start, const kova::TDateTim
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::StopExport(const std::vector<int32_t>& deviceIds)
+void KovaServerCommands::StopExport(const std::vector<int32_t>& deviceIds)
 {
     logger::Logger::instance().debugf("Stop Export");
-    network::NVPacketHandle packet = packetFactory.create(0x400300DF);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x400300DF);
     for (int32_t deviceId : deviceIds) {
         sendersAddInt(*packet, 0x00110003, deviceId);
     }
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::RequestExportRange(const std::vector<int32_t>& deviceIds)
+void KovaServerCommands::RequestExportRange(const std::vector<int32_t>& deviceIds)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x400300DD);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x400300DD);
     for (int32_t deviceId : deviceIds) {
         sendersAddInt(*packet, 0x00110003, deviceId);
     }
@@ -226,38 +234,38 @@ void TKovaServer::RequestExportRange(const std::vector<int32_t>& deviceIds)
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SendProfileDevices(const std::set<int32_t>& deviceIds)
+void KovaServerCommands::SendProfileDevices(const std::set<int32_t>& deviceIds)
 {
     int32_t activeProfile = 0;
     {
-        kova::TReadLocker reader(*profiles->lock);
-        activeProfile = profiles->activeProfileId();
+        kova::TReadLocker reader(*session_.Lists().profiles->lock);
+        activeProfile = session_.Lists().profiles->activeProfileId();
     }
     for (int32_t deviceId : deviceIds) {
-        network::NVPacketHandle packet = packetFactory.create(0x400300D6);
+        network::NVPacketHandle packet = session_.packetFactory.create(0x400300D6);
         sendersAddInt(*packet, 0x40010009, activeProfile);
         sendersAddInt(*packet, 0x00110003, deviceId);
         sendPooled(std::move(packet));
     }
 }
 
-void TKovaServer::RequestRefImage(int32_t personId)
+void KovaServerCommands::RequestRefImage(int32_t personId)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x400300E3);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x400300E3);
     sendersAddInt(*packet, 0x40010258, personId);
     logger::Logger::instance().debugf("%s PersonId %d", "RequestRefImage", personId);
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::RequestMatchList()
+void KovaServerCommands::RequestMatchList()
 {
     logger::Logger::instance().debugf("RequestMatchList");
     SendCommand(0x400300E4);
 }
 
-void TKovaServer::RequestProxyConnection(const std::string& host, int32_t port)
+void KovaServerCommands::RequestProxyConnection(const std::string& host, int32_t port)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x400300E7);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x400300E7);
     sendersAddText(*packet, network::kNVTextFieldId, host);
     sendersAddInt(*packet, 0x40110005, port);
     logger::Logger::instance().debugf("%s Requesting proxy connection to %s on port %d", "RequestProxyConnection",
@@ -265,37 +273,39 @@ void TKovaServer::RequestProxyConnection(const std::string& host, int32_t port)
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::ReleaseVideoTag(uint64_t tagId)
+void KovaServerCommands::ReleaseVideoTag(uint64_t tagId)
 {
     logger::Logger::instance().debugf("%s    [VideoTag] Releasing tag:%llu;", "ReleaseVideoTag",
                                       static_cast<unsigned long long>(tagId));
-    network::NVPacketHandle packet = packetFactory.create(0x40030108);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x40030108);
     sendersAddEight(*packet, 0x40030183, tagId);
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SetVideoTagTexts(uint64_t tagId, const std::string& first, const std::string& second)
+void KovaServerCommands::SetVideoTagTexts(uint64_t tagId, const std::string& first, const std::string& second)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x40030109);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x40030109);
     sendersAddEight(*packet, 0x40030183, tagId);
     sendersAddText(*packet, network::kNVTextFieldId, first);
     sendersAddText(*packet, network::kNVTextFieldId, second);
     sendPooled(std::move(packet));
 }
 
-bool TKovaServer::SendLayoutStatus(uint64_t value, const std::string& text, bool immediate)
+bool KovaServerCommands::SendLayoutStatus(uint64_t value, const std::string& text, bool immediate)
 {
-    const bool up = client->isConnected();
-    const std::string userId = up ? client->loginUserId() : std::string();
+    const bool up = session_.connection_->Client().isConnected();
+    const std::string userId = up ? session_.connection_->Client().loginUserId() : std::string();
     if (!up || userId.empty()) {
         Info entry(0);
-        entry.cmd("TKovaServer::SendLayoutStatus").add("connected", up ? 1 : 0).add("host", client->getHost());
+        entry.cmd("TKovaServer::SendLayoutStatus")
+            .add("connected", up ? 1 : 0)
+            .add("host", session_.connection_->Client().getHost());
         if (up) {
             entry.add("userId", userId);
         }
         return false;
     }
-    network::NVPacketHandle packet = packetFactory.create(0x4003010A);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x4003010A);
     sendersAddEight(*packet, 0x40110012, value);
     sendersAddText(*packet, 0x4011000F, text);
     if (immediate) {
@@ -306,15 +316,15 @@ bool TKovaServer::SendLayoutStatus(uint64_t value, const std::string& text, bool
     return true;
 }
 
-void TKovaServer::RequestClientHandler()
+void KovaServerCommands::RequestClientHandler()
 {
-    clientHandlerPending_ = true;
+    session_.clientHandlerPending_ = true;
     SendCommand(0x40030110);
 }
 
-void TKovaServer::SendRecordQuery(const RecordQuery& query, int32_t value)
+void KovaServerCommands::SendRecordQuery(const kova_server::RecordQuery& query, int32_t value)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x40030117);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x40030117);
     sendersAddEight(*packet, 0x401100F4, query.id);
     sendersAddInt(*packet, 0x40110151, query.number);
     sendersAddText(*packet, 0x4011000F, query.text);
@@ -326,7 +336,7 @@ void TKovaServer::SendRecordQuery(const RecordQuery& query, int32_t value)
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SendBinaryRequest(const BinaryRequest& request)
+void KovaServerCommands::SendBinaryRequest(const kova_server::BinaryRequest& request)
 {
     TRyxMemoryStream record;
     record.writeInt32(request.a);
@@ -344,20 +354,20 @@ void TKovaServer::SendBinaryRequest(const BinaryRequest& request)
     } else {
         record.writeInt32(0);
     }
-    network::NVPacketHandle packet = packetFactory.create(0x4003011C);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x4003011C);
     packet->addField(0x4003011C, record.memory(), static_cast<int32_t>(record.size()), network::NVKind::Field);
     sendNow(std::move(packet));
 }
 
-void TKovaServer::SendDeviceData(int32_t deviceId, const void* bytes, int32_t length)
+void KovaServerCommands::SendDeviceData(int32_t deviceId, const void* bytes, int32_t length)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x401100F0);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x401100F0);
     sendersAddInt(*packet, 0x00110003, deviceId);
     packet->addField(0x40110008, bytes, length, network::NVKind::Field);
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::ExecuteServerAction(kova_core::TAction& action)
+void KovaServerCommands::ExecuteServerAction(kova_core::TAction& action)
 {
     // The action is handed back exactly as it came: its two id parameters are put back as they were
     // (or removed again when it had none).
@@ -373,34 +383,35 @@ void TKovaServer::ExecuteServerAction(kova_core::TAction& action)
             action.parameters.erase(name);
         }
     };
-    devices->lockShared();
+    session_.Lists().devices->lockShared();
     const std::optional<kova::NamedParameters::Parameter> rememberedServer = remember("serverid");
     const std::optional<kova::NamedParameters::Parameter> rememberedDevice = remember("deviceid");
-    const uint64_t ownId = serverId.load();
+    const uint64_t ownId = session_.serverId.load();
     const bool everyDevice = action.getDeviceId() == -1 && action.text != "SwitchProfile" &&
                              action.text != "TagVideoStart" && action.text != "TagVideoStop";
     if (everyDevice) {
-        for (int32_t i = 0; i < devices->count(); ++i) {
+        for (int32_t i = 0; i < session_.Lists().devices->count(); ++i) {
             action.setServerId(ownId);
-            action.setDeviceId(devices->get(i)->id->getInteger());
-            network::NVPacketHandle packet = packetFactory.create();
+            action.setDeviceId(session_.Lists().devices->get(i)->id->getInteger());
+            network::NVPacketHandle packet = session_.packetFactory.create();
             action.writeTo(*packet);
             sendPooled(std::move(packet));
         }
     } else {
         action.setServerId(ownId);
-        network::NVPacketHandle packet = packetFactory.create();
+        network::NVPacketHandle packet = session_.packetFactory.create();
         action.writeTo(*packet);
         sendPooled(std::move(packet));
     }
     putBack("serverid", rememberedServer);
     putBack("deviceid", rememberedDevice);
-    devices->unlockShared();
+    session_.Lists().devices->unlockShared();
 }
 
-void TKovaServer::SendListTexts(const kova::StringList& first, const kova::StringList& second, int32_t value, bool flag)
+void KovaServerCommands::SendListTexts(const kova::StringList& first, const kova::StringList& second, int32_t value,
+                                       bool flag)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x4011011D);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x4011011D);
     sendersAddText(*packet, network::kNVTextFieldId, first.getText());
     sendersAddText(*packet, network::kNVTextFieldId, second.getText());
     sendersAddInt(*packet, 0x40110005, value);
@@ -408,31 +419,31 @@ void TKovaServer::SendListTexts(const kova::StringList& first, const kova::Strin
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SendStreamRequest(const kova_core::StreamRequest& request)
+void KovaServerCommands::SendStreamRequest(const kova_core::StreamRequest& request)
 {
-    network::NVPacketHandle packet = packetFactory.create();
+    network::NVPacketHandle packet = session_.packetFactory.create();
     request.writeTo(*packet);
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SendStopStreamRequest(const kova_core::StopStreamRequest& request)
+void KovaServerCommands::SendStopStreamRequest(const kova_core::StopStreamRequest& request)
 {
-    network::NVPacketHandle packet = packetFactory.create(kova_core::kCmdStopStreamRequest);
+    network::NVPacketHandle packet = session_.packetFactory.create(kova_core::kCmdStopStreamRequest);
     sendersAddInt(*packet, 0x40110005, request.id);
     sendersAddInt(*packet, 0x40110005, request.deviceId);
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SendSingleValueRequest(int32_t value)
+void KovaServerCommands::SendSingleValueRequest(int32_t value)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x40030124);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x40030124);
     sendersAddInt(*packet, 0x40110005, value);
     sendPooled(std::move(packet));
 }
 
-void TKovaServer::SendTripleValueRequest(int32_t a, int32_t b, int32_t c)
+void KovaServerCommands::SendTripleValueRequest(int32_t a, int32_t b, int32_t c)
 {
-    network::NVPacketHandle packet = packetFactory.create(0x4003011D);
+    network::NVPacketHandle packet = session_.packetFactory.create(0x4003011D);
     sendersAddInt(*packet, 0x40110005, a);
     sendersAddInt(*packet, 0x401100F2, b);
     sendersAddInt(*packet, 0x400102A9, c);
