@@ -38,13 +38,6 @@ class TIniFile;
 namespace vms_common::core {
 class AsioThreadPool;
 }
-namespace vms_common::network {
-class AuthenticationResponse;
-class AuthorizationResponse;
-}  // namespace vms_common::network
-namespace vms_common::kova_core {
-class TDatabaseImage;
-}
 
 namespace vms_common::kova_core_client {
 

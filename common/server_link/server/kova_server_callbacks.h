@@ -5,14 +5,14 @@
 //   session.Callbacks().onConnectionChanged = [](TKovaServer* server, bool up) { ... };
 #pragma once
 
+#include "common/server_link/server/kova_server_records.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "common/server_link/server/kova_server_records.h"
 
 namespace vms_common::network {
 class AuthenticationResponse;
