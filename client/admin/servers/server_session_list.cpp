@@ -104,8 +104,8 @@ using ctrl_servers_details::serversSkipped;
 
 ServerSessionList::ServerSessionList(Context context, Steps steps, int commandPort)
     : context_(context), steps_(std::move(steps)), alive_(std::make_shared<ServerSessionList*>(this)),
-      servers_(std::make_unique<TKovaServerList>(
-          std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>())),
+      aliveWatch_(alive_), servers_(std::make_unique<TKovaServerList>(
+                               std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>())),
       networkAdapters_(std::make_unique<vms_common::network::TNetworkAdapterList>(true)),
       resolver_(std::make_unique<vms_common::kova_core_client::ManagementServerResolver>(servers_.get(),
                                                                                          networkAdapters_.get())),
@@ -581,7 +581,7 @@ void ServerSessionList::signalReceived(std::unique_ptr<vms_common::kova_core_cli
         return;
     }
     std::shared_ptr<vms_common::kova_core_client::SignalViewer> shared(std::move(viewer));
-    std::weak_ptr<ServerSessionList*> alive = alive_;
+    std::weak_ptr<ServerSessionList*> alive = aliveWatch_;
     auto work = std::make_shared<std::function<void()>>([alive, shared] {
         if (const std::shared_ptr<ServerSessionList*> owner = alive.lock()) {
             (*owner)->completeSignal(*shared);

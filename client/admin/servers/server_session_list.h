@@ -177,6 +177,10 @@ private:
     Steps steps_;
     // Shared with the functions posted to the UI thread: they run only while this object lives.
     std::shared_ptr<ServerSessionList*> alive_;
+    // What the servers' threads copy into those functions: never written after the construction, so that
+    // the destructor's reset of alive_ on the UI thread does not race with a copy; it goes after servers_,
+    // whose end stops those threads.
+    const std::weak_ptr<ServerSessionList*> aliveWatch_;
     std::unique_ptr<TKovaServerList> servers_;
     std::unique_ptr<vms_common::network::TNetworkAdapterList> networkAdapters_;
     std::unique_ptr<vms_common::kova_core_client::ManagementServerResolver> resolver_;
