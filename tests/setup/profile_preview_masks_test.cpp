@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -259,6 +260,7 @@ TEST_F(ProfilePreviewMasks, TheOverlayChangesWhileTheEngineDrawsIt)
     const WinIdHandle window(ctrl->previewPanel().getWinIdHandle()->window());
     std::atomic<bool> drawing{true};
     std::atomic<int64_t> drawn{0};
+    std::atomic<int64_t> passes{0};
     std::thread engine([&] {
         while (drawing.load()) {
             preview_engine::TDisplayContextList& contexts = viewer->displayContexts();
@@ -272,8 +274,20 @@ TEST_F(ProfilePreviewMasks, TheOverlayChangesWhileTheEngineDrawsIt)
                 const auto* rectangle = dynamic_cast<const vms_common::graphics::TRyxBitmapRectangle*>(object);
                 drawn += rectangle != nullptr ? rectangle->right() - rectangle->left() + rectangle->transparency() : 1;
             }
+            ++passes;
         }
     });
+    // Until the engine has drawn a whole pass that began after this call (its thread may start late on a busy
+    // machine): the second pass to end from now; with a bound.
+    const auto drawnAgain = [&passes] {
+        const int64_t before = passes.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (passes.load() < before + 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        return passes.load() >= before + 2;
+    };
+    EXPECT_TRUE(drawnAgain()) << "the engine never drew before the changes";
     for (int i = 0; i < 40; ++i) {
         form->showMask(i % 3 == 0 ? ProfileMaskView::motionMask
                                   : (i % 3 == 1 ? ProfileMaskView::exposureWindow : ProfileMaskView::pavroMask));
@@ -282,6 +296,7 @@ TEST_F(ProfilePreviewMasks, TheOverlayChangesWhileTheEngineDrawsIt)
         }
     }
     form->showMask(ProfileMaskView::motionMask);
+    EXPECT_TRUE(drawnAgain()) << "the engine never drew after the changes";
     drawing = false;
     engine.join();
     EXPECT_EQ(overlayCount(), 1200);
