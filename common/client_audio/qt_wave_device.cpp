@@ -30,6 +30,9 @@ namespace {
 constexpr int waveDevicePumpMs = 5;
 // The sound system's own buffer: four chunks of 20 ms.
 constexpr int waveDeviceSystemBufferMs = 80;
+// How long no chunk may come before what the sound system holds is started without a full buffer: two of
+// the writer's 20 ms chunks, so a steady writer fills the buffer and only a stream's end or stall waits.
+constexpr int waveDeviceDryMs = 40;
 
 }  // namespace
 
@@ -54,6 +57,9 @@ struct QtWaveDevice::State {
     // When the silent sink last went from idle to holding data: it plays from then on, not from the
     // pump before, so chunks written between two pumps are not reported played early.
     std::chrono::steady_clock::time_point busySince;
+    // The last chunk written, and how many were.
+    std::chrono::steady_clock::time_point lastWrite;
+    uint64_t writes = 0;
     bool silent = true;
     bool open = false;
 };
@@ -80,6 +86,7 @@ public:
             audio_ = new QAudioOutput(device, format, this);
             audio_->setBufferSize(format.bytesForDuration(waveDeviceSystemBufferMs * 1000));
             sink_ = audio_->start();
+            prebuffering_ = true;
             if (!sink_ || audio_->error() != QAudio::NoError) {
                 dropSystem();
             }
@@ -111,7 +118,7 @@ public:
                 state_->silent = true;
             }
             if (audio_) {
-                feedSystem();
+                feedSystem(now);
             } else {
                 const auto from = std::max(lastPump_, state_->busySince);
                 const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - from).count();
@@ -153,6 +160,7 @@ public:
             if (audio_) {
                 audio_->reset();
                 sink_ = audio_->start();
+                prebuffering_ = true;
                 pushedBytes_ = 0;
                 playedBase_ = state_->played;
                 if (!sink_) {
@@ -194,25 +202,31 @@ public:
 private:
     // Under the state's lock: hands queued bytes to the sound system as far as it takes them, and counts
     // as played what it no longer holds.
-    void feedSystem()
+    void feedSystem(std::chrono::steady_clock::time_point now)
     {
+        // The sound system ran dry after the last bytes it was given (Qt reports the underrun as the idle
+        // state): it waits for a full buffer again before it plays.
+        if (audio_->state() == QAudio::IdleState && audio_->error() == QAudio::UnderrunError) {
+            prebuffering_ = true;
+        }
         int free = audio_->bytesFree();
+        bool allPushed = true;
         for (State::Pending& pending : state_->pending) {
-            if (free <= 0) {
-                break;
-            }
             const uint32_t remaining = pending.header->length - pending.pushed;
             if (remaining == 0) {
                 continue;
             }
             const qint64 written =
-                sink_->write(pending.header->data + pending.pushed, std::min<qint64>(free, remaining));
-            if (written <= 0) {
+                free > 0 ? sink_->write(pending.header->data + pending.pushed, std::min<qint64>(free, remaining)) : 0;
+            if (written > 0) {
+                pending.pushed += static_cast<uint32_t>(written);
+                pushedBytes_ += static_cast<uint64_t>(written);
+                free -= static_cast<int>(written);
+            }
+            if (pending.pushed < pending.header->length) {
+                allPushed = false;
                 break;
             }
-            pending.pushed += static_cast<uint32_t>(written);
-            pushedBytes_ += static_cast<uint64_t>(written);
-            free -= static_cast<int>(written);
         }
         const int blockAlign = std::max(1, state_->format.blockAlign());
         const uint64_t held = static_cast<uint64_t>(std::max(0, audio_->bufferSize() - audio_->bytesFree()));
@@ -220,6 +234,22 @@ private:
         const uint64_t stillHeld = std::min(pushed, held / static_cast<uint64_t>(blockAlign));
         state_->handed = playedBase_ + pushed;
         state_->played = std::max(state_->played, playedBase_ + pushed - stillHeld);
+        if (held >= static_cast<uint64_t>(audio_->bufferSize())) {
+            prebuffering_ = false;  // a full buffer starts playing by itself
+        } else if (prebuffering_ && allPushed && stillHeld > 0 && state_->writes != startedAfterWrites_ &&
+                   now - state_->lastWrite >= std::chrono::milliseconds(waveDeviceDryMs)) {
+            startHeld();
+        }
+    }
+
+    // A sound shorter than the sound system's buffer, or the end of one after an underrun, would wait for
+    // more bytes forever: it is started as it is (Qt's resume asks the sound system to play at once).
+    void startHeld()
+    {
+        audio_->suspend();
+        audio_->resume();
+        prebuffering_ = false;
+        startedAfterWrites_ = state_->writes;
     }
 
     void dropSystem()
@@ -238,6 +268,10 @@ private:
     QTimer* timer_ = nullptr;  // Owned (a child of this).
     uint64_t pushedBytes_ = 0;
     uint64_t playedBase_ = 0;
+    // The sound system holds bytes it will not play before its buffer is full.
+    bool prebuffering_ = false;
+    // The chunks written when what was held was last started; it is started once per dry spell.
+    uint64_t startedAfterWrites_ = 0;
     std::chrono::steady_clock::time_point lastPump_;
     std::vector<wave::WaveHeader*> done_;
 };
@@ -311,6 +345,8 @@ int QtWaveDevice::write(wave::WaveHeader* header)
         state_->busySince = std::chrono::steady_clock::now();
     }
     state_->queued += header->length / blockAlign;
+    state_->lastWrite = std::chrono::steady_clock::now();
+    ++state_->writes;
     state_->pending.push_back(State::Pending{header, state_->queued, 0});
     return wave::waveOk;
 }
