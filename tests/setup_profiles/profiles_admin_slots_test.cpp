@@ -1,10 +1,21 @@
 // The page's slots bound by name: every one the form's contract names exists on the page, and binding them
-// finds a signal for each (a misspelt slot would stay silently unconnected).
+// finds a signal for each (a misspelt slot would stay silently unconnected). The controls of the tabs that
+// are classes of their own are connected to them in code: each such signal has one receiver more than a new
+// widget of its kind has (none more when a connection is missing, two when a slot by name is left over as
+// well).
 #include "client/setup/profiles/profiles_admin_page.h"
 
+#include "client/widgets/controls/custom_slider.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMetaMethod>
+#include <QObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 
@@ -45,39 +56,20 @@ TEST(ProfilesAdminSlots, EverySlotTheFormNamesExistsAndFindsItsSignal)
     }
     for (const char* name : {
              "on_btClear_clicked",
-             "on_btPlavikChangeCountries_clicked",
-             "on_btResetPerspective_clicked",
-             "on_btResetRegion_clicked",
              "on_cbCameraExposure_activated",
              "on_cbCameraInfraredMode_activated",
              "on_cbCameraResolution_activated",
              "on_cbCroppedResolution_activated",
              "on_cbImageQuality_activated",
-             "on_cbPavroSensitivity_activated",
-             "on_cbPavroSpeed_activated",
              "on_cxDeviceActive_clicked",
-             "on_cxMivelActive_clicked",
              "on_cxMotionActive_clicked",
              "on_cxMotionGrid_clicked",
-             "on_cxPavroActive_clicked",
-             "on_cxPavroUseReferenceImage_clicked",
-             "on_cxPlavikActive_clicked",
-             "on_cxPlavikPerspectiveCorrection_clicked",
-             "on_cxPlavikSendProcessedFrames_clicked",
-             "on_cxSarnelActive_clicked",
              "on_cxSendFramesWithMotion_clicked",
              "on_cxStorageActive_clicked",
-             "on_cxThermalActive_clicked",
              "on_hsFramerate_sliderReleased",
              "on_hsFramerate_valueChanged",
-             "on_hsMivelAvgFaceSize_sliderReleased",
-             "on_hsMivelAvgFaceSize_valueChanged",
-             "on_hsMivelMinFaceSize_sliderReleased",
-             "on_hsMivelMinFaceSize_valueChanged",
              "on_hsOSDBarOpacity_sliderReleased",
              "on_hsOSDBarOpacity_valueChanged",
-             "on_hsPlavikConfidence_sliderReleased",
-             "on_hsPlavikConfidence_valueChanged",
              "on_hsStoragePostEvent_sliderReleased",
              "on_hsStoragePostEvent_valueChanged",
              "on_hsStoragePreEvent_sliderReleased",
@@ -88,38 +80,111 @@ TEST(ProfilesAdminSlots, EverySlotTheFormNamesExistsAndFindsItsSignal)
              "on_lwProfiles_itemSelectionChanged",
              "on_pblaOSDTextColor_clicked",
              "on_rbArecontWindowVisible_clicked",
-             "on_rbAvgFaceSize_clicked",
              "on_rbDeviceMotion_clicked",
-             "on_rbMinFaceSize_clicked",
              "on_rbMotionMaskVisible_clicked",
              "on_rbNoSettingsVisible_clicked",
              "on_rbPavroMaskVisible_clicked",
-             "on_rbPlavikMacro_clicked",
-             "on_rbPlavikPOS_clicked",
-             "on_rbPlavikRecordedFrames_clicked",
              "on_rbServerMotion_clicked",
              "on_rbStorageContinuous_clicked",
              "on_rbStorageMotion_clicked",
-             "on_rbThermalMacro_clicked",
-             "on_rbTypeContinuousPolling_clicked",
              "on_sbAlarmTimeout_editingFinished",
              "on_sbConnectionLostSendInterval_editingFinished",
              "on_sbMotionSensitivity_valueChanged",
              "on_sbMotionThreshold_valueChanged",
-             "on_sbPlavikLicensePlateFoundDistance_editingFinished",
-             "on_sbPlavikMatchDistance_editingFinished",
-             "on_sbPlavikMaxCharacterSize_editingFinished",
-             "on_sbPlavikMaxProcessTime_editingFinished",
-             "on_sbPlavikMinCharacterSize_editingFinished",
-             "on_sbPlavikPerspectiveFrameHeight_editingFinished",
-             "on_sbPlavikPerspectiveFrameWidth_editingFinished",
              "on_sbStorageInterval_valueChanged",
-             "on_sbTempPolInterval_editingFinished",
-             "on_sbThermalMaxThreshold_editingFinished",
-             "on_sbThermalMinThreshold_editingFinished",
              "on_searchProfiles_textChanged",
          }) {
         EXPECT_EQ(slotNames.count(name), 1u) << name;
+    }
+}
+
+// QObject::receivers is protected: a pointer to it, named through a subclass, calls it on any object.
+struct ProfilesSlotsReceivers : QObject {
+    using QObject::receivers;
+};
+
+int profilesSlotsReceiverCount(const QObject& object, const char* signal)
+{
+    return (object.*(&ProfilesSlotsReceivers::receivers))(signal);
+}
+
+// A new widget of the same kind: what it receives of its own signals is no tab's.
+std::unique_ptr<QWidget> profilesSlotsNewOfKind(const QObject& widget)
+{
+    if (qobject_cast<const QCustomSlider*>(&widget) != nullptr) {
+        return std::make_unique<QCustomSlider>();
+    }
+    if (qobject_cast<const QComboBox*>(&widget) != nullptr) {
+        return std::make_unique<QComboBox>();
+    }
+    if (qobject_cast<const QDoubleSpinBox*>(&widget) != nullptr) {
+        return std::make_unique<QDoubleSpinBox>();
+    }
+    if (qobject_cast<const QSpinBox*>(&widget) != nullptr) {
+        return std::make_unique<QSpinBox>();
+    }
+    if (qobject_cast<const QCheckBox*>(&widget) != nullptr) {
+        return std::make_unique<QCheckBox>();
+    }
+    if (qobject_cast<const QRadioButton*>(&widget) != nullptr) {
+        return std::make_unique<QRadioButton>();
+    }
+    return std::make_unique<QPushButton>();
+}
+
+TEST(ProfilesAdminSlots, EveryControlOfATabClassHasOneReceiver)
+{
+    widgets_test::app();
+    auto page = std::make_unique<ProfilesAdminPage>(std::weak_ptr<vms_common::kova_core_client::ImageRequester>());
+    const struct {
+        const char* widget;
+        const char* signal;
+    } controls[] = {
+        {"btPlavikChangeCountries", SIGNAL(clicked())},
+        {"btResetPerspective", SIGNAL(clicked())},
+        {"btResetRegion", SIGNAL(clicked())},
+        {"cbPavroSensitivity", SIGNAL(activated(int))},
+        {"cbPavroSpeed", SIGNAL(activated(int))},
+        {"cxMivelActive", SIGNAL(clicked())},
+        {"cxPavroActive", SIGNAL(clicked())},
+        {"cxPavroUseReferenceImage", SIGNAL(clicked())},
+        {"cxPlavikActive", SIGNAL(clicked())},
+        {"cxPlavikPerspectiveCorrection", SIGNAL(clicked())},
+        {"cxPlavikSendProcessedFrames", SIGNAL(clicked())},
+        {"cxSarnelActive", SIGNAL(clicked())},
+        {"cxThermalActive", SIGNAL(clicked())},
+        {"hsMivelAvgFaceSize", SIGNAL(sliderReleased())},
+        {"hsMivelAvgFaceSize", SIGNAL(valueChanged(int))},
+        {"hsMivelMinFaceSize", SIGNAL(sliderReleased())},
+        {"hsMivelMinFaceSize", SIGNAL(valueChanged(int))},
+        {"hsPlavikConfidence", SIGNAL(sliderReleased())},
+        {"hsPlavikConfidence", SIGNAL(valueChanged(int))},
+        {"rbAvgFaceSize", SIGNAL(clicked())},
+        {"rbMinFaceSize", SIGNAL(clicked())},
+        {"rbPlavikMacro", SIGNAL(clicked())},
+        {"rbPlavikPOS", SIGNAL(clicked())},
+        {"rbPlavikRecordedFrames", SIGNAL(clicked())},
+        {"rbThermalMacro", SIGNAL(clicked())},
+        {"rbTypeContinuousPolling", SIGNAL(clicked())},
+        {"sbPlavikLicensePlateFoundDistance", SIGNAL(editingFinished())},
+        {"sbPlavikMatchDistance", SIGNAL(editingFinished())},
+        {"sbPlavikMaxCharacterSize", SIGNAL(editingFinished())},
+        {"sbPlavikMaxProcessTime", SIGNAL(editingFinished())},
+        {"sbPlavikMinCharacterSize", SIGNAL(editingFinished())},
+        {"sbPlavikPerspectiveFrameHeight", SIGNAL(editingFinished())},
+        {"sbPlavikPerspectiveFrameWidth", SIGNAL(editingFinished())},
+        {"sbTempPolInterval", SIGNAL(editingFinished())},
+        {"sbThermalMaxThreshold", SIGNAL(editingFinished())},
+        {"sbThermalMinThreshold", SIGNAL(editingFinished())},
+    };
+    for (const auto& control : controls) {
+        const auto* widget = page->findChild<QObject*>(QString::fromLatin1(control.widget));
+        ASSERT_NE(widget, nullptr) << control.widget;
+        const std::unique_ptr<QWidget> newOne = profilesSlotsNewOfKind(*widget);
+        EXPECT_EQ(profilesSlotsReceiverCount(*widget, control.signal) -
+                      profilesSlotsReceiverCount(*newOne, control.signal),
+                  1)
+            << control.widget << " " << control.signal + 1;
     }
 }
 

@@ -1,9 +1,32 @@
 #include "client/setup/profiles/profile_thermal_tab.h"
 
-#include "client/setup/profiles/profiles_admin_form.h"
 #include "client/views/setup/profile_models.h"
 
 #include "ui_profiles_admin_page.h"
+
+ProfileThermalTab::ProfileThermalTab(Ui_foProfilesAdmin& form, ProfileTabHost& host) : ProfileSettingsTab(form, host)
+{
+    connect(form.cxThermalActive, &QCheckBox::clicked, this,
+            [this] { host_.reportChange(ProfileControl::thermalActive); });
+    connect(form.rbTypeContinuousPolling, &QRadioButton::clicked, this, [this] {
+        pollingTypeChosen(false);
+        host_.reportChange(ProfileControl::thermalPollingType);
+    });
+    connect(form.rbThermalMacro, &QRadioButton::clicked, this, [this] {
+        pollingTypeChosen(true);
+        host_.reportChange(ProfileControl::thermalPollingType);
+    });
+    connect(form.sbThermalMinThreshold, &QSpinBox::editingFinished, this, [this] {
+        minThresholdEdited();
+        host_.reportChange(ProfileControl::thermalMinThreshold);
+    });
+    connect(form.sbThermalMaxThreshold, &QSpinBox::editingFinished, this, [this] {
+        maxThresholdEdited();
+        host_.reportChange(ProfileControl::thermalMaxThreshold);
+    });
+    connect(form.sbTempPolInterval, &QSpinBox::editingFinished, this,
+            [this] { host_.reportChange(ProfileControl::thermalPollInterval); });
+}
 
 void ProfileThermalTab::show(const ProfileDeviceSettingsModel& m)
 {
@@ -45,6 +68,11 @@ void ProfileThermalTab::write(ProfileFormValues& v) const
     v.thermalPollInterval = f.sbTempPolInterval->value();
     // 0 for continuous polling, 1 for macro.
     v.thermalPollingType = f.rbTypeContinuousPolling->isChecked() ? 0 : 1;
+}
+
+void ProfileThermalTab::applyEnabling()
+{
+    form_.frThermalEnabled->setEnabled(form_.cxThermalActive->isChecked());
 }
 
 void ProfileThermalTab::pollingTypeChosen(bool macro)

@@ -35,35 +35,17 @@ const QString kProfilesNoDevice = QStringLiteral("-");
 const char* const kDefaultProfileName = "Default Profile";
 constexpr int kPreEventStep = 30;
 
+// The form set up on the page, before the tabs that connect to its widgets are made.
+std::unique_ptr<Ui_foProfilesAdmin> profilesSetUpForm(QCustomWidget* page)
+{
+    auto form = std::make_unique<Ui_foProfilesAdmin>();
+    form->setupUi(page);
+    return form;
+}
+
 ClientSortFilterProxyModel* profilesDeviceProxy(ClientListView* view)
 {
     return qobject_cast<ClientSortFilterProxyModel*>(view->model());
-}
-
-// The stored order (top-left, top-right, bottom-left, bottom-right) as the editor's polygon, which goes round
-// the shape.
-QPolygonF profilesPolygon(const ProfileQuadrilateral& quad)
-{
-    QPolygonF polygon;
-    for (size_t index : {size_t{0}, size_t{1}, size_t{3}, size_t{2}}) {
-        polygon << QPointF(static_cast<double>(quad[index].x), static_cast<double>(quad[index].y));
-    }
-    return polygon;
-}
-
-QPolygonF profilesResetPolygon()
-{
-    return QPolygonF({QPointF(0.1, 0.1), QPointF(0.9, 0.1), QPointF(0.9, 0.9), QPointF(0.1, 0.9)});
-}
-
-void profilesPlaceEditor(PlavikPerspectiveView& view, QWidget* frame)
-{
-    view.setParent(frame);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setGeometry(0, 0, frame->width(), frame->height());
-    view.init();
 }
 
 int profilesRounded(double value)
@@ -75,10 +57,10 @@ int profilesRounded(double value)
 
 ProfilesAdminPage::ProfilesAdminPage(std::weak_ptr<vms_common::kova_core_client::ImageRequester>&& thumbnails,
                                      QWidget* parent)
-    : QCustomWidget(parent), form_(std::make_unique<Ui_foProfilesAdmin>()), thermal_(*form_),
-      thumbnails_(std::move(thumbnails))
+    : QCustomWidget(parent), form_(profilesSetUpForm(this)), thermal_(*form_, *this), pavro_(*form_, *this),
+      sarnel_(*form_, *this), mivel_(*form_, *this),
+      plavik_(*form_, *this), tabs_{&thermal_, &pavro_, &sarnel_, &mivel_, &plavik_}, thumbnails_(std::move(thumbnails))
 {
-    form_->setupUi(this);
     // The settings' status stands over the tabs it speaks of; the form's grid holds the tabs in its first row.
     settingsStatus_ = new QCustomLabel(form_->frSettings);
     settingsStatus_->setObjectName(QStringLiteral("laSettingsStatus"));
@@ -92,23 +74,16 @@ ProfilesAdminPage::ProfilesAdminPage(std::weak_ptr<vms_common::kova_core_client:
     }
 }
 
-ProfilesAdminPage::~ProfilesAdminPage()
-{
-    // The editors are members: they leave their frames before the widget tree goes.
-    perspectiveView_.setParent(nullptr);
-    regionView_.setParent(nullptr);
-}
+ProfilesAdminPage::~ProfilesAdminPage() = default;
 
 // ---------------------------------------------------------------------------------------------------------
 // Set-up
 
 void ProfilesAdminPage::initForm()
 {
-    connect(&perspectiveView_, &PlavikPerspectiveView::changed, this, &ProfilesAdminPage::updateLPR);
-    profilesPlaceEditor(perspectiveView_, form_->frPlavikPreviewImage);
-    connect(&regionView_, &PlavikPerspectiveView::changed, this, &ProfilesAdminPage::updateSarnel);
-    profilesPlaceEditor(regionView_, form_->frSarnelPreviewImage);
-    form_->frPlavikUnit->hide();
+    for (ProfileSettingsTab* tab : tabs_) {
+        tab->init();
+    }
     form_->frPreview->aspect16to9 = true;
     form_->tabWidget->setCurrentIndex(0);
     for (int index = 0; index < form_->tabWidget->count(); ++index) {
@@ -136,10 +111,6 @@ void ProfilesAdminPage::initForm()
          &ProfilesAdminPage::setStoragePreEvent},
         {form_->hsStoragePostEvent, &ProfilesAdminPage::setClickedStoragePostEvent,
          &ProfilesAdminPage::setStoragePostEvent},
-        {form_->hsPlavikConfidence, &ProfilesAdminPage::setClickedPlavikConfidence,
-         &ProfilesAdminPage::setPlavikConfidence},
-        {form_->hsMivelAvgFaceSize, &ProfilesAdminPage::setClickedMivelFaceSize, &ProfilesAdminPage::setMivelFaceSize},
-        {form_->hsMivelMinFaceSize, &ProfilesAdminPage::setClickedMivelFaceSize, &ProfilesAdminPage::setMivelFaceSize},
     };
     for (const auto& entry : sliders) {
         connect(entry.slider, &QCustomSlider::clicked, this, entry.clicked);
@@ -388,45 +359,9 @@ void ProfilesAdminPage::showSettings(const ProfileDeviceSettingsModel& m)
 
 void ProfilesAdminPage::showAnalytics(const ProfileDeviceSettingsModel& m)
 {
-    Ui_foProfilesAdmin& f = *form_;
-    f.cxPavroActive->setChecked(m.pavroActive);
-    pavroMaskAllowed_ = m.pavroActive;
-    f.cxPavroUseReferenceImage->setChecked(m.pavroUseReferenceImage);
-    f.cbPavroSpeed->setCurrentIndex(m.pavroSpeed);
-    f.cbPavroSensitivity->setCurrentIndex(m.pavroSensitivity);
-
-    f.cxPlavikActive->setChecked(m.plavikActive);
-    // The checked button of a group cannot be unchecked alone: another mode leaves them as they are.
-    if (m.plavikMode == 1) {
-        f.rbPlavikRecordedFrames->setChecked(true);
-    } else if (m.plavikMode == 2) {
-        f.rbPlavikMacro->setChecked(true);
-    } else if (m.plavikMode == 3) {
-        f.rbPlavikPOS->setChecked(true);
+    for (ProfileSettingsTab* tab : tabs_) {
+        tab->show(m);
     }
-    f.hsPlavikConfidence->setValue(m.plavikConfidence);
-    f.laPlavikConfidencePro->setText(QStringLiteral("%1 %").arg(f.hsPlavikConfidence->value()));
-    f.sbPlavikMinCharacterSize->setValue(m.plavikMinCharacterSize);
-    f.sbPlavikMaxCharacterSize->setValue(m.plavikMaxCharacterSize);
-    f.sbPlavikMaxProcessTime->setValue(m.plavikMaxProcessTime);
-    f.sbPlavikMatchDistance->setValue(m.plavikMatchDistance);
-    f.sbPlavikLicensePlateFoundDistance->setValue(m.plavikLicensePlateFoundDistance);
-    f.cxPlavikSendProcessedFrames->setChecked(m.plavikSendProcessedFrames);
-    f.edPlavikCountries->setText(QString::fromStdString(m.plavikCountries));
-    f.cxPlavikPerspectiveCorrection->setChecked(m.plavikPerspectiveCorrection);
-    f.sbPlavikPerspectiveFrameWidth->setValue(m.plavikPerspectiveFrameWidth);
-    f.sbPlavikPerspectiveFrameHeight->setValue(m.plavikPerspectiveFrameHeight);
-    perspectiveView_.setPerspective(profilesPolygon(m.perspective));
-
-    f.cxSarnelActive->setChecked(m.sarnelActive);
-    regionView_.setPerspective(profilesPolygon(m.region));
-
-    f.cxMivelActive->setChecked(m.mivelActive);
-    (m.mivelUseMinimumFaceSize ? f.rbMinFaceSize : f.rbAvgFaceSize)->setChecked(true);
-    applyMivelRows();
-    setFaceSize(m.mivelFaceSize);
-
-    thermal_.show(m);
 }
 
 void ProfilesAdminPage::takeFramerates(const kova::StringList& framerates)
@@ -492,36 +427,9 @@ void ProfilesAdminPage::applyFrameEnabling()
     f.frGeneralEnabled->setEnabled(f.cxDeviceActive->isChecked());
     f.frStorageEnabled->setEnabled(f.cxStorageActive->isChecked());
     f.frMotionEnabled->setEnabled(f.cxMotionActive->isChecked());
-    f.frPavroEnabled->setEnabled(f.cxPavroActive->isChecked());
-    f.frMivelEnabled->setEnabled(f.cxMivelActive->isChecked());
-    f.frThermalEnabled->setEnabled(f.cxThermalActive->isChecked());
-    const bool plavik = f.cxPlavikActive->isChecked();
-    f.frPlavikEnabled->setEnabled(plavik);
-    f.frPlavikPerspectionSettings->setEnabled(plavik);
-    f.frPlavikPerspectiveActive->setEnabled(plavik);
-    applyPerspectiveEnabling();
-    const bool sarnel = f.cxSarnelActive->isChecked();
-    f.frSarnelEnabled->setEnabled(sarnel);
-    f.frSarnelPreviewImage->setEnabled(sarnel);
-    regionView_.setEnabled(sarnel);
-    regionView_.setPerspectiveEnabled(sarnel);
-}
-
-void ProfilesAdminPage::applyPerspectiveEnabling()
-{
-    Ui_foProfilesAdmin& f = *form_;
-    const bool on = f.cxPlavikActive->isChecked() && f.cxPlavikPerspectiveCorrection->isChecked();
-    f.frPlavikPerspectiveEnabled->setEnabled(on);
-    f.frPlavikPreviewImage->setEnabled(on);
-    f.btResetPerspective->setEnabled(on);
-    perspectiveView_.setEnabled(on);
-    perspectiveView_.setPerspectiveEnabled(on);
-}
-
-void ProfilesAdminPage::applyMivelRows()
-{
-    form_->lMivelMinFaceSize->setVisible(form_->rbMinFaceSize->isChecked());
-    form_->lMivelAvgFaceSize->setVisible(form_->rbAvgFaceSize->isChecked());
+    for (ProfileSettingsTab* tab : tabs_) {
+        tab->applyEnabling();
+    }
 }
 
 void ProfilesAdminPage::applyMaskButtons()
@@ -529,7 +437,7 @@ void ProfilesAdminPage::applyMaskButtons()
     Ui_foProfilesAdmin& f = *form_;
     const bool on = deviceEnabled_ && !readOnly;
     f.rbMotionMaskVisible->setEnabled(on && motionMaskAllowed_);
-    f.rbPavroMaskVisible->setEnabled(on && pavroMaskAllowed_);
+    f.rbPavroMaskVisible->setEnabled(on && pavro_.maskAllowed());
     f.rbArecontWindowVisible->setEnabled(on && windowAllowed_);
     f.rbNoSettingsVisible->setEnabled(f.rbMotionMaskVisible->isEnabled() || f.rbPavroMaskVisible->isEnabled() ||
                                       f.rbArecontWindowVisible->isEnabled());
@@ -585,28 +493,9 @@ void ProfilesAdminPage::resetFields()
     f.cxSendFramesWithMotion->setChecked(false);
     f.sbMotionThreshold->setValue(5.0);
     f.sbMotionSensitivity->setValue(95);
-    thermal_.reset();
-    f.cxPavroActive->setChecked(false);
-    pavroMaskAllowed_ = false;
-    f.cxPavroUseReferenceImage->setChecked(false);
-    f.cbPavroSpeed->setCurrentIndex(1);
-    f.cbPavroSensitivity->setCurrentIndex(1);
-    f.cxSarnelActive->setChecked(false);
-    f.cxMivelActive->setChecked(false);
-    f.rbAvgFaceSize->setChecked(true);
-    applyMivelRows();
-    setFaceSize(50);
-    f.cxPlavikActive->setChecked(false);
-    f.rbPlavikRecordedFrames->setChecked(true);
-    f.cxPlavikSendProcessedFrames->setChecked(false);
-    f.hsPlavikConfidence->setValue(60);
-    f.laPlavikConfidencePro->setText(QStringLiteral("60 %"));
-    f.sbPlavikMinCharacterSize->setValue(12);
-    f.sbPlavikMaxCharacterSize->setValue(95);
-    f.sbPlavikMaxProcessTime->setValue(10);
-    f.sbPlavikMatchDistance->setValue(0);
-    f.sbPlavikLicensePlateFoundDistance->setValue(0);
-    f.edPlavikCountries->clear();
+    for (ProfileSettingsTab* tab : tabs_) {
+        tab->reset();
+    }
     applyCameraRows(0);
     if (!f.rbNoSettingsVisible->isChecked()) {
         f.rbNoSettingsVisible->setChecked(true);
@@ -644,25 +533,9 @@ ProfileFormValues ProfilesAdminPage::values() const
     v.motionSensitivity = motionSensitivity();
     v.motionThreshold = motionThreshold();
     v.deviceMotion = motionType() == 1;
-    v.pavroActive = isPavroActive();
-    v.pavroUseReferenceImage = isPavroUseReferenceImage();
-    v.pavroSpeed = pavroSpeed();
-    v.pavroSensitivity = pavroSensitivity();
-    v.plavikActive = isPlavikActive();
-    v.plavikProcessType = plavikMode();
-    v.plavikSendProcessedFrames = isPlavikSendProcessedFrames();
-    v.plavikConfidence = plavikConfidence();
-    v.plavikMinCharacterSize = plavikMinCharacterSize();
-    v.plavikMaxCharacterSize = plavikMaxCharacterSize();
-    v.plavikMaxProcessTime = plavikMaxProcessTime();
-    v.plavikMatchDistance = plavikMatchDistance();
-    v.plavikLicensePlateFoundDistance = plavikPlateFoundDistance();
-    v.sarnelActive = isSarnelActive();
-    v.mivelActive = isMivelActive();
-    v.minFaceSize = isMivelMinFaceSizeMode();
-    v.mivelMinFaceSize = mivelMinFaceSize();
-    v.mivelAvgFaceSize = mivelAvgFaceSize();
-    thermal_.write(v);
+    for (const ProfileSettingsTab* tab : tabs_) {
+        tab->write(v);
+    }
     return v;
 }
 
@@ -689,46 +562,7 @@ int ProfilesAdminPage::motionType() const { return form_->rbDeviceMotion->isChec
 bool ProfilesAdminPage::isSendFramesWithMotion() const { return form_->cxSendFramesWithMotion->isChecked(); }
 double ProfilesAdminPage::motionThreshold() const { return form_->sbMotionThreshold->value(); }
 int ProfilesAdminPage::motionSensitivity() const { return form_->sbMotionSensitivity->value(); }
-bool ProfilesAdminPage::isPavroActive() const { return form_->cxPavroActive->isChecked(); }
-bool ProfilesAdminPage::isPavroUseReferenceImage() const { return form_->cxPavroUseReferenceImage->isChecked(); }
-int ProfilesAdminPage::pavroSpeed() const { return form_->cbPavroSpeed->currentIndex(); }
-int ProfilesAdminPage::pavroSensitivity() const { return form_->cbPavroSensitivity->currentIndex(); }
-bool ProfilesAdminPage::isSarnelActive() const { return form_->cxSarnelActive->isChecked(); }
-bool ProfilesAdminPage::isMivelActive() const { return form_->cxMivelActive->isChecked(); }
-bool ProfilesAdminPage::isMivelMinFaceSizeMode() const { return form_->rbMinFaceSize->isChecked(); }
-int ProfilesAdminPage::mivelAvgFaceSize() const { return form_->hsMivelAvgFaceSize->value(); }
-int ProfilesAdminPage::mivelMinFaceSize() const { return form_->hsMivelMinFaceSize->value(); }
-bool ProfilesAdminPage::isPlavikActive() const { return form_->cxPlavikActive->isChecked(); }
-bool ProfilesAdminPage::isPlavikSendProcessedFrames() const { return form_->cxPlavikSendProcessedFrames->isChecked(); }
-int ProfilesAdminPage::plavikConfidence() const { return form_->hsPlavikConfidence->value(); }
-int ProfilesAdminPage::plavikMinCharacterSize() const { return form_->sbPlavikMinCharacterSize->value(); }
-int ProfilesAdminPage::plavikMaxCharacterSize() const { return form_->sbPlavikMaxCharacterSize->value(); }
-int ProfilesAdminPage::plavikMaxProcessTime() const { return form_->sbPlavikMaxProcessTime->value(); }
-int ProfilesAdminPage::plavikMatchDistance() const { return form_->sbPlavikMatchDistance->value(); }
-int ProfilesAdminPage::plavikPlateFoundDistance() const { return form_->sbPlavikLicensePlateFoundDistance->value(); }
 // clang-format on
-
-int ProfilesAdminPage::plavikMode() const
-{
-    if (!form_->cxPlavikActive->isChecked()) {
-        return 0;
-    }
-    return form_->rbPlavikMacro->isChecked() ? 2 : form_->rbPlavikPOS->isChecked() ? 3 : 1;
-}
-
-void ProfilesAdminPage::updateLPR()
-{
-    if (onPerspectiveChanged) {
-        onPerspectiveChanged();
-    }
-}
-
-void ProfilesAdminPage::updateSarnel()
-{
-    if (onRegionChanged) {
-        onRegionChanged();
-    }
-}
 
 void ProfilesAdminPage::reportChange(ProfileControl control)
 {
@@ -739,11 +573,39 @@ void ProfilesAdminPage::reportChange(ProfileControl control)
     }
 }
 
-void ProfilesAdminPage::released(ProfileControl control)
+void ProfilesAdminPage::reportRelease(ProfileControl control)
 {
     if (!signalsBlocked()) {
         reportChange(control);
     }
+}
+
+bool ProfilesAdminPage::isFilling() const
+{
+    return signalsBlocked();
+}
+
+void ProfilesAdminPage::masksAllowedChanged()
+{
+    applyMaskButtons();
+}
+
+void ProfilesAdminPage::leaveMask(ProfileMaskView shown)
+{
+    const QRadioButton* button = shown == ProfileMaskView::motionMask  ? form_->rbMotionMaskVisible
+                                 : shown == ProfileMaskView::pavroMask ? form_->rbPavroMaskVisible
+                                                                       : form_->rbArecontWindowVisible;
+    if (button->isChecked()) {
+        fallBackToNoMask();
+    }
+}
+
+void ProfilesAdminPage::reportMaskChoice(bool noneFirst)
+{
+    if (noneFirst) {
+        form_->rbNoSettingsVisible->setChecked(true);
+    }
+    maskChosen();
 }
 
 void ProfilesAdminPage::setStorageMode(int mode)
@@ -773,9 +635,12 @@ void ProfilesAdminPage::setOSDTextColor(const QColor& swapped)
 
 void ProfilesAdminPage::setPlavikPreviewImage(const QPixmap& picture)
 {
-    const QPolygonF kept = perspectiveView_.getPerspective();
-    perspectiveView_.setImage(picture);
-    perspectiveView_.setPerspective(kept);
+    plavik_.setPreviewImage(picture);
+}
+
+void ProfilesAdminPage::setPlavikMinCharacterSize(double value)
+{
+    plavik_.setMinCharacterSize(value);
 }
 
 // ---- Frame
@@ -850,7 +715,7 @@ void ProfilesAdminPage::on_hsFramerate_valueChanged(int value)
 
 void ProfilesAdminPage::on_hsFramerate_sliderReleased()
 {
-    released(ProfileControl::framerate);
+    reportRelease(ProfileControl::framerate);
 }
 
 void ProfilesAdminPage::setClickedFramerate(double value)
@@ -871,7 +736,7 @@ void ProfilesAdminPage::on_hsStoreFactor_valueChanged(int value)
 
 void ProfilesAdminPage::on_hsStoreFactor_sliderReleased()
 {
-    released(ProfileControl::storeFactor);
+    reportRelease(ProfileControl::storeFactor);
 }
 
 void ProfilesAdminPage::setClickedStoreFactor(double value)
@@ -917,7 +782,7 @@ void ProfilesAdminPage::on_hsOSDBarOpacity_valueChanged(int value)
 
 void ProfilesAdminPage::on_hsOSDBarOpacity_sliderReleased()
 {
-    released(ProfileControl::osdBarOpacity);
+    reportRelease(ProfileControl::osdBarOpacity);
 }
 
 void ProfilesAdminPage::setClickedOSDBarOpacity(double value)
@@ -987,7 +852,7 @@ void ProfilesAdminPage::on_hsStoragePreEvent_valueChanged(int value)
 
 void ProfilesAdminPage::on_hsStoragePreEvent_sliderReleased()
 {
-    released(ProfileControl::storagePreEvent);
+    reportRelease(ProfileControl::storagePreEvent);
 }
 
 void ProfilesAdminPage::setClickedStoragePreEvent(double value)
@@ -1008,7 +873,7 @@ void ProfilesAdminPage::on_hsStoragePostEvent_valueChanged(int value)
 
 void ProfilesAdminPage::on_hsStoragePostEvent_sliderReleased()
 {
-    released(ProfileControl::storagePostEvent);
+    reportRelease(ProfileControl::storagePostEvent);
 }
 
 void ProfilesAdminPage::setClickedStoragePostEvent(double value)
@@ -1072,265 +937,4 @@ void ProfilesAdminPage::on_sbMotionThreshold_valueChanged(double /*value*/)
 void ProfilesAdminPage::on_sbMotionSensitivity_valueChanged(int /*value*/)
 {
     reportChange(ProfileControl::motionSensitivity);
-}
-
-// ---- Thermal
-
-void ProfilesAdminPage::on_cxThermalActive_clicked()
-{
-    reportChange(ProfileControl::thermalActive);
-}
-
-void ProfilesAdminPage::on_rbTypeContinuousPolling_clicked()
-{
-    thermal_.pollingTypeChosen(false);
-    reportChange(ProfileControl::thermalPollingType);
-}
-
-void ProfilesAdminPage::on_rbThermalMacro_clicked()
-{
-    thermal_.pollingTypeChosen(true);
-    reportChange(ProfileControl::thermalPollingType);
-}
-
-void ProfilesAdminPage::on_sbThermalMinThreshold_editingFinished()
-{
-    thermal_.minThresholdEdited();
-    reportChange(ProfileControl::thermalMinThreshold);
-}
-
-void ProfilesAdminPage::on_sbThermalMaxThreshold_editingFinished()
-{
-    thermal_.maxThresholdEdited();
-    reportChange(ProfileControl::thermalMaxThreshold);
-}
-
-void ProfilesAdminPage::on_sbTempPolInterval_editingFinished()
-{
-    reportChange(ProfileControl::thermalPollInterval);
-}
-
-// ---- Pavro
-
-void ProfilesAdminPage::on_cxPavroActive_clicked()
-{
-    pavroMaskAllowed_ = form_->cxPavroActive->isChecked();
-    applyMaskButtons();
-    if (!form_->cxPavroActive->isChecked() && form_->rbPavroMaskVisible->isChecked()) {
-        fallBackToNoMask();
-    }
-    reportChange(ProfileControl::pavroActive);
-}
-
-void ProfilesAdminPage::on_cxPavroUseReferenceImage_clicked()
-{
-    reportChange(ProfileControl::pavroUseReferenceImage);
-}
-
-void ProfilesAdminPage::on_cbPavroSpeed_activated(int /*index*/)
-{
-    reportChange(ProfileControl::pavroSpeed);
-}
-
-void ProfilesAdminPage::on_cbPavroSensitivity_activated(int /*index*/)
-{
-    reportChange(ProfileControl::pavroSensitivity);
-}
-
-// ---- Sarnel
-
-void ProfilesAdminPage::on_cxSarnelActive_clicked()
-{
-    reportChange(ProfileControl::sarnelActive);
-}
-
-void ProfilesAdminPage::on_btResetRegion_clicked()
-{
-    regionView_.setPerspective(profilesResetPolygon());
-    if (onRegionChanged) {
-        onRegionChanged();
-    }
-}
-
-// ---- Face detection
-
-void ProfilesAdminPage::on_cxMivelActive_clicked()
-{
-    reportChange(ProfileControl::mivelActive);
-}
-
-void ProfilesAdminPage::on_rbAvgFaceSize_clicked()
-{
-    applyMivelRows();
-    reportChange(ProfileControl::mivelFaceSize);
-}
-
-void ProfilesAdminPage::on_rbMinFaceSize_clicked()
-{
-    applyMivelRows();
-    reportChange(ProfileControl::mivelFaceSize);
-}
-
-void ProfilesAdminPage::setFaceSize(int value)
-{
-    form_->laMivelMinFaceSizePro->setText(QStringLiteral("%1 %").arg(value));
-    form_->laMivelAvgFaceSizePro->setText(QStringLiteral("%1 - %2 %").arg(value - 5).arg(value + 5));
-    for (QCustomSlider* slider : {form_->hsMivelAvgFaceSize, form_->hsMivelMinFaceSize}) {
-        if (slider->value() != value) {
-            slider->setValue(value);
-        }
-    }
-}
-
-void ProfilesAdminPage::on_hsMivelAvgFaceSize_valueChanged(int value)
-{
-    setFaceSize(value);
-}
-
-void ProfilesAdminPage::on_hsMivelAvgFaceSize_sliderReleased()
-{
-    released(ProfileControl::mivelFaceSize);
-}
-
-void ProfilesAdminPage::on_hsMivelMinFaceSize_valueChanged(int value)
-{
-    setFaceSize(value);
-}
-
-void ProfilesAdminPage::on_hsMivelMinFaceSize_sliderReleased()
-{
-    released(ProfileControl::mivelFaceSize);
-}
-
-void ProfilesAdminPage::setClickedMivelFaceSize(double value)
-{
-    setMivelFaceSize(profilesRounded(value));
-}
-
-void ProfilesAdminPage::setMivelFaceSize(int value)
-{
-    setFaceSize(value);
-    reportChange(ProfileControl::mivelFaceSize);
-}
-
-// ---- Plavik
-
-void ProfilesAdminPage::on_cxPlavikActive_clicked()
-{
-    reportChange(ProfileControl::plavikActive);
-}
-
-void ProfilesAdminPage::on_rbPlavikRecordedFrames_clicked()
-{
-    reportChange(ProfileControl::plavikProcessType);
-}
-
-void ProfilesAdminPage::on_rbPlavikPOS_clicked()
-{
-    reportChange(ProfileControl::plavikProcessType);
-}
-
-void ProfilesAdminPage::on_rbPlavikMacro_clicked()
-{
-    reportChange(ProfileControl::plavikProcessType);
-}
-
-void ProfilesAdminPage::on_cxPlavikSendProcessedFrames_clicked()
-{
-    reportChange(ProfileControl::plavikSendProcessedFrames);
-}
-
-void ProfilesAdminPage::on_hsPlavikConfidence_valueChanged(int value)
-{
-    form_->laPlavikConfidencePro->setText(QStringLiteral("%1 %").arg(value));
-}
-
-void ProfilesAdminPage::on_hsPlavikConfidence_sliderReleased()
-{
-    released(ProfileControl::plavikConfidence);
-}
-
-void ProfilesAdminPage::setClickedPlavikConfidence(double value)
-{
-    setPlavikConfidence(profilesRounded(value));
-}
-
-void ProfilesAdminPage::setPlavikConfidence(int value)
-{
-    form_->hsPlavikConfidence->setValue(value);
-    reportChange(ProfileControl::plavikConfidence);
-}
-
-void ProfilesAdminPage::on_sbPlavikMinCharacterSize_editingFinished()
-{
-    if (form_->sbPlavikMaxCharacterSize->value() < form_->sbPlavikMinCharacterSize->value()) {
-        form_->sbPlavikMaxCharacterSize->setValue(form_->sbPlavikMinCharacterSize->value());
-    }
-    reportChange(ProfileControl::plavikCharacterSize);
-}
-
-void ProfilesAdminPage::on_sbPlavikMaxCharacterSize_editingFinished()
-{
-    if (form_->sbPlavikMaxCharacterSize->value() < form_->sbPlavikMinCharacterSize->value()) {
-        form_->sbPlavikMinCharacterSize->setValue(form_->sbPlavikMaxCharacterSize->value());
-    }
-    reportChange(ProfileControl::plavikCharacterSize);
-}
-
-void ProfilesAdminPage::setPlavikMinCharacterSize(double value)
-{
-    form_->sbPlavikMinCharacterSize->setValue(static_cast<int>(value));
-    reportChange(ProfileControl::plavikCharacterSize);
-}
-
-void ProfilesAdminPage::on_sbPlavikMaxProcessTime_editingFinished()
-{
-    reportChange(ProfileControl::plavikMaxProcessTime);
-}
-
-void ProfilesAdminPage::on_sbPlavikMatchDistance_editingFinished()
-{
-    reportChange(ProfileControl::plavikMatchDistance);
-}
-
-void ProfilesAdminPage::on_sbPlavikLicensePlateFoundDistance_editingFinished()
-{
-    reportChange(ProfileControl::plavikLicensePlateFoundDistance);
-}
-
-void ProfilesAdminPage::on_btPlavikChangeCountries_clicked()
-{
-    if (onCountriesClicked) {
-        onCountriesClicked();
-    }
-}
-
-void ProfilesAdminPage::on_cxPlavikPerspectiveCorrection_clicked()
-{
-    if (onPerspectiveFlag) {
-        onPerspectiveFlag(0, form_->cxPlavikPerspectiveCorrection->isChecked());
-    }
-    applyPerspectiveEnabling();
-}
-
-void ProfilesAdminPage::on_sbPlavikPerspectiveFrameWidth_editingFinished()
-{
-    if (onPerspectiveNumber) {
-        onPerspectiveNumber(10, form_->sbPlavikPerspectiveFrameWidth->value());
-    }
-}
-
-void ProfilesAdminPage::on_sbPlavikPerspectiveFrameHeight_editingFinished()
-{
-    if (onPerspectiveNumber) {
-        onPerspectiveNumber(11, form_->sbPlavikPerspectiveFrameHeight->value());
-    }
-}
-
-void ProfilesAdminPage::on_btResetPerspective_clicked()
-{
-    perspectiveView_.setPerspective(profilesResetPolygon());
-    if (onPerspectiveChanged) {
-        onPerspectiveChanged();
-    }
 }

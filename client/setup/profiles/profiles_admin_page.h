@@ -8,11 +8,16 @@
 //   ctrl.init();                                           // runs initForm, then installs the callbacks
 //
 // Sliders report on release, on a click (the value under the pointer, rounded) and on key release; moving
-// one only rewrites its value label. The thermal tab's fields are ProfileThermalTab's; the page keeps the
-// slots the form binds by name. UI thread only.
+// one only rewrites its value label. The analytics tabs are classes of their own, each connected to its
+// widgets; the page hands each its part of the settings and of the values, and keeps the slots the form
+// binds by name. UI thread only.
 #pragma once
 
-#include "client/setup/camera/plavik_perspective_view.h"
+#include "client/setup/profiles/profile_mivel_tab.h"
+#include "client/setup/profiles/profile_pavro_tab.h"
+#include "client/setup/profiles/profile_plavik_tab.h"
+#include "client/setup/profiles/profile_sarnel_tab.h"
+#include "client/setup/profiles/profile_settings_tab.h"
 #include "client/setup/profiles/profile_thermal_tab.h"
 #include "client/setup/profiles/profiles_admin_form.h"
 #include "client/widgets/base/custom_widget.h"
@@ -22,6 +27,7 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -35,7 +41,7 @@ namespace vms_common::kova_core_client {
 class ImageRequester;
 }
 
-class ProfilesAdminPage : public QCustomWidget, public TfoProfilesAdmin {
+class ProfilesAdminPage : public QCustomWidget, public TfoProfilesAdmin, private ProfileTabHost {
     Q_OBJECT
 
 public:
@@ -69,8 +75,8 @@ public:
     QLabel& settingsStatusLabel() { return *settingsStatus_; }
     void setFramerateRowShown(bool shown) override;
     void setCroppingAvailable(bool available) override;
-    PlavikPerspectiveView& plavikPerspectiveView() override { return perspectiveView_; }
-    PlavikPerspectiveView& sarnelRegionView() override { return regionView_; }
+    PlavikPerspectiveView& plavikPerspectiveView() override { return plavik_.perspectiveView(); }
+    PlavikPerspectiveView& sarnelRegionView() override { return sarnel_.regionView(); }
     QWidget* previewFrame() override;
     ProfileMaskView visibleMask() const override;
 
@@ -103,13 +109,6 @@ private slots:
     void setStoragePreEvent(int value);
     void setClickedStoragePostEvent(double value);
     void setStoragePostEvent(int value);
-    void setClickedPlavikConfidence(double value);
-    void setPlavikConfidence(int value);
-    void setClickedMivelFaceSize(double value);
-    void setMivelFaceSize(int value);
-    // The two quadrilateral editors' moves.
-    void updateLPR();
-    void updateSarnel();
     // Bound by name by the form.
     void on_searchProfiles_textChanged(const QString& text);
     void on_lwProfiles_itemSelectionChanged();
@@ -149,42 +148,6 @@ private slots:
     void on_cxSendFramesWithMotion_clicked();
     void on_sbMotionThreshold_valueChanged(double value);
     void on_sbMotionSensitivity_valueChanged(int value);
-    void on_cxThermalActive_clicked();
-    void on_rbTypeContinuousPolling_clicked();
-    void on_rbThermalMacro_clicked();
-    void on_sbThermalMinThreshold_editingFinished();
-    void on_sbThermalMaxThreshold_editingFinished();
-    void on_sbTempPolInterval_editingFinished();
-    void on_cxPavroActive_clicked();
-    void on_cxPavroUseReferenceImage_clicked();
-    void on_cbPavroSpeed_activated(int index);
-    void on_cbPavroSensitivity_activated(int index);
-    void on_cxSarnelActive_clicked();
-    void on_btResetRegion_clicked();
-    void on_cxMivelActive_clicked();
-    void on_rbAvgFaceSize_clicked();
-    void on_rbMinFaceSize_clicked();
-    void on_hsMivelAvgFaceSize_valueChanged(int value);
-    void on_hsMivelAvgFaceSize_sliderReleased();
-    void on_hsMivelMinFaceSize_valueChanged(int value);
-    void on_hsMivelMinFaceSize_sliderReleased();
-    void on_cxPlavikActive_clicked();
-    void on_rbPlavikRecordedFrames_clicked();
-    void on_rbPlavikPOS_clicked();
-    void on_rbPlavikMacro_clicked();
-    void on_cxPlavikSendProcessedFrames_clicked();
-    void on_hsPlavikConfidence_valueChanged(int value);
-    void on_hsPlavikConfidence_sliderReleased();
-    void on_sbPlavikMinCharacterSize_editingFinished();
-    void on_sbPlavikMaxCharacterSize_editingFinished();
-    void on_sbPlavikMaxProcessTime_editingFinished();
-    void on_sbPlavikMatchDistance_editingFinished();
-    void on_sbPlavikLicensePlateFoundDistance_editingFinished();
-    void on_btPlavikChangeCountries_clicked();
-    void on_cxPlavikPerspectiveCorrection_clicked();
-    void on_sbPlavikPerspectiveFrameWidth_editingFinished();
-    void on_sbPlavikPerspectiveFrameHeight_editingFinished();
-    void on_btResetPerspective_clicked();
 
 private:
     // The single controls, as values() reads them.
@@ -213,25 +176,6 @@ private:
     bool isSendFramesWithMotion() const;
     double motionThreshold() const;
     int motionSensitivity() const;
-    bool isPavroActive() const;
-    bool isPavroUseReferenceImage() const;
-    int pavroSpeed() const;
-    int pavroSensitivity() const;
-    bool isSarnelActive() const;
-    bool isMivelActive() const;
-    bool isMivelMinFaceSizeMode() const;
-    int mivelAvgFaceSize() const;
-    int mivelMinFaceSize() const;
-    bool isPlavikActive() const;
-    // 0 while licence-plate analysis is off, else 1 recorded frames, 2 macro, 3 POS.
-    int plavikMode() const;
-    bool isPlavikSendProcessedFrames() const;
-    int plavikConfidence() const;
-    int plavikMinCharacterSize() const;
-    int plavikMaxCharacterSize() const;
-    int plavikMaxProcessTime() const;
-    int plavikMatchDistance() const;
-    int plavikPlateFoundDistance() const;
 
     void initList();
     void initDelegate();
@@ -244,22 +188,30 @@ private:
     void applyMotionType(bool deviceMotion);
     void applyEventSliders();
     void applyFrameEnabling();
-    void applyPerspectiveEnabling();
-    void applyMivelRows();
     void applyMaskButtons();
     // Checks "None" unless it is checked already, and reports the change.
     void fallBackToNoMask();
     void maskChosen();
-    void setFaceSize(int value);
-    void reportChange(ProfileControl control);
-    // A slider's release reports unless the page's signals are blocked.
-    void released(ProfileControl control);
+    // ---- ProfileTabHost
+    void reportChange(ProfileControl control) override;
+    void reportRelease(ProfileControl control) override;
+    bool isFilling() const override;
+    TfoProfilesAdmin& events() override { return *this; }
+    QWidget& pageWidget() override { return *this; }
+    void masksAllowedChanged() override;
+    void leaveMask(ProfileMaskView shown) override;
+    void reportMaskChoice(bool noneFirst) override;
     void reportDevice(const QString& uid);
 
+    // Set up before the tabs are made: they connect to its widgets.
     std::unique_ptr<Ui_foProfilesAdmin> form_;
     ProfileThermalTab thermal_;
-    PlavikPerspectiveView perspectiveView_;
-    PlavikPerspectiveView regionView_;
+    ProfilePavroTab pavro_;
+    ProfileSarnelTab sarnel_;
+    ProfileMivelTab mivel_;
+    ProfilePlavikTab plavik_;
+    // Every tab of its own, in the order of the form.
+    const std::array<ProfileSettingsTab*, 5> tabs_;
     // Owned by its frame.
     QLabel* settingsStatus_ = nullptr;
     bool croppingAvailable_ = false;
@@ -273,6 +225,5 @@ private:
     bool deviceEnabled_ = false;
     // Which mask choices the camera's settings allow.
     bool motionMaskAllowed_ = true;
-    bool pavroMaskAllowed_ = false;
     bool windowAllowed_ = false;
 };
