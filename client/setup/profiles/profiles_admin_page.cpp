@@ -6,7 +6,6 @@
 #include "client/views/setup/profile_models.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/helpers/ui_helpers.h"
-#include "common/base/text/text_conversions.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
@@ -15,25 +14,21 @@
 #include "ui_profiles_admin_page.h"
 
 #include <QAction>
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPolygonF>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
-#include <cmath>
 #include <utility>
 
 namespace {
 
 const QString kProfilesNoDevice = QStringLiteral("-");
 const char* const kDefaultProfileName = "Default Profile";
-constexpr int kPreEventStep = 30;
 
 // The form set up on the page, before the tabs that connect to its widgets are made.
 std::unique_ptr<Ui_foProfilesAdmin> profilesSetUpForm(QCustomWidget* page)
@@ -48,18 +43,15 @@ ClientSortFilterProxyModel* profilesDeviceProxy(ClientListView* view)
     return qobject_cast<ClientSortFilterProxyModel*>(view->model());
 }
 
-int profilesRounded(double value)
-{
-    return static_cast<int>(std::lround(value));
-}
-
 }  // namespace
 
 ProfilesAdminPage::ProfilesAdminPage(std::weak_ptr<vms_common::kova_core_client::ImageRequester>&& thumbnails,
                                      QWidget* parent)
-    : QCustomWidget(parent), form_(profilesSetUpForm(this)), thermal_(*form_, *this), pavro_(*form_, *this),
-      sarnel_(*form_, *this), mivel_(*form_, *this),
-      plavik_(*form_, *this), tabs_{&thermal_, &pavro_, &sarnel_, &mivel_, &plavik_}, thumbnails_(std::move(thumbnails))
+    : QCustomWidget(parent), form_(profilesSetUpForm(this)), general_(*form_, *this), storage_(*form_, *this),
+      motion_(*form_, *this), thermal_(*form_, *this), pavro_(*form_, *this), sarnel_(*form_, *this),
+      mivel_(*form_, *this),
+      plavik_(*form_, *this), tabs_{&general_, &storage_, &motion_, &thermal_, &pavro_, &sarnel_, &mivel_, &plavik_},
+      thumbnails_(std::move(thumbnails))
 {
     // The settings' status stands over the tabs it speaks of; the form's grid holds the tabs in its first row.
     settingsStatus_ = new QCustomLabel(form_->frSettings);
@@ -98,23 +90,6 @@ void ProfilesAdminPage::initForm()
         if (action->objectName() == QLatin1String("_q_qlineeditclearaction")) {
             action->setIcon(clear);
         }
-    }
-    const struct {
-        QCustomSlider* slider;
-        void (ProfilesAdminPage::*clicked)(double);
-        void (ProfilesAdminPage::*key)(int);
-    } sliders[] = {
-        {form_->hsFramerate, &ProfilesAdminPage::setClickedFramerate, &ProfilesAdminPage::setFramerate},
-        {form_->hsStoreFactor, &ProfilesAdminPage::setClickedStoreFactor, &ProfilesAdminPage::setStoreFactor},
-        {form_->hsOSDBarOpacity, &ProfilesAdminPage::setClickedOSDBarOpacity, &ProfilesAdminPage::setOSDBarOpacity},
-        {form_->hsStoragePreEvent, &ProfilesAdminPage::setClickedStoragePreEvent,
-         &ProfilesAdminPage::setStoragePreEvent},
-        {form_->hsStoragePostEvent, &ProfilesAdminPage::setClickedStoragePostEvent,
-         &ProfilesAdminPage::setStoragePostEvent},
-    };
-    for (const auto& entry : sliders) {
-        connect(entry.slider, &QCustomSlider::clicked, this, entry.clicked);
-        connect(entry.slider, &QCustomSlider::keyRelease, this, entry.key);
     }
 }
 
@@ -178,8 +153,7 @@ void ProfilesAdminPage::setSettingsStatus(const QString& text)
 
 void ProfilesAdminPage::setFramerateRowShown(bool shown)
 {
-    form_->laFramerate->setVisible(shown);
-    form_->frFramerate->setVisible(shown);
+    general_.setFramerateRowShown(shown);
 }
 
 void ProfilesAdminPage::setThermalTabShown(bool shown)
@@ -282,9 +256,6 @@ void ProfilesAdminPage::keyPressEvent(QKeyEvent* event)
 void ProfilesAdminPage::update(const GenericModel* model)
 {
     const QSignalBlocker page(this);
-    const QSignalBlocker interval(form_->sbStorageInterval);
-    const QSignalBlocker threshold(form_->sbMotionThreshold);
-    const QSignalBlocker sensitivity(form_->sbMotionSensitivity);
     if (const auto* list = dynamic_cast<const ProfilesAdminModel*>(model)) {
         showProfiles(*list);
     } else if (const auto* settings = dynamic_cast<const ProfileDeviceSettingsModel*>(model)) {
@@ -308,48 +279,13 @@ void ProfilesAdminPage::showProfiles(const ProfilesAdminModel& model)
 
 void ProfilesAdminPage::showSettings(const ProfileDeviceSettingsModel& m)
 {
-    Ui_foProfilesAdmin& f = *form_;
-    f.cxDeviceActive->setChecked(m.deviceActive);
-    takeFramerates(m.framerateChoices);
-    selectFramerate(m.framerateIndex);
-    f.hsStoreFactor->setValue(m.storeFactor);
-    f.laStoreFactorPro->setText(QString::number(f.hsStoreFactor->value()));
-    f.sbAlarmTimeout->setValue(m.alarmTimeout);
-    f.sbConnectionLostSendInterval->setValue(m.connectionLostSendInterval);
-    f.cbCameraInfraredMode->setCurrentIndex(m.cameraInfraredMode);
-    f.cbCameraExposure->setCurrentIndex(m.cameraExposure);
-    windowAllowed_ = m.cameraExposure == 1;
-    f.cbCameraResolution->setCurrentIndex(m.cameraResolution);
-    f.cbCroppedResolution->setCurrentIndex(m.croppedResolution);
-    f.cbImageQuality->setCurrentIndex(m.imageQuality);
-    setOSDTextColor(QColor::fromRgb(static_cast<QRgb>(m.osdTextColor & 0xFFFFFFU)));
-    f.hsOSDBarOpacity->setValue(m.osdBarOpacity);
-    f.laOSDBarOpacityValue->setText(QStringLiteral("%1 %").arg(f.hsOSDBarOpacity->value()));
-    f.cxMotionActive->setChecked(m.motionActive);
-    f.sbMotionThreshold->setValue(static_cast<double>(m.motionThreshold));
-    f.sbMotionSensitivity->setValue(m.motionSensitivity);
-    f.cxSendFramesWithMotion->setChecked(m.sendFramesWithMotion);
-    f.cxMotionGrid->setChecked(m.motionGrid);
-    (m.motionDetectionType == 1 ? f.rbDeviceMotion : f.rbServerMotion)->setChecked(true);
-    applyMotionType(m.motionDetectionType == 1);
-    f.cxStorageActive->setChecked(m.storageActive);
-    (m.storageMode == 1 ? f.rbStorageMotion : f.rbStorageContinuous)->setChecked(true);
-    if (m.storageMode == 0) {
-        f.hsStoragePreEvent->setValue(0);
-        f.hsStoragePostEvent->setValue(0);
-    } else {
-        f.hsStoragePreEvent->setValue(m.storagePreEvent / kPreEventStep);
-        f.hsStoragePostEvent->setValue(m.storagePostEvent);
+    for (ProfileSettingsTab* tab : tabs_) {
+        tab->show(m);
     }
-    on_hsStoragePreEvent_valueChanged(f.hsStoragePreEvent->value());
-    on_hsStoragePostEvent_valueChanged(f.hsStoragePostEvent->value());
-    applyEventSliders();
-    f.sbStorageInterval->setValue(m.storageInterval);
-    showAnalytics(m);
-    applyCameraRows(m.deviceTypeCode);
     applyFrameEnabling();
     applyMaskButtons();
     // The shown mask must still be one the settings allow.
+    const Ui_foProfilesAdmin& f = *form_;
     if ((!m.motionActive && f.rbMotionMaskVisible->isChecked()) ||
         (!m.pavroActive && f.rbPavroMaskVisible->isChecked()) ||
         (m.cameraExposure != 1 && f.rbArecontWindowVisible->isChecked())) {
@@ -357,76 +293,13 @@ void ProfilesAdminPage::showSettings(const ProfileDeviceSettingsModel& m)
     }
 }
 
-void ProfilesAdminPage::showAnalytics(const ProfileDeviceSettingsModel& m)
-{
-    for (ProfileSettingsTab* tab : tabs_) {
-        tab->show(m);
-    }
-}
-
-void ProfilesAdminPage::takeFramerates(const kova::StringList& framerates)
-{
-    framerates_ = framerates;
-    const std::vector<std::string>& lines = framerates_.lines;
-    form_->hsStoreFactor->setMaximum(lines.empty() ? 0 : kova::strToIntDef(lines.back(), 0));
-    form_->hsFramerate->setRange(0, lines.empty() ? 0 : static_cast<int>(lines.size()) - 1);
-    const bool fixedMax = !lines.empty() && lines.front() == "Max";
-    form_->hsFramerate->setEnabled(!lines.empty() && !fixedMax);
-    on_hsFramerate_valueChanged(form_->hsFramerate->value());
-}
-
-void ProfilesAdminPage::selectFramerate(int index)
-{
-    if (index < 0 || index >= framerates_.count()) {
-        return;
-    }
-    if (index == form_->hsFramerate->value()) {
-        on_hsFramerate_valueChanged(index);
-    } else {
-        form_->hsFramerate->setValue(index);
-        on_hsFramerate_valueChanged(index);
-    }
-}
-
 void ProfilesAdminPage::setCroppingAvailable(bool available)
 {
-    croppingAvailable_ = available;
-    applyCameraRows(cameraRowsCode_);
-}
-
-void ProfilesAdminPage::applyCameraRows(int deviceTypeCode)
-{
-    Ui_foProfilesAdmin& f = *form_;
-    cameraRowsCode_ = deviceTypeCode;
-    const bool brand = deviceTypeCode == 2;
-    f.frCameraExposure->setVisible(brand);
-    f.frImageQuality->setVisible(brand);
-    f.frCameraResolution->setVisible(brand);
-    f.frCroppedResolution->setVisible(brand && croppingAvailable_);
-    f.frCameraInfraredMode->setVisible(deviceTypeCode == 10 || deviceTypeCode == 37 || deviceTypeCode == 42);
-}
-
-void ProfilesAdminPage::applyMotionType(bool deviceMotion)
-{
-    form_->cxSendFramesWithMotion->setEnabled(!deviceMotion);
-    form_->cxMotionGrid->setEnabled(!deviceMotion);
-    form_->sbMotionSensitivity->setEnabled(!deviceMotion);
-    motionMaskAllowed_ = !deviceMotion;
-}
-
-void ProfilesAdminPage::applyEventSliders()
-{
-    const bool events = !form_->rbStorageContinuous->isChecked();
-    form_->hsStoragePreEvent->setEnabled(events);
-    form_->hsStoragePostEvent->setEnabled(events);
+    general_.setCroppingAvailable(available);
 }
 
 void ProfilesAdminPage::applyFrameEnabling()
 {
-    Ui_foProfilesAdmin& f = *form_;
-    f.frGeneralEnabled->setEnabled(f.cxDeviceActive->isChecked());
-    f.frStorageEnabled->setEnabled(f.cxStorageActive->isChecked());
-    f.frMotionEnabled->setEnabled(f.cxMotionActive->isChecked());
     for (ProfileSettingsTab* tab : tabs_) {
         tab->applyEnabling();
     }
@@ -436,9 +309,9 @@ void ProfilesAdminPage::applyMaskButtons()
 {
     Ui_foProfilesAdmin& f = *form_;
     const bool on = deviceEnabled_ && !readOnly;
-    f.rbMotionMaskVisible->setEnabled(on && motionMaskAllowed_);
+    f.rbMotionMaskVisible->setEnabled(on && motion_.maskAllowed());
     f.rbPavroMaskVisible->setEnabled(on && pavro_.maskAllowed());
-    f.rbArecontWindowVisible->setEnabled(on && windowAllowed_);
+    f.rbArecontWindowVisible->setEnabled(on && general_.windowAllowed());
     f.rbNoSettingsVisible->setEnabled(f.rbMotionMaskVisible->isEnabled() || f.rbPavroMaskVisible->isEnabled() ||
                                       f.rbArecontWindowVisible->isEnabled());
     f.frButtonClear->setEnabled(!f.rbNoSettingsVisible->isChecked());
@@ -464,41 +337,11 @@ void ProfilesAdminPage::maskChosen()
 void ProfilesAdminPage::resetFields()
 {
     const QSignalBlocker page(this);
-    Ui_foProfilesAdmin& f = *form_;
-    const QSignalBlocker interval(f.sbStorageInterval);
-    const QSignalBlocker threshold(f.sbMotionThreshold);
-    const QSignalBlocker sensitivity(f.sbMotionSensitivity);
-    f.cxDeviceActive->setChecked(false);
-    takeFramerates(kova::StringList());
-    f.hsFramerate->setValue(0);
-    f.hsStoreFactor->setValue(1);
-    f.laStoreFactorPro->setText(QStringLiteral("1"));
-    f.sbAlarmTimeout->setValue(500);
-    f.sbConnectionLostSendInterval->setValue(1);
-    setOSDTextColor(QColor(0xBB, 0xBB, 0xBB));
-    f.hsOSDBarOpacity->setValue(50);
-    f.laOSDBarOpacityValue->setText(QStringLiteral("50 %"));
-    f.cbCameraInfraredMode->setCurrentIndex(0);
-    f.cbCameraExposure->setCurrentIndex(0);
-    windowAllowed_ = false;
-    f.cbCameraResolution->setCurrentIndex(0);
-    f.cbCroppedResolution->setCurrentIndex(0);
-    f.cbImageQuality->setCurrentIndex(2);
-    f.cxStorageActive->setChecked(false);
-    f.rbStorageContinuous->setChecked(true);
-    applyEventSliders();
-    f.sbStorageInterval->setValue(3600);
-    f.cxMotionActive->setChecked(false);
-    f.cxMotionGrid->setChecked(false);
-    f.cxSendFramesWithMotion->setChecked(false);
-    f.sbMotionThreshold->setValue(5.0);
-    f.sbMotionSensitivity->setValue(95);
     for (ProfileSettingsTab* tab : tabs_) {
         tab->reset();
     }
-    applyCameraRows(0);
-    if (!f.rbNoSettingsVisible->isChecked()) {
-        f.rbNoSettingsVisible->setChecked(true);
+    if (!form_->rbNoSettingsVisible->isChecked()) {
+        form_->rbNoSettingsVisible->setChecked(true);
     }
     applyMaskButtons();
     applyFrameEnabling();
@@ -510,59 +353,11 @@ void ProfilesAdminPage::resetFields()
 ProfileFormValues ProfilesAdminPage::values() const
 {
     ProfileFormValues v;
-    v.deviceActive = isDeviceActive();
-    v.framerate = framerateIndex();
-    v.storeFactor = storeFactor();
-    v.alarmTimeout = alarmTimeout();
-    v.connectionLostSendInterval = connectionLostSendInterval();
-    v.infraredMode = infraredMode();
-    v.exposure = exposure();
-    v.resolution = cameraResolution();
-    v.croppedResolution = croppedResolution();
-    v.imageQuality = imageQuality();
-    v.osdTextColor = osdTextColor_;
-    v.osdBarOpacity = osdBarOpacity();
-    v.storageActive = isStorageActive();
-    v.storageMotion = storageMode() == 1;
-    v.storagePreEvent = preEventTime();
-    v.storagePostEvent = postEventTime();
-    v.storageInterval = storageInterval();
-    v.motionActive = isMotionActive();
-    v.motionGrid = isMotionGrid();
-    v.sendFramesWithMotion = isSendFramesWithMotion();
-    v.motionSensitivity = motionSensitivity();
-    v.motionThreshold = motionThreshold();
-    v.deviceMotion = motionType() == 1;
     for (const ProfileSettingsTab* tab : tabs_) {
         tab->write(v);
     }
     return v;
 }
-
-// clang-format off
-bool ProfilesAdminPage::isDeviceActive() const { return form_->cxDeviceActive->isChecked(); }
-int ProfilesAdminPage::framerateIndex() const { return form_->hsFramerate->value(); }
-int ProfilesAdminPage::storeFactor() const { return form_->hsStoreFactor->value(); }
-int ProfilesAdminPage::alarmTimeout() const { return form_->sbAlarmTimeout->value(); }
-int ProfilesAdminPage::connectionLostSendInterval() const { return form_->sbConnectionLostSendInterval->value(); }
-int ProfilesAdminPage::infraredMode() const { return form_->cbCameraInfraredMode->currentIndex(); }
-int ProfilesAdminPage::exposure() const { return form_->cbCameraExposure->currentIndex(); }
-int ProfilesAdminPage::cameraResolution() const { return form_->cbCameraResolution->currentIndex(); }
-int ProfilesAdminPage::croppedResolution() const { return form_->cbCroppedResolution->currentIndex(); }
-int ProfilesAdminPage::imageQuality() const { return form_->cbImageQuality->currentIndex(); }
-int ProfilesAdminPage::osdBarOpacity() const { return form_->hsOSDBarOpacity->value(); }
-bool ProfilesAdminPage::isStorageActive() const { return form_->cxStorageActive->isChecked(); }
-int ProfilesAdminPage::storageMode() const { return form_->rbStorageMotion->isChecked() ? 1 : 0; }
-int ProfilesAdminPage::preEventTime() const { return form_->hsStoragePreEvent->value() * kPreEventStep; }
-int ProfilesAdminPage::postEventTime() const { return form_->hsStoragePostEvent->value(); }
-int ProfilesAdminPage::storageInterval() const { return form_->sbStorageInterval->value(); }
-bool ProfilesAdminPage::isMotionActive() const { return form_->cxMotionActive->isChecked(); }
-bool ProfilesAdminPage::isMotionGrid() const { return form_->cxMotionGrid->isChecked(); }
-int ProfilesAdminPage::motionType() const { return form_->rbDeviceMotion->isChecked() ? 1 : 0; }
-bool ProfilesAdminPage::isSendFramesWithMotion() const { return form_->cxSendFramesWithMotion->isChecked(); }
-double ProfilesAdminPage::motionThreshold() const { return form_->sbMotionThreshold->value(); }
-int ProfilesAdminPage::motionSensitivity() const { return form_->sbMotionSensitivity->value(); }
-// clang-format on
 
 void ProfilesAdminPage::reportChange(ProfileControl control)
 {
@@ -575,7 +370,7 @@ void ProfilesAdminPage::reportChange(ProfileControl control)
 
 void ProfilesAdminPage::reportRelease(ProfileControl control)
 {
-    if (!signalsBlocked()) {
+    if (!isFilling()) {
         reportChange(control);
     }
 }
@@ -610,27 +405,18 @@ void ProfilesAdminPage::reportMaskChoice(bool noneFirst)
 
 void ProfilesAdminPage::setStorageMode(int mode)
 {
-    (mode == 1 ? form_->rbStorageMotion : form_->rbStorageContinuous)->setChecked(true);
-    applyEventSliders();
+    storage_.setMode(mode);
 }
 
 void ProfilesAdminPage::setMotionActive(bool on)
 {
-    form_->cxMotionActive->setChecked(on);
+    motion_.setActive(on);
     applyFrameEnabling();
 }
 
 void ProfilesAdminPage::setOSDTextColor(const QColor& swapped)
 {
-    if (!swapped.isValid()) {
-        return;
-    }
-    osdTextColor_ = QColor(swapped.blue(), swapped.green(), swapped.red(), 255);
-    form_->pblaOSDTextColor->setStyleSheet(
-        QStringLiteral("border: 1px solid #555555;background-color: rgb(%1, %2, %3);")
-            .arg(osdTextColor_.red())
-            .arg(osdTextColor_.green())
-            .arg(osdTextColor_.blue()));
+    general_.setOSDTextColor(swapped);
 }
 
 void ProfilesAdminPage::setPlavikPreviewImage(const QPixmap& picture)
@@ -691,250 +477,4 @@ void ProfilesAdminPage::on_rbPavroMaskVisible_clicked()
 void ProfilesAdminPage::on_rbArecontWindowVisible_clicked()
 {
     maskChosen();
-}
-
-// ---- General
-
-void ProfilesAdminPage::on_cxDeviceActive_clicked()
-{
-    reportChange(ProfileControl::deviceActive);
-}
-
-void ProfilesAdminPage::on_hsFramerate_valueChanged(int value)
-{
-    const std::vector<std::string>& lines = framerates_.lines;
-    if (!lines.empty() && lines.front() == "Max") {
-        form_->laFramerateValue->setText(QCoreApplication::translate("foProfilesAdmin", "Max"));
-        return;
-    }
-    const int rate = value >= 0 && value < static_cast<int>(lines.size())
-                         ? kova::strToIntDef(lines[static_cast<size_t>(value)], 0)
-                         : 0;
-    form_->laFramerateValue->setText(QStringLiteral("%1 fps").arg(rate));
-}
-
-void ProfilesAdminPage::on_hsFramerate_sliderReleased()
-{
-    reportRelease(ProfileControl::framerate);
-}
-
-void ProfilesAdminPage::setClickedFramerate(double value)
-{
-    setFramerate(profilesRounded(value));
-}
-
-void ProfilesAdminPage::setFramerate(int value)
-{
-    form_->hsFramerate->setValue(value);
-    reportChange(ProfileControl::framerate);
-}
-
-void ProfilesAdminPage::on_hsStoreFactor_valueChanged(int value)
-{
-    form_->laStoreFactorPro->setText(QString::number(value));
-}
-
-void ProfilesAdminPage::on_hsStoreFactor_sliderReleased()
-{
-    reportRelease(ProfileControl::storeFactor);
-}
-
-void ProfilesAdminPage::setClickedStoreFactor(double value)
-{
-    setStoreFactor(profilesRounded(value));
-}
-
-void ProfilesAdminPage::setStoreFactor(int value)
-{
-    form_->hsStoreFactor->setValue(value);
-    reportChange(ProfileControl::storeFactor);
-}
-
-void ProfilesAdminPage::on_sbAlarmTimeout_editingFinished()
-{
-    reportChange(ProfileControl::alarmTimeout);
-}
-
-void ProfilesAdminPage::on_sbConnectionLostSendInterval_editingFinished()
-{
-    reportChange(ProfileControl::connectionLostSendInterval);
-}
-
-void ProfilesAdminPage::on_pblaOSDTextColor_clicked()
-{
-    QColorDialog dialog(osdTextColor_, this);
-    dialog.setObjectName(QStringLiteral("osdTextColorDialog"));
-    dialog.setWindowFlags(dialog.windowFlags() | Qt::FramelessWindowHint);
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    dialog.setModal(true);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    const QColor chosen = dialog.selectedColor();
-    setOSDTextColor(QColor(chosen.blue(), chosen.green(), chosen.red()));
-    reportChange(ProfileControl::osdTextColor);
-}
-
-void ProfilesAdminPage::on_hsOSDBarOpacity_valueChanged(int value)
-{
-    form_->laOSDBarOpacityValue->setText(QStringLiteral("%1 %").arg(value));
-}
-
-void ProfilesAdminPage::on_hsOSDBarOpacity_sliderReleased()
-{
-    reportRelease(ProfileControl::osdBarOpacity);
-}
-
-void ProfilesAdminPage::setClickedOSDBarOpacity(double value)
-{
-    setOSDBarOpacity(profilesRounded(value));
-}
-
-void ProfilesAdminPage::setOSDBarOpacity(int value)
-{
-    form_->hsOSDBarOpacity->setValue(value);
-    reportChange(ProfileControl::osdBarOpacity);
-}
-
-void ProfilesAdminPage::on_cbCameraInfraredMode_activated(int /*index*/)
-{
-    reportChange(ProfileControl::infraredMode);
-}
-
-void ProfilesAdminPage::on_cbCameraExposure_activated(int index)
-{
-    windowAllowed_ = index == 1;
-    applyMaskButtons();
-    if (index != 1 && form_->rbArecontWindowVisible->isChecked()) {
-        fallBackToNoMask();
-    }
-    reportChange(ProfileControl::exposure);
-}
-
-void ProfilesAdminPage::on_cbCameraResolution_activated(int /*index*/)
-{
-    reportChange(ProfileControl::resolution);
-}
-
-void ProfilesAdminPage::on_cbCroppedResolution_activated(int /*index*/)
-{
-    reportChange(ProfileControl::croppedResolution);
-}
-
-void ProfilesAdminPage::on_cbImageQuality_activated(int /*index*/)
-{
-    reportChange(ProfileControl::imageQuality);
-}
-
-// ---- Storage
-
-void ProfilesAdminPage::on_cxStorageActive_clicked()
-{
-    reportChange(ProfileControl::storageActive);
-}
-
-void ProfilesAdminPage::on_rbStorageContinuous_clicked()
-{
-    applyEventSliders();
-    reportChange(ProfileControl::storageMotion);
-}
-
-void ProfilesAdminPage::on_rbStorageMotion_clicked()
-{
-    applyEventSliders();
-    reportChange(ProfileControl::storageMotion);
-}
-
-void ProfilesAdminPage::on_hsStoragePreEvent_valueChanged(int value)
-{
-    form_->laStoragePreEventValue->setText(QStringLiteral("%1 Sec.").arg(value * kPreEventStep));
-}
-
-void ProfilesAdminPage::on_hsStoragePreEvent_sliderReleased()
-{
-    reportRelease(ProfileControl::storagePreEvent);
-}
-
-void ProfilesAdminPage::setClickedStoragePreEvent(double value)
-{
-    setStoragePreEvent(profilesRounded(value));
-}
-
-void ProfilesAdminPage::setStoragePreEvent(int value)
-{
-    form_->hsStoragePreEvent->setValue(value);
-    reportChange(ProfileControl::storagePreEvent);
-}
-
-void ProfilesAdminPage::on_hsStoragePostEvent_valueChanged(int value)
-{
-    form_->laStoragePostEventValue->setText(QStringLiteral("%1 Sec.").arg(value));
-}
-
-void ProfilesAdminPage::on_hsStoragePostEvent_sliderReleased()
-{
-    reportRelease(ProfileControl::storagePostEvent);
-}
-
-void ProfilesAdminPage::setClickedStoragePostEvent(double value)
-{
-    setStoragePostEvent(profilesRounded(value));
-}
-
-void ProfilesAdminPage::setStoragePostEvent(int value)
-{
-    form_->hsStoragePostEvent->setValue(value);
-    reportChange(ProfileControl::storagePostEvent);
-}
-
-void ProfilesAdminPage::on_sbStorageInterval_valueChanged(int /*value*/)
-{
-    if (!signalsBlocked()) {
-        reportChange(ProfileControl::storageInterval);
-    }
-}
-
-// ---- Motion
-
-void ProfilesAdminPage::on_cxMotionActive_clicked()
-{
-    if (!form_->cxMotionActive->isChecked() && form_->rbMotionMaskVisible->isChecked()) {
-        fallBackToNoMask();
-    }
-    reportChange(ProfileControl::motionActive);
-}
-
-void ProfilesAdminPage::on_cxMotionGrid_clicked()
-{
-    reportChange(ProfileControl::motionGrid);
-}
-
-void ProfilesAdminPage::on_rbServerMotion_clicked()
-{
-    applyMotionType(false);
-    maskChosen();
-    reportChange(ProfileControl::deviceMotion);
-}
-
-void ProfilesAdminPage::on_rbDeviceMotion_clicked()
-{
-    applyMotionType(true);
-    form_->rbNoSettingsVisible->setChecked(true);
-    maskChosen();
-    reportChange(ProfileControl::deviceMotion);
-}
-
-void ProfilesAdminPage::on_cxSendFramesWithMotion_clicked()
-{
-    reportChange(ProfileControl::sendFramesWithMotion);
-}
-
-void ProfilesAdminPage::on_sbMotionThreshold_valueChanged(double /*value*/)
-{
-    reportChange(ProfileControl::motionThreshold);
-}
-
-void ProfilesAdminPage::on_sbMotionSensitivity_valueChanged(int /*value*/)
-{
-    reportChange(ProfileControl::motionSensitivity);
 }

@@ -8,21 +8,24 @@
 //   ctrl.init();                                           // runs initForm, then installs the callbacks
 //
 // Sliders report on release, on a click (the value under the pointer, rounded) and on key release; moving
-// one only rewrites its value label. The analytics tabs are classes of their own, each connected to its
-// widgets; the page hands each its part of the settings and of the values, and keeps the slots the form
-// binds by name. UI thread only.
+// one only rewrites its value label. Each settings tab is a class of its own, connected to its widgets;
+// the page hands each its part of the settings and of the values, keeps the mask choice the tabs' settings
+// allow, and keeps the slots the form binds by name: the profile list and its search, the mask buttons.
+// UI thread only.
 #pragma once
 
+#include "client/setup/profiles/profile_general_tab.h"
 #include "client/setup/profiles/profile_mivel_tab.h"
+#include "client/setup/profiles/profile_motion_tab.h"
 #include "client/setup/profiles/profile_pavro_tab.h"
 #include "client/setup/profiles/profile_plavik_tab.h"
 #include "client/setup/profiles/profile_sarnel_tab.h"
 #include "client/setup/profiles/profile_settings_tab.h"
+#include "client/setup/profiles/profile_storage_tab.h"
 #include "client/setup/profiles/profile_thermal_tab.h"
 #include "client/setup/profiles/profiles_admin_form.h"
 #include "client/widgets/base/custom_widget.h"
 #include "client/widgets/views/resource_delegate.h"
-#include "common/base/strings/string_list.h"
 
 #include <QColor>
 #include <QString>
@@ -98,17 +101,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private slots:
-    // The sliders' clicks (the value under the pointer) and key releases.
-    void setClickedFramerate(double value);
-    void setFramerate(int value);
-    void setClickedStoreFactor(double value);
-    void setStoreFactor(int value);
-    void setClickedOSDBarOpacity(double value);
-    void setOSDBarOpacity(int value);
-    void setClickedStoragePreEvent(double value);
-    void setStoragePreEvent(int value);
-    void setClickedStoragePostEvent(double value);
-    void setStoragePostEvent(int value);
     // Bound by name by the form.
     void on_searchProfiles_textChanged(const QString& text);
     void on_lwProfiles_itemSelectionChanged();
@@ -118,75 +110,12 @@ private slots:
     void on_rbMotionMaskVisible_clicked();
     void on_rbPavroMaskVisible_clicked();
     void on_rbArecontWindowVisible_clicked();
-    void on_cxDeviceActive_clicked();
-    void on_hsFramerate_valueChanged(int value);
-    void on_hsFramerate_sliderReleased();
-    void on_hsStoreFactor_valueChanged(int value);
-    void on_hsStoreFactor_sliderReleased();
-    void on_sbAlarmTimeout_editingFinished();
-    void on_sbConnectionLostSendInterval_editingFinished();
-    void on_pblaOSDTextColor_clicked();
-    void on_hsOSDBarOpacity_valueChanged(int value);
-    void on_hsOSDBarOpacity_sliderReleased();
-    void on_cbCameraInfraredMode_activated(int index);
-    void on_cbCameraExposure_activated(int index);
-    void on_cbCameraResolution_activated(int index);
-    void on_cbCroppedResolution_activated(int index);
-    void on_cbImageQuality_activated(int index);
-    void on_cxStorageActive_clicked();
-    void on_rbStorageContinuous_clicked();
-    void on_rbStorageMotion_clicked();
-    void on_hsStoragePreEvent_valueChanged(int value);
-    void on_hsStoragePreEvent_sliderReleased();
-    void on_hsStoragePostEvent_valueChanged(int value);
-    void on_hsStoragePostEvent_sliderReleased();
-    void on_sbStorageInterval_valueChanged(int value);
-    void on_cxMotionActive_clicked();
-    void on_cxMotionGrid_clicked();
-    void on_rbServerMotion_clicked();
-    void on_rbDeviceMotion_clicked();
-    void on_cxSendFramesWithMotion_clicked();
-    void on_sbMotionThreshold_valueChanged(double value);
-    void on_sbMotionSensitivity_valueChanged(int value);
 
 private:
-    // The single controls, as values() reads them.
-    bool isDeviceActive() const;
-    int framerateIndex() const;
-    int storeFactor() const;
-    int alarmTimeout() const;
-    int connectionLostSendInterval() const;
-    int infraredMode() const;
-    int exposure() const;
-    int cameraResolution() const;
-    int croppedResolution() const;
-    int imageQuality() const;
-    int osdBarOpacity() const;
-    bool isStorageActive() const;
-    // 1 for storage on motion, 0 for continuous storage.
-    int storageMode() const;
-    // Seconds: the slider's steps of 30.
-    int preEventTime() const;
-    int postEventTime() const;
-    int storageInterval() const;
-    bool isMotionActive() const;
-    bool isMotionGrid() const;
-    // 1 for detection by the device, 0 by the server.
-    int motionType() const;
-    bool isSendFramesWithMotion() const;
-    double motionThreshold() const;
-    int motionSensitivity() const;
-
     void initList();
     void initDelegate();
     void showProfiles(const ProfilesAdminModel& model);
     void showSettings(const ProfileDeviceSettingsModel& model);
-    void showAnalytics(const ProfileDeviceSettingsModel& model);
-    void takeFramerates(const kova::StringList& framerates);
-    void selectFramerate(int index);
-    void applyCameraRows(int deviceTypeCode);
-    void applyMotionType(bool deviceMotion);
-    void applyEventSliders();
     void applyFrameEnabling();
     void applyMaskButtons();
     // Checks "None" unless it is checked already, and reports the change.
@@ -205,25 +134,20 @@ private:
 
     // Set up before the tabs are made: they connect to its widgets.
     std::unique_ptr<Ui_foProfilesAdmin> form_;
+    ProfileGeneralTab general_;
+    ProfileStorageTab storage_;
+    ProfileMotionTab motion_;
     ProfileThermalTab thermal_;
     ProfilePavroTab pavro_;
     ProfileSarnelTab sarnel_;
     ProfileMivelTab mivel_;
     ProfilePlavikTab plavik_;
     // Every tab of its own, in the order of the form.
-    const std::array<ProfileSettingsTab*, 5> tabs_;
+    const std::array<ProfileSettingsTab*, 8> tabs_;
     // Owned by its frame.
     QLabel* settingsStatus_ = nullptr;
-    bool croppingAvailable_ = false;
-    // The camera rows last shown, for a change of croppingAvailable_.
-    int cameraRowsCode_ = 0;
-    QColor osdTextColor_{0xBB, 0xBB, 0xBB};
-    kova::StringList framerates_;
     ryx::view::ResourceDelegate delegate_;
     std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails_;
     // A camera is selected: the tabs and the mask choice may be enabled.
     bool deviceEnabled_ = false;
-    // Which mask choices the camera's settings allow.
-    bool motionMaskAllowed_ = true;
-    bool windowAllowed_ = false;
 };
