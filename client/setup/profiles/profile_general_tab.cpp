@@ -23,15 +23,12 @@ ProfileGeneralTab::ProfileGeneralTab(Ui_foProfilesAdmin& form, ProfileTabHost& h
 void ProfileGeneralTab::connectReports()
 {
     Ui_foProfilesAdmin& f = form_;
-    const auto report = [this](ProfileControl control) { return [this, control] { host_.reportChange(control); }; };
-    const auto release = [this](ProfileControl control) { return [this, control] { host_.reportRelease(control); }; };
-    connect(f.cxDeviceActive, &QCheckBox::clicked, this, report(ProfileControl::deviceActive));
-    connect(f.hsFramerate, &QSlider::sliderReleased, this, release(ProfileControl::framerate));
-    connect(f.hsStoreFactor, &QSlider::sliderReleased, this, release(ProfileControl::storeFactor));
-    connect(f.hsOSDBarOpacity, &QSlider::sliderReleased, this, release(ProfileControl::osdBarOpacity));
-    connect(f.sbAlarmTimeout, &QSpinBox::editingFinished, this, report(ProfileControl::alarmTimeout));
-    connect(f.sbConnectionLostSendInterval, &QSpinBox::editingFinished, this,
-            report(ProfileControl::connectionLostSendInterval));
+    reportOn(f.cxDeviceActive, &QCheckBox::clicked, ProfileControl::deviceActive);
+    reportOnRelease(f.hsFramerate, ProfileControl::framerate);
+    reportOnRelease(f.hsStoreFactor, ProfileControl::storeFactor);
+    reportOnRelease(f.hsOSDBarOpacity, ProfileControl::osdBarOpacity);
+    reportOn(f.sbAlarmTimeout, &QSpinBox::editingFinished, ProfileControl::alarmTimeout);
+    reportOn(f.sbConnectionLostSendInterval, &QSpinBox::editingFinished, ProfileControl::connectionLostSendInterval);
     const struct {
         QComboBox* box;
         ProfileControl control;
@@ -42,7 +39,7 @@ void ProfileGeneralTab::connectReports()
         {f.cbImageQuality, ProfileControl::imageQuality},
     };
     for (const auto& choice : choices) {
-        connect(choice.box, qOverload<int>(&QComboBox::activated), this, report(choice.control));
+        reportOn(choice.box, qOverload<int>(&QComboBox::activated), choice.control);
     }
 }
 

@@ -6,12 +6,12 @@
 
 ProfileMivelTab::ProfileMivelTab(Ui_foProfilesAdmin& form, ProfileTabHost& host) : ProfileSettingsTab(form, host)
 {
-    connect(form.cxMivelActive, &QCheckBox::clicked, this, [this] { host_.reportChange(ProfileControl::mivelActive); });
+    reportOn(form.cxMivelActive, &QCheckBox::clicked, ProfileControl::mivelActive);
     connect(form.rbAvgFaceSize, &QRadioButton::clicked, this, [this] { sizeModeClicked(); });
     connect(form.rbMinFaceSize, &QRadioButton::clicked, this, [this] { sizeModeClicked(); });
     for (QCustomSlider* slider : {form.hsMivelAvgFaceSize, form.hsMivelMinFaceSize}) {
         connect(slider, &QSlider::valueChanged, this, &ProfileMivelTab::setFaceSize);
-        connect(slider, &QSlider::sliderReleased, this, [this] { host_.reportRelease(ProfileControl::mivelFaceSize); });
+        reportOnRelease(slider, ProfileControl::mivelFaceSize);
     }
 }
 

@@ -8,16 +8,13 @@
 
 ProfileMotionTab::ProfileMotionTab(Ui_foProfilesAdmin& form, ProfileTabHost& host) : ProfileSettingsTab(form, host)
 {
-    const auto report = [this](ProfileControl control) { return [this, control] { host_.reportChange(control); }; };
     connect(form.cxMotionActive, &QCheckBox::clicked, this, [this] { activeClicked(); });
-    connect(form.cxMotionGrid, &QCheckBox::clicked, this, report(ProfileControl::motionGrid));
+    reportOn(form.cxMotionGrid, &QCheckBox::clicked, ProfileControl::motionGrid);
     connect(form.rbServerMotion, &QRadioButton::clicked, this, [this] { typeClicked(false); });
     connect(form.rbDeviceMotion, &QRadioButton::clicked, this, [this] { typeClicked(true); });
-    connect(form.cxSendFramesWithMotion, &QCheckBox::clicked, this, report(ProfileControl::sendFramesWithMotion));
-    connect(form.sbMotionThreshold, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
-            report(ProfileControl::motionThreshold));
-    connect(form.sbMotionSensitivity, qOverload<int>(&QSpinBox::valueChanged), this,
-            report(ProfileControl::motionSensitivity));
+    reportOn(form.cxSendFramesWithMotion, &QCheckBox::clicked, ProfileControl::sendFramesWithMotion);
+    reportOn(form.sbMotionThreshold, qOverload<double>(&QDoubleSpinBox::valueChanged), ProfileControl::motionThreshold);
+    reportOn(form.sbMotionSensitivity, qOverload<int>(&QSpinBox::valueChanged), ProfileControl::motionSensitivity);
 }
 
 void ProfileMotionTab::show(const ProfileDeviceSettingsModel& m)

@@ -7,12 +7,9 @@
 ProfilePavroTab::ProfilePavroTab(Ui_foProfilesAdmin& form, ProfileTabHost& host) : ProfileSettingsTab(form, host)
 {
     connect(form.cxPavroActive, &QCheckBox::clicked, this, [this] { activeClicked(); });
-    connect(form.cxPavroUseReferenceImage, &QCheckBox::clicked, this,
-            [this] { host_.reportChange(ProfileControl::pavroUseReferenceImage); });
-    connect(form.cbPavroSpeed, qOverload<int>(&QComboBox::activated), this,
-            [this] { host_.reportChange(ProfileControl::pavroSpeed); });
-    connect(form.cbPavroSensitivity, qOverload<int>(&QComboBox::activated), this,
-            [this] { host_.reportChange(ProfileControl::pavroSensitivity); });
+    reportOn(form.cxPavroUseReferenceImage, &QCheckBox::clicked, ProfileControl::pavroUseReferenceImage);
+    reportOn(form.cbPavroSpeed, qOverload<int>(&QComboBox::activated), ProfileControl::pavroSpeed);
+    reportOn(form.cbPavroSensitivity, qOverload<int>(&QComboBox::activated), ProfileControl::pavroSensitivity);
 }
 
 void ProfilePavroTab::show(const ProfileDeviceSettingsModel& m)

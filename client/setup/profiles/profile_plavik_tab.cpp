@@ -14,33 +14,20 @@ ProfilePlavikTab::ProfilePlavikTab(Ui_foProfilesAdmin& form, ProfileTabHost& hos
 void ProfilePlavikTab::connectReports()
 {
     Ui_foProfilesAdmin& f = form_;
-    const auto report = [this](ProfileControl control) { return [this, control] { host_.reportChange(control); }; };
-    connect(f.cxPlavikActive, &QCheckBox::clicked, this, report(ProfileControl::plavikActive));
+    reportOn(f.cxPlavikActive, &QCheckBox::clicked, ProfileControl::plavikActive);
     for (QRadioButton* button : {f.rbPlavikRecordedFrames, f.rbPlavikPOS, f.rbPlavikMacro}) {
-        connect(button, &QRadioButton::clicked, this, report(ProfileControl::plavikProcessType));
+        reportOn(button, &QRadioButton::clicked, ProfileControl::plavikProcessType);
     }
-    connect(f.cxPlavikSendProcessedFrames, &QCheckBox::clicked, this,
-            report(ProfileControl::plavikSendProcessedFrames));
+    reportOn(f.cxPlavikSendProcessedFrames, &QCheckBox::clicked, ProfileControl::plavikSendProcessedFrames);
     connect(f.hsPlavikConfidence, &QSlider::valueChanged, this,
             [this](int value) { form_.laPlavikConfidencePro->setText(QStringLiteral("%1 %").arg(value)); });
-    connect(f.hsPlavikConfidence, &QSlider::sliderReleased, this,
-            [this] { host_.reportRelease(ProfileControl::plavikConfidence); });
-    connect(f.sbPlavikMinCharacterSize, &QSpinBox::editingFinished, this, [this] {
-        if (form_.sbPlavikMaxCharacterSize->value() < form_.sbPlavikMinCharacterSize->value()) {
-            form_.sbPlavikMaxCharacterSize->setValue(form_.sbPlavikMinCharacterSize->value());
-        }
-        host_.reportChange(ProfileControl::plavikCharacterSize);
-    });
-    connect(f.sbPlavikMaxCharacterSize, &QSpinBox::editingFinished, this, [this] {
-        if (form_.sbPlavikMaxCharacterSize->value() < form_.sbPlavikMinCharacterSize->value()) {
-            form_.sbPlavikMinCharacterSize->setValue(form_.sbPlavikMaxCharacterSize->value());
-        }
-        host_.reportChange(ProfileControl::plavikCharacterSize);
-    });
-    connect(f.sbPlavikMaxProcessTime, &QSpinBox::editingFinished, this, report(ProfileControl::plavikMaxProcessTime));
-    connect(f.sbPlavikMatchDistance, &QSpinBox::editingFinished, this, report(ProfileControl::plavikMatchDistance));
-    connect(f.sbPlavikLicensePlateFoundDistance, &QSpinBox::editingFinished, this,
-            report(ProfileControl::plavikLicensePlateFoundDistance));
+    reportOnRelease(f.hsPlavikConfidence, ProfileControl::plavikConfidence);
+    connect(f.sbPlavikMinCharacterSize, &QSpinBox::editingFinished, this, [this] { characterSizeEdited(true); });
+    connect(f.sbPlavikMaxCharacterSize, &QSpinBox::editingFinished, this, [this] { characterSizeEdited(false); });
+    reportOn(f.sbPlavikMaxProcessTime, &QSpinBox::editingFinished, ProfileControl::plavikMaxProcessTime);
+    reportOn(f.sbPlavikMatchDistance, &QSpinBox::editingFinished, ProfileControl::plavikMatchDistance);
+    reportOn(f.sbPlavikLicensePlateFoundDistance, &QSpinBox::editingFinished,
+             ProfileControl::plavikLicensePlateFoundDistance);
     connect(f.btPlavikChangeCountries, &QPushButton::clicked, this, [this] {
         if (host_.events().onCountriesClicked) {
             host_.events().onCountriesClicked();
@@ -177,6 +164,16 @@ void ProfilePlavikTab::setPreviewImage(const QPixmap& picture)
 void ProfilePlavikTab::setMinCharacterSize(double value)
 {
     form_.sbPlavikMinCharacterSize->setValue(static_cast<int>(value));
+    host_.reportChange(ProfileControl::plavikCharacterSize);
+}
+
+void ProfilePlavikTab::characterSizeEdited(bool minimum)
+{
+    QSpinBox* edited = minimum ? form_.sbPlavikMinCharacterSize : form_.sbPlavikMaxCharacterSize;
+    QSpinBox* other = minimum ? form_.sbPlavikMaxCharacterSize : form_.sbPlavikMinCharacterSize;
+    if (form_.sbPlavikMaxCharacterSize->value() < form_.sbPlavikMinCharacterSize->value()) {
+        other->setValue(edited->value());
+    }
     host_.reportChange(ProfileControl::plavikCharacterSize);
 }
 

@@ -34,6 +34,8 @@ private:
     void applyPerspectiveEnabling();
     // 0 while the analysis is off, else 1 recorded frames, 2 macro, 3 POS.
     int mode() const;
+    // The other size follows an edited one that passed it.
+    void characterSizeEdited(bool minimum);
     void perspectiveMoved();
 
     ProfileRegionEditor perspective_;

@@ -4,8 +4,7 @@
 
 ProfileSarnelTab::ProfileSarnelTab(Ui_foProfilesAdmin& form, ProfileTabHost& host) : ProfileSettingsTab(form, host)
 {
-    connect(form.cxSarnelActive, &QCheckBox::clicked, this,
-            [this] { host_.reportChange(ProfileControl::sarnelActive); });
+    reportOn(form.cxSarnelActive, &QCheckBox::clicked, ProfileControl::sarnelActive);
     connect(form.btResetRegion, &QPushButton::clicked, this, [this] {
         region_.resetShape();
         regionMoved();

@@ -18,3 +18,8 @@ void ProfileSettingsTab::connectSlider(QCustomSlider* slider, ProfileControl con
         host_.reportChange(control);
     });
 }
+
+void ProfileSettingsTab::reportOnRelease(QSlider* slider, ProfileControl control)
+{
+    connect(slider, &QSlider::sliderReleased, this, [this, control] { host_.reportRelease(control); });
+}

@@ -2,7 +2,8 @@
 // widgets of the page's form: it fills them from a camera's settings, resets them without a camera, reads
 // them into the form's values, enables its frames by its "active" box and follows the operator's changes,
 // which it reports through its host. Its widgets are connected to it in code when it is made (the form is
-// set up by then); the sliders' clicks and keys are connected by init, with the page's initForm.
+// set up by then; a QObject, the tab takes its connections with it); the sliders' clicks and keys are
+// connected by init, with the page's initForm.
 //
 //   ProfilePavroTab pavro(form, host);   // after form.setupUi(page)
 //   pavro.show(settings);  ...  pavro.write(values);
@@ -18,6 +19,7 @@
 
 class ProfileDeviceSettingsModel;
 class QCustomSlider;
+class QSlider;
 class Ui_foProfilesAdmin;
 
 // The page as its tabs see it.
@@ -68,6 +70,14 @@ protected:
     void connectSlider(QCustomSlider* slider, std::function<void(int value)> set);
     // A click and a key release move the slider and report the control.
     void connectSlider(QCustomSlider* slider, ProfileControl control);
+    // Each of the widget's signals reports the control.
+    template <typename Widget, typename Signal>
+    void reportOn(Widget* widget, Signal signal, ProfileControl control)
+    {
+        connect(widget, signal, this, [this, control] { host_.reportChange(control); });
+    }
+    // Letting go of the slider reports the control, unless the page is being filled.
+    void reportOnRelease(QSlider* slider, ProfileControl control);
 
     Ui_foProfilesAdmin& form_;
     ProfileTabHost& host_;

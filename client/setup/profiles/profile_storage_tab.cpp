@@ -14,16 +14,13 @@ constexpr int kProfileStoragePreEventStep = 30;
 
 ProfileStorageTab::ProfileStorageTab(Ui_foProfilesAdmin& form, ProfileTabHost& host) : ProfileSettingsTab(form, host)
 {
-    connect(form.cxStorageActive, &QCheckBox::clicked, this,
-            [this] { host_.reportChange(ProfileControl::storageActive); });
+    reportOn(form.cxStorageActive, &QCheckBox::clicked, ProfileControl::storageActive);
     connect(form.rbStorageContinuous, &QRadioButton::clicked, this, &ProfileStorageTab::modeClicked);
     connect(form.rbStorageMotion, &QRadioButton::clicked, this, &ProfileStorageTab::modeClicked);
     connect(form.hsStoragePreEvent, &QSlider::valueChanged, this, &ProfileStorageTab::showPreEvent);
-    connect(form.hsStoragePreEvent, &QSlider::sliderReleased, this,
-            [this] { host_.reportRelease(ProfileControl::storagePreEvent); });
+    reportOnRelease(form.hsStoragePreEvent, ProfileControl::storagePreEvent);
     connect(form.hsStoragePostEvent, &QSlider::valueChanged, this, &ProfileStorageTab::showPostEvent);
-    connect(form.hsStoragePostEvent, &QSlider::sliderReleased, this,
-            [this] { host_.reportRelease(ProfileControl::storagePostEvent); });
+    reportOnRelease(form.hsStoragePostEvent, ProfileControl::storagePostEvent);
     connect(form.sbStorageInterval, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
         if (!host_.isFilling()) {
             host_.reportChange(ProfileControl::storageInterval);

@@ -6,8 +6,7 @@
 
 ProfileThermalTab::ProfileThermalTab(Ui_foProfilesAdmin& form, ProfileTabHost& host) : ProfileSettingsTab(form, host)
 {
-    connect(form.cxThermalActive, &QCheckBox::clicked, this,
-            [this] { host_.reportChange(ProfileControl::thermalActive); });
+    reportOn(form.cxThermalActive, &QCheckBox::clicked, ProfileControl::thermalActive);
     connect(form.rbTypeContinuousPolling, &QRadioButton::clicked, this, [this] {
         pollingTypeChosen(false);
         host_.reportChange(ProfileControl::thermalPollingType);
@@ -24,8 +23,7 @@ ProfileThermalTab::ProfileThermalTab(Ui_foProfilesAdmin& form, ProfileTabHost& h
         maxThresholdEdited();
         host_.reportChange(ProfileControl::thermalMaxThreshold);
     });
-    connect(form.sbTempPolInterval, &QSpinBox::editingFinished, this,
-            [this] { host_.reportChange(ProfileControl::thermalPollInterval); });
+    reportOn(form.sbTempPolInterval, &QSpinBox::editingFinished, ProfileControl::thermalPollInterval);
 }
 
 void ProfileThermalTab::show(const ProfileDeviceSettingsModel& m)

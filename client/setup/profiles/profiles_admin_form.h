@@ -71,7 +71,7 @@ enum class ProfileControl {
     thermalPollingType,
 };
 
-// What the settings controls show, as the form's getters give it: slider positions and current indexes as
+// What the settings controls show, as the form reads them: slider positions and current indexes as
 // they are, the pre-event slider already multiplied by 30, the licence-plate process type 0 while its
 // analysis is off (else 1 recorded frames, 2 macro, 3 POS), the thermal polling type 0 for continuous
 // polling and 1 for macro.
