@@ -112,7 +112,7 @@ constexpr size_t kCompositionSetupMakers = 12;
 static_assert(sizeof(LiveModeParts) == kCompositionLiveMakers * kCompositionMakerSize,
               "a live-mode maker was added: name it in forEachMainControllerPart");
 static_assert(sizeof(SetupPageFactories) ==
-                  kCompositionSetupMakers * kCompositionMakerSize + sizeof(SetupPageFactories::tabPages),
+                  kCompositionSetupMakers * kCompositionMakerSize + sizeof(SetupPageFactories::TabPageMakers),
               "a setup page maker was added: name it in forEachMainControllerPart");
 static_assert(sizeof(MainControllerParts) ==
                   kCompositionMainMakers * kCompositionMakerSize + sizeof(LiveModeParts) + sizeof(SetupPageFactories),

@@ -50,13 +50,14 @@ class SignalViewer;
 struct SetupPageFactories {
     using Media = std::weak_ptr<vms_common::kova_core_client::IMediaService>;
     using Thumbnails = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
+    using TabPageMakers = std::map<std::string, std::function<std::unique_ptr<ISetupPage>()>>;
 
     std::function<std::shared_ptr<ISetupFailoverCtrl>()> failover;
     std::function<std::unique_ptr<IEdgeServersPage>()> edgeServers;
     std::function<std::shared_ptr<IUserSchemesCtrl>()> userSchemes;
     // The makers of the pages known by their tab's name alone, by that name (the rows' make, in the table's
     // order among themselves).
-    std::map<std::string, std::function<std::unique_ptr<ISetupPage>()>> tabPages;
+    TabPageMakers tabPages;
     std::function<std::unique_ptr<IBlinkItemExecuteCtrl>()> blink;
     std::function<std::unique_ptr<IServerMacrosConfigCtrl>()> serverMacros;
     std::function<std::unique_ptr<ISetupDevicesCtrl>(Media, const Thumbnails&)> devices;
