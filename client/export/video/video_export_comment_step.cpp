@@ -1,6 +1,7 @@
 #include "client/export/video/video_export_comment_step.h"
 
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_layout.h"
 #include "common/base/text/text_conversions.h"
 #include "common/server_link/rights/operator_rights.h"
 
@@ -8,7 +9,6 @@
 
 #include <QBoxLayout>
 #include <QColor>
-#include <QGridLayout>
 #include <QLabel>
 
 VideoExportCommentStep::VideoExportCommentStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form,
@@ -26,14 +26,7 @@ VideoExportCommentStep::VideoExportCommentStep(TfoVideoExportDlg& dialog, Ui_foV
     requiredTitle_ = new QLabel(TfoVideoExportDlg::tr("Comment (required)"), form_.cxComments->parentWidget());
     requiredTitle_->setObjectName(QStringLiteral("laCommentsRequired"));
     requiredTitle_->hide();
-    if (auto* grid = qobject_cast<QGridLayout*>(form_.cxComments->parentWidget()->layout())) {
-        int row = 0;
-        int column = 0;
-        int rows = 1;
-        int columns = 1;
-        grid->getItemPosition(grid->indexOf(form_.cxComments), &row, &column, &rows, &columns);
-        grid->addWidget(requiredTitle_, row, column, rows, 4);
-    }
+    videoExportAddInCellOf(requiredTitle_, form_.cxComments, 4);
     requiredTitle_->setBuddy(form_.edComments);
     form_.edComments->setAccessibleName(TfoVideoExportDlg::tr("Comments"));
     blockedReason_ = new QLabel(form_.paButtons);

@@ -5,6 +5,7 @@
 #include "client/export/video/video_export_colours.h"
 #include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_layout.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
 #include "common/base/text/text_conversions.h"
@@ -18,7 +19,6 @@
 
 #include "ui_video_export_dialog.h"
 
-#include <QGridLayout>
 #include <QLabel>
 
 using vms_common::kova_core::TDeviceSettings;
@@ -44,14 +44,7 @@ VideoExportDestinationStep::VideoExportDestinationStep(TfoVideoExportDlg& dialog
     nameNote_->setAlignment(Qt::AlignCenter);
     nameNote_->setWordWrap(true);
     nameNote_->hide();
-    if (auto* grid = qobject_cast<QGridLayout*>(form_.laWarning->parentWidget()->layout())) {
-        int row = 0;
-        int column = 0;
-        int rows = 1;
-        int columns = 1;
-        grid->getItemPosition(grid->indexOf(form_.laWarning), &row, &column, &rows, &columns);
-        grid->addWidget(nameNote_, row, column, rows, columns);
-    }
+    videoExportAddInCellOf(nameNote_, form_.laWarning);
 }
 
 void VideoExportDestinationStep::init()
