@@ -4,6 +4,7 @@
 // QSortFilterProxyModel over a QStandardItemModel filled with the same devices' names and filtered with
 // QString::contains as the same line edit receives the same key, both with a list view on the proxy.
 // Registered with MeasureProcessCPUTime. Offscreen platform.
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
 
 #include "ui_video_export_dialog.h"
@@ -85,10 +86,10 @@ void BM_VideoExportDisplayDevicesAndKeystroke(benchmark::State& state)
     for (auto _ : state) {
         dialog.setDisplayDevices(&site);
         exportBenchKey(search, QStringLiteral("7"));
-        shown += dialog.displayModel().rowCount();
+        shown += dialog.deviceStep().displayModel().rowCount();
     }
     benchmark::DoNotOptimize(shown);
-    state.counters["shown"] = static_cast<double>(dialog.displayModel().rowCount());
+    state.counters["shown"] = static_cast<double>(dialog.deviceStep().displayModel().rowCount());
 }
 
 void BM_BareProxyDevicesAndKeystroke(benchmark::State& state)

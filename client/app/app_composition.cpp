@@ -12,11 +12,11 @@
 #include "client/app/live_video_wall_ctrl.h"
 #include "client/app/live_viewer_macros.h"
 #include "client/app/setup/setup_calendar_page.h"
-#include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
 #include "client/app/setup/setup_failover_page.h"
 #include "client/app/setup/setup_macro_pages.h"
+#include "client/app/setup/setup_page_table.h"
 #include "client/app/setup/setup_plugins_page.h"
 #include "client/app/setup/setup_pos_page.h"
 #include "client/app/setup/setup_profiles_page.h"
@@ -84,7 +84,12 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     setup.failover = [] { return std::make_shared<SetupFailoverPage>(); };
     setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
-    setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
+    // The pages known by their tab's name alone: each row's own maker.
+    for (const SetupPageRow& row : setupPageTable()) {
+        if (row.make != nullptr) {
+            setup.tabPages[row.name] = row.make;
+        }
+    }
     setup.blink = makeSetupCalendarPage;
     setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
     setup.devices = makeSetupDevicesPageWithViews;
@@ -103,10 +108,11 @@ namespace {
 constexpr size_t kCompositionMakerSize = sizeof(std::function<void()>);
 constexpr size_t kCompositionMainMakers = 10;
 constexpr size_t kCompositionLiveMakers = 13;
-constexpr size_t kCompositionSetupMakers = 13;
+constexpr size_t kCompositionSetupMakers = 12;
 static_assert(sizeof(LiveModeParts) == kCompositionLiveMakers * kCompositionMakerSize,
               "a live-mode maker was added: name it in forEachMainControllerPart");
-static_assert(sizeof(SetupPageFactories) == kCompositionSetupMakers * kCompositionMakerSize,
+static_assert(sizeof(SetupPageFactories) ==
+                  kCompositionSetupMakers * kCompositionMakerSize + sizeof(SetupPageFactories::TabPageMakers),
               "a setup page maker was added: name it in forEachMainControllerPart");
 static_assert(sizeof(MainControllerParts) ==
                   kCompositionMainMakers * kCompositionMakerSize + sizeof(LiveModeParts) + sizeof(SetupPageFactories),
@@ -148,7 +154,12 @@ void forEachMainControllerPart(const MainControllerParts& parts,
     see("setup.failover", setup.failover);
     see("setup.edgeServers", setup.edgeServers);
     see("setup.userSchemes", setup.userSchemes);
-    see("setup.citilog", setup.citilog);
+    for (const SetupPageRow& row : setupPageTable()) {
+        if (row.make != nullptr) {
+            const auto maker = setup.tabPages.find(row.name);
+            see((std::string("setup.tabPages ") + row.name).c_str(), maker != setup.tabPages.end() && maker->second);
+        }
+    }
     see("setup.blink", setup.blink);
     see("setup.serverMacros", setup.serverMacros);
     see("setup.devices", setup.devices);

@@ -5,6 +5,7 @@
 #include "client/app/qt_message_poster.h"
 #include "client/export/controller/export_controller.h"
 #include "client/export/image/image_export_dialog.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/models/generic_model.h"
@@ -604,7 +605,7 @@ TEST_F(ExportCtrlFixture, SizesOfRepeatedAnswersAreNotAddedTwice)
     controller.planner().addExportDataSize(8);
     controller.planner().addExportDataSize(7);
     EXPECT_EQ(controller.planner().expectedDataSize(), 150u);
-    EXPECT_EQ(controller.videoExportDialog().dataSize(), 150u);
+    EXPECT_EQ(controller.videoExportDialog().destinationStep().dataSize(), 150u);
 }
 
 TEST_F(ExportCtrlFixture, DestinationCheckOnLinuxPaths)
@@ -612,7 +613,7 @@ TEST_F(ExportCtrlFixture, DestinationCheckOnLinuxPaths)
     controller.planner().checkExportPath("/dev/shm/not/yet");
     EXPECT_EQ(controller.planner().mediumType(), "Harddisk");
     EXPECT_GT(controller.planner().diskFreeBytes(), 0u);
-    EXPECT_EQ(controller.videoExportDialog().freeSpace(), controller.planner().diskFreeBytes());
+    EXPECT_EQ(controller.videoExportDialog().destinationStep().freeSpace(), controller.planner().diskFreeBytes());
     const uint64_t before = controller.planner().diskFreeBytes();
     controller.planner().checkExportPath("relative/folder");
     EXPECT_EQ(controller.planner().diskFreeBytes(), before);
@@ -1204,7 +1205,7 @@ TEST_F(ExportCtrlFixture, NoSizeRequestForARangeEndingLaterThanNow)
         storage.calls.clear();
         dialog.setStartTime(now - 1.0 / 24);
         EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "size"), 0);
-        EXPECT_EQ(dialog.dataSize(), 0u);
+        EXPECT_EQ(dialog.destinationStep().dataSize(), 0u);
         dialog.setEndTime(now - 1.0 / 48);
         EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "size"), 1);
         // The viewers of the chosen devices are made again first, for display type 13.
@@ -1440,7 +1441,7 @@ TEST_F(ExportCtrlFixture, OpticalDiscDestinationShowsTheWarning)
     controller.planner().checkExportPath(disc + "/sub");
     EXPECT_EQ(controller.planner().mediumType(), "CDROM");
     EXPECT_EQ(controller.planner().diskFreeBytes(), 0u);
-    EXPECT_EQ(controller.videoExportDialog().freeSpace(), 0u);
+    EXPECT_EQ(controller.videoExportDialog().destinationStep().freeSpace(), 0u);
     EXPECT_FALSE(controller.videoExportDialog().form()->laWarning->isHidden());
     controller.planner().checkExportPath(install.path());
     EXPECT_EQ(controller.planner().mediumType(), "Harddisk");

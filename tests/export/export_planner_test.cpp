@@ -2,6 +2,7 @@
 // and destination it fills for the run.
 #include "client/export/controller/export_planner.h"
 
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/model/devices/device_settings.h"
 #include "common/recorded_video/export/export_synchronizer.h"
@@ -92,7 +93,7 @@ TEST_F(ExportPlannerFixture, FullRangeIsTheUnionOfTheServersAnswersAndItsSizeIsA
 
     planner.getFullRange();
     EXPECT_EQ(planner.expectedDataSize(), 0u);
-    EXPECT_EQ(dialog.dataSize(), 0u);
+    EXPECT_EQ(dialog.destinationStep().dataSize(), 0u);
     planner.addExportRange(1);
     planner.addExportRange(2);
 
@@ -145,7 +146,7 @@ TEST_F(ExportPlannerFixture, WithoutAHandleNothingIsAskedAndAnswersChangeNothing
     // The player's own store still reports its size.
     planner.setExportDataSize(42);
     EXPECT_EQ(planner.expectedDataSize(), 42u);
-    EXPECT_EQ(dialog.dataSize(), 42u);
+    EXPECT_EQ(dialog.destinationStep().dataSize(), 42u);
 }
 
 }  // namespace

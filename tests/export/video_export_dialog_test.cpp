@@ -2,7 +2,10 @@
 // device lists with their filters and location menus, the preselection, the format switch, the extras,
 // the destination with the user scheme's folder and the person sub-folder, the comment counter, and the
 // modal run. The user schemes come from a recording fake of the scheme service.
+#include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_range_step.h"
 
 #include "client/export/video/export_names.h"
 #include "client/export/video/export_user_scheme.h"
@@ -225,11 +228,11 @@ TEST_P(VideoExportDialogChecks, DecideOk)
     d.makeValid();
     c.arrange(d);
     d.dialog.validate();
-    d.dialog.updateCompressedFolderState();
+    d.dialog.destinationStep().updateCompressedFolderState();
     EXPECT_EQ(d.okEnabled(), c.ok);
     EXPECT_EQ(d.warning(), c.warning);
     if (c.dateError) {
-        EXPECT_EQ(d.dialog.dateTimeRangeError(), *c.dateError);
+        EXPECT_EQ(d.dialog.rangeStep().dateTimeRangeError(), *c.dateError);
         EXPECT_EQ(d.dialog.form()->laWarningDateTime->text().toStdString(), *c.dateError);
     }
     if (c.compressEnabled) {
@@ -283,8 +286,8 @@ void videoExportThreeDevices(VideoExportDriver& d, double span)
     const double now = kova::TDateTime::nowUtc().value();
     d.setRange(now - 30 * kVideoExportHour, now - 30 * kVideoExportHour + span);
     // Devices hidden by the export list's filter still count.
-    d.dialog.exportModel().setSearchText("gate");
-    ASSERT_EQ(d.dialog.exportModel().rowCount(), 1);
+    d.dialog.deviceStep().exportModel().setSearchText("gate");
+    ASSERT_EQ(d.dialog.deviceStep().exportModel().rowCount(), 1);
     ASSERT_EQ(d.dialog.exportDevices().count(), 3);
 }
 
@@ -418,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                        d.setFormat(1);
                        d.setFormat(0);
                        EXPECT_EQ(d.dialog.form()->laDataSizeValue->text(), "-");
-                       EXPECT_EQ(d.dialog.dataSize(), 0u);
+                       EXPECT_EQ(d.dialog.destinationStep().dataSize(), 0u);
                    },
                    false, ""}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
@@ -433,30 +436,34 @@ protected:
 TEST_F(VideoExportDialog, DisplayListHoldsCopiesAndTheSearchFindsByNameAddressAndLocation)
 {
     VideoExportDriver d;
-    ASSERT_EQ(d.dialog.displayModel().rowCount(), 4);
+    ASSERT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 4);
     // Copies, in the list's name order: the controller's list may change without touching the dialog's.
     d.offered.get(0)->CameraName->setText("Renamed");
-    const TDeviceSettingsList& shown = d.dialog.displayModel().listModel().devices();
+    const TDeviceSettingsList& shown = d.dialog.deviceStep().displayModel().listModel().devices();
     EXPECT_EQ(shown.get(0)->CameraName->getText(), "Dock");
     EXPECT_EQ(shown.get(1)->CameraName->getText(), "Gate");
 
     d.dialog.form()->edSearchDisplayDevices->setFocus();
     QTest::keyClicks(d.dialog.form()->edSearchDisplayDevices, "10.0.1");
-    EXPECT_EQ(d.dialog.displayModel().rowCount(), 2);
+    EXPECT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 2);
     d.dialog.form()->edSearchDisplayDevices->clear();
     QTest::keyClicks(d.dialog.form()->edSearchDisplayDevices, "south");
-    ASSERT_EQ(d.dialog.displayModel().rowCount(), 1);
-    EXPECT_EQ(d.dialog.displayModel().deviceAt(d.dialog.displayModel().index(0, 0))->CameraName->getText(), "Yard");
+    ASSERT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 1);
+    EXPECT_EQ(d.dialog.deviceStep()
+                  .displayModel()
+                  .deviceAt(d.dialog.deviceStep().displayModel().index(0, 0))
+                  ->CameraName->getText(),
+              "Yard");
     // New devices: the search field and the filters are cleared.
     d.dialog.setDisplayDevices(&d.offered);
     EXPECT_TRUE(d.dialog.form()->edSearchDisplayDevices->text().isEmpty());
-    EXPECT_EQ(d.dialog.displayModel().rowCount(), 4);
+    EXPECT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 4);
 }
 
 TEST_F(VideoExportDialog, LocationMenuFiltersByTheChosenLocation)
 {
     VideoExportDriver d;
-    QMenu* menu = d.dialog.buildLocationMenu(false);
+    QMenu* menu = d.dialog.deviceStep().buildLocationMenu(false);
     QStringList entries;
     for (QAction* action : menu->actions()) {
         entries << action->text();
@@ -465,11 +472,11 @@ TEST_F(VideoExportDialog, LocationMenuFiltersByTheChosenLocation)
     EXPECT_EQ(entries, (QStringList{"North", "South"}));
     menu->actions().at(0)->trigger();
     EXPECT_EQ(d.dialog.form()->edSearchDisplayDevices->text(), "North");
-    EXPECT_EQ(d.dialog.displayModel().rowCount(), 2);
+    EXPECT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 2);
     menu->deleteLater();
     // Typing again replaces the location filter by the search text.
     QTest::keyClicks(d.dialog.form()->edSearchDisplayDevices, "x");
-    EXPECT_EQ(d.dialog.displayModel().rowCount(), 0);
+    EXPECT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 0);
 
     // The pin button of the export list runs the menu of its own devices' locations at the cursor.
     d.dialog.preselectDevices(7, 1, false);
@@ -491,7 +498,7 @@ TEST_F(VideoExportDialog, LocationMenuFiltersByTheChosenLocation)
     d.dialog.form()->pbExportDropDown->click();
     EXPECT_EQ(shown, (QStringList{"North"}));
     EXPECT_EQ(d.dialog.form()->edSearchExportDevices->text(), "North");
-    EXPECT_EQ(d.dialog.exportModel().rowCount(), 1);
+    EXPECT_EQ(d.dialog.deviceStep().exportModel().rowCount(), 1);
 }
 
 TEST_F(VideoExportDialog, AddAndRemoveMoveTheSelectedDevices)
@@ -500,8 +507,8 @@ TEST_F(VideoExportDialog, AddAndRemoveMoveTheSelectedDevices)
     QListView* display = d.dialog.form()->displayList;
     QListView* exports = d.dialog.form()->exportList;
     EXPECT_FALSE(d.dialog.form()->btAddExportDevice->isEnabled());
-    display->selectionModel()->select(d.dialog.displayModel().index(1, 0), QItemSelectionModel::Select);
-    display->selectionModel()->select(d.dialog.displayModel().index(3, 0), QItemSelectionModel::Select);
+    display->selectionModel()->select(d.dialog.deviceStep().displayModel().index(1, 0), QItemSelectionModel::Select);
+    display->selectionModel()->select(d.dialog.deviceStep().displayModel().index(3, 0), QItemSelectionModel::Select);
     EXPECT_TRUE(d.dialog.form()->btAddExportDevice->isEnabled());
     const int before = d.rangeChanges;
     d.dialog.form()->btAddExportDevice->click();
@@ -516,8 +523,8 @@ TEST_F(VideoExportDialog, AddAndRemoveMoveTheSelectedDevices)
     EXPECT_EQ(d.rangeChanges, before + 1);
 
     EXPECT_FALSE(d.dialog.form()->btRemoveExportDevice->isEnabled());
-    exports->selectionModel()->select(d.dialog.exportModel().index(0, 0), QItemSelectionModel::Select);
-    exports->selectionModel()->select(d.dialog.exportModel().index(1, 0), QItemSelectionModel::Select);
+    exports->selectionModel()->select(d.dialog.deviceStep().exportModel().index(0, 0), QItemSelectionModel::Select);
+    exports->selectionModel()->select(d.dialog.deviceStep().exportModel().index(1, 0), QItemSelectionModel::Select);
     EXPECT_TRUE(d.dialog.form()->btRemoveExportDevice->isEnabled());
     d.dialog.form()->btRemoveExportDevice->click();
     EXPECT_EQ(d.dialog.exportDevices().count(), 0);
@@ -534,8 +541,8 @@ TEST_F(VideoExportDialog, DevicesDroppedOnTheExportListAreAddedAsTheButtonAddsTh
     }
     d.dialog.setDisplayDevices(&d.offered);
     // What the display list hands a drag of its rows 0 and 3 (Dock and Yard).
-    const std::unique_ptr<QMimeData> dragged(
-        d.dialog.displayModel().mimeData({d.dialog.displayModel().index(0, 0), d.dialog.displayModel().index(3, 0)}));
+    const std::unique_ptr<QMimeData> dragged(d.dialog.deviceStep().displayModel().mimeData(
+        {d.dialog.deviceStep().displayModel().index(0, 0), d.dialog.deviceStep().displayModel().index(3, 0)}));
     ASSERT_NE(dragged, nullptr);
     QWidget* target = d.dialog.form()->exportList->viewport();
     const auto drop = [&](const QMimeData& data) {
@@ -625,8 +632,8 @@ TEST_F(VideoExportDialog, FormatSwitchTexts)
     // In the clip format the servers' sizes are not used and no size is asked.
     const int before = d.rangeChanges;
     d.dialog.setDataSize(5 * kVideoExportGigabyte);
-    EXPECT_EQ(d.dialog.dataSize(), 0u);
-    d.dialog.notifyRangeChanged();
+    EXPECT_EQ(d.dialog.destinationStep().dataSize(), 0u);
+    d.dialog.rangeStep().notifyRangeChanged();
     EXPECT_EQ(d.rangeChanges, before);
 
     d.setFormat(0);
@@ -778,9 +785,9 @@ TEST_F(VideoExportDialog, SchemeFolderBecomesTheDestination)
                          {"night", "userscheme", "/x/night", "night", s.folder}};
         d.dialog.setUserSchemeService(service);
         d.dialog.userSchemeId = "night";
-        d.dialog.applyUserSchemeExportPath();
+        d.dialog.destinationStep().applyUserSchemeExportPath();
         EXPECT_EQ(d.dialog.exportPath(), s.expected) << s.folder;
-        EXPECT_EQ(d.dialog.baseExportPath(), s.expected);
+        EXPECT_EQ(d.dialog.destinationStep().baseExportPath(), s.expected);
         ASSERT_FALSE(d.paths.empty());
         EXPECT_EQ(d.paths.back(), s.expected);
     }
@@ -790,7 +797,7 @@ TEST_F(VideoExportDialog, SchemeFolderBecomesTheDestination)
     service->rows = {{"day", "userscheme", "/x/day", "day", "/other/"}};
     d.dialog.setUserSchemeService(service);
     d.dialog.userSchemeId = "night";
-    d.dialog.applyUserSchemeExportPath();
+    d.dialog.destinationStep().applyUserSchemeExportPath();
     EXPECT_EQ(d.dialog.exportPath(), documents);
     // A load of the scheme collection reaches the handler through the client's report.
     d.dialog.userSchemeId = "day";
@@ -837,7 +844,7 @@ TEST_F(VideoExportDialog, TheInstalledMakerGivesTheDialogItsServiceWhichGoesBefo
         EXPECT_EQ(made, 1);
         ASSERT_FALSE(seen.expired());
         d.dialog.userSchemeId = "day";
-        d.dialog.applyUserSchemeExportPath();
+        d.dialog.destinationStep().applyUserSchemeExportPath();
         EXPECT_EQ(d.dialog.exportPath(), "/srv/day/");
     }
     EXPECT_EQ(closed, 1);
@@ -845,7 +852,7 @@ TEST_F(VideoExportDialog, TheInstalledMakerGivesTheDialogItsServiceWhichGoesBefo
     // Without a maker a dialog has no service: the documents folder.
     VideoExportDriver plain;
     plain.dialog.userSchemeId = "day";
-    plain.dialog.applyUserSchemeExportPath();
+    plain.dialog.destinationStep().applyUserSchemeExportPath();
     EXPECT_NE(plain.dialog.exportPath(), "/srv/day/");
 }
 
@@ -880,7 +887,7 @@ TEST_F(VideoExportDialog, PersonSubFolderAndTheDashEntry)
     service->rows = {{"night", "userscheme", "/x/night", "night", "/srv/exports"}};
     d.dialog.setUserSchemeService(service);
     d.dialog.userSchemeId = "night";
-    d.dialog.applyUserSchemeExportPath();
+    d.dialog.destinationStep().applyUserSchemeExportPath();
     ui.cxPersonExportPath->click();
     EXPECT_TRUE(ui.cbPersonList->isVisibleTo(&d.dialog));
     ui.cbPersonList->setCurrentIndex(3);
@@ -916,7 +923,7 @@ TEST_F(VideoExportDialog, ChosenAndTypedPaths)
     EXPECT_EQ(d.dialog.exportPath(), "/tmp/exports");  // cancelled: nothing changes
     d.dialog.chooseFolder = [](QWidget*, const QString&) { return QStringLiteral("/media/stick"); };
     d.dialog.form()->btChooseExportPath->click();
-    EXPECT_EQ(d.dialog.baseExportPath(), "/media/stick");
+    EXPECT_EQ(d.dialog.destinationStep().baseExportPath(), "/media/stick");
     EXPECT_EQ(d.paths.back(), "/media/stick");
     // A typed path goes to the controller and leaves the base; an emptied one disables OK at once.
     d.dialog.validate();
@@ -924,7 +931,7 @@ TEST_F(VideoExportDialog, ChosenAndTypedPaths)
     d.dialog.form()->edExportPath->setText("/srv/typed");
     emit d.dialog.form()->edExportPath->editingFinished();
     EXPECT_EQ(d.paths.back(), "/srv/typed");
-    EXPECT_EQ(d.dialog.baseExportPath(), "/media/stick");
+    EXPECT_EQ(d.dialog.destinationStep().baseExportPath(), "/media/stick");
     const size_t told = d.paths.size();
     d.dialog.form()->edExportPath->clear();
     emit d.dialog.form()->edExportPath->editingFinished();

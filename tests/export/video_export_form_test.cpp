@@ -373,7 +373,9 @@ TEST_F(VideoExportForm, EverySlotNamedAfterAnObjectFindsIt)
         }
         EXPECT_TRUE(hasSignal) << name.toStdString();
     }
-    EXPECT_EQ(named, 18);
+    // The steps connect the form's signals by pointer: a slot named after an object would be connected a second
+    // time by the form's own set-up.
+    EXPECT_EQ(named, 0);
 }
 
 }  // namespace

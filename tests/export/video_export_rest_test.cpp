@@ -7,6 +7,7 @@
 // for plain connections without the proxy (10000 and 10001), so each test runs itself again in a network
 // namespace of its own. The scheme service is a small recording one over the dialog's client: the real
 // service belongs to the user-management screens.
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
 
 #include "client/views/rest/rest_user_scheme_interface.h"
@@ -249,7 +250,7 @@ TEST_F(VideoExportRest_peer_netns, ShownDialogFollowsTheSchemeAndTheHomeFolderRe
         },
         20000))
         << dialog->exportPath();
-    EXPECT_EQ(dialog->baseExportPath(), expected);
+    EXPECT_EQ(dialog->destinationStep().baseExportPath(), expected);
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.back(), expected);
     EXPECT_TRUE(dialog->form()->btOk->isEnabled());

@@ -3,37 +3,41 @@
 #include "client/app/setup/setup_page_rows.h"
 #include "client/setup/analytics/citilog/citilog_view.h"
 
+#include <memory>
+
 namespace {
 
-void setupCitilogShow(SettingsBarCtrl& bar)
+constexpr char kSetupCitilogTab[] = "Citilog";
+
+std::unique_ptr<ISetupPage> makeSetupCitilogPage()
 {
-    if (ICitilogCtrl* citilog = bar.pages.citilog) {
-        citilog->showPage(true);
-        citilog->setPageEnabled(bar.isConnected());
-    } else {
-        setupPageMissing("Citilog");
-    }
+    return std::make_unique<SetupCitilogPage>();
 }
 
 }  // namespace
 
 SetupPageRow setupCitilogPageRow()
 {
-    return {"Citilog",
+    return {kSetupCitilogTab,
             SetupPageRight::ServerManagement,
-            setupPageFactorySet<&SetupPageFactories::citilog>,
-            setupPagePresent<&SettingsBarPages::citilog>,
-            setupPagePlace<&SettingsBarPages::citilog>,
+            setupPageFactorySet<kSetupCitilogTab>,
+            setupPagePresent<kSetupCitilogTab>,
+            setupPagePlace<kSetupCitilogTab>,
             nullptr,  // no callbacks to bind
-            setupCitilogShow,
-            setupPageHide<&SettingsBarPages::citilog>,
+            setupPageShow<kSetupCitilogTab, kSetupCitilogTab, false, SetupPageEnabled::WhileConnected,
+                          SetupPageButtons::Unchanged>,
+            setupPageHide<kSetupCitilogTab>,
             nullptr,  // no buttons enabled
             SetupSettingsBarFrame::Never,
             false,  // no server picker
             false,  // saved, not applied
             false,  // reloaded when its server's connection changes
             "Profiles",
-            false};  // before "Profiles"
+            false,  // before "Profiles"
+            nullptr,  // only the active profile asked for again
+            nullptr,  // no server to let go of
+            false,  // no macros
+            makeSetupCitilogPage};
 }
 
 QWidget* SetupCitilogPage::pageWidget()

@@ -1,16 +1,17 @@
-// The Citilog page as the setup mode sees it (tab "Citilog"): the page holder behind the narrow page
-// interface, for SetupPageFactories::citilog:
+// The Citilog page as the setup mode sees it (tab "Citilog"): the page holder behind the setup page
+// interface, known to the setup mode by its tab's name alone. Its row of the setup page table,
+// setupCitilogPageRow, makes it:
 //
-//   factories.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
+//   factories.tabPages["Citilog"] = setupCitilogPageRow().make;
 //
-// Its row of the setup page table is setupCitilogPageRow. UI thread only.
+// UI thread only.
 #pragma once
 
 #include "client/app/setup/setup_page_ctrls.h"
 #include "client/app/setup/setup_page_table.h"
 #include "client/setup/analytics/citilog/citilog_ctrl.h"
 
-class SetupCitilogPage : public ICitilogCtrl {
+class SetupCitilogPage : public ISetupPage {
 public:
     SetupCitilogPage() = default;
 
@@ -27,5 +28,5 @@ private:
 };
 
 // The "Citilog" tab: with "ServerManagement", in while the chosen server is there, before "Profiles"; its
-// page is enabled while that server is connected, without buttons or the settings bar.
+// page (a SetupCitilogPage) is enabled while that server is connected, without buttons or the settings bar.
 SetupPageRow setupCitilogPageRow();

@@ -92,7 +92,17 @@ void TCtrlMainAdmin::buildPages(const std::weak_ptr<vms_common::kova_core_client
     auto failover = setupAdminBuild<std::shared_ptr<ISetupFailoverCtrl>>(factories.failover, "Failover");
     auto edgeServers = setupAdminBuild<std::unique_ptr<IEdgeServersPage>>(factories.edgeServers, "Edge Server");
     auto userSchemes = setupAdminBuild<std::shared_ptr<IUserSchemesCtrl>>(factories.userSchemes, "User Schemes");
-    auto citilog = setupAdminBuild<std::unique_ptr<ICitilogCtrl>>(factories.citilog, "Citilog");
+    std::map<std::string, std::unique_ptr<ISetupPage>> tabPages;
+    for (const SetupPageRow& row : setupPageTable()) {
+        if (row.make != nullptr) {
+            const auto maker = factories.tabPages.find(row.name);
+            if (maker == factories.tabPages.end() || !maker->second) {
+                setupPageMissing(row.name);
+            } else if (std::unique_ptr<ISetupPage> page = maker->second()) {
+                tabPages[row.name] = std::move(page);
+            }
+        }
+    }
     auto blink = setupAdminBuild<std::unique_ptr<IBlinkItemExecuteCtrl>>(factories.blink, "Calendar");
     auto serverMacros =
         setupAdminBuild<std::unique_ptr<IServerMacrosConfigCtrl>>(factories.serverMacros, "Server Macros");
@@ -110,7 +120,7 @@ void TCtrlMainAdmin::buildPages(const std::weak_ptr<vms_common::kova_core_client
     failover_ = std::move(failover);
     edgeServers_ = std::move(edgeServers);
     userSchemes_ = std::move(userSchemes);
-    citilog_ = std::move(citilog);
+    tabPages_ = std::move(tabPages);
     blink_ = std::move(blink);
     serverMacros_ = std::move(serverMacros);
     devices_ = std::move(devices);
@@ -184,7 +194,7 @@ TCtrlMainAdmin::~TCtrlMainAdmin()
     notifyUserServer = nullptr;
     requestViewerMacro = nullptr;
     isDeviceExporting = nullptr;
-    citilog_.reset();
+    tabPages_.clear();
     userSchemes_.reset();
     failover_.reset();
     unhandledEvents_.clear();
@@ -284,7 +294,6 @@ void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
     controllers.failover = failover_;
     controllers.edgeServers = edgeServers_.get();
     controllers.userSchemes = userSchemes_;
-    controllers.citilog = citilog_.get();
 }
 
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
@@ -304,7 +313,9 @@ void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
     pages.failover = failover_;
     pages.edgeServers = edgeServers_.get();
     pages.userSchemes = userSchemes_;
-    pages.citilog = citilog_.get();
+    for (const auto& [tab, page] : tabPages_) {
+        pages.tabPages[tab] = page.get();
+    }
 }
 
 bool TCtrlMainAdmin::isAutoLogoutEnabled()

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +50,14 @@ class SignalViewer;
 struct SetupPageFactories {
     using Media = std::weak_ptr<vms_common::kova_core_client::IMediaService>;
     using Thumbnails = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
+    using TabPageMakers = std::map<std::string, std::function<std::unique_ptr<ISetupPage>()>>;
 
     std::function<std::shared_ptr<ISetupFailoverCtrl>()> failover;
     std::function<std::unique_ptr<IEdgeServersPage>()> edgeServers;
     std::function<std::shared_ptr<IUserSchemesCtrl>()> userSchemes;
-    std::function<std::unique_ptr<ICitilogCtrl>()> citilog;
+    // The makers of the pages known by their tab's name alone, by that name (the rows' make, in the table's
+    // order among themselves).
+    TabPageMakers tabPages;
     std::function<std::unique_ptr<IBlinkItemExecuteCtrl>()> blink;
     std::function<std::unique_ptr<IServerMacrosConfigCtrl>()> serverMacros;
     std::function<std::unique_ptr<ISetupDevicesCtrl>(Media, const Thumbnails&)> devices;
@@ -81,7 +85,6 @@ struct SetupControllers {
     std::shared_ptr<ISetupFailoverCtrl> failover;
     IEdgeServersPage* edgeServers = nullptr;
     std::shared_ptr<IUserSchemesCtrl> userSchemes;
-    ICitilogCtrl* citilog = nullptr;
 };
 
 // When the setup-mode controller makes its pages: in its constructor, or at the first entry into the setup
@@ -286,7 +289,7 @@ private:
     std::unique_ptr<ICtrlPlugins> plugins_;  // 18
     std::unique_ptr<IEdgeServersPage> edgeServers_;  // 20
     std::shared_ptr<IUserSchemesCtrl> userSchemes_;  // 21
-    std::unique_ptr<ICitilogCtrl> citilog_;  // 22
+    std::map<std::string, std::unique_ptr<ISetupPage>> tabPages_;  // 22, by their tab's name
     bool setupActive_ = false;  // 23
     // The makers of pages still to be made (SetupPagesMade::OnFirstEntry), with the thumbnails they take.
     SetupPageFactories factories_;

@@ -445,8 +445,6 @@ public:
 class ISetupFailoverCtrl : public ISetupPage {};
 // User schemes ("User Schemes").
 class IUserSchemesCtrl : public ISetupPage {};
-// Traffic analytics ("Citilog").
-class ICitilogCtrl : public ISetupPage {};
 
 // The edge servers page ("Edge Server").
 class IEdgeServersPage : public ISetupPage, public SetupPageWiring {

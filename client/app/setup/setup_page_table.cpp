@@ -56,6 +56,14 @@ enum SetupPageButton : int {
     kSetupPageButtonFindDevices = 10,
 };
 
+// The names of the plain tabs, for their rows and the hooks they name.
+constexpr char kSetupStatisticsTab[] = "Statistics";
+constexpr char kSetupPosTab[] = "POS";
+constexpr char kSetupDeviceGroupsTab[] = "Device Groups";
+constexpr char kSetupUserSchemesTab[] = "User Schemes";
+constexpr char kSetupPluginsTab[] = "Plugins";
+constexpr char kSetupFailoverTab[] = "Failover";
+
 QString setupPageTr(const char* text)
 {
     return QObject::tr(text);
@@ -279,20 +287,6 @@ void setupCalendarShow(SettingsBarCtrl& bar)
     bar.form().setButtonsVisible(connected ? kSetupPageMaskRevertSave : kSetupPageMaskNone);
 }
 
-// ---- "Statistics"
-
-void setupStatisticsShow(SettingsBarCtrl& bar)
-{
-    if (ICtrlStatistics* statistics = bar.pages.statistics) {
-        statistics->showPage(true);
-        statistics->setPageReadOnly(!bar.hasServerManagement());
-        statistics->setPageEnabled(bar.isConnected());
-    } else {
-        setupPageMissing("Statistics");
-    }
-    bar.form().setButtonsVisible(kSetupPageMaskNone);
-}
-
 // ---- "Server Macros"
 
 void setupServerMacrosShow(SettingsBarCtrl& bar)
@@ -337,19 +331,6 @@ uint16_t setupServerMacrosButtons(SettingsBarCtrl& bar, bool message)
 }
 
 // ---- "POS"
-
-void setupPosShow(SettingsBarCtrl& bar)
-{
-    const bool connected = bar.isConnected();
-    if (ISetupPosCtrl* pos = bar.pages.pos) {
-        pos->showPage(true);
-        pos->setPageReadOnly(!bar.hasServerManagement());
-        pos->setPageEnabled(connected);
-    } else {
-        setupPageMissing("POS");
-    }
-    bar.form().setButtonsVisible(connected ? kSetupPageMaskRevertSave : kSetupPageMaskNone);
-}
 
 void setupPosBind(SettingsBarCtrl& bar, const char* name)
 {
@@ -503,47 +484,11 @@ void setupUserGroupsPlace(const SettingsBarPages& pages, QWidget* area)
     }
 }
 
-void setupDeviceGroupsShow(SettingsBarCtrl& bar)
-{
-    if (ITfoDeviceGroup* groups = bar.pages.deviceGroups) {
-        groups->showPage(true);
-        groups->setPageEnabled(bar.isAdministrator() && bar.isConnected());
-    } else {
-        setupPageMissing("Device Groups");
-    }
-    bar.form().setButtonsVisible(kSetupPageMaskNone);
-}
-
 void setupDeviceGroupsPlace(const SettingsBarPages& pages, QWidget* area)
 {
     if (pages.deviceGroups && area && area->layout() && area->layout()->indexOf(pages.deviceGroups->pageWidget()) < 0) {
         placeDeviceGroupPage(pages.deviceGroups, area);
     }
-}
-
-// ---- "User Schemes"
-
-void setupUserSchemesShow(SettingsBarCtrl& bar)
-{
-    if (IUserSchemesCtrl* schemes = bar.pages.userSchemes.get()) {
-        schemes->showPage(true);
-        schemes->setPageEnabled(bar.isAdministrator() && bar.isConnected());
-    } else {
-        setupPageMissing("User Schemes");
-    }
-}
-
-// ---- "Plugins"
-
-void setupPluginsShow(SettingsBarCtrl& bar)
-{
-    if (ICtrlPlugins* plugins = bar.pages.plugins) {
-        plugins->showPage(true);
-        plugins->setPageEnabled(bar.isAdministrator());
-    } else {
-        setupPageMissing("Plugins");
-    }
-    bar.form().setButtonsVisible(kSetupPageMaskRevertSave);
 }
 
 // ---- "System": the client's own settings tab, a widget without the page interface
@@ -573,18 +518,6 @@ void setupSystemHide(const SettingsBarPages& pages)
 {
     if (pages.systemTab) {
         pages.systemTab->hide();
-    }
-}
-
-// ---- "Failover"
-
-void setupFailoverShow(SettingsBarCtrl& bar)
-{
-    if (ISetupFailoverCtrl* failover = bar.pages.failover.get()) {
-        failover->showPage(true);
-        failover->setPageEnabled(bar.isAdministrator() && bar.isConnected());
-    } else {
-        setupPageMissing("Failover");
     }
 }
 
@@ -675,6 +608,23 @@ using Makers = SetupPageFactories;
 
 }  // namespace
 
+void setupPageShowButtons(SettingsBarCtrl& bar, SetupPageButtons buttons)
+{
+    switch (buttons) {
+    case SetupPageButtons::Unchanged:
+        break;
+    case SetupPageButtons::None:
+        bar.form().setButtonsVisible(kSetupPageMaskNone);
+        break;
+    case SetupPageButtons::RevertSave:
+        bar.form().setButtonsVisible(kSetupPageMaskRevertSave);
+        break;
+    case SetupPageButtons::RevertSaveWhileConnected:
+        bar.form().setButtonsVisible(bar.isConnected() ? kSetupPageMaskRevertSave : kSetupPageMaskNone);
+        break;
+    }
+}
+
 void setupPageAddWidget(QWidget* area, QWidget* widget)
 {
     if (area && area->layout() && widget && area->layout()->indexOf(widget) < 0) {
@@ -705,8 +655,8 @@ const std::vector<SetupPageRow>& setupPageTable()
          setupPagePresent<&Pages::calendar>, setupPagePlace<&Pages::calendar>, setupPageBindChange<&Pages::calendar>,
          setupCalendarShow, setupPageHide<&Pages::calendar>, setupPageRevertSaveButtons, SetupFrame::ForAdministrator,
          true, false, false, nullptr, false, setupCalendarRefresh, setupCalendarClear, false},
-        {"Statistics", SetupRight::ServerManagement, setupPageFactorySet<&Makers::statistics>,
-         setupPagePresent<&Pages::statistics>, setupPagePlace<&Pages::statistics>, nullptr, setupStatisticsShow,
+        {kSetupStatisticsTab, SetupRight::ServerManagement, setupPageFactorySet<&Makers::statistics>,
+         setupPagePresent<&Pages::statistics>, setupPagePlace<&Pages::statistics>, nullptr, setupPageShow<&Pages::statistics, kSetupStatisticsTab, true, SetupPageEnabled::WhileConnected, SetupPageButtons::None>,
          setupPageHide<&Pages::statistics>, nullptr, SetupFrame::ForAdministrator, true, false, false, nullptr, false,
          setupStatisticsRefresh, nullptr, false},
         {"Server Macros", SetupRight::ServerManagement, setupPageFactorySet<&Makers::serverMacros>,
@@ -714,8 +664,8 @@ const std::vector<SetupPageRow>& setupPageTable()
          setupPageBindChange<&Pages::serverMacros>, setupServerMacrosShow, setupPageHide<&Pages::serverMacros>,
          setupServerMacrosButtons, SetupFrame::ForAdministrator, true, false, false, nullptr, false,
          setupServerGroupRefresh, setupServerMacrosClear, true},
-        {"POS", SetupRight::ServerManagement, setupPageFactorySet<&Makers::pos>, setupPagePresent<&Pages::pos>,
-         setupPagePlace<&Pages::pos>, setupPosBind, setupPosShow, setupPageHide<&Pages::pos>,
+        {kSetupPosTab, SetupRight::ServerManagement, setupPageFactorySet<&Makers::pos>, setupPagePresent<&Pages::pos>,
+         setupPagePlace<&Pages::pos>, setupPosBind, setupPageShow<&Pages::pos, kSetupPosTab, true, SetupPageEnabled::WhileConnected, SetupPageButtons::RevertSaveWhileConnected>, setupPageHide<&Pages::pos>,
          setupPageRevertSaveButtons, SetupFrame::ForAdministrator, true, false, false, "Server Macros", true,
          setupPosRefresh, setupPosClear, false},
         {"Layouts", SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::layouts>, nullptr, setupLayoutsBind,
@@ -731,22 +681,22 @@ const std::vector<SetupPageRow>& setupPageTable()
         {"User Management", SetupRight::Administrator, nullptr, setupPagePresent<&Pages::userGroups>,
          setupUserGroupsPlace, nullptr, setupUserGroupsShow, setupPageHide<&Pages::userGroups>, nullptr,
          SetupFrame::Never, false, false, false, nullptr, false},
-        {"Device Groups", SetupRight::Administrator, setupPageFactorySet<&Makers::deviceGroups>,
-         setupPagePresent<&Pages::deviceGroups>, setupDeviceGroupsPlace, nullptr, setupDeviceGroupsShow,
+        {kSetupDeviceGroupsTab, SetupRight::Administrator, setupPageFactorySet<&Makers::deviceGroups>,
+         setupPagePresent<&Pages::deviceGroups>, setupDeviceGroupsPlace, nullptr, setupPageShow<&Pages::deviceGroups, kSetupDeviceGroupsTab, false, SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::None>,
          setupPageHide<&Pages::deviceGroups>, nullptr, SetupFrame::ForAdministrator, false, false, false, nullptr,
          false},
-        {"User Schemes", SetupRight::Administrator, setupPageFactorySet<&Makers::userSchemes>,
-         setupPagePresent<&Pages::userSchemes>, setupPagePlace<&Pages::userSchemes>, nullptr, setupUserSchemesShow,
+        {kSetupUserSchemesTab, SetupRight::Administrator, setupPageFactorySet<&Makers::userSchemes>,
+         setupPagePresent<&Pages::userSchemes>, setupPagePlace<&Pages::userSchemes>, nullptr, setupPageShow<&Pages::userSchemes, kSetupUserSchemesTab, false, SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::Unchanged>,
          setupPageHide<&Pages::userSchemes>, nullptr, SetupFrame::Never, false, false, false, nullptr, false},
-        {"Plugins", SetupRight::Administrator, setupPageFactorySet<&Makers::plugins>, setupPagePresent<&Pages::plugins>,
-         setupPagePlace<&Pages::plugins>, setupPageBindChange<&Pages::plugins>, setupPluginsShow,
+        {kSetupPluginsTab, SetupRight::Administrator, setupPageFactorySet<&Makers::plugins>, setupPagePresent<&Pages::plugins>,
+         setupPagePlace<&Pages::plugins>, setupPageBindChange<&Pages::plugins>, setupPageShow<&Pages::plugins, kSetupPluginsTab, false, SetupPageEnabled::ForAdministrator, SetupPageButtons::RevertSave>,
          setupPageHide<&Pages::plugins>, setupPageRevertSaveButtons, SetupFrame::ForAdministrator, false, false, false,
          nullptr, false, setupServerGroupRefresh, nullptr, true},
         {"System", SetupRight::Administrator, setupPageFactorySet<&Makers::systemTab>, setupSystemPresent,
          setupSystemPlace, nullptr, setupSystemShow, setupSystemHide, setupPageRevertSaveButtons,
          SetupFrame::ForAdministrator, false, false, false, nullptr, false},
-        {"Failover", SetupRight::Administrator, setupPageFactorySet<&Makers::failover>,
-         setupPagePresent<&Pages::failover>, setupPagePlace<&Pages::failover>, nullptr, setupFailoverShow,
+        {kSetupFailoverTab, SetupRight::Administrator, setupPageFactorySet<&Makers::failover>,
+         setupPagePresent<&Pages::failover>, setupPagePlace<&Pages::failover>, nullptr, setupPageShow<&Pages::failover, kSetupFailoverTab, false, SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::Unchanged>,
          setupPageHide<&Pages::failover>, nullptr, SetupFrame::Never, false, false, false, "System", true},
     };
     // clang-format on

@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class ISetupPage;
 class QWidget;
 class SettingsBarCtrl;
 class TCtrlMainAdmin;
@@ -75,6 +77,9 @@ struct SetupPageRow {
     void (*clear)(TCtrlMainAdmin& admin);
     // The server macros page takes the macro list and its changes while the tab shows.
     bool readsMacros;
+    // The maker of a page the shell knows by the tab's name alone (SetupPageFactories::tabPages and
+    // SettingsBarPages::tabPages hold it under the row's name); null: a page of its own type.
+    std::unique_ptr<ISetupPage> (*make)();
 };
 
 // Every row, in tab order.

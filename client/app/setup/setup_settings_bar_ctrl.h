@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,12 +63,20 @@ struct SettingsBarPages {
     std::shared_ptr<ISetupFailoverCtrl> failover;  // "Failover"
     IEdgeServersPage* edgeServers = nullptr;  // "Edge Server"
     std::shared_ptr<IUserSchemesCtrl> userSchemes;  // "User Schemes"
-    ICitilogCtrl* citilog = nullptr;  // "Citilog"
+    // The pages known by their tab's name alone, by that name.
+    std::map<std::string, ISetupPage*> tabPages;
     IMultiLayoutCtrl* multiLayouts = nullptr;  // saved and reverted with the layouts
     IVideoWallCtrl* videoWall = nullptr;  // part of "Monitors"
     ITCtrlLayoutDatabase* database = nullptr;  // reverted only
     ITCtrlLayoutMatch* match = nullptr;  // reverted only
     ITCtrlLayoutKovaSearch* search = nullptr;  // reverted only
+
+    // The page kept under the tab's name; null when none is.
+    ISetupPage* tabPage(const std::string& tab) const
+    {
+        const auto found = tabPages.find(tab);
+        return found == tabPages.end() ? nullptr : found->second;
+    }
 };
 
 class SettingsBarCtrl : public BaseDataChangedNotifier, public vms_common::kova_core_client::ISetupPageController {

@@ -34,7 +34,7 @@ TEST(SetupCitilogTab, TheTabWithoutACurrentServerShowsADisabledPageAndLeavingHid
     menu.setServerPickerFrame(panel->serverPicker());
     menu.setSettingsBarFrame(panel->setupButtons());
     menu.init();
-    bar.pages.citilog = &citilog;
+    bar.pages.tabPages["Citilog"] = &citilog;
     bar.pages.calendar = &calendar;
     bar.menu = &menu;
     bar.attachForm(panel->setupButtons());

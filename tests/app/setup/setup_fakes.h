@@ -890,7 +890,7 @@ class FakeUserSchemes : public FakePage<IUserSchemesCtrl> {
 public:
     FakeUserSchemes(Journal& journal) : FakePage(journal, "userSchemes") {}
 };
-class FakeCitilog : public FakePage<ICitilogCtrl> {
+class FakeCitilog : public FakePage<ISetupPage> {
 public:
     FakeCitilog(Journal& journal) : FakePage(journal, "citilog") {}
 };
@@ -931,7 +931,7 @@ struct FakeSetupPages {
             journal.add("build.userSchemes");
             return page;
         };
-        f.citilog = [this] { return remember(citilog, "citilog"); };
+        f.tabPages["Citilog"] = [this] { return remember(citilog, "citilog"); };
         f.blink = [this] { return remember(blink, "blink"); };
         f.serverMacros = [this] { return remember(serverMacros, "serverMacros"); };
         f.devices = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {

@@ -39,7 +39,7 @@ const std::map<std::string, std::function<void(SetupPageFactories&)>>& setupTabl
     static const std::map<std::string, std::function<void(SetupPageFactories&)>> clearers = {
         {"Devices", [](SetupPageFactories& f) { f.devices = nullptr; }},
         {"Edge Server", [](SetupPageFactories& f) { f.edgeServers = nullptr; }},
-        {"Citilog", [](SetupPageFactories& f) { f.citilog = nullptr; }},
+        {"Citilog", [](SetupPageFactories& f) { f.tabPages["Citilog"] = nullptr; }},
         {"Profiles", [](SetupPageFactories& f) { f.profiles = nullptr; }},
         {"Calendar", [](SetupPageFactories& f) { f.blink = nullptr; }},
         {"Statistics", [](SetupPageFactories& f) { f.statistics = nullptr; }},

@@ -147,7 +147,7 @@ protected:
         pages.failover = std::make_shared<setup_test::FakeFailover>(journal);
         pages.edgeServers = &edgeServers;
         pages.userSchemes = std::make_shared<setup_test::FakeUserSchemes>(journal);
-        pages.citilog = &citilog;
+        pages.tabPages["Citilog"] = &citilog;
         pages.multiLayouts = &multiLayouts;
         pages.videoWall = &videoWall;
         bar.menu = &menu;
