@@ -51,7 +51,7 @@ constexpr const char* kSchemeLayouts =
 
 std::string schemeAlarmColour(const TfoViewerPanelTimeline& timeline)
 {
-    const auto& colours = timeline.eventColours();
+    const auto& colours = timeline.eventColourScheme().eventColours();
     const auto found =
         std::find_if(colours.begin(), colours.end(), [](const auto& pair) { return pair.first == "alarm"; });
     return found == colours.end() ? std::string("none") : found->second;
@@ -96,7 +96,7 @@ TEST_F(LayoutUserSchemeTest, PanelsBuiltAfterTheSchemeCameTakeIt)
     controller.setLayoutsText(kSchemeLayouts);
     ASSERT_NO_FATAL_FAILURE(buildDesk());
     EXPECT_EQ(list->userSchemeId, "day");
-    EXPECT_EQ(timeline->userSchemeId, "day");
+    EXPECT_EQ(timeline->eventColourScheme().userSchemeId, "day");
     EXPECT_EQ(list->eventColor(SignalViewer("Motion")), QColor(0x40, 0xa0, 0xff));
     EXPECT_EQ(list->eventColor(SignalViewer("CamAlarmInputHigh")), QColor(0xff, 0x40, 0x40));
 }

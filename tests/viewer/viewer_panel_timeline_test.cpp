@@ -127,7 +127,7 @@ TEST_F(TimelinePanelTest, NewPanelStartsAtNowWithNormalSpeedAndNoRows)
     EXPECT_EQ(panel->repaintTimer().interval(), 1000);
     EXPECT_EQ(panel->calendar().windowFlags() & (Qt::Popup | Qt::FramelessWindowHint),
               Qt::Popup | Qt::FramelessWindowHint);
-    EXPECT_EQ(panel->eventColours(), TfoViewerPanelTimeline::defaultEventColours());
+    EXPECT_EQ(panel->eventColourScheme().eventColours(), TimelineEventColourScheme::defaultEventColours());
 }
 
 // ---- Range and position
@@ -724,7 +724,7 @@ public:
 
 TEST_F(TimelinePanelTest, DefaultsAreTheTwentySixKinds)
 {
-    const auto colours = TfoViewerPanelTimeline::defaultEventColours();
+    const auto colours = TimelineEventColourScheme::defaultEventColours();
     ASSERT_EQ(colours.size(), 26u);
     EXPECT_EQ(colours.front(), std::make_pair(std::string("connection"), std::string("#000000")));
     EXPECT_EQ(colours[2].second, "#e51837");
@@ -735,34 +735,34 @@ TEST_F(TimelinePanelTest, DefaultsAreTheTwentySixKinds)
 TEST_F(TimelinePanelTest, SchemeColoursByColumnAndMissingOneEmpty)
 {
     auto schemes = std::make_shared<RecordingSchemes>();
-    for (const auto& [kind, colour] : TfoViewerPanelTimeline::defaultEventColours()) {
+    for (const auto& [kind, colour] : TimelineEventColourScheme::defaultEventColours()) {
         if (kind != "alarm") {
             schemes->columns.push_back(kind);
         }
     }
-    panel->setUserSchemeService(schemes);
-    panel->userSchemeId = "scheme-b";
-    panel->onError(1, 2, "something else");
-    EXPECT_EQ(panel->eventColours(), TfoViewerPanelTimeline::defaultEventColours());
-    panel->onError(0, 1, "load model 'userschemes'");
-    const auto& colours = panel->eventColours();
+    panel->eventColourScheme().setService(schemes);
+    panel->eventColourScheme().userSchemeId = "scheme-b";
+    panel->eventColourScheme().onError(1, 2, "something else");
+    EXPECT_EQ(panel->eventColourScheme().eventColours(), TimelineEventColourScheme::defaultEventColours());
+    panel->eventColourScheme().onError(0, 1, "load model 'userschemes'");
+    const auto& colours = panel->eventColourScheme().eventColours();
     ASSERT_EQ(colours.size(), 26u);
     EXPECT_EQ(colours[0].second, "scheme-b:connection");
     EXPECT_EQ(colours[1].second, "") << "the scheme has no alarm field";
     EXPECT_EQ(colours[25].second, "scheme-b:licenseplatespeed");
 
-    panel->userSchemeId = "unknown";
-    panel->onError(0, 1, "load model 'userschemes'");
-    EXPECT_EQ(panel->eventColours(), TfoViewerPanelTimeline::defaultEventColours());
-    panel->userSchemeId.clear();
-    panel->onError(0, 1, "load model 'userschemes'");
-    EXPECT_EQ(panel->eventColours(), TfoViewerPanelTimeline::defaultEventColours());
+    panel->eventColourScheme().userSchemeId = "unknown";
+    panel->eventColourScheme().onError(0, 1, "load model 'userschemes'");
+    EXPECT_EQ(panel->eventColourScheme().eventColours(), TimelineEventColourScheme::defaultEventColours());
+    panel->eventColourScheme().userSchemeId.clear();
+    panel->eventColourScheme().onError(0, 1, "load model 'userschemes'");
+    EXPECT_EQ(panel->eventColourScheme().eventColours(), TimelineEventColourScheme::defaultEventColours());
 }
 
 TEST_F(TimelinePanelTest, ShowingSubscribesAndHidingUnsubscribes)
 {
     auto schemes = std::make_shared<RecordingSchemes>();
-    panel->setUserSchemeService(schemes);
+    panel->eventColourScheme().setService(schemes);
     panel->show();
     panel->hide();
     panel->show();
@@ -772,7 +772,8 @@ TEST_F(TimelinePanelTest, ShowingSubscribesAndHidingUnsubscribes)
 TEST_F(TimelinePanelTest, PostedFunctionsRunOnTheUiThread)
 {
     bool ran = false;
-    std::thread other([&] { panel->post([&] { ran = QThread::currentThread() == panel->thread(); }); });
+    std::thread other(
+        [&] { panel->eventColourScheme().post([&] { ran = QThread::currentThread() == panel->thread(); }); });
     other.join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 20000));
 }

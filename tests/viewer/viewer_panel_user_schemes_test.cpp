@@ -188,7 +188,7 @@ private:
 
 std::string alarmColour(const TfoViewerPanelTimeline& panel)
 {
-    for (const auto& [kind, colour] : panel.eventColours()) {
+    for (const auto& [kind, colour] : panel.eventColourScheme().eventColours()) {
         if (kind == "alarm") {
             return colour;
         }
@@ -275,7 +275,7 @@ TEST_F(PanelUserSchemes_peer_netns, TimelineShowsWithOneWebsocketAndTakesReloade
     auto panel = std::make_unique<TfoViewerPanelTimeline>();
     setUserSchemeServiceMaker(nullptr);
     ASSERT_NE(schemes, nullptr);
-    panel->userSchemeId = "night";
+    panel->eventColourScheme().userSchemeId = "night";
     ASSERT_EQ(alarmColour(*panel), "#FFFFFF") << "the default before any load";
 
     panel->show();

@@ -222,7 +222,7 @@ void TLayout::setTimelinePanelProperties(TfoViewerPanel* panel)
         // Without a settings record the user has no right: no export, no playback.
         timeline->setSettings(vms_common::kova_core_client::OperatorRights(std::string(), std::string(), 0));
     }
-    timeline->userSchemeId = userSchemeId;
+    timeline->eventColourScheme().userSchemeId = userSchemeId;
 }
 
 void TLayout::setCounterPanelProperties(TfoViewerPanel* panel)
@@ -267,7 +267,7 @@ void TLayout::setUserSchemeId(const std::string& id)
         if (auto* list = qobject_cast<TfoViewerPanelEventList*>(panel)) {
             list->setUserSchemeId(id);
         } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
-            timeline->setUserSchemeId(id);
+            timeline->eventColourScheme().setUserSchemeId(id);
         }
     }
 }

@@ -45,7 +45,6 @@ using vms_common::kova_core_client::TKovaServerList;
 
 namespace {
 
-const char* const kNotificationPath = "/usermanagement/v1/notifications";
 const char* const kIconFolder = ":/PlaybackControls/images/Playback Controls/";
 
 QString timelineText(const char* text)
@@ -102,16 +101,18 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
     : FunctionEventReceiver(parent), form(new Ui_foViewerPanelTimeline()), calendar_(nullptr),
       cameraListView_(this, &state, nullptr), cameraDetailView_(this, &state, &imageCache_, nullptr),
       ribbonView_(this, &state, &imageCache_, nullptr), pixelTable_(std::make_shared<TimelinePixelTable>()),
-      restClient_(std::make_unique<vms_common::rest_collection::Client>(*this)), eventColours_(defaultEventColours()),
+      eventColourScheme_(this,
+                         [this](const TimelineEventColourScheme::EventColours& colours) {
+                             cameraDetailView_.setEventColours(colours);
+                             needsRepaint = true;
+                         }),
       loader_(std::make_unique<PlaybackImageLoader>())
 {
-    // The user schemes over the panel's own client, which it follows while shown.
-    userSchemes_ = makeUserSchemeService(*restClient_, this);
     state.currentDateTime = kova::TDateTime::nowUtc().value();
     state.rangeStart = 0;
     state.rangeEnd = kova::TDateTime::nowUtc().value();
     state.scale = kZoomLevels[4];
-    cameraDetailView_.setEventColours(eventColours_);
+    cameraDetailView_.setEventColours(eventColourScheme_.eventColours());
 
     form->setupUi(this);
     setIcon("timeline.png");
@@ -329,17 +330,6 @@ void TfoViewerPanelTimeline::setCameraLoading(uint64_t serverId, int deviceId, b
     const bool anyLoading = std::any_of(state.cameras.begin(), state.cameras.end(),
                                         [](const TimelineCameraRow& row) { return row.loading; });
     cameraListView_.setLoading(anyLoading);
-}
-
-void TfoViewerPanelTimeline::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
-{
-    if (userSchemes_ && isVisible()) {
-        userSchemes_->unsubscribe();
-    }
-    userSchemes_ = std::move(service);
-    if (userSchemes_ && isVisible()) {
-        userSchemes_->subscribe();
-    }
 }
 
 // ---- Range, position and zoom
@@ -821,93 +811,6 @@ PanelStateCache::TimelineRecord TfoViewerPanelTimeline::newTimelineRecord()
     return record;
 }
 
-// ---- Event colours
-
-TfoViewerPanelTimeline::EventColours TfoViewerPanelTimeline::defaultEventColours()
-{
-    return {{"connection", "#000000"},
-            {"alarm", "#FFFFFF"},
-            {"quirogeneral", "#e51837"},
-            {"pavro", "#ff7247"},
-            {"sarnel", "#9443bd"},
-            {"facefound", "#002768"},
-            {"facematch", "#3044b5"},
-            {"plaviklicenseplatefound", "#006b5b"},
-            {"plavikmatch", "#00af50"},
-            {"licenseplatenotread", "#006b00"},
-            {"licenseplatenotfound", "#006b3b"},
-            {"licenseplatematch", "#00af50"},
-            {"pos", "#ff0066"},
-            {"system", "#ffa0c0"},
-            {"aid", "#ffc61d"},
-            {"bookmarks", "#c2cd23"},
-            {"dorsk", "#e51837"},
-            {"plugins", "#99e352"},
-            {"temperature", "#8B4513"},
-            {"preset", "#00ffff"},
-            {"edge", "#3c1361"},
-            {"storage", "#428715"},
-            {"videotag", "#f542cb"},
-            {"database", "#d1f542"},
-            {"citilog", "#acaae5"},
-            {"licenseplatespeed", "#1E5945"}};
-}
-
-std::string TfoViewerPanelTimeline::schemeColour(int row, const std::string& kind) const
-{
-    if (!userSchemes_) {
-        return std::string();
-    }
-    const std::vector<std::string> columns = userSchemes_->columnNames();
-    const auto found = std::find(columns.begin(), columns.end(), kind);
-    if (found == columns.end() || row < 0 || row >= userSchemes_->rowCount()) {
-        return std::string();
-    }
-    const QVariant text = userSchemes_->displayData(row, static_cast<int>(found - columns.begin()));
-    return text.isValid() ? text.toString().toStdString() : std::string();
-}
-
-void TfoViewerPanelTimeline::setUserSchemeId(const std::string& id)
-{
-    userSchemeId = id;
-    loadEventColours();
-}
-
-void TfoViewerPanelTimeline::loadEventColours()
-{
-    const int row = userSchemes_ ? userSchemes_->getUserSchemeIndex(userSchemeId) : 0;
-    if (userSchemes_ && !userSchemeId.empty() && row >= 0 && row < userSchemes_->rowCount()) {
-        for (auto& [kind, colour] : eventColours_) {
-            colour = schemeColour(row, kind);
-        }
-    } else {
-        eventColours_ = defaultEventColours();
-    }
-    cameraDetailView_.setEventColours(eventColours_);
-    needsRepaint = true;
-}
-
-// ---- IConnectionHandler
-
-void TfoViewerPanelTimeline::post(std::function<void()> function)
-{
-    postFunction(this, std::move(function));
-}
-
-vms_common::rest_collection::ConnectionInfo TfoViewerPanelTimeline::connectionInfo()
-{
-    return currentConnectionSettings();
-}
-
-void TfoViewerPanelTimeline::onError(int severity, int source, const std::string& text)
-{
-    Q_UNUSED(severity);
-    Q_UNUSED(source);
-    if (text.find("load model") != std::string::npos) {
-        loadEventColours();
-    }
-}
-
 // ---- View handlers
 
 void TfoViewerPanelTimeline::paintCameraList(QPaintEvent* event)
@@ -1016,19 +919,13 @@ void TfoViewerPanelTimeline::mouseReleaseEvent(QMouseEvent* event)
 
 void TfoViewerPanelTimeline::showEvent(QShowEvent* event)
 {
-    if (userSchemes_) {
-        userSchemes_->subscribe();
-    }
-    restClient_->connect(kNotificationPath);
+    eventColourScheme_.follow();
     TfoViewerPanel::showEvent(event);
 }
 
 void TfoViewerPanelTimeline::hideEvent(QHideEvent* event)
 {
-    if (userSchemes_) {
-        userSchemes_->unsubscribe();
-    }
-    restClient_->disconnect();
+    eventColourScheme_.stopFollowing();
     TfoViewerPanel::hideEvent(event);
 }
 

@@ -7,8 +7,8 @@
 // The panel plays nothing itself: every request goes to the playback controller through the callbacks
 // below (an unset callback drops the request), and the controller pushes position, speed and playing state
 // back through applyPlaybackDateTime, setPlaybackSpeed and setPlaying. The three views draw; the panel is
-// their handler and owns what they share: the state, the vertical scroll bar, the pixel table, the colours
-// and the thumbnail cache.
+// their handler and owns what they share: the state, the vertical scroll bar, the pixel table, the event
+// colour scheme and the thumbnail cache.
 //
 //   auto* timeline = new TfoViewerPanelTimeline(container);
 //   timeline->onPlaybackDateTime = [&](const kova::TDateTime& t) { playback.setPlaybackDateTime(t); };
@@ -26,12 +26,12 @@
 #include "client/viewer/timeline/timeline_camera_detail_view.h"
 #include "client/viewer/timeline/timeline_camera_list_view.h"
 #include "client/viewer/timeline/timeline_date_time_ribbon_view.h"
+#include "client/viewer/timeline/timeline_event_colour_scheme.h"
 #include "client/viewer/timeline/timeline_time_axis.h"
 #include "client/viewer/timeline/timeline_view_handlers.h"
 #include "client/viewer/timeline/timeline_view_state.h"
 #include "client/views/timeline/timeline_picture_cache.h"
 #include "client/widgets/base/function_event_receiver.h"
-#include "common/http/rest_collection/rest_collection_client.h"
 #include "common/link_records/requests/server_request_records.h"
 #include "common/recorded_video/export/export_video_data.h"
 #include "common/system/datetime/date_time.h"
@@ -50,7 +50,6 @@
 #include <utility>
 #include <vector>
 
-class IUserSchemeService;
 class Ui_foViewerPanelTimeline;
 
 namespace vms_common::kova_core_client {
@@ -62,15 +61,12 @@ class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
 class TfoViewerPanelTimeline : public FunctionEventReceiver<TfoViewerPanel>,
-                               public vms_common::rest_collection::IConnectionHandler,
                                public ICameraListViewHandler,
                                public IRibbonViewHandler,
                                public ICameraDetailViewHandler {
     Q_OBJECT
 
 public:
-    using EventColours = std::vector<std::pair<std::string, std::string>>;
-
     // Seconds of recording per 30 pixels, by the zoom slider's index (coarsest first).
     static constexpr int kZoomLevels[15] = {10800, 7200, 3600, 1800, 900, 600, 300, 120, 60, 30, 20, 10, 5, 2, 1};
     static constexpr int kRepaintIntervalMs = 1000;
@@ -118,11 +114,6 @@ public:
     void setCameraLoading(uint64_t serverId, int deviceId, bool loading);
     // The detail view repaints on the next timer tick.
     void requestRepaint() { needsRepaint = true; }
-    // The panel makes its own at construction (makeUserSchemeService); this replaces it. Null: schemes never
-    // replace the default colours.
-    void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
-    // The panel's own REST client: the user-scheme service follows its collection over it while subscribed.
-    vms_common::rest_collection::Client& restClient() { return *restClient_; }
 
     // ---- Time, zoom, display (also the handlers' answers)
     // Clamped into the range and shown; the requested value itself goes to onPlaybackDateTime.
@@ -138,23 +129,8 @@ public:
     void setFilterText(const QString& text);
     void updateDisplayButtons();
     void updateExportButtons(bool selection);
-    static EventColours defaultEventColours();
-    // The user scheme's colours when userSchemeId names a loaded scheme, else the defaults.
-    void loadEventColours();
-    // Another scheme: its colours at once when it is loaded, else the defaults until it is.
-    void setUserSchemeId(const std::string& id);
-    // The scheme's text for the kind at the row; "" when the kind is no column of the scheme.
-    std::string schemeColour(int row, const std::string& kind) const;
     // Some row shows that kind.
     bool anyCameraShows(const std::string& kind) const;
-
-    // ---- IConnectionHandler (the panel's REST client)
-    void post(std::function<void()> function) override;
-    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
-    void onConnected() override {}
-    void onDisconnected(bool lost) override { Q_UNUSED(lost); }
-    // A message containing "load model" reloads the event colours.
-    void onError(int severity, int source, const std::string& text) override;
 
     // ---- ICameraListViewHandler
     void paintCameraList(QPaintEvent* event) override;
@@ -181,7 +157,9 @@ public:
 
     // ---- For the layout, the controller and tests
     const TimelineViewState& timelineState() const { return state; }
-    const EventColours& eventColours() const { return eventColours_; }
+    // The event colours, which follow the user scheme while the panel is shown.
+    TimelineEventColourScheme& eventColourScheme() { return eventColourScheme_; }
+    const TimelineEventColourScheme& eventColourScheme() const { return eventColourScheme_; }
     const TimelinePixelTable& pixelTable() const { return *pixelTable_; }
     TimelinePictureCache& imageCache() { return imageCache_; }
     vms_common::kova_core_client::PlaybackImageLoader& loader() { return *loader_; }
@@ -200,8 +178,6 @@ public:
 
     // Which of the layout controller's two playback controllers serves the panel (0 or 1).
     int playbackGroup = 0;
-    // Id of the user scheme whose colours mark the events; empty: the defaults.
-    std::string userSchemeId;
 
     std::function<void(const kova::TDateTime&)> onPlaybackDateTime;
     std::function<void(double from, double to)> onSelection;
@@ -262,9 +238,7 @@ private:
     int appliedSpeedPosition_ = 1;
     vms_common::kova_core_client::TimelineCacheClient* dataStore = nullptr;  // Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
-    std::unique_ptr<vms_common::rest_collection::Client> restClient_;
-    std::shared_ptr<IUserSchemeService> userSchemes_;
-    EventColours eventColours_;
+    TimelineEventColourScheme eventColourScheme_;
     QTimer repaintTimer_;
     QTimer exportDelay_;
     // Last member: its thread writes to the cache and needsRepaint, so it goes first (and is stopped and
