@@ -27,7 +27,7 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/maps/blink/blink_item_execute_ctrl.h"
 #include "client/monitors/kova_monitor.h"
-#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/camera/camera_still_pictures.h"
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
@@ -269,9 +269,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     dispatcher.connectionStatus = statusHandler_.get();
     dispatcher.playerMode = player;
     // A device's pictures changed on its server: the device objects' cached thumbnail goes with them.
-    dispatcher.clearDeviceThumbnail = [](const std::string& uid) {
-        SetupDevicesCamerasCtrl::clearStoredThumbnail(uid);
-    };
+    dispatcher.clearDeviceThumbnail = [](const std::string& uid) { CameraStillPictures::clearStoredThumbnail(uid); };
     // The object events reach the same controllers.
     dispatchedViewer_ = viewer_ ? makeDispatchedLiveMode(*viewer_) : nullptr;
     dispatchedAdmin_ = admin_ ? makeDispatchedSetupMode(*admin_) : nullptr;

@@ -3,6 +3,7 @@
 #include "client/config/controllers/base_config_ctrl.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
+#include "client/setup/camera/camera_still_pictures.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/views/config/abstract_base_model.h"
 #include "client/widgets/graphics/region_items.h"
@@ -89,7 +90,7 @@ TEST_F(CameraPictures, AStoredPictureOfTheKeyShowsWithoutARequestAndAResizeAsksA
     EXPECT_EQ(detail.thumbnail, 320 * 10000 + 180);
     EXPECT_TRUE(pictureRequests.empty());
     detail.frameSize = {400, 225};
-    ctrl->showThumbnail(ctrl->currentCamera());
+    ctrl->pictures().showThumbnail(ctrl->currentCamera());
     EXPECT_EQ(detail.thumbnail, -1);
     ASSERT_EQ(pictureRequests.size(), 1u);
     EXPECT_EQ(pictureRequests[0].ints.at(0x401100F2), 400);
@@ -117,12 +118,12 @@ TEST(CameraStoredThumbnail, OnlyTheThumbnailOfTheUidsObjectIsEmptiedAndItsViewsH
     };
     QSignalSpy changes(devices->configModel(), &QAbstractItemModel::dataChanged);
 
-    SetupDevicesCamerasCtrl::clearStoredThumbnail("uid-9");
-    SetupDevicesCamerasCtrl::clearStoredThumbnail("");
+    CameraStillPictures::clearStoredThumbnail("uid-9");
+    CameraStillPictures::clearStoredThumbnail("");
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(thumbnail("uid-1"), QByteArray("jpeg"));
 
-    SetupDevicesCamerasCtrl::clearStoredThumbnail("uid-1");
+    CameraStillPictures::clearStoredThumbnail("uid-1");
     EXPECT_TRUE(thumbnail("uid-1").isEmpty());
     EXPECT_EQ(thumbnail("uid-2"), QByteArray("jpeg"));
     EXPECT_EQ(changes.count(), 1) << "the views showing the picture are told";
@@ -140,8 +141,8 @@ TEST_F(CameraPictures, ReceivedPicturesReplaceTheStoredOnesAndShow)
     received.Add(picturesPicture(0, 320, 180, 2, jpeg));
     {
         kova::TReadLocker reader(*received.lock);
-        ctrl->imagesReceived(2, &received);
-        ctrl->imagesReceived(9, &received);
+        ctrl->pictures().imagesReceived(2, &received);
+        ctrl->pictures().imagesReceived(9, &received);
     }
     EXPECT_EQ(detail.thumbnail, 320 * 10000 + 180);
     EXPECT_EQ(pictureRequests.size(), 1u);
@@ -164,7 +165,7 @@ class CameraCirclePercent : public ::testing::TestWithParam<CirclePercentCase> {
 TEST_P(CameraCirclePercent, TheDetectedCircleInPercentOfThePicture)
 {
     const CirclePercentCase& c = GetParam();
-    const std::array<double, 3> got = SetupDevicesCamerasCtrl::circlePercent(c.r, c.cx, c.cy, c.w, c.h);
+    const std::array<double, 3> got = CameraStillPictures::circlePercent(c.r, c.cx, c.cy, c.w, c.h);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(got[i], c.expected[i], 1e-9) << i;
     }
@@ -233,7 +234,7 @@ TEST_F(CameraDewarpDetection, TheCircleLandsOnTheDiscOfAnFfmpegSnapshot)
     const std::string jpeg = picturesFfmpegDisc(ffmpeg, keyFolder, 800, 600, 430, 280, 220);
     ASSERT_FALSE(jpeg.empty());
     std::unique_ptr<TDatabaseImage> snapshot(picturesPicture(0, 800, 600, 2, jpeg));
-    ctrl->dewarpSnapshotReceived(snapshot.get());
+    ctrl->pictures().dewarpSnapshotReceived(snapshot.get());
     EXPECT_TRUE(detail.snapshotShown);
     ASSERT_EQ(dewarpView.pictureProxy()->size(), QSizeF(400, 300));
     int edits = 0;
@@ -272,17 +273,17 @@ TEST_F(CameraDewarpDetection, ABlackSnapshotGivesANoticeAndTheCircleStays)
     const std::string jpeg = picturesFfmpegDisc(ffmpeg, keyFolder, 800, 600, 0, 0, 0);
     ASSERT_FALSE(jpeg.empty());
     std::unique_ptr<TDatabaseImage> snapshot(picturesPicture(0, 800, 600, 2, jpeg));
-    ctrl->dewarpSnapshotReceived(snapshot.get());
+    ctrl->pictures().dewarpSnapshotReceived(snapshot.get());
     const QRectF before = dewarpView.circle()->rect().translated(dewarpView.circle()->pos());
     ctrl->detectDewarpCircle();
-    EXPECT_EQ(detail.notices, std::vector<std::string>{SetupDevicesCamerasCtrl::kNoCircleNotice});
+    EXPECT_EQ(detail.notices, std::vector<std::string>{CameraStillPictures::kNoCircleNotice});
     EXPECT_EQ(dewarpView.circle()->rect().translated(dewarpView.circle()->pos()), before);
 }
 
 TEST_F(CameraDewarpDetection, ASnapshotOfAnotherCameraIsIgnored)
 {
     std::unique_ptr<TDatabaseImage> snapshot(picturesPicture(0, 800, 600, 5));
-    ctrl->dewarpSnapshotReceived(snapshot.get());
+    ctrl->pictures().dewarpSnapshotReceived(snapshot.get());
     EXPECT_FALSE(detail.snapshotShown);
     ctrl->detectDewarpCircle();
     EXPECT_TRUE(detail.notices.empty());

@@ -279,7 +279,7 @@ TEST_F(CameraPtzLive_peer, ThePadSteersTheDomeOfTheStripsViewerOnTheServer)
     views.previews = previews.get();
     SetupDevicesCamerasCtrl ctrl(views);
     int64_t now = 100000;
-    ctrl.clockMs = [&now] { return now; };
+    ctrl.ptz().clockMs = [&now] { return now; };
     ctrl.sendPacket = [](vms_common::network::TNVPacket*) {};
     handler.target = &ctrl;
     ctrl.setServerId(kPtzLiveServer);

@@ -15,7 +15,7 @@ class CameraPtz : public CameraCtrlFixture {
 protected:
     void SetUp() override
     {
-        ctrl->clockMs = [this] { return now; };
+        ctrl->ptz().clockMs = [this] { return now; };
         detail.tab = 3;
         start({makeCamera(2, "Dome", "10.0.0.2")}, 2);
         previews.records.clear();
@@ -174,8 +174,8 @@ TEST_F(CameraPtz, PollingGoesToTheDome)
 {
     detail.form.continuousPtzPolling = true;
     detail.form.ptzPollingInterval = 7;
-    ctrl->ptzPollingChanged();
-    ctrl->ptzPollingIntervalChanged();
+    ctrl->ptz().ptzPollingChanged();
+    ctrl->ptz().ptzPollingIntervalChanged();
     ASSERT_EQ(previews.records.size(), 2u);
     EXPECT_EQ(previews.records[0][1], 52);
     EXPECT_EQ(previews.records[0][5], 1);

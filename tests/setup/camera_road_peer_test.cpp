@@ -310,7 +310,7 @@ void roadHandPictures(SetupDevicesCamerasCtrl& ctrl, TKovaServer& session, int d
     session.Lists().devices->lockShared();
     if (const TDeviceSettings* device = session.Lists().devices->findById(deviceId)) {
         kova::TReadLocker reader(*device->images->lock);
-        ctrl.imagesReceived(deviceId, device->images.get());
+        ctrl.pictures().imagesReceived(deviceId, device->images.get());
     }
     session.Lists().devices->unlockShared();
 }
@@ -345,7 +345,7 @@ TEST_F(CameraRoad_peer, ThePresetPictureOfTheFrameSizeShowsWithoutASecondRequest
 
     // A resized frame misses and asks again, at its new size.
     detail.frameSize = {400, 225};
-    ctrl->showThumbnail(ctrl->currentCamera());
+    ctrl->pictures().showThumbnail(ctrl->currentCamera());
     ASSERT_TRUE(server.waitForPacketCount(0x400300E6, 2, 15s));
     int32_t width = 0;
     server.received(0x400300E6)[1].packet().getValue(0x401100F2, width);

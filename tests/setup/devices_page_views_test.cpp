@@ -381,7 +381,7 @@ TEST_F(DevicesPageViewsTest, TheStripsReferenceButtonAsksTheServerForTheShownCam
     sent.clear();
     button->click();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].command, SetupDevicesCamerasCtrl::kSetReferenceImage);
+    EXPECT_EQ(sent[0].command, CameraStillPictures::kSetReferenceImage);
     EXPECT_EQ(sent[0].fieldIds, (std::vector<uint32_t>{0x110003, 0x40010029}));
     EXPECT_EQ(sent[0].ints[0x110003], 2);
     EXPECT_EQ(sent[0].ints[0x40010029], 0);

@@ -218,7 +218,7 @@ public:
             snapshot = std::make_unique<vms_common::kova_core::TDatabaseImage>(image);
         }
         snapshot->deviceId = snapshot->id;
-        devices_->cameras().dewarpSnapshotReceived(snapshot.get());
+        devices_->cameras().pictures().dewarpSnapshotReceived(snapshot.get());
     }
     // A picture of the device arrived in the current server's list, which the caller holds locked
     // exclusively; the camera tab copies the device's pictures under their list's read lock.
@@ -233,12 +233,12 @@ public:
             return;
         }
         kova::TReadLocker reader(*device->images->lock);
-        devices_->cameras().imagesReceived(deviceId, device->images.get());
+        devices_->cameras().pictures().imagesReceived(deviceId, device->images.get());
     }
     // The server's pictures of the device changed: the shown camera asks for its thumbnail again.
     int processSettingsAnswer(int deviceId) override
     {
-        devices_->cameras().deviceImageChanged(deviceId);
+        devices_->cameras().pictures().deviceImageChanged(deviceId);
         return 0;
     }
     // A camera's analytics reply goes to the camera tab's editor its path names.

@@ -28,7 +28,10 @@ vms_common::logger::Logger& camerasCtrlLog()
 }  // namespace
 
 SetupDevicesCamerasCtrl::SetupDevicesCamerasCtrl(const CameraSetupViews& views)
-    : views_(views), cameras_(std::make_unique<TDeviceSettingsList>(true, false)), context_(std::make_unique<QObject>())
+    : views_(views), cameras_(std::make_unique<TDeviceSettingsList>(true, false)),
+      context_(std::make_unique<QObject>()),
+      pictures_(views_, *cameras_, [this](vms_common::network::TNVPacket& packet) { return send(packet); }),
+      ptz_(views_, *cameras_)
 {
 }
 
@@ -51,7 +54,7 @@ void SetupDevicesCamerasCtrl::init()
     fillCameraCatalogue(*views_.detail, withDummyDevice, withWebcamDevice);
     // The small live image with its reference-image button starts on the General tab (the tab shown first,
     // which reports no change); the button asks the server to take the camera's live image as its reference.
-    views_.detail->setReferenceImageHandler([this] { setReferenceImage(); });
+    views_.detail->setReferenceImageHandler([this] { pictures_.setReferenceImage(); });
     views_.detail->placeLiveImage(0, true);
     if (!sendPacket) {
         // Nothing could ever reach the server: the page is shown, but disabled, instead of failing later
@@ -215,9 +218,9 @@ void SetupDevicesCamerasCtrl::selectCamera(TDeviceSettings* camera)
             views_.previews->start(current->serverId, current->id->getInteger(),
                                    views_.detail != nullptr ? views_.detail->currentTab() : 0);
         }
-        showThumbnail(current);
+        pictures_.showThumbnail(current);
     }
-    refreshDewarpSnapshot(cameras_->current());
+    pictures_.refreshDewarpSnapshot(cameras_->current());
     if (views_.geoLocation == nullptr) {
         return;
     }
@@ -346,7 +349,7 @@ void SetupDevicesCamerasCtrl::tabChanged(int tab)
         showPrivacyMaskDevice();
         break;
     case 7:
-        requestThumbnail();
+        pictures_.requestThumbnail();
         break;
     case 0:
     case 1:
@@ -357,13 +360,13 @@ void SetupDevicesCamerasCtrl::tabChanged(int tab)
         if (views_.detail != nullptr) {
             views_.detail->placeLiveImage(tab, true);
         }
-        requestThumbnail();
+        pictures_.requestThumbnail();
         break;
     default:
         if (views_.detail != nullptr) {
             views_.detail->placeLiveImage(0, false);
         }
-        requestThumbnail();
+        pictures_.requestThumbnail();
         break;
     }
 }
@@ -422,4 +425,49 @@ void SetupDevicesCamerasCtrl::openDeviceSettings()
 void SetupDevicesCamerasCtrl::setDuplicateAddressCheck(bool on)
 {
     duplicateAddressCheck_ = on;
+}
+
+void SetupDevicesCamerasCtrl::requestThumbnail()
+{
+    pictures_.requestThumbnail();
+}
+
+void SetupDevicesCamerasCtrl::requestDewarpSnapshot(int deviceId)
+{
+    pictures_.requestDewarpSnapshot(deviceId);
+}
+
+void SetupDevicesCamerasCtrl::clearDewarpSnapshot()
+{
+    pictures_.clearDewarpSnapshot();
+}
+
+void SetupDevicesCamerasCtrl::detectDewarpCircle()
+{
+    pictures_.detectDewarpCircle();
+}
+
+void SetupDevicesCamerasCtrl::ptzCommand(int command)
+{
+    ptz_.ptzCommand(command);
+}
+
+void SetupDevicesCamerasCtrl::ptzMove(int x, int y, int mode)
+{
+    ptz_.ptzMove(x, y, mode);
+}
+
+void SetupDevicesCamerasCtrl::gotoPreset()
+{
+    ptz_.gotoPreset();
+}
+
+void SetupDevicesCamerasCtrl::storePreset()
+{
+    ptz_.storePreset();
+}
+
+void SetupDevicesCamerasCtrl::homePresetChanged()
+{
+    ptz_.homePresetChanged();
 }

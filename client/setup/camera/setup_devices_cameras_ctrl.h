@@ -25,7 +25,9 @@
 #pragma once
 
 #include "client/setup/camera/camera_detail_handler.h"
+#include "client/setup/camera/camera_ptz_control.h"
 #include "client/setup/camera/camera_setup_views.h"
+#include "client/setup/camera/camera_still_pictures.h"
 
 #include <QString>
 
@@ -44,9 +46,6 @@ namespace vms_common::network {
 class HttpRequestPayload;
 class TNVPacket;
 }  // namespace vms_common::network
-namespace vms_common::dome {
-class TDomeBase;
-}
 namespace vms_common::kova_core {
 class TDatabaseImage;
 class TDatabaseImageList;
@@ -65,10 +64,6 @@ public:
     static constexpr uint32_t kDeviceIdField = 0x110003;
     static constexpr uint32_t kDeviceKindField = 0x40110005;
     static constexpr uint32_t kCopySourceField = 0x40110151;
-    static constexpr uint32_t kPreviewPictureRequest = 0x400300E6;
-    static constexpr uint32_t kSnapshotRequest = 0x40110159;
-    static constexpr uint32_t kSetReferenceImage = 0x401100EE;
-    static constexpr const char* kNoCircleNotice = "No fisheye circle was found in the snapshot.";
     static constexpr int kYes = 0x4000;
     static constexpr const char* kSaveQuestion = "Settings have changed, save these settings?";
 
@@ -101,10 +96,6 @@ public:
     // client options before init.
     bool withDummyDevice = false;
     bool withWebcamDevice = false;
-    // A monotonic millisecond clock for the pad's throttle; the steady clock unless a test gives its own.
-    std::function<int64_t()> clockMs;
-    // Pad positions closer together than this are dropped.
-    static constexpr int64_t kPadInterval = 51;
     // How long deleteCamera waits for the device-group answer; silence counts as "in a group".
     std::chrono::milliseconds groupQueryDeadline{5000};
 
@@ -197,33 +188,12 @@ public:
 
     // ---- Pictures
 
-    // The camera's stored picture of the current key (thumbnail frame width, height, preset); the caller
-    // holds the picture list's read lock.
-    const vms_common::kova_core::TDatabaseImage*
-    findThumbnail(const vms_common::kova_core::TDeviceSettings* camera) const;
-    // Shows the stored picture, or clears the viewer and asks the server for one.
-    void showThumbnail(const vms_common::kova_core::TDeviceSettings* camera);
-    // The pictures of a device of the selected server arrived; the caller holds their list's read lock.
-    // Copies go into the camera's record (record lock, then picture-list lock) and the thumbnail follows.
-    void imagesReceived(int deviceId, const vms_common::kova_core::TDatabaseImageList* pictures);
-    void deviceImageChanged(int deviceId);
-    void setReferenceImage();
-    void refreshDewarpSnapshot(const vms_common::kova_core::TDeviceSettings* camera);
-    // A full snapshot arrived; shown only when it is of the current camera.
-    void dewarpSnapshotReceived(const vms_common::kova_core::TDatabaseImage* picture);
-    // The pictures of a device changed on its server: the cached thumbnail of the device configuration
-    // object with that uid is emptied, so that the views showing it lose the old picture. An unknown uid
-    // changes nothing. UI thread.
-    static void clearStoredThumbnail(const std::string& uid);
-    // The circle of a detection (radius and centre in pixels of a W x H snapshot) as placeCirclePercent's
-    // radius, vertical offset and horizontal offset.
-    static std::array<double, 3> circlePercent(int radius, int centerX, int centerY, int width, int height);
+    // Thumbnails, reference image and dewarping snapshot of the current camera.
+    CameraStillPictures& pictures() { return pictures_; }
 
     // ---- PTZ (through the dome driver of the current tab's preview)
 
-    // The two callbacks of the form's polling controls.
-    void ptzPollingChanged();
-    void ptzPollingIntervalChanged();
+    CameraPtzControl& ptz() { return ptz_; }
 
     // ---- ICameraDetailHandler
     void settingsEdited() override;
@@ -267,6 +237,8 @@ private:
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> cameras_;
     // Timers and posted calls of the controller; destroyed with it, which cancels them.
     std::unique_ptr<QObject> context_;
+    CameraStillPictures pictures_;
+    CameraPtzControl ptz_;
     std::vector<const vms_common::kova_core::TDeviceSettings*> hidden_;
     bool usable_ = false;
     bool active_ = false;
@@ -280,13 +252,6 @@ private:
     bool duplicateAddressCheck_ = false;
     CameraViewerActivated viewerActivated_;
     CameraViewerReleased viewerReleased_;
-    std::shared_ptr<vms_common::dome::TDomeBase> tabDome() const;
-    int64_t nowMs() const;
-
-    // The time of the last accepted pad position; none before the first.
-    std::optional<int64_t> lastPanTiltTime_;
-    // The snapshot shown on the dewarping tab, kept for the circle detection.
-    std::unique_ptr<vms_common::kova_core::TDatabaseImage> snapshot_;
     // Counts delete requests, so that a late group answer of an earlier one is dropped.
     uint64_t deleteGeneration_ = 0;
 };

@@ -296,7 +296,8 @@ TEST_F(SetupDevicesPage_peer, TheShownCamerasPicturesAndItsChangedNumbersComeThr
     {
         kova::TReadLocker reader(*shown->images->lock);
         ASSERT_EQ(shown->images->Count(), 1);
-        EXPECT_NE(devices->cameras().findThumbnail(shown), nullptr) << "the picture of the frame's size and preset";
+        EXPECT_NE(devices->cameras().pictures().findThumbnail(shown), nullptr)
+            << "the picture of the frame's size and preset";
     }
     waitForMarker();
     EXPECT_EQ(requestsFor(kPictureRequest, 1), 1u) << "a stored picture of the key asks nothing";

@@ -1,5 +1,5 @@
-// PTZ control from the camera page: every operation goes at once to the dome driver of the viewer that
-// the current tab's preview holds; nothing of it changes the camera's stored settings.
+#include "client/setup/camera/camera_ptz_control.h"
+
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
 #include "common/devices/dome/dome_base.h"
@@ -11,6 +11,7 @@
 using vms_common::dome::TDomeBase;
 using vms_common::dome::TZoom;
 using vms_common::kova_core::TDeviceSettings;
+using vms_common::kova_core_client::TDeviceSettingsList;
 
 namespace {
 
@@ -29,7 +30,12 @@ int32_t ptzTimeout(const std::string& text)
 
 }  // namespace
 
-int64_t SetupDevicesCamerasCtrl::nowMs() const
+CameraPtzControl::CameraPtzControl(const CameraSetupViews& views, const TDeviceSettingsList& cameras)
+    : views_(views), cameras_(cameras)
+{
+}
+
+int64_t CameraPtzControl::nowMs() const
 {
     if (clockMs) {
         return clockMs();
@@ -38,15 +44,15 @@ int64_t SetupDevicesCamerasCtrl::nowMs() const
         .count();
 }
 
-std::shared_ptr<TDomeBase> SetupDevicesCamerasCtrl::tabDome() const
+std::shared_ptr<TDomeBase> CameraPtzControl::tabDome() const
 {
-    if (cameras_->currentId() < 0 || views_.previews == nullptr || views_.detail == nullptr) {
+    if (cameras_.currentId() < 0 || views_.previews == nullptr || views_.detail == nullptr) {
         return nullptr;
     }
     return views_.previews->domeOfTab(views_.detail->currentTab());
 }
 
-void SetupDevicesCamerasCtrl::ptzCommand(int command)
+void CameraPtzControl::ptzCommand(int command)
 {
     const std::shared_ptr<TDomeBase> dome = tabDome();
     if (!dome) {
@@ -88,7 +94,7 @@ void SetupDevicesCamerasCtrl::ptzCommand(int command)
     }
 }
 
-void SetupDevicesCamerasCtrl::ptzMove(int x, int y, int mode)
+void CameraPtzControl::ptzMove(int x, int y, int mode)
 {
     if (mode == ptzPadMode) {
         if (views_.detail == nullptr) {
@@ -111,7 +117,7 @@ void SetupDevicesCamerasCtrl::ptzMove(int x, int y, int mode)
     if (!dome) {
         return;
     }
-    const TDeviceSettings* camera = cameras_->current();
+    const TDeviceSettings* camera = cameras_.current();
     if (camera != nullptr && camera->ReverseControls->getBool()) {
         x = -x;
         y = -y;
@@ -119,7 +125,7 @@ void SetupDevicesCamerasCtrl::ptzMove(int x, int y, int mode)
     dome->move(x, y, static_cast<TZoom>(mode));
 }
 
-void SetupDevicesCamerasCtrl::gotoPreset()
+void CameraPtzControl::gotoPreset()
 {
     const std::shared_ptr<TDomeBase> dome = tabDome();
     if (dome) {
@@ -127,7 +133,7 @@ void SetupDevicesCamerasCtrl::gotoPreset()
     }
 }
 
-void SetupDevicesCamerasCtrl::storePreset()
+void CameraPtzControl::storePreset()
 {
     const std::shared_ptr<TDomeBase> dome = tabDome();
     if (dome) {
@@ -135,7 +141,7 @@ void SetupDevicesCamerasCtrl::storePreset()
     }
 }
 
-void SetupDevicesCamerasCtrl::homePresetChanged()
+void CameraPtzControl::homePresetChanged()
 {
     if (views_.detail == nullptr) {
         return;
@@ -158,7 +164,7 @@ void SetupDevicesCamerasCtrl::homePresetChanged()
     }
 }
 
-void SetupDevicesCamerasCtrl::ptzPollingChanged()
+void CameraPtzControl::ptzPollingChanged()
 {
     const std::shared_ptr<TDomeBase> dome = tabDome();
     if (dome) {
@@ -166,7 +172,7 @@ void SetupDevicesCamerasCtrl::ptzPollingChanged()
     }
 }
 
-void SetupDevicesCamerasCtrl::ptzPollingIntervalChanged()
+void CameraPtzControl::ptzPollingIntervalChanged()
 {
     const std::shared_ptr<TDomeBase> dome = tabDome();
     if (dome) {

@@ -1,10 +1,9 @@
-// The still pictures of the camera page: preset thumbnails, the reference image, the dewarping snapshot
-// and the fisheye circle detection on it.
-#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/camera/camera_still_pictures.h"
 
 #include "client/config/controllers/base_config_ctrl.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
+#include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "common/base/lists/typed_list.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
@@ -19,10 +18,12 @@
 #include <QString>
 
 #include <cmath>
+#include <utility>
 
 using vms_common::kova_core::TDatabaseImage;
 using vms_common::kova_core::TDatabaseImageList;
 using vms_common::kova_core::TDeviceSettings;
+using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::network::TNVPacket;
 
 namespace {
@@ -45,23 +46,31 @@ QImage picturesDecode(const TDatabaseImage& picture)
 
 }  // namespace
 
-void SetupDevicesCamerasCtrl::requestThumbnail()
+CameraStillPictures::CameraStillPictures(const CameraSetupViews& views, TDeviceSettingsList& cameras,
+                                         std::function<bool(TNVPacket&)> send)
+    : views_(views), cameras_(cameras), send_(std::move(send))
 {
-    const int id = cameras_->currentId();
+}
+
+CameraStillPictures::~CameraStillPictures() = default;
+
+void CameraStillPictures::requestThumbnail()
+{
+    const int id = cameras_.currentId();
     if (id == -1 || views_.detail == nullptr) {
         return;
     }
     const int preset = views_.detail->currentTab() == picturesPtzTab ? views_.detail->currentPresetRow() + 1 : 0;
     const auto [width, height] = views_.detail->thumbnailFrameSize();
     TNVPacket packet(kPreviewPictureRequest);
-    picturesAddInt(packet, kDeviceIdField, id);
+    picturesAddInt(packet, SetupDevicesCamerasCtrl::kDeviceIdField, id);
     picturesAddInt(packet, 0x40010029, preset);
     picturesAddInt(packet, 0x401100F2, width);
     picturesAddInt(packet, 0x401100F3, height);
-    send(packet);
+    send_(packet);
 }
 
-const TDatabaseImage* SetupDevicesCamerasCtrl::findThumbnail(const TDeviceSettings* camera) const
+const TDatabaseImage* CameraStillPictures::findThumbnail(const TDeviceSettings* camera) const
 {
     if (camera == nullptr || camera->images->Count() == 0 || views_.detail == nullptr) {
         return nullptr;
@@ -76,7 +85,7 @@ const TDatabaseImage* SetupDevicesCamerasCtrl::findThumbnail(const TDeviceSettin
     return nullptr;
 }
 
-void SetupDevicesCamerasCtrl::showThumbnail(const TDeviceSettings* camera)
+void CameraStillPictures::showThumbnail(const TDeviceSettings* camera)
 {
     if (views_.detail == nullptr) {
         return;
@@ -93,9 +102,9 @@ void SetupDevicesCamerasCtrl::showThumbnail(const TDeviceSettings* camera)
     requestThumbnail();
 }
 
-void SetupDevicesCamerasCtrl::imagesReceived(int deviceId, const TDatabaseImageList* pictures)
+void CameraStillPictures::imagesReceived(int deviceId, const TDatabaseImageList* pictures)
 {
-    TDeviceSettings* camera = cameras_->findById(deviceId);
+    TDeviceSettings* camera = cameras_.findById(deviceId);
     if (camera == nullptr || pictures == nullptr) {
         return;
     }
@@ -113,37 +122,37 @@ void SetupDevicesCamerasCtrl::imagesReceived(int deviceId, const TDatabaseImageL
     showThumbnail(camera);
 }
 
-void SetupDevicesCamerasCtrl::deviceImageChanged(int deviceId)
+void CameraStillPictures::deviceImageChanged(int deviceId)
 {
-    if (deviceId >= 0 && deviceId == cameras_->currentId()) {
+    if (deviceId >= 0 && deviceId == cameras_.currentId()) {
         requestThumbnail();
     }
 }
 
-void SetupDevicesCamerasCtrl::setReferenceImage()
+void CameraStillPictures::setReferenceImage()
 {
-    const int id = cameras_->currentId();
+    const int id = cameras_.currentId();
     if (id < 0 || views_.detail == nullptr) {
         return;
     }
     const int preset = views_.detail->currentTab() == picturesPtzTab ? views_.detail->currentPresetRow() + 1 : 0;
     TNVPacket packet(kSetReferenceImage);
-    picturesAddInt(packet, kDeviceIdField, id);
+    picturesAddInt(packet, SetupDevicesCamerasCtrl::kDeviceIdField, id);
     picturesAddInt(packet, 0x40010029, preset);
-    send(packet);
+    send_(packet);
 }
 
-void SetupDevicesCamerasCtrl::requestDewarpSnapshot(int deviceId)
+void CameraStillPictures::requestDewarpSnapshot(int deviceId)
 {
     if (deviceId < 0) {
         return;
     }
     TNVPacket packet(kSnapshotRequest);
-    picturesAddInt(packet, kDeviceIdField, deviceId);
-    send(packet);
+    picturesAddInt(packet, SetupDevicesCamerasCtrl::kDeviceIdField, deviceId);
+    send_(packet);
 }
 
-void SetupDevicesCamerasCtrl::clearDewarpSnapshot()
+void CameraStillPictures::clearDewarpSnapshot()
 {
     snapshot_.reset();
     if (views_.detail != nullptr) {
@@ -151,7 +160,7 @@ void SetupDevicesCamerasCtrl::clearDewarpSnapshot()
     }
 }
 
-void SetupDevicesCamerasCtrl::refreshDewarpSnapshot(const TDeviceSettings* camera)
+void CameraStillPictures::refreshDewarpSnapshot(const TDeviceSettings* camera)
 {
     clearDewarpSnapshot();
     if (camera != nullptr && camera->DewarpingEnabled->getBool()) {
@@ -159,12 +168,12 @@ void SetupDevicesCamerasCtrl::refreshDewarpSnapshot(const TDeviceSettings* camer
     }
 }
 
-void SetupDevicesCamerasCtrl::dewarpSnapshotReceived(const TDatabaseImage* picture)
+void CameraStillPictures::dewarpSnapshotReceived(const TDatabaseImage* picture)
 {
     if (picture == nullptr || views_.detail == nullptr) {
         return;
     }
-    if (picture->deviceId != cameras_->currentId()) {
+    if (picture->deviceId != cameras_.currentId()) {
         return;
     }
     snapshot_ = std::make_unique<TDatabaseImage>(*picture);
@@ -178,7 +187,7 @@ void SetupDevicesCamerasCtrl::dewarpSnapshotReceived(const TDatabaseImage* pictu
     }
 }
 
-void SetupDevicesCamerasCtrl::clearStoredThumbnail(const std::string& uid)
+void CameraStillPictures::clearStoredThumbnail(const std::string& uid)
 {
     // Kind 3: the device configuration objects, whose thumbnails the device lists and trees show.
     QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(3);
@@ -188,8 +197,7 @@ void SetupDevicesCamerasCtrl::clearStoredThumbnail(const std::string& uid)
     devices->setData(QString::fromStdString(uid), "thumbnail", QByteArray(), false, false);
 }
 
-std::array<double, 3> SetupDevicesCamerasCtrl::circlePercent(int radius, int centerX, int centerY, int width,
-                                                             int height)
+std::array<double, 3> CameraStillPictures::circlePercent(int radius, int centerX, int centerY, int width, int height)
 {
     const double h = height;
     const double w = width;
@@ -197,7 +205,7 @@ std::array<double, 3> SetupDevicesCamerasCtrl::circlePercent(int radius, int cen
             std::trunc(centerX - 0.5 * w) / (w / 100)};
 }
 
-void SetupDevicesCamerasCtrl::detectDewarpCircle()
+void CameraStillPictures::detectDewarpCircle()
 {
     if (views_.detail == nullptr || !snapshot_) {
         return;
