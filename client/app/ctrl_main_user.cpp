@@ -615,7 +615,8 @@ void TCtrlMain::applyUserLayoutsToConfigs()
 void TCtrlMain::checkMonitorMigration()
 {
     if (monitorsCtrl_) {
-        checkMonitorMigration(monitorsCtrl_->emptyLocalFile(), monitorsCtrl_->tagMigrationRequired());
+        checkMonitorMigration(monitorsCtrl_->localFile().emptyLocalFile(),
+                              monitorsCtrl_->localFile().tagMigrationRequired());
     }
 }
 

@@ -46,8 +46,7 @@ MonitorsCtrl::MonitorsCtrl()
 }
 
 MonitorsCtrl::MonitorsCtrl(const std::string& localMonitorsPath)
-    : localMonitorsPath_(localMonitorsPath),
-      localIni_(std::make_unique<kova::TIniFile>(localMonitorsPath_, crypto::settingsIniCipher(), false)),
+    : localFile_(localMonitorsPath, [this] { return newMonitor(); }),
       userIni_(std::make_unique<kova::TIniFile>(nullptr, false))
 {
 }
@@ -59,9 +58,9 @@ MonitorsCtrl::~MonitorsCtrl()
     }
     // A rewrite of the local monitors file that failed during the session (a full disk, a missing folder)
     // left the ini modified: it gets its last chance here, written whole or not at all like every save.
-    if (!localIni_->updateFile()) {
+    if (!localFile_.writePending()) {
         vms_common::logger::Logger::instance().errorf("%s: the local monitors were not saved to %s", "~MonitorsCtrl",
-                                                      localMonitorsPath_.c_str());
+                                                      localFile_.localMonitorsPath().c_str());
     }
     model_.notificationsBlocked = true;
     model_.clear();
@@ -89,15 +88,15 @@ void MonitorsCtrl::init(std::weak_ptr<vms_common::kova_core_client::ImageRequest
         screens_->attach(*this);
     }
     model_.clear();
-    loadFromIni();
+    localFile_.loadFromIni();
     loadFromScreen();
     model_.sortMonitors();
     model_.renumberScreens();
     model_.numberMonitors();
-    if (saveRequired_) {
-        localIni_->clear();
+    if (localFile_.saveRequired()) {
+        localFile_.clear();
         saveLocalMonitors();
-        saveRequired_ = false;
+        localFile_.setSaveRequired(false);
     }
     // Once the list is in its order: the layouts take the new monitors (and drop any that went).
     raiseMonitorListChanged();
@@ -133,25 +132,26 @@ void MonitorsCtrl::loadFromScreen()
     }
     int defaultIndex = model_.getMonitorCount();
     const QList<QScreen*> allScreens = QGuiApplication::screens();
+    std::vector<std::unique_ptr<TKovaMonitor>>& storedLocal = localFile_.storedLocalMonitors();
     for (QScreen* screen : screens) {
         const QSize size = screen->size();
         const std::string plugName = screen->name().toUtf8().toStdString();
         // A stored monitor claims its screen by plug name and size, else by screen index. Each stored monitor
         // is taken once: a second screen that would claim the same one gets a new monitor.
-        auto stored = std::find_if(storedLocal_.begin(), storedLocal_.end(), [&](const auto& candidate) {
+        auto stored = std::find_if(storedLocal.begin(), storedLocal.end(), [&](const auto& candidate) {
             return candidate->plugName() == plugName && candidate->pixelWidth() == size.width() &&
                    candidate->pixelHeight() == size.height();
         });
-        bool update = stored == storedLocal_.end();
+        bool update = stored == storedLocal.end();
         if (update) {
             const int position = static_cast<int>(allScreens.indexOf(screen));
-            stored = std::find_if(storedLocal_.begin(), storedLocal_.end(),
+            stored = std::find_if(storedLocal.begin(), storedLocal.end(),
                                   [&](const auto& candidate) { return candidate->screenIndex() == position; });
         }
         TKovaMonitor* monitor = nullptr;
-        if (stored != storedLocal_.end()) {
+        if (stored != storedLocal.end()) {
             monitor = stored->release();
-            storedLocal_.erase(stored);
+            storedLocal.erase(stored);
         } else {
             monitor = newMonitor();
             monitor->setId(kova::createUuid());
@@ -159,7 +159,7 @@ void MonitorsCtrl::loadFromScreen()
             monitor->setScreenIndex(defaultIndex);
             monitor->setName("Monitor " + std::to_string(defaultIndex + 1));
             monitor->setActive(true);
-            if (emptyLocalFile_) {
+            if (localFile_.emptyLocalFile()) {
                 const std::string serial = screen->serialNumber().toUtf8().toStdString();
                 vms_common::logger::Logger::instance().normalDebugf("[Migrate Monitors] - saving screen serial: \"%s\"",
                                                                     serial.c_str());
@@ -170,7 +170,7 @@ void MonitorsCtrl::loadFromScreen()
         if (update) {
             monitor->setPixelSize(size.width(), size.height());
             monitor->setPlugName(plugName);
-            saveRequired_ = true;
+            localFile_.setSaveRequired(true);
         }
         monitor->createPanels();
         model_.monitors.Add(monitor);
@@ -209,7 +209,7 @@ void MonitorsCtrl::loadFromScreen()
     }
     if (!primary->isActive()) {
         primary->setActive(true);
-        saveRequired_ = true;
+        localFile_.setSaveRequired(true);
     }
 }
 
@@ -543,8 +543,8 @@ void MonitorsCtrl::reload()
 {
     model_.notificationsBlocked = true;
     model_.clearSelection();
-    storedLocal_.clear();
-    loadFromIni();
+    localFile_.storedLocalMonitors().clear();
+    localFile_.loadFromIni();
     // Removing the non-local monitors ends the hold: what follows reaches the views.
     model_.notificationsBlocked = false;
     loadUserIniFile();
@@ -1005,5 +1005,37 @@ void MonitorsCtrl::placeView(QWidget* page)
 {
     if (screens_) {
         screens_->placeView(page);
+    }
+}
+
+void MonitorsCtrl::saveLocalMonitors()
+{
+    localFile_.save(model_);
+    monitorsModified_ = false;
+}
+
+void MonitorsCtrl::markTagsMigrated(const std::vector<std::string>& oldTags, uint64_t serverId)
+{
+    auto& log = vms_common::logger::Logger::instance();
+    log.normalDebugf("[Migrate Monitors] - mark remove old tags for server:%llu",
+                     static_cast<unsigned long long>(serverId));
+    for (int i = 0; i < model_.getMonitorCount(); ++i) {
+        TKovaMonitor* monitor = model_.getMonitor(i);
+        if (monitor == nullptr) {
+            continue;
+        }
+        log.normalDebugf("[Migrate Monitors] -- check monitor: %d (%s)", monitor->screenIndex(),
+                         monitor->oldTag().c_str());
+        for (const std::string& tag : oldTags) {
+            log.normalDebugf("[Migrate Monitors] -- for tag: %s", tag.c_str());
+            if (monitor->oldTag() == tag) {
+                log.normalDebug("[Migrate Monitors] --- Marking server as updated");
+                monitor->migratedServers().insert(serverId);
+                monitorsModified_ = true;
+            }
+        }
+    }
+    if (monitorsModified_) {
+        saveLocalMonitors();
     }
 }

@@ -19,6 +19,7 @@
 // UI thread only.
 #pragma once
 
+#include "client/monitors/local_monitors_file.h"
 #include "client/monitors/monitors_model.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/discovery/device_description.h"
@@ -218,35 +219,12 @@ public:
     void onRemoteMonitorState(TKovaMonitor* monitor);
 
     // ---- The local monitors file ("localmonitors.ini", whole-file encrypted with the local key set)
-    // Reads the version and the monitor sections into the stored local monitors (not into the model):
-    // version 3 as it is, versions 1 and 2 with their tags migrated; no version (a new or empty file) sets
-    // the save-required and empty-file flags; any other version reads nothing.
-    void loadFromIni();
-    // readLocalMonitor of every section, in file order; the monitors it gives are stored.
-    void readLocalMonitors(const kova::TIniFile& ini);
-    // A new monitor read from the section; null for the "Version" section and for a "type" other than 0.
-    std::unique_ptr<TKovaMonitor> readLocalMonitor(const kova::TIniFile& ini, const std::string& section);
-    // The monitor sections (all but "Version", in any case) of the current form whose "type" is 0, in file
-    // order; nothing is built.
-    static std::vector<MonitorSection> parseLocalMonitors(const kova::TIniFile& ini);
-    // readLocalMonitors, then the tags of that version become screen indexes; an old tag that the
-    // version's table does not know stays as the monitor's old tag.
-    void migrateVersion1(const kova::TIniFile& ini);
-    void migrateVersion2(const kova::TIniFile& ini);
-    // Version 3 and every local monitor of the model in model order; the file is written when the ini
-    // changed. Sections of monitors that are gone stay.
+    LocalMonitorsFile& localFile() { return localFile_; }
+    // Version 3 and every local monitor of the model in model order; nothing modified afterwards.
     void saveLocalMonitors();
     // The server has taken note of the migration of these old tags: every monitor whose old tag is one of
     // them records the server; saved when anything is modified.
     void markTagsMigrated(const std::vector<std::string>& oldTags, uint64_t serverId);
-    // The ini's whole text in its stored (encrypted) form.
-    std::string localMonitorsText() const;
-    bool emptyLocalFile() const { return emptyLocalFile_; }
-    bool tagMigrationRequired() const { return tagMigrationRequired_; }
-    bool saveRequired() const { return saveRequired_; }
-    const std::string& localMonitorsPath() const { return localMonitorsPath_; }
-    // What loadFromIni read, in file order, for the matching with the screens.
-    const std::vector<std::unique_ptr<TKovaMonitor>>& storedLocalMonitors() const { return storedLocal_; }
 
     // ---- What the live mode uses
     // In list order; the monitors outlive the live mode.
@@ -316,7 +294,6 @@ private:
     void monitorDataChanged();
     void raiseMonitorListChanged();
 
-    void migrateTags(int version);
     void loadUserMonitor(const std::string& section);
     void addFoundStations(int32_t kind);
     std::string setupOperator() const;
@@ -324,12 +301,7 @@ private:
     void followSelection();
 
     MonitorsModel model_;
-    std::string localMonitorsPath_;
-    std::unique_ptr<kova::TIniFile> localIni_;
-    std::vector<std::unique_ptr<TKovaMonitor>> storedLocal_;
-    bool emptyLocalFile_ = true;
-    bool tagMigrationRequired_ = false;
-    bool saveRequired_ = false;
+    LocalMonitorsFile localFile_;
     bool monitorsModified_ = false;
     bool barsHidden_ = false;
     bool playerMode_ = false;

@@ -1378,8 +1378,8 @@ TEST_F(MainCtlFixture, TheViewerMacrosConfigurationStartsTheMonitorMigrationChec
     macros->configurationReceived();
     // The file was not read yet: empty, nothing required, nothing said.
     EXPECT_FALSE(sink_->contains("[Migrate Monitors]"));
-    monitors->loadFromIni();
-    ASSERT_TRUE(monitors->tagMigrationRequired());
+    monitors->localFile().loadFromIni();
+    ASSERT_TRUE(monitors->localFile().tagMigrationRequired());
     macros->configurationReceived();
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - required; sending local monitors to server"));
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - sending local monitors ini"));

@@ -73,7 +73,7 @@ void SetupMonitorsPage::notifyViews()
 
 std::string SetupMonitorsPage::localMonitorsText()
 {
-    return monitors_.localMonitorsText();
+    return monitors_.localFile().localMonitorsText();
 }
 
 int SetupMonitorsPage::monitorCount()

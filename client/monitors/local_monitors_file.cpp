@@ -1,9 +1,10 @@
-// The local monitors file of the monitors controller: reading with the migration of the two older tag
-// forms, writing, and the servers that have taken note of a tag migration.
+#include "client/monitors/local_monitors_file.h"
+
 #include "client/monitors/kova_monitor.h"
-#include "client/monitors/monitors_ctrl.h"
+#include "client/monitors/monitors_model.h"
 #include "common/base/ini/ini_file.h"
 #include "common/model/screentags/screen_tags.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
 
 #include <cctype>
@@ -40,10 +41,18 @@ bool isLocalMonitorSection(const kova::TIniFile& ini, const std::string& section
 
 }  // namespace
 
-void MonitorsCtrl::loadFromIni()
+LocalMonitorsFile::LocalMonitorsFile(const std::string& path, std::function<TKovaMonitor*()> newMonitor)
+    : path_(path), newMonitor_(std::move(newMonitor)),
+      ini_(std::make_unique<kova::TIniFile>(path_, crypto::settingsIniCipher(), false))
+{
+}
+
+LocalMonitorsFile::~LocalMonitorsFile() = default;
+
+void LocalMonitorsFile::loadFromIni()
 {
     auto& log = vms_common::logger::Logger::instance();
-    const kova::TIniFile& ini = *localIni_;
+    const kova::TIniFile& ini = *ini_;
     const int version = ini.readInteger(kLocalFileVersionSection, "Value", -1);
     log.normalDebugf("local monitor ini version: %d", version);
     try {
@@ -77,7 +86,7 @@ void MonitorsCtrl::loadFromIni()
     }
 }
 
-std::vector<MonitorSection> MonitorsCtrl::parseLocalMonitors(const kova::TIniFile& ini)
+std::vector<MonitorSection> LocalMonitorsFile::parseLocalMonitors(const kova::TIniFile& ini)
 {
     std::vector<MonitorSection> found;
     for (const std::string& section : ini.getSections()) {
@@ -88,17 +97,17 @@ std::vector<MonitorSection> MonitorsCtrl::parseLocalMonitors(const kova::TIniFil
     return found;
 }
 
-std::unique_ptr<TKovaMonitor> MonitorsCtrl::readLocalMonitor(const kova::TIniFile& ini, const std::string& section)
+std::unique_ptr<TKovaMonitor> LocalMonitorsFile::readLocalMonitor(const kova::TIniFile& ini, const std::string& section)
 {
     if (!isLocalMonitorSection(ini, section)) {
         return nullptr;
     }
-    std::unique_ptr<TKovaMonitor> monitor(newMonitor());
+    std::unique_ptr<TKovaMonitor> monitor(newMonitor_());
     monitor->applySection(TKovaMonitor::readSection(ini, section));
     return monitor;
 }
 
-void MonitorsCtrl::readLocalMonitors(const kova::TIniFile& ini)
+void LocalMonitorsFile::readLocalMonitors(const kova::TIniFile& ini)
 {
     for (const std::string& section : ini.getSections()) {
         std::unique_ptr<TKovaMonitor> monitor = readLocalMonitor(ini, section);
@@ -112,19 +121,19 @@ void MonitorsCtrl::readLocalMonitors(const kova::TIniFile& ini)
     }
 }
 
-void MonitorsCtrl::migrateVersion1(const kova::TIniFile& ini)
+void LocalMonitorsFile::migrateVersion1(const kova::TIniFile& ini)
 {
     readLocalMonitors(ini);
     migrateTags(1);
 }
 
-void MonitorsCtrl::migrateVersion2(const kova::TIniFile& ini)
+void LocalMonitorsFile::migrateVersion2(const kova::TIniFile& ini)
 {
     readLocalMonitors(ini);
     migrateTags(2);
 }
 
-void MonitorsCtrl::migrateTags(int version)
+void LocalMonitorsFile::migrateTags(int version)
 {
     auto& log = vms_common::logger::Logger::instance();
     for (const std::unique_ptr<TKovaMonitor>& monitor : storedLocal_) {
@@ -144,48 +153,31 @@ void MonitorsCtrl::migrateTags(int version)
     }
 }
 
-void MonitorsCtrl::saveLocalMonitors()
+void LocalMonitorsFile::save(const MonitorsModel& model)
 {
-    vms_common::logger::Logger::instance().normalDebugf("Updating %s", localMonitorsPath_.c_str());
-    localIni_->writeInteger(kLocalFileVersionSection, "Value", kLocalFileVersion);
-    for (int i = 0; i < model_.getMonitorCount(); ++i) {
-        TKovaMonitor* monitor = model_.getMonitor(i);
+    vms_common::logger::Logger::instance().normalDebugf("Updating %s", path_.c_str());
+    ini_->writeInteger(kLocalFileVersionSection, "Value", kLocalFileVersion);
+    for (int i = 0; i < model.getMonitorCount(); ++i) {
+        TKovaMonitor* monitor = model.getMonitor(i);
         if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-            monitor->saveToIni(*localIni_, std::to_string(monitor->screenIndex()));
+            monitor->saveToIni(*ini_, std::to_string(monitor->screenIndex()));
         }
     }
     // A failed write is logged by the ini and keeps it modified, so the next save tries again.
-    localIni_->updateFile();
-    monitorsModified_ = false;
+    ini_->updateFile();
 }
 
-void MonitorsCtrl::markTagsMigrated(const std::vector<std::string>& oldTags, uint64_t serverId)
+void LocalMonitorsFile::clear()
 {
-    auto& log = vms_common::logger::Logger::instance();
-    log.normalDebugf("[Migrate Monitors] - mark remove old tags for server:%llu",
-                     static_cast<unsigned long long>(serverId));
-    for (int i = 0; i < model_.getMonitorCount(); ++i) {
-        TKovaMonitor* monitor = model_.getMonitor(i);
-        if (monitor == nullptr) {
-            continue;
-        }
-        log.normalDebugf("[Migrate Monitors] -- check monitor: %d (%s)", monitor->screenIndex(),
-                         monitor->oldTag().c_str());
-        for (const std::string& tag : oldTags) {
-            log.normalDebugf("[Migrate Monitors] -- for tag: %s", tag.c_str());
-            if (monitor->oldTag() == tag) {
-                log.normalDebug("[Migrate Monitors] --- Marking server as updated");
-                monitor->migratedServers().insert(serverId);
-                monitorsModified_ = true;
-            }
-        }
-    }
-    if (monitorsModified_) {
-        saveLocalMonitors();
-    }
+    ini_->clear();
 }
 
-std::string MonitorsCtrl::localMonitorsText() const
+bool LocalMonitorsFile::writePending()
 {
-    return localIni_->getText();
+    return ini_->updateFile();
+}
+
+std::string LocalMonitorsFile::localMonitorsText() const
+{
+    return ini_->getText();
 }
