@@ -205,7 +205,7 @@ void BM_ProfilesUpdateMasks1200(benchmark::State& state)
     auto settings = std::make_shared<vms_common::kova_core::TProcessSettings>();
     settings->setProcessId(3);
     ctrl.setDeviceSettings(settings);
-    if (!ctrl.previewPanel().viewer() || !ctrl.motionMask().active()) {
+    if (!ctrl.preview().previewPanel().viewer() || !ctrl.preview().motionMask().active()) {
         state.SkipWithError("the preview has no viewer");
         return;
     }
@@ -214,7 +214,7 @@ void BM_ProfilesUpdateMasks1200(benchmark::State& state)
     }
     // The cells the engine draws after the last rebuild.
     int cells = 0;
-    TfoViewerPanelLive& panel = ctrl.previewPanel();
+    TfoViewerPanelLive& panel = ctrl.preview().previewPanel();
     bench_engine::TDisplayContextList& contexts = panel.viewer()->displayContexts();
     {
         kova::TReadLocker reader(*contexts.lock);

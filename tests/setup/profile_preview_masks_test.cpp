@@ -84,19 +84,19 @@ protected:
     // Device 3 of the given type on the preview (a viewer of the fake service), profile row 1.
     void startPreview(const std::string& type = "Arecont")
     {
-        ctrl->previewPanel().mediaService = service;
+        ctrl->preview().previewPanel().mediaService = service;
         startWithDevice(1, type);
         form->previewHost.resize(402, 302);
         form->previewHost.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form->previewHost));
         ctrl->deviceChosen("uid-3");
-        ASSERT_TRUE(ctrl->previewPanel().viewer());
+        ASSERT_TRUE(ctrl->preview().previewPanel().viewer());
     }
 
     // The objects of the preview's display context (-1: no context).
     int overlayCount()
     {
-        TfoViewerPanelLive& panel = ctrl->previewPanel();
+        TfoViewerPanelLive& panel = ctrl->preview().previewPanel();
         const std::shared_ptr<preview_engine::TDeviceViewer> viewer = panel.viewer();
         if (!viewer || panel.getWinIdHandle() == nullptr) {
             return -1;
@@ -140,12 +140,12 @@ TEST_F(ProfilePreviewMasks, APreviewPictureReachesTheRegionViewsOnlyForTheCurren
     PlavikPerspectiveView& perspective = form->perspectiveView;
     PlavikPerspectiveView& region = form->regionView;
     const QRectF before = perspective.sceneRect();
-    ctrl->showPreviewImage(4, previewJpeg(381, 215));
+    ctrl->preview().showPreviewImage(4, previewJpeg(381, 215));
     EXPECT_EQ(perspective.sceneRect(), before);
     EXPECT_EQ(region.sceneRect(), before);
 
     perspective.setPerspective(QPolygonF({{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.7}, {0.2, 0.7}}));
-    ctrl->showPreviewImage(3, previewJpeg(381, 215));
+    ctrl->preview().showPreviewImage(3, previewJpeg(381, 215));
     EXPECT_EQ(perspective.sceneRect().size(), QSizeF(381, 215));
     EXPECT_EQ(region.sceneRect().size(), QSizeF(381, 215));
     // The shape keeps its place on the new picture.
@@ -168,17 +168,17 @@ TEST_F(ProfilePreviewMasks, TheExposureWindowIsShownOnlyForArecontCamerasButTheM
     }
     form->shownMask = ProfileMaskView::exposureWindow;
     ctrl->setDeviceSettings(settings);
-    EXPECT_EQ(ctrl->previewPanel().mouseEvents, nullptr);
+    EXPECT_EQ(ctrl->preview().previewPanel().mouseEvents, nullptr);
     EXPECT_EQ(overlayCount(), 0);
-    EXPECT_EQ(ctrl->motionMask().mask, marked);
+    EXPECT_EQ(ctrl->preview().motionMask().mask, marked);
 
     form->showMask(ProfileMaskView::motionMask);
-    EXPECT_EQ(ctrl->previewPanel().mouseEvents, &ctrl->motionMask());
+    EXPECT_EQ(ctrl->preview().previewPanel().mouseEvents, &ctrl->preview().motionMask());
     EXPECT_EQ(overlayCount(), 1200);
-    EXPECT_TRUE(ctrl->motionMask().active());
+    EXPECT_TRUE(ctrl->preview().motionMask().active());
     form->showMask(ProfileMaskView::none);
     EXPECT_EQ(overlayCount(), 0);
-    EXPECT_EQ(ctrl->previewPanel().mouseEvents, nullptr);
+    EXPECT_EQ(ctrl->preview().previewPanel().mouseEvents, nullptr);
 }
 
 TEST_F(ProfilePreviewMasks, AnArecontExposureWindowIsDraggedAndStoredButNotSent)
@@ -186,8 +186,8 @@ TEST_F(ProfilePreviewMasks, AnArecontExposureWindowIsDraggedAndStoredButNotSent)
     startPreview("Arecont");
     form->shownMask = ProfileMaskView::exposureWindow;
     ctrl->setDeviceSettings(previewSettingsOf(3));
-    TCtrlExposureWindow& window = ctrl->exposureWindow();
-    ASSERT_EQ(ctrl->previewPanel().mouseEvents, &window);
+    TCtrlExposureWindow& window = ctrl->preview().exposureWindow();
+    ASSERT_EQ(ctrl->preview().previewPanel().mouseEvents, &window);
     ASSERT_TRUE(window.active());
     EXPECT_EQ(overlayCount(), 1);
     const vms_common::graphics::TRyxBitmapRectangle& rect = window.rectangle();
@@ -195,7 +195,7 @@ TEST_F(ProfilePreviewMasks, AnArecontExposureWindowIsDraggedAndStoredButNotSent)
         return QPoint(static_cast<int>(std::lround(window.panelX(x))), static_cast<int>(std::lround(window.panelY(y))));
     };
     const QPoint inside = at((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
-    TfoViewerPanelLive& panel = ctrl->previewPanel();
+    TfoViewerPanelLive& panel = ctrl->preview().previewPanel();
     QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, inside);
     QMouseEvent drag(QEvent::MouseMove, QPointF(inside + QPoint(40, 30)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&panel, &drag);
@@ -210,7 +210,7 @@ TEST_F(ProfilePreviewMasks, AnArecontExposureWindowIsDraggedAndStoredButNotSent)
     // Another brand's window is never drawn; an exposure mode other than 1 draws none either.
     ctrl->setDeviceSettings(previewSettingsOf(3, 0));
     EXPECT_EQ(overlayCount(), 0);
-    EXPECT_EQ(ctrl->previewPanel().mouseEvents, &window);
+    EXPECT_EQ(ctrl->preview().previewPanel().mouseEvents, &window);
 }
 
 TEST_F(ProfilePreviewMasks, ClearSendsTheClearedMaskAtOnceAndNothingWithoutAVisibleMaskOrADevice)
@@ -225,9 +225,9 @@ TEST_F(ProfilePreviewMasks, ClearSendsTheClearedMaskAtOnceAndNothingWithoutAVisi
         dynamic_cast<vms_common::param::TKVParamMask*>(settings->findByName("MotionMask"))->assignMask(&bytes);
     }
     ctrl->setDeviceSettings(settings);
-    ctrl->clearVisibleMask();
+    ctrl->preview().clearVisibleMask();
     EXPECT_TRUE(packets.empty());
-    EXPECT_EQ(ctrl->motionMask().mask, marked);
+    EXPECT_EQ(ctrl->preview().motionMask().mask, marked);
 
     form->showMask(ProfileMaskView::motionMask);
     form->onClearClicked();
@@ -245,7 +245,7 @@ TEST_F(ProfilePreviewMasks, ClearSendsTheClearedMaskAtOnceAndNothingWithoutAVisi
     // A mask change without a current device has no device to go to.
     ctrl->setDeviceList(nullptr);
     ASSERT_EQ(ctrl->selectedDeviceId(), -1);
-    ctrl->motionMask().clear();
+    ctrl->preview().motionMask().clear();
     EXPECT_EQ(packets.size(), 1u);
 }
 
@@ -256,8 +256,8 @@ TEST_F(ProfilePreviewMasks, TheOverlayChangesWhileTheEngineDrawsIt)
 {
     startPreview("Arecont");
     ctrl->setDeviceSettings(previewSettingsOf(3));
-    const std::shared_ptr<preview_engine::TDeviceViewer> viewer = ctrl->previewPanel().viewer();
-    const WinIdHandle window(ctrl->previewPanel().getWinIdHandle()->window());
+    const std::shared_ptr<preview_engine::TDeviceViewer> viewer = ctrl->preview().previewPanel().viewer();
+    const WinIdHandle window(ctrl->preview().previewPanel().getWinIdHandle()->window());
     std::atomic<bool> drawing{true};
     std::atomic<int64_t> drawn{0};
     std::atomic<int64_t> passes{0};
@@ -292,7 +292,7 @@ TEST_F(ProfilePreviewMasks, TheOverlayChangesWhileTheEngineDrawsIt)
         form->showMask(i % 3 == 0 ? ProfileMaskView::motionMask
                                   : (i % 3 == 1 ? ProfileMaskView::exposureWindow : ProfileMaskView::pavroMask));
         if (form->shownMask == ProfileMaskView::motionMask) {
-            ctrl->motionMask().clear();
+            ctrl->preview().motionMask().clear();
         }
     }
     form->showMask(ProfileMaskView::motionMask);

@@ -56,7 +56,7 @@ protected:
         ctrl->setDeviceList(session->Lists().devices.get());
         // The preview shows the clip's 640 x 360 at its own size inside its border, so that the comparison
         // measures the decode and not a scaler's rounding.
-        ctrl->previewPanel().setFixedSize(642, 362);
+        ctrl->preview().previewPanel().setFixedSize(642, 362);
         page->resize(1680, 1100);
         page->move(0, 0);
         ctrl->setShown(true);
@@ -165,7 +165,7 @@ void ProfilesPreviewRoad_peer::startPreview()
     ctrl->deviceChosen(uid);
     ASSERT_EQ(ctrl->selectedDeviceId(), kProfilesPreviewCamera);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-    TfoViewerPanelLive& preview = ctrl->previewPanel();
+    TfoViewerPanelLive& preview = ctrl->preview().previewPanel();
     ASSERT_TRUE(page->form().frPreview->isAncestorOf(&preview));
     ASSERT_TRUE(poster.runUntil([&] { return preview.viewer() != nullptr; }));
     reportCameraNormal(preview);

@@ -126,11 +126,11 @@ public:
     {
         profiles_->rowSelectionChanged = std::move(selected);
     }
-    TfoViewerPanelVideo* previewPanel() override { return &profiles_->previewPanel(); }
+    TfoViewerPanelVideo* previewPanel() override { return &profiles_->preview().previewPanel(); }
     void setPreviewViewer(ViewerCallback viewer) override
     {
         wired("setPreviewViewer");
-        profiles_->previewPanel().onViewerAttached =
+        profiles_->preview().previewPanel().onViewerAttached =
             [viewer = std::move(viewer)](TfoViewerPanelVideo::DeviceViewerPtr& attached) {
                 if (viewer) {
                     viewer(attached);
@@ -140,12 +140,12 @@ public:
     void setPreviewClosed(std::function<void()> closed) override
     {
         wired("setPreviewClosed");
-        profiles_->previewPanel().onViewerDetached = [closed =
-                                                          std::move(closed)](TfoViewerPanelVideo::DeviceViewerPtr&) {
-            if (closed) {
-                closed();
-            }
-        };
+        profiles_->preview().previewPanel().onViewerDetached =
+            [closed = std::move(closed)](TfoViewerPanelVideo::DeviceViewerPtr&) {
+                if (closed) {
+                    closed();
+                }
+            };
     }
     void init() override { profiles_->init(); }
 
@@ -168,7 +168,7 @@ public:
     void reloadView() override { profiles_->updateMasks(); }
     void showPreviewImage(int deviceId, const std::string& jpeg) override
     {
-        profiles_->showPreviewImage(deviceId, jpeg);
+        profiles_->preview().showPreviewImage(deviceId, jpeg);
     }
 
     // ---- Settings bar
@@ -182,7 +182,7 @@ public:
     void editProfile() override { profiles_->renameProfile(); }
     void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
     {
-        profiles_->setPrivacyMaskPreview(rights.liftPrivacyMask);
+        profiles_->preview().setPrivacyMaskPreview(rights.liftPrivacyMask);
     }
 
 private:

@@ -76,20 +76,14 @@ bool isDefaultProfileName(const std::string& name)
 SetupProfilesAdminCtrl::SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                                                std::unique_ptr<TfoProfilesAdmin> form)
     : devices_(std::make_unique<TDeviceSettingsList>(true, false)), form_(std::move(form)),
-      preview_(std::make_unique<TfoViewerPanelLive>(nullptr, std::move(media))),
-      exposureWindow_(std::make_unique<TCtrlExposureWindow>()),
-      motionMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows)),
-      pavroMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows)), answerTimer_(std::make_unique<QTimer>())
+      preview_(std::make_unique<ProfilePreview>(std::move(media), *form_, *devices_,
+                                                [this](vms_common::network::TNVPacket& packet) { send(packet); })),
+      answerTimer_(std::make_unique<QTimer>())
 {
     answerTimer_->setSingleShot(true);
     QObject::connect(answerTimer_.get(), &QTimer::timeout, [this] { settingsAnswerMissing(); });
     makeNameDialog = [] { return std::make_unique<TfoAddItemDialog>(); };
-    // The editors' rectangles change only with the list that shows them locked.
-    const auto guard = [this](const std::function<void()>& change) { withOverlayLocked(change); };
-    exposureWindow_->guardRectangle = guard;
-    motionMask_->guardCells = guard;
-    pavroMask_->guardCells = guard;
-    requestPreviewImage();
+    preview_->requestPreviewImage();
     profiles_.addView(form_.get());
     settings_.addView(form_.get());
 }
@@ -97,10 +91,6 @@ SetupProfilesAdminCtrl::SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_co
 SetupProfilesAdminCtrl::~SetupProfilesAdminCtrl()
 {
     // Nothing the engine draws may point at the editors once they go.
-    clearOverlay();
-    pavroMask_.reset();
-    motionMask_.reset();
-    exposureWindow_.reset();
     preview_.reset();
     settings_.removeView(form_.get());
     profiles_.removeView(form_.get());
@@ -108,10 +98,11 @@ SetupProfilesAdminCtrl::~SetupProfilesAdminCtrl()
 
 void SetupProfilesAdminCtrl::init()
 {
-    preview_->setStyleSheet(QStringLiteral(
+    TfoViewerPanelLive& panel = preview_->previewPanel();
+    panel.setStyleSheet(QStringLiteral(
         "QCustomWidget { border-right: 1px solid #747474; border-bottom: 1px solid #747474; border-left: 1px solid "
         "#262626; border-top: 1px solid #262626;\n}\n"));
-    preview_->captionForDevice = [this](uint64_t serverId, int /*deviceId*/) {
+    panel.captionForDevice = [this](uint64_t serverId, int /*deviceId*/) {
         return captionForId ? captionForId(serverId) : std::string();
     };
     form_->setShown(false);
@@ -121,7 +112,7 @@ void SetupProfilesAdminCtrl::init()
             auto* layout = new QVBoxLayout(frame);
             layout->setContentsMargins(0, 0, 0, 0);
         }
-        frame->layout()->addWidget(preview_.get());
+        frame->layout()->addWidget(&panel);
     }
     form_->onDeviceChosen = [this](const std::string& uid) { deviceChosen(uid); };
     form_->onProfileSelectionChanged = [this] { profileSelectionChanged(); };
@@ -136,12 +127,12 @@ void SetupProfilesAdminCtrl::init()
     form_->onPerspectiveNumber = [this](int code, int value) { setPerspectiveNumber(code, value); };
     form_->onPerspectiveCoordinate = [this](int code, float value) { setPerspectiveCoordinate(code, value); };
     form_->onVisibleMaskChanged = [this] { updateMasks(); };
-    form_->onClearClicked = [this] { clearVisibleMask(); };
-    motionMask_->onChanged = [this](TCtrlBitmapMask& mask) { maskChanged(mask, "MotionMask"); };
-    pavroMask_->onChanged = [this](TCtrlBitmapMask& mask) { maskChanged(mask, "PavroMask"); };
-    exposureWindow_->onChanged = [this] { exposureWindowChanged(); };
+    form_->onClearClicked = [this] { preview_->clearVisibleMask(); };
+    preview_->motionMask().onChanged = [this](TCtrlBitmapMask& mask) { maskChanged(mask, "MotionMask"); };
+    preview_->pavroMask().onChanged = [this](TCtrlBitmapMask& mask) { maskChanged(mask, "PavroMask"); };
+    preview_->exposureWindow().onChanged = [this] { exposureWindowChanged(); };
     // The panel reports its resizes through the same handler: the window is placed again.
-    preview_->onResized = [this] { exposureWindowChanged(); };
+    panel.onResized = [this] { exposureWindowChanged(); };
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -212,7 +203,7 @@ void SetupProfilesAdminCtrl::setDeviceList(TDeviceSettingsList* list)
         form_->setThermalTabShown(found && type == "Pelmar");
     }
     profileSelectionChanged();
-    requestPreviewImage();
+    preview_->requestPreviewImage();
 }
 
 void SetupProfilesAdminCtrl::selectProfileById(int profileId)
@@ -254,13 +245,13 @@ void SetupProfilesAdminCtrl::selectDevice(TDeviceSettings* device)
     applyPendingRegionEdits();
     if (device == nullptr) {
         notifySelection();
-        requestPreviewImage();
+        preview_->requestPreviewImage();
         return;
     }
-    preview_->setDeviceId(device->serverId, device->id->getInteger());
+    preview_->previewPanel().setDeviceId(device->serverId, device->id->getInteger());
     devices_->setCurrentIndex(devices_->indexOfItem(device));
     notifySelection();
-    requestPreviewImage();
+    preview_->requestPreviewImage();
     updateThermalTab(device);
 }
 
@@ -569,22 +560,20 @@ void SetupProfilesAdminCtrl::setShown(bool shown)
 {
     form_->setShown(shown);
     if (!shown) {
-        preview_->deactivate();
+        preview_->previewPanel().deactivate();
     }
 }
 
 void SetupProfilesAdminCtrl::setReadOnly(bool readOnly)
 {
     form_->setReadOnly(readOnly);
-    exposureWindow_->readOnly = readOnly;
-    motionMask_->readOnly = readOnly;
-    pavroMask_->readOnly = readOnly;
+    preview_->setReadOnly(readOnly);
 }
 
 void SetupProfilesAdminCtrl::setActive(bool active)
 {
     form_->setFormEnabled(active);
     if (active) {
-        preview_->paintBlank();
+        preview_->previewPanel().paintBlank();
     }
 }

@@ -17,6 +17,7 @@
 // hook or dialog runs.
 #pragma once
 
+#include "client/setup/profiles/profile_preview.h"
 #include "client/setup/profiles/profiles_admin_form.h"
 #include "client/views/setup/profile_models.h"
 #include "common/translator/translator.h"
@@ -27,9 +28,7 @@
 #include <string>
 
 class TCtrlBitmapMask;
-class TCtrlExposureWindow;
 class TfoAddItem;
-class TfoViewerPanelLive;
 class QPolygonF;
 class QString;
 class QTimer;
@@ -45,7 +44,6 @@ class TProfileList;
 namespace vms_common::kova_core_client {
 class IMediaService;
 class TDeviceSettingsList;
-class TDeviceViewer;
 class TKovaServer;
 }  // namespace vms_common::kova_core_client
 
@@ -63,15 +61,6 @@ public:
     static constexpr uint32_t kDeviceSettings = 0x401100D4;
     static constexpr uint32_t kSettingsProfileField = 0x40110001;
     static constexpr uint32_t kDeviceIdField = 0x110003;
-    static constexpr uint32_t kPreviewPictureRequest = 0x400300E6;
-    static constexpr uint32_t kPresetField = 0x40010029;
-    static constexpr uint32_t kPictureWidthField = 0x401100F2;
-    static constexpr uint32_t kPictureHeightField = 0x401100F3;
-    // The kind codes of the preview pictures (the width and height the server makes them).
-    static constexpr int32_t kPreviewWidth = 381;
-    static constexpr int32_t kPreviewHeight = 215;
-    static constexpr int32_t kMaskColumns = 40;
-    static constexpr int32_t kMaskRows = 30;
     // The page lists at most this many profiles of a server.
     static constexpr int kMaxProfiles = 64;
 
@@ -177,22 +166,11 @@ public:
     const std::shared_ptr<vms_common::kova_core::TProcessSettings>& deviceSettings() const { return loaded_; }
 
     // ---- Preview and masks
-    // Asks the server for a still picture of the current device (381 x 215); nothing without one.
-    void requestPreviewImage();
-    // A picture of a device arrived (JPEG bytes): shown in the two region views when it is of the current
-    // device, else dropped.
-    void showPreviewImage(int deviceId, const std::string& jpeg);
-    // Rebuilds the editors over the preview: the visible one attached to the panel and drawn over the
-    // picture, the masks loaded from the settings; all detached without matching settings and viewer.
+    // The live preview, its still picture and the editors over it.
+    ProfilePreview& preview() { return *preview_; }
+    // Rebuilds the editors over the preview from the loaded settings; nothing while the model is being
+    // filled.
     void updateMasks();
-    // btClear: the visible mask cleared (and sent), or the exposure window reset.
-    void clearVisibleMask();
-    // The inverse of the client setting becomes the preview's viewer flag 32 (privacy masks drawn).
-    void setPrivacyMaskPreview(bool liftPrivacyMask);
-    TfoViewerPanelLive& previewPanel() { return *preview_; }
-    TCtrlBitmapMask& motionMask() { return *motionMask_; }
-    TCtrlBitmapMask& pavroMask() { return *pavroMask_; }
-    TCtrlExposureWindow& exposureWindow() { return *exposureWindow_; }
 
     // ---- Page state
     void setShown(bool shown);
@@ -231,27 +209,16 @@ private:
     // The "Thermal" tab for a device of type exactly "Pelmar".
     void updateThermalTab(const vms_common::kova_core::TDeviceSettings* device);
     static void storeQuadrilateral(const QPolygonF& corners, ProfileQuadrilateral& quad);
+    // An editor's change into the loaded settings.
     void maskChanged(TCtrlBitmapMask& mask, const char* parameter);
     void exposureWindowChanged();
-    // Empties the overlay list the editors were last drawn in (under its lock); the editors keep their
-    // rectangles, so nothing the engine may be drawing is freed.
-    void clearOverlay();
-    // Runs the change with the overlay list the editors are drawn in locked (as it is when none).
-    void withOverlayLocked(const std::function<void()>& change);
 
     ProfilesAdminModel profiles_;
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> devices_;
     ProfileDeviceSettingsModel settings_;
     std::unique_ptr<TfoProfilesAdmin> form_;
-    std::unique_ptr<TfoViewerPanelLive> preview_;
-    std::unique_ptr<TCtrlExposureWindow> exposureWindow_;
-    std::unique_ptr<TCtrlBitmapMask> motionMask_;
-    std::unique_ptr<TCtrlBitmapMask> pavroMask_;
-    // The display context whose overlay list shows the editors: its viewer and the panel's window.
-    std::weak_ptr<vms_common::kova_core_client::TDeviceViewer> overlayViewer_;
-    uint64_t overlayWindow_ = 0;
-    // The exposure editor holds the window of the loaded settings.
-    bool exposureBound_ = false;
+    // Destroyed before the form, whose preview frame holds its panel.
+    std::unique_ptr<ProfilePreview> preview_;
     ryx::Translator translator_;
     vms_common::kova_core_client::TKovaServer* server_ = nullptr;  // Not owned.
     std::shared_ptr<vms_common::kova_core::TProfileList> profileList_;

@@ -1,14 +1,18 @@
 // The settings half of the "Profiles" page: one device's analytics settings in the selected profile, shown
 // in the form and sent to the server after every change.
+#include "client/setup/profiles/exposure_window_editor.h"
 #include "client/setup/profiles/profile_settings_converter.h"
 #include "client/setup/profiles/setup_profiles_admin_ctrl.h"
 
+#include "client/search/search_bitmap_mask.h"
 #include "client/setup/camera/plavik_perspective_view.h"
+#include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "common/model/param/param_types.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_lists.h"
@@ -450,4 +454,57 @@ void SetupProfilesAdminCtrl::setPerspectiveCoordinate(int code, float value)
 void SetupProfilesAdminCtrl::updateThermalTab(const TDeviceSettings* device)
 {
     form_->setThermalTabShown(device != nullptr && device->CameraType->getText() == "Pelmar");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The editors over the preview
+
+void SetupProfilesAdminCtrl::updateMasks()
+{
+    if (loading_) {
+        return;
+    }
+    preview_->updateMasks(loaded_);
+}
+
+void SetupProfilesAdminCtrl::maskChanged(TCtrlBitmapMask& mask, const char* parameter)
+{
+    if (!loaded_ || form_->visibleMask() == ProfileMaskView::none) {
+        return;
+    }
+    {
+        kova::TWriteLocker writer(loaded_->lock());
+        auto* target = dynamic_cast<vms_common::param::TKVParamMask*>(loaded_->findByName(parameter));
+        if (target != nullptr) {
+            TRyxMemoryStream bytes;
+            bytes.write(mask.mask.data(), static_cast<int>(mask.mask.size()));
+            // Marks the parameter changed.
+            target->assignMask(&bytes);
+        }
+    }
+    updateMasks();
+    // A mask belongs to a device: without a current one there is nothing to send it for.
+    if (devices_->current() == nullptr) {
+        return;
+    }
+    applyDeviceSettings();
+}
+
+void SetupProfilesAdminCtrl::exposureWindowChanged()
+{
+    // An editor not bound to the loaded settings holds another device's window (or none): taking it would
+    // send that window with this device's next change.
+    if (preview_->exposureBound() && loaded_) {
+        const TCtrlExposureWindow& window = preview_->exposureWindow();
+        settings_.exposureWindow = {static_cast<float>(window.left), static_cast<float>(window.top),
+                                    static_cast<float>(window.right), static_cast<float>(window.bottom)};
+        // The settings hold the same window, so that binding the editor to them again keeps it where the
+        // operator left it; it goes to the server with the next change sent.
+        kova::TWriteLocker writer(loaded_->lock());
+        loaded_->settingCameraExposureWindowLeft()->setFloat(settings_.exposureWindow[0]);
+        loaded_->settingCameraExposureWindowTop()->setFloat(settings_.exposureWindow[1]);
+        loaded_->settingCameraExposureWindowRight()->setFloat(settings_.exposureWindow[2]);
+        loaded_->settingCameraExposureWindowBottom()->setFloat(settings_.exposureWindow[3]);
+    }
+    updateMasks();
 }

@@ -85,7 +85,7 @@ TEST_F(SetupProfilesPage_real, TheSetupModeHoldsTheRealPageAndItsController)
     QWidget* preview = form->findChild<QWidget*>(QStringLiteral("frPreview"));
     ASSERT_NE(preview, nullptr);
     ASSERT_EQ(preview->layout()->count(), 1);
-    EXPECT_EQ(preview->layout()->itemAt(0)->widget(), static_cast<QWidget*>(&ctrl->previewPanel()));
+    EXPECT_EQ(preview->layout()->itemAt(0)->widget(), static_cast<QWidget*>(&ctrl->preview().previewPanel()));
     page->showPage(true);
     EXPECT_FALSE(form->isHidden());
     page->showPage(false);

@@ -1,8 +1,8 @@
-// The device half of the "Profiles" page: the live preview of the current device, its still picture for
-// the two region views, and the motion mask, the scene (Pavro) mask and the exposure window over the
-// preview.
+#include "client/setup/profiles/profile_preview.h"
+
 #include "client/setup/profiles/exposure_window_editor.h"
 #include "client/setup/profiles/profile_settings_converter.h"
+#include "client/setup/profiles/profiles_admin_form.h"
 #include "client/setup/profiles/setup_profiles_admin_ctrl.h"
 
 #include "client/search/search_bitmap_mask.h"
@@ -48,9 +48,34 @@ std::vector<uint8_t> previewMaskBytes(TProcessSettings& settings, const char* pa
 
 }  // namespace
 
-void SetupProfilesAdminCtrl::requestPreviewImage()
+ProfilePreview::ProfilePreview(std::weak_ptr<vms_common::kova_core_client::IMediaService> media, TfoProfilesAdmin& form,
+                               const vms_common::kova_core_client::TDeviceSettingsList& devices,
+                               std::function<void(TNVPacket&)> send)
+    : form_(form), devices_(devices), send_(std::move(send)),
+      preview_(std::make_unique<TfoViewerPanelLive>(nullptr, std::move(media))),
+      exposureWindow_(std::make_unique<TCtrlExposureWindow>()),
+      motionMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows)),
+      pavroMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows))
 {
-    const TDeviceSettings* device = devices_->current();
+    // The editors' rectangles change only with the list that shows them locked.
+    const auto guard = [this](const std::function<void()>& change) { withOverlayLocked(change); };
+    exposureWindow_->guardRectangle = guard;
+    motionMask_->guardCells = guard;
+    pavroMask_->guardCells = guard;
+}
+
+ProfilePreview::~ProfilePreview()
+{
+    clearOverlay();
+    pavroMask_.reset();
+    motionMask_.reset();
+    exposureWindow_.reset();
+    preview_.reset();
+}
+
+void ProfilePreview::requestPreviewImage()
+{
+    const TDeviceSettings* device = devices_.current();
     if (device == nullptr) {
         return;
     }
@@ -59,30 +84,30 @@ void SetupProfilesAdminCtrl::requestPreviewImage()
                                                   "requestProfileDevicePreviewImage", id);
     TNVPacket packet(kPreviewPictureRequest);
     const int32_t preset = 0;
-    packet.addField(kDeviceIdField, &id, 4, NVKind::Field);
+    packet.addField(SetupProfilesAdminCtrl::kDeviceIdField, &id, 4, NVKind::Field);
     packet.addField(kPresetField, &preset, 4, NVKind::Field);
     packet.addField(kPictureWidthField, &kPreviewWidth, 4, NVKind::Field);
     packet.addField(kPictureHeightField, &kPreviewHeight, 4, NVKind::Field);
-    send(packet);
+    send_(packet);
 }
 
-void SetupProfilesAdminCtrl::showPreviewImage(int deviceId, const std::string& jpeg)
+void ProfilePreview::showPreviewImage(int deviceId, const std::string& jpeg)
 {
-    const TDeviceSettings* device = devices_->current();
+    const TDeviceSettings* device = devices_.current();
     // The operator may have moved on to another device since the picture was asked for.
     if (device == nullptr || device->id->getInteger() != deviceId) {
         return;
     }
     QPixmap picture;
     picture.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<uint>(jpeg.size()), "JPEG");
-    for (PlavikPerspectiveView* view : {&form_->sarnelRegionView(), &form_->plavikPerspectiveView()}) {
+    for (PlavikPerspectiveView* view : {&form_.sarnelRegionView(), &form_.plavikPerspectiveView()}) {
         const QPolygonF kept = view->getPerspective();
         view->setImage(picture);
         view->setPerspective(kept);
     }
 }
 
-void SetupProfilesAdminCtrl::withOverlayLocked(const std::function<void()>& change)
+void ProfilePreview::withOverlayLocked(const std::function<void()>& change)
 {
     if (const std::shared_ptr<TDeviceViewer> viewer = overlayViewer_.lock()) {
         TDisplayContextList& contexts = viewer->displayContexts();
@@ -97,7 +122,7 @@ void SetupProfilesAdminCtrl::withOverlayLocked(const std::function<void()>& chan
     change();
 }
 
-void SetupProfilesAdminCtrl::clearOverlay()
+void ProfilePreview::clearOverlay()
 {
     const std::shared_ptr<TDeviceViewer> viewer = overlayViewer_.lock();
     overlayViewer_.reset();
@@ -114,11 +139,8 @@ void SetupProfilesAdminCtrl::clearOverlay()
     }
 }
 
-void SetupProfilesAdminCtrl::updateMasks()
+void ProfilePreview::updateMasks(const std::shared_ptr<TProcessSettings>& loaded_)
 {
-    if (loading_) {
-        return;
-    }
     const std::shared_ptr<TDeviceViewer> viewer = preview_->viewer();
     const bool matching = loaded_ && viewer && viewer->deviceId() == static_cast<int32_t>(loaded_->processId());
     // Whatever was drawn before goes out of the list it was drawn in, under that list's lock; from here on
@@ -144,11 +166,11 @@ void SetupProfilesAdminCtrl::updateMasks()
             overlayWindow_ = static_cast<uint64_t>(window->window());
         }
     }
-    const TDeviceSettings* device = devices_->current();
+    const TDeviceSettings* device = devices_.current();
     const int32_t angle = device != nullptr ? device->CameraAngle->getInteger() : 0;
     const int32_t width = viewer->videoWidth();
     const int32_t height = viewer->videoHeight();
-    const ProfileMaskView shown = form_->visibleMask();
+    const ProfileMaskView shown = form_.visibleMask();
     kova::TReadLocker settingsReader(loaded_->lock());
 
     const bool arecont =
@@ -181,51 +203,9 @@ void SetupProfilesAdminCtrl::updateMasks()
     pavroMask_->setMask(previewMaskBytes(*loaded_, "PavroMask"));
 }
 
-void SetupProfilesAdminCtrl::maskChanged(TCtrlBitmapMask& mask, const char* parameter)
+void ProfilePreview::clearVisibleMask()
 {
-    if (!loaded_ || form_->visibleMask() == ProfileMaskView::none) {
-        return;
-    }
-    {
-        kova::TWriteLocker writer(loaded_->lock());
-        auto* target = dynamic_cast<vms_common::param::TKVParamMask*>(loaded_->findByName(parameter));
-        if (target != nullptr) {
-            TRyxMemoryStream bytes;
-            bytes.write(mask.mask.data(), static_cast<int>(mask.mask.size()));
-            // Marks the parameter changed.
-            target->assignMask(&bytes);
-        }
-    }
-    updateMasks();
-    // A mask belongs to a device: without a current one there is nothing to send it for.
-    if (devices_->current() == nullptr) {
-        return;
-    }
-    applyDeviceSettings();
-}
-
-void SetupProfilesAdminCtrl::exposureWindowChanged()
-{
-    // An editor not bound to the loaded settings holds another device's window (or none): taking it would
-    // send that window with this device's next change.
-    if (exposureBound_ && loaded_) {
-        settings_.exposureWindow = {static_cast<float>(exposureWindow_->left), static_cast<float>(exposureWindow_->top),
-                                    static_cast<float>(exposureWindow_->right),
-                                    static_cast<float>(exposureWindow_->bottom)};
-        // The settings hold the same window, so that binding the editor to them again keeps it where the
-        // operator left it; it goes to the server with the next change sent.
-        kova::TWriteLocker writer(loaded_->lock());
-        loaded_->settingCameraExposureWindowLeft()->setFloat(settings_.exposureWindow[0]);
-        loaded_->settingCameraExposureWindowTop()->setFloat(settings_.exposureWindow[1]);
-        loaded_->settingCameraExposureWindowRight()->setFloat(settings_.exposureWindow[2]);
-        loaded_->settingCameraExposureWindowBottom()->setFloat(settings_.exposureWindow[3]);
-    }
-    updateMasks();
-}
-
-void SetupProfilesAdminCtrl::clearVisibleMask()
-{
-    switch (form_->visibleMask()) {
+    switch (form_.visibleMask()) {
     case ProfileMaskView::motionMask:
         motionMask_->clear();
         break;
@@ -240,7 +220,14 @@ void SetupProfilesAdminCtrl::clearVisibleMask()
     }
 }
 
-void SetupProfilesAdminCtrl::setPrivacyMaskPreview(bool liftPrivacyMask)
+void ProfilePreview::setPrivacyMaskPreview(bool liftPrivacyMask)
 {
     preview_->setViewerFlag(32, !liftPrivacyMask);
+}
+
+void ProfilePreview::setReadOnly(bool readOnly)
+{
+    exposureWindow_->readOnly = readOnly;
+    motionMask_->readOnly = readOnly;
+    pavroMask_->readOnly = readOnly;
 }
