@@ -77,7 +77,8 @@ TEST_F(ProfilesPageLook, ThePerspectivePictureIsGreyUntilTheCorrectionIsOn)
     m.plavikPerspectiveCorrection = false;
     m.perspective = {{{0.1F, 0.1F}, {0.9F, 0.1F}, {0.1F, 0.9F}, {0.9F, 0.9F}}};
     page->update(&m);
-    page->setPlavikPreviewImage(QPixmap::fromImage(widgets_test::solidImage(381, 215, QColor(200, 40, 40))));
+    page->plavikPerspectiveView().setPicture(
+        QPixmap::fromImage(widgets_test::solidImage(381, 215, QColor(200, 40, 40))));
     page->form().tabWidget->setCurrentWidget(page->form().tabPlavik);
     const QWidget* picture = page->form().frPlavikPreviewImage;
     // Off the shape's outline: a quarter of the way in.

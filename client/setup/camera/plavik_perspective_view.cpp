@@ -59,6 +59,13 @@ QPolygonF PlavikPerspectiveView::getPerspective() const
     return relative;
 }
 
+void PlavikPerspectiveView::setPicture(const QPixmap& pixmap)
+{
+    const QPolygonF kept = getPerspective();
+    setImage(pixmap);
+    setPerspective(kept);
+}
+
 void PlavikPerspectiveView::setImage(const QPixmap& pixmap)
 {
     const QImage image = pixmap.toImage();

@@ -5,9 +5,7 @@
 //   PlavikPerspectiveView view;
 //   view.setParent(frame); view.resize(frame->size());
 //   view.init();
-//   QPolygonF kept = view.getPerspective();
-//   view.setImage(preview);
-//   view.setPerspective(kept);                // the shape keeps its place across a new picture size
+//   view.setPicture(preview);                 // the shape keeps its place across a new picture size
 //   QObject::connect(&view, &PlavikPerspectiveView::changed, ...);   // only the operator's moves
 //
 // A disabled view shows its picture in grey and its shape cannot be moved. UI thread only.
@@ -38,6 +36,8 @@ public:
     QPolygonF getPerspective() const;
     // The same picture again changes nothing.
     void setImage(const QPixmap& pixmap);
+    // A new picture under the shape, which keeps its picture-relative place whatever the picture's size.
+    void setPicture(const QPixmap& pixmap);
     void setPerspectiveEnabled(bool enabled);
     LPRResizableRectItem* shapeItem() const { return shape_; }
 

@@ -154,13 +154,6 @@ int ProfilePlavikTab::mode() const
     return form_.rbPlavikMacro->isChecked() ? 2 : form_.rbPlavikPOS->isChecked() ? 3 : 1;
 }
 
-void ProfilePlavikTab::setPreviewImage(const QPixmap& picture)
-{
-    const QPolygonF kept = perspective_.view().getPerspective();
-    perspective_.view().setImage(picture);
-    perspective_.view().setPerspective(kept);
-}
-
 void ProfilePlavikTab::setMinCharacterSize(double value)
 {
     form_.sbPlavikMinCharacterSize->setValue(static_cast<int>(value));

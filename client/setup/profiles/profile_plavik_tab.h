@@ -23,7 +23,6 @@ public:
     void applyEnabling() override;
     PlavikPerspectiveView& perspectiveView() { return perspective_.view(); }
     // A new picture under the quadrilateral, which keeps its place.
-    void setPreviewImage(const QPixmap& picture);
     // Sets the minimum character size (truncated) and reports the change.
     void setMinCharacterSize(double value);
 

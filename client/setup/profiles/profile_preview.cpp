@@ -100,11 +100,8 @@ void ProfilePreview::showPreviewImage(int deviceId, const std::string& jpeg)
     }
     QPixmap picture;
     picture.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<uint>(jpeg.size()), "JPEG");
-    for (PlavikPerspectiveView* view : {&form_.sarnelRegionView(), &form_.plavikPerspectiveView()}) {
-        const QPolygonF kept = view->getPerspective();
-        view->setImage(picture);
-        view->setPerspective(kept);
-    }
+    form_.sarnelRegionView().setPicture(picture);
+    form_.plavikPerspectiveView().setPicture(picture);
 }
 
 void ProfilePreview::withOverlayLocked(const std::function<void()>& change)

@@ -419,11 +419,6 @@ void ProfilesAdminPage::setOSDTextColor(const QColor& swapped)
     general_.setOSDTextColor(swapped);
 }
 
-void ProfilesAdminPage::setPlavikPreviewImage(const QPixmap& picture)
-{
-    plavik_.setPreviewImage(picture);
-}
-
 void ProfilesAdminPage::setPlavikMinCharacterSize(double value)
 {
     plavik_.setMinCharacterSize(value);

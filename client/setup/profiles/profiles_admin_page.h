@@ -85,8 +85,6 @@ public:
 
     // The model's colour read as 0xRRGGBB (red and blue exchanged); an invalid colour is ignored.
     void setOSDTextColor(const QColor& swapped);
-    // A new picture under the licence-plate quadrilateral, which keeps its place.
-    void setPlavikPreviewImage(const QPixmap& picture);
     // Every field to its value without a camera; the region quadrilaterals, the perspective switch and the
     // frame sizes stay.
     void resetFields();
