@@ -1,6 +1,7 @@
 #include "client/export/image/image_export_dialog.h"
 
 #include "client/export/video/export_names.h"
+#include "client/export/video/export_person_choice.h"
 #include "client/export/video/export_user_scheme.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
@@ -121,23 +122,7 @@ void TfoImageExportDlg::reset()
 void TfoImageExportDlg::fillPersonList()
 {
     const bool blocked = ui_->cbPersonList->blockSignals(true);
-    ui_->cbPersonList->clear();
-    ui_->cbPersonList->addItem(QStringLiteral("-"), QString());
-    vms_common::kova_core::TPersonList* persons = personList ? personList() : nullptr;
-    if (persons != nullptr) {
-        kova::TReadLocker reader(*persons->lock);
-        for (int i = 0; i < persons->Count(); ++i) {
-            const vms_common::kova_core::TPerson* person = (*persons)[i];
-            if (person == nullptr) {
-                continue;
-            }
-            const std::string reference = person->fieldByName("reference");
-            const std::string text =
-                kova::format("%s, %s %s", reference.c_str(), person->fieldByName("firstname").c_str(),
-                             person->fieldByName("lastname").c_str());
-            ui_->cbPersonList->addItem(QString::fromStdString(text), QString::fromStdString(reference));
-        }
-    }
+    fillExportPersonChoice(*ui_->cbPersonList, personList ? personList() : nullptr);
     ui_->cbPersonList->setCurrentIndex(0);
     ui_->cbPersonList->blockSignals(blocked);
 }

@@ -1,6 +1,7 @@
 #include "client/export/video/video_export_destination_step.h"
 
 #include "client/export/video/export_names.h"
+#include "client/export/video/export_person_choice.h"
 #include "client/export/video/export_user_scheme.h"
 #include "client/export/video/video_export_colours.h"
 #include "client/export/video/video_export_device_step.h"
@@ -137,23 +138,7 @@ void VideoExportDestinationStep::applyPersonExportPath()
 
 void VideoExportDestinationStep::fillPersonList()
 {
-    form_.cbPersonList->clear();
-    form_.cbPersonList->addItem(QStringLiteral("-"), QString());
-    vms_common::kova_core::TPersonList* persons = dialog_.personList ? dialog_.personList() : nullptr;
-    if (persons == nullptr) {
-        return;
-    }
-    kova::TReadLocker reader(*persons->lock);
-    for (int i = 0; i < persons->Count(); ++i) {
-        const vms_common::kova_core::TPerson* person = (*persons)[i];
-        if (person == nullptr) {
-            continue;
-        }
-        const std::string reference = person->fieldByName("reference");
-        const std::string text = kova::format("%s, %s %s", reference.c_str(), person->fieldByName("firstname").c_str(),
-                                              person->fieldByName("lastname").c_str());
-        form_.cbPersonList->addItem(QString::fromStdString(text), QString::fromStdString(reference));
-    }
+    fillExportPersonChoice(*form_.cbPersonList, dialog_.personList ? dialog_.personList() : nullptr);
 }
 
 std::string VideoExportDestinationStep::personExportReference() const
