@@ -251,35 +251,11 @@ public:
 
     // ---- Forwarding operations (dispatcher codes and the main controller)
     void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged);
-    void searchServerListChanged();
-    void selectDeviceByNumber(int number);
-    void selectPanelByNumber(int number);
-    void selectLayoutByIndex(int index);
-    void addExportSize(uint64_t serverId);
-    void setExportSize(uint64_t serverId);
-    void updateExportRange(uint64_t serverId);
-    void exportProgress(int taskKind, int code, int value);
-    void exportPdf();
-    void searchTimerEvent(uint64_t serverId, int* value);
     void personListReceived(const vms_common::kova_core::TPersonList& persons);
     // A server's person list arrived (its text list): the chosen server's replaces the client's copy; another
     // server's is ignored, since its ids' changes would go to the chosen server's database.
     void serverPersonsReceived(vms_common::kova_core_client::TKovaServer* server);
-    void matchReceived(uint64_t serverId);
-    void plateMatchReceived(uint64_t serverId);
-    void selectPreset(int number);
     void refreshIoDeviceNames();
-    void showPlaybackRange();
-    void refreshTimelines();
-    void setLiveControlsFlag(bool connected);
-    void showSystemEventView();
-    void remoteMonitorChanged(uint64_t monitor);
-    void playbackSpeed(int speed);
-    void playbackSpeedStep(int step);
-    void stepForward(int frames);
-    void stepBackward(int frames);
-    void startPlayback();
-    void stopPlayback();
     void setOverlaysAtTop(bool atTop);
     // The layout manager's setup-menus toggle takes the state (the setup menu bar shown or hidden), also a
     // manager made later.
@@ -300,8 +276,6 @@ public:
     bool exportClipsBusy();
     void osdStylesReceived(const std::string& text);
     void osmConfigReceived(const std::string& text);
-    // Object 124: a recording server's map configuration for the map panels.
-    void mapConfigReceived(const std::string& text);
     void setOperatorName(const std::string& name);
     // A recording server's text for one of the operator's viewer macros (its id): the button panels that
     // run that macro show it (TCtrlLayout::showMacroText). A macro the operator does not have takes nothing.
@@ -309,9 +283,6 @@ public:
     // The user server's answer to the layout name the operator typed (1: the name is free, 0: taken) goes to
     // the layout controller's name form that is open (LayoutEditor::setNameDialogAccept).
     void layoutFormValue(int value);
-    // Object 116: true.
-    bool targetActionReceived(TLayout::TargetActionInfo& info);
-    void refreshPanelByName(const QString& tagText);
     // Object 102: the timeline cache keeps the data, then the timeline panels are drawn again.
     void timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data);
     void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image);
@@ -331,8 +302,6 @@ public:
     // monitors text, those gone at a logout), and the primary bar's drops reach them.
     void monitorListChanged();
     void setVideoWallText(const std::string& text);
-    // Message 67: the edge recordings file the oldest preview picture the engine handed over.
-    void refreshEdgeRecordings();
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);
     // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.

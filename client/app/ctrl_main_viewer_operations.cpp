@@ -456,71 +456,6 @@ void TCtrlMainViewer::deviceListChanged(vms_common::kova_core_client::TDeviceSet
     }
 }
 
-void TCtrlMainViewer::searchServerListChanged()
-{
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->setServer(serverList);
-    }
-}
-
-void TCtrlMainViewer::selectDeviceByNumber(int number)
-{
-    ctrlLayout->panelDevices().cameraByNumber(number);
-}
-
-void TCtrlMainViewer::selectPanelByNumber(int number)
-{
-    ctrlLayout->targetPanels().selectPanelByNumber(number);
-}
-
-void TCtrlMainViewer::selectLayoutByIndex(int index)
-{
-    ctrlLayout->placement().showLayoutByIndex(index);
-}
-
-void TCtrlMainViewer::addExportSize(uint64_t serverId)
-{
-    if (ctrlExport) {
-        ctrlExport->addExportSize(serverId);
-    }
-}
-
-void TCtrlMainViewer::setExportSize(uint64_t serverId)
-{
-    if (ctrlExport) {
-        ctrlExport->setExportSize(serverId);
-    }
-}
-
-void TCtrlMainViewer::updateExportRange(uint64_t serverId)
-{
-    if (ctrlExport) {
-        ctrlExport->updateExportRange(serverId);
-    }
-}
-
-void TCtrlMainViewer::exportProgress(int taskKind, int code, int value)
-{
-    if (ctrlExport) {
-        ctrlExport->exportProgress(taskKind, code, value);
-    }
-}
-
-void TCtrlMainViewer::exportPdf()
-{
-    if (ctrlExport) {
-        ctrlExport->exportPdf();
-        ctrlExport->exportPdfImages();
-    }
-}
-
-void TCtrlMainViewer::searchTimerEvent(uint64_t serverId, int* value)
-{
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->timerEvent(serverId, value);
-    }
-}
-
 void TCtrlMainViewer::personListReceived(const vms_common::kova_core::TPersonList& persons)
 {
     personList->assignFrom(persons);
@@ -532,105 +467,12 @@ void TCtrlMainViewer::personListReceived(const vms_common::kova_core::TPersonLis
     }
 }
 
-void TCtrlMainViewer::matchReceived(uint64_t serverId)
-{
-    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
-        ctrlLayoutMatch->matchReceived(serverId);
-    }
-}
-
-void TCtrlMainViewer::plateMatchReceived(uint64_t serverId)
-{
-    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
-        ctrlLayoutMatch->plateMatchReceived(serverId);
-    }
-}
-
-void TCtrlMainViewer::selectPreset(int number)
-{
-    ctrlLiveControls->showPresetNumber(number);
-}
-
 void TCtrlMainViewer::refreshIoDeviceNames()
 {
     refillIoDeviceNames();
     MacroEditorSources withNames;
     withNames.ioDeviceNames = ioDeviceNames.get();
     mergeMacroSources(withNames);
-}
-
-void TCtrlMainViewer::showPlaybackRange()
-{
-    const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = mediaService.lock();
-    if (!media) {
-        return;
-    }
-    if (const vms_common::kova_core_client::DateTimeRange range = media->getDateTimeRange()) {
-        playbacks[0].setRecordingsRange(range->first, range->second);
-    }
-}
-
-void TCtrlMainViewer::refreshTimelines()
-{
-    ctrlLayout->timelines().refreshTimelineRanges();
-}
-
-void TCtrlMainViewer::setLiveControlsFlag(bool connected)
-{
-    ctrlLiveControls->setKeyboardConnected(connected);
-}
-
-void TCtrlMainViewer::showSystemEventView()
-{
-    if (ctrlSystemWarnings) {
-        ctrlSystemWarnings->showSystemEventView();
-    }
-}
-
-void TCtrlMainViewer::remoteMonitorChanged(uint64_t monitor)
-{
-    if (monitorsCtrl != nullptr) {
-        monitorsCtrl->monitorChanged(monitor);
-    }
-    refreshVideoWall();
-}
-
-void TCtrlMainViewer::playbackSpeed(int speed)
-{
-    ctrlLayout->playbackButtons().playbackJog(speed);
-}
-
-void TCtrlMainViewer::playbackSpeedStep(int step)
-{
-    ctrlLayout->playbackButtons().playbackStep(step);
-}
-
-void TCtrlMainViewer::stepForward(int frames)
-{
-    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
-        playback->setPlaybackSpeed(frames);
-    }
-}
-
-void TCtrlMainViewer::stepBackward(int frames)
-{
-    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
-        playback->setPlaybackSpeed(-frames);
-    }
-}
-
-void TCtrlMainViewer::startPlayback()
-{
-    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
-        playback->startIfStopped();
-    }
-}
-
-void TCtrlMainViewer::stopPlayback()
-{
-    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
-        playback->stopIfPlaying();
-    }
 }
 
 void TCtrlMainViewer::setLayoutManagerChecked(bool checked)
@@ -768,11 +610,6 @@ void TCtrlMainViewer::osdStylesReceived(const std::string& text)
     mergeMacroSources(withStyles);
 }
 
-void TCtrlMainViewer::mapConfigReceived(const std::string& text)
-{
-    ctrlLayout->mapActions().loadMapConfig(text);
-}
-
 void TCtrlMainViewer::osmConfigReceived(const std::string& text)
 {
     ctrlLayout->displayStyles().setOnScreenMessages(text);
@@ -815,17 +652,6 @@ void TCtrlMainViewer::setOperatorName(const std::string& name)
     // The audit lines of the live controls and the event list name the operator too.
     ctrlLiveControls->userName = name;
     ctrlEventList->userName = name;
-}
-
-bool TCtrlMainViewer::targetActionReceived(TLayout::TargetActionInfo& info)
-{
-    ctrlLayout->handleTargetAction(info);
-    return true;
-}
-
-void TCtrlMainViewer::refreshPanelByName(const QString& tagText)
-{
-    ctrlLayout->panelDevices().restartPanelByTag(tagText.toStdString());
 }
 
 void TCtrlMainViewer::timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data)
@@ -936,13 +762,6 @@ void TCtrlMainViewer::setVideoWallText(const std::string& text)
 {
     if (videoWallCtrl != nullptr) {
         videoWallCtrl->loadSettingsText(text);
-    }
-}
-
-void TCtrlMainViewer::refreshEdgeRecordings()
-{
-    if (ctrlEdgeRecording) {
-        ctrlEdgeRecording->showQueuedImage();
     }
 }
 

@@ -663,8 +663,8 @@ void TCtrlMainViewer::hideDecoder()
 
 void TCtrlMainViewer::menuItemChosen(const QString& item)
 {
-    if (item == QLatin1String("System Events")) {
-        showSystemEventView();
+    if (item == QLatin1String("System Events") && ctrlSystemWarnings) {
+        ctrlSystemWarnings->showSystemEventView();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "client/app/ctrl_main.h"
 #include "client/app/live_layout_editor.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/app/person_list_holder.h"
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
@@ -274,10 +275,10 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     viewer->enterLiveMode();
     viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(1));
     viewer->monitorLayoutChanged(nullptr, false);
-    viewer->showSystemEventView();
+    makeDispatchedLiveMode(*viewer)->showSystemEventView();
     viewer->menuItemChosen("System Events");
     viewer->storePtzSettings(1, 1);
-    viewer->refreshEdgeRecordings();
+    makeDispatchedLiveMode(*viewer)->refreshEdgeRecordings();
     viewer->setOperatorName("ann");
     EXPECT_FALSE(viewer->sendSearchRequest(0, nullptr));
     EXPECT_EQ(viewer->findServer(1), nullptr);
@@ -591,7 +592,7 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     EXPECT_EQ(viewer->ctrlVideoTagLayout->timeline()->name, "ann");
     // The engine's preview pictures are filed when their message comes.
     log.clear();
-    viewer->refreshEdgeRecordings();
+    makeDispatchedLiveMode(*viewer)->refreshEdgeRecordings();
     EXPECT_EQ(log.calls, std::vector<std::string>{"PreviewCache.takeQueuedImage"});
 }
 
@@ -1074,16 +1075,26 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     vms_common::network::HttpRequestPayload devicesReply;
     devicesReply.setPathSegments({"devices", "3", "vca"});
     const std::vector<Row> rows = {
-        {"addExportSize", [&] { viewer->addExportSize(7); }, {"Export.addExportSize 7"}},
-        {"setExportSize", [&] { viewer->setExportSize(7); }, {"Export.setExportSize 7"}},
-        {"updateExportRange", [&] { viewer->updateExportRange(7); }, {"Export.updateExportRange 7"}},
-        {"exportProgress", [&] { viewer->exportProgress(2, 19, 40); }, {"Export.exportProgress 2 19 40"}},
-        {"exportPdf", [&] { viewer->exportPdf(); }, {"Export.exportPdf", "Export.exportPdfImages"}},
-        {"searchTimerEvent", [&] { viewer->searchTimerEvent(7, &value); }, {"Search.timerEvent 7 5"}},
+        {"addExportSize", [&] { makeDispatchedLiveMode(*viewer)->addExportSize(7); }, {"Export.addExportSize 7"}},
+        {"setExportSize", [&] { makeDispatchedLiveMode(*viewer)->setExportSize(7); }, {"Export.setExportSize 7"}},
+        {"updateExportRange",
+         [&] { makeDispatchedLiveMode(*viewer)->updateExportRange(7); },
+         {"Export.updateExportRange 7"}},
+        {"exportProgress",
+         [&] { makeDispatchedLiveMode(*viewer)->exportProgress(2, 19, 40); },
+         {"Export.exportProgress 2 19 40"}},
+        {"exportPdf",
+         [&] { makeDispatchedLiveMode(*viewer)->exportPdf(); },
+         {"Export.exportPdf", "Export.exportPdfImages"}},
+        {"searchTimerEvent",
+         [&] { makeDispatchedLiveMode(*viewer)->searchTimerEvent(7, &value); },
+         {"Search.timerEvent 7 5"}},
         {"exportImage", [&] { viewer->exportImage(); }, {"Export.exportImage"}},
-        {"showSystemEventView", [&] { viewer->showSystemEventView(); }, {"SystemWarnings.showSystemEventView"}},
+        {"showSystemEventView",
+         [&] { makeDispatchedLiveMode(*viewer)->showSystemEventView(); },
+         {"SystemWarnings.showSystemEventView"}},
         {"remoteMonitorChanged",
-         [&] { viewer->remoteMonitorChanged(0x1234); },
+         [&] { makeDispatchedLiveMode(*viewer)->remoteMonitorChanged(0x1234); },
          {"Monitors.monitorChanged 4660", "VideoWall.updateVideoWallButton"}},
         {"setOverlaysAtTop true", [&] { viewer->setOverlaysAtTop(true); }, {"VideoWall.placeOverlay 0"}},
         {"setOverlaysAtTop false", [&] { viewer->setOverlaysAtTop(false); }, {"VideoWall.placeOverlay 42"}},
@@ -1119,10 +1130,12 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
         {"deviceListChanged",
          [&] { viewer->deviceListChanged(nullptr); },
          {"Servers.collectDevices", "Search.devicesChanged"}},
-        {"searchServerListChanged", [&] { viewer->searchServerListChanged(); }, {"Search.setServer none"}},
+        {"searchServerListChanged",
+         [&] { makeDispatchedLiveMode(*viewer)->searchServerListChanged(); },
+         {"Search.setServer none"}},
         {"refreshIoDeviceNames", [&] { viewer->refreshIoDeviceNames(); }, {"Servers.collectIoDevices"}},
         {"personResultReceived (none active)", [&] { viewer->personResultReceived(nullptr); }, {}},
-        {"matchReceived (not active)", [&] { viewer->matchReceived(7); }, {}},
+        {"matchReceived (not active)", [&] { makeDispatchedLiveMode(*viewer)->matchReceived(7); }, {}},
         {"searchDevicesReply (view hidden)", [&] { viewer->searchDevicesReply(nullptr, devicesReply); }, {}},
         {"timerTick (no export)", [&] { viewer->timerTick(kova::TDateTime(45000.0)); }, {}},
         {"setupTabChanged (no server)", [&] { viewer->setupTabChanged("Viewer Macros"); }, {}},
@@ -1143,8 +1156,8 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     match().active = true;
     database().active = true;
     log.clear();
-    viewer->matchReceived(7);
-    viewer->plateMatchReceived(8);
+    makeDispatchedLiveMode(*viewer)->matchReceived(7);
+    makeDispatchedLiveMode(*viewer)->plateMatchReceived(8);
     viewer->personResultReceived(nullptr);
     EXPECT_TRUE(liveInOrder(log, {"Match.matchReceived 7", "Match.plateMatchReceived 8",
                                   "Database.personResultReceived", "Match.personResultReceived"}));
@@ -1194,12 +1207,12 @@ TEST_F(LiveModeOrder, LayoutIndexWrapsAndANegativeOneIsIgnored)
     makeAndInit();
     viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
     local.selected = true;
-    viewer->selectLayoutByIndex(7);
+    makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(7);
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "L3");
-    viewer->selectLayoutByIndex(-1);
+    makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(-1);
     EXPECT_EQ(local.layout()->sectionName, "L3");
-    viewer->selectLayoutByIndex(4);
+    makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(4);
     EXPECT_EQ(local.layout()->sectionName, "L5");
 }
 
@@ -1238,7 +1251,7 @@ TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
     EXPECT_EQ(viewer->ctrlLayout->hooks().monitors, std::vector<ILayoutMonitorView*>{&local});
     // What runs after the logout touches only the monitors that are left.
     viewer->reportCurrentLayout(true);
-    viewer->selectLayoutByIndex(1);
+    makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(1);
     EXPECT_EQ(local.layout()->sectionName, "L2");
 }
 

@@ -5,6 +5,7 @@
 #include "client/app/live_person_layouts.h"
 
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/search/persons/add_person_dialog.h"
 #include "client/search/persons/layout_database_view.h"
 #include "client/search/persons/match_layout.h"
@@ -309,9 +310,9 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
         }
     }
     // Another server's notice shows nothing of this one's list.
-    viewer->matchReceived(99);
+    makeDispatchedLiveMode(*viewer)->matchReceived(99);
     EXPECT_EQ(matches().view().rowCount(), 0);
-    viewer->matchReceived(11);
+    makeDispatchedLiveMode(*viewer)->matchReceived(11);
     ASSERT_EQ(matches().view().rowCount(), 2);
     // The first refill selects the newest match: its server is told which match the operator looks at.
     ASSERT_TRUE(server.waitForPacket(0x401100ED, 10s));
@@ -377,12 +378,12 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWh
     using vms_common::kova_core::TDatabaseImage;
     for (size_t round = 1; round <= kRounds; ++round) {
         ASSERT_TRUE(posts.waitFor(29, round, 15s)) << "round " << round;
-        viewer->matchReceived(11);
+        makeDispatchedLiveMode(*viewer)->matchReceived(11);
         if (posts.count(27) > 0) {
             viewer->serverPersonsReceived(session.get());
         }
         if (posts.count(30) > 0) {
-            viewer->plateMatchReceived(11);
+            makeDispatchedLiveMode(*viewer)->plateMatchReceived(11);
         }
         if (auto image = posts.lastObject<TDatabaseImage>(vms_common::kova_core_client::kObjectImage)) {
             viewer->personResultReceived(image);
@@ -391,7 +392,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWh
     ASSERT_TRUE(posts.waitFor(27, kRounds, 15s));
     ASSERT_TRUE(posts.waitFor(30, kRounds, 15s));
     viewer->serverPersonsReceived(session.get());
-    viewer->matchReceived(11);
+    makeDispatchedLiveMode(*viewer)->matchReceived(11);
     ASSERT_EQ(databaseRows(), 3);
     QTableWidget& table = *matches().view().form().lvMatchList;
     ASSERT_EQ(table.rowCount(), 60);
@@ -834,7 +835,7 @@ TEST_F(LivePersonDatabase_peer, PlateReadsOfTheRecordingListAsMatchesTheNewOneOn
     const size_t asked = server.received(0x400300E4).size();
     ASSERT_GE(asked, 1u);
     ASSERT_TRUE(posts.waitFor(29, asked, 15s));
-    viewer->matchReceived(11);
+    makeDispatchedLiveMode(*viewer)->matchReceived(11);
 
     QTableWidget& table = *matches().view().form().lvMatchList;
     const auto row = [&table](int r) {
@@ -872,13 +873,13 @@ TEST_F(LivePersonDatabase_peer, PlateReadsOfTheRecordingListAsMatchesTheNewOneOn
     // John's earlier match stays the chosen one.
     EXPECT_EQ(persons->addPlateRead(Event{base + 10 * minute, 5, "LicensePlateFound", "AB12CD"}, scan), 4);
     ASSERT_TRUE(posts.waitFor(29, asked + 1, 15s));
-    viewer->matchReceived(11);
+    makeDispatchedLiveMode(*viewer)->matchReceived(11);
     ASSERT_EQ(table.rowCount(), 3);
     EXPECT_EQ(row(0), (std::vector<std::string>{"Plavik", local(10), "Gate", "John Doe"}));
     EXPECT_EQ(row(2), (std::vector<std::string>{"Plavik", local(0), "Gate", "John Doe"}));
     EXPECT_EQ(table.currentRow(), 2);
     ASSERT_TRUE(posts.waitFor(30, 1, 15s));
-    viewer->plateMatchReceived(11);
+    makeDispatchedLiveMode(*viewer)->plateMatchReceived(11);
     const QPixmap shown = matches().scanImage().pixmap();
     ASSERT_FALSE(shown.isNull()) << "the scan image";
     EXPECT_EQ(persons->addPlateRead(Event{base + 11 * minute, 6, "LicensePlateFound", "ZZ00ZZ"}, scan), 0)
