@@ -520,7 +520,7 @@ bool TCtrlMain::confirmDiscardSettings()
 
 bool TCtrlMain::exportClipsBusy()
 {
-    return viewer_ && viewer_->exportClipsBusy();
+    return viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->confirmClipsRunning();
 }
 
 void TCtrlMain::requestExit(int32_t code)

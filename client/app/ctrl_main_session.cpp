@@ -304,7 +304,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
 
     // 23
     if (discoveryThread_) {
-        discoveryThread_->setMonitors(viewer_ ? viewer_->monitorNames() : kova::StringList());
+        discoveryThread_->setMonitors(viewer_ && monitorsCtrl_ ? monitorsCtrl_->monitorNames(1) : kova::StringList());
         discoveryThread_->SetActive(true);
     }
 
@@ -370,7 +370,7 @@ void TCtrlMain::createViewer()
     viewer.ctrlServers = ctrlServers_.get();
     viewer.monitorsCtrl = monitorsCtrl_.get();
     viewer.clientName = clientSettings_.name();
-    viewer.layoutManagerToggled = [this](bool shown) {
+    viewer.mainRequests.layoutManagerToggled = [this](bool shown) {
         menuSetup_->setupFlag = shown;
         menuSetup_->setSettingsBarVisible(shown);
         menuSetup_->setMenuVisible(shown);
@@ -378,24 +378,24 @@ void TCtrlMain::createViewer()
             viewer_->setLayoutManagerChecked(shown);
         }
     };
-    viewer.monitorRemoved = [this](const std::string& title, const std::string& name) {
+    viewer.mainRequests.monitorRemoved = [this](const std::string& title, const std::string& name) {
         if (videoWallCtrl_) {
             videoWallCtrl_->deleteMonitorFromVideowall(title, name);
         }
     };
     auto* link = userServer_.get();
-    viewer.sendUserServerText1 = [link](const std::string& text) { link->requestMapImage(text); };
-    viewer.sendUserServerText2 = [link](const std::string& text) { link->checkLayoutName(text); };
-    viewer.sendUserServerText3 = [link](const std::string& text) { link->checkMacroName(text); };
-    viewer.sendUserServerData = [link](const std::string& name, const void* data, int size) {
+    viewer.mainRequests.sendUserServerText1 = [link](const std::string& text) { link->requestMapImage(text); };
+    viewer.mainRequests.sendUserServerText2 = [link](const std::string& text) { link->checkLayoutName(text); };
+    viewer.mainRequests.sendUserServerText3 = [link](const std::string& text) { link->checkMacroName(text); };
+    viewer.mainRequests.sendUserServerData = [link](const std::string& name, const void* data, int size) {
         TRyxMemoryStream image;
         if (data && size > 0) {
             image.write(data, size);
         }
         link->storeMapImage(name, image);
     };
-    viewer.saveUserLayouts = [link](const std::string& text) { link->storeLayouts(text); };
-    viewer.raiseSignal = [this](vms_common::kova_core_client::SignalViewer* signal) {
+    viewer.mainRequests.saveUserLayouts = [link](const std::string& text) { link->storeLayouts(text); };
+    viewer.mainRequests.raiseSignal = [this](vms_common::kova_core_client::SignalViewer* signal) {
         if (!signal) {
             return;
         }
@@ -406,12 +406,12 @@ void TCtrlMain::createViewer()
             viewer_->signalReceived(*signal);
         }
     };
-    viewer.executeAction = [this](vms_common::kova_core::TAction* action) {
+    viewer.mainRequests.executeAction = [this](vms_common::kova_core::TAction* action) {
         if (action && viewerMacroEngine_) {
             viewerMacroEngine_->executeApiAction(*action);
         }
     };
-    viewer.executeMacro = [this](const std::string& macroName) {
+    viewer.mainRequests.executeMacro = [this](const std::string& macroName) {
         if (viewerMacroEngine_) {
             viewerMacroEngine_->executeMacro(macroName);
         }
@@ -421,7 +421,7 @@ void TCtrlMain::createViewer()
     viewer.mediaService = mediaService_;
     viewer.imageRequester = imageRequester_;
     viewer.previewImageRequester = previewImageRequester_;
-    viewer.setCounterStatusHandler(counterStatus_);
+    viewer.ctrlLayout->setSharedService(counterStatus_);
     viewer.init();
 }
 
@@ -453,13 +453,13 @@ void TCtrlMain::createAdmin()
     // A calendar event's viewer macro (the plug-ins page's calendar) opens on the live mode's viewer
     // macros page.
     admin.requestViewerMacro = [this](int kind, const std::string& name) {
-        if (viewer_) {
-            viewer_->calendarSignalChanged(kind, name);
+        if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
+            viewer_->viewerMacrosConfigCtrl->renameCalendarSignal(kind, name);
         }
     };
     admin.countViewerMacrosWithProfile = [this](const std::string& profile, int& count) {
-        if (viewer_) {
-            viewer_->countMacrosUsingProfile(profile, &count);
+        if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
+            viewer_->viewerMacrosConfigCtrl->countProfileMacros(profile, &count);
         }
     };
     admin.removeProfileFromViewerMacros = [this](const std::string& profile) {
@@ -498,7 +498,7 @@ void TCtrlMain::initDiscovery()
     task.onDisposed = [](vms_common::KovaTask::Task*) { postMessage(49, 0, 0); };
     task.installCallbacks();
     if (viewer_) {
-        task.setAnnouncedNames(viewer_->monitorNames());
+        task.setAnnouncedNames(monitorsCtrl_ ? monitorsCtrl_->monitorNames(1) : kova::StringList());
     }
     task.setMode(0, false);
     taskThread_->AddTask(&task);
@@ -552,8 +552,8 @@ void TCtrlMain::bindMonitorBar()
     bar.onModeSelected = [this](int mode) { return changeMode(mode); };
     // The Setup button, before its mode switch: the system warnings popup of the live mode goes.
     bar.onSettingsPressed = [this] {
-        if (viewer_) {
-            viewer_->closeSystemWarnings();
+        if (viewer_ && viewer_->ctrlSystemWarnings) {
+            viewer_->ctrlSystemWarnings->close();
         }
     };
     bar.onVideoWallClicked = [this] {
@@ -562,8 +562,8 @@ void TCtrlMain::bindMonitorBar()
         }
     };
     bar.onExportStatusClicked = [this] {
-        if (viewer_) {
-            viewer_->showExportDialog();
+        if (viewer_ && viewer_->ctrlExport) {
+            viewer_->ctrlExport->showDialog();
         }
     };
     bar.onLogout = [this] { return requestLogout(); };

@@ -8,7 +8,7 @@
 //   TCtrlMainViewer viewer(&storageExport, requestService, parts);   // parts: makers of the other controllers
 //   viewer.ctrlServers = &servers;                                   // the main controller's duties ...
 //   viewer.monitorsCtrl = &monitors;
-//   viewer.saveUserLayouts = [&](const std::string& text) { userServer.sendText(0x401100FA, text); };
+//   viewer.mainRequests.saveUserLayouts = [&](const std::string& text) { userServer.sendText(0x401100FA, text); };
 //   viewer.init();                                                   // 17 wiring steps, in order
 //   ...
 //   viewer.stopLive();                                               // before it goes
@@ -113,6 +113,22 @@ public:
 private:
     class Streams;
     std::unique_ptr<Streams> streams_;
+};
+
+// What the live mode asks of the main controller, set by it; a raise of an empty one does nothing.
+struct LiveModeRequests {
+    std::function<void(bool shown)> layoutManagerToggled;
+    // The monitor's identifier, by which the video wall knows it.
+    std::function<void(const std::string& title, const std::string& monitorId)> monitorRemoved;
+    std::function<void(const std::string& text)> sendUserServerText1;  // 0x40110111
+    std::function<void(const std::string& text)> sendUserServerText2;  // 0x40110118
+    std::function<void(const std::string& text)> sendUserServerText3;  // 0x4011015B
+    std::function<void(const std::string& text, const void* data, int size)> sendUserServerData;  // 0x4011010F
+    std::function<void(vms_common::kova_core_client::SignalViewer* signal)> raiseSignal;
+    std::function<void(const std::string& text)> saveUserLayouts;  // 0x401100FA
+    std::function<void(vms_common::kova_core::TAction* action)> executeAction;
+    // A button panel's viewer macro, by the name the layout gives it ("<layout>.<button>").
+    std::function<void(const std::string& macroName)> executeMacro;
 };
 
 class TCtrlMainViewer {
@@ -261,28 +277,14 @@ public:
     // manager made later.
     void setLayoutManagerChecked(bool checked);
     bool layoutManagerChecked() const { return layoutManagerChecked_; }
-    void setPlaybackPosition(const kova::TDateTime& time);
-    void closeSystemWarnings();
     void userLayoutsReceived(const std::string& text);
-    void deviceSequencesReceived(const std::string& text);
-    // True when the export keeps running with that server or device: the removal must not go ahead.
-    bool confirmServerRemoval(uint64_t serverId);
-    bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId);
-    void countMacrosUsingProfile(const std::string& profile, int* count);
     void profileDeleted(const std::string& profile);
-    void calendarSignalChanged(int id, const std::string& name);
-    void searchTabEvent(void* event);
-    void showExportDialog();
-    bool exportClipsBusy();
     void osdStylesReceived(const std::string& text);
     void osmConfigReceived(const std::string& text);
     void setOperatorName(const std::string& name);
     // A recording server's text for one of the operator's viewer macros (its id): the button panels that
     // run that macro show it (TCtrlLayout::showMacroText). A macro the operator does not have takes nothing.
     void macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text);
-    // The user server's answer to the layout name the operator typed (1: the name is free, 0: taken) goes to
-    // the layout controller's name form that is open (LayoutEditor::setNameDialogAccept).
-    void layoutFormValue(int value);
     // Object 102: the timeline cache keeps the data, then the timeline panels are drawn again.
     void timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data);
     void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image);
@@ -292,22 +294,16 @@ public:
     // A recording server's signal: as signalReceived, and the search layout's tabs take it for their results
     // (the client's own signals are no search results).
     void serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal);
-    void setExportOperator(const std::string& name);
     // The login's user scheme: the layouts' event list and timeline colours and the export folder.
     void setUserSchemeId(const std::string& id);
-    void setMultiLayoutsText(const std::string& text);
-    void setMultiLayoutUser(const std::string& text);
     void setMonitorsSource(const std::string& text);
     // The layouts take the monitors controller's list again (the monitors made at start, those of a user's
     // monitors text, those gone at a logout), and the primary bar's drops reach them.
     void monitorListChanged();
-    void setVideoWallText(const std::string& text);
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);
     // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.
     void setupTabChanged(const std::string& tab);
-    void setCounterStatusHandler(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& handler);
-    kova::StringList monitorNames();
 
     // ---- Layout status exchange and operator events
     // The layout controller's status text becomes the pending report. The text (with the restore files the
@@ -374,16 +370,8 @@ public:
     bool initialConnectionDone = false;
     bool setupMode = false;
 
-    // Set by the main controller; a raise of an empty one does nothing.
-    std::function<void(bool shown)> layoutManagerToggled;
-    // The monitor's identifier, by which the video wall knows it.
-    std::function<void(const std::string& title, const std::string& monitorId)> monitorRemoved;
-    std::function<void(const std::string& text)> sendUserServerText1;  // 0x40110111
-    std::function<void(const std::string& text)> sendUserServerText2;  // 0x40110118
-    std::function<void(const std::string& text)> sendUserServerText3;  // 0x4011015B
-    std::function<void(const std::string& text, const void* data, int size)> sendUserServerData;  // 0x4011010F
-    std::function<void(vms_common::kova_core_client::SignalViewer* signal)> raiseSignal;
-    std::function<void(const std::string& text)> saveUserLayouts;  // 0x401100FA
+    // What the live mode asks of the main controller.
+    LiveModeRequests mainRequests;
 
     // The main controller's identifier, copied at the end of init (kept as set without a main controller).
     uint64_t clientId = 0;
@@ -394,9 +382,6 @@ public:
     kova::TDateTime layoutChangedAt;
     bool layoutReportForced = false;
     VexorClientApi* clientApi = nullptr;  // Not owned.
-    std::function<void(vms_common::kova_core::TAction* action)> executeAction;
-    // A button panel's viewer macro, by the name the layout gives it ("<layout>.<button>").
-    std::function<void(const std::string& macroName)> executeMacro;
     // The settings last applied; null until then.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> userSettings;
 

@@ -284,7 +284,7 @@ void TCtrlMainViewer::raiseOperatorEvent(uint64_t serverId, int32_t deviceId, co
     signal.setServerId(serverId);
     signal.setDeviceId(deviceId);
     signal.markTriggered(now());
-    if (raiseSignal) {
-        raiseSignal(&signal);
+    if (mainRequests.raiseSignal) {
+        mainRequests.raiseSignal(&signal);
     }
 }

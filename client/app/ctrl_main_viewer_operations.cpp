@@ -500,18 +500,6 @@ void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
     }
 }
 
-void TCtrlMainViewer::setPlaybackPosition(const kova::TDateTime& time)
-{
-    playbacks[0].setPlaybackDateTime(time, "");
-}
-
-void TCtrlMainViewer::closeSystemWarnings()
-{
-    if (ctrlSystemWarnings) {
-        ctrlSystemWarnings->close();
-    }
-}
-
 void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
 {
     // A login hands the same text twice (the user server's text, then the applying of the user): the second
@@ -546,60 +534,12 @@ void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
     ctrlLayout->setLayoutsText(text);
 }
 
-void TCtrlMainViewer::deviceSequencesReceived(const std::string& text)
-{
-    ctrlLayout->cameraSequences().setDeviceGroupsText(text);
-}
-
-bool TCtrlMainViewer::confirmServerRemoval(uint64_t serverId)
-{
-    return ctrlExport && ctrlExport->confirmServerRemoval(serverId);
-}
-
-bool TCtrlMainViewer::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
-{
-    return ctrlExport && ctrlExport->confirmDeviceRemoval(serverId, deviceId);
-}
-
-void TCtrlMainViewer::countMacrosUsingProfile(const std::string& profile, int* count)
-{
-    if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->countProfileMacros(profile, count);
-    }
-}
-
 void TCtrlMainViewer::profileDeleted(const std::string& profile)
 {
     if (viewerMacrosConfigCtrl) {
         viewerMacrosConfigCtrl->removeProfileFromMacros(profile);
         viewerMacrosConfigCtrl->save();
     }
-}
-
-void TCtrlMainViewer::calendarSignalChanged(int id, const std::string& name)
-{
-    if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->renameCalendarSignal(id, name);
-    }
-}
-
-void TCtrlMainViewer::searchTabEvent(void* event)
-{
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->tabEvent(event);
-    }
-}
-
-void TCtrlMainViewer::showExportDialog()
-{
-    if (ctrlExport) {
-        ctrlExport->showDialog();
-    }
-}
-
-bool TCtrlMainViewer::exportClipsBusy()
-{
-    return ctrlExport && ctrlExport->confirmClipsRunning();
 }
 
 void TCtrlMainViewer::osdStylesReceived(const std::string& text)
@@ -628,11 +568,6 @@ void TCtrlMainViewer::macroViewerTextReceived(uint64_t serverId, int32_t macroId
         return;
     }
     ctrlLayout->showMacroText(name.toStdString(), text);
-}
-
-void TCtrlMainViewer::layoutFormValue(int value)
-{
-    ctrlLayout->editor().setNameDialogAccept(value != 0);
 }
 
 void TCtrlMainViewer::setOperatorName(const std::string& name)
@@ -700,13 +635,6 @@ void TCtrlMainViewer::serverSignalReceived(const vms_common::kova_core_client::S
     }
 }
 
-void TCtrlMainViewer::setExportOperator(const std::string& name)
-{
-    if (ctrlExport) {
-        ctrlExport->setOperatorName(name);
-    }
-}
-
 void TCtrlMainViewer::setUserSchemeId(const std::string& id)
 {
     // Every layout with event lists or timelines colours them by the scheme: the operator's, the search's and
@@ -720,20 +648,6 @@ void TCtrlMainViewer::setUserSchemeId(const std::string& id)
     }
     if (ctrlExport) {
         ctrlExport->setUserSchemeId(id);
-    }
-}
-
-void TCtrlMainViewer::setMultiLayoutsText(const std::string& text)
-{
-    if (multiLayoutCtrl) {
-        multiLayoutCtrl->loadFromText(text);
-    }
-}
-
-void TCtrlMainViewer::setMultiLayoutUser(const std::string& text)
-{
-    if (multiLayoutCtrl) {
-        multiLayoutCtrl->setUser(text);
     }
 }
 
@@ -758,13 +672,6 @@ void TCtrlMainViewer::monitorListChanged()
     }
 }
 
-void TCtrlMainViewer::setVideoWallText(const std::string& text)
-{
-    if (videoWallCtrl != nullptr) {
-        videoWallCtrl->loadSettingsText(text);
-    }
-}
-
 void TCtrlMainViewer::timerTick(const kova::TDateTime&)
 {
     if (ctrlExport && ctrlExport->isExporting()) {
@@ -785,15 +692,4 @@ void TCtrlMainViewer::setupTabChanged(const std::string& tab)
     currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
     currentServer->Commands().SendCommand(kOperationsMacroDataCommand);
     currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupActiveProfile);
-}
-
-void TCtrlMainViewer::setCounterStatusHandler(
-    const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& handler)
-{
-    ctrlLayout->setSharedService(handler);
-}
-
-kova::StringList TCtrlMainViewer::monitorNames()
-{
-    return monitorsCtrl != nullptr ? monitorsCtrl->monitorNames(1) : kova::StringList();
 }

@@ -147,8 +147,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
     // A pressed button panel runs its viewer macro (the main controller's macro engine, read at each press).
     hooks.executeMacro = [this](const std::string& macroName) {
-        if (executeMacro) {
-            executeMacro(macroName);
+        if (mainRequests.executeMacro) {
+            mainRequests.executeMacro(macroName);
         }
     };
     // A map item's macro in the layout editor: the macro of the uid, else the one named by the key, else a new
@@ -158,8 +158,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
     // The layout manager's "Show setup menus" box: the main controller shows or hides the setup menus.
     hooks.onSetupTabsVisible = [this](bool shown) {
-        if (layoutManagerToggled) {
-            layoutManagerToggled(shown);
+        if (mainRequests.layoutManagerToggled) {
+            mainRequests.layoutManagerToggled(shown);
         }
     };
     // The macros and multi-layouts that name a layout follow its rename and delete; both are asked before
@@ -179,8 +179,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
     // A monitor deleted in the setup leaves the video wall.
     hooks.onMonitorRemoved = [this](const std::string& title, const std::string& monitorId) {
-        if (monitorRemoved) {
-            monitorRemoved(title, monitorId);
+        if (mainRequests.monitorRemoved) {
+            mainRequests.monitorRemoved(title, monitorId);
         }
     };
     // The layouts are read again: the decoder control, playback 0 and the event list let go of their panels.
@@ -203,18 +203,18 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
 
     // Copies of what is set now: a callback the main controller sets later does not reach the layouts.
-    if (sendUserServerText1) {
-        hooks.sendUserServerText1 = sendUserServerText1;
+    if (mainRequests.sendUserServerText1) {
+        hooks.sendUserServerText1 = mainRequests.sendUserServerText1;
     }
-    if (sendUserServerText2) {
-        hooks.sendUserServerText2 = sendUserServerText2;
+    if (mainRequests.sendUserServerText2) {
+        hooks.sendUserServerText2 = mainRequests.sendUserServerText2;
     }
-    if (sendUserServerData) {
-        hooks.sendUserServerData = sendUserServerData;
+    if (mainRequests.sendUserServerData) {
+        hooks.sendUserServerData = mainRequests.sendUserServerData;
     }
     // A layout name that none of the layouts here has is the user server's to judge too (the site's layouts
     // are more than this operator's): the name form accepts it at once, and the server's answer
-    // (layoutFormValue) may take that back.
+    // may take that back.
     hooks.onLayoutNameAccepted = [this](const std::string& name) {
         ctrlLayout->editor().setNameDialogAccept(true);
         if (ctrlLayout->hooks().sendUserServerText2) {
@@ -224,8 +224,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
 
     // A change to the layouts stores the whole layouts text with the user server.
     const auto save = [this]() {
-        if (saveUserLayouts) {
-            saveUserLayouts(ctrlLayout->layoutsText());
+        if (mainRequests.saveUserLayouts) {
+            mainRequests.saveUserLayouts(ctrlLayout->layoutsText());
         }
     };
     hooks.onLayoutsChanged = [save](bool) { save(); };
@@ -717,8 +717,8 @@ void TCtrlMainViewer::initializeViewerMacrosConfigCtrl()
     parts.cameraSequences = &ctrlLayout->hooks().sequences.deviceSequences();
     mergeMacroSources(parts);
     viewerMacrosConfigCtrl->sendMacrosText = [this](const std::string& text) {
-        if (sendUserServerText3) {
-            sendUserServerText3(text);
+        if (mainRequests.sendUserServerText3) {
+            mainRequests.sendUserServerText3(text);
         }
     };
     // A macro deleted on the page leaves the button panels that ran it.
@@ -957,7 +957,7 @@ void TCtrlMainViewer::initializeSystemWarnings()
         return;
     }
     ctrlSystemWarnings->setServerList(ctrlServers != nullptr ? ctrlServers->serverList() : nullptr);
-    ctrlSystemWarnings->setExecuteAction(executeAction);
+    ctrlSystemWarnings->setExecuteAction(mainRequests.executeAction);
     ctrlSystemWarnings->init();
     ctrlSystemWarnings->setParentWindow(primaryWindow());
 }

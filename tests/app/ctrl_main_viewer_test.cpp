@@ -147,8 +147,8 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     make();
     attach();
     std::vector<std::string> sent;
-    viewer->sendUserServerText1 = [&](const std::string& text) { sent.push_back("text1 " + text); };
-    viewer->sendUserServerData = [&](const std::string& text, const void*, int size) {
+    viewer->mainRequests.sendUserServerText1 = [&](const std::string& text) { sent.push_back("text1 " + text); };
+    viewer->mainRequests.sendUserServerData = [&](const std::string& text, const void*, int size) {
         sent.push_back("data " + text + " " + std::to_string(size));
     };
     log.clear();
@@ -230,7 +230,7 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     ASSERT_TRUE(viewer->playbackRemote);
 
     // The copies of the user-server sends: those set at init reach the layouts, the one set later never.
-    viewer->sendUserServerText2 = [&](const std::string& text) { sent.push_back("text2 " + text); };
+    viewer->mainRequests.sendUserServerText2 = [&](const std::string& text) { sent.push_back("text2 " + text); };
     ASSERT_TRUE(layouts.hooks().sendUserServerText1);
     ASSERT_TRUE(layouts.hooks().sendUserServerData);
     EXPECT_FALSE(layouts.hooks().sendUserServerText2);
@@ -282,7 +282,7 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     viewer->setOperatorName("ann");
     EXPECT_FALSE(viewer->sendSearchRequest(0, nullptr));
     EXPECT_EQ(viewer->findServer(1), nullptr);
-    EXPECT_FALSE(viewer->exportClipsBusy());
+    EXPECT_EQ(viewer->ctrlExport, nullptr) << "without its maker no export part is made";
     viewer->timerTick(kova::TDateTime(45000.0));
     viewer->sendLayoutReport();
     viewer->logout();
@@ -688,21 +688,21 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
 {
     const LiveMadeScreens& made = keepScreens();
     makeAndInit();
-    viewer->raiseSignal = [&](vms_common::kova_core_client::SignalViewer* signal) {
+    viewer->mainRequests.raiseSignal = [&](vms_common::kova_core_client::SignalViewer* signal) {
         log.add("main.raiseSignal " + signal->getValue() + " " + signal->getServerIdText() + " " +
                 std::to_string(signal->getDeviceId()));
     };
-    viewer->layoutManagerToggled = [&](bool shown) {
+    viewer->mainRequests.layoutManagerToggled = [&](bool shown) {
         log.add(std::string("main.layoutManagerToggled ") + (shown ? "1" : "0"));
     };
-    viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+    viewer->mainRequests.monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
         log.add("main.monitorRemoved " + title + " " + monitorId);
     };
     // Read at each press: the main controller sets it before init, a test after.
-    viewer->executeMacro = [&](const std::string& name) { log.add("main.executeMacro " + name); };
+    viewer->mainRequests.executeMacro = [&](const std::string& name) { log.add("main.executeMacro " + name); };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     std::vector<std::string> saved;
-    viewer->saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
+    viewer->mainRequests.saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
     layouts.setLayoutsText(live_test::liveFiveLayouts());
     std::string expected;
     layouts.layoutsText(expected);
@@ -825,9 +825,9 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     viewer->ctrlVideoTagLayout->onExportVideo(nullptr);
     EXPECT_TRUE(log.with("Export.exportVideo").empty());
     // The setup menus' box does nothing while the main controller has no handler.
-    viewer->layoutManagerToggled = nullptr;
+    viewer->mainRequests.layoutManagerToggled = nullptr;
     layouts.hooks().onSetupTabsVisible(false);
-    viewer->monitorRemoved = nullptr;
+    viewer->mainRequests.monitorRemoved = nullptr;
     layouts.hooks().onMonitorRemoved("tag-R @ 10.0.0.12", "id-R");
     EXPECT_TRUE(log.with("main.").empty());
     // A layout of another controller joins the layouts that monitors can show (after the built-in ones).
@@ -845,7 +845,7 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     // The macros' text goes to the user server once a sender is set (it may come after init).
     std::vector<std::string> macroTexts;
     macros().sendMacrosText("before");
-    viewer->sendUserServerText3 = [&](const std::string& text) { macroTexts.push_back(text); };
+    viewer->mainRequests.sendUserServerText3 = [&](const std::string& text) { macroTexts.push_back(text); };
     macros().sendMacrosText("after");
     EXPECT_EQ(macroTexts, std::vector<std::string>{"after"});
     // The event list moves playback 0 to an event's time without stopping its auto-selection.
@@ -947,7 +947,7 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
     monitors.bar = &bar;
     makeAndInit();
     std::vector<std::string> removed;
-    viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+    viewer->mainRequests.monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
         removed.push_back(title + " | " + monitorId);
     };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
@@ -1098,34 +1098,44 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
          {"Monitors.monitorChanged 4660", "VideoWall.updateVideoWallButton"}},
         {"setOverlaysAtTop true", [&] { viewer->setOverlaysAtTop(true); }, {"VideoWall.placeOverlay 0"}},
         {"setOverlaysAtTop false", [&] { viewer->setOverlaysAtTop(false); }, {"VideoWall.placeOverlay 42"}},
-        {"closeSystemWarnings", [&] { viewer->closeSystemWarnings(); }, {"SystemWarnings.close"}},
-        {"confirmServerRemoval", [&] { viewer->confirmServerRemoval(7); }, {"Export.confirmServerRemoval 7"}},
-        {"confirmDeviceRemoval", [&] { viewer->confirmDeviceRemoval(7, 3); }, {"Export.confirmDeviceRemoval 7 3"}},
+        {"closeSystemWarnings", [&] { viewer->ctrlSystemWarnings->close(); }, {"SystemWarnings.close"}},
+        {"confirmServerRemoval",
+         [&] { viewer->ctrlExport->confirmServerRemoval(7); },
+         {"Export.confirmServerRemoval 7"}},
+        {"confirmDeviceRemoval",
+         [&] { viewer->ctrlExport->confirmDeviceRemoval(7, 3); },
+         {"Export.confirmDeviceRemoval 7 3"}},
         {"countMacrosUsingProfile",
-         [&] { viewer->countMacrosUsingProfile("Night", &value); },
+         [&] { viewer->viewerMacrosConfigCtrl->countProfileMacros("Night", &value); },
          {"Macros.countProfileMacros Night"}},
         {"profileDeleted",
          [&] { viewer->profileDeleted("Night"); },
          {"Macros.removeProfileFromMacros Night", "Macros.save"}},
         {"calendarSignalChanged",
-         [&] { viewer->calendarSignalChanged(4, "Holiday"); },
+         [&] { viewer->viewerMacrosConfigCtrl->renameCalendarSignal(4, "Holiday"); },
          {"Macros.renameCalendarSignal 4 Holiday"}},
-        {"searchTabEvent", [&] { viewer->searchTabEvent(nullptr); }, {"Search.tabEvent"}},
+        {"searchTabEvent", [&] { viewer->ctrlLayoutKovaSearch->tabEvent(nullptr); }, {"Search.tabEvent"}},
         {"serverSignalReceived",
          [&] { viewer->serverSignalReceived(vms_common::kova_core_client::SignalViewer("PelmarVCA")); },
          {"SystemWarnings.addSignal PelmarVCA", "Search.signalReceived PelmarVCA"}},
-        {"showExportDialog", [&] { viewer->showExportDialog(); }, {"Export.showDialog"}},
-        {"exportClipsBusy", [&] { EXPECT_FALSE(viewer->exportClipsBusy()); }, {"Export.confirmClipsRunning"}},
+        {"showExportDialog", [&] { viewer->ctrlExport->showDialog(); }, {"Export.showDialog"}},
+        {"exportClipsBusy",
+         [&] { EXPECT_FALSE(viewer->ctrlExport->confirmClipsRunning()); },
+         {"Export.confirmClipsRunning"}},
         {"setOperatorName",
          [&] { viewer->setOperatorName("anna"); },
          {"Search.setOperatorName anna", "Export.setOperatorName anna"}},
-        {"setExportOperator", [&] { viewer->setExportOperator("bob"); }, {"Export.setOperatorName bob"}},
-        {"setMultiLayoutsText", [&] { viewer->setMultiLayoutsText("[M]"); }, {"MultiLayout.loadFromText [M]"}},
-        {"setMultiLayoutUser", [&] { viewer->setMultiLayoutUser("u"); }, {"MultiLayout.setUser u"}},
+        {"setExportOperator", [&] { viewer->ctrlExport->setOperatorName("bob"); }, {"Export.setOperatorName bob"}},
+        {"setMultiLayoutsText",
+         [&] { viewer->multiLayoutCtrl->loadFromText("[M]"); },
+         {"MultiLayout.loadFromText [M]"}},
+        {"setMultiLayoutUser", [&] { viewer->multiLayoutCtrl->setUser("u"); }, {"MultiLayout.setUser u"}},
         {"setMonitorsSource", [&] { viewer->setMonitorsSource("[Mon]"); }, {"Monitors.setMonitorsSource [Mon]"}},
-        {"setVideoWallText", [&] { viewer->setVideoWallText("[Wall]"); }, {"VideoWall.loadSettingsText [Wall]"}},
+        {"setVideoWallText",
+         [&] { viewer->videoWallCtrl->loadSettingsText("[Wall]"); },
+         {"VideoWall.loadSettingsText [Wall]"}},
         {"monitorNames",
-         [&] { EXPECT_EQ(viewer->monitorNames().lines, std::vector<std::string>{"Wall 1"}); },
+         [&] { EXPECT_EQ(viewer->monitorsCtrl->monitorNames(1).lines, std::vector<std::string>{"Wall 1"}); },
          {"Monitors.monitorNames 1"}},
         {"deviceListChanged",
          [&] { viewer->deviceListChanged(nullptr); },
