@@ -243,7 +243,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     dispatcher.onLogoutRequest = [this] { requestLogout(); };
     dispatcher.onRefresh = [this] {
         if (viewer_) {
-            viewer_->reportCurrentLayout(false);
+            viewer_->layoutReport().reportCurrentLayout(false);
         }
     };
     dispatcher.confirmDiscardSettings = [this] { return confirmDiscardSettings(); };
@@ -608,7 +608,7 @@ void TCtrlMain::bindServers()
         auto copy = std::make_shared<std::string>(text);
         postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
                        if (alive.lock() && viewer_) {
-                           viewer_->applyLayoutStatus(*copy);
+                           viewer_->layoutReport().applyLayoutStatus(*copy);
                        }
                    }));
     };
@@ -783,7 +783,7 @@ uint32_t TCtrlMain::onMainTimer()
         }
         if (viewer_) {
             viewer_->timerTick(now);
-            viewer_->sendLayoutReport();
+            viewer_->layoutReport().sendLayoutReport();
         }
         blinkItems_->tick(now);
         if (viewerMacroEngine_) {

@@ -340,7 +340,7 @@ void TCtrlMain::applyUser(bool player)
         primaryMonitorBar->applyStartMode(profile);
     }
     if (player && viewer_) {
-        viewer_->reportCurrentLayout(false);
+        viewer_->layoutReport().reportCurrentLayout(false);
     }
     if (wallMode_ && clientApi_) {
         clientApi_->announceMonitors();
@@ -478,7 +478,7 @@ void TCtrlMain::selectSetupMode(bool setup)
         viewerMacroEngine_->setActive(!setup);
     }
     if (viewer_) {
-        viewer_->reportCurrentLayout(false);
+        viewer_->layoutReport().reportCurrentLayout(false);
     }
     PanelStateCache::instance().clear();
     clearMapItemStates();

@@ -92,7 +92,7 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
       timelineCache(liveTimelineCacheFolder(
                         ClientEnvironment::instance().options.getString(ClientOption::TimelineCacheStorePath)),
                     requests),
-      alive_(std::make_shared<char>(0))
+      layoutReport_(std::make_unique<LiveLayoutReport>(*this))
 {
     // 7. the flags, callbacks and report fields start empty (member initialisers); 8. the placeholder.
     placeholderDeviceNames = std::make_unique<DeviceNameList>(true);
@@ -151,8 +151,6 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
 
 TCtrlMainViewer::~TCtrlMainViewer()
 {
-    // Posted functions that still wait find the viewer gone.
-    alive_.reset();
     // Drops on panels that outlive the live mode find no camera.
     if (deviceLookup_ && TfoViewerPanelVideo::deviceConfigLookup() == deviceLookup_.get()) {
         TfoViewerPanelVideo::setDeviceConfigLookup(nullptr);

@@ -18,10 +18,10 @@
 // is set by the main controller. Without one, the wiring steps that need it are skipped (listed once in the
 // log by init) and the operations that need it do nothing.
 //
-// Not a QObject. Everything runs on the UI thread except layoutStatusReceived, which only copies the text
-// and posts it to the UI thread (object code 112).
+// Not a QObject. Everything runs on the UI thread except the layout report's layoutStatusReceived.
 #pragma once
 
+#include "client/app/live_layout_report.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "common/server_link/timeline/timeline_cache_client.h"
@@ -135,12 +135,6 @@ class TCtrlMainViewer {
 public:
     using Playbacks = std::array<TCtrlPlayback, 2>;
 
-    // The layout status report to the servers and its fields.
-    static constexpr uint32_t kLayoutStatusCommand = 0x4003010A;
-    // At most one report per half second unless forced (0.5 s as a day count).
-    static constexpr double kLayoutReportPacing = 5.787037037037037e-6;
-    // Object code of a function posted to the UI thread.
-    static constexpr int kPostFunction = 112;
     // The device settings sent after a PTZ change, and the notice that follows them.
     static constexpr uint32_t kDeviceSettingsCommand = 0x401100CA;
     static constexpr uint32_t kSettingsSavedCommand = 0x401100CC;
@@ -305,25 +299,8 @@ public:
     // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.
     void setupTabChanged(const std::string& tab);
 
-    // ---- Layout status exchange and operator events
-    // The layout controller's status text becomes the pending report. The text (with the restore files the
-    // controller writes beside it) is built once for the changes of one turn of the event loop: a show
-    // reports each of its panels' statuses, and building the text of every panel for each made a layout's
-    // show cost the square of its panels. Without an application object it is built at once.
-    void reportCurrentLayout(bool force);
-    // The text of the reported changes, built now if a build is still queued.
-    const std::string& layoutStatusText();
-    // Builds the text of the reported changes now if a build is still queued.
-    void flushLayoutStatus();
-    // A pending report goes to the servers that have not taken it yet, at most every half second; a forced
-    // one goes to all at once. Done when every server took it.
-    void sendLayoutReport();
-    // Any thread: only copies the text and posts it to the UI thread, where applyLayoutStatus runs.
-    void layoutStatusReceived(const std::string& text);
-    // The "layoutstatus" document of the servers: remote monitors of the clients it lists show the layouts
-    // named; a monitor matches when its address is one of the client's addresses, its name equals the
-    // monitor's name and it is another client's monitor. Any change notifies the monitors model (code 3).
-    void applyLayoutStatus(const std::string& text);
+    // ---- The layout status exchange and operator events
+    LiveLayoutReport& layoutReport() { return *layoutReport_; }
     void raiseOperatorEvent(uint64_t serverId, int32_t deviceId, const std::string& value);
 
     // ---- Members, in order of their description (public for the main controller's wiring and the tests)
@@ -377,10 +354,6 @@ public:
     uint64_t clientId = 0;
     // The client's name in the layout status; the main controller's settings give it when there is one.
     std::string clientName;
-    kova::TDateTime lastLayoutReport;
-    // Zero: nothing pending.
-    kova::TDateTime layoutChangedAt;
-    bool layoutReportForced = false;
     VexorClientApi* clientApi = nullptr;  // Not owned.
     // The settings last applied; null until then.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> userSettings;
@@ -388,20 +361,19 @@ public:
     // The UTC clock of the layout reports and the operator events (TDateTime::nowUtc unless replaced).
     std::function<kova::TDateTime()> nowUtc;
 
-private:
     kova::TDateTime now() const;
+    // The server objects of the servers controller; empty without one.
+    std::vector<vms_common::kova_core_client::TKovaServer*> serverObjects() const;
+
+private:
     // The monitors of the monitors controller; empty without one.
     std::vector<ILayoutMonitorView*> monitorList() const;
     ILayoutMonitorView* primaryMonitor() const;
     QWidget* primaryWindow() const;
-    std::vector<vms_common::kova_core_client::TKovaServer*> serverObjects() const;
     void refillDeviceNames(DeviceNameList& names);
     void refillIoDeviceNames();
     void checkLiveControlsDevices();
     void mergeMacroSources(const MacroEditorSources& sources);
-    // Drops the servers no longer in the list from those that took the report, before another server could
-    // be made at a gone one's address.
-    void forgetRemovedServers();
     // The primary monitor bar's drops of layouts and multi-layouts on its monitor selector (the bar is looked up
     // again whenever the monitors change).
     void bindPrimaryBarDrops();
@@ -420,20 +392,14 @@ private:
     // What the screens showed when the setup mode took the layouts off them (screen tag, layout name): an
     // administrator, whom the live mode gives no layout of its own, finds them there again.
     std::vector<std::pair<std::string, std::string>> layoutsBeforeSetup_;
-    // The servers that took the report being sent; only compared, never used (one may be gone).
-    std::vector<vms_common::kova_core_client::TKovaServer*> reportedTo_;
     // The edge recordings' streams; outlives ctrlEdgeRecording. Null without an export client.
     std::unique_ptr<LiveEdgeStreamExport> edgeStreams_;
     // The video panels' look-up of dropped cameras, installed by init and removed by the destructor.
     std::unique_ptr<LiveDeviceConfigLookup> deviceLookup_;
     // The setup-menus state last given to the layout manager's toggle.
     bool layoutManagerChecked_ = false;
-    // Read through layoutStatusText(), which builds a text still queued first.
-    std::string layoutStatusText_;
-    // A change was reported and its text is not built yet; a build is queued on the event loop.
-    bool layoutStatusQueued_ = false;
-    // Released first in the destructor: functions posted earlier find it expired and do nothing.
-    std::shared_ptr<char> alive_;
+    // Destroyed first: the owned controllers still report while the destructor releases them.
+    std::unique_ptr<LiveLayoutReport> layoutReport_;
 };
 
 // What the layout status and the remote monitors read from other clients' texts (outside input).

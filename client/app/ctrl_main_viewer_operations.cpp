@@ -62,7 +62,7 @@ bool operationsShownLocally(const ILayoutMonitorView* monitor)
 void TCtrlMainViewer::setServerList(vms_common::kova_core_client::TKovaServerList* list)
 {
     serverList = list;
-    reportedTo_.clear();
+    layoutReport_->serverListChanged();
     ctrlLayout->setServer(list);
     MacroEditorSources withServers;
     withServers.servers = list;
@@ -121,7 +121,7 @@ void TCtrlMainViewer::refreshDecoderDevices()
 
 void TCtrlMainViewer::serverRemoved(uint64_t serverId)
 {
-    forgetRemovedServers();
+    layoutReport_->forgetRemovedServers();
     ctrlLayout->panelDevices().onServerRemoved(serverId);
     if (currentServer != nullptr && currentServer->ServerId() == serverId) {
         if (ctrlLayoutMatch) {
@@ -157,7 +157,7 @@ void TCtrlMainViewer::setSetupMode(bool setup)
     if (multiLayoutCtrl) {
         multiLayoutCtrl->setSetupMode(setup);
     }
-    reportCurrentLayout(false);
+    layoutReport_->reportCurrentLayout(false);
 }
 
 void TCtrlMainViewer::enterSetupMode()
@@ -191,7 +191,7 @@ void TCtrlMainViewer::enterLiveMode()
                                  userSettings && userSettings->restoreVideoWallLayout;
         // The restore files are read as the last reported change wrote them.
         if (restoreWall) {
-            flushLayoutStatus();
+            layoutReport_->flushLayoutStatus();
         }
         if (!(restoreWall && ctrlLayout->restoreLayouts()) &&
             !(multiLayoutCtrl && multiLayoutCtrl->showCurrentMultiLayout())) {
@@ -217,7 +217,7 @@ void TCtrlMainViewer::selectDeviceViewer(const std::shared_ptr<vms_common::kova_
     if (const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = mediaService.lock()) {
         media->selectAudioViewer(viewer);
     }
-    reportCurrentLayout(false);
+    layoutReport_->reportCurrentLayout(false);
 }
 
 void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
@@ -237,7 +237,7 @@ void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
     }
-    reportCurrentLayout(false);
+    layoutReport_->reportCurrentLayout(false);
     if (monitor != nullptr && clientApi != nullptr) {
         clientApi->monitorLayoutChanged(monitor);
     }
@@ -341,8 +341,8 @@ void TCtrlMainViewer::logout()
         viewerMacrosConfigCtrl->clearListModel();
     }
     initialConnectionDone = false;
-    reportCurrentLayout(true);
-    sendLayoutReport();
+    layoutReport_->reportCurrentLayout(true);
+    layoutReport_->sendLayoutReport();
 }
 
 void TCtrlMainViewer::resetLayoutStates()
@@ -385,7 +385,7 @@ void TCtrlMainViewer::exportOpened(vms_common::kova_core_client::TDeviceSettings
 void TCtrlMainViewer::stopLive()
 {
     // A change whose text is still queued is written to the restore files while the layouts are whole.
-    flushLayoutStatus();
+    layoutReport_->flushLayoutStatus();
     if (decoderMainCtrl) {
         decoderMainCtrl->stop();
     }

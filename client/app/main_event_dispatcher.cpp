@@ -116,8 +116,8 @@ public:
             viewer_.ctrlExport->exportPdfImages();
         }
     }
-    void reportCurrentLayout(bool force) override { viewer_.reportCurrentLayout(force); }
-    void sendLayoutReport() override { viewer_.sendLayoutReport(); }
+    void reportCurrentLayout(bool force) override { viewer_.layoutReport().reportCurrentLayout(force); }
+    void sendLayoutReport() override { viewer_.layoutReport().sendLayoutReport(); }
     void searchTimerEvent(uint64_t serverId, int* value) override
     {
         if (viewer_.ctrlLayoutKovaSearch) {

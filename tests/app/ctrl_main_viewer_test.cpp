@@ -284,7 +284,7 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     EXPECT_EQ(viewer->findServer(1), nullptr);
     EXPECT_EQ(viewer->ctrlExport, nullptr) << "without its maker no export part is made";
     viewer->timerTick(kova::TDateTime(45000.0));
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     viewer->logout();
     viewer->stopLive();
 }
@@ -565,7 +565,7 @@ TEST_F(LiveModeOrder, LogoutEmptiesTheLiveModeInOrder)
     EXPECT_FALSE(viewer->initialConnectionDone);
     EXPECT_EQ(viewer->ctrlEventList->layout(), nullptr);
     // A forced report was made; without servers it waits.
-    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0);
+    EXPECT_NE(viewer->layoutReport().layoutChangedAt.value(), 0.0);
 }
 
 TEST_F(LiveModeOrder, StopLiveStopsTheControllersInOrder)
@@ -1200,7 +1200,7 @@ TEST_F(LiveModeOrder, ADeviceViewerOfPlaybackReachesExportButNotTheLiveControls)
     viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(2));
     EXPECT_EQ(live.serverId, 7u) << "display type 2 is playback: the live controls keep their camera";
     EXPECT_TRUE(log.has("Export.setViewerSelection viewer"));
-    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0) << "a selection is reported";
+    EXPECT_NE(viewer->layoutReport().layoutChangedAt.value(), 0.0) << "a selection is reported";
     for (int liveType : {1, 5, 21}) {
         live.serverId = 7;
         viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(liveType));
@@ -1260,7 +1260,7 @@ TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
     second.reset();
     EXPECT_EQ(viewer->ctrlLayout->hooks().monitors, std::vector<ILayoutMonitorView*>{&local});
     // What runs after the logout touches only the monitors that are left.
-    viewer->reportCurrentLayout(true);
+    viewer->layoutReport().reportCurrentLayout(true);
     makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(1);
     EXPECT_EQ(local.layout()->sectionName, "L2");
 }
