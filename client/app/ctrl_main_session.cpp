@@ -655,7 +655,7 @@ void TCtrlMain::bindServers()
             admin_->selectServer(nullptr);
         }
         if (viewer_) {
-            viewer_->selectServer(nullptr);
+            viewer_->personServer().selectServer(nullptr);
         }
     };
     servers.startDiscovery = [this] {

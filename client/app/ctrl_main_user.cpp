@@ -528,7 +528,7 @@ void TCtrlMain::serverSelected()
         admin_->selectServer(server);
     }
     if (viewer_) {
-        viewer_->selectServer(server);
+        viewer_->personServer().selectServer(server);
     }
     settingsBar_->setServer(server);
 }

@@ -92,7 +92,7 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
       timelineCache(liveTimelineCacheFolder(
                         ClientEnvironment::instance().options.getString(ClientOption::TimelineCacheStorePath)),
                     requests),
-      layoutReport_(std::make_unique<LiveLayoutReport>(*this))
+      layoutReport_(std::make_unique<LiveLayoutReport>(*this)), personServer_(std::make_unique<LivePersonServer>(*this))
 {
     // 7. the flags, callbacks and report fields start empty (member initialisers); 8. the placeholder.
     placeholderDeviceNames = std::make_unique<DeviceNameList>(true);

@@ -23,6 +23,7 @@
 
 #include "client/app/live_layout_report.h"
 #include "client/app/live_mode_interfaces.h"
+#include "client/app/live_person_server.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "common/server_link/timeline/timeline_cache_client.h"
 #include "common/system/datetime/date_time.h"
@@ -178,23 +179,6 @@ public:
     void initializeSystemWarnings();
 
     // ---- Operations the wiring binds
-    // The chosen server of the database and match layouts; an index outside the server objects keeps the
-    // current server.
-    void selectServerByIndex(int index);
-    // Null: none chosen. Otherwise the match layout's device names are refilled, the server is asked for its
-    // person list (start-up request 7) and its match list, and the person image limit is taken.
-    void selectServer(vms_common::kova_core_client::TKovaServer* server);
-    // Each does nothing while no server is chosen.
-    void requestMatchList();
-    void requestReferenceImage(int personId);
-    void requestPersonSearch(kova::StringList* first, kova::StringList* second, int value, bool flag);
-    // 0x401100EA: the person id, the JPEG bytes (re-encoded at quality 75 when the image is to be turned or
-    // de-interlaced), 0 and the angle.
-    void sendPersonImage(vms_common::kova_core::TDatabaseImage* image);
-    void sendPersonCommand(int personId);
-    // To the server of the match's server id; nothing for an unknown one.
-    void sendMatchCommand(vms_common::kova_core::TKovaMatch* match);
-    void sendPacketToCurrentServer(vms_common::network::TNVPacket* packet);
     // Server id 0: to every server, true. Otherwise the server of the id (none: false): 0x400300F6 and
     // 0x4003010C go to the server that answers its searches, 0x400300E5 and 0x40030123 to the server
     // itself (true after sending); any other command is not sent (false).
@@ -261,10 +245,6 @@ public:
 
     // ---- Forwarding operations (dispatcher codes and the main controller)
     void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged);
-    void personListReceived(const vms_common::kova_core::TPersonList& persons);
-    // A server's person list arrived (its text list): the chosen server's replaces the client's copy; another
-    // server's is ignored, since its ids' changes would go to the chosen server's database.
-    void serverPersonsReceived(vms_common::kova_core_client::TKovaServer* server);
     void refreshIoDeviceNames();
     void setOverlaysAtTop(bool atTop);
     // The layout manager's setup-menus toggle takes the state (the setup menu bar shown or hidden), also a
@@ -281,7 +261,6 @@ public:
     void macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text);
     // Object 102: the timeline cache keeps the data, then the timeline panels are drawn again.
     void timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data);
-    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image);
     void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
                             vms_common::network::HttpRequestPayload& reply);
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal);
@@ -301,6 +280,8 @@ public:
 
     // ---- The layout status exchange and operator events
     LiveLayoutReport& layoutReport() { return *layoutReport_; }
+    // ---- The chosen server of the person layouts
+    LivePersonServer& personServer() { return *personServer_; }
     void raiseOperatorEvent(uint64_t serverId, int32_t deviceId, const std::string& value);
 
     // ---- Members, in order of their description (public for the main controller's wiring and the tests)
@@ -337,7 +318,6 @@ public:
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
     // Stands in the macros' bundle until the first server list brings deviceNames.
     std::unique_ptr<DeviceNameList> placeholderDeviceNames;
-    vms_common::kova_core_client::TKovaServer* currentServer = nullptr;  // Not owned.
     std::unique_ptr<ICtrlSystemWarnings> ctrlSystemWarnings;
     TCtrlMain* ctrlMain = nullptr;  // Not owned.
     std::unique_ptr<MultiLayoutCtrl> multiLayoutCtrl;
@@ -364,13 +344,14 @@ public:
     kova::TDateTime now() const;
     // The server objects of the servers controller; empty without one.
     std::vector<vms_common::kova_core_client::TKovaServer*> serverObjects() const;
+    // The device names of the server list's devices.
+    void refillDeviceNames(DeviceNameList& names);
 
 private:
     // The monitors of the monitors controller; empty without one.
     std::vector<ILayoutMonitorView*> monitorList() const;
     ILayoutMonitorView* primaryMonitor() const;
     QWidget* primaryWindow() const;
-    void refillDeviceNames(DeviceNameList& names);
     void refillIoDeviceNames();
     void checkLiveControlsDevices();
     void mergeMacroSources(const MacroEditorSources& sources);
@@ -398,8 +379,9 @@ private:
     std::unique_ptr<LiveDeviceConfigLookup> deviceLookup_;
     // The setup-menus state last given to the layout manager's toggle.
     bool layoutManagerChecked_ = false;
-    // Destroyed first: the owned controllers still report while the destructor releases them.
+    // The parts the owned controllers reach: they outlive the release of the controllers in the destructor.
     std::unique_ptr<LiveLayoutReport> layoutReport_;
+    std::unique_ptr<LivePersonServer> personServer_;
 };
 
 // What the layout status and the remote monitors read from other clients' texts (outside input).

@@ -123,11 +123,11 @@ void TCtrlMainViewer::serverRemoved(uint64_t serverId)
 {
     layoutReport_->forgetRemovedServers();
     ctrlLayout->panelDevices().onServerRemoved(serverId);
-    if (currentServer != nullptr && currentServer->ServerId() == serverId) {
+    if (personServer_->currentServer != nullptr && personServer_->currentServer->ServerId() == serverId) {
         if (ctrlLayoutMatch) {
             ctrlLayoutMatch->clearResults();
         }
-        currentServer = nullptr;
+        personServer_->currentServer = nullptr;
     }
     if (clientEngine) {
         if (auto sync = clientEngine->findPlaybackSynchronizer(0)) {
@@ -324,7 +324,7 @@ void TCtrlMainViewer::logout()
         ctrlLayoutKovaSearch->clearResults();
     }
     personList->clear();
-    currentServer = nullptr;
+    personServer_->currentServer = nullptr;
     ctrlEventList->setLayout(nullptr);
     ctrlEventList->clearEventList();
     ctrlEventList->clearPendingEvents();
@@ -453,17 +453,6 @@ void TCtrlMainViewer::deviceListChanged(vms_common::kova_core_client::TDeviceSet
     }
     if (ctrlLayoutKovaSearch) {
         ctrlLayoutKovaSearch->devicesChanged();
-    }
-}
-
-void TCtrlMainViewer::personListReceived(const vms_common::kova_core::TPersonList& persons)
-{
-    personList->assignFrom(persons);
-    if (ctrlLayoutDatabase) {
-        ctrlLayoutDatabase->reloadPersons();
-    }
-    if (ctrlLayoutMatch) {
-        ctrlLayoutMatch->reloadPersons();
     }
 }
 
@@ -598,16 +587,6 @@ void TCtrlMainViewer::timelineDataReceived(const vms_common::kova_core::Timeline
     }
 }
 
-void TCtrlMainViewer::personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image)
-{
-    if (ctrlLayoutDatabase && ctrlLayoutDatabase->isActive()) {
-        ctrlLayoutDatabase->personResultReceived(image);
-    }
-    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
-        ctrlLayoutMatch->personResultReceived(image);
-    }
-}
-
 void TCtrlMainViewer::searchDevicesReply(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
 {
     if (!ctrlLayoutKovaSearch || !ctrlLayoutKovaSearch->isViewVisible() || server == nullptr) {
@@ -682,14 +661,14 @@ void TCtrlMainViewer::timerTick(const kova::TDateTime&)
 
 void TCtrlMainViewer::setupTabChanged(const std::string& tab)
 {
-    if (tab != "Viewer Macros" || currentServer == nullptr) {
+    if (tab != "Viewer Macros" || personServer_->currentServer == nullptr) {
         return;
     }
     if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->setServer(currentServer, currentServer->ServerId());
+        viewerMacrosConfigCtrl->setServer(personServer_->currentServer, personServer_->currentServer->ServerId());
     }
-    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
-    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
-    currentServer->Commands().SendCommand(kOperationsMacroDataCommand);
-    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupActiveProfile);
+    personServer_->currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
+    personServer_->currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
+    personServer_->currentServer->Commands().SendCommand(kOperationsMacroDataCommand);
+    personServer_->currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupActiveProfile);
 }

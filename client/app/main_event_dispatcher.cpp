@@ -124,7 +124,7 @@ public:
             viewer_.ctrlLayoutKovaSearch->timerEvent(serverId, value);
         }
     }
-    void personListReceived(TKovaServer* server) override { viewer_.serverPersonsReceived(server); }
+    void personListReceived(TKovaServer* server) override { viewer_.personServer().serverPersonsReceived(server); }
     // The match layout takes matches only while it is the active layout.
     void matchReceived(uint64_t serverId) override
     {
@@ -231,7 +231,7 @@ public:
     }
     void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) override
     {
-        viewer_.personResultReceived(image);
+        viewer_.personServer().personResultReceived(image);
     }
     void targetActionReceived(void* action) override
     {

@@ -436,10 +436,10 @@ QByteArray liveJpeg(int width, int height)
 
 TEST_F(LiveModeOnServers_peer, TheChosenServerGetsThePersonRequests)
 {
-    viewer->selectServerByIndex(5);
-    EXPECT_EQ(viewer->currentServer, nullptr) << "an index outside the servers chooses none";
-    viewer->selectServerByIndex(0);
-    ASSERT_EQ(viewer->currentServer, sessionA.get());
+    viewer->personServer().selectServerByIndex(5);
+    EXPECT_EQ(viewer->personServer().currentServer, nullptr) << "an index outside the servers chooses none";
+    viewer->personServer().selectServerByIndex(0);
+    ASSERT_EQ(viewer->personServer().currentServer, sessionA.get());
     ASSERT_TRUE(serverA.waitForPacket(0x400300E1, 10s)) << "the person list";
     ASSERT_TRUE(serverA.waitForPacket(0x400300E4, 10s)) << "the match list";
 
@@ -451,8 +451,8 @@ TEST_F(LiveModeOnServers_peer, TheChosenServerGetsThePersonRequests)
         return person;
     }();
     viewer->personList->addPerson(&ann);
-    viewer->requestReferenceImage(5);
-    viewer->sendPersonCommand(5);
+    viewer->personServer().requestReferenceImage(5);
+    viewer->personServer().sendPersonCommand(5);
     ASSERT_TRUE(serverA.waitForPacket(0x401100EB, 10s));
     std::string text;
     ASSERT_TRUE(serverA.received(0x401100E6).front().packet().hasString(vms_common::network::kNVTextFieldId, text));
@@ -464,13 +464,13 @@ TEST_F(LiveModeOnServers_peer, TheChosenServerGetsThePersonRequests)
 
 TEST_F(LiveModeOnServers_peer, APersonImageGoesAsStoredUnlessItIsToBeTurnedOrDeinterlaced)
 {
-    viewer->selectServer(sessionA.get());
+    viewer->personServer().selectServer(sessionA.get());
     const QByteArray jpeg = liveJpeg(64, 48);
     vms_common::kova_core::TDatabaseImage image;
     image.setJpegData(jpeg.constData(), jpeg.size());
     image.secondNumber = 12;
     image.rotation = 90;
-    viewer->sendPersonImage(&image);
+    viewer->personServer().sendPersonImage(&image);
     ASSERT_TRUE(serverA.waitForPacket(0x401100EA, 10s));
     {
         const TNVPacket packet = serverA.received(0x401100EA).front().packet();
@@ -489,7 +489,7 @@ TEST_F(LiveModeOnServers_peer, APersonImageGoesAsStoredUnlessItIsToBeTurnedOrDei
     // A field of an interlaced frame goes doubled in height (and turned), encoded again.
     image.rotation = 0;
     image.halfHeight = true;
-    viewer->sendPersonImage(&image);
+    viewer->personServer().sendPersonImage(&image);
     ASSERT_TRUE(serverA.waitForPacketCount(0x401100EA, 2, 10s));
     {
         const TNVPacket packet = serverA.received(0x401100EA)[1].packet();
@@ -503,7 +503,7 @@ TEST_F(LiveModeOnServers_peer, APersonImageGoesAsStoredUnlessItIsToBeTurnedOrDei
     vms_common::kova_core::TDatabaseImage broken;
     broken.setJpegData("not a jpeg", 10);
     broken.interlaced = true;
-    viewer->sendPersonImage(&broken);
+    viewer->personServer().sendPersonImage(&broken);
     ASSERT_TRUE(serverA.waitForPacketCount(0x401100EA, 3, 10s));
     EXPECT_EQ(serverA.received(0x401100EA)[2].packet().items()[1].size, 0);
 }
@@ -513,11 +513,11 @@ TEST_F(LiveModeOnServers_peer, MatchesGoToTheirServerAndSearchesWhereTheyBelong)
     LiveMatch match;
     match.setServerId(12);
     match.setId(33);
-    viewer->sendMatchCommand(&match);
+    viewer->personServer().sendMatchCommand(&match);
     ASSERT_TRUE(serverB.waitForPacket(0x401100ED, 10s));
     EXPECT_EQ(liveIntField(serverB.received(0x401100ED).front().packet(), 0x4001028F), 33);
     match.setServerId(99);
-    viewer->sendMatchCommand(&match);
+    viewer->personServer().sendMatchCommand(&match);
 
     TNVPacket own(0x400300E5);
     own.finish();
@@ -549,7 +549,7 @@ TEST_F(LiveModeOnServers_peer, MatchesGoToTheirServerAndSearchesWhereTheyBelong)
 TEST_F(LiveModeOnServers_peer, TheViewerMacrosTabLoadsTheChosenServersMacros)
 {
     viewer->setupTabChanged("Viewer Macros");
-    viewer->selectServer(sessionA.get());
+    viewer->personServer().selectServer(sessionA.get());
     viewer->setupTabChanged("Servers");
     viewer->setupTabChanged("Viewer Macros");
     EXPECT_TRUE(log.has("Macros.setServer 11"));

@@ -553,7 +553,7 @@ TEST_F(LiveModeOrder, LogoutEmptiesTheLiveModeInOrder)
     makeAndInit();
     vms_common::kova_core::TPersonList received(true);
     received.Add(new vms_common::kova_core::TPerson());
-    viewer->personListReceived(received);
+    viewer->personServer().personListReceived(received);
     viewer->initialConnectionDone = true;
     log.clear();
     viewer->logout();
@@ -561,7 +561,7 @@ TEST_F(LiveModeOrder, LogoutEmptiesTheLiveModeInOrder)
         liveInOrder(log, {"SystemWarnings.close", "Database.clearResults", "Match.clearResults", "Search.clearResults",
                           "Export.setOperatorName ", "Monitors.clearMonitors", "Macros.clearListModel"}));
     EXPECT_EQ(viewer->personList->persons->Count(), 0);
-    EXPECT_EQ(viewer->currentServer, nullptr);
+    EXPECT_EQ(viewer->personServer().currentServer, nullptr);
     EXPECT_FALSE(viewer->initialConnectionDone);
     EXPECT_EQ(viewer->ctrlEventList->layout(), nullptr);
     // A forced report was made; without servers it waits.
@@ -1144,7 +1144,7 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
          [&] { makeDispatchedLiveMode(*viewer)->searchServerListChanged(); },
          {"Search.setServer none"}},
         {"refreshIoDeviceNames", [&] { viewer->refreshIoDeviceNames(); }, {"Servers.collectIoDevices"}},
-        {"personResultReceived (none active)", [&] { viewer->personResultReceived(nullptr); }, {}},
+        {"personResultReceived (none active)", [&] { viewer->personServer().personResultReceived(nullptr); }, {}},
         {"matchReceived (not active)", [&] { makeDispatchedLiveMode(*viewer)->matchReceived(7); }, {}},
         {"searchDevicesReply (view hidden)", [&] { viewer->searchDevicesReply(nullptr, devicesReply); }, {}},
         {"timerTick (no export)", [&] { viewer->timerTick(kova::TDateTime(45000.0)); }, {}},
@@ -1168,7 +1168,7 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     log.clear();
     makeDispatchedLiveMode(*viewer)->matchReceived(7);
     makeDispatchedLiveMode(*viewer)->plateMatchReceived(8);
-    viewer->personResultReceived(nullptr);
+    viewer->personServer().personResultReceived(nullptr);
     EXPECT_TRUE(liveInOrder(log, {"Match.matchReceived 7", "Match.plateMatchReceived 8",
                                   "Database.personResultReceived", "Match.personResultReceived"}));
     // An export under way steps on the timer.

@@ -96,7 +96,7 @@ protected:
     {
         vms_common::kova_core::TPersonList persons(true);
         persons.loadFromList(kova::StringList(texts));
-        viewer->personListReceived(persons);
+        viewer->personServer().personListReceived(persons);
     }
 };
 
@@ -119,7 +119,7 @@ TEST_F(LivePersonLayouts, TheProgramsLayoutsAreMadeRegisteredAndFollowTheLiveMod
     EXPECT_EQ(matches().model().items.size(), 2u);
 
     // The live mode's server choice is the index both layouts restore when shown.
-    viewer->selectServerByIndex(-1);
+    viewer->personServer().selectServerByIndex(-1);
     EXPECT_EQ(database().serverIndex, -1);
     EXPECT_EQ(matches().serverIndex, -1);
 
@@ -214,7 +214,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
     EXPECT_EQ(viewer->personClient->expirationDays(), 0);
     // Shown, the layout chooses its server: the live mode makes it current and asks for its persons.
     database().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     ASSERT_TRUE(server.waitForPacket(0x400300E1, 10s)) << "the person list";
     ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s)) << "the match list";
     session->Lists().settings->lockRead();
@@ -224,7 +224,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
 
     // The server's person list arrives through the session and fills the layout.
     ASSERT_TRUE(posts.waitFor(27, 1, 15s));
-    viewer->serverPersonsReceived(session.get());
+    viewer->personServer().serverPersonsReceived(session.get());
     ASSERT_EQ(databaseRows(), 2);
     std::vector<int32_t> ids;
     for (const Persona& row : database().model().items) {
@@ -234,7 +234,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
     // A list of a server that is not the chosen one changes nothing.
     TKovaServer other;
     other.Lists().textList->Add(new std::string("9;Zed;Zee;;;;;;;;;;;;;;"));
-    viewer->serverPersonsReceived(&other);
+    viewer->personServer().serverPersonsReceived(&other);
     EXPECT_EQ(databaseRows(), 2);
 
     // "John" "Doe" added in the dialog goes to the server.
@@ -297,7 +297,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
     matches().layout().background->show();
     // Shown, the layout chooses its server; the live mode asks it for its matches.
     matches().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s));
     {
         kova::TWriteLocker writer(*session->Lists().matches->lock);
@@ -365,7 +365,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWh
         layout->background->show();
         layout->onShown();
     }
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     constexpr int kRounds = 150;
     using Channel = NvRecordingServer::Channel;
     server.pushEvery(Channel::Command, liveMatchList(60), 1ms, kRounds);
@@ -380,18 +380,18 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWh
         ASSERT_TRUE(posts.waitFor(29, round, 15s)) << "round " << round;
         makeDispatchedLiveMode(*viewer)->matchReceived(11);
         if (posts.count(27) > 0) {
-            viewer->serverPersonsReceived(session.get());
+            viewer->personServer().serverPersonsReceived(session.get());
         }
         if (posts.count(30) > 0) {
             makeDispatchedLiveMode(*viewer)->plateMatchReceived(11);
         }
         if (auto image = posts.lastObject<TDatabaseImage>(vms_common::kova_core_client::kObjectImage)) {
-            viewer->personResultReceived(image);
+            viewer->personServer().personResultReceived(image);
         }
     }
     ASSERT_TRUE(posts.waitFor(27, kRounds, 15s));
     ASSERT_TRUE(posts.waitFor(30, kRounds, 15s));
-    viewer->serverPersonsReceived(session.get());
+    viewer->personServer().serverPersonsReceived(session.get());
     makeDispatchedLiveMode(*viewer)->matchReceived(11);
     ASSERT_EQ(databaseRows(), 3);
     QTableWidget& table = *matches().view().form().lvMatchList;
@@ -425,7 +425,7 @@ const std::vector<uint8_t> kLiveImportPacket = {
 TEST_F(LivePersonLayoutsOnServer_peer, AnImportFromTheDatabaseLayoutReachesTheChosenServerAsTyped)
 {
     database().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     vexor::test::TempDir folder;
     vexor::test::writeFile(folder.file("i.csv"), "a,b\nc,d\n");
     database().chooseOpenFile = [&](const QString&, const QString&) {
@@ -503,7 +503,7 @@ protected:
     void takeList(size_t lists)
     {
         ASSERT_TRUE(posts.waitFor(27, lists, 15s));
-        viewer->serverPersonsReceived(session.get());
+        viewer->personServer().serverPersonsReceived(session.get());
     }
     // Waits for the server to be told of the match with that id (0x401100ED) after the first `after` such
     // messages; how many messages came up to that one, 0 when none came in 10 s.
@@ -540,7 +540,7 @@ protected:
         const std::vector<vexor::test::PostRecorder::Post> found =
             posts.posts(vms_common::kova_core_client::kObjectImage);
         auto image = std::static_pointer_cast<vms_common::kova_core::TDatabaseImage>(found[images - 1].object);
-        viewer->personResultReceived(image);
+        viewer->personServer().personResultReceived(image);
         return image;
     }
 
@@ -577,7 +577,7 @@ bool liveSameJpeg(const std::string& stored, const std::string& jpeg)
 TEST_F(LivePersonDatabase_peer, AnAddedPersonIsARowOfTheServersDatabaseAndAnEditKeepsItsPrefix)
 {
     database().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     takeList(1);
     EXPECT_EQ(databaseRows(), 0);
     const auto typeInto = [](const char* first, const char* last) {
@@ -649,7 +649,7 @@ std::vector<std::string> livePythonCsvNames(const std::string& file)
 TEST_F(LivePersonDatabase_peer, AnImportWithLfLinesArrivesWithCrLfAndOverwriteDeletesTheStoredRowsFirst)
 {
     database().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     {
         PGconn* connection = PQconnectdb(connectionText().c_str());
         PGresult* result = PQexec(connection, "INSERT INTO persons (firstname, lastname) VALUES ('Old', 'Row')");
@@ -828,7 +828,7 @@ TEST_F(LivePersonDatabase_peer, PlateReadsOfTheRecordingListAsMatchesTheNewOneOn
     matches().layout().background->resize(1280, 800);
     matches().layout().background->show();
     matches().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     // A marker on the same connection: once its list came, every match list asked for before it came too.
     session->Commands().SendStartupRequest(KovaServerCommands::StartupPersonList);
     takeList(2);
