@@ -463,8 +463,9 @@ void TCtrlMain::createAdmin()
         }
     };
     admin.removeProfileFromViewerMacros = [this](const std::string& profile) {
-        if (viewer_) {
-            viewer_->profileDeleted(profile);
+        if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
+            viewer_->viewerMacrosConfigCtrl->removeProfileFromMacros(profile);
+            viewer_->viewerMacrosConfigCtrl->save();
         }
         settingsBar_->save();
     };

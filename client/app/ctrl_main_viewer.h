@@ -45,7 +45,6 @@ class LiveDeviceConfigLookup;
 class LiveLayoutEditor;
 class LivePersonClient;
 class PersonListHolder;
-class TRyxMemoryStream;
 class TCtrlEventList;
 class TCtrlLiveControls;
 class TCtrlMain;
@@ -58,7 +57,6 @@ class IPreviewImageRequester;
 }  // namespace edge_recording
 namespace vms_common::kova_core {
 class TSignalList;
-struct TimelineKey;
 }  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
 class ClientEngine;
@@ -207,8 +205,6 @@ public:
     void storePtzSettings(uint64_t serverId, int deviceId);
     void addBookmark();
     void exportImage();
-    // The 3D PTZ mode of the live controls: every video panel's rectangle mode.
-    void setVideoPanelsMode(bool areaSelection);
     // Stops playback 0 when it plays; an event with a clip makes the event playback panel's viewer the
     // export's selection.
     void stopPlaybackAndExportEvent();
@@ -252,15 +248,12 @@ public:
     void setLayoutManagerChecked(bool checked);
     bool layoutManagerChecked() const { return layoutManagerChecked_; }
     void userLayoutsReceived(const std::string& text);
-    void profileDeleted(const std::string& profile);
     void osdStylesReceived(const std::string& text);
     void osmConfigReceived(const std::string& text);
     void setOperatorName(const std::string& name);
     // A recording server's text for one of the operator's viewer macros (its id): the button panels that
     // run that macro show it (TCtrlLayout::showMacroText). A macro the operator does not have takes nothing.
     void macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text);
-    // Object 102: the timeline cache keeps the data, then the timeline panels are drawn again.
-    void timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data);
     void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
                             vms_common::network::HttpRequestPayload& reply);
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal);

@@ -523,14 +523,6 @@ void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
     ctrlLayout->setLayoutsText(text);
 }
 
-void TCtrlMainViewer::profileDeleted(const std::string& profile)
-{
-    if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->removeProfileFromMacros(profile);
-        viewerMacrosConfigCtrl->save();
-    }
-}
-
 void TCtrlMainViewer::osdStylesReceived(const std::string& text)
 {
     ctrlLayout->displayStyles().setOsdStyles(text);
@@ -576,15 +568,6 @@ void TCtrlMainViewer::setOperatorName(const std::string& name)
     // The audit lines of the live controls and the event list name the operator too.
     ctrlLiveControls->userName = name;
     ctrlEventList->userName = name;
-}
-
-void TCtrlMainViewer::timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data)
-{
-    timelineCache.onReply(key, data);
-    ctrlLayout->timelines().updateTimelines();
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->redrawTimelinePanels();
-    }
 }
 
 void TCtrlMainViewer::searchDevicesReply(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)

@@ -619,7 +619,8 @@ void TCtrlMainViewer::initializeCtrlLiveControls()
         storePtzSettings(serverId, deviceId);
     };
     ctrlLiveControls->onBookmark = [this]() { addBookmark(); };
-    ctrlLiveControls->on3DPtzChanged = [this](bool on) { setVideoPanelsMode(on); };
+    // The 3D PTZ mode: every video panel's rectangle mode.
+    ctrlLiveControls->on3DPtzChanged = [this](bool on) { ctrlLayout->panelDevices().setRegionDrawing(on); };
     ctrlLiveControls->init();
 }
 
@@ -675,11 +676,6 @@ void TCtrlMainViewer::exportImage()
     if (ctrlExport) {
         ctrlExport->exportImage();
     }
-}
-
-void TCtrlMainViewer::setVideoPanelsMode(bool areaSelection)
-{
-    ctrlLayout->panelDevices().setRegionDrawing(areaSelection);
 }
 
 void TCtrlMainViewer::initializeCtrlEventList()

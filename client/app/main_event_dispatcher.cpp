@@ -227,7 +227,12 @@ public:
         key.end = data.endDay;
         key.markA = data.markA;
         key.markB = data.markB;
-        viewer_.timelineDataReceived(key, data.data);
+        // The timeline cache keeps the data, then the timeline panels are drawn again.
+        viewer_.timelineCache.onReply(key, data.data);
+        viewer_.ctrlLayout->timelines().updateTimelines();
+        if (viewer_.ctrlLayoutKovaSearch) {
+            viewer_.ctrlLayoutKovaSearch->redrawTimelinePanels();
+        }
     }
     void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) override
     {

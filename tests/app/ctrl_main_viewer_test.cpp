@@ -1109,7 +1109,10 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
          [&] { viewer->viewerMacrosConfigCtrl->countProfileMacros("Night", &value); },
          {"Macros.countProfileMacros Night"}},
         {"profileDeleted",
-         [&] { viewer->profileDeleted("Night"); },
+         [&] {
+             viewer->viewerMacrosConfigCtrl->removeProfileFromMacros("Night");
+             viewer->viewerMacrosConfigCtrl->save();
+         },
          {"Macros.removeProfileFromMacros Night", "Macros.save"}},
         {"calendarSignalChanged",
          [&] { viewer->viewerMacrosConfigCtrl->renameCalendarSignal(4, "Holiday"); },
