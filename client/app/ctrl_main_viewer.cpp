@@ -11,6 +11,7 @@
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/storage_export.h"
+#include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/panels/viewer_panel_video.h"
