@@ -138,7 +138,7 @@ void BM_LayoutStatusApply(benchmark::State& state)
         }
         for (auto _ : state) {
             for (const std::string& document : documents) {
-                viewer.applyLayoutStatus(document);
+                viewer.layoutReport().applyLayoutStatus(document);
             }
         }
         for (const auto& monitor : owned) {

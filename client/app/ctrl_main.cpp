@@ -21,6 +21,7 @@
 #include "client/maps/blink/blink_item_execute_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -520,7 +521,7 @@ bool TCtrlMain::confirmDiscardSettings()
 
 bool TCtrlMain::exportClipsBusy()
 {
-    return viewer_ && viewer_->exportClipsBusy();
+    return viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->confirmClipsRunning();
 }
 
 void TCtrlMain::requestExit(int32_t code)

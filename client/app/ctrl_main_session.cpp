@@ -243,7 +243,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     dispatcher.onLogoutRequest = [this] { requestLogout(); };
     dispatcher.onRefresh = [this] {
         if (viewer_) {
-            viewer_->reportCurrentLayout(false);
+            viewer_->layoutReport().reportCurrentLayout(false);
         }
     };
     dispatcher.confirmDiscardSettings = [this] { return confirmDiscardSettings(); };
@@ -302,7 +302,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
 
     // 23
     if (discoveryThread_) {
-        discoveryThread_->setMonitors(viewer_ ? viewer_->monitorNames() : kova::StringList());
+        discoveryThread_->setMonitors(viewer_ && monitorsCtrl_ ? monitorsCtrl_->monitorNames(1) : kova::StringList());
         discoveryThread_->SetActive(true);
     }
 
@@ -368,7 +368,7 @@ void TCtrlMain::createViewer()
     viewer.ctrlServers = ctrlServers_.get();
     viewer.monitorsCtrl = monitorsCtrl_.get();
     viewer.clientName = clientSettings_.name();
-    viewer.layoutManagerToggled = [this](bool shown) {
+    viewer.mainRequests.layoutManagerToggled = [this](bool shown) {
         menuSetup_->setupFlag = shown;
         menuSetup_->setSettingsBarVisible(shown);
         menuSetup_->setMenuVisible(shown);
@@ -376,24 +376,24 @@ void TCtrlMain::createViewer()
             viewer_->setLayoutManagerChecked(shown);
         }
     };
-    viewer.monitorRemoved = [this](const std::string& title, const std::string& name) {
+    viewer.mainRequests.monitorRemoved = [this](const std::string& title, const std::string& name) {
         if (videoWallCtrl_) {
             videoWallCtrl_->deleteMonitorFromVideowall(title, name);
         }
     };
     auto* link = userServer_.get();
-    viewer.sendUserServerText1 = [link](const std::string& text) { link->requestMapImage(text); };
-    viewer.sendUserServerText2 = [link](const std::string& text) { link->checkLayoutName(text); };
-    viewer.sendUserServerText3 = [link](const std::string& text) { link->checkMacroName(text); };
-    viewer.sendUserServerData = [link](const std::string& name, const void* data, int size) {
+    viewer.mainRequests.sendUserServerText1 = [link](const std::string& text) { link->requestMapImage(text); };
+    viewer.mainRequests.sendUserServerText2 = [link](const std::string& text) { link->checkLayoutName(text); };
+    viewer.mainRequests.sendUserServerText3 = [link](const std::string& text) { link->checkMacroName(text); };
+    viewer.mainRequests.sendUserServerData = [link](const std::string& name, const void* data, int size) {
         TRyxMemoryStream image;
         if (data && size > 0) {
             image.write(data, size);
         }
         link->storeMapImage(name, image);
     };
-    viewer.saveUserLayouts = [link](const std::string& text) { link->storeLayouts(text); };
-    viewer.raiseSignal = [this](vms_common::kova_core_client::SignalViewer* signal) {
+    viewer.mainRequests.saveUserLayouts = [link](const std::string& text) { link->storeLayouts(text); };
+    viewer.mainRequests.raiseSignal = [this](vms_common::kova_core_client::SignalViewer* signal) {
         if (!signal) {
             return;
         }
@@ -404,12 +404,12 @@ void TCtrlMain::createViewer()
             viewer_->signalReceived(*signal);
         }
     };
-    viewer.executeAction = [this](vms_common::kova_core::TAction* action) {
+    viewer.mainRequests.executeAction = [this](vms_common::kova_core::TAction* action) {
         if (action && viewerMacroEngine_) {
             viewerMacroEngine_->executeApiAction(*action);
         }
     };
-    viewer.executeMacro = [this](const std::string& macroName) {
+    viewer.mainRequests.executeMacro = [this](const std::string& macroName) {
         if (viewerMacroEngine_) {
             viewerMacroEngine_->executeMacro(macroName);
         }
@@ -419,7 +419,7 @@ void TCtrlMain::createViewer()
     viewer.mediaService = mediaService_;
     viewer.imageRequester = imageRequester_;
     viewer.previewImageRequester = previewImageRequester_;
-    viewer.setCounterStatusHandler(counterStatus_);
+    viewer.ctrlLayout->setSharedService(counterStatus_);
     viewer.init();
 }
 
@@ -451,18 +451,19 @@ void TCtrlMain::createAdmin()
     // A calendar event's viewer macro (the plug-ins page's calendar) opens on the live mode's viewer
     // macros page.
     admin.requestViewerMacro = [this](int kind, const std::string& name) {
-        if (viewer_) {
-            viewer_->calendarSignalChanged(kind, name);
+        if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
+            viewer_->viewerMacrosConfigCtrl->renameCalendarSignal(kind, name);
         }
     };
     admin.countViewerMacrosWithProfile = [this](const std::string& profile, int& count) {
-        if (viewer_) {
-            viewer_->countMacrosUsingProfile(profile, &count);
+        if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
+            viewer_->viewerMacrosConfigCtrl->countProfileMacros(profile, &count);
         }
     };
     admin.removeProfileFromViewerMacros = [this](const std::string& profile) {
-        if (viewer_) {
-            viewer_->profileDeleted(profile);
+        if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
+            viewer_->viewerMacrosConfigCtrl->removeProfileFromMacros(profile);
+            viewer_->viewerMacrosConfigCtrl->save();
         }
         settingsBar_->save();
     };
@@ -496,7 +497,7 @@ void TCtrlMain::initDiscovery()
     task.onDisposed = [](vms_common::KovaTask::Task*) { postMessage(49, 0, 0); };
     task.installCallbacks();
     if (viewer_) {
-        task.setAnnouncedNames(viewer_->monitorNames());
+        task.setAnnouncedNames(monitorsCtrl_ ? monitorsCtrl_->monitorNames(1) : kova::StringList());
     }
     task.setMode(0, false);
     taskThread_->AddTask(&task);
@@ -550,8 +551,8 @@ void TCtrlMain::bindMonitorBar()
     bar.onModeSelected = [this](int mode) { return changeMode(mode); };
     // The Setup button, before its mode switch: the system warnings popup of the live mode goes.
     bar.onSettingsPressed = [this] {
-        if (viewer_) {
-            viewer_->closeSystemWarnings();
+        if (viewer_ && viewer_->ctrlSystemWarnings) {
+            viewer_->ctrlSystemWarnings->close();
         }
     };
     bar.onVideoWallClicked = [this] {
@@ -560,8 +561,8 @@ void TCtrlMain::bindMonitorBar()
         }
     };
     bar.onExportStatusClicked = [this] {
-        if (viewer_) {
-            viewer_->showExportDialog();
+        if (viewer_ && viewer_->ctrlExport) {
+            viewer_->ctrlExport->showDialog();
         }
     };
     bar.onLogout = [this] { return requestLogout(); };
@@ -606,7 +607,7 @@ void TCtrlMain::bindServers()
         auto copy = std::make_shared<std::string>(text);
         postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
                        if (alive.lock() && viewer_) {
-                           viewer_->applyLayoutStatus(*copy);
+                           viewer_->layoutReport().applyLayoutStatus(*copy);
                        }
                    }));
     };
@@ -653,7 +654,7 @@ void TCtrlMain::bindServers()
             admin_->selectServer(nullptr);
         }
         if (viewer_) {
-            viewer_->selectServer(nullptr);
+            viewer_->personServer().selectServer(nullptr);
         }
     };
     servers.startDiscovery = [this] {
@@ -781,7 +782,7 @@ uint32_t TCtrlMain::onMainTimer()
         }
         if (viewer_) {
             viewer_->timerTick(now);
-            viewer_->sendLayoutReport();
+            viewer_->layoutReport().sendLayoutReport();
         }
         blinkItems_->tick(now);
         if (viewerMacroEngine_) {

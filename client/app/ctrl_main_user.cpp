@@ -272,7 +272,9 @@ void TCtrlMain::applyUser(bool player)
     }
     // 12
     if (viewer_) {
-        viewer_->setExportOperator(login.userName);
+        if (viewer_->ctrlExport) {
+            viewer_->ctrlExport->setOperatorName(login.userName);
+        }
         viewer_->setSettings(rights);
     }
     // The event colours and the export folder of the user's role; the player's operator has none.
@@ -286,10 +288,14 @@ void TCtrlMain::applyUser(bool player)
     if (viewer_) {
         viewer_->setMonitorsSource(userServer_->userText(UserTextSlot::Monitors));
         viewer_->userLayoutsReceived(userServer_->userText(UserTextSlot::Layouts));
-        viewer_->setMultiLayoutsText(userServer_->userText(UserTextSlot::MultiLayouts));
-        viewer_->setMultiLayoutUser(crypto::decrypt(userServer_->userText(UserTextSlot::EncryptedSetting)));
-        viewer_->setVideoWallText(userServer_->userText(UserTextSlot::VideoWall));
-        viewer_->deviceSequencesReceived(userServer_->userText(UserTextSlot::DeviceSequence));
+        if (viewer_->multiLayoutCtrl) {
+            viewer_->multiLayoutCtrl->loadFromText(userServer_->userText(UserTextSlot::MultiLayouts));
+            viewer_->multiLayoutCtrl->setUser(crypto::decrypt(userServer_->userText(UserTextSlot::EncryptedSetting)));
+        }
+        if (videoWallCtrl_) {
+            videoWallCtrl_->loadSettingsText(userServer_->userText(UserTextSlot::VideoWall));
+        }
+        viewer_->ctrlLayout->cameraSequences().setDeviceGroupsText(userServer_->userText(UserTextSlot::DeviceSequence));
         viewer_->userApplied();
     }
     if (admin_) {
@@ -334,7 +340,7 @@ void TCtrlMain::applyUser(bool player)
         primaryMonitorBar->applyStartMode(profile);
     }
     if (player && viewer_) {
-        viewer_->reportCurrentLayout(false);
+        viewer_->layoutReport().reportCurrentLayout(false);
     }
     if (wallMode_ && clientApi_) {
         clientApi_->announceMonitors();
@@ -361,7 +367,7 @@ void TCtrlMain::createVexorPlayerCtrl()
     };
     player_->onPlaybackTime = [this](const kova::TDateTime& time) {
         if (viewer_) {
-            viewer_->setPlaybackPosition(time);
+            viewer_->playbacks[0].setPlaybackDateTime(time, "");
         }
     };
     if (primaryMonitorBar) {
@@ -472,7 +478,7 @@ void TCtrlMain::selectSetupMode(bool setup)
         viewerMacroEngine_->setActive(!setup);
     }
     if (viewer_) {
-        viewer_->reportCurrentLayout(false);
+        viewer_->layoutReport().reportCurrentLayout(false);
     }
     PanelStateCache::instance().clear();
     clearMapItemStates();
@@ -522,7 +528,7 @@ void TCtrlMain::serverSelected()
         admin_->selectServer(server);
     }
     if (viewer_) {
-        viewer_->selectServer(server);
+        viewer_->personServer().selectServer(server);
     }
     settingsBar_->setServer(server);
 }
@@ -545,7 +551,7 @@ void TCtrlMain::deviceSequenceInifileReceived(const std::string& text)
     auto copy = std::make_shared<std::string>(text);
     postToUi([this, copy] {
         if (viewer_) {
-            viewer_->deviceSequencesReceived(*copy);
+            viewer_->ctrlLayout->cameraSequences().setDeviceGroupsText(*copy);
         }
     });
 }
@@ -586,7 +592,7 @@ void TCtrlMain::processLayoutNameIsUnique(bool unique)
     postToUi([this, unique] {
         mainUserLog().debugf("Layout name is unique: %s", unique ? "true" : "false");
         if (viewer_) {
-            viewer_->layoutFormValue(unique ? 1 : 0);
+            viewer_->ctrlLayout->editor().setNameDialogAccept(unique);
         }
     });
 }

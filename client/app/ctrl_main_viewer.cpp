@@ -11,6 +11,7 @@
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/storage_export.h"
+#include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/panels/viewer_panel_video.h"
@@ -92,7 +93,7 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
       timelineCache(liveTimelineCacheFolder(
                         ClientEnvironment::instance().options.getString(ClientOption::TimelineCacheStorePath)),
                     requests),
-      alive_(std::make_shared<char>(0))
+      layoutReport_(std::make_unique<LiveLayoutReport>(*this)), personServer_(std::make_unique<LivePersonServer>(*this))
 {
     // 7. the flags, callbacks and report fields start empty (member initialisers); 8. the placeholder.
     placeholderDeviceNames = std::make_unique<DeviceNameList>(true);
@@ -151,8 +152,6 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
 
 TCtrlMainViewer::~TCtrlMainViewer()
 {
-    // Posted functions that still wait find the viewer gone.
-    alive_.reset();
     // Drops on panels that outlive the live mode find no camera.
     if (deviceLookup_ && TfoViewerPanelVideo::deviceConfigLookup() == deviceLookup_.get()) {
         TfoViewerPanelVideo::setDeviceConfigLookup(nullptr);

@@ -8,7 +8,7 @@
 //   TCtrlMainViewer viewer(&storageExport, requestService, parts);   // parts: makers of the other controllers
 //   viewer.ctrlServers = &servers;                                   // the main controller's duties ...
 //   viewer.monitorsCtrl = &monitors;
-//   viewer.saveUserLayouts = [&](const std::string& text) { userServer.sendText(0x401100FA, text); };
+//   viewer.mainRequests.saveUserLayouts = [&](const std::string& text) { userServer.sendText(0x401100FA, text); };
 //   viewer.init();                                                   // 17 wiring steps, in order
 //   ...
 //   viewer.stopLive();                                               // before it goes
@@ -18,11 +18,12 @@
 // is set by the main controller. Without one, the wiring steps that need it are skipped (listed once in the
 // log by init) and the operations that need it do nothing.
 //
-// Not a QObject. Everything runs on the UI thread except layoutStatusReceived, which only copies the text
-// and posts it to the UI thread (object code 112).
+// Not a QObject. Everything runs on the UI thread except the layout report's layoutStatusReceived.
 #pragma once
 
+#include "client/app/live_layout_report.h"
 #include "client/app/live_mode_interfaces.h"
+#include "client/app/live_person_server.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "common/server_link/timeline/timeline_cache_client.h"
 #include "common/system/datetime/date_time.h"
@@ -44,7 +45,6 @@ class LiveDeviceConfigLookup;
 class LiveLayoutEditor;
 class LivePersonClient;
 class PersonListHolder;
-class TRyxMemoryStream;
 class TCtrlEventList;
 class TCtrlLiveControls;
 class TCtrlMain;
@@ -57,7 +57,6 @@ class IPreviewImageRequester;
 }  // namespace edge_recording
 namespace vms_common::kova_core {
 class TSignalList;
-struct TimelineKey;
 }  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
 class ClientEngine;
@@ -115,16 +114,26 @@ private:
     std::unique_ptr<Streams> streams_;
 };
 
+// What the live mode asks of the main controller, set by it; a raise of an empty one does nothing.
+struct LiveModeRequests {
+    std::function<void(bool shown)> layoutManagerToggled;
+    // The monitor's identifier, by which the video wall knows it.
+    std::function<void(const std::string& title, const std::string& monitorId)> monitorRemoved;
+    std::function<void(const std::string& text)> sendUserServerText1;  // 0x40110111
+    std::function<void(const std::string& text)> sendUserServerText2;  // 0x40110118
+    std::function<void(const std::string& text)> sendUserServerText3;  // 0x4011015B
+    std::function<void(const std::string& text, const void* data, int size)> sendUserServerData;  // 0x4011010F
+    std::function<void(vms_common::kova_core_client::SignalViewer* signal)> raiseSignal;
+    std::function<void(const std::string& text)> saveUserLayouts;  // 0x401100FA
+    std::function<void(vms_common::kova_core::TAction* action)> executeAction;
+    // A button panel's viewer macro, by the name the layout gives it ("<layout>.<button>").
+    std::function<void(const std::string& macroName)> executeMacro;
+};
+
 class TCtrlMainViewer {
 public:
     using Playbacks = std::array<TCtrlPlayback, 2>;
 
-    // The layout status report to the servers and its fields.
-    static constexpr uint32_t kLayoutStatusCommand = 0x4003010A;
-    // At most one report per half second unless forced (0.5 s as a day count).
-    static constexpr double kLayoutReportPacing = 5.787037037037037e-6;
-    // Object code of a function posted to the UI thread.
-    static constexpr int kPostFunction = 112;
     // The device settings sent after a PTZ change, and the notice that follows them.
     static constexpr uint32_t kDeviceSettingsCommand = 0x401100CA;
     static constexpr uint32_t kSettingsSavedCommand = 0x401100CC;
@@ -168,23 +177,6 @@ public:
     void initializeSystemWarnings();
 
     // ---- Operations the wiring binds
-    // The chosen server of the database and match layouts; an index outside the server objects keeps the
-    // current server.
-    void selectServerByIndex(int index);
-    // Null: none chosen. Otherwise the match layout's device names are refilled, the server is asked for its
-    // person list (start-up request 7) and its match list, and the person image limit is taken.
-    void selectServer(vms_common::kova_core_client::TKovaServer* server);
-    // Each does nothing while no server is chosen.
-    void requestMatchList();
-    void requestReferenceImage(int personId);
-    void requestPersonSearch(kova::StringList* first, kova::StringList* second, int value, bool flag);
-    // 0x401100EA: the person id, the JPEG bytes (re-encoded at quality 75 when the image is to be turned or
-    // de-interlaced), 0 and the angle.
-    void sendPersonImage(vms_common::kova_core::TDatabaseImage* image);
-    void sendPersonCommand(int personId);
-    // To the server of the match's server id; nothing for an unknown one.
-    void sendMatchCommand(vms_common::kova_core::TKovaMatch* match);
-    void sendPacketToCurrentServer(vms_common::network::TNVPacket* packet);
     // Server id 0: to every server, true. Otherwise the server of the id (none: false): 0x400300F6 and
     // 0x4003010C go to the server that answers its searches, 0x400300E5 and 0x40030123 to the server
     // itself (true after sending); any other command is not sent (false).
@@ -213,8 +205,6 @@ public:
     void storePtzSettings(uint64_t serverId, int deviceId);
     void addBookmark();
     void exportImage();
-    // The 3D PTZ mode of the live controls: every video panel's rectangle mode.
-    void setVideoPanelsMode(bool areaSelection);
     // Stops playback 0 when it plays; an event with a clip makes the event playback panel's viewer the
     // export's selection.
     void stopPlaybackAndExportEvent();
@@ -251,114 +241,40 @@ public:
 
     // ---- Forwarding operations (dispatcher codes and the main controller)
     void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged);
-    void searchServerListChanged();
-    void selectDeviceByNumber(int number);
-    void selectPanelByNumber(int number);
-    void selectLayoutByIndex(int index);
-    void addExportSize(uint64_t serverId);
-    void setExportSize(uint64_t serverId);
-    void updateExportRange(uint64_t serverId);
-    void exportProgress(int taskKind, int code, int value);
-    void exportPdf();
-    void searchTimerEvent(uint64_t serverId, int* value);
-    void personListReceived(const vms_common::kova_core::TPersonList& persons);
-    // A server's person list arrived (its text list): the chosen server's replaces the client's copy; another
-    // server's is ignored, since its ids' changes would go to the chosen server's database.
-    void serverPersonsReceived(vms_common::kova_core_client::TKovaServer* server);
-    void matchReceived(uint64_t serverId);
-    void plateMatchReceived(uint64_t serverId);
-    void selectPreset(int number);
     void refreshIoDeviceNames();
-    void showPlaybackRange();
-    void refreshTimelines();
-    void setLiveControlsFlag(bool connected);
-    void showSystemEventView();
-    void remoteMonitorChanged(uint64_t monitor);
-    void playbackSpeed(int speed);
-    void playbackSpeedStep(int step);
-    void stepForward(int frames);
-    void stepBackward(int frames);
-    void startPlayback();
-    void stopPlayback();
     void setOverlaysAtTop(bool atTop);
     // The layout manager's setup-menus toggle takes the state (the setup menu bar shown or hidden), also a
     // manager made later.
     void setLayoutManagerChecked(bool checked);
     bool layoutManagerChecked() const { return layoutManagerChecked_; }
-    void setPlaybackPosition(const kova::TDateTime& time);
-    void closeSystemWarnings();
     void userLayoutsReceived(const std::string& text);
-    void deviceSequencesReceived(const std::string& text);
-    // True when the export keeps running with that server or device: the removal must not go ahead.
-    bool confirmServerRemoval(uint64_t serverId);
-    bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId);
-    void countMacrosUsingProfile(const std::string& profile, int* count);
-    void profileDeleted(const std::string& profile);
-    void calendarSignalChanged(int id, const std::string& name);
-    void searchTabEvent(void* event);
-    void showExportDialog();
-    bool exportClipsBusy();
     void osdStylesReceived(const std::string& text);
     void osmConfigReceived(const std::string& text);
-    // Object 124: a recording server's map configuration for the map panels.
-    void mapConfigReceived(const std::string& text);
     void setOperatorName(const std::string& name);
     // A recording server's text for one of the operator's viewer macros (its id): the button panels that
     // run that macro show it (TCtrlLayout::showMacroText). A macro the operator does not have takes nothing.
     void macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text);
-    // The user server's answer to the layout name the operator typed (1: the name is free, 0: taken) goes to
-    // the layout controller's name form that is open (LayoutEditor::setNameDialogAccept).
-    void layoutFormValue(int value);
-    // Object 116: true.
-    bool targetActionReceived(TLayout::TargetActionInfo& info);
-    void refreshPanelByName(const QString& tagText);
-    // Object 102: the timeline cache keeps the data, then the timeline panels are drawn again.
-    void timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data);
-    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image);
     void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
                             vms_common::network::HttpRequestPayload& reply);
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal);
     // A recording server's signal: as signalReceived, and the search layout's tabs take it for their results
     // (the client's own signals are no search results).
     void serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal);
-    void setExportOperator(const std::string& name);
     // The login's user scheme: the layouts' event list and timeline colours and the export folder.
     void setUserSchemeId(const std::string& id);
-    void setMultiLayoutsText(const std::string& text);
-    void setMultiLayoutUser(const std::string& text);
     void setMonitorsSource(const std::string& text);
     // The layouts take the monitors controller's list again (the monitors made at start, those of a user's
     // monitors text, those gone at a logout), and the primary bar's drops reach them.
     void monitorListChanged();
-    void setVideoWallText(const std::string& text);
-    // Message 67: the edge recordings file the oldest preview picture the engine handed over.
-    void refreshEdgeRecordings();
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);
     // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.
     void setupTabChanged(const std::string& tab);
-    void setCounterStatusHandler(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& handler);
-    kova::StringList monitorNames();
 
-    // ---- Layout status exchange and operator events
-    // The layout controller's status text becomes the pending report. The text (with the restore files the
-    // controller writes beside it) is built once for the changes of one turn of the event loop: a show
-    // reports each of its panels' statuses, and building the text of every panel for each made a layout's
-    // show cost the square of its panels. Without an application object it is built at once.
-    void reportCurrentLayout(bool force);
-    // The text of the reported changes, built now if a build is still queued.
-    const std::string& layoutStatusText();
-    // Builds the text of the reported changes now if a build is still queued.
-    void flushLayoutStatus();
-    // A pending report goes to the servers that have not taken it yet, at most every half second; a forced
-    // one goes to all at once. Done when every server took it.
-    void sendLayoutReport();
-    // Any thread: only copies the text and posts it to the UI thread, where applyLayoutStatus runs.
-    void layoutStatusReceived(const std::string& text);
-    // The "layoutstatus" document of the servers: remote monitors of the clients it lists show the layouts
-    // named; a monitor matches when its address is one of the client's addresses, its name equals the
-    // monitor's name and it is another client's monitor. Any change notifies the monitors model (code 3).
-    void applyLayoutStatus(const std::string& text);
+    // ---- The layout status exchange and operator events
+    LiveLayoutReport& layoutReport() { return *layoutReport_; }
+    // ---- The chosen server of the person layouts
+    LivePersonServer& personServer() { return *personServer_; }
     void raiseOperatorEvent(uint64_t serverId, int32_t deviceId, const std::string& value);
 
     // ---- Members, in order of their description (public for the main controller's wiring and the tests)
@@ -395,7 +311,6 @@ public:
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
     // Stands in the macros' bundle until the first server list brings deviceNames.
     std::unique_ptr<DeviceNameList> placeholderDeviceNames;
-    vms_common::kova_core_client::TKovaServer* currentServer = nullptr;  // Not owned.
     std::unique_ptr<ICtrlSystemWarnings> ctrlSystemWarnings;
     TCtrlMain* ctrlMain = nullptr;  // Not owned.
     std::unique_ptr<MultiLayoutCtrl> multiLayoutCtrl;
@@ -405,49 +320,34 @@ public:
     bool initialConnectionDone = false;
     bool setupMode = false;
 
-    // Set by the main controller; a raise of an empty one does nothing.
-    std::function<void(bool shown)> layoutManagerToggled;
-    // The monitor's identifier, by which the video wall knows it.
-    std::function<void(const std::string& title, const std::string& monitorId)> monitorRemoved;
-    std::function<void(const std::string& text)> sendUserServerText1;  // 0x40110111
-    std::function<void(const std::string& text)> sendUserServerText2;  // 0x40110118
-    std::function<void(const std::string& text)> sendUserServerText3;  // 0x4011015B
-    std::function<void(const std::string& text, const void* data, int size)> sendUserServerData;  // 0x4011010F
-    std::function<void(vms_common::kova_core_client::SignalViewer* signal)> raiseSignal;
-    std::function<void(const std::string& text)> saveUserLayouts;  // 0x401100FA
+    // What the live mode asks of the main controller.
+    LiveModeRequests mainRequests;
 
     // The main controller's identifier, copied at the end of init (kept as set without a main controller).
     uint64_t clientId = 0;
     // The client's name in the layout status; the main controller's settings give it when there is one.
     std::string clientName;
-    kova::TDateTime lastLayoutReport;
-    // Zero: nothing pending.
-    kova::TDateTime layoutChangedAt;
-    bool layoutReportForced = false;
     VexorClientApi* clientApi = nullptr;  // Not owned.
-    std::function<void(vms_common::kova_core::TAction* action)> executeAction;
-    // A button panel's viewer macro, by the name the layout gives it ("<layout>.<button>").
-    std::function<void(const std::string& macroName)> executeMacro;
     // The settings last applied; null until then.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> userSettings;
 
     // The UTC clock of the layout reports and the operator events (TDateTime::nowUtc unless replaced).
     std::function<kova::TDateTime()> nowUtc;
 
-private:
     kova::TDateTime now() const;
+    // The server objects of the servers controller; empty without one.
+    std::vector<vms_common::kova_core_client::TKovaServer*> serverObjects() const;
+    // The device names of the server list's devices.
+    void refillDeviceNames(DeviceNameList& names);
+
+private:
     // The monitors of the monitors controller; empty without one.
     std::vector<ILayoutMonitorView*> monitorList() const;
     ILayoutMonitorView* primaryMonitor() const;
     QWidget* primaryWindow() const;
-    std::vector<vms_common::kova_core_client::TKovaServer*> serverObjects() const;
-    void refillDeviceNames(DeviceNameList& names);
     void refillIoDeviceNames();
     void checkLiveControlsDevices();
     void mergeMacroSources(const MacroEditorSources& sources);
-    // Drops the servers no longer in the list from those that took the report, before another server could
-    // be made at a gone one's address.
-    void forgetRemovedServers();
     // The primary monitor bar's drops of layouts and multi-layouts on its monitor selector (the bar is looked up
     // again whenever the monitors change).
     void bindPrimaryBarDrops();
@@ -466,20 +366,15 @@ private:
     // What the screens showed when the setup mode took the layouts off them (screen tag, layout name): an
     // administrator, whom the live mode gives no layout of its own, finds them there again.
     std::vector<std::pair<std::string, std::string>> layoutsBeforeSetup_;
-    // The servers that took the report being sent; only compared, never used (one may be gone).
-    std::vector<vms_common::kova_core_client::TKovaServer*> reportedTo_;
     // The edge recordings' streams; outlives ctrlEdgeRecording. Null without an export client.
     std::unique_ptr<LiveEdgeStreamExport> edgeStreams_;
     // The video panels' look-up of dropped cameras, installed by init and removed by the destructor.
     std::unique_ptr<LiveDeviceConfigLookup> deviceLookup_;
     // The setup-menus state last given to the layout manager's toggle.
     bool layoutManagerChecked_ = false;
-    // Read through layoutStatusText(), which builds a text still queued first.
-    std::string layoutStatusText_;
-    // A change was reported and its text is not built yet; a build is queued on the event loop.
-    bool layoutStatusQueued_ = false;
-    // Released first in the destructor: functions posted earlier find it expired and do nothing.
-    std::shared_ptr<char> alive_;
+    // The parts the owned controllers reach: they outlive the release of the controllers in the destructor.
+    std::unique_ptr<LiveLayoutReport> layoutReport_;
+    std::unique_ptr<LivePersonServer> personServer_;
 };
 
 // What the layout status and the remote monitors read from other clients' texts (outside input).

@@ -1,7 +1,11 @@
-// TCtrlMainViewer: the layout status this client reports to the servers, the status of other clients it
-// applies to their monitors, the layout text another client's monitor reports, and the operator events.
+// LiveLayoutReport: the layout status this client reports to the servers and the status of other clients it
+// applies to their monitors; the layout text another client's monitor reports; the operator events of
+// TCtrlMainViewer.
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/app/live_layout_report.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -139,9 +143,15 @@ bool remoteLayoutName(const std::string& text, std::string& name)
     return false;
 }
 
-void TCtrlMainViewer::reportCurrentLayout(bool force)
+LiveLayoutReport::LiveLayoutReport(TCtrlMainViewer& viewer) : viewer_(viewer), alive_(std::make_shared<char>(0))
 {
-    layoutChangedAt = now();
+}
+
+LiveLayoutReport::~LiveLayoutReport() = default;
+
+void LiveLayoutReport::reportCurrentLayout(bool force)
+{
+    layoutChangedAt = viewer_.now();
     layoutReportForced = force;
     // A new text: every server is to take it.
     reportedTo_.clear();
@@ -150,7 +160,7 @@ void TCtrlMainViewer::reportCurrentLayout(bool force)
     }
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr) {
-        ctrlLayout->layoutStatus(layoutStatusText_);
+        viewer_.ctrlLayout->layoutStatus(layoutStatusText_);
         return;
     }
     // Queued behind the events already posted: the statuses the panels of a show posted are all taken
@@ -163,29 +173,29 @@ void TCtrlMainViewer::reportCurrentLayout(bool force)
             if (alive.expired()) {
                 return;
             }
-            vms_common::logger::guardedCall("TCtrlMainViewer::flushLayoutStatus", [&] { flushLayoutStatus(); });
+            vms_common::logger::guardedCall("LiveLayoutReport::flushLayoutStatus", [&] { flushLayoutStatus(); });
         },
         Qt::QueuedConnection);
 }
 
-void TCtrlMainViewer::flushLayoutStatus()
+void LiveLayoutReport::flushLayoutStatus()
 {
     if (!layoutStatusQueued_) {
         return;
     }
     layoutStatusQueued_ = false;
-    ctrlLayout->layoutStatus(layoutStatusText_);
+    viewer_.ctrlLayout->layoutStatus(layoutStatusText_);
 }
 
-const std::string& TCtrlMainViewer::layoutStatusText()
+const std::string& LiveLayoutReport::layoutStatusText()
 {
     flushLayoutStatus();
     return layoutStatusText_;
 }
 
-void TCtrlMainViewer::forgetRemovedServers()
+void LiveLayoutReport::forgetRemovedServers()
 {
-    const std::vector<TKovaServer*> servers = serverObjects();
+    const std::vector<TKovaServer*> servers = viewer_.serverObjects();
     reportedTo_.erase(std::remove_if(reportedTo_.begin(), reportedTo_.end(),
                                      [&](TKovaServer* taken) {
                                          return std::find(servers.begin(), servers.end(), taken) == servers.end();
@@ -193,17 +203,17 @@ void TCtrlMainViewer::forgetRemovedServers()
                       reportedTo_.end());
 }
 
-void TCtrlMainViewer::sendLayoutReport()
+void LiveLayoutReport::sendLayoutReport()
 {
     if (layoutChangedAt.value() == 0.0) {
         return;
     }
-    const kova::TDateTime current = now();
+    const kova::TDateTime current = viewer_.now();
     if (!layoutReportForced && current.value() - lastLayoutReport.value() <= kLayoutReportPacing) {
         return;
     }
     const std::string& text = layoutStatusText();
-    const std::vector<TKovaServer*> servers = serverObjects();
+    const std::vector<TKovaServer*> servers = viewer_.serverObjects();
     bool everyServer = !servers.empty();
     for (TKovaServer* server : servers) {
         // Only a forced report goes again to a server that has taken this text: retries of a server that
@@ -212,7 +222,7 @@ void TCtrlMainViewer::sendLayoutReport()
         if (taken && !layoutReportForced) {
             continue;
         }
-        if (server->Commands().SendLayoutStatus(clientId, text, layoutReportForced)) {
+        if (server->Commands().SendLayoutStatus(viewer_.clientId, text, layoutReportForced)) {
             if (!taken) {
                 reportedTo_.push_back(server);
             }
@@ -229,7 +239,7 @@ void TCtrlMainViewer::sendLayoutReport()
     }
 }
 
-void TCtrlMainViewer::layoutStatusReceived(const std::string& text)
+void LiveLayoutReport::layoutStatusReceived(const std::string& text)
 {
     // Runs on the thread that delivered the server's message: nothing of the viewer is touched here.
     std::weak_ptr<char> alive = alive_;
@@ -237,20 +247,20 @@ void TCtrlMainViewer::layoutStatusReceived(const std::string& text)
         if (alive.expired()) {
             return;
         }
-        vms_common::logger::guardedCall("TCtrlMainViewer::applyLayoutStatus", [&] { applyLayoutStatus(copy); });
+        vms_common::logger::guardedCall("LiveLayoutReport::applyLayoutStatus", [&] { applyLayoutStatus(copy); });
     });
     postObject(kPostFunction, apply);
 }
 
-void TCtrlMainViewer::applyLayoutStatus(const std::string& text)
+void LiveLayoutReport::applyLayoutStatus(const std::string& text)
 {
-    if (monitorsCtrl == nullptr) {
+    if (viewer_.monitorsCtrl == nullptr) {
         return;
     }
     // Only other clients' monitors take a status: the client's own screens and decoders never change here.
     std::vector<ILayoutMonitorView*> remotes;
     std::vector<LayoutStatusTarget> targets;
-    for (ILayoutMonitorView* monitor : monitorsCtrl->monitors()) {
+    for (ILayoutMonitorView* monitor : viewer_.monitorsCtrl->monitors()) {
         if (monitor->kind() != ILayoutMonitorView::kRemoteClient) {
             continue;
         }
@@ -268,12 +278,12 @@ void TCtrlMainViewer::applyLayoutStatus(const std::string& text)
         return;
     }
     const bool changed = applyLayoutStatusDocument(text, targets, [&](size_t index, const std::string& layoutId) {
-        TLayout* layout = ctrlLayout->hooks().layouts.findById(layoutId);
+        TLayout* layout = viewer_.ctrlLayout->hooks().layouts.findById(layoutId);
         remotes[index]->setLayout(layout);
         return layout != nullptr;
     });
     if (changed) {
-        monitorsCtrl->notifyModel(MonitorsCtrl::kRemoteLayoutsChanged);
+        viewer_.monitorsCtrl->notifyModel(MonitorsCtrl::kRemoteLayoutsChanged);
     }
 }
 
@@ -284,7 +294,7 @@ void TCtrlMainViewer::raiseOperatorEvent(uint64_t serverId, int32_t deviceId, co
     signal.setServerId(serverId);
     signal.setDeviceId(deviceId);
     signal.markTriggered(now());
-    if (raiseSignal) {
-        raiseSignal(&signal);
+    if (mainRequests.raiseSignal) {
+        mainRequests.raiseSignal(&signal);
     }
 }

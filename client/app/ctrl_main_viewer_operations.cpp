@@ -62,7 +62,7 @@ bool operationsShownLocally(const ILayoutMonitorView* monitor)
 void TCtrlMainViewer::setServerList(vms_common::kova_core_client::TKovaServerList* list)
 {
     serverList = list;
-    reportedTo_.clear();
+    layoutReport_->serverListChanged();
     ctrlLayout->setServer(list);
     MacroEditorSources withServers;
     withServers.servers = list;
@@ -121,13 +121,13 @@ void TCtrlMainViewer::refreshDecoderDevices()
 
 void TCtrlMainViewer::serverRemoved(uint64_t serverId)
 {
-    forgetRemovedServers();
+    layoutReport_->forgetRemovedServers();
     ctrlLayout->panelDevices().onServerRemoved(serverId);
-    if (currentServer != nullptr && currentServer->ServerId() == serverId) {
+    if (personServer_->currentServer != nullptr && personServer_->currentServer->ServerId() == serverId) {
         if (ctrlLayoutMatch) {
             ctrlLayoutMatch->clearResults();
         }
-        currentServer = nullptr;
+        personServer_->currentServer = nullptr;
     }
     if (clientEngine) {
         if (auto sync = clientEngine->findPlaybackSynchronizer(0)) {
@@ -157,7 +157,7 @@ void TCtrlMainViewer::setSetupMode(bool setup)
     if (multiLayoutCtrl) {
         multiLayoutCtrl->setSetupMode(setup);
     }
-    reportCurrentLayout(false);
+    layoutReport_->reportCurrentLayout(false);
 }
 
 void TCtrlMainViewer::enterSetupMode()
@@ -191,7 +191,7 @@ void TCtrlMainViewer::enterLiveMode()
                                  userSettings && userSettings->restoreVideoWallLayout;
         // The restore files are read as the last reported change wrote them.
         if (restoreWall) {
-            flushLayoutStatus();
+            layoutReport_->flushLayoutStatus();
         }
         if (!(restoreWall && ctrlLayout->restoreLayouts()) &&
             !(multiLayoutCtrl && multiLayoutCtrl->showCurrentMultiLayout())) {
@@ -217,7 +217,7 @@ void TCtrlMainViewer::selectDeviceViewer(const std::shared_ptr<vms_common::kova_
     if (const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = mediaService.lock()) {
         media->selectAudioViewer(viewer);
     }
-    reportCurrentLayout(false);
+    layoutReport_->reportCurrentLayout(false);
 }
 
 void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
@@ -237,7 +237,7 @@ void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
     }
-    reportCurrentLayout(false);
+    layoutReport_->reportCurrentLayout(false);
     if (monitor != nullptr && clientApi != nullptr) {
         clientApi->monitorLayoutChanged(monitor);
     }
@@ -324,7 +324,7 @@ void TCtrlMainViewer::logout()
         ctrlLayoutKovaSearch->clearResults();
     }
     personList->clear();
-    currentServer = nullptr;
+    personServer_->currentServer = nullptr;
     ctrlEventList->setLayout(nullptr);
     ctrlEventList->clearEventList();
     ctrlEventList->clearPendingEvents();
@@ -341,8 +341,8 @@ void TCtrlMainViewer::logout()
         viewerMacrosConfigCtrl->clearListModel();
     }
     initialConnectionDone = false;
-    reportCurrentLayout(true);
-    sendLayoutReport();
+    layoutReport_->reportCurrentLayout(true);
+    layoutReport_->sendLayoutReport();
 }
 
 void TCtrlMainViewer::resetLayoutStates()
@@ -385,7 +385,7 @@ void TCtrlMainViewer::exportOpened(vms_common::kova_core_client::TDeviceSettings
 void TCtrlMainViewer::stopLive()
 {
     // A change whose text is still queued is written to the restore files while the layouts are whole.
-    flushLayoutStatus();
+    layoutReport_->flushLayoutStatus();
     if (decoderMainCtrl) {
         decoderMainCtrl->stop();
     }
@@ -456,181 +456,12 @@ void TCtrlMainViewer::deviceListChanged(vms_common::kova_core_client::TDeviceSet
     }
 }
 
-void TCtrlMainViewer::searchServerListChanged()
-{
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->setServer(serverList);
-    }
-}
-
-void TCtrlMainViewer::selectDeviceByNumber(int number)
-{
-    ctrlLayout->panelDevices().cameraByNumber(number);
-}
-
-void TCtrlMainViewer::selectPanelByNumber(int number)
-{
-    ctrlLayout->targetPanels().selectPanelByNumber(number);
-}
-
-void TCtrlMainViewer::selectLayoutByIndex(int index)
-{
-    ctrlLayout->placement().showLayoutByIndex(index);
-}
-
-void TCtrlMainViewer::addExportSize(uint64_t serverId)
-{
-    if (ctrlExport) {
-        ctrlExport->addExportSize(serverId);
-    }
-}
-
-void TCtrlMainViewer::setExportSize(uint64_t serverId)
-{
-    if (ctrlExport) {
-        ctrlExport->setExportSize(serverId);
-    }
-}
-
-void TCtrlMainViewer::updateExportRange(uint64_t serverId)
-{
-    if (ctrlExport) {
-        ctrlExport->updateExportRange(serverId);
-    }
-}
-
-void TCtrlMainViewer::exportProgress(int taskKind, int code, int value)
-{
-    if (ctrlExport) {
-        ctrlExport->exportProgress(taskKind, code, value);
-    }
-}
-
-void TCtrlMainViewer::exportPdf()
-{
-    if (ctrlExport) {
-        ctrlExport->exportPdf();
-        ctrlExport->exportPdfImages();
-    }
-}
-
-void TCtrlMainViewer::searchTimerEvent(uint64_t serverId, int* value)
-{
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->timerEvent(serverId, value);
-    }
-}
-
-void TCtrlMainViewer::personListReceived(const vms_common::kova_core::TPersonList& persons)
-{
-    personList->assignFrom(persons);
-    if (ctrlLayoutDatabase) {
-        ctrlLayoutDatabase->reloadPersons();
-    }
-    if (ctrlLayoutMatch) {
-        ctrlLayoutMatch->reloadPersons();
-    }
-}
-
-void TCtrlMainViewer::matchReceived(uint64_t serverId)
-{
-    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
-        ctrlLayoutMatch->matchReceived(serverId);
-    }
-}
-
-void TCtrlMainViewer::plateMatchReceived(uint64_t serverId)
-{
-    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
-        ctrlLayoutMatch->plateMatchReceived(serverId);
-    }
-}
-
-void TCtrlMainViewer::selectPreset(int number)
-{
-    ctrlLiveControls->showPresetNumber(number);
-}
-
 void TCtrlMainViewer::refreshIoDeviceNames()
 {
     refillIoDeviceNames();
     MacroEditorSources withNames;
     withNames.ioDeviceNames = ioDeviceNames.get();
     mergeMacroSources(withNames);
-}
-
-void TCtrlMainViewer::showPlaybackRange()
-{
-    const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = mediaService.lock();
-    if (!media) {
-        return;
-    }
-    if (const vms_common::kova_core_client::DateTimeRange range = media->getDateTimeRange()) {
-        playbacks[0].setRecordingsRange(range->first, range->second);
-    }
-}
-
-void TCtrlMainViewer::refreshTimelines()
-{
-    ctrlLayout->timelines().refreshTimelineRanges();
-}
-
-void TCtrlMainViewer::setLiveControlsFlag(bool connected)
-{
-    ctrlLiveControls->setKeyboardConnected(connected);
-}
-
-void TCtrlMainViewer::showSystemEventView()
-{
-    if (ctrlSystemWarnings) {
-        ctrlSystemWarnings->showSystemEventView();
-    }
-}
-
-void TCtrlMainViewer::remoteMonitorChanged(uint64_t monitor)
-{
-    if (monitorsCtrl != nullptr) {
-        monitorsCtrl->monitorChanged(monitor);
-    }
-    refreshVideoWall();
-}
-
-void TCtrlMainViewer::playbackSpeed(int speed)
-{
-    ctrlLayout->playbackButtons().playbackJog(speed);
-}
-
-void TCtrlMainViewer::playbackSpeedStep(int step)
-{
-    ctrlLayout->playbackButtons().playbackStep(step);
-}
-
-void TCtrlMainViewer::stepForward(int frames)
-{
-    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
-        playback->setPlaybackSpeed(frames);
-    }
-}
-
-void TCtrlMainViewer::stepBackward(int frames)
-{
-    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
-        playback->setPlaybackSpeed(-frames);
-    }
-}
-
-void TCtrlMainViewer::startPlayback()
-{
-    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
-        playback->startIfStopped();
-    }
-}
-
-void TCtrlMainViewer::stopPlayback()
-{
-    if (TCtrlPlayback* playback = ctrlLayout->playbackButtons().currentPlayback()) {
-        playback->stopIfPlaying();
-    }
 }
 
 void TCtrlMainViewer::setLayoutManagerChecked(bool checked)
@@ -655,18 +486,6 @@ void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
     QWidget* window = remote->boundMonitor->window();
     if (overlay != nullptr && window != nullptr) {
         overlay->move((window->width() - overlay->width()) / 2, offset);
-    }
-}
-
-void TCtrlMainViewer::setPlaybackPosition(const kova::TDateTime& time)
-{
-    playbacks[0].setPlaybackDateTime(time, "");
-}
-
-void TCtrlMainViewer::closeSystemWarnings()
-{
-    if (ctrlSystemWarnings) {
-        ctrlSystemWarnings->close();
     }
 }
 
@@ -704,73 +523,12 @@ void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
     ctrlLayout->setLayoutsText(text);
 }
 
-void TCtrlMainViewer::deviceSequencesReceived(const std::string& text)
-{
-    ctrlLayout->cameraSequences().setDeviceGroupsText(text);
-}
-
-bool TCtrlMainViewer::confirmServerRemoval(uint64_t serverId)
-{
-    return ctrlExport && ctrlExport->confirmServerRemoval(serverId);
-}
-
-bool TCtrlMainViewer::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
-{
-    return ctrlExport && ctrlExport->confirmDeviceRemoval(serverId, deviceId);
-}
-
-void TCtrlMainViewer::countMacrosUsingProfile(const std::string& profile, int* count)
-{
-    if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->countProfileMacros(profile, count);
-    }
-}
-
-void TCtrlMainViewer::profileDeleted(const std::string& profile)
-{
-    if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->removeProfileFromMacros(profile);
-        viewerMacrosConfigCtrl->save();
-    }
-}
-
-void TCtrlMainViewer::calendarSignalChanged(int id, const std::string& name)
-{
-    if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->renameCalendarSignal(id, name);
-    }
-}
-
-void TCtrlMainViewer::searchTabEvent(void* event)
-{
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->tabEvent(event);
-    }
-}
-
-void TCtrlMainViewer::showExportDialog()
-{
-    if (ctrlExport) {
-        ctrlExport->showDialog();
-    }
-}
-
-bool TCtrlMainViewer::exportClipsBusy()
-{
-    return ctrlExport && ctrlExport->confirmClipsRunning();
-}
-
 void TCtrlMainViewer::osdStylesReceived(const std::string& text)
 {
     ctrlLayout->displayStyles().setOsdStyles(text);
     MacroEditorSources withStyles;
     withStyles.osdStyles = ctrlLayout->hooks().osdStyleCtrl ? &ctrlLayout->hooks().osdStyleCtrl->styles : nullptr;
     mergeMacroSources(withStyles);
-}
-
-void TCtrlMainViewer::mapConfigReceived(const std::string& text)
-{
-    ctrlLayout->mapActions().loadMapConfig(text);
 }
 
 void TCtrlMainViewer::osmConfigReceived(const std::string& text)
@@ -793,11 +551,6 @@ void TCtrlMainViewer::macroViewerTextReceived(uint64_t serverId, int32_t macroId
     ctrlLayout->showMacroText(name.toStdString(), text);
 }
 
-void TCtrlMainViewer::layoutFormValue(int value)
-{
-    ctrlLayout->editor().setNameDialogAccept(value != 0);
-}
-
 void TCtrlMainViewer::setOperatorName(const std::string& name)
 {
     ctrlLayout->hooks().userName = name;
@@ -815,36 +568,6 @@ void TCtrlMainViewer::setOperatorName(const std::string& name)
     // The audit lines of the live controls and the event list name the operator too.
     ctrlLiveControls->userName = name;
     ctrlEventList->userName = name;
-}
-
-bool TCtrlMainViewer::targetActionReceived(TLayout::TargetActionInfo& info)
-{
-    ctrlLayout->handleTargetAction(info);
-    return true;
-}
-
-void TCtrlMainViewer::refreshPanelByName(const QString& tagText)
-{
-    ctrlLayout->panelDevices().restartPanelByTag(tagText.toStdString());
-}
-
-void TCtrlMainViewer::timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data)
-{
-    timelineCache.onReply(key, data);
-    ctrlLayout->timelines().updateTimelines();
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->redrawTimelinePanels();
-    }
-}
-
-void TCtrlMainViewer::personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image)
-{
-    if (ctrlLayoutDatabase && ctrlLayoutDatabase->isActive()) {
-        ctrlLayoutDatabase->personResultReceived(image);
-    }
-    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
-        ctrlLayoutMatch->personResultReceived(image);
-    }
 }
 
 void TCtrlMainViewer::searchDevicesReply(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
@@ -874,13 +597,6 @@ void TCtrlMainViewer::serverSignalReceived(const vms_common::kova_core_client::S
     }
 }
 
-void TCtrlMainViewer::setExportOperator(const std::string& name)
-{
-    if (ctrlExport) {
-        ctrlExport->setOperatorName(name);
-    }
-}
-
 void TCtrlMainViewer::setUserSchemeId(const std::string& id)
 {
     // Every layout with event lists or timelines colours them by the scheme: the operator's, the search's and
@@ -894,20 +610,6 @@ void TCtrlMainViewer::setUserSchemeId(const std::string& id)
     }
     if (ctrlExport) {
         ctrlExport->setUserSchemeId(id);
-    }
-}
-
-void TCtrlMainViewer::setMultiLayoutsText(const std::string& text)
-{
-    if (multiLayoutCtrl) {
-        multiLayoutCtrl->loadFromText(text);
-    }
-}
-
-void TCtrlMainViewer::setMultiLayoutUser(const std::string& text)
-{
-    if (multiLayoutCtrl) {
-        multiLayoutCtrl->setUser(text);
     }
 }
 
@@ -932,20 +634,6 @@ void TCtrlMainViewer::monitorListChanged()
     }
 }
 
-void TCtrlMainViewer::setVideoWallText(const std::string& text)
-{
-    if (videoWallCtrl != nullptr) {
-        videoWallCtrl->loadSettingsText(text);
-    }
-}
-
-void TCtrlMainViewer::refreshEdgeRecordings()
-{
-    if (ctrlEdgeRecording) {
-        ctrlEdgeRecording->showQueuedImage();
-    }
-}
-
 void TCtrlMainViewer::timerTick(const kova::TDateTime&)
 {
     if (ctrlExport && ctrlExport->isExporting()) {
@@ -956,25 +644,14 @@ void TCtrlMainViewer::timerTick(const kova::TDateTime&)
 
 void TCtrlMainViewer::setupTabChanged(const std::string& tab)
 {
-    if (tab != "Viewer Macros" || currentServer == nullptr) {
+    if (tab != "Viewer Macros" || personServer_->currentServer == nullptr) {
         return;
     }
     if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->setServer(currentServer, currentServer->ServerId());
+        viewerMacrosConfigCtrl->setServer(personServer_->currentServer, personServer_->currentServer->ServerId());
     }
-    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
-    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
-    currentServer->Commands().SendCommand(kOperationsMacroDataCommand);
-    currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupActiveProfile);
-}
-
-void TCtrlMainViewer::setCounterStatusHandler(
-    const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& handler)
-{
-    ctrlLayout->setSharedService(handler);
-}
-
-kova::StringList TCtrlMainViewer::monitorNames()
-{
-    return monitorsCtrl != nullptr ? monitorsCtrl->monitorNames(1) : kova::StringList();
+    personServer_->currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
+    personServer_->currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
+    personServer_->currentServer->Commands().SendCommand(kOperationsMacroDataCommand);
+    personServer_->currentServer->Commands().SendStartupRequest(KovaServerCommands::StartupActiveProfile);
 }

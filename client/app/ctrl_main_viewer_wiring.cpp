@@ -61,25 +61,10 @@ using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
-constexpr uint32_t kWiringPersonImageCommand = 0x401100EA;
-constexpr uint32_t kWiringPersonCommand = 0x401100EB;
-constexpr uint32_t kWiringMatchCommand = 0x401100ED;
-constexpr uint32_t kWiringPersonIdField = 0x40010258;
-constexpr uint32_t kWiringMatchIdField = 0x4001028F;
-constexpr uint32_t kWiringJpegField = 0x00090001;
-constexpr uint32_t kWiringImageIndexField = 0x40010038;
-constexpr uint32_t kWiringAngleField = 0x40010037;
 // The searches a management server answers, and those the recording server answers itself.
 constexpr uint32_t kWiringResolvedSearches[] = {0x400300F6, 0x4003010C};
 constexpr uint32_t kWiringOwnSearches[] = {0x400300E5, 0x40030123};
 // The quality of a person image turned or de-interlaced before it is sent.
-constexpr int32_t kWiringPersonImageQuality = 75;
-
-void wiringAddInt(TNVPacket& packet, uint32_t id, int32_t value)
-{
-    packet.addField(id, &value, 4, NVKind::Field);
-}
-
 // Holds a device list's exclusive lock for its lifetime.
 class WiringDeviceListWriter {
 public:
@@ -147,8 +132,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
     // A pressed button panel runs its viewer macro (the main controller's macro engine, read at each press).
     hooks.executeMacro = [this](const std::string& macroName) {
-        if (executeMacro) {
-            executeMacro(macroName);
+        if (mainRequests.executeMacro) {
+            mainRequests.executeMacro(macroName);
         }
     };
     // A map item's macro in the layout editor: the macro of the uid, else the one named by the key, else a new
@@ -158,8 +143,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
     // The layout manager's "Show setup menus" box: the main controller shows or hides the setup menus.
     hooks.onSetupTabsVisible = [this](bool shown) {
-        if (layoutManagerToggled) {
-            layoutManagerToggled(shown);
+        if (mainRequests.layoutManagerToggled) {
+            mainRequests.layoutManagerToggled(shown);
         }
     };
     // The macros and multi-layouts that name a layout follow its rename and delete; both are asked before
@@ -179,8 +164,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
     // A monitor deleted in the setup leaves the video wall.
     hooks.onMonitorRemoved = [this](const std::string& title, const std::string& monitorId) {
-        if (monitorRemoved) {
-            monitorRemoved(title, monitorId);
+        if (mainRequests.monitorRemoved) {
+            mainRequests.monitorRemoved(title, monitorId);
         }
     };
     // The layouts are read again: the decoder control, playback 0 and the event list let go of their panels.
@@ -203,18 +188,18 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
 
     // Copies of what is set now: a callback the main controller sets later does not reach the layouts.
-    if (sendUserServerText1) {
-        hooks.sendUserServerText1 = sendUserServerText1;
+    if (mainRequests.sendUserServerText1) {
+        hooks.sendUserServerText1 = mainRequests.sendUserServerText1;
     }
-    if (sendUserServerText2) {
-        hooks.sendUserServerText2 = sendUserServerText2;
+    if (mainRequests.sendUserServerText2) {
+        hooks.sendUserServerText2 = mainRequests.sendUserServerText2;
     }
-    if (sendUserServerData) {
-        hooks.sendUserServerData = sendUserServerData;
+    if (mainRequests.sendUserServerData) {
+        hooks.sendUserServerData = mainRequests.sendUserServerData;
     }
     // A layout name that none of the layouts here has is the user server's to judge too (the site's layouts
     // are more than this operator's): the name form accepts it at once, and the server's answer
-    // (layoutFormValue) may take that back.
+    // may take that back.
     hooks.onLayoutNameAccepted = [this](const std::string& name) {
         ctrlLayout->editor().setNameDialogAccept(true);
         if (ctrlLayout->hooks().sendUserServerText2) {
@@ -224,8 +209,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
 
     // A change to the layouts stores the whole layouts text with the user server.
     const auto save = [this]() {
-        if (saveUserLayouts) {
-            saveUserLayouts(ctrlLayout->layoutsText());
+        if (mainRequests.saveUserLayouts) {
+            mainRequests.saveUserLayouts(ctrlLayout->layoutsText());
         }
     };
     hooks.onLayoutsChanged = [save](bool) { save(); };
@@ -310,12 +295,14 @@ void TCtrlMainViewer::initializeCtrlLayoutDatabase()
     database.setMonitors(monitorsCtrl);
     database.hooks().layoutsReset = [this]() { resetLiveViews(); };
     database.layoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
-    database.referenceImageRequested = [this](int personId) { requestReferenceImage(personId); };
-    database.personImageSaved = [this](vms_common::kova_core::TDatabaseImage* image) { sendPersonImage(image); };
-    database.personCommand = [this](int personId) { sendPersonCommand(personId); };
-    database.serverIndexChosen = [this](int index) { selectServerByIndex(index); };
+    database.referenceImageRequested = [this](int personId) { personServer_->requestReferenceImage(personId); };
+    database.personImageSaved = [this](vms_common::kova_core::TDatabaseImage* image) {
+        personServer_->sendPersonImage(image);
+    };
+    database.personCommand = [this](int personId) { personServer_->sendPersonCommand(personId); };
+    database.serverIndexChosen = [this](int index) { personServer_->selectServerByIndex(index); };
     database.personSearchRequested = [this](kova::StringList* first, kova::StringList* second, int value, bool flag) {
-        requestPersonSearch(first, second, value, flag);
+        personServer_->requestPersonSearch(first, second, value, flag);
     };
     database.setPersonList(personList->persons.get());
     if (ctrlServers != nullptr) {
@@ -335,10 +322,11 @@ void TCtrlMainViewer::initializeCtrlLayoutMatch()
     match.setMonitors(monitorsCtrl);
     match.setOwner(serverObjects());
     match.layoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
-    match.matchListRequested = [this]() { requestMatchList(); };
-    match.setMatchCommandHandler([this](vms_common::kova_core::TKovaMatch* found) { sendMatchCommand(found); });
-    match.referenceImageRequested = [this](int personId) { requestReferenceImage(personId); };
-    match.serverIndexChosen = [this](int index) { selectServerByIndex(index); };
+    match.matchListRequested = [this]() { personServer_->requestMatchList(); };
+    match.setMatchCommandHandler(
+        [this](vms_common::kova_core::TKovaMatch* found) { personServer_->sendMatchCommand(found); });
+    match.referenceImageRequested = [this](int personId) { personServer_->requestReferenceImage(personId); };
+    match.serverIndexChosen = [this](int index) { personServer_->selectServerByIndex(index); };
     match.hooks().layoutsReset = [this]() { resetLiveViews(); };
     match.setPersonList(personList->persons.get());
     match.hooks().mediaService = mediaService;
@@ -383,121 +371,7 @@ void TCtrlMainViewer::initializeCtrlLayoutKovaSearch()
 
 void TCtrlMainViewer::initializePersonList()
 {
-    personList->sendPacket = [this](TNVPacket* packet) { sendPacketToCurrentServer(packet); };
-}
-
-void TCtrlMainViewer::selectServerByIndex(int index)
-{
-    if (ctrlLayoutDatabase) {
-        ctrlLayoutDatabase->setServerIndex(index);
-    }
-    if (ctrlLayoutMatch) {
-        ctrlLayoutMatch->setServerIndex(index);
-    }
-    const std::vector<TKovaServer*> servers = serverObjects();
-    if (index >= 0 && static_cast<size_t>(index) < servers.size()) {
-        selectServer(servers[static_cast<size_t>(index)]);
-    }
-}
-
-void TCtrlMainViewer::selectServer(TKovaServer* server)
-{
-    currentServer = server;
-    if (server == nullptr) {
-        return;
-    }
-    if (ctrlLayoutMatch) {
-        refillDeviceNames(ctrlLayoutMatch->deviceNames());
-    }
-    server->Commands().SendStartupRequest(KovaServerCommands::StartupPersonList);
-    requestMatchList();
-    // New persons of the database layout expire after the chosen server's period.
-    if (personClient && server->Lists().settings) {
-        server->Lists().settings->lockRead();
-        personClient->setExpirationDays(static_cast<int>(server->Lists().settings->PersonExpirationDate->getValue()));
-        server->Lists().settings->unlockRead();
-    }
-}
-
-void TCtrlMainViewer::requestMatchList()
-{
-    if (currentServer != nullptr) {
-        currentServer->Commands().RequestMatchList();
-    }
-}
-
-void TCtrlMainViewer::requestReferenceImage(int personId)
-{
-    if (currentServer != nullptr) {
-        currentServer->Commands().RequestRefImage(personId);
-    }
-}
-
-void TCtrlMainViewer::requestPersonSearch(kova::StringList* first, kova::StringList* second, int value, bool flag)
-{
-    if (currentServer == nullptr || first == nullptr || second == nullptr) {
-        return;
-    }
-    currentServer->Commands().SendListTexts(*first, *second, value, flag);
-}
-
-void TCtrlMainViewer::sendPersonCommand(int personId)
-{
-    if (currentServer == nullptr) {
-        return;
-    }
-    TNVPacket packet(kWiringPersonCommand);
-    wiringAddInt(packet, kWiringPersonIdField, personId);
-    packet.finish();
-    currentServer->Connection().SendPacket(&packet);
-}
-
-void TCtrlMainViewer::sendMatchCommand(vms_common::kova_core::TKovaMatch* match)
-{
-    if (match == nullptr) {
-        return;
-    }
-    TKovaServer* server = findServer(match->serverId());
-    if (server == nullptr) {
-        return;
-    }
-    TNVPacket packet(kWiringMatchCommand);
-    wiringAddInt(packet, kWiringMatchIdField, match->id());
-    packet.finish();
-    server->Connection().SendPacket(&packet);
-}
-
-void TCtrlMainViewer::sendPersonImage(vms_common::kova_core::TDatabaseImage* image)
-{
-    if (currentServer == nullptr || image == nullptr) {
-        return;
-    }
-    const TRyxMemoryStream* jpeg = &image->jpegData();
-    // A picture to be turned or de-interlaced goes as the server would show it: decoded with its angle and
-    // both flags and encoded again (empty when it does not decode).
-    std::unique_ptr<vms_common::kova_core::TDatabaseImage> reencoded;
-    if (image->halfHeight || image->interlaced) {
-        reencoded = std::make_unique<vms_common::kova_core::TDatabaseImage>(*image);
-        reencoded->halfHeight = image->halfHeight;
-        reencoded->interlaced = image->interlaced;
-        reencoded->rotation = image->rotation;
-        reencoded->makeScaledJpeg(0, 0, kWiringPersonImageQuality, 0);
-        jpeg = &reencoded->outputJpeg();
-    }
-    TNVPacket packet(kWiringPersonImageCommand);
-    wiringAddInt(packet, kWiringPersonIdField, image->secondNumber);
-    packet.addField(kWiringJpegField, jpeg->memory(), static_cast<int32_t>(jpeg->size()), NVKind::Field);
-    wiringAddInt(packet, kWiringImageIndexField, 0);
-    wiringAddInt(packet, kWiringAngleField, image->rotation);
-    packet.finish();
-    currentServer->Connection().SendPacket(&packet);
-}
-
-void TCtrlMainViewer::sendPacketToCurrentServer(TNVPacket* packet)
-{
-    if (currentServer != nullptr && packet != nullptr) {
-        currentServer->Connection().SendPacket(packet);
-    }
+    personList->sendPacket = [this](TNVPacket* packet) { personServer_->sendPacketToCurrentServer(packet); };
 }
 
 bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
@@ -663,8 +537,8 @@ void TCtrlMainViewer::hideDecoder()
 
 void TCtrlMainViewer::menuItemChosen(const QString& item)
 {
-    if (item == QLatin1String("System Events")) {
-        showSystemEventView();
+    if (item == QLatin1String("System Events") && ctrlSystemWarnings) {
+        ctrlSystemWarnings->showSystemEventView();
     }
 }
 
@@ -717,8 +591,8 @@ void TCtrlMainViewer::initializeViewerMacrosConfigCtrl()
     parts.cameraSequences = &ctrlLayout->hooks().sequences.deviceSequences();
     mergeMacroSources(parts);
     viewerMacrosConfigCtrl->sendMacrosText = [this](const std::string& text) {
-        if (sendUserServerText3) {
-            sendUserServerText3(text);
+        if (mainRequests.sendUserServerText3) {
+            mainRequests.sendUserServerText3(text);
         }
     };
     // A macro deleted on the page leaves the button panels that ran it.
@@ -745,7 +619,8 @@ void TCtrlMainViewer::initializeCtrlLiveControls()
         storePtzSettings(serverId, deviceId);
     };
     ctrlLiveControls->onBookmark = [this]() { addBookmark(); };
-    ctrlLiveControls->on3DPtzChanged = [this](bool on) { setVideoPanelsMode(on); };
+    // The 3D PTZ mode: every video panel's rectangle mode.
+    ctrlLiveControls->on3DPtzChanged = [this](bool on) { ctrlLayout->panelDevices().setRegionDrawing(on); };
     ctrlLiveControls->init();
 }
 
@@ -779,7 +654,8 @@ void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
         return;
     }
     TNVPacket settings(kDeviceSettingsCommand);
-    wiringAddInt(settings, kDeviceIdField, deviceId);
+    const int32_t settingsDeviceId = deviceId;
+    settings.addField(kDeviceIdField, &settingsDeviceId, 4, NVKind::Field);
     vms_common::network::NVPacketTextWriter(settings).write(*sealed);
     settings.finish();
     server->Connection().SendPacket(&settings);
@@ -800,11 +676,6 @@ void TCtrlMainViewer::exportImage()
     if (ctrlExport) {
         ctrlExport->exportImage();
     }
-}
-
-void TCtrlMainViewer::setVideoPanelsMode(bool areaSelection)
-{
-    ctrlLayout->panelDevices().setRegionDrawing(areaSelection);
 }
 
 void TCtrlMainViewer::initializeCtrlEventList()
@@ -957,7 +828,7 @@ void TCtrlMainViewer::initializeSystemWarnings()
         return;
     }
     ctrlSystemWarnings->setServerList(ctrlServers != nullptr ? ctrlServers->serverList() : nullptr);
-    ctrlSystemWarnings->setExecuteAction(executeAction);
+    ctrlSystemWarnings->setExecuteAction(mainRequests.executeAction);
     ctrlSystemWarnings->init();
     ctrlSystemWarnings->setParentWindow(primaryWindow());
 }

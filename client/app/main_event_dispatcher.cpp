@@ -10,9 +10,12 @@
 #include "client/app/setup/setup_page_ctrls.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/live_controls_controller.h"
 #include "client/widgets/buttons/multi_check_button.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/media_service/media_service.h"
 #include "common/model/analytics/messages/main_thread_calls.h"
 #include "common/model/analytics/process/timeline_data.h"
 #include "common/model/devices/device_settings.h"
@@ -64,7 +67,7 @@ int dispatchInt(uint64_t value)
     return static_cast<int>(static_cast<int64_t>(value));
 }
 
-// The live-mode root controller, one call each.
+// The live-mode root controller: each call goes to the part of the live mode that takes it.
 class DispatchedViewer final : public DispatchedLiveMode {
 public:
     explicit DispatchedViewer(TCtrlMainViewer& viewer) : viewer_(viewer) {}
@@ -73,39 +76,132 @@ public:
     {
         viewer_.deviceListChanged(merged);
     }
-    void searchServerListChanged() override { viewer_.searchServerListChanged(); }
-    void selectDeviceByNumber(int number) override { viewer_.selectDeviceByNumber(number); }
-    void selectPanelByNumber(int number) override { viewer_.selectPanelByNumber(number); }
-    void selectLayoutByIndex(int index) override { viewer_.selectLayoutByIndex(index); }
-    void addExportSize(uint64_t serverId) override { viewer_.addExportSize(serverId); }
-    void setExportSize(uint64_t size) override { viewer_.setExportSize(size); }
-    void updateExportRange(uint64_t serverId) override { viewer_.updateExportRange(serverId); }
-    void exportProgress(int taskKind, int code, int value) override { viewer_.exportProgress(taskKind, code, value); }
-    void exportPdf() override { viewer_.exportPdf(); }
-    void reportCurrentLayout(bool force) override { viewer_.reportCurrentLayout(force); }
-    void sendLayoutReport() override { viewer_.sendLayoutReport(); }
-    void searchTimerEvent(uint64_t serverId, int* value) override { viewer_.searchTimerEvent(serverId, value); }
-    void personListReceived(TKovaServer* server) override { viewer_.serverPersonsReceived(server); }
-    void matchReceived(uint64_t serverId) override { viewer_.matchReceived(serverId); }
-    void plateMatchReceived(uint64_t serverId) override { viewer_.plateMatchReceived(serverId); }
-    void selectPreset(int number) override { viewer_.selectPreset(number); }
+    void searchServerListChanged() override
+    {
+        if (viewer_.ctrlLayoutKovaSearch) {
+            viewer_.ctrlLayoutKovaSearch->setServer(viewer_.serverList);
+        }
+    }
+    void selectDeviceByNumber(int number) override { viewer_.ctrlLayout->panelDevices().cameraByNumber(number); }
+    void selectPanelByNumber(int number) override { viewer_.ctrlLayout->targetPanels().selectPanelByNumber(number); }
+    void selectLayoutByIndex(int index) override { viewer_.ctrlLayout->placement().showLayoutByIndex(index); }
+    void addExportSize(uint64_t serverId) override
+    {
+        if (viewer_.ctrlExport) {
+            viewer_.ctrlExport->addExportSize(serverId);
+        }
+    }
+    void setExportSize(uint64_t size) override
+    {
+        if (viewer_.ctrlExport) {
+            viewer_.ctrlExport->setExportSize(size);
+        }
+    }
+    void updateExportRange(uint64_t serverId) override
+    {
+        if (viewer_.ctrlExport) {
+            viewer_.ctrlExport->updateExportRange(serverId);
+        }
+    }
+    void exportProgress(int taskKind, int code, int value) override
+    {
+        if (viewer_.ctrlExport) {
+            viewer_.ctrlExport->exportProgress(taskKind, code, value);
+        }
+    }
+    void exportPdf() override
+    {
+        if (viewer_.ctrlExport) {
+            viewer_.ctrlExport->exportPdf();
+            viewer_.ctrlExport->exportPdfImages();
+        }
+    }
+    void reportCurrentLayout(bool force) override { viewer_.layoutReport().reportCurrentLayout(force); }
+    void sendLayoutReport() override { viewer_.layoutReport().sendLayoutReport(); }
+    void searchTimerEvent(uint64_t serverId, int* value) override
+    {
+        if (viewer_.ctrlLayoutKovaSearch) {
+            viewer_.ctrlLayoutKovaSearch->timerEvent(serverId, value);
+        }
+    }
+    void personListReceived(TKovaServer* server) override { viewer_.personServer().serverPersonsReceived(server); }
+    // The match layout takes matches only while it is the active layout.
+    void matchReceived(uint64_t serverId) override
+    {
+        if (viewer_.ctrlLayoutMatch && viewer_.ctrlLayoutMatch->isActive()) {
+            viewer_.ctrlLayoutMatch->matchReceived(serverId);
+        }
+    }
+    void plateMatchReceived(uint64_t serverId) override
+    {
+        if (viewer_.ctrlLayoutMatch && viewer_.ctrlLayoutMatch->isActive()) {
+            viewer_.ctrlLayoutMatch->plateMatchReceived(serverId);
+        }
+    }
+    void selectPreset(int number) override { viewer_.ctrlLiveControls->showPresetNumber(number); }
     void refreshIoDeviceNames() override { viewer_.refreshIoDeviceNames(); }
-    void showPlaybackRange() override { viewer_.showPlaybackRange(); }
-    void refreshTimelines() override { viewer_.refreshTimelines(); }
-    void setLiveControlsFlag(bool connected) override { viewer_.setLiveControlsFlag(connected); }
-    void showSystemEventView() override { viewer_.showSystemEventView(); }
+    void showPlaybackRange() override
+    {
+        const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = viewer_.mediaService.lock();
+        if (!media) {
+            return;
+        }
+        if (const vms_common::kova_core_client::DateTimeRange range = media->getDateTimeRange()) {
+            viewer_.playbacks[0].setRecordingsRange(range->first, range->second);
+        }
+    }
+    void refreshTimelines() override { viewer_.ctrlLayout->timelines().refreshTimelineRanges(); }
+    void setLiveControlsFlag(bool connected) override { viewer_.ctrlLiveControls->setKeyboardConnected(connected); }
+    void showSystemEventView() override
+    {
+        if (viewer_.ctrlSystemWarnings) {
+            viewer_.ctrlSystemWarnings->showSystemEventView();
+        }
+    }
     void remoteMonitorLayoutReceived(uint64_t monitor) override
     {
         viewer_.remoteMonitorLayoutReceived(reinterpret_cast<ILayoutMonitorView*>(static_cast<uintptr_t>(monitor)));
     }
-    void remoteMonitorChanged(uint64_t monitor) override { viewer_.remoteMonitorChanged(monitor); }
-    void refreshEdgeRecordings() override { viewer_.refreshEdgeRecordings(); }
-    void playbackSpeed(int speed) override { viewer_.playbackSpeed(speed); }
-    void playbackSpeedStep(int step) override { viewer_.playbackSpeedStep(step); }
-    void stepForward(int frames) override { viewer_.stepForward(frames); }
-    void stepBackward(int frames) override { viewer_.stepBackward(frames); }
-    void startPlayback() override { viewer_.startPlayback(); }
-    void stopPlayback() override { viewer_.stopPlayback(); }
+    void remoteMonitorChanged(uint64_t monitor) override
+    {
+        if (viewer_.monitorsCtrl != nullptr) {
+            viewer_.monitorsCtrl->monitorChanged(monitor);
+        }
+        viewer_.refreshVideoWall();
+    }
+    // Message 67: the edge recordings file the oldest preview picture the engine handed over.
+    void refreshEdgeRecordings() override
+    {
+        if (viewer_.ctrlEdgeRecording) {
+            viewer_.ctrlEdgeRecording->showQueuedImage();
+        }
+    }
+    void playbackSpeed(int speed) override { viewer_.ctrlLayout->playbackButtons().playbackJog(speed); }
+    void playbackSpeedStep(int step) override { viewer_.ctrlLayout->playbackButtons().playbackStep(step); }
+    void stepForward(int frames) override
+    {
+        if (TCtrlPlayback* playback = viewer_.ctrlLayout->playbackButtons().currentPlayback()) {
+            playback->setPlaybackSpeed(frames);
+        }
+    }
+    void stepBackward(int frames) override
+    {
+        if (TCtrlPlayback* playback = viewer_.ctrlLayout->playbackButtons().currentPlayback()) {
+            playback->setPlaybackSpeed(-frames);
+        }
+    }
+    void startPlayback() override
+    {
+        if (TCtrlPlayback* playback = viewer_.ctrlLayout->playbackButtons().currentPlayback()) {
+            playback->startIfStopped();
+        }
+    }
+    void stopPlayback() override
+    {
+        if (TCtrlPlayback* playback = viewer_.ctrlLayout->playbackButtons().currentPlayback()) {
+            playback->stopIfPlaying();
+        }
+    }
     void exportImage() override { viewer_.exportImage(); }
     void setOverlaysAtTop(bool atTop) override { viewer_.setOverlaysAtTop(atTop); }
     void editSelectedViewerMacro() override
@@ -131,20 +227,29 @@ public:
         key.end = data.endDay;
         key.markA = data.markA;
         key.markB = data.markB;
-        viewer_.timelineDataReceived(key, data.data);
+        // The timeline cache keeps the data, then the timeline panels are drawn again.
+        viewer_.timelineCache.onReply(key, data.data);
+        viewer_.ctrlLayout->timelines().updateTimelines();
+        if (viewer_.ctrlLayoutKovaSearch) {
+            viewer_.ctrlLayoutKovaSearch->redrawTimelinePanels();
+        }
     }
     void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) override
     {
-        viewer_.personResultReceived(image);
+        viewer_.personServer().personResultReceived(image);
     }
     void targetActionReceived(void* action) override
     {
         if (action != nullptr) {
-            viewer_.targetActionReceived(*static_cast<TLayout::TargetActionInfo*>(action));
+            viewer_.ctrlLayout->handleTargetAction(*static_cast<TLayout::TargetActionInfo*>(action));
         }
     }
-    void refreshPanelByName(const QString& tagText) override { viewer_.refreshPanelByName(tagText); }
-    void mapConfigReceived(const std::string& text) override { viewer_.mapConfigReceived(text); }
+    void refreshPanelByName(const QString& tagText) override
+    {
+        viewer_.ctrlLayout->panelDevices().restartPanelByTag(tagText.toStdString());
+    }
+    // Object 124: a recording server's map configuration for the map panels.
+    void mapConfigReceived(const std::string& text) override { viewer_.ctrlLayout->mapActions().loadMapConfig(text); }
 
 private:
     TCtrlMainViewer& viewer_;

@@ -74,7 +74,8 @@ protected:
 TEST_F(LayoutStatusApply, AMonitorMatchesByAWholeAddressAndItsExactName)
 {
     local.setLayout(layout("L-8"));
-    viewer->applyLayoutStatus(statusDocument({{"192.168.5.5,10.0.0.1", "99", {{"Wall", "L-7"}, {"wall", "L-8"}}}}));
+    viewer->layoutReport().applyLayoutStatus(
+        statusDocument({{"192.168.5.5,10.0.0.1", "99", {{"Wall", "L-7"}, {"wall", "L-8"}}}}));
     EXPECT_EQ(wallOne.layout(), layout("L-7"));
     EXPECT_EQ(wallTwelve.layout(), nullptr) << "10.0.0.1 is not 10.0.0.12";
     EXPECT_EQ(decoder.layout(), nullptr) << "only other clients' monitors take a status";
@@ -82,11 +83,11 @@ TEST_F(LayoutStatusApply, AMonitorMatchesByAWholeAddressAndItsExactName)
     EXPECT_EQ(notices(), 1u);
 
     // The same status again changes nothing and tells nobody.
-    viewer->applyLayoutStatus(statusDocument({{"192.168.5.5,10.0.0.1", "99", {{"Wall", "L-7"}}}}));
+    viewer->layoutReport().applyLayoutStatus(statusDocument({{"192.168.5.5,10.0.0.1", "99", {{"Wall", "L-7"}}}}));
     EXPECT_EQ(notices(), 1u);
 
     // The longer address is a whole entry of its own.
-    viewer->applyLayoutStatus(statusDocument({{"10.0.0.12", "98", {{"Wall", "L-8"}}}}));
+    viewer->layoutReport().applyLayoutStatus(statusDocument({{"10.0.0.12", "98", {{"Wall", "L-8"}}}}));
     EXPECT_EQ(wallTwelve.layout(), layout("L-8"));
     EXPECT_EQ(wallOne.layout(), layout("L-7"));
     EXPECT_EQ(notices(), 2u);
@@ -94,11 +95,11 @@ TEST_F(LayoutStatusApply, AMonitorMatchesByAWholeAddressAndItsExactName)
 
 TEST_F(LayoutStatusApply, AClientWithoutIdentifierIsIgnored)
 {
-    viewer->applyLayoutStatus(statusDocument({{"10.0.0.1", "0", {{"Wall", "L-7"}}}}));
+    viewer->layoutReport().applyLayoutStatus(statusDocument({{"10.0.0.1", "0", {{"Wall", "L-7"}}}}));
     EXPECT_EQ(wallOne.layout(), nullptr);
     EXPECT_EQ(notices(), 0u);
     // In the same document another client still counts.
-    viewer->applyLayoutStatus(
+    viewer->layoutReport().applyLayoutStatus(
         statusDocument({{"10.0.0.1", "0", {{"Wall", "L-8"}}}, {"10.0.0.12", "5", {{"Wall", "L-7"}}}}));
     EXPECT_EQ(wallOne.layout(), nullptr);
     EXPECT_EQ(wallTwelve.layout(), layout("L-7"));
@@ -107,12 +108,12 @@ TEST_F(LayoutStatusApply, AClientWithoutIdentifierIsIgnored)
 TEST_F(LayoutStatusApply, AnUnknownLayoutLeavesNoLayoutAndStillTells)
 {
     wallOne.setLayout(layout("L-7"));
-    viewer->applyLayoutStatus(statusDocument({{"10.0.0.1", "4", {{"Wall", "L-404"}}}}));
+    viewer->layoutReport().applyLayoutStatus(statusDocument({{"10.0.0.1", "4", {{"Wall", "L-404"}}}}));
     EXPECT_EQ(wallOne.layout(), nullptr);
     EXPECT_EQ(notices(), 1u);
     // An entry without a layout id names no layout either.
     wallOne.setLayout(layout("L-8"));
-    viewer->applyLayoutStatus(
+    viewer->layoutReport().applyLayoutStatus(
         "<layoutstatus><kovas><kova><addresses>10.0.0.1</addresses><kovaid>4</kovaid><monitors><monitor><name>Wall"
         "</name></monitor></monitors></kova></kovas></layoutstatus>");
     EXPECT_EQ(wallOne.layout(), nullptr);
@@ -129,7 +130,7 @@ TEST_F(LayoutStatusApply, MalformedDocumentsChangeNothing)
                                     std::string("<layoutstatus><kova><addresses>10.0.0.1</addresses></kova>"
                                                 "</layoutstatus>"),
                                     std::string("\xff\xfe<\0l", 5)}) {
-        viewer->applyLayoutStatus(text);
+        viewer->layoutReport().applyLayoutStatus(text);
     }
     EXPECT_EQ(wallOne.layout(), layout("L-7"));
     EXPECT_EQ(notices(), 0u);
@@ -138,17 +139,17 @@ TEST_F(LayoutStatusApply, MalformedDocumentsChangeNothing)
 TEST_F(LayoutStatusApply, AReceivedStatusIsAppliedOnlyWhereThePostedFunctionRuns)
 {
     vexor::test::PostRecorder posts;
-    viewer->layoutStatusReceived(statusDocument({{"10.0.0.1", "4", {{"Wall", "L-7"}}}}));
+    viewer->layoutReport().layoutStatusReceived(statusDocument({{"10.0.0.1", "4", {{"Wall", "L-7"}}}}));
     EXPECT_EQ(wallOne.layout(), nullptr) << "nothing is applied on the thread that received it";
-    const std::vector<vexor::test::PostRecorder::Post> posted = posts.posts(TCtrlMainViewer::kPostFunction);
+    const std::vector<vexor::test::PostRecorder::Post> posted = posts.posts(LiveLayoutReport::kPostFunction);
     ASSERT_EQ(posted.size(), 1u);
     const auto& run = *static_cast<const std::function<void()>*>(posted[0].object.get());
     run();
     EXPECT_EQ(wallOne.layout(), layout("L-7"));
 
     // A function posted before the viewer went does nothing when it runs afterwards.
-    viewer->layoutStatusReceived(statusDocument({{"10.0.0.1", "4", {{"Wall", "L-8"}}}}));
-    const std::vector<vexor::test::PostRecorder::Post> late = posts.posts(TCtrlMainViewer::kPostFunction);
+    viewer->layoutReport().layoutStatusReceived(statusDocument({{"10.0.0.1", "4", {{"Wall", "L-8"}}}}));
+    const std::vector<vexor::test::PostRecorder::Post> late = posts.posts(LiveLayoutReport::kPostFunction);
     ASSERT_EQ(late.size(), 2u);
     const int setsBefore = wallOne.layoutSets;
     viewer.reset();
@@ -211,41 +212,41 @@ TEST_F(LayoutStatusBuild, TheReportsOfAShowOf64PanelsBuildTheTextOnceWithTheLast
 {
     for (int panel = 1; panel <= 64; ++panel) {
         shown = "panels 1-" + std::to_string(panel) + " shown";
-        viewer->reportCurrentLayout(false);
+        viewer->layoutReport().reportCurrentLayout(false);
     }
     EXPECT_EQ(builds, 0) << "built when the reports of the turn are in";
     turn();
     EXPECT_EQ(builds, 1);
-    EXPECT_EQ(viewer->layoutStatusText(), "panels 1-64 shown");
-    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0) << "the report is pending";
+    EXPECT_EQ(viewer->layoutReport().layoutStatusText(), "panels 1-64 shown");
+    EXPECT_NE(viewer->layoutReport().layoutChangedAt.value(), 0.0) << "the report is pending";
     turn();
     EXPECT_EQ(builds, 1) << "nothing changed since";
 
     // A change of a later turn builds again.
     shown = "panel 3 lost";
-    viewer->reportCurrentLayout(false);
+    viewer->layoutReport().reportCurrentLayout(false);
     turn();
     EXPECT_EQ(builds, 2);
-    EXPECT_EQ(viewer->layoutStatusText(), "panel 3 lost");
+    EXPECT_EQ(viewer->layoutReport().layoutStatusText(), "panel 3 lost");
 }
 
 TEST_F(LayoutStatusBuild, AReaderBeforeTheQueuedBuildGetsTheTextOfTheLastChange)
 {
     shown = "first";
-    viewer->reportCurrentLayout(false);
+    viewer->layoutReport().reportCurrentLayout(false);
     turn();
     shown = "second";
-    viewer->reportCurrentLayout(true);
-    EXPECT_EQ(viewer->layoutStatusText(), "second");
+    viewer->layoutReport().reportCurrentLayout(true);
+    EXPECT_EQ(viewer->layoutReport().layoutStatusText(), "second");
     EXPECT_EQ(builds, 2);
-    EXPECT_TRUE(viewer->layoutReportForced);
+    EXPECT_TRUE(viewer->layoutReport().layoutReportForced);
     turn();
     EXPECT_EQ(builds, 2) << "the queued build finds the text built";
 }
 
 TEST_F(LayoutStatusBuild, AQueuedBuildOfAViewerThatWentDoesNothing)
 {
-    viewer->reportCurrentLayout(false);
+    viewer->layoutReport().reportCurrentLayout(false);
     viewer.reset();
     turn();
     EXPECT_EQ(builds, 0);
@@ -285,13 +286,13 @@ TEST_F(LayoutStatusBuild, TheRestoreFileHoldsTheLastReportedCameraAfterTheTurnAn
 
     for (int32_t camera : {8, 9}) {
         viewer->ctrlLayout->panelDevices().setPanelDevice(desk, panel, 12, camera, false);
-        viewer->reportCurrentLayout(false);
+        viewer->layoutReport().reportCurrentLayout(false);
     }
     turn();
     EXPECT_EQ(writtenCamera(), 9);
 
     viewer->ctrlLayout->panelDevices().setPanelDevice(desk, panel, 12, 10, false);
-    viewer->reportCurrentLayout(false);
+    viewer->layoutReport().reportCurrentLayout(false);
     viewer->stopLive();
     EXPECT_EQ(writtenCamera(), 10) << "the change still queued is written when the live mode stops";
 }

@@ -103,7 +103,7 @@ std::string liveStatusText(const NvRecordingServer::ReceivedPacket& received)
 std::vector<std::string> liveStatusTexts(const NvRecordingServer& server)
 {
     std::vector<std::string> texts;
-    for (const NvRecordingServer::ReceivedPacket& received : server.received(TCtrlMainViewer::kLayoutStatusCommand)) {
+    for (const NvRecordingServer::ReceivedPacket& received : server.received(LiveLayoutReport::kLayoutStatusCommand)) {
         texts.push_back(liveStatusText(received));
     }
     return texts;
@@ -156,14 +156,14 @@ protected:
     void report(const std::string& text, bool force)
     {
         statusText = text;
-        viewer->reportCurrentLayout(force);
+        viewer->layoutReport().reportCurrentLayout(force);
     }
     // Waits until the server has received that many reports.
     // The UI thread goes on meanwhile: what sends a report may wait on it.
     static bool reports(const NvRecordingServer& server, size_t count)
     {
         const auto until = std::chrono::steady_clock::now() + 30s;
-        while (!server.waitForPacketCount(TCtrlMainViewer::kLayoutStatusCommand, count, 50ms)) {
+        while (!server.waitForPacketCount(LiveLayoutReport::kLayoutStatusCommand, count, 50ms)) {
             if (std::chrono::steady_clock::now() >= until) {
                 return false;
             }
@@ -207,30 +207,30 @@ TEST_F(LiveModeOnServers_peer, ChangesWithinHalfASecondGiveOneReportPerServer)
     at(0.1);
     report("L1", false);
     at(0.2);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 1));
     ASSERT_TRUE(reports(serverB, 1));
-    EXPECT_EQ(serverA.received(TCtrlMainViewer::kLayoutStatusCommand).front().bytes, kLiveStatusL1);
-    EXPECT_EQ(serverB.received(TCtrlMainViewer::kLayoutStatusCommand).front().bytes, kLiveStatusL1);
-    EXPECT_EQ(viewer->layoutChangedAt.value(), 0.0) << "every server took it";
+    EXPECT_EQ(serverA.received(LiveLayoutReport::kLayoutStatusCommand).front().bytes, kLiveStatusL1);
+    EXPECT_EQ(serverB.received(LiveLayoutReport::kLayoutStatusCommand).front().bytes, kLiveStatusL1);
+    EXPECT_EQ(viewer->layoutReport().layoutChangedAt.value(), 0.0) << "every server took it";
 
     // A change 0.2 s later waits for the half second since the last report ...
     at(0.3);
     report("L2", false);
     at(0.4);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     at(0.65);
-    viewer->sendLayoutReport();
-    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0);
+    viewer->layoutReport().sendLayoutReport();
+    EXPECT_NE(viewer->layoutReport().layoutChangedAt.value(), 0.0);
     // ... and goes with the next tick after it.
     at(0.75);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 2));
     ASSERT_TRUE(reports(serverB, 2));
     // A last report, queued behind anything sent before it, shows that nothing else went.
     at(2.0);
     report("L9", false);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 3));
     ASSERT_TRUE(reports(serverB, 3));
     EXPECT_EQ(liveStatusTexts(serverA), (std::vector<std::string>{"L1", "L2", "L9"}));
@@ -241,18 +241,18 @@ TEST_F(LiveModeOnServers_peer, AForcedReportGoesAtOnce)
 {
     at(0.0);
     report("L1", false);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 1));
     ASSERT_TRUE(reports(serverB, 1));
     at(0.1);
     report("Forced", true);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 2));
     ASSERT_TRUE(reports(serverB, 2));
     EXPECT_EQ(liveStatusTexts(serverA), (std::vector<std::string>{"L1", "Forced"}));
     EXPECT_EQ(liveStatusTexts(serverB), (std::vector<std::string>{"L1", "Forced"}));
-    EXPECT_EQ(viewer->layoutChangedAt.value(), 0.0);
-    EXPECT_FALSE(viewer->layoutReportForced);
+    EXPECT_EQ(viewer->layoutReport().layoutChangedAt.value(), 0.0);
+    EXPECT_FALSE(viewer->layoutReport().layoutReportForced);
 }
 
 TEST_F(LiveModeOnServers_peer, ALastServerThatIsDownIsRetriedAloneUntilItTakesTheReport)
@@ -260,24 +260,24 @@ TEST_F(LiveModeOnServers_peer, ALastServerThatIsDownIsRetriedAloneUntilItTakesTh
     sessionB->Connection().Disconnect(1);
     at(0.0);
     report("L1", false);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 1));
-    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0) << "the last server did not take it";
+    EXPECT_NE(viewer->layoutReport().layoutChangedAt.value(), 0.0) << "the last server did not take it";
     // Retries every half second go only to the server that is down.
     at(0.6);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     at(1.2);
-    viewer->sendLayoutReport();
-    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0);
+    viewer->layoutReport().sendLayoutReport();
+    EXPECT_NE(viewer->layoutReport().layoutChangedAt.value(), 0.0);
     ASSERT_TRUE(liveLogin(*sessionB));
     at(1.8);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverB, 1));
-    EXPECT_EQ(viewer->layoutChangedAt.value(), 0.0);
+    EXPECT_EQ(viewer->layoutReport().layoutChangedAt.value(), 0.0);
     // The next report, queued behind anything sent before, shows the first server took the text once.
     at(3.0);
     report("L2", false);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 2));
     ASSERT_TRUE(reports(serverB, 2));
     EXPECT_EQ(liveStatusTexts(serverA), (std::vector<std::string>{"L1", "L2"}));
@@ -289,7 +289,7 @@ TEST_F(LiveModeOnServers_peer, AServerMadeAgainAfterARemovalTakesThePendingRepor
     sessionB->Connection().Disconnect(1);
     at(0.0);
     report("L1", false);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 1));
     // The first server is removed; a server made afterwards may lie where it lay (here: the same object).
     servers.servers = {sessionB.get()};
@@ -297,11 +297,11 @@ TEST_F(LiveModeOnServers_peer, AServerMadeAgainAfterARemovalTakesThePendingRepor
     servers.servers = {sessionA.get(), sessionB.get()};
     ASSERT_TRUE(liveLogin(*sessionB));
     at(0.6);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     ASSERT_TRUE(reports(serverA, 2)) << "the new server has not taken the text";
     ASSERT_TRUE(reports(serverB, 1));
     EXPECT_EQ(liveStatusTexts(serverA), (std::vector<std::string>{"L1", "L1"}));
-    EXPECT_EQ(viewer->layoutChangedAt.value(), 0.0);
+    EXPECT_EQ(viewer->layoutReport().layoutChangedAt.value(), 0.0);
 }
 
 TEST_F(LiveModeOnServers_peer, LogoutSendsAForcedReport)
@@ -436,10 +436,10 @@ QByteArray liveJpeg(int width, int height)
 
 TEST_F(LiveModeOnServers_peer, TheChosenServerGetsThePersonRequests)
 {
-    viewer->selectServerByIndex(5);
-    EXPECT_EQ(viewer->currentServer, nullptr) << "an index outside the servers chooses none";
-    viewer->selectServerByIndex(0);
-    ASSERT_EQ(viewer->currentServer, sessionA.get());
+    viewer->personServer().selectServerByIndex(5);
+    EXPECT_EQ(viewer->personServer().currentServer, nullptr) << "an index outside the servers chooses none";
+    viewer->personServer().selectServerByIndex(0);
+    ASSERT_EQ(viewer->personServer().currentServer, sessionA.get());
     ASSERT_TRUE(serverA.waitForPacket(0x400300E1, 10s)) << "the person list";
     ASSERT_TRUE(serverA.waitForPacket(0x400300E4, 10s)) << "the match list";
 
@@ -451,8 +451,8 @@ TEST_F(LiveModeOnServers_peer, TheChosenServerGetsThePersonRequests)
         return person;
     }();
     viewer->personList->addPerson(&ann);
-    viewer->requestReferenceImage(5);
-    viewer->sendPersonCommand(5);
+    viewer->personServer().requestReferenceImage(5);
+    viewer->personServer().sendPersonCommand(5);
     ASSERT_TRUE(serverA.waitForPacket(0x401100EB, 10s));
     std::string text;
     ASSERT_TRUE(serverA.received(0x401100E6).front().packet().hasString(vms_common::network::kNVTextFieldId, text));
@@ -464,13 +464,13 @@ TEST_F(LiveModeOnServers_peer, TheChosenServerGetsThePersonRequests)
 
 TEST_F(LiveModeOnServers_peer, APersonImageGoesAsStoredUnlessItIsToBeTurnedOrDeinterlaced)
 {
-    viewer->selectServer(sessionA.get());
+    viewer->personServer().selectServer(sessionA.get());
     const QByteArray jpeg = liveJpeg(64, 48);
     vms_common::kova_core::TDatabaseImage image;
     image.setJpegData(jpeg.constData(), jpeg.size());
     image.secondNumber = 12;
     image.rotation = 90;
-    viewer->sendPersonImage(&image);
+    viewer->personServer().sendPersonImage(&image);
     ASSERT_TRUE(serverA.waitForPacket(0x401100EA, 10s));
     {
         const TNVPacket packet = serverA.received(0x401100EA).front().packet();
@@ -489,7 +489,7 @@ TEST_F(LiveModeOnServers_peer, APersonImageGoesAsStoredUnlessItIsToBeTurnedOrDei
     // A field of an interlaced frame goes doubled in height (and turned), encoded again.
     image.rotation = 0;
     image.halfHeight = true;
-    viewer->sendPersonImage(&image);
+    viewer->personServer().sendPersonImage(&image);
     ASSERT_TRUE(serverA.waitForPacketCount(0x401100EA, 2, 10s));
     {
         const TNVPacket packet = serverA.received(0x401100EA)[1].packet();
@@ -503,7 +503,7 @@ TEST_F(LiveModeOnServers_peer, APersonImageGoesAsStoredUnlessItIsToBeTurnedOrDei
     vms_common::kova_core::TDatabaseImage broken;
     broken.setJpegData("not a jpeg", 10);
     broken.interlaced = true;
-    viewer->sendPersonImage(&broken);
+    viewer->personServer().sendPersonImage(&broken);
     ASSERT_TRUE(serverA.waitForPacketCount(0x401100EA, 3, 10s));
     EXPECT_EQ(serverA.received(0x401100EA)[2].packet().items()[1].size, 0);
 }
@@ -513,11 +513,11 @@ TEST_F(LiveModeOnServers_peer, MatchesGoToTheirServerAndSearchesWhereTheyBelong)
     LiveMatch match;
     match.setServerId(12);
     match.setId(33);
-    viewer->sendMatchCommand(&match);
+    viewer->personServer().sendMatchCommand(&match);
     ASSERT_TRUE(serverB.waitForPacket(0x401100ED, 10s));
     EXPECT_EQ(liveIntField(serverB.received(0x401100ED).front().packet(), 0x4001028F), 33);
     match.setServerId(99);
-    viewer->sendMatchCommand(&match);
+    viewer->personServer().sendMatchCommand(&match);
 
     TNVPacket own(0x400300E5);
     own.finish();
@@ -549,7 +549,7 @@ TEST_F(LiveModeOnServers_peer, MatchesGoToTheirServerAndSearchesWhereTheyBelong)
 TEST_F(LiveModeOnServers_peer, TheViewerMacrosTabLoadsTheChosenServersMacros)
 {
     viewer->setupTabChanged("Viewer Macros");
-    viewer->selectServer(sessionA.get());
+    viewer->personServer().selectServer(sessionA.get());
     viewer->setupTabChanged("Servers");
     viewer->setupTabChanged("Viewer Macros");
     EXPECT_TRUE(log.has("Macros.setServer 11"));
@@ -584,7 +584,7 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
     KovaEventFilter filter;
     int applied = 0;
     filter.onObjectEvent = [&](ObjectPostEvent& event) {
-        if (event.code() == TCtrlMainViewer::kPostFunction) {
+        if (event.code() == LiveLayoutReport::kPostFunction) {
             (*static_cast<const std::function<void()>*>(event.object().get()))();
             ++applied;
         }
@@ -609,7 +609,7 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
                                      "<layoutid>L-" + std::to_string(t) +
                                      "</layoutid></layout></monitor></monitors></kova></kovas></layoutstatus>";
             for (int i = 0; i < kPostsEach; ++i) {
-                viewer->layoutStatusReceived(text);
+                viewer->layoutReport().layoutStatusReceived(text);
             }
         });
     }
@@ -626,7 +626,7 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
         if (round < kMaxRounds) {
             at(0.6 * ++round);
             report("R" + std::to_string(round), round % 7 == 0);
-            viewer->sendLayoutReport();
+            viewer->layoutReport().sendLayoutReport();
         }
     }
     for (std::thread& thread : threads) {
@@ -645,7 +645,7 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
     // before it; forced ones go at once, ahead of them.
     at(0.6 * ++round);
     report("Last", false);
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     // The program's timer calls the sending again, every other tick: a send that did not go (a session not up
     // at that moment) is tried again at the pace, and once every server has taken the text nothing more goes.
     const auto tookLast = [](const NvRecordingServer& server) {
@@ -657,7 +657,7 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
          ++tick) {
         vexor::test::handleEventsOrSleep(50);
         at(0.6 * round + 0.6 * tick);
-        viewer->sendLayoutReport();
+        viewer->layoutReport().sendLayoutReport();
     }
     for (const NvRecordingServer* server : {&serverA, &serverB}) {
         size_t count = 0;

@@ -5,6 +5,7 @@
 
 #include "client/app/ctrl_main.h"
 #include "client/app/live_layout_editor.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/app/person_list_holder.h"
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
@@ -146,8 +147,8 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     make();
     attach();
     std::vector<std::string> sent;
-    viewer->sendUserServerText1 = [&](const std::string& text) { sent.push_back("text1 " + text); };
-    viewer->sendUserServerData = [&](const std::string& text, const void*, int size) {
+    viewer->mainRequests.sendUserServerText1 = [&](const std::string& text) { sent.push_back("text1 " + text); };
+    viewer->mainRequests.sendUserServerData = [&](const std::string& text, const void*, int size) {
         sent.push_back("data " + text + " " + std::to_string(size));
     };
     log.clear();
@@ -229,7 +230,7 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     ASSERT_TRUE(viewer->playbackRemote);
 
     // The copies of the user-server sends: those set at init reach the layouts, the one set later never.
-    viewer->sendUserServerText2 = [&](const std::string& text) { sent.push_back("text2 " + text); };
+    viewer->mainRequests.sendUserServerText2 = [&](const std::string& text) { sent.push_back("text2 " + text); };
     ASSERT_TRUE(layouts.hooks().sendUserServerText1);
     ASSERT_TRUE(layouts.hooks().sendUserServerData);
     EXPECT_FALSE(layouts.hooks().sendUserServerText2);
@@ -274,16 +275,16 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     viewer->enterLiveMode();
     viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(1));
     viewer->monitorLayoutChanged(nullptr, false);
-    viewer->showSystemEventView();
+    makeDispatchedLiveMode(*viewer)->showSystemEventView();
     viewer->menuItemChosen("System Events");
     viewer->storePtzSettings(1, 1);
-    viewer->refreshEdgeRecordings();
+    makeDispatchedLiveMode(*viewer)->refreshEdgeRecordings();
     viewer->setOperatorName("ann");
     EXPECT_FALSE(viewer->sendSearchRequest(0, nullptr));
     EXPECT_EQ(viewer->findServer(1), nullptr);
-    EXPECT_FALSE(viewer->exportClipsBusy());
+    EXPECT_EQ(viewer->ctrlExport, nullptr) << "without its maker no export part is made";
     viewer->timerTick(kova::TDateTime(45000.0));
-    viewer->sendLayoutReport();
+    viewer->layoutReport().sendLayoutReport();
     viewer->logout();
     viewer->stopLive();
 }
@@ -552,7 +553,7 @@ TEST_F(LiveModeOrder, LogoutEmptiesTheLiveModeInOrder)
     makeAndInit();
     vms_common::kova_core::TPersonList received(true);
     received.Add(new vms_common::kova_core::TPerson());
-    viewer->personListReceived(received);
+    viewer->personServer().personListReceived(received);
     viewer->initialConnectionDone = true;
     log.clear();
     viewer->logout();
@@ -560,11 +561,11 @@ TEST_F(LiveModeOrder, LogoutEmptiesTheLiveModeInOrder)
         liveInOrder(log, {"SystemWarnings.close", "Database.clearResults", "Match.clearResults", "Search.clearResults",
                           "Export.setOperatorName ", "Monitors.clearMonitors", "Macros.clearListModel"}));
     EXPECT_EQ(viewer->personList->persons->Count(), 0);
-    EXPECT_EQ(viewer->currentServer, nullptr);
+    EXPECT_EQ(viewer->personServer().currentServer, nullptr);
     EXPECT_FALSE(viewer->initialConnectionDone);
     EXPECT_EQ(viewer->ctrlEventList->layout(), nullptr);
     // A forced report was made; without servers it waits.
-    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0);
+    EXPECT_NE(viewer->layoutReport().layoutChangedAt.value(), 0.0);
 }
 
 TEST_F(LiveModeOrder, StopLiveStopsTheControllersInOrder)
@@ -591,7 +592,7 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     EXPECT_EQ(viewer->ctrlVideoTagLayout->timeline()->name, "ann");
     // The engine's preview pictures are filed when their message comes.
     log.clear();
-    viewer->refreshEdgeRecordings();
+    makeDispatchedLiveMode(*viewer)->refreshEdgeRecordings();
     EXPECT_EQ(log.calls, std::vector<std::string>{"PreviewCache.takeQueuedImage"});
 }
 
@@ -687,21 +688,21 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
 {
     const LiveMadeScreens& made = keepScreens();
     makeAndInit();
-    viewer->raiseSignal = [&](vms_common::kova_core_client::SignalViewer* signal) {
+    viewer->mainRequests.raiseSignal = [&](vms_common::kova_core_client::SignalViewer* signal) {
         log.add("main.raiseSignal " + signal->getValue() + " " + signal->getServerIdText() + " " +
                 std::to_string(signal->getDeviceId()));
     };
-    viewer->layoutManagerToggled = [&](bool shown) {
+    viewer->mainRequests.layoutManagerToggled = [&](bool shown) {
         log.add(std::string("main.layoutManagerToggled ") + (shown ? "1" : "0"));
     };
-    viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+    viewer->mainRequests.monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
         log.add("main.monitorRemoved " + title + " " + monitorId);
     };
     // Read at each press: the main controller sets it before init, a test after.
-    viewer->executeMacro = [&](const std::string& name) { log.add("main.executeMacro " + name); };
+    viewer->mainRequests.executeMacro = [&](const std::string& name) { log.add("main.executeMacro " + name); };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     std::vector<std::string> saved;
-    viewer->saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
+    viewer->mainRequests.saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
     layouts.setLayoutsText(live_test::liveFiveLayouts());
     std::string expected;
     layouts.layoutsText(expected);
@@ -824,9 +825,9 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     viewer->ctrlVideoTagLayout->onExportVideo(nullptr);
     EXPECT_TRUE(log.with("Export.exportVideo").empty());
     // The setup menus' box does nothing while the main controller has no handler.
-    viewer->layoutManagerToggled = nullptr;
+    viewer->mainRequests.layoutManagerToggled = nullptr;
     layouts.hooks().onSetupTabsVisible(false);
-    viewer->monitorRemoved = nullptr;
+    viewer->mainRequests.monitorRemoved = nullptr;
     layouts.hooks().onMonitorRemoved("tag-R @ 10.0.0.12", "id-R");
     EXPECT_TRUE(log.with("main.").empty());
     // A layout of another controller joins the layouts that monitors can show (after the built-in ones).
@@ -844,7 +845,7 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     // The macros' text goes to the user server once a sender is set (it may come after init).
     std::vector<std::string> macroTexts;
     macros().sendMacrosText("before");
-    viewer->sendUserServerText3 = [&](const std::string& text) { macroTexts.push_back(text); };
+    viewer->mainRequests.sendUserServerText3 = [&](const std::string& text) { macroTexts.push_back(text); };
     macros().sendMacrosText("after");
     EXPECT_EQ(macroTexts, std::vector<std::string>{"after"});
     // The event list moves playback 0 to an event's time without stopping its auto-selection.
@@ -946,7 +947,7 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
     monitors.bar = &bar;
     makeAndInit();
     std::vector<std::string> removed;
-    viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+    viewer->mainRequests.monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
         removed.push_back(title + " | " + monitorId);
     };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
@@ -1074,55 +1075,80 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     vms_common::network::HttpRequestPayload devicesReply;
     devicesReply.setPathSegments({"devices", "3", "vca"});
     const std::vector<Row> rows = {
-        {"addExportSize", [&] { viewer->addExportSize(7); }, {"Export.addExportSize 7"}},
-        {"setExportSize", [&] { viewer->setExportSize(7); }, {"Export.setExportSize 7"}},
-        {"updateExportRange", [&] { viewer->updateExportRange(7); }, {"Export.updateExportRange 7"}},
-        {"exportProgress", [&] { viewer->exportProgress(2, 19, 40); }, {"Export.exportProgress 2 19 40"}},
-        {"exportPdf", [&] { viewer->exportPdf(); }, {"Export.exportPdf", "Export.exportPdfImages"}},
-        {"searchTimerEvent", [&] { viewer->searchTimerEvent(7, &value); }, {"Search.timerEvent 7 5"}},
+        {"addExportSize", [&] { makeDispatchedLiveMode(*viewer)->addExportSize(7); }, {"Export.addExportSize 7"}},
+        {"setExportSize", [&] { makeDispatchedLiveMode(*viewer)->setExportSize(7); }, {"Export.setExportSize 7"}},
+        {"updateExportRange",
+         [&] { makeDispatchedLiveMode(*viewer)->updateExportRange(7); },
+         {"Export.updateExportRange 7"}},
+        {"exportProgress",
+         [&] { makeDispatchedLiveMode(*viewer)->exportProgress(2, 19, 40); },
+         {"Export.exportProgress 2 19 40"}},
+        {"exportPdf",
+         [&] { makeDispatchedLiveMode(*viewer)->exportPdf(); },
+         {"Export.exportPdf", "Export.exportPdfImages"}},
+        {"searchTimerEvent",
+         [&] { makeDispatchedLiveMode(*viewer)->searchTimerEvent(7, &value); },
+         {"Search.timerEvent 7 5"}},
         {"exportImage", [&] { viewer->exportImage(); }, {"Export.exportImage"}},
-        {"showSystemEventView", [&] { viewer->showSystemEventView(); }, {"SystemWarnings.showSystemEventView"}},
+        {"showSystemEventView",
+         [&] { makeDispatchedLiveMode(*viewer)->showSystemEventView(); },
+         {"SystemWarnings.showSystemEventView"}},
         {"remoteMonitorChanged",
-         [&] { viewer->remoteMonitorChanged(0x1234); },
+         [&] { makeDispatchedLiveMode(*viewer)->remoteMonitorChanged(0x1234); },
          {"Monitors.monitorChanged 4660", "VideoWall.updateVideoWallButton"}},
         {"setOverlaysAtTop true", [&] { viewer->setOverlaysAtTop(true); }, {"VideoWall.placeOverlay 0"}},
         {"setOverlaysAtTop false", [&] { viewer->setOverlaysAtTop(false); }, {"VideoWall.placeOverlay 42"}},
-        {"closeSystemWarnings", [&] { viewer->closeSystemWarnings(); }, {"SystemWarnings.close"}},
-        {"confirmServerRemoval", [&] { viewer->confirmServerRemoval(7); }, {"Export.confirmServerRemoval 7"}},
-        {"confirmDeviceRemoval", [&] { viewer->confirmDeviceRemoval(7, 3); }, {"Export.confirmDeviceRemoval 7 3"}},
+        {"closeSystemWarnings", [&] { viewer->ctrlSystemWarnings->close(); }, {"SystemWarnings.close"}},
+        {"confirmServerRemoval",
+         [&] { viewer->ctrlExport->confirmServerRemoval(7); },
+         {"Export.confirmServerRemoval 7"}},
+        {"confirmDeviceRemoval",
+         [&] { viewer->ctrlExport->confirmDeviceRemoval(7, 3); },
+         {"Export.confirmDeviceRemoval 7 3"}},
         {"countMacrosUsingProfile",
-         [&] { viewer->countMacrosUsingProfile("Night", &value); },
+         [&] { viewer->viewerMacrosConfigCtrl->countProfileMacros("Night", &value); },
          {"Macros.countProfileMacros Night"}},
         {"profileDeleted",
-         [&] { viewer->profileDeleted("Night"); },
+         [&] {
+             viewer->viewerMacrosConfigCtrl->removeProfileFromMacros("Night");
+             viewer->viewerMacrosConfigCtrl->save();
+         },
          {"Macros.removeProfileFromMacros Night", "Macros.save"}},
         {"calendarSignalChanged",
-         [&] { viewer->calendarSignalChanged(4, "Holiday"); },
+         [&] { viewer->viewerMacrosConfigCtrl->renameCalendarSignal(4, "Holiday"); },
          {"Macros.renameCalendarSignal 4 Holiday"}},
-        {"searchTabEvent", [&] { viewer->searchTabEvent(nullptr); }, {"Search.tabEvent"}},
+        {"searchTabEvent", [&] { viewer->ctrlLayoutKovaSearch->tabEvent(nullptr); }, {"Search.tabEvent"}},
         {"serverSignalReceived",
          [&] { viewer->serverSignalReceived(vms_common::kova_core_client::SignalViewer("PelmarVCA")); },
          {"SystemWarnings.addSignal PelmarVCA", "Search.signalReceived PelmarVCA"}},
-        {"showExportDialog", [&] { viewer->showExportDialog(); }, {"Export.showDialog"}},
-        {"exportClipsBusy", [&] { EXPECT_FALSE(viewer->exportClipsBusy()); }, {"Export.confirmClipsRunning"}},
+        {"showExportDialog", [&] { viewer->ctrlExport->showDialog(); }, {"Export.showDialog"}},
+        {"exportClipsBusy",
+         [&] { EXPECT_FALSE(viewer->ctrlExport->confirmClipsRunning()); },
+         {"Export.confirmClipsRunning"}},
         {"setOperatorName",
          [&] { viewer->setOperatorName("anna"); },
          {"Search.setOperatorName anna", "Export.setOperatorName anna"}},
-        {"setExportOperator", [&] { viewer->setExportOperator("bob"); }, {"Export.setOperatorName bob"}},
-        {"setMultiLayoutsText", [&] { viewer->setMultiLayoutsText("[M]"); }, {"MultiLayout.loadFromText [M]"}},
-        {"setMultiLayoutUser", [&] { viewer->setMultiLayoutUser("u"); }, {"MultiLayout.setUser u"}},
+        {"setExportOperator", [&] { viewer->ctrlExport->setOperatorName("bob"); }, {"Export.setOperatorName bob"}},
+        {"setMultiLayoutsText",
+         [&] { viewer->multiLayoutCtrl->loadFromText("[M]"); },
+         {"MultiLayout.loadFromText [M]"}},
+        {"setMultiLayoutUser", [&] { viewer->multiLayoutCtrl->setUser("u"); }, {"MultiLayout.setUser u"}},
         {"setMonitorsSource", [&] { viewer->setMonitorsSource("[Mon]"); }, {"Monitors.setMonitorsSource [Mon]"}},
-        {"setVideoWallText", [&] { viewer->setVideoWallText("[Wall]"); }, {"VideoWall.loadSettingsText [Wall]"}},
+        {"setVideoWallText",
+         [&] { viewer->videoWallCtrl->loadSettingsText("[Wall]"); },
+         {"VideoWall.loadSettingsText [Wall]"}},
         {"monitorNames",
-         [&] { EXPECT_EQ(viewer->monitorNames().lines, std::vector<std::string>{"Wall 1"}); },
+         [&] { EXPECT_EQ(viewer->monitorsCtrl->monitorNames(1).lines, std::vector<std::string>{"Wall 1"}); },
          {"Monitors.monitorNames 1"}},
         {"deviceListChanged",
          [&] { viewer->deviceListChanged(nullptr); },
          {"Servers.collectDevices", "Search.devicesChanged"}},
-        {"searchServerListChanged", [&] { viewer->searchServerListChanged(); }, {"Search.setServer none"}},
+        {"searchServerListChanged",
+         [&] { makeDispatchedLiveMode(*viewer)->searchServerListChanged(); },
+         {"Search.setServer none"}},
         {"refreshIoDeviceNames", [&] { viewer->refreshIoDeviceNames(); }, {"Servers.collectIoDevices"}},
-        {"personResultReceived (none active)", [&] { viewer->personResultReceived(nullptr); }, {}},
-        {"matchReceived (not active)", [&] { viewer->matchReceived(7); }, {}},
+        {"personResultReceived (none active)", [&] { viewer->personServer().personResultReceived(nullptr); }, {}},
+        {"matchReceived (not active)", [&] { makeDispatchedLiveMode(*viewer)->matchReceived(7); }, {}},
         {"searchDevicesReply (view hidden)", [&] { viewer->searchDevicesReply(nullptr, devicesReply); }, {}},
         {"timerTick (no export)", [&] { viewer->timerTick(kova::TDateTime(45000.0)); }, {}},
         {"setupTabChanged (no server)", [&] { viewer->setupTabChanged("Viewer Macros"); }, {}},
@@ -1143,9 +1169,9 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     match().active = true;
     database().active = true;
     log.clear();
-    viewer->matchReceived(7);
-    viewer->plateMatchReceived(8);
-    viewer->personResultReceived(nullptr);
+    makeDispatchedLiveMode(*viewer)->matchReceived(7);
+    makeDispatchedLiveMode(*viewer)->plateMatchReceived(8);
+    viewer->personServer().personResultReceived(nullptr);
     EXPECT_TRUE(liveInOrder(log, {"Match.matchReceived 7", "Match.plateMatchReceived 8",
                                   "Database.personResultReceived", "Match.personResultReceived"}));
     // An export under way steps on the timer.
@@ -1177,7 +1203,7 @@ TEST_F(LiveModeOrder, ADeviceViewerOfPlaybackReachesExportButNotTheLiveControls)
     viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(2));
     EXPECT_EQ(live.serverId, 7u) << "display type 2 is playback: the live controls keep their camera";
     EXPECT_TRUE(log.has("Export.setViewerSelection viewer"));
-    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0) << "a selection is reported";
+    EXPECT_NE(viewer->layoutReport().layoutChangedAt.value(), 0.0) << "a selection is reported";
     for (int liveType : {1, 5, 21}) {
         live.serverId = 7;
         viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(liveType));
@@ -1194,12 +1220,12 @@ TEST_F(LiveModeOrder, LayoutIndexWrapsAndANegativeOneIsIgnored)
     makeAndInit();
     viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
     local.selected = true;
-    viewer->selectLayoutByIndex(7);
+    makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(7);
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "L3");
-    viewer->selectLayoutByIndex(-1);
+    makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(-1);
     EXPECT_EQ(local.layout()->sectionName, "L3");
-    viewer->selectLayoutByIndex(4);
+    makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(4);
     EXPECT_EQ(local.layout()->sectionName, "L5");
 }
 
@@ -1237,8 +1263,8 @@ TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
     second.reset();
     EXPECT_EQ(viewer->ctrlLayout->hooks().monitors, std::vector<ILayoutMonitorView*>{&local});
     // What runs after the logout touches only the monitors that are left.
-    viewer->reportCurrentLayout(true);
-    viewer->selectLayoutByIndex(1);
+    viewer->layoutReport().reportCurrentLayout(true);
+    makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(1);
     EXPECT_EQ(local.layout()->sectionName, "L2");
 }
 

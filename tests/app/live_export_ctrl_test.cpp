@@ -330,7 +330,8 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
         ASSERT_TRUE(controller.run().running());
         storage_.exporting = c.exporting;
         answerYes = c.yes;
-        const bool kept = c.device ? viewer->confirmDeviceRemoval(7, 1) : viewer->confirmServerRemoval(7);
+        const bool kept =
+            c.device ? viewer->ctrlExport->confirmDeviceRemoval(7, 1) : viewer->ctrlExport->confirmServerRemoval(7);
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(questions.size(), c.exporting ? 1u : 0u);
         bool stopped = false;
@@ -346,8 +347,8 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
     // Without a run nothing is asked and nothing is kept.
     storage_.exporting = true;
     questions.clear();
-    EXPECT_FALSE(viewer->confirmServerRemoval(7));
-    EXPECT_FALSE(viewer->confirmDeviceRemoval(7, 1));
+    EXPECT_FALSE(viewer->ctrlExport->confirmServerRemoval(7));
+    EXPECT_FALSE(viewer->ctrlExport->confirmDeviceRemoval(7, 1));
     EXPECT_TRUE(questions.empty());
 }
 

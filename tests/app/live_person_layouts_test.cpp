@@ -5,6 +5,7 @@
 #include "client/app/live_person_layouts.h"
 
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/search/persons/add_person_dialog.h"
 #include "client/search/persons/layout_database_view.h"
 #include "client/search/persons/match_layout.h"
@@ -95,7 +96,7 @@ protected:
     {
         vms_common::kova_core::TPersonList persons(true);
         persons.loadFromList(kova::StringList(texts));
-        viewer->personListReceived(persons);
+        viewer->personServer().personListReceived(persons);
     }
 };
 
@@ -118,7 +119,7 @@ TEST_F(LivePersonLayouts, TheProgramsLayoutsAreMadeRegisteredAndFollowTheLiveMod
     EXPECT_EQ(matches().model().items.size(), 2u);
 
     // The live mode's server choice is the index both layouts restore when shown.
-    viewer->selectServerByIndex(-1);
+    viewer->personServer().selectServerByIndex(-1);
     EXPECT_EQ(database().serverIndex, -1);
     EXPECT_EQ(matches().serverIndex, -1);
 
@@ -213,7 +214,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
     EXPECT_EQ(viewer->personClient->expirationDays(), 0);
     // Shown, the layout chooses its server: the live mode makes it current and asks for its persons.
     database().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     ASSERT_TRUE(server.waitForPacket(0x400300E1, 10s)) << "the person list";
     ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s)) << "the match list";
     session->Lists().settings->lockRead();
@@ -223,7 +224,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
 
     // The server's person list arrives through the session and fills the layout.
     ASSERT_TRUE(posts.waitFor(27, 1, 15s));
-    viewer->serverPersonsReceived(session.get());
+    viewer->personServer().serverPersonsReceived(session.get());
     ASSERT_EQ(databaseRows(), 2);
     std::vector<int32_t> ids;
     for (const Persona& row : database().model().items) {
@@ -233,7 +234,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
     // A list of a server that is not the chosen one changes nothing.
     TKovaServer other;
     other.Lists().textList->Add(new std::string("9;Zed;Zee;;;;;;;;;;;;;;"));
-    viewer->serverPersonsReceived(&other);
+    viewer->personServer().serverPersonsReceived(&other);
     EXPECT_EQ(databaseRows(), 2);
 
     // "John" "Doe" added in the dialog goes to the server.
@@ -296,7 +297,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
     matches().layout().background->show();
     // Shown, the layout chooses its server; the live mode asks it for its matches.
     matches().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s));
     {
         kova::TWriteLocker writer(*session->Lists().matches->lock);
@@ -309,9 +310,9 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
         }
     }
     // Another server's notice shows nothing of this one's list.
-    viewer->matchReceived(99);
+    makeDispatchedLiveMode(*viewer)->matchReceived(99);
     EXPECT_EQ(matches().view().rowCount(), 0);
-    viewer->matchReceived(11);
+    makeDispatchedLiveMode(*viewer)->matchReceived(11);
     ASSERT_EQ(matches().view().rowCount(), 2);
     // The first refill selects the newest match: its server is told which match the operator looks at.
     ASSERT_TRUE(server.waitForPacket(0x401100ED, 10s));
@@ -364,7 +365,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWh
         layout->background->show();
         layout->onShown();
     }
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     constexpr int kRounds = 150;
     using Channel = NvRecordingServer::Channel;
     server.pushEvery(Channel::Command, liveMatchList(60), 1ms, kRounds);
@@ -377,21 +378,21 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWh
     using vms_common::kova_core::TDatabaseImage;
     for (size_t round = 1; round <= kRounds; ++round) {
         ASSERT_TRUE(posts.waitFor(29, round, 15s)) << "round " << round;
-        viewer->matchReceived(11);
+        makeDispatchedLiveMode(*viewer)->matchReceived(11);
         if (posts.count(27) > 0) {
-            viewer->serverPersonsReceived(session.get());
+            viewer->personServer().serverPersonsReceived(session.get());
         }
         if (posts.count(30) > 0) {
-            viewer->plateMatchReceived(11);
+            makeDispatchedLiveMode(*viewer)->plateMatchReceived(11);
         }
         if (auto image = posts.lastObject<TDatabaseImage>(vms_common::kova_core_client::kObjectImage)) {
-            viewer->personResultReceived(image);
+            viewer->personServer().personResultReceived(image);
         }
     }
     ASSERT_TRUE(posts.waitFor(27, kRounds, 15s));
     ASSERT_TRUE(posts.waitFor(30, kRounds, 15s));
-    viewer->serverPersonsReceived(session.get());
-    viewer->matchReceived(11);
+    viewer->personServer().serverPersonsReceived(session.get());
+    makeDispatchedLiveMode(*viewer)->matchReceived(11);
     ASSERT_EQ(databaseRows(), 3);
     QTableWidget& table = *matches().view().form().lvMatchList;
     ASSERT_EQ(table.rowCount(), 60);
@@ -424,7 +425,7 @@ const std::vector<uint8_t> kLiveImportPacket = {
 TEST_F(LivePersonLayoutsOnServer_peer, AnImportFromTheDatabaseLayoutReachesTheChosenServerAsTyped)
 {
     database().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     vexor::test::TempDir folder;
     vexor::test::writeFile(folder.file("i.csv"), "a,b\nc,d\n");
     database().chooseOpenFile = [&](const QString&, const QString&) {
@@ -502,7 +503,7 @@ protected:
     void takeList(size_t lists)
     {
         ASSERT_TRUE(posts.waitFor(27, lists, 15s));
-        viewer->serverPersonsReceived(session.get());
+        viewer->personServer().serverPersonsReceived(session.get());
     }
     // Waits for the server to be told of the match with that id (0x401100ED) after the first `after` such
     // messages; how many messages came up to that one, 0 when none came in 10 s.
@@ -539,7 +540,7 @@ protected:
         const std::vector<vexor::test::PostRecorder::Post> found =
             posts.posts(vms_common::kova_core_client::kObjectImage);
         auto image = std::static_pointer_cast<vms_common::kova_core::TDatabaseImage>(found[images - 1].object);
-        viewer->personResultReceived(image);
+        viewer->personServer().personResultReceived(image);
         return image;
     }
 
@@ -576,7 +577,7 @@ bool liveSameJpeg(const std::string& stored, const std::string& jpeg)
 TEST_F(LivePersonDatabase_peer, AnAddedPersonIsARowOfTheServersDatabaseAndAnEditKeepsItsPrefix)
 {
     database().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     takeList(1);
     EXPECT_EQ(databaseRows(), 0);
     const auto typeInto = [](const char* first, const char* last) {
@@ -648,7 +649,7 @@ std::vector<std::string> livePythonCsvNames(const std::string& file)
 TEST_F(LivePersonDatabase_peer, AnImportWithLfLinesArrivesWithCrLfAndOverwriteDeletesTheStoredRowsFirst)
 {
     database().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     {
         PGconn* connection = PQconnectdb(connectionText().c_str());
         PGresult* result = PQexec(connection, "INSERT INTO persons (firstname, lastname) VALUES ('Old', 'Row')");
@@ -827,14 +828,14 @@ TEST_F(LivePersonDatabase_peer, PlateReadsOfTheRecordingListAsMatchesTheNewOneOn
     matches().layout().background->resize(1280, 800);
     matches().layout().background->show();
     matches().layout().onShown();
-    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_EQ(viewer->personServer().currentServer, session.get());
     // A marker on the same connection: once its list came, every match list asked for before it came too.
     session->Commands().SendStartupRequest(KovaServerCommands::StartupPersonList);
     takeList(2);
     const size_t asked = server.received(0x400300E4).size();
     ASSERT_GE(asked, 1u);
     ASSERT_TRUE(posts.waitFor(29, asked, 15s));
-    viewer->matchReceived(11);
+    makeDispatchedLiveMode(*viewer)->matchReceived(11);
 
     QTableWidget& table = *matches().view().form().lvMatchList;
     const auto row = [&table](int r) {
@@ -872,13 +873,13 @@ TEST_F(LivePersonDatabase_peer, PlateReadsOfTheRecordingListAsMatchesTheNewOneOn
     // John's earlier match stays the chosen one.
     EXPECT_EQ(persons->addPlateRead(Event{base + 10 * minute, 5, "LicensePlateFound", "AB12CD"}, scan), 4);
     ASSERT_TRUE(posts.waitFor(29, asked + 1, 15s));
-    viewer->matchReceived(11);
+    makeDispatchedLiveMode(*viewer)->matchReceived(11);
     ASSERT_EQ(table.rowCount(), 3);
     EXPECT_EQ(row(0), (std::vector<std::string>{"Plavik", local(10), "Gate", "John Doe"}));
     EXPECT_EQ(row(2), (std::vector<std::string>{"Plavik", local(0), "Gate", "John Doe"}));
     EXPECT_EQ(table.currentRow(), 2);
     ASSERT_TRUE(posts.waitFor(30, 1, 15s));
-    viewer->plateMatchReceived(11);
+    makeDispatchedLiveMode(*viewer)->plateMatchReceived(11);
     const QPixmap shown = matches().scanImage().pixmap();
     ASSERT_FALSE(shown.isNull()) << "the scan image";
     EXPECT_EQ(persons->addPlateRead(Event{base + 11 * minute, 6, "LicensePlateFound", "ZZ00ZZ"}, scan), 0)

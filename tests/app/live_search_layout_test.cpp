@@ -2,6 +2,7 @@
 // made, joins the layouts monitors can show, and a search runs through the live mode's sender, signals and
 // progress messages to the results table.
 #include "client/app/live_search_layout.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/search/search_form.h"
 #include "client/search/search_layout_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -106,14 +107,14 @@ TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgr
     // The request went out through the live mode's sender (without it the search stops at once).
     EXPECT_TRUE(search.timeOutRunning());
     int status = 0;
-    viewer->searchTimerEvent(1, &status);
+    makeDispatchedLiveMode(*viewer)->searchTimerEvent(1, &status);
     EXPECT_TRUE(search.timeOutRunning());
     liveSearchMotionSignal(*viewer);
     // The client's own signals are no results.
     viewer->signalReceived(vms_common::kova_core_client::SignalViewer("UserLoggedIn"));
     EXPECT_EQ(rows(), 0);
     status = 1;
-    viewer->searchTimerEvent(1, &status);
+    makeDispatchedLiveMode(*viewer)->searchTimerEvent(1, &status);
     EXPECT_FALSE(search.timeOutRunning());
     EXPECT_EQ(rows(), 1);
     // Logout clears the results.
