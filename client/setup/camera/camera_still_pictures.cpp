@@ -12,6 +12,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/thumbnails/device_picture_request.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -62,11 +63,7 @@ void CameraStillPictures::requestThumbnail()
     }
     const int preset = views_.detail->currentTab() == picturesPtzTab ? views_.detail->currentPresetRow() + 1 : 0;
     const auto [width, height] = views_.detail->thumbnailFrameSize();
-    TNVPacket packet(kPreviewPictureRequest);
-    picturesAddInt(packet, SetupDevicesCamerasCtrl::kDeviceIdField, id);
-    picturesAddInt(packet, 0x40010029, preset);
-    picturesAddInt(packet, 0x401100F2, width);
-    picturesAddInt(packet, 0x401100F3, height);
+    TNVPacket packet = vms_common::kova_core_client::devicePictureRequest(id, preset, width, height);
     send_(packet);
 }
 

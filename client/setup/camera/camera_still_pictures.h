@@ -32,7 +32,6 @@ class TDeviceSettingsList;
 
 class CameraStillPictures {
 public:
-    static constexpr uint32_t kPreviewPictureRequest = 0x400300E6;
     static constexpr uint32_t kSnapshotRequest = 0x40110159;
     static constexpr uint32_t kSetReferenceImage = 0x401100EE;
     static constexpr const char* kNoCircleNotice = "No fisheye circle was found in the snapshot.";

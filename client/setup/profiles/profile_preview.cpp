@@ -19,6 +19,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/param/param_types.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/thumbnails/device_picture_request.h"
 #include "common/system/logger/logger.h"
 
 #include <QPixmap>
@@ -82,12 +83,7 @@ void ProfilePreview::requestPreviewImage()
     const int32_t id = device->id->getInteger();
     vms_common::logger::Logger::instance().debugf("%s Requesting preview image for device %d",
                                                   "requestProfileDevicePreviewImage", id);
-    TNVPacket packet(kPreviewPictureRequest);
-    const int32_t preset = 0;
-    packet.addField(SetupProfilesAdminCtrl::kDeviceIdField, &id, 4, NVKind::Field);
-    packet.addField(kPresetField, &preset, 4, NVKind::Field);
-    packet.addField(kPictureWidthField, &kPreviewWidth, 4, NVKind::Field);
-    packet.addField(kPictureHeightField, &kPreviewHeight, 4, NVKind::Field);
+    TNVPacket packet = vms_common::kova_core_client::devicePictureRequest(id, 0, kPreviewWidth, kPreviewHeight);
     send_(packet);
 }
 

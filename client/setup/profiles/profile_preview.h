@@ -34,10 +34,6 @@ class TDeviceViewer;
 
 class ProfilePreview {
 public:
-    static constexpr uint32_t kPreviewPictureRequest = 0x400300E6;
-    static constexpr uint32_t kPresetField = 0x40010029;
-    static constexpr uint32_t kPictureWidthField = 0x401100F2;
-    static constexpr uint32_t kPictureHeightField = 0x401100F3;
     // The kind codes of the preview pictures (the width and height the server makes them).
     static constexpr int32_t kPreviewWidth = 381;
     static constexpr int32_t kPreviewHeight = 215;

@@ -6,6 +6,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/thumbnails/device_picture_request.h"
 #include "common/system/asio/ryx_timer.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace vms_common::kova_core_client {
 
 namespace {
-
-void deviceImageAddInt(network::TNVPacket& packet, uint32_t id, int32_t value)
-{
-    packet.addField(id, &value, 4, network::NVKind::Field);
-}
 
 }  // namespace
 
@@ -95,11 +91,7 @@ bool DeviceImageRequests::send(const DeviceImageRequest& request)
     if (server == nullptr) {
         return false;
     }
-    network::TNVPacket packet(kRequestCommand);
-    deviceImageAddInt(packet, 0x00110003, request.deviceId);
-    deviceImageAddInt(packet, 0x40010029, 0);
-    deviceImageAddInt(packet, 0x401100F2, request.width);
-    deviceImageAddInt(packet, 0x401100F3, request.height);
+    network::TNVPacket packet = devicePictureRequest(request.deviceId, 0, request.width, request.height);
     const uint8_t one = 1;
     packet.addField(0x40110164, &one, 1, network::NVKind::Field);
     server->Connection().SendPacket(&packet);

@@ -55,7 +55,6 @@ class DeviceImageRequests {
 public:
     using Clock = std::function<kova::TDateTime()>;
 
-    static constexpr uint32_t kRequestCommand = 0x400300E6;
     // A request lives this long (in days, the unit of TDateTime).
     static constexpr double kLifetimeDays = 5.0 / 86400.0;
 
