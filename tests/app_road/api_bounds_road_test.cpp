@@ -52,6 +52,8 @@ constexpr int kBoundsStrangerConnections = 30000;
 constexpr std::chrono::seconds kBoundsStrangersAtMost{90};
 // The whole run, below the test's own limit in CTest (600 s), so that a stall ends with the report.
 constexpr std::chrono::seconds kBoundsRunAtMost{540};
+// The client's line about a run of actions refused for a full queue.
+constexpr char kBoundsRefusedRunLine[] = "actions waiting; a run of";
 
 // A field of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
 long boundsStatusKib(pid_t pid, const std::string& field)
@@ -215,14 +217,47 @@ bool boundsWaitForLineAfter(const TwoClients& two, const std::string& after, con
     }
 }
 
+// The action sent until the client takes it. A flood before it may still fill the client's queue of waiting
+// actions (a loaded machine runs them slowly), and an action refused for that is answered with a reply text;
+// the monitor's information, asked right after, is answered once the action was taken or refused. The
+// refusals are counted in `refusals`.
+bool boundsSendUntilTaken(ClientApiLink& link, const std::vector<uint8_t>& action, int& refusals)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 900s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!link.sendBytes(action) ||
+            !link.send(boundsNamed(monitor_messages::kCmdMonitorInformationRequest, kBoundsMonitor))) {
+            return false;
+        }
+        bool refused = false;
+        for (;;) {
+            const std::optional<TNVPacket> answer = link.next(120s);
+            if (!answer) {
+                return false;
+            }
+            if (answer->commandId() == monitor_messages::kCmdMonitorInformation) {
+                break;
+            }
+            refused = refused || answer->commandId() == monitor_messages::kCmdReplyText;
+        }
+        if (!refused) {
+            return true;
+        }
+        ++refusals;
+        // A pace for the retries, so that they leave the UI thread its time to work the queue off.
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
 // A message box of the operator's with that (unique) text, on the screen: it comes after every action the
 // link sent before it has run, which without a bound takes minutes. Its text line is written before it is
 // shown; a key sent before that is lost.
-bool boundsOpenBox(TwoClients& two, ClientApiLink& link, const std::string& text)
+bool boundsOpenBox(TwoClients& two, ClientApiLink& link, const std::string& text, int& refusals)
 {
     const std::string textLine = "Message box '" + text + "'";
-    return link.sendBytes(boundsAction("showmessagebox", "info", text)) && two.waitForLogA(textLine, 900s) &&
-           boundsWaitForLineAfter(two, textLine, "Widget 'Message box' at ", 60s);
+    return boundsSendUntilTaken(link, boundsAction("showmessagebox", "info", text), refusals) &&
+           two.waitForLogA(textLine, 900s) && boundsWaitForLineAfter(two, textLine, "Widget 'Message box' at ", 60s);
 }
 
 // The open box answered with Return, its only button, and gone.
@@ -308,22 +343,25 @@ nlohmann::json boundsScenario(TwoClients& two)
 
     // ---- The same while a message box is open
     progress("the actions while a box is open");
-    if (!boundsOpenBox(two, *demo, "Bounds box") || !boundsResetPeak(pid)) {
+    int boxRefusals = 0;
+    if (!boundsOpenBox(two, *demo, "Bounds box", boxRefusals) || !boundsResetPeak(pid)) {
         return stop("the message box");
     }
     seen["boxBeforeKib"] = boundsStatusKib(pid, "VmRSS");
+    const size_t refusedBefore = vexor::road::countOf(two.logA(), kBoundsRefusedRunLine);
     const auto boxStart = std::chrono::steady_clock::now();
     seen["boxAnswered"] = boundsFlood(*demo, "selectnextpanel", kBoundsActions);
     seen["boxTaken"] = boundsAllTaken(*demo);
     seen["boxSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - boxStart).count();
+    seen["refusedRunLines"] = vexor::road::countOf(two.logA(), kBoundsRefusedRunLine) - refusedBefore;
     seen["boxPeakKib"] = boundsStatusKib(pid, "VmHWM");
     seen["boxClosed"] = boundsCloseBox(two);
     // A second box shows once every action taken before it has run.
-    if (!boundsOpenBox(two, *demo, "Bounds drained") || !boundsCloseBox(two)) {
+    if (!boundsOpenBox(two, *demo, "Bounds drained", boxRefusals) || !boundsCloseBox(two)) {
         return stop("the box after the actions");
     }
+    seen["boxesRefusedAtFirst"] = boxRefusals;
     demo.reset();
-    seen["refusedRunLines"] = vexor::road::countOf(two.logA(), "actions waiting; a run of");
     seen["actionsLogBytes"] = static_cast<double>(boundsFolderBytes(two.logFolderA()) - actionsLogBefore);
 
     // ---- 1,200 layout states of a layout of 1 MiB, none read
@@ -474,7 +512,7 @@ TEST(ApiBoundsRoad_peer_netns_slow, FloodsOfTheCommandApiHoldLittleAndCheckFewPa
     EXPECT_LT((seen.value("boxPeakKib", 1e12) - seen.value("startKib", 0.0)) / 1024, 100);
     EXPECT_GT(seen.value("boxAnswered", 0), 0) << "the refused actions are answered";
     EXPECT_TRUE(seen.value("boxClosed", false));
-    // One line a second at most about the refused runs, and few lines about the actions at all.
+    // One line a second at most about the runs refused during the box's flood, and few lines about the actions.
     EXPECT_LE(seen.value("refusedRunLines", 1e9), seen.value("boxSeconds", 0.0) + 2);
     EXPECT_LT(seen.value("actionsLogBytes", 1e12), 1.0 * 1024 * 1024);
 

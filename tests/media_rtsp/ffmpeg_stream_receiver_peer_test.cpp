@@ -465,8 +465,10 @@ INSTANTIATE_TEST_SUITE_P(Codecs, FFmpegRtspCodec_peer,
 
 TEST(FFmpegRtspThreads_peer, FourReceiversOnTheirThreadsAbortedFromAnother)
 {
-    vexor::test::PeerProcess camera("/usr/bin/python3",
-                                    {vexor::test::peersDir() + "/rtsp_gst_camera.py", "--codec", "h264", "--audio"});
+    // A pipeline a client: GStreamer's server sharing one media among clients that set up and play at the
+    // same time (a loaded machine's restarts) fails its own assertions and ends, and no receiver gets more.
+    vexor::test::PeerProcess camera("/usr/bin/python3", {vexor::test::peersDir() + "/rtsp_gst_camera.py", "--codec",
+                                                         "h264", "--audio", "--unshared"});
     const std::string portLine = camera.waitForLine("PORT ", 30s);
     ASSERT_FALSE(portLine.empty()) << camera.output();
     const auto port = static_cast<uint16_t>(std::atoi(portLine.c_str() + 5));
@@ -518,7 +520,7 @@ TEST(FFmpegRtspThreads_peer, FourReceiversOnTheirThreadsAbortedFromAnother)
         // the wait ends at the frames, its limit only bounds a receiver that never gets any.
         EXPECT_TRUE(received.wait_for(lock, 180s, [&] {
             return std::all_of(frames.begin(), frames.end(), [](int frame) { return frame >= 3; });
-        }));
+        })) << camera.output();
     }
     const auto begin = Clock::now();
     stopping = true;
