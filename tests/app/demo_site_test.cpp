@@ -592,7 +592,7 @@ protected:
             },
             300s);
         if (!result.made) {
-            return nlohmann::json{{"namespace", result.text}};
+            return nlohmann::json{{result.bodyFailed ? "error" : "namespace", result.text}};
         }
         const nlohmann::json report = nlohmann::json::parse(result.text, nullptr, false);
         return report.is_discarded() ? nlohmann::json{{"error", result.text}} : report;

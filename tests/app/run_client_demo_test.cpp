@@ -171,7 +171,7 @@ protected:
     {
         const auto result = vexor::test::runInNetworkNamespace([&] { return body().dump(); }, 400s);
         if (!result.made) {
-            return nlohmann::json{{"namespace", result.text}};
+            return nlohmann::json{{result.bodyFailed ? "error" : "namespace", result.text}};
         }
         const nlohmann::json report = nlohmann::json::parse(result.text, nullptr, false);
         return report.is_discarded() ? nlohmann::json{{"error", result.text}} : report;

@@ -229,11 +229,14 @@ NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std
             netnsSend(report[1], std::string("-loopback: ") + ::strerror(errno));
             ::_exit(1);
         }
+        // The namespace is made: said before the body runs, so that a body that never ends or dies is told
+        // apart from a machine without namespaces.
+        netnsSend(report[1], "+");
         std::string text;
         try {
-            text = "+" + body();
+            text = body();
         } catch (const std::exception& e) {
-            text = std::string("+exception: ") + e.what();
+            text = std::string("exception: ") + e.what();
         }
         netnsSend(report[1], text);
         ::_exit(0);
@@ -286,19 +289,25 @@ NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    const bool namespaceMade = !received.empty() && received[0] == '+';
     if (timedOut) {
-        run.text = "the body did not finish in time";
+        run.bodyFailed = namespaceMade;
+        run.text = namespaceMade ? "the body did not finish in time" : "the namespace was not made in time";
         return run;
     }
     if (received.empty()) {
         run.text = "the child ended without a report";
         return run;
     }
-    run.made = received[0] == '+';
+    run.made = namespaceMade;
     run.text = received.substr(1);
     if (run.made && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
         run.made = false;
-        run.text = "the child failed after its report";
+        run.bodyFailed = true;
+        run.text =
+            "the body's process failed (" +
+            (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : std::string("its exit status")) +
+            ") after: " + run.text;
     }
     return run;
 }

@@ -19,7 +19,10 @@ namespace vexor::test {
 
 struct NamespaceRun {
     bool made = false;  // the namespace could be made and the body ran to its end
-    std::string text;  // the body's result, or why it did not run
+    // The namespace was made but the body did not end well (it outlived the time-out, or its process died):
+    // a failure of the test, never a machine without namespaces.
+    bool bodyFailed = false;
+    std::string text;  // the body's result, or why it did not run or end
 };
 
 NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std::chrono::seconds timeout);
@@ -53,9 +56,12 @@ std::string routeMulticastOverLoopback(const std::string& ip);
 
 }  // namespace vexor::test
 
-// Skips (or under CI fails) when the namespace could not be made.
+// Skips (or under CI fails) when the namespace could not be made; fails when its body did not end well.
 #define VEXOR_REQUIRE_NAMESPACE(run)                                                                                   \
     if (!(run).made) {                                                                                                 \
+        if ((run).bodyFailed) {                                                                                        \
+            FAIL() << "in the network namespace: " << (run).text;                                                      \
+        }                                                                                                              \
         if (::vexor::test::runningInCi()) {                                                                            \
             FAIL() << "no network namespace: " << (run).text;                                                          \
         }                                                                                                              \
