@@ -234,6 +234,12 @@ private:
         const uint64_t stillHeld = std::min(pushed, held / static_cast<uint64_t>(blockAlign));
         state_->handed = playedBase_ + pushed;
         state_->played = std::max(state_->played, playedBase_ + pushed - stillHeld);
+        // Everything handed over is played: the sound system has run dry or is about to, and waits for a
+        // full buffer again. Qt's underrun report above may come only after the next bytes are written (its
+        // write clears it), on a busy machine often: the device does not wait for it.
+        if (pushed > 0 && stillHeld == 0) {
+            prebuffering_ = true;
+        }
         if (held >= static_cast<uint64_t>(audio_->bufferSize())) {
             prebuffering_ = false;  // a full buffer starts playing by itself
         } else if (prebuffering_ && allPushed && stillHeld > 0 && state_->writes != startedAfterWrites_ &&
