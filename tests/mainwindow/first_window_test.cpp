@@ -565,19 +565,19 @@ TEST_F(FirstWindow_peer, TheFirstLayoutShowsLiveAndRecordedVideoAndTheTimelineUn
             nearestFrame(first, pictureArea(first, video(number)->videoWidget()), liveReference).index;
     }
     // Later each panel shows another picture of the clip. A panel may paint its picture again before the
-    // next one comes (a busy machine), so the window is grabbed again after each panel has painted, until
-    // every panel shows another picture or the time is up.
+    // next one comes (a busy machine), and the clip comes round again every 1.6 s, so the window is grabbed
+    // again after each panel has painted, until every panel shows another picture: twenty grabs at most
+    // (a panel that stands still stays on its picture in all of them), however long a loaded machine takes.
     QImage second;
-    const auto movedBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool everyPanelMoved = false;
-    while (!everyPanelMoved && std::chrono::steady_clock::now() < movedBy) {
+    for (int grab = 0; grab < 20 && !everyPanelMoved; ++grab) {
         for (int number = 1; number <= kLiveCameras; ++number) {
             painted[static_cast<size_t>(number - 1)] = video(number)->videoWidget()->framePaintCount();
         }
         for (int number = 1; number <= kLiveCameras; ++number) {
             VideoWidget* widget = video(number)->videoWidget();
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return widget->framePaintCount() > painted[static_cast<size_t>(number - 1)]; }, 20000))
+                [&] { return widget->framePaintCount() > painted[static_cast<size_t>(number - 1)]; }, 60000))
                 << number;
         }
         second = grabWindow();
