@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/strings/state_names.h"
@@ -504,7 +505,7 @@ TEST_F(LivePanelRoad_peer, AFlashbackReturnsToLiveWithZoomOne)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(panel->viewer());
     ASSERT_EQ(panel->viewer()->displayType(), 1);
-    panel->setZoom({10, 10, 2.0});
+    panel->digitalZoom().setState({10, 10, 2.0});
     server->setSilent(true);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(panel, &release);
@@ -519,7 +520,7 @@ TEST_F(LivePanelRoad_peer, AFlashbackReturnsToLiveWithZoomOne)
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->displayType(), 1);
     EXPECT_FALSE(panel->flashbackMark()->isVisible());
-    EXPECT_EQ(panel->getZoom().zoom, 1.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.0);
     EXPECT_EQ(panel->serverId, kPanelRoadServer);
     EXPECT_EQ(panel->deviceId, kPanelRoadCamera);
     std::lock_guard<std::mutex> lock(poster.mutex);

@@ -3,6 +3,9 @@
 // panel's ini keys; the kinds built on it (live, playback, event, target, dewarping and audio panels).
 #include "client/viewer/panels/viewer_panel_video.h"
 
+#include "client/viewer/panels/panel_area_selection.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_clock.h"
 #include "client/viewer/panels/viewer_panel_device_list.h"
@@ -321,24 +324,24 @@ TEST_F(VideoPanelTest, APanelWithoutMediaServiceNeverGetsAViewer)
 TEST_F(VideoPanelTest, ReplacingTheCameraResetsStatusesAndZoom)
 {
     showWithCamera();
-    panel->setZoom({10, 20, 3.0});
+    panel->digitalZoom().setState({10, 20, 3.0});
     panel->setDeviceStatus(kova::kCameraNormal);
     EXPECT_EQ(panel->currentStatus, kova::kCameraNormal);
     panel->setDeviceId(12, 4);
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->deviceId(), 4);
-    EXPECT_EQ(panel->getZoom().zoom, 1.0);
-    EXPECT_EQ(panel->getZoom().panX, 0.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.0);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 0.0);
     ASSERT_EQ(service->releases.size(), 1U);
     EXPECT_EQ(service->releases[0].deviceId, 3);
     // The new viewer has not reported yet.
     EXPECT_EQ(panel->deviceStatus, kova::kConnectionLost);
 
     // The same viewer again keeps the zoom.
-    panel->setZoom({10, 20, 3.0});
+    panel->digitalZoom().setState({10, 20, 3.0});
     std::shared_ptr<TDeviceViewer> same = panel->viewer();
     panel->setDevice(same);
-    EXPECT_EQ(panel->getZoom().zoom, 3.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 3.0);
 }
 
 // ---- The status display's decision table
@@ -648,21 +651,21 @@ TEST_F(VideoPanelTest, WheelStepsZoomByOnePointOneUpToTwentyFive)
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3);
     int zoomChanges = 0;
-    panel->onZoomChanged = [&] { ++zoomChanges; };
+    panel->digitalZoom().onZoomChanged = [&] { ++zoomChanges; };
     double expected = 1.0;
     for (int step = 0; step < 40; ++step) {
         wheel(120, QPoint(0, 0));
         expected = std::min(expected * static_cast<double>(1.1F), 25.0);
-        ASSERT_NEAR(panel->getZoom().zoom, expected, 1e-9) << step;
+        ASSERT_NEAR(panel->digitalZoom().state().zoom, expected, 1e-9) << step;
     }
-    EXPECT_EQ(panel->getZoom().zoom, 25.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 25.0);
     EXPECT_EQ(zoomChanges, 40);
     // At the top-left corner the pan stays.
-    EXPECT_EQ(panel->getZoom().panX, 0.0);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 0.0);
     for (int step = 0; step < 60; ++step) {
         wheel(-120, QPoint(0, 0));
     }
-    EXPECT_EQ(panel->getZoom().zoom, 1.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.0);
 }
 
 TEST_F(VideoPanelTest, WheelDownStopsAtTheFillZoom)
@@ -670,7 +673,7 @@ TEST_F(VideoPanelTest, WheelDownStopsAtTheFillZoom)
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3, 1.5);
     wheel(-120, QPoint(10, 10));
-    EXPECT_EQ(panel->getZoom().zoom, 1.5);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.5);
 }
 
 TEST_F(VideoPanelTest, WheelAtTheCentreKeepsThePointUnderThePointer)
@@ -681,26 +684,28 @@ TEST_F(VideoPanelTest, WheelAtTheCentreKeepsThePointUnderThePointer)
     const QPoint centre(video.width() / 2, video.height() / 2);
     wheel(120, centre);
     const double r = 1.0 / static_cast<double>(1.1F);
-    EXPECT_NEAR(panel->getZoom().panX, static_cast<double>(centre.x()) / video.width() * (1 - r) * 1280, 1e-9);
-    EXPECT_NEAR(panel->getZoom().panY, static_cast<double>(centre.y()) / video.height() * (1 - r) * 720, 1e-9);
+    EXPECT_NEAR(panel->digitalZoom().state().panX, static_cast<double>(centre.x()) / video.width() * (1 - r) * 1280,
+                1e-9);
+    EXPECT_NEAR(panel->digitalZoom().state().panY, static_cast<double>(centre.y()) / video.height() * (1 - r) * 720,
+                1e-9);
 }
 
 TEST_F(VideoPanelTest, ZoomRegionPicksASquareOfTheFrame)
 {
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3);
-    panel->setZoomRegion(250, 250, 750, 500);
-    EXPECT_EQ(panel->getZoom().zoom, 2.0);
-    EXPECT_EQ(panel->getZoom().panX, 320.0);
-    EXPECT_EQ(panel->getZoom().panY, 180.0);
+    panel->digitalZoom().setRegion(250, 250, 750, 500);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 2.0);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 320.0);
+    EXPECT_EQ(panel->digitalZoom().state().panY, 180.0);
     EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.zoom; }), 2.0);
     // Past the frame's edge the square is shortened.
-    panel->setZoomRegion(800, 0, 1200, 300);
-    EXPECT_EQ(panel->getZoom().zoom, 1000.0 / 200);
+    panel->digitalZoom().setRegion(800, 0, 1200, 300);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1000.0 / 200);
     // Nothing without a viewer.
     panel->clearDevice();
-    panel->setZoomRegion(0, 0, 100, 100);
-    EXPECT_EQ(panel->getZoom().zoom, 1000.0 / 200);
+    panel->digitalZoom().setRegion(0, 0, 100, 100);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1000.0 / 200);
 }
 
 TEST_F(VideoPanelTest, DigitalPanFollowsTheDrag)
@@ -717,12 +722,12 @@ TEST_F(VideoPanelTest, DigitalPanFollowsTheDrag)
         item->zoom = 2;
     }
     sendMouse(*panel, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(panel->digitalPanActive);
+    EXPECT_TRUE(panel->digitalZoom().digitalPanActive());
     sendMouse(*panel, QEvent::MouseMove, QPoint(110, 90), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(panel->getZoom().panX, 100 - 10 / 0.5);
-    EXPECT_EQ(panel->getZoom().panY, 50 + 10 / 0.5);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 100 - 10 / 0.5);
+    EXPECT_EQ(panel->digitalZoom().state().panY, 50 + 10 / 0.5);
     sendMouse(*panel, QEvent::MouseButtonRelease, QPoint(110, 90), Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(panel->digitalPanActive);
+    EXPECT_FALSE(panel->digitalZoom().digitalPanActive());
 }
 
 TEST_F(VideoPanelTest, ThreeWheelStepsOnADomeKeepItZoomingThenStopOnce)
@@ -731,25 +736,25 @@ TEST_F(VideoPanelTest, ThreeWheelStepsOnADomeKeepItZoomingThenStopOnce)
     panel->viewer()->settings->MatrixType->setText("Pelco");
     ASSERT_NE(panel->viewer()->settings->getDomeType(), 0);
     int64_t now = 10000;
-    panel->clock = [&] { return now; };
+    panel->ptz().clock = [&] { return now; };
     std::vector<std::tuple<int, int, int>> moves;
-    panel->onPtzMove = [&](int pan, int tilt, int zoomCode) { moves.emplace_back(pan, tilt, zoomCode); };
+    panel->ptz().onPtzMove = [&](int pan, int tilt, int zoomCode) { moves.emplace_back(pan, tilt, zoomCode); };
     wheel(120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 10500);
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 10500);
     now = 10100;
     wheel(120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 10750);
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 10750);
     now = 10200;
     wheel(120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 11000);
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 11000);
     now = 10300;
     wheel(120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 11250);
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 11250);
     now = 10310;
     wheel(-120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 11310);  // Never more than a second ahead.
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 11310);  // Never more than a second ahead.
     EXPECT_EQ(moves.back(), std::make_tuple(0, 0, 2));
-    EXPECT_EQ(panel->getZoom().zoom, 1.0);  // The dome zooms, not the picture.
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.0);  // The dome zooms, not the picture.
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::get<2>(moves.back()) == 4; }, 10000));
     QTest::qWait(50);
     const auto stops = std::count_if(moves.begin(), moves.end(), [](const auto& m) { return std::get<2>(m) == 4; });
@@ -779,9 +784,9 @@ TEST_F(VideoPanelTest, PtzDragSpeedsFollowTheDistance)
     panel->setSelected(true);
     panel->videoWidget()->resize(254, 200);
     std::vector<std::tuple<int, int, int>> moves;
-    panel->onPtzMove = [&](int pan, int tilt, int zoomCode) { moves.emplace_back(pan, tilt, zoomCode); };
+    panel->ptz().onPtzMove = [&](int pan, int tilt, int zoomCode) { moves.emplace_back(pan, tilt, zoomCode); };
     sendMouse(*panel, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
-    ASSERT_TRUE(panel->ptzDragActive);
+    ASSERT_TRUE(panel->ptz().dragActive());
     sendMouse(*panel, QEvent::MouseMove, QPoint(150, 100), Qt::NoButton, Qt::LeftButton);
     sendMouse(*panel, QEvent::MouseMove, QPoint(300, 100), Qt::NoButton, Qt::LeftButton);
     sendMouse(*panel, QEvent::MouseMove, QPoint(-300, 100), Qt::NoButton, Qt::LeftButton);
@@ -791,7 +796,7 @@ TEST_F(VideoPanelTest, PtzDragSpeedsFollowTheDistance)
     EXPECT_EQ(moves[1], std::make_tuple(127, 0, 4));
     EXPECT_EQ(moves[2], std::make_tuple(-127, 0, 4));
     EXPECT_EQ(moves[3], std::make_tuple(0, 0, 4));
-    EXPECT_FALSE(panel->ptzDragActive);
+    EXPECT_FALSE(panel->ptz().dragActive());
     EXPECT_EQ(overrideCursorDepth(), 0);
 }
 
@@ -799,14 +804,16 @@ TEST_F(VideoPanelTest, AreaSelectionReportsCornersAsPressedAndReleased)
 {
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3);
-    panel->areaSelectMode = true;
+    panel->areaSelection().setActive(true);
     std::vector<int> seen;
-    panel->onAreaSelected = [&](int l, int t, int r, int b, int w, int h) { seen = {l, t, r, b, w, h}; };
+    panel->areaSelection().onAreaSelected = [&](int l, int t, int r, int b, int w, int h) {
+        seen = {l, t, r, b, w, h};
+    };
     sendMouse(*panel, QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.overlayObjects.Count(); }), 1);
     sendMouse(*panel, QEvent::MouseMove, QPoint(50, 40), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(panel->areaRectangle.left(), 50);
-    EXPECT_EQ(panel->areaRectangle.right(), 200);
+    EXPECT_EQ(panel->areaSelection().rectangle().left(), 50);
+    EXPECT_EQ(panel->areaSelection().rectangle().right(), 200);
     sendMouse(*panel, QEvent::MouseButtonRelease, QPoint(50, 40), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.overlayObjects.Count(); }), 0);
     const QSize video = panel->videoWidget()->size();
@@ -890,8 +897,8 @@ TEST_F(VideoPanelTest, IniKeysRoundTripAndDeviceMinusOneIsZero)
     EXPECT_EQ(panel->serverId, 18446744073709551615ULL);
     EXPECT_EQ(panel->deviceId, 0);
     EXPECT_EQ(panel->fitToWindow, 1);
-    EXPECT_EQ(panel->zoom, 2.5);
-    EXPECT_EQ(panel->panX, 12.25);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 2.5);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 12.25);
     EXPECT_EQ(panel->osmId, "osm-1");
     panel->deviceId = -1;
     kova::TIniFile out(nullptr, false);
@@ -937,13 +944,11 @@ TEST_F(VideoPanelIni_numbers, PanTiltAndZoomArePointDecimalsInAnyLocale)
     ini.writeString("Lobby", "Panel.1.tilt", "-0.5");
     ini.writeString("Lobby", "Panel.1.zoom", "2.5");
     panel->loadFromIni(ini, "Lobby", 1);
-    EXPECT_EQ(panel->panX, 12.25);
-    EXPECT_EQ(panel->panY, -0.5);
-    EXPECT_EQ(panel->zoom, 2.5);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 12.25);
+    EXPECT_EQ(panel->digitalZoom().state().panY, -0.5);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 2.5);
 
-    panel->panX = 0.125;
-    panel->panY = -7.75;
-    panel->zoom = 1.5;
+    panel->digitalZoom().keep({0.125, -7.75, 1.5});
     kova::TIniFile out(nullptr, false);
     panel->saveToIni(out, "Lobby", 2);
     // The ini's own number form (fixed decimals), with a point and no comma; read back exactly.
@@ -955,9 +960,9 @@ TEST_F(VideoPanelIni_numbers, PanTiltAndZoomArePointDecimalsInAnyLocale)
         EXPECT_EQ(text.find(','), std::string::npos) << key << "=" << text;
     }
     panel->loadFromIni(out, "Lobby", 2);
-    EXPECT_EQ(panel->panX, 0.125);
-    EXPECT_EQ(panel->panY, -7.75);
-    EXPECT_EQ(panel->zoom, 1.5);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 0.125);
+    EXPECT_EQ(panel->digitalZoom().state().panY, -7.75);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.5);
     std::setlocale(LC_ALL, before.c_str());
 }
 
@@ -975,7 +980,7 @@ TEST_F(VideoPanelTest, TheStateCacheKeepsCameraAndZoomByTag)
 {
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3);
-    panel->setZoomRegion(0, 0, 500, 500);
+    panel->digitalZoom().setRegion(0, 0, 500, 500);
     const PanelStateCache::VideoRecord& record = PanelStateCache::instance().videoPanels[panel->tag];
     EXPECT_EQ(record.serverId, 12U);
     EXPECT_EQ(record.deviceId, 3);
@@ -1029,8 +1034,8 @@ TEST_F(PanelKindsTest, EachKindHasItsCodes)
         EXPECT_EQ(kind->getStreamDisplayType(), display) << type;
         EXPECT_EQ(kind->acceptDrops(), drops) << type;
     }
-    EXPECT_TRUE(playback.digitalZoomOnDomes);
-    EXPECT_FALSE(live.digitalZoomOnDomes);
+    EXPECT_TRUE(playback.digitalZoom().digitalZoomOnDomes);
+    EXPECT_FALSE(live.digitalZoom().digitalZoomOnDomes);
     // An event live panel is stored as type 5 and asks for live streams.
     kova::TIniFile ini(nullptr, false);
     eventLive.saveToIni(ini, "Lobby", 1);
@@ -1117,7 +1122,7 @@ TEST_F(LivePanelTest, ARightClickStartsAFlashbackOnlyWhenEnabled)
     EXPECT_EQ(service->requests.size(), before);
 
     live->flashbackEnabled = true;
-    live->setZoom({5, 6, 2.0});
+    live->digitalZoom().setState({5, 6, 2.0});
     const int32_t counter = TfoViewerPanelLive::flashbackCounter;
     sendMouse(*live, QEvent::MouseButtonRelease, QPoint(100, 100), Qt::RightButton, Qt::NoButton);
     ASSERT_EQ(service->requests.size(), before + 1);
@@ -1129,7 +1134,7 @@ TEST_F(LivePanelTest, ARightClickStartsAFlashbackOnlyWhenEnabled)
     ASSERT_TRUE(live->viewer());
     EXPECT_EQ(live->viewer()->displayType(), 12);
     EXPECT_EQ(live->viewer()->statusOutputCount(), 0U);
-    EXPECT_EQ(live->getZoom().zoom, 1.0);
+    EXPECT_EQ(live->digitalZoom().state().zoom, 1.0);
     // Back to live: the layout sets the camera again on the flashback's end.
     live->setDeviceId(12, 3);
     ASSERT_TRUE(live->viewer());
@@ -1259,7 +1264,9 @@ TEST_P(DewarpingPanelTest, TurnsThePointIntoAngles)
     overview.dewarpType = c.type;
     overview.dewarpVisualization = true;
     std::vector<std::tuple<int, int, int>> sent;
-    overview.onAbsolutePosition = [&](int& pan, int& tilt, int& zoomValue) { sent.emplace_back(pan, tilt, zoomValue); };
+    overview.ptz().onAbsolutePosition = [&](int& pan, int& tilt, int& zoomValue) {
+        sent.emplace_back(pan, tilt, zoomValue);
+    };
     if (std::string(c.type) == "Fisheye") {
         overview.steerFisheye(c.at.x(), c.at.y());
     } else {

@@ -2,7 +2,10 @@
 
 #include "ui_viewer_panel_video.h"
 
+#include "client/viewer/panels/panel_area_selection.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/ini/ini_file.h"
@@ -45,9 +48,6 @@ namespace status = vms_common::kova_core_client::status;
 constexpr int32_t kServerStatusList = status::kServerConnectionStatusType;
 
 const IDeviceConfigLookup* gDeviceConfigLookup = nullptr;
-
-// Colour value 0x0000FF of the area selection's rubber band.
-constexpr uint32_t kAreaRectangleColour = 0x0000FF;
 
 }  // namespace
 
@@ -115,13 +115,17 @@ private:
 
 TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent, std::weak_ptr<engine::IMediaService> service)
     : TfoViewerPanel(parent), mediaService(std::move(service)),
-      osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>())
+      osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>()),
+      zoom_(std::make_unique<PanelVideoZoom>(*this)), ptz_(std::make_unique<PanelPtzSteering>(*this)),
+      areaSelection_(std::make_unique<PanelAreaSelection>(*this))
 {
     buildPanel();
 }
 
 TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent)
-    : TfoViewerPanel(parent), osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>())
+    : TfoViewerPanel(parent), osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>()),
+      zoom_(std::make_unique<PanelVideoZoom>(*this)), ptz_(std::make_unique<PanelPtzSteering>(*this)),
+      areaSelection_(std::make_unique<PanelAreaSelection>(*this))
 {
     buildPanel();
 }
@@ -130,22 +134,18 @@ void TfoViewerPanelVideo::buildPanel()
 {
     serverStatus = kova::kServerConnectionLost;
     deviceStatus = kova::kConnectionLost;
-    clock = [] { return kova::performanceTickMs(); };
     videoUi = new Ui_foViewerPanelVideo();
     videoUi->setupUi(this);
     setObjectName(QStringLiteral("foViewerPanelVideo"));
     // A click selects a video panel in the live mode too: the live menu's cameras, PTZ drags and the
     // keyboard act on the selected panel.
     alwaysSelectable = true;
-    zoom = 1.0;
     videoUi->paVideo->installEventFilter(this);
     videoUi->paVideo->setRepaintCallback([this] { onVideoPaint(); });
     setMessageLook(*videoUi->laMessage);
     videoUi->laMessage->hide();
     videoUi->laMessage->installEventFilter(this);
     *osdStyle = vms_common::kova_core_client::osd::Style();
-    areaRectangle.setSolidBorder(true);
-    areaRectangle.setColor(kAreaRectangleColour);
     setAcceptDrops(true);
 }
 
@@ -184,8 +184,6 @@ TfoViewerPanelVideo::~TfoViewerPanelVideo()
         }
     });
     unsubscribeAll();
-    delete zoomStopTimer;
-    zoomStopTimer = nullptr;
     delete videoUi;
 }
 
@@ -240,9 +238,7 @@ void TfoViewerPanelVideo::loadTag(const kova::TIniFile& ini, const std::string& 
     deviceId = record.deviceId;
     viewerId = record.viewSelector;
     streamDisplayType = record.streamNumber;
-    panX = record.zoom[0];
-    panY = record.zoom[1];
-    zoom = record.zoom[2];
+    zoom_->keep({record.zoom[0], record.zoom[1], record.zoom[2]});
 }
 
 void TfoViewerPanelVideo::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
@@ -254,9 +250,11 @@ void TfoViewerPanelVideo::loadFromIni(kova::TIniFile& ini, const std::string& se
         fitToWindow = ini.readInteger(section, panelKey(index, "FitToWindow"), 0);
         osdStyleId = ini.readInteger(section, panelKey(index, "osdstyleid"), 0);
         osmId = ini.readString(section, panelKey(index, "osmid"), std::string());
-        panX = ini.readFloat(section, panelKey(index, "pan"), 0);
-        panY = ini.readFloat(section, panelKey(index, "tilt"), 0);
-        zoom = ini.readFloat(section, panelKey(index, "zoom"), 0);
+        PanelZoomState zoom;
+        zoom.panX = ini.readFloat(section, panelKey(index, "pan"), 0);
+        zoom.panY = ini.readFloat(section, panelKey(index, "tilt"), 0);
+        zoom.zoom = ini.readFloat(section, panelKey(index, "zoom"), 0);
+        zoom_->keep(zoom);
         if (deviceId == -1) {
             deviceId = 0;
         }
@@ -280,9 +278,10 @@ void TfoViewerPanelVideo::saveToIni(kova::TIniFile& ini, const std::string& sect
         ini.writeInteger(section, panelKey(index, "FitToWindow"), fitToWindow);
         ini.writeInteger(section, panelKey(index, "osdstyleid"), osdStyleId);
         ini.writeString(section, panelKey(index, "osmid"), osmId);
-        ini.writeFloat(section, panelKey(index, "pan"), panX);
-        ini.writeFloat(section, panelKey(index, "tilt"), panY);
-        ini.writeFloat(section, panelKey(index, "zoom"), zoom);
+        const PanelZoomState zoom = zoom_->state();
+        ini.writeFloat(section, panelKey(index, "pan"), zoom.panX);
+        ini.writeFloat(section, panelKey(index, "tilt"), zoom.panY);
+        ini.writeFloat(section, panelKey(index, "zoom"), zoom.zoom);
     });
 }
 
@@ -470,11 +469,9 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
         applyViewerSettings();
         applyRegions();
         if (changed || engine::ClientEnvironment::instance().setupMode) {
-            zoom = 1;
-            panX = 0;
-            panY = 0;
+            zoom_->keep(PanelZoomState{});
         }
-        applyZoom();
+        zoom_->apply();
         // The picture until the server's or the device's status says otherwise.
         setStatusView({StatusView::Kind::picture, {}});
         subscribeStatus();
@@ -508,6 +505,23 @@ bool TfoViewerPanelVideo::withDisplayContext(const std::function<void(engine::TD
     kova::TWriteLocker itemWriter(*item->lock);
     f(*item);
     return true;
+}
+
+QPoint TfoViewerPanelVideo::sourcePointAt(const engine::TDisplayContextItem& context, int x, int y, int videoWidth,
+                                          int videoHeight)
+{
+    float s = 0;
+    if (context.pictureLeft != 0) {
+        s = videoHeight > 0 ? static_cast<float>(context.sourceHeight) / static_cast<float>(context.zoom) /
+                                  static_cast<float>(videoHeight)
+                            : 0.0F;
+    } else {
+        s = videoWidth > 0 ? static_cast<float>(context.sourceWidth) / static_cast<float>(context.zoom) /
+                                 static_cast<float>(videoWidth)
+                           : 0.0F;
+    }
+    return {static_cast<int>(static_cast<float>(x - context.pictureLeft) * s + context.panX),
+            static_cast<int>(static_cast<float>(y - context.pictureTop) * s + context.panY)};
 }
 
 bool TfoViewerPanelVideo::cameraIsDome() const
@@ -571,31 +585,6 @@ void TfoViewerPanelVideo::applyRegions()
     });
 }
 
-void TfoViewerPanelVideo::setZoom(const ZoomState& state)
-{
-    panX = state.panX;
-    panY = state.panY;
-    zoom = state.zoom;
-    applyZoom();
-}
-
-void TfoViewerPanelVideo::resetZoom()
-{
-    panX = 0;
-    panY = 0;
-    zoom = 1.0;
-    applyZoom();
-}
-
-void TfoViewerPanelVideo::applyZoom()
-{
-    withDisplayContext([&](engine::TDisplayContextItem& context) {
-        context.panX = panX;
-        context.panY = panY;
-        context.zoom = zoom;
-    });
-}
-
 int TfoViewerPanelVideo::storePanelState()
 {
     if (deviceViewer) {
@@ -608,7 +597,8 @@ int TfoViewerPanelVideo::storePanelState()
     record.deviceId = deviceId;
     record.viewSelector = viewerId;
     record.streamNumber = streamDisplayType;
-    record.zoom = {panX, panY, zoom};
+    const PanelZoomState zoom = zoom_->state();
+    record.zoom = {zoom.panX, zoom.panY, zoom.zoom};
     return streamDisplayType;
 }
 

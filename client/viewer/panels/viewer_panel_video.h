@@ -3,12 +3,13 @@
 // service for the camera's viewer whenever it becomes visible and lets the viewer go when hidden, gives the
 // viewer an output onto its video widget, and shows a translated status text on a black label instead of
 // the picture when the video is not normal. It keeps the display settings (fit mode, OSD style, on-screen
-// messages, viewer flags, digital zoom and pan, highlighted regions) and writes them into its display
-// context of the viewer; mouse, wheel and drop zoom and pan the picture, steer domes and take cameras
-// dropped on it. The layout and the controls learn what happens through the optional hooks below.
+// messages, viewer flags, highlighted regions) and writes them into its display context of the viewer; its
+// parts zoom and pan the picture (digitalZoom), steer domes (ptz) and select areas (areaSelection) as the
+// mouse and wheel ask, and drops bring it cameras. The layout and the controls learn what happens through the
+// optional hooks below and those of the parts.
 //
 //   auto* panel = new TfoViewerPanelVideo(layoutWidget, mediaService);
-//   panel->onZoomChanged = [&] { layout.markChanged(); };
+//   panel->digitalZoom().onZoomChanged = [&] { layout.markChanged(); };
 //   panel->setDeviceId(serverId, 7);     // asks for the stream now when visible, else at its first show
 //
 // UI thread only. Engine threads draw through the output the panel hands the viewer; the viewer's status
@@ -18,7 +19,6 @@
 
 #include "client/viewer/panels/viewer_panel.h"
 #include "common/link_records/status/status_list.h"
-#include "common/media/overlay/overlay_objects.h"
 #include "common/model/osm/osm_model.h"
 
 #include <QFont>
@@ -33,7 +33,9 @@
 #include <string>
 #include <vector>
 
-class QTimer;
+class PanelAreaSelection;
+class PanelPtzSteering;
+class PanelVideoZoom;
 class Ui_foViewerPanelVideo;
 class VideoWidget;
 class WinIdHandle;
@@ -94,12 +96,6 @@ public:
         std::array<uint8_t, 16> layoutTag{};
     };
 
-    struct ZoomState {
-        double panX = 0;
-        double panY = 0;
-        double zoom = 1.0;
-    };
-
     TfoViewerPanelVideo(QWidget* parent, std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService);
     // Without a media service: such a panel never gets a viewer.
     explicit TfoViewerPanelVideo(QWidget* parent = nullptr);
@@ -152,18 +148,12 @@ public:
     int setViewerFlag(int bits, bool on);
     void applyViewerSettings();
     void applyRegions();
-    ZoomState getZoom() const { return {panX, panY, zoom}; }
-    void setZoom(const ZoomState& state);
-    void resetZoom();
-    void applyZoom();
     // Keeps the camera and zoom for the panel's tag; returns streamDisplayType.
     int storePanelState();
     void sendTargetAction();
     void repaintVideo();
     void paintBlank();
     void onVideoPaint();
-    // Zooms to a part of the frame, given in thousandths of its width and height.
-    void setZoomRegion(int left, int top, int right, int bottom);
 
     // ---- Status display
     // Decides between the picture and a status text and reports the shown status at once; the view itself
@@ -185,16 +175,17 @@ public:
     // is on and the device's latency is delayed, else the shown status.
     std::string getStatus();
 
-    // ---- Mouse and wheel helpers (public for the layout controller and the tests)
-    void zoomDigital(int delta, int x, int y);
-    void zoomDewarp(int delta);
-    void zoomPtz(int delta);
-    void panDigital(int x, int y);
-    void panDewarp(int x, int y);
-    void movePtz(int x, int y);
+    // ---- The picture's zoom and pan, the dome's steering, the area selection
+    PanelVideoZoom& digitalZoom() const { return *zoom_; }
+    PanelPtzSteering& ptz() const { return *ptz_; }
+    PanelAreaSelection& areaSelection() const { return *areaSelection_; }
 
-    // The millisecond clock of the wheel's PTZ zoom stop (the performance counter unless replaced).
-    std::function<int64_t()> clock;
+    // Runs f on the display context of paVideo under both locks; false without a viewer or a context.
+    bool withDisplayContext(const std::function<void(vms_common::kova_core_client::TDisplayContextItem&)>& f);
+    // The source-picture point under widget point (x, y) of a video area videoWidth x videoHeight, through the
+    // context's zoom and pan; the picture fills the area's height when it is letterboxed left and right.
+    static QPoint sourcePointAt(const vms_common::kova_core_client::TDisplayContextItem& context, int x, int y,
+                                int videoWidth, int videoHeight);
 
     DeviceViewerPtr deviceViewer;
     int streamDisplayType = 0;
@@ -202,41 +193,23 @@ public:
     int32_t deviceId = 0;
     int32_t viewerId = 0;
     int32_t fitToWindow = 0;
-    bool digitalPanActive = false;
-    bool dewarpPanActive = false;
-    bool ptzDragActive = false;
-    bool digitalZoomOnDomes = false;
     bool streamAccepted = true;
-    double zoom = 1.0;
-    double panX = 0;
-    double panY = 0;
     std::vector<int> regionNumbers;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
-    std::function<void(int& pan, int& tilt, int& zoom)> onAbsolutePosition;
     std::function<void(TargetActionInfo&)> onTargetAction;
     int32_t osdStyleId = 0;
     std::string osmId;
-    std::array<double, 2> pressPan{0, 0};
     bool mouseEnabled = true;
     bool mouseInEditMode = false;
     const std::unique_ptr<vms_common::kova_core_client::osd::Style> osdStyle;
     std::optional<OSMModel> osmConfig;
-    std::function<void(int pan, int tilt, int zoomCode)> onPtzMove;
-    std::function<void(int left, int top, int right, int bottom, int width, int height)> onAreaSelected;
     std::function<void(const std::string& layoutName, int panelId, uint64_t serverId, int deviceId)> onDeviceDropped;
     std::function<void(const std::string& layoutName, int panelId, const QString& groupId)> onDeviceGroupDropped;
     std::function<std::string(uint64_t serverId, int deviceId)> captionForDevice;
     std::function<uint64_t(int legacyServer)> serverIdFromLegacy;
-    QTimer* zoomStopTimer = nullptr;
-    int64_t zoomStopDeadline = 0;
     // Told the shown status whenever it changes (the status observer's own operation bears the plain name).
     std::function<void(const std::string& status)> onShownStatusChanged;
     int viewerFlags = 63;
-    std::function<void()> onZoomChanged;
-    vms_common::graphics::TRyxBitmapRectangle areaRectangle;
-    std::array<int, 2> areaStart{0, 0};
-    std::array<int, 2> areaEnd{0, 0};
-    bool areaSelectMode = false;
     std::string currentStatus;
     std::string serverStatus;
     std::string deviceStatus;
@@ -248,7 +221,6 @@ public:
 
 public slots:
     void resizeVideo();
-    void zoomStopTimerEvent();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -269,12 +241,6 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    // Runs f on the display context of paVideo under both locks; false without a viewer or a context.
-    bool withDisplayContext(const std::function<void(vms_common::kova_core_client::TDisplayContextItem&)>& f);
-    // The source-picture point under widget point (x, y) of a video area videoWidth x videoHeight, through the
-    // context's zoom and pan; the picture fills the area's height when it is letterboxed left and right.
-    static QPoint sourcePointAt(const vms_common::kova_core_client::TDisplayContextItem& context, int x, int y,
-                                int videoWidth, int videoHeight);
     // Whether the viewer's camera is a dome, has dewarping on, and its "CameraType" text.
     bool cameraIsDome() const;
     bool cameraDewarps() const;
@@ -315,6 +281,10 @@ private:
     // status before the first change.
     bool shownStatusPending_ = false;
     std::string statusBeforeHold_;
+
+    const std::unique_ptr<PanelVideoZoom> zoom_;
+    const std::unique_ptr<PanelPtzSteering> ptz_;
+    const std::unique_ptr<PanelAreaSelection> areaSelection_;
 
     void buildPanel();
     bool inPlayerMode() const;
