@@ -5,6 +5,7 @@
 
 #include "client/viewer/panels/panel_area_selection.h"
 #include "client/viewer/panels/panel_ptz_steering.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_clock.h"
@@ -307,7 +308,7 @@ TEST_F(VideoPanelTest, APlaybackPanelShowsItsPicturesAgainAfterTheEditMode)
         kind.setEditMode(false);
         EXPECT_FALSE(kind.videoWidget()->isHidden());
         EXPECT_TRUE(kind.messageLabel()->isHidden()) << kind.messageLabel()->text().toStdString();
-        EXPECT_EQ(kind.getStatus(), kova::kCameraNormal);
+        EXPECT_EQ(kind.statusDisplay().getStatus(), kova::kCameraNormal);
         kind.hide();
     }
 }
@@ -325,8 +326,8 @@ TEST_F(VideoPanelTest, ReplacingTheCameraResetsStatusesAndZoom)
 {
     showWithCamera();
     panel->digitalZoom().setState({10, 20, 3.0});
-    panel->setDeviceStatus(kova::kCameraNormal);
-    EXPECT_EQ(panel->currentStatus, kova::kCameraNormal);
+    panel->statusDisplay().setDeviceStatus(kova::kCameraNormal);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), kova::kCameraNormal);
     panel->setDeviceId(12, 4);
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->deviceId(), 4);
@@ -335,7 +336,7 @@ TEST_F(VideoPanelTest, ReplacingTheCameraResetsStatusesAndZoom)
     ASSERT_EQ(service->releases.size(), 1U);
     EXPECT_EQ(service->releases[0].deviceId, 3);
     // The new viewer has not reported yet.
-    EXPECT_EQ(panel->deviceStatus, kova::kConnectionLost);
+    EXPECT_EQ(panel->statusDisplay().deviceStatus(), kova::kConnectionLost);
 
     // The same viewer again keeps the zoom.
     panel->digitalZoom().setState({10, 20, 3.0});
@@ -369,10 +370,11 @@ TEST_P(VideoPanelStatusTest, DecidesBetweenPictureAndText)
     }
     panel->serverId = c.serverId;
     panel->streamAccepted = c.accepted;
-    panel->deviceStatus = kova::kCameraNormal;
-    panel->currentStatus = "before";
-    panel->serverStatus = c.serverStatus;
-    panel->updateStatusView();
+    PanelStatusDisplay& display = panel->statusDisplay();
+    display.setDeviceStatus(kova::kCameraNormal);
+    display.setServerStatus(c.serverStatus);
+    display.setCurrentStatus("before");
+    display.update();
     if (c.shown == nullptr) {
         EXPECT_TRUE(panel->messageLabel()->isHidden());
         EXPECT_FALSE(panel->videoWidget()->isHidden());
@@ -386,7 +388,7 @@ TEST_P(VideoPanelStatusTest, DecidesBetweenPictureAndText)
                 << panel->messageLabel()->text().toStdString();
         }
     }
-    EXPECT_EQ(panel->currentStatus, c.reported);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), c.reported);
     panel->viewer()->stopMulticast();
 }
 
@@ -417,8 +419,7 @@ TEST_P(VideoPanelMessageLookTest, StatusTextIsYellowOnBlack)
     showWithCamera(12, 3);
     panel->serverId = 12;
     panel->streamAccepted = true;
-    panel->serverStatus = "ServerConnectionLost";
-    panel->updateStatusView();
+    panel->statusDisplay().setServerStatus("ServerConnectionLost");
     QLabel& message = *panel->messageLabel();
     ASSERT_FALSE(message.isHidden());
     ASSERT_TRUE(message.text().contains(QStringLiteral("Server connection lost"))) << message.text().toStdString();
@@ -469,10 +470,10 @@ TEST_P(VideoPanelShowTest, AShowLaysOutTheStatusViewOnceWithWhatTheStateSays)
     panel->setEditMode(c.editMode);
     vexor::test::PostRecorder posts;
     std::vector<std::string> heard;
-    panel->onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
+    panel->statusDisplay().onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
     showWithCamera(12, c.device);
-    EXPECT_EQ(panel->statusViewLayouts(), 1);
-    EXPECT_EQ(panel->currentStatus, c.reported);
+    EXPECT_EQ(panel->statusDisplay().layouts(), 1);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), c.reported);
     // The shown status is reported once, when the show is over, as the view shows it: never a status the
     // show only passed through.
     const std::vector<std::string> once =
@@ -490,7 +491,7 @@ TEST_P(VideoPanelShowTest, AShowLaysOutTheStatusViewOnceWithWhatTheStateSays)
         const QString shown = panel->messageLabel()->text();
         EXPECT_TRUE(shown.contains(QStringLiteral("Device name: Gate"))) << shown.toStdString();
         // What the panel's state says, built again now.
-        panel->showStatusText(panel->deviceStatus);
+        panel->statusDisplay().showStatusText(panel->statusDisplay().deviceStatus());
         EXPECT_EQ(shown, panel->messageLabel()->text());
     }
 }
@@ -504,19 +505,19 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoPanelShowTest,
 TEST_F(VideoPanelTest, StatusChangesOffScreenAreReportedAtOnceAndLaidOutAtTheNextShow)
 {
     showWithCamera(12, 25);
-    const int laidOut = panel->statusViewLayouts();
+    const int laidOut = panel->statusDisplay().layouts();
     container.hide();
     ASSERT_FALSE(panel->viewer());
-    panel->setDeviceStatus(kova::kNoVideo);
-    panel->setDeviceStatus(kova::kCameraNormal);
-    panel->setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kCameraNormal);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
     // Without its viewer the panel follows its server no more: it reports it lost, at once.
-    EXPECT_EQ(panel->currentStatus, kova::kServerConnectionLost);
-    EXPECT_EQ(panel->statusViewLayouts(), laidOut);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), kova::kServerConnectionLost);
+    EXPECT_EQ(panel->statusDisplay().layouts(), laidOut);
     container.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
     ASSERT_TRUE(panel->viewer());
-    EXPECT_EQ(panel->statusViewLayouts(), laidOut + 1);
+    EXPECT_EQ(panel->statusDisplay().layouts(), laidOut + 1);
     EXPECT_FALSE(panel->messageLabel()->isHidden());
     EXPECT_TRUE(panel->videoWidget()->isHidden());
     EXPECT_TRUE(panel->messageLabel()->text().contains(QStringLiteral("No video")))
@@ -530,7 +531,7 @@ TEST_F(VideoPanelTest, AShowAfterASwitchShowsAndReportsWhatAFreshShowDoes)
     auto& devices = engine::status::StatusList::get(engine::status::kDeviceStatusType);
     devices.set("uid-26", kova::kCameraNormal, engine::status::kDeviceStatusType);
     std::vector<std::string> heard;
-    panel->onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
+    panel->statusDisplay().onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
     showWithCamera(12, 26);
     ASSERT_TRUE(panel->messageLabel()->isHidden());
     container.hide();
@@ -545,13 +546,13 @@ TEST_F(VideoPanelTest, AShowAfterASwitchShowsAndReportsWhatAFreshShowDoes)
     auto* fresh = new KindPanel(&freshContainer, service, 1);
     fresh->setGeometry(0, 0, 400, 300);
     std::vector<std::string> freshHeard;
-    fresh->onShownStatusChanged = [&](const std::string& status) { freshHeard.push_back(status); };
+    fresh->statusDisplay().onShownStatusChanged = [&](const std::string& status) { freshHeard.push_back(status); };
     fresh->setDeviceId(12, 26);
     freshContainer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&freshContainer));
 
-    EXPECT_EQ(fresh->currentStatus, kova::kNoVideo);
-    EXPECT_EQ(panel->currentStatus, fresh->currentStatus);
+    EXPECT_EQ(fresh->statusDisplay().currentStatus(), kova::kNoVideo);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), fresh->statusDisplay().currentStatus());
     EXPECT_EQ(heard, freshHeard);
     EXPECT_EQ(heard, std::vector<std::string>{kova::kNoVideo});
     EXPECT_EQ(posts.count(53), 2U) << "one report for each panel's show";
@@ -566,9 +567,9 @@ TEST_F(VideoPanelTest, AStatusSetTwiceIsReportedOnce)
     showWithCamera();
     vexor::test::PostRecorder posts;
     std::vector<std::string> heard;
-    panel->onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
-    panel->setDeviceStatus(kova::kNoVideo);
-    panel->setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
     EXPECT_EQ(posts.count(53), 1U);
     EXPECT_EQ(heard, std::vector<std::string>{kova::kNoVideo});
     // The translation, then the camera's details.
@@ -584,7 +585,7 @@ TEST_F(VideoPanelTest, NamesFromServersAreShownAsTextNotMarkup)
     service->serverName = "<b>x";
     service->cameraName = "Gate & <i>yard</i>";
     showWithCamera();
-    panel->setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
     const QString text = panel->messageLabel()->text();
     EXPECT_TRUE(text.contains(QStringLiteral("Server name: &lt;b&gt;x"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Gate &amp; &lt;i&gt;yard&lt;/i&gt;"))) << text.toStdString();
@@ -597,7 +598,7 @@ TEST_F(VideoPanelTest, NamesFromServersAreShownAsTextNotMarkup)
 TEST_F(VideoPanelTest, EditModeHidesPictureAndText)
 {
     showWithCamera();
-    panel->setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
     panel->setEditMode(true);
     EXPECT_TRUE(panel->messageLabel()->isHidden());
     EXPECT_TRUE(panel->videoWidget()->isHidden());
@@ -606,26 +607,26 @@ TEST_F(VideoPanelTest, EditModeHidesPictureAndText)
 TEST_F(VideoPanelTest, StatusFontStaysBetweenTenAndForty)
 {
     panel->resize(20, 20);
-    EXPECT_EQ(panel->statusFontSize("Server connection lost"), 10);
-    EXPECT_EQ(panel->statusFontSize(""), 10);
+    EXPECT_EQ(panel->statusDisplay().fontSize("Server connection lost"), 10);
+    EXPECT_EQ(panel->statusDisplay().fontSize(""), 10);
     panel->resize(4000, 3000);
-    EXPECT_EQ(panel->statusFontSize("Lost"), 40);
+    EXPECT_EQ(panel->statusDisplay().fontSize("Lost"), 40);
     // As large as a widget can be (a layout from outside): still the largest font, no number out of range.
     panel->resize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    EXPECT_EQ(panel->statusFontSize("Lost"), 40);
-    EXPECT_EQ(panel->statusFontSize("Server connection lost"), 40);
+    EXPECT_EQ(panel->statusDisplay().fontSize("Lost"), 40);
+    EXPECT_EQ(panel->statusDisplay().fontSize("Server connection lost"), 40);
 }
 
 TEST_F(VideoPanelTest, LatencyShowsOnlyWithItsIndicator)
 {
     showWithCamera();
-    panel->setDeviceStatus(kova::kCameraNormal);
+    panel->statusDisplay().setDeviceStatus(kova::kCameraNormal);
     engine::status::StatusList::get(engine::status::kLatencyStatusType).set("uid-3", kova::kLatencyDelayed, 14);
-    EXPECT_EQ(panel->getStatus(), kova::kCameraNormal);
+    EXPECT_EQ(panel->statusDisplay().getStatus(), kova::kCameraNormal);
     engine::osd::Style style;
     style.indicators[engine::osd::BorderLatencyWarning] = true;
     panel->setOsdStyle(style);
-    EXPECT_EQ(panel->getStatus(), kova::kLatencyDelayed);
+    EXPECT_EQ(panel->statusDisplay().getStatus(), kova::kLatencyDelayed);
 }
 
 TEST_F(VideoPanelTest, OsdStyleAndFlagsReachTheDisplayContext)

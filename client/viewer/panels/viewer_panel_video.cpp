@@ -5,6 +5,7 @@
 #include "client/viewer/panels/panel_area_selection.h"
 #include "client/viewer/panels/panel_ptz_steering.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/panel_video_zoom.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/video/video_widget.h"
@@ -96,7 +97,7 @@ public:
     void setStatusText(const char* text, int32_t length) override
     {
         if (panel_ != nullptr) {
-            panel_->setDeviceStatus(std::string(text, static_cast<size_t>(std::max(length, 0))));
+            panel_->statusDisplay().setDeviceStatus(std::string(text, static_cast<size_t>(std::max(length, 0))));
         }
     }
     bool isSame(const vms_common::kova_core_types::IStatusOutput& other) const override
@@ -117,7 +118,7 @@ TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent, std::weak_ptr<engine::
     : TfoViewerPanel(parent), mediaService(std::move(service)),
       osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>()),
       zoom_(std::make_unique<PanelVideoZoom>(*this)), ptz_(std::make_unique<PanelPtzSteering>(*this)),
-      areaSelection_(std::make_unique<PanelAreaSelection>(*this))
+      areaSelection_(std::make_unique<PanelAreaSelection>(*this)), status_(std::make_unique<PanelStatusDisplay>(*this))
 {
     buildPanel();
 }
@@ -125,15 +126,13 @@ TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent, std::weak_ptr<engine::
 TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent)
     : TfoViewerPanel(parent), osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>()),
       zoom_(std::make_unique<PanelVideoZoom>(*this)), ptz_(std::make_unique<PanelPtzSteering>(*this)),
-      areaSelection_(std::make_unique<PanelAreaSelection>(*this))
+      areaSelection_(std::make_unique<PanelAreaSelection>(*this)), status_(std::make_unique<PanelStatusDisplay>(*this))
 {
     buildPanel();
 }
 
 void TfoViewerPanelVideo::buildPanel()
 {
-    serverStatus = kova::kServerConnectionLost;
-    deviceStatus = kova::kConnectionLost;
     videoUi = new Ui_foViewerPanelVideo();
     videoUi->setupUi(this);
     setObjectName(QStringLiteral("foViewerPanelVideo"));
@@ -142,28 +141,11 @@ void TfoViewerPanelVideo::buildPanel()
     alwaysSelectable = true;
     videoUi->paVideo->installEventFilter(this);
     videoUi->paVideo->setRepaintCallback([this] { onVideoPaint(); });
-    setMessageLook(*videoUi->laMessage);
+    PanelStatusDisplay::setMessageLook(*videoUi->laMessage);
     videoUi->laMessage->hide();
     videoUi->laMessage->installEventFilter(this);
     *osdStyle = vms_common::kova_core_client::osd::Style();
     setAcceptDrops(true);
-}
-
-void TfoViewerPanelVideo::setMessageLook(QLabel& message)
-{
-    // Yellow 36-point Tahoma on black, given by palette and font rather than a style sheet of the label's own:
-    // that sheet was parsed, and the label polished through the style-sheet style, for every panel a layout
-    // builds, which cost the panel more than all its other widgets. The application's style sheet gives the
-    // label the same look (TfoViewerPanelVideo QLabel#laMessage), since its rules win over a palette.
-    QPalette palette = message.palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    palette.setColor(QPalette::WindowText, Qt::yellow);
-    message.setPalette(palette);
-    message.setAutoFillBackground(true);
-    QFont font = message.font();
-    font.setFamily(QStringLiteral("Tahoma"));
-    font.setPointSize(36);
-    message.setFont(font);
 }
 
 TfoViewerPanelVideo::~TfoViewerPanelVideo()
@@ -183,7 +165,7 @@ TfoViewerPanelVideo::~TfoViewerPanelVideo()
             deviceViewer.reset();
         }
     });
-    unsubscribeAll();
+    status_->unsubscribeAll();
     delete videoUi;
 }
 
@@ -207,7 +189,7 @@ QLabel* TfoViewerPanelVideo::messageLabel() const
     return videoUi->laMessage;
 }
 
-bool TfoViewerPanelVideo::inPlayerMode() const
+bool TfoViewerPanelVideo::inPlayerMode()
 {
     return engine::ClientEnvironment::instance().clientMode == 0;
 }
@@ -219,7 +201,7 @@ void TfoViewerPanelVideo::deactivate()
     serverId = 0;
     deviceId = 0;
     clearDevice();
-    currentStatus.clear();
+    status_->forgetCurrentStatus();
 }
 
 void TfoViewerPanelVideo::loadTag(const kova::TIniFile& ini, const std::string& section, int index)
@@ -298,7 +280,7 @@ void TfoViewerPanelVideo::assignFrom(const TfoViewerPanel& other)
 void TfoViewerPanelVideo::setEditMode(bool on)
 {
     TfoViewerPanel::setEditMode(on);
-    updateStatusView();
+    status_->update();
 }
 
 void TfoViewerPanelVideo::refreshViewer()
@@ -363,8 +345,8 @@ void TfoViewerPanelVideo::requestStream()
         return;
     }
     // The server's status, the viewer and its device status each decide the view: it is laid out once.
-    const StatusViewHold hold(*this);
-    subscribe(kServerStatusList, std::to_string(serverId));
+    const PanelStatusDisplay::Hold hold(*status_);
+    status_->subscribe(kServerStatusList, std::to_string(serverId));
     const std::shared_ptr<engine::IMediaService> service = mediaService.lock();
     if (!service) {
         return;
@@ -402,13 +384,6 @@ void TfoViewerPanelVideo::requestStream()
     setDevice(viewer);
 }
 
-void TfoViewerPanelVideo::setNoViewerStatuses()
-{
-    currentStatus.clear();
-    serverStatus = kova::kServerConnectionLost;
-    deviceStatus = kova::kConnectionLost;
-}
-
 void TfoViewerPanelVideo::detachFromViewer()
 {
     deviceViewer->removeOutput(getWinIdHandle());
@@ -428,7 +403,7 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
     const QSignalBlocker messageBlock(videoUi->laMessage);
     const QSignalBlocker videoBlock(videoUi->paVideo);
     // Both branches below decide the status view again; it is laid out once, when this change is over.
-    const StatusViewHold hold(*this);
+    const PanelStatusDisplay::Hold hold(*status_);
     // Taken before anything can drop the caller's reference (a hook may clear the panel's own).
     const DeviceViewerPtr incoming = viewer;  // NOLINT(performance-unnecessary-copy-initialization)
     if (!incoming && onDeviceCleared) {
@@ -444,7 +419,7 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
             if (const std::shared_ptr<engine::IMediaService> service = mediaService.lock()) {
                 service->releaseDevice(deviceViewer->serverId, deviceViewer->deviceId(), deviceViewer->displayType());
             }
-            setNoViewerStatuses();
+            status_->resetStatuses();
             changed = true;
         }
     }
@@ -473,8 +448,8 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
         }
         zoom_->apply();
         // The picture until the server's or the device's status says otherwise.
-        setStatusView({StatusView::Kind::picture, {}});
-        subscribeStatus();
+        status_->showPictureView();
+        status_->subscribeViewer();
         if (deviceViewer) {
             deviceViewer->refreshStatus();
         }
@@ -483,8 +458,8 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
             onViewerAttached(attached);
         }
     } else {
-        unsubscribeAll();
-        updateStatusView();
+        status_->unsubscribeAll();
+        status_->update();
     }
 }
 
@@ -656,7 +631,7 @@ void TfoViewerPanelVideo::onVideoPaint()
         paintBlank();
         return;
     }
-    if (currentStatus != kova::kCameraNormal && (getPanelType() == 2 || editMode)) {
+    if (status_->currentStatus() != kova::kCameraNormal && (getPanelType() == 2 || editMode)) {
         paintBlank();
     }
     refreshViewer();
@@ -669,7 +644,7 @@ void TfoViewerPanelVideo::showEvent(QShowEvent* event)
     TfoViewerPanel::showEvent(event);
     vms_common::logger::guardedCall("TfoViewerPanelVideo::showEvent", [&] {
         // A view decided while the panel was off screen is laid out now, after the stream's own changes.
-        const StatusViewHold hold(*this);
+        const PanelStatusDisplay::Hold hold(*status_);
         if (!event->spontaneous() && !editMode) {
             requestStream();
         }

@@ -1,8 +1,8 @@
 // The panel that shows one camera's picture: the base of the live, playback, event, target, dewarping, VCA
 // and audio panels. It holds which camera it shows (a recording server id and a device id), asks the media
 // service for the camera's viewer whenever it becomes visible and lets the viewer go when hidden, gives the
-// viewer an output onto its video widget, and shows a translated status text on a black label instead of
-// the picture when the video is not normal. It keeps the display settings (fit mode, OSD style, on-screen
+// viewer an output onto its video widget, and its status display (statusDisplay) shows a translated status
+// text on a black label instead of the picture when the video is not normal. It keeps the display settings (fit mode, OSD style, on-screen
 // messages, viewer flags, highlighted regions) and writes them into its display context of the viewer; its
 // parts zoom and pan the picture (digitalZoom), steer domes (ptz) and select areas (areaSelection) as the
 // mouse and wheel ask, and drops bring it cameras. The layout and the controls learn what happens through the
@@ -18,7 +18,6 @@
 #pragma once
 
 #include "client/viewer/panels/viewer_panel.h"
-#include "common/link_records/status/status_list.h"
 #include "common/model/osm/osm_model.h"
 
 #include <QFont>
@@ -35,6 +34,7 @@
 
 class PanelAreaSelection;
 class PanelPtzSteering;
+class PanelStatusDisplay;
 class PanelVideoZoom;
 class Ui_foViewerPanelVideo;
 class VideoWidget;
@@ -76,7 +76,7 @@ struct PanelDropText {
 // do not fit 64 bits.
 uint64_t parsePanelServerId(const std::string& text);
 
-class TfoViewerPanelVideo : public TfoViewerPanel, public vms_common::kova_core_client::status::StatusObserver {
+class TfoViewerPanelVideo : public TfoViewerPanel {
     Q_OBJECT
 
 public:
@@ -124,8 +124,6 @@ public:
     virtual int getStreamDisplayType() const { return streamDisplayType; }
     // Shows this viewer (empty: none); see the class comment.
     virtual void setDevice(const DeviceViewerPtr& viewer);
-    // A recording server's status (list 15); other lists are ignored.
-    void onStatusChanged(const vms_common::kova_core_client::status::Status* status) override;
 
     // ---- The camera and its viewer
     // Chooses the camera; asks for its stream when visible outside edit mode.
@@ -155,25 +153,10 @@ public:
     void paintBlank();
     void onVideoPaint();
 
-    // ---- Status display
-    // Decides between the picture and a status text and reports the shown status at once; the view itself
-    // is laid out while the panel is on screen and no change of its viewer or show is running, so that the
-    // several status changes of one show (the server's, the viewer's, the device's) lay it out once.
-    void updateStatusView();
-    // How many times the status view was laid out (the picture shown, a status text built, or both hidden).
-    int statusViewLayouts() const { return statusViewLayouts_; }
-    void showStatusText(const std::string& status);
-    int statusFontSize(const std::string& text);
-    // The measuring itself, for the panel's present size.
-    int measureStatusFontSize(QFont font, const std::string& text) const;
-    void showVideo();
-    void showMessage(const std::string& html);
-    void setCurrentStatus(const std::string& text);
-    void setDeviceStatus(const std::string& text);
-    void subscribeStatus();
-    // The status the remote-monitor layout reports: "LatencyDelayed" while the latency warning indicator
-    // is on and the device's latency is delayed, else the shown status.
-    std::string getStatus();
+    // ---- Status display: the picture or a status text, and the status shown
+    PanelStatusDisplay& statusDisplay() const { return *status_; }
+    // The application runs as the player (recorded video from files, no servers).
+    static bool inPlayerMode();
 
     // ---- The picture's zoom and pan, the dome's steering, the area selection
     PanelVideoZoom& digitalZoom() const { return *zoom_; }
@@ -207,12 +190,7 @@ public:
     std::function<void(const std::string& layoutName, int panelId, const QString& groupId)> onDeviceGroupDropped;
     std::function<std::string(uint64_t serverId, int deviceId)> captionForDevice;
     std::function<uint64_t(int legacyServer)> serverIdFromLegacy;
-    // Told the shown status whenever it changes (the status observer's own operation bears the plain name).
-    std::function<void(const std::string& status)> onShownStatusChanged;
     int viewerFlags = 63;
-    std::string currentStatus;
-    std::string serverStatus;
-    std::string deviceStatus;
     std::function<void(DeviceViewerPtr&)> onViewerAttached;
     std::function<void(DeviceViewerPtr&)> onViewerDetached;
     std::function<void()> onDeviceCleared;
@@ -248,47 +226,12 @@ protected:
     Ui_foViewerPanelVideo* videoUi = nullptr;  // Owned.
 
 private:
-    // The status message's yellow text on black.
-    static void setMessageLook(QLabel& message);
-    // What the status view shows: nothing (edit mode), the picture, or the text of a status name (empty: the
-    // empty label).
-    struct StatusView {
-        enum class Kind { none, picture, text };
-        Kind kind = Kind::picture;
-        std::string name;
-    };
-    // Holds the status view while a show or a change of viewer runs; the outermost hold lays out the view
-    // last decided, when the panel is on screen.
-    class StatusViewHold {
-    public:
-        explicit StatusViewHold(TfoViewerPanelVideo& panel);
-        ~StatusViewHold();
-        StatusViewHold(const StatusViewHold&) = delete;
-        StatusViewHold& operator=(const StatusViewHold&) = delete;
-
-    private:
-        TfoViewerPanelVideo& panel_;
-    };
-    void setStatusView(StatusView view);
-    void layOutStatusView();
-    void reportShownStatus();
-
-    StatusView statusView_;
-    bool statusViewPending_ = false;
-    int statusViewHolds_ = 0;
-    int statusViewLayouts_ = 0;
-    // A shown status changed under a hold: reported when the outermost hold ends, if it differs from the
-    // status before the first change.
-    bool shownStatusPending_ = false;
-    std::string statusBeforeHold_;
-
     const std::unique_ptr<PanelVideoZoom> zoom_;
     const std::unique_ptr<PanelPtzSteering> ptz_;
     const std::unique_ptr<PanelAreaSelection> areaSelection_;
+    const std::unique_ptr<PanelStatusDisplay> status_;
 
     void buildPanel();
-    bool inPlayerMode() const;
-    void setNoViewerStatuses();
     // Takes this panel's display context and status output out of the viewer.
     void detachFromViewer();
 };
