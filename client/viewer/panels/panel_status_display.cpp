@@ -9,7 +9,6 @@
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
-#include "common/system/os/os_utilities.h"
 #include "common/translator/translator.h"
 
 #include <QApplication>

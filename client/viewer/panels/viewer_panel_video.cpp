@@ -24,7 +24,6 @@
 #include "common/model/options/client_options.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/os/os_utilities.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,7 +31,6 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
