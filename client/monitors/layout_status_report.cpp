@@ -3,6 +3,7 @@
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/xml/xml_document.h"
 #include "common/media_engine/device_viewer.h"
@@ -106,7 +107,7 @@ void LayoutStatusReport::addPanels(PugiXmlDocument& /*document*/, pugi::xml_node
                 deviceId = viewer->settings->findByName("id")->getInteger();
                 deviceUid = viewer->settings->findByName("CameraUid")->getText();
             }
-            condition = video->getStatus();
+            condition = video->statusDisplay().getStatus();
             if (viewer->processSettings != nullptr) {
                 storageActive = viewer->processSettings->findByName("StorageActive")->getBool();
             }

@@ -1,5 +1,6 @@
 #include "client/search/search_vca_tab.h"
 
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/drawing/bitmap_drawing.h"
 #include "common/model/devices/device_settings.h"
@@ -128,7 +129,7 @@ CtrlSearchVca::~CtrlSearchVca()
         if (auto* vca = dynamic_cast<TfoViewerPanelVca*>(form_->panel())) {
             // The shapes are the editor's, which goes now.
             vca->setVcaObjects(nullptr);
-            vca->onShownStatusChanged = nullptr;
+            vca->statusDisplay().onShownStatusChanged = nullptr;
         }
     }
     if (editor_) {
@@ -153,7 +154,7 @@ void CtrlSearchVca::loadOptions()
     if (const std::shared_ptr<IBitmapDrawing>& drawing = vca->drawing()) {
         drawing->setEditable(false);
     }
-    vca->onShownStatusChanged = [this](const std::string& status) { onPreviewStatus(status); };
+    vca->statusDisplay().onShownStatusChanged = [this](const std::string& status) { onPreviewStatus(status); };
 }
 
 bool CtrlSearchVca::buildAndSendSearch()

@@ -18,6 +18,7 @@
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_area_selection.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
@@ -1015,11 +1016,11 @@ TEST_F(LiveModeOrder, ThreeDimensionalPtzSwitchesRegionDrawingOnTheShownVideoPan
     ASSERT_NE(playback, nullptr);
     ASSERT_TRUE(viewer->ctrlLiveControls->on3DPtzChanged);
     viewer->ctrlLiveControls->on3DPtzChanged(true);
-    EXPECT_TRUE(live->areaSelectMode);
-    EXPECT_TRUE(playback->areaSelectMode);
+    EXPECT_TRUE(live->areaSelection().active());
+    EXPECT_TRUE(playback->areaSelection().active());
     viewer->ctrlLiveControls->on3DPtzChanged(false);
-    EXPECT_FALSE(live->areaSelectMode);
-    EXPECT_FALSE(playback->areaSelectMode);
+    EXPECT_FALSE(live->areaSelection().active());
+    EXPECT_FALSE(playback->areaSelection().active());
 }
 
 // The event list's panels changed (an event's camera on the event playback panel): the timeline of the same

@@ -4,6 +4,7 @@
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/layout_status_report.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/xml/xml_document.h"
 #include "common/media_engine/device_viewer.h"
@@ -127,10 +128,10 @@ TEST_F(LayoutStatusReportTest, PanelCases)
     ok->deviceViewer->settings->findByName("id")->setInteger(9);
     ok->deviceViewer->settings->findByName("CameraUid")->setText("cam-9");
     ok->deviceViewer->processSettings->findByName("StorageActive")->setBool(false);
-    ok->currentStatus = "CameraNormal";
+    ok->statusDisplay().setCurrentStatus("CameraNormal");
     TfoViewerPanelVideo* noRecording = addVideo(1, "No recording");
     noRecording->deviceViewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1);
-    noRecording->currentStatus = "NoRecording";
+    noRecording->statusDisplay().setCurrentStatus("NoRecording");
     // Not a live or playback panel: left out.
     layout.addPanel([&] {
         TfoViewerPanel* clock = layout.createPanel(static_cast<vms_common::kova_core_types::TDisplayType>(19));

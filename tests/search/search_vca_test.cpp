@@ -14,6 +14,7 @@
 
 #include "client/search/search_vca_tab.h"
 #include "client/setup/analytics/vca/vca_rule_sets_view.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "common/model/devices/device_settings.h"
 #include "common/server_link/server/kova_server.h"
@@ -224,9 +225,9 @@ TEST_F(SearchVcaTab, LostVideoSwitchesTheRuleSetListOff)
     tab->loadOptions();
     auto* vca = dynamic_cast<TfoViewerPanelVca*>(tab->form()->panel());
     ASSERT_NE(vca, nullptr);
-    ASSERT_TRUE(vca->onShownStatusChanged);
+    ASSERT_TRUE(vca->statusDisplay().onShownStatusChanged);
     for (const char* status : {"ConnectionLost", "CameraNormal", "ServerConnectionLost", "InitStream", "NoVideo"}) {
-        vca->onShownStatusChanged(status);
+        vca->statusDisplay().onShownStatusChanged(status);
     }
     EXPECT_EQ(editor->videoAvailable, (std::vector<bool>{false, true, false, true, false}));
 }

@@ -7,6 +7,7 @@
 #include "client/setup/analytics/privacy/privacy_mask_view.h"
 #include "client/setup/camera/camera_detail_handler.h"
 #include "client/setup/camera/camera_privacy_mask_editor.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/threads/thread_locks.h"
@@ -439,10 +440,10 @@ TEST_F(PrivacyMaskCtrl_peer, TheSetupTabsEditorLoadsStoresRevertsAndSteers)
     EXPECT_EQ(regionsOf(written[0]).at(0).points, (VcaPoints{{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
 
     // The preview's steering reaches the setup controller until the editor goes.
-    ctrl.view()->previewPanel()->onPtzMove(3, -2, 1);
+    ctrl.view()->previewPanel()->ptz().onPtzMove(3, -2, 1);
     EXPECT_EQ(steering.moves, (std::vector<std::array<int, 3>>{{3, -2, 1}}));
     owned.reset();
-    ctrl.view()->previewPanel()->onPtzMove(1, 1, 0);
+    ctrl.view()->previewPanel()->ptz().onPtzMove(1, 1, 0);
     EXPECT_EQ(steering.moves.size(), 1u);
 }
 

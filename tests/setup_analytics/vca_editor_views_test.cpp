@@ -7,6 +7,7 @@
 #include "client/setup/analytics/vca/vca_edit_dialog.h"
 #include "client/setup/analytics/vca/vca_rule_sets_view.h"
 #include "client/setup/analytics/vca/vca_settings_view.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/model/environment/client_environment.h"
@@ -397,8 +398,8 @@ TEST_F(VcaEditorViewTest, TheVideoStatusGatesTheEditing)
          {Case{"CameraNormal", true}, Case{"NoVideo", false}, Case{"Recording", true}, Case{"ConnectionLost", false},
           Case{"CameraNormal", true}, Case{"ServerConnectionLost", false}}) {
         // The panel's own status callback, as it calls it.
-        ASSERT_TRUE(view->previewPanel()->onShownStatusChanged);
-        view->previewPanel()->onShownStatusChanged(c.status);
+        ASSERT_TRUE(view->previewPanel()->statusDisplay().onShownStatusChanged);
+        view->previewPanel()->statusDisplay().onShownStatusChanged(c.status);
         ctrl.settings().notifyViews();
         EXPECT_EQ(view->videoOk(), c.video) << c.status;
         EXPECT_EQ(form.toolbar->isEnabled(), c.video) << c.status;
@@ -408,7 +409,7 @@ TEST_F(VcaEditorViewTest, TheVideoStatusGatesTheEditing)
         EXPECT_EQ(view->settingsView().ruleSetsView()->isEnabled(), c.video) << c.status;
     }
     // Analysis off: nothing to edit, video or not.
-    view->previewPanel()->onShownStatusChanged("CameraNormal");
+    view->previewPanel()->statusDisplay().onShownStatusChanged("CameraNormal");
     ctrl.settings().enabled = false;
     ctrl.settings().notifyViews();
     EXPECT_FALSE(form.toolbar->isEnabled());

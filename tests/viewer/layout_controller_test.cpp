@@ -7,8 +7,10 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_show_timing.h"
+#include "client/viewer/panels/panel_area_selection.h"
 #include "client/viewer/panels/panel_display_settings.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
@@ -1418,7 +1420,7 @@ TEST_F(LayoutServicesTest, RegionDrawingReachesTheVideoPanelsOfEveryScreensLayou
         std::vector<bool> found;
         for (TfoViewerPanel* panel : each->panels) {
             if (auto* shown = qobject_cast<TfoViewerPanelVideo*>(panel)) {
-                found.push_back(shown->areaSelectMode);
+                found.push_back(shown->areaSelection().active());
             }
         }
         return found;
@@ -2686,7 +2688,7 @@ TEST_F(PanelViewerTest, AZoomRectangleReachesTheSelectedVideoPanelOfTheActiveLay
     controller.panelDevices().setDeviceOnPanelNumber("S-1", 1, 12, 8);
     setFrameSize(video("Desk", 1), 1280, 720);
     setFrameSize(video("Side", 1), 1280, 720);
-    const double sideZoom = video("Side", 1)->getZoom().zoom;
+    const double sideZoom = video("Side", 1)->digitalZoom().state().zoom;
     // In order: each case starts from the zoom the one before left.
     const std::vector<ZoomCase> cases = {
         {"a quarter from the middle", 1, {250, 250, 500, 250}, 2.0, 320.0, 180.0},
@@ -2703,11 +2705,11 @@ TEST_F(PanelViewerTest, AZoomRectangleReachesTheSelectedVideoPanelOfTheActiveLay
         layout("Desk")->selectedPanel = c.selected > 0 ? layout("Desk")->panels.findByNumber(c.selected) : nullptr;
         layout("Side")->selectedPanel = c.selected < 0 ? video("Side", 1) : nullptr;
         controller.panelDevices().zoomSelectedPanel(c.rectangle[0], c.rectangle[1], c.rectangle[2], c.rectangle[3]);
-        EXPECT_EQ(video("Desk", 1)->getZoom().zoom, c.zoom);
-        EXPECT_EQ(video("Desk", 1)->getZoom().panX, c.panX);
-        EXPECT_EQ(video("Desk", 1)->getZoom().panY, c.panY);
+        EXPECT_EQ(video("Desk", 1)->digitalZoom().state().zoom, c.zoom);
+        EXPECT_EQ(video("Desk", 1)->digitalZoom().state().panX, c.panX);
+        EXPECT_EQ(video("Desk", 1)->digitalZoom().state().panY, c.panY);
     }
-    EXPECT_EQ(video("Side", 1)->getZoom().zoom, sideZoom);
+    EXPECT_EQ(video("Side", 1)->digitalZoom().state().zoom, sideZoom);
     layout("Desk")->selectedPanel = nullptr;
     layout("Side")->selectedPanel = nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
@@ -219,11 +220,11 @@ TEST_F(FullScreenTest, HidingKeepsThePanelsAndResetForgetsTheCamera)
     EXPECT_EQ(layout->panels.Count(), 4) << "the panels live as long as the layout";
     EXPECT_TRUE(layout->background->isHidden());
     EXPECT_FALSE(shown(layout->playbackPanel));
-    layout->playbackPanel->setZoom({0.2, 0.3, 2.0});
+    layout->playbackPanel->digitalZoom().setState({0.2, 0.3, 2.0});
     layout->reset();
     EXPECT_EQ(layout->mode, 0);
     EXPECT_EQ(layout->playbackPanel->deviceId, 0);
-    EXPECT_DOUBLE_EQ(layout->playbackPanel->getZoom().zoom, 1.0);
+    EXPECT_DOUBLE_EQ(layout->playbackPanel->digitalZoom().state().zoom, 1.0);
 }
 
 }  // namespace layout_full_screen_test

@@ -5,6 +5,7 @@
 
 #include "client/viewer/controls/live_controls_form.h"
 #include "client/viewer/layouts/layout_grid.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_clock.h"
@@ -511,16 +512,16 @@ TEST_F(LayoutTest, EachLivePanelOfAShownLayoutLaysOutItsStatusViewOnce)
     for (int i = 0; i < 4; ++i) {
         auto* video = qobject_cast<TfoViewerPanelVideo*>(layout.getPanel(i));
         ASSERT_NE(video, nullptr);
-        EXPECT_EQ(video->statusViewLayouts(), 1) << "panel " << i + 1;
+        EXPECT_EQ(video->statusDisplay().layouts(), 1) << "panel " << i + 1;
         // The server lost, or the server working and no viewer to report the camera.
         const std::string expected = i < 2 ? kova::kServerConnectionLost : kova::kConnectionLost;
-        EXPECT_EQ(video->currentStatus, expected) << "panel " << i + 1;
+        EXPECT_EQ(video->statusDisplay().currentStatus(), expected) << "panel " << i + 1;
         ASSERT_FALSE(video->messageLabel()->isHidden()) << "panel " << i + 1;
         const QString shown = video->messageLabel()->text();
         EXPECT_TRUE(
             shown.contains(i < 2 ? QStringLiteral("Server connection lost") : QStringLiteral("Connection lost")))
             << shown.toStdString();
-        video->showStatusText(expected);
+        video->statusDisplay().showStatusText(expected);
         EXPECT_EQ(shown, video->messageLabel()->text()) << "panel " << i + 1;
     }
 }

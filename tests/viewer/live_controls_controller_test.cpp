@@ -7,6 +7,8 @@
 
 #include "client/viewer/controls/dome_tour_editor.h"
 #include "client/viewer/controls/live_controls_form.h"
+#include "client/viewer/panels/panel_area_selection.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/widgets/controls/custom_timer.h"
@@ -380,14 +382,14 @@ TEST_F(LiveControlsControllerTest, PanelHooksAskForPtzControlOnEveryPath)
     live.addTargetPanel(&target);
     live.setActiveViewer(ptzViewer(dome, 7, 5));
     const auto fireAll = [&] {
-        panel.onPtzMove(10, 20, 4);
+        panel.ptz().onPtzMove(10, 20, 4);
         tick += 100;
-        panel.onAreaSelected(1, 2, 3, 4, 640, 360);
+        panel.areaSelection().onAreaSelected(1, 2, 3, 4, 640, 360);
         int pan = 900;
         int tilt = -50;
         int zoom = 2147483647;
-        panel.onAbsolutePosition(pan, tilt, zoom);
-        target.onPtzMove(-30, 0, 4);
+        panel.ptz().onAbsolutePosition(pan, tilt, zoom);
+        target.ptz().onPtzMove(-30, 0, 4);
         tick += 100;
     };
     dome->clear();
@@ -400,10 +402,10 @@ TEST_F(LiveControlsControllerTest, PanelHooksAskForPtzControlOnEveryPath)
                                                        "command35(900,-50,2147483647)", "move(-30,0,4)"}));
     live.removeLiveVideoPanel(&panel);
     live.removeTargetPanel(&target);
-    EXPECT_FALSE(panel.onPtzMove);
-    EXPECT_FALSE(panel.onAreaSelected);
-    EXPECT_FALSE(panel.onAbsolutePosition);
-    EXPECT_FALSE(target.onPtzMove);
+    EXPECT_FALSE(panel.ptz().onPtzMove);
+    EXPECT_FALSE(panel.areaSelection().onAreaSelected);
+    EXPECT_FALSE(panel.ptz().onAbsolutePosition);
+    EXPECT_FALSE(target.ptz().onPtzMove);
 }
 
 TEST_F(LiveControlsControllerTest, StripsFollowTheRightsInTheirOrder)

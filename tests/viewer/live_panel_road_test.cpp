@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/viewer/panels/panel_status_display.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/strings/state_names.h"
@@ -335,7 +337,7 @@ TEST_F(LivePanelRoad_peer, ShowsTheCameraAsFfmpegDecodesItAndLetsItGoWhenHidden)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(panel->viewer());
     reportCameraNormal();
-    EXPECT_EQ(panel->currentStatus, kova::kCameraNormal);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), kova::kCameraNormal);
     EXPECT_TRUE(panel->messageLabel()->isHidden());
     EXPECT_EQ(panel->deviceCaption(), "Road camera");
 
@@ -439,11 +441,11 @@ TEST_F(LivePanelRoad_peer, ADroppedLinkShowsTheServerStatusOnce)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     reportCameraNormal();
-    ASSERT_EQ(panel->currentStatus, kova::kCameraNormal);
+    ASSERT_EQ(panel->statusDisplay().currentStatus(), kova::kCameraNormal);
     std::vector<std::string> reported;
     std::vector<QString> shownWith;
     QImage lostPicture;
-    panel->onShownStatusChanged = [&](const std::string& status) {
+    panel->statusDisplay().onShownStatusChanged = [&](const std::string& status) {
         reported.push_back(status);
         shownWith.push_back(panel->messageLabel()->text());
         if (status == kova::kServerConnectionLost) {
@@ -504,7 +506,7 @@ TEST_F(LivePanelRoad_peer, AFlashbackReturnsToLiveWithZoomOne)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(panel->viewer());
     ASSERT_EQ(panel->viewer()->displayType(), 1);
-    panel->setZoom({10, 10, 2.0});
+    panel->digitalZoom().setState({10, 10, 2.0});
     server->setSilent(true);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(panel, &release);
@@ -519,7 +521,7 @@ TEST_F(LivePanelRoad_peer, AFlashbackReturnsToLiveWithZoomOne)
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->displayType(), 1);
     EXPECT_FALSE(panel->flashbackMark()->isVisible());
-    EXPECT_EQ(panel->getZoom().zoom, 1.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.0);
     EXPECT_EQ(panel->serverId, kPanelRoadServer);
     EXPECT_EQ(panel->deviceId, kPanelRoadCamera);
     std::lock_guard<std::mutex> lock(poster.mutex);
@@ -811,15 +813,15 @@ TEST_F(LivePanelRoadWatch_peer, AStoppedStreamShowsNoVideoAStoppedServerConnecti
     QObject::connect(&pictures, &QTimer::timeout, [&] { sendBoth(firstSends, secondSends); });
     pictures.start(40);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->videoWidget()->framePaintCount() > 30; }, 30000));
-    EXPECT_EQ(panel->currentStatus, kova::kCameraNormal);
-    EXPECT_EQ(second->currentStatus, kova::kCameraNormal);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), kova::kCameraNormal);
+    EXPECT_EQ(second->statusDisplay().currentStatus(), kova::kCameraNormal);
 
     // The first camera stops, the second goes on: "No video" on the first panel only.
     firstSends = false;
     const auto stopped = std::chrono::steady_clock::now();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->currentStatus == kova::kNoVideo; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->statusDisplay().currentStatus() == kova::kNoVideo; }, 30000));
     const double noVideoAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
-    EXPECT_EQ(second->currentStatus, kova::kCameraNormal);
+    EXPECT_EQ(second->statusDisplay().currentStatus(), kova::kCameraNormal);
     EXPECT_TRUE(panel->messageLabel()->isVisible());
     EXPECT_TRUE(panel->messageLabel()->text().contains(QStringLiteral("No video")))
         << panel->messageLabel()->text().toStdString();
@@ -832,7 +834,10 @@ TEST_F(LivePanelRoadWatch_peer, AStoppedStreamShowsNoVideoAStoppedServerConnecti
     secondSends = false;
     const auto silent = std::chrono::steady_clock::now();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return panel->currentStatus == kova::kConnectionLost && second->currentStatus == kova::kConnectionLost; },
+        [&] {
+            return panel->statusDisplay().currentStatus() == kova::kConnectionLost &&
+                   second->statusDisplay().currentStatus() == kova::kConnectionLost;
+        },
         30000));
     const double lostAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
     std::cout << "[ measured ] \"Connection lost\" " << lostAfter << " s after the server went silent" << std::endl;
@@ -858,7 +863,10 @@ TEST_F(LivePanelRoadWatch_peer, AStoppedStreamShowsNoVideoAStoppedServerConnecti
     firstSends = true;
     secondSends = true;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return panel->currentStatus == kova::kCameraNormal && second->currentStatus == kova::kCameraNormal; },
+        [&] {
+            return panel->statusDisplay().currentStatus() == kova::kCameraNormal &&
+                   second->statusDisplay().currentStatus() == kova::kCameraNormal;
+        },
         30000));
     EXPECT_TRUE(panel->messageLabel()->isHidden());
     const int painted = panel->videoWidget()->framePaintCount();

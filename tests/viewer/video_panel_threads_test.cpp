@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/strings/state_names.h"
@@ -122,7 +123,7 @@ TEST(VideoPanelThreads, PanelsChangeWhileEngineThreadsDraw)
             break;
         }
         default:
-            panel->setZoomRegion(step % 500, 0, 1000, 1000);
+            panel->digitalZoom().setRegion(step % 500, 0, 1000, 1000);
             break;
         }
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "client/viewer/panels/viewer_panel_vca.h"
 
 #include "client/viewer/panels/panel_types.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/models/generic_model.h"
 #include "common/base/strings/state_names.h"
@@ -277,7 +278,7 @@ TEST_F(VcaPanelTest, TheShapesTakeThePictureMouseUntilTheDomeModeDoes)
     showWithCamera();
     VideoWidget* video = panel->videoWidget();
     const QPoint at(video->width() / 2, video->height() / 2);
-    const double zoomBefore = panel->zoom;
+    const double zoomBefore = panel->digitalZoom().state().zoom;
 
     // A new panel: the press on the picture reaches the shapes, the wheel zooms nothing.
     sendMouse(*video, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -286,7 +287,7 @@ TEST_F(VcaPanelTest, TheShapesTakeThePictureMouseUntilTheDomeModeDoes)
     EXPECT_EQ(drawing->mouse.seen[0].type, QEvent::MouseButtonPress);
     EXPECT_EQ(drawing->mouse.seen[0].position, QPointF(at));
     wheel(120, video->geometry().center());
-    EXPECT_DOUBLE_EQ(panel->zoom, zoomBefore);
+    EXPECT_DOUBLE_EQ(panel->digitalZoom().state().zoom, zoomBefore);
 
     // The dome mode: the panel's wheel works and the shapes see nothing.
     panel->setPtzMode(true);
@@ -296,16 +297,16 @@ TEST_F(VcaPanelTest, TheShapesTakeThePictureMouseUntilTheDomeModeDoes)
     sendMouse(*video, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(drawing->mouse.seen.size(), 2U);
     wheel(120, video->geometry().center());
-    EXPECT_NEAR(panel->zoom, 1.1, 1e-6);
+    EXPECT_NEAR(panel->digitalZoom().state().zoom, 1.1, 1e-6);
 
     // And back to the shapes.
     panel->setPtzMode(false);
     EXPECT_FALSE(panel->mouseEnabled);
     sendMouse(*video, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(drawing->mouse.seen.size(), 3U);
-    const double zoomNow = panel->zoom;
+    const double zoomNow = panel->digitalZoom().state().zoom;
     wheel(120, video->geometry().center());
-    EXPECT_DOUBLE_EQ(panel->zoom, zoomNow);
+    EXPECT_DOUBLE_EQ(panel->digitalZoom().state().zoom, zoomNow);
 }
 
 TEST_F(VcaPanelTest, TheControllerModelsObserveTheDrawing)

@@ -3,6 +3,10 @@
 // panel's ini keys; the kinds built on it (live, playback, event, target, dewarping and audio panels).
 #include "client/viewer/panels/viewer_panel_video.h"
 
+#include "client/viewer/panels/panel_area_selection.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
+#include "client/viewer/panels/panel_status_display.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_clock.h"
 #include "client/viewer/panels/viewer_panel_device_list.h"
@@ -304,7 +308,7 @@ TEST_F(VideoPanelTest, APlaybackPanelShowsItsPicturesAgainAfterTheEditMode)
         kind.setEditMode(false);
         EXPECT_FALSE(kind.videoWidget()->isHidden());
         EXPECT_TRUE(kind.messageLabel()->isHidden()) << kind.messageLabel()->text().toStdString();
-        EXPECT_EQ(kind.getStatus(), kova::kCameraNormal);
+        EXPECT_EQ(kind.statusDisplay().getStatus(), kova::kCameraNormal);
         kind.hide();
     }
 }
@@ -321,24 +325,24 @@ TEST_F(VideoPanelTest, APanelWithoutMediaServiceNeverGetsAViewer)
 TEST_F(VideoPanelTest, ReplacingTheCameraResetsStatusesAndZoom)
 {
     showWithCamera();
-    panel->setZoom({10, 20, 3.0});
-    panel->setDeviceStatus(kova::kCameraNormal);
-    EXPECT_EQ(panel->currentStatus, kova::kCameraNormal);
+    panel->digitalZoom().setState({10, 20, 3.0});
+    panel->statusDisplay().setDeviceStatus(kova::kCameraNormal);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), kova::kCameraNormal);
     panel->setDeviceId(12, 4);
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->deviceId(), 4);
-    EXPECT_EQ(panel->getZoom().zoom, 1.0);
-    EXPECT_EQ(panel->getZoom().panX, 0.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.0);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 0.0);
     ASSERT_EQ(service->releases.size(), 1U);
     EXPECT_EQ(service->releases[0].deviceId, 3);
     // The new viewer has not reported yet.
-    EXPECT_EQ(panel->deviceStatus, kova::kConnectionLost);
+    EXPECT_EQ(panel->statusDisplay().deviceStatus(), kova::kConnectionLost);
 
     // The same viewer again keeps the zoom.
-    panel->setZoom({10, 20, 3.0});
+    panel->digitalZoom().setState({10, 20, 3.0});
     std::shared_ptr<TDeviceViewer> same = panel->viewer();
     panel->setDevice(same);
-    EXPECT_EQ(panel->getZoom().zoom, 3.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 3.0);
 }
 
 // ---- The status display's decision table
@@ -366,10 +370,11 @@ TEST_P(VideoPanelStatusTest, DecidesBetweenPictureAndText)
     }
     panel->serverId = c.serverId;
     panel->streamAccepted = c.accepted;
-    panel->deviceStatus = kova::kCameraNormal;
-    panel->currentStatus = "before";
-    panel->serverStatus = c.serverStatus;
-    panel->updateStatusView();
+    PanelStatusDisplay& display = panel->statusDisplay();
+    display.setDeviceStatus(kova::kCameraNormal);
+    display.setServerStatus(c.serverStatus);
+    display.setCurrentStatus("before");
+    display.update();
     if (c.shown == nullptr) {
         EXPECT_TRUE(panel->messageLabel()->isHidden());
         EXPECT_FALSE(panel->videoWidget()->isHidden());
@@ -383,7 +388,7 @@ TEST_P(VideoPanelStatusTest, DecidesBetweenPictureAndText)
                 << panel->messageLabel()->text().toStdString();
         }
     }
-    EXPECT_EQ(panel->currentStatus, c.reported);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), c.reported);
     panel->viewer()->stopMulticast();
 }
 
@@ -414,8 +419,7 @@ TEST_P(VideoPanelMessageLookTest, StatusTextIsYellowOnBlack)
     showWithCamera(12, 3);
     panel->serverId = 12;
     panel->streamAccepted = true;
-    panel->serverStatus = "ServerConnectionLost";
-    panel->updateStatusView();
+    panel->statusDisplay().setServerStatus("ServerConnectionLost");
     QLabel& message = *panel->messageLabel();
     ASSERT_FALSE(message.isHidden());
     ASSERT_TRUE(message.text().contains(QStringLiteral("Server connection lost"))) << message.text().toStdString();
@@ -466,10 +470,10 @@ TEST_P(VideoPanelShowTest, AShowLaysOutTheStatusViewOnceWithWhatTheStateSays)
     panel->setEditMode(c.editMode);
     vexor::test::PostRecorder posts;
     std::vector<std::string> heard;
-    panel->onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
+    panel->statusDisplay().onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
     showWithCamera(12, c.device);
-    EXPECT_EQ(panel->statusViewLayouts(), 1);
-    EXPECT_EQ(panel->currentStatus, c.reported);
+    EXPECT_EQ(panel->statusDisplay().layouts(), 1);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), c.reported);
     // The shown status is reported once, when the show is over, as the view shows it: never a status the
     // show only passed through.
     const std::vector<std::string> once =
@@ -487,7 +491,7 @@ TEST_P(VideoPanelShowTest, AShowLaysOutTheStatusViewOnceWithWhatTheStateSays)
         const QString shown = panel->messageLabel()->text();
         EXPECT_TRUE(shown.contains(QStringLiteral("Device name: Gate"))) << shown.toStdString();
         // What the panel's state says, built again now.
-        panel->showStatusText(panel->deviceStatus);
+        panel->statusDisplay().showStatusText(panel->statusDisplay().deviceStatus());
         EXPECT_EQ(shown, panel->messageLabel()->text());
     }
 }
@@ -501,19 +505,19 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoPanelShowTest,
 TEST_F(VideoPanelTest, StatusChangesOffScreenAreReportedAtOnceAndLaidOutAtTheNextShow)
 {
     showWithCamera(12, 25);
-    const int laidOut = panel->statusViewLayouts();
+    const int laidOut = panel->statusDisplay().layouts();
     container.hide();
     ASSERT_FALSE(panel->viewer());
-    panel->setDeviceStatus(kova::kNoVideo);
-    panel->setDeviceStatus(kova::kCameraNormal);
-    panel->setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kCameraNormal);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
     // Without its viewer the panel follows its server no more: it reports it lost, at once.
-    EXPECT_EQ(panel->currentStatus, kova::kServerConnectionLost);
-    EXPECT_EQ(panel->statusViewLayouts(), laidOut);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), kova::kServerConnectionLost);
+    EXPECT_EQ(panel->statusDisplay().layouts(), laidOut);
     container.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
     ASSERT_TRUE(panel->viewer());
-    EXPECT_EQ(panel->statusViewLayouts(), laidOut + 1);
+    EXPECT_EQ(panel->statusDisplay().layouts(), laidOut + 1);
     EXPECT_FALSE(panel->messageLabel()->isHidden());
     EXPECT_TRUE(panel->videoWidget()->isHidden());
     EXPECT_TRUE(panel->messageLabel()->text().contains(QStringLiteral("No video")))
@@ -527,7 +531,7 @@ TEST_F(VideoPanelTest, AShowAfterASwitchShowsAndReportsWhatAFreshShowDoes)
     auto& devices = engine::status::StatusList::get(engine::status::kDeviceStatusType);
     devices.set("uid-26", kova::kCameraNormal, engine::status::kDeviceStatusType);
     std::vector<std::string> heard;
-    panel->onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
+    panel->statusDisplay().onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
     showWithCamera(12, 26);
     ASSERT_TRUE(panel->messageLabel()->isHidden());
     container.hide();
@@ -542,13 +546,13 @@ TEST_F(VideoPanelTest, AShowAfterASwitchShowsAndReportsWhatAFreshShowDoes)
     auto* fresh = new KindPanel(&freshContainer, service, 1);
     fresh->setGeometry(0, 0, 400, 300);
     std::vector<std::string> freshHeard;
-    fresh->onShownStatusChanged = [&](const std::string& status) { freshHeard.push_back(status); };
+    fresh->statusDisplay().onShownStatusChanged = [&](const std::string& status) { freshHeard.push_back(status); };
     fresh->setDeviceId(12, 26);
     freshContainer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&freshContainer));
 
-    EXPECT_EQ(fresh->currentStatus, kova::kNoVideo);
-    EXPECT_EQ(panel->currentStatus, fresh->currentStatus);
+    EXPECT_EQ(fresh->statusDisplay().currentStatus(), kova::kNoVideo);
+    EXPECT_EQ(panel->statusDisplay().currentStatus(), fresh->statusDisplay().currentStatus());
     EXPECT_EQ(heard, freshHeard);
     EXPECT_EQ(heard, std::vector<std::string>{kova::kNoVideo});
     EXPECT_EQ(posts.count(53), 2U) << "one report for each panel's show";
@@ -563,9 +567,9 @@ TEST_F(VideoPanelTest, AStatusSetTwiceIsReportedOnce)
     showWithCamera();
     vexor::test::PostRecorder posts;
     std::vector<std::string> heard;
-    panel->onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
-    panel->setDeviceStatus(kova::kNoVideo);
-    panel->setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
     EXPECT_EQ(posts.count(53), 1U);
     EXPECT_EQ(heard, std::vector<std::string>{kova::kNoVideo});
     // The translation, then the camera's details.
@@ -581,7 +585,7 @@ TEST_F(VideoPanelTest, NamesFromServersAreShownAsTextNotMarkup)
     service->serverName = "<b>x";
     service->cameraName = "Gate & <i>yard</i>";
     showWithCamera();
-    panel->setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
     const QString text = panel->messageLabel()->text();
     EXPECT_TRUE(text.contains(QStringLiteral("Server name: &lt;b&gt;x"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Gate &amp; &lt;i&gt;yard&lt;/i&gt;"))) << text.toStdString();
@@ -594,7 +598,7 @@ TEST_F(VideoPanelTest, NamesFromServersAreShownAsTextNotMarkup)
 TEST_F(VideoPanelTest, EditModeHidesPictureAndText)
 {
     showWithCamera();
-    panel->setDeviceStatus(kova::kNoVideo);
+    panel->statusDisplay().setDeviceStatus(kova::kNoVideo);
     panel->setEditMode(true);
     EXPECT_TRUE(panel->messageLabel()->isHidden());
     EXPECT_TRUE(panel->videoWidget()->isHidden());
@@ -603,26 +607,26 @@ TEST_F(VideoPanelTest, EditModeHidesPictureAndText)
 TEST_F(VideoPanelTest, StatusFontStaysBetweenTenAndForty)
 {
     panel->resize(20, 20);
-    EXPECT_EQ(panel->statusFontSize("Server connection lost"), 10);
-    EXPECT_EQ(panel->statusFontSize(""), 10);
+    EXPECT_EQ(panel->statusDisplay().fontSize("Server connection lost"), 10);
+    EXPECT_EQ(panel->statusDisplay().fontSize(""), 10);
     panel->resize(4000, 3000);
-    EXPECT_EQ(panel->statusFontSize("Lost"), 40);
+    EXPECT_EQ(panel->statusDisplay().fontSize("Lost"), 40);
     // As large as a widget can be (a layout from outside): still the largest font, no number out of range.
     panel->resize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    EXPECT_EQ(panel->statusFontSize("Lost"), 40);
-    EXPECT_EQ(panel->statusFontSize("Server connection lost"), 40);
+    EXPECT_EQ(panel->statusDisplay().fontSize("Lost"), 40);
+    EXPECT_EQ(panel->statusDisplay().fontSize("Server connection lost"), 40);
 }
 
 TEST_F(VideoPanelTest, LatencyShowsOnlyWithItsIndicator)
 {
     showWithCamera();
-    panel->setDeviceStatus(kova::kCameraNormal);
+    panel->statusDisplay().setDeviceStatus(kova::kCameraNormal);
     engine::status::StatusList::get(engine::status::kLatencyStatusType).set("uid-3", kova::kLatencyDelayed, 14);
-    EXPECT_EQ(panel->getStatus(), kova::kCameraNormal);
+    EXPECT_EQ(panel->statusDisplay().getStatus(), kova::kCameraNormal);
     engine::osd::Style style;
     style.indicators[engine::osd::BorderLatencyWarning] = true;
     panel->setOsdStyle(style);
-    EXPECT_EQ(panel->getStatus(), kova::kLatencyDelayed);
+    EXPECT_EQ(panel->statusDisplay().getStatus(), kova::kLatencyDelayed);
 }
 
 TEST_F(VideoPanelTest, OsdStyleAndFlagsReachTheDisplayContext)
@@ -648,21 +652,21 @@ TEST_F(VideoPanelTest, WheelStepsZoomByOnePointOneUpToTwentyFive)
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3);
     int zoomChanges = 0;
-    panel->onZoomChanged = [&] { ++zoomChanges; };
+    panel->digitalZoom().onZoomChanged = [&] { ++zoomChanges; };
     double expected = 1.0;
     for (int step = 0; step < 40; ++step) {
         wheel(120, QPoint(0, 0));
         expected = std::min(expected * static_cast<double>(1.1F), 25.0);
-        ASSERT_NEAR(panel->getZoom().zoom, expected, 1e-9) << step;
+        ASSERT_NEAR(panel->digitalZoom().state().zoom, expected, 1e-9) << step;
     }
-    EXPECT_EQ(panel->getZoom().zoom, 25.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 25.0);
     EXPECT_EQ(zoomChanges, 40);
     // At the top-left corner the pan stays.
-    EXPECT_EQ(panel->getZoom().panX, 0.0);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 0.0);
     for (int step = 0; step < 60; ++step) {
         wheel(-120, QPoint(0, 0));
     }
-    EXPECT_EQ(panel->getZoom().zoom, 1.0);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.0);
 }
 
 TEST_F(VideoPanelTest, WheelDownStopsAtTheFillZoom)
@@ -670,7 +674,7 @@ TEST_F(VideoPanelTest, WheelDownStopsAtTheFillZoom)
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3, 1.5);
     wheel(-120, QPoint(10, 10));
-    EXPECT_EQ(panel->getZoom().zoom, 1.5);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.5);
 }
 
 TEST_F(VideoPanelTest, WheelAtTheCentreKeepsThePointUnderThePointer)
@@ -681,26 +685,28 @@ TEST_F(VideoPanelTest, WheelAtTheCentreKeepsThePointUnderThePointer)
     const QPoint centre(video.width() / 2, video.height() / 2);
     wheel(120, centre);
     const double r = 1.0 / static_cast<double>(1.1F);
-    EXPECT_NEAR(panel->getZoom().panX, static_cast<double>(centre.x()) / video.width() * (1 - r) * 1280, 1e-9);
-    EXPECT_NEAR(panel->getZoom().panY, static_cast<double>(centre.y()) / video.height() * (1 - r) * 720, 1e-9);
+    EXPECT_NEAR(panel->digitalZoom().state().panX, static_cast<double>(centre.x()) / video.width() * (1 - r) * 1280,
+                1e-9);
+    EXPECT_NEAR(panel->digitalZoom().state().panY, static_cast<double>(centre.y()) / video.height() * (1 - r) * 720,
+                1e-9);
 }
 
 TEST_F(VideoPanelTest, ZoomRegionPicksASquareOfTheFrame)
 {
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3);
-    panel->setZoomRegion(250, 250, 750, 500);
-    EXPECT_EQ(panel->getZoom().zoom, 2.0);
-    EXPECT_EQ(panel->getZoom().panX, 320.0);
-    EXPECT_EQ(panel->getZoom().panY, 180.0);
+    panel->digitalZoom().setRegion(250, 250, 750, 500);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 2.0);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 320.0);
+    EXPECT_EQ(panel->digitalZoom().state().panY, 180.0);
     EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.zoom; }), 2.0);
     // Past the frame's edge the square is shortened.
-    panel->setZoomRegion(800, 0, 1200, 300);
-    EXPECT_EQ(panel->getZoom().zoom, 1000.0 / 200);
+    panel->digitalZoom().setRegion(800, 0, 1200, 300);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1000.0 / 200);
     // Nothing without a viewer.
     panel->clearDevice();
-    panel->setZoomRegion(0, 0, 100, 100);
-    EXPECT_EQ(panel->getZoom().zoom, 1000.0 / 200);
+    panel->digitalZoom().setRegion(0, 0, 100, 100);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1000.0 / 200);
 }
 
 TEST_F(VideoPanelTest, DigitalPanFollowsTheDrag)
@@ -717,12 +723,12 @@ TEST_F(VideoPanelTest, DigitalPanFollowsTheDrag)
         item->zoom = 2;
     }
     sendMouse(*panel, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(panel->digitalPanActive);
+    EXPECT_TRUE(panel->digitalZoom().digitalPanActive());
     sendMouse(*panel, QEvent::MouseMove, QPoint(110, 90), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(panel->getZoom().panX, 100 - 10 / 0.5);
-    EXPECT_EQ(panel->getZoom().panY, 50 + 10 / 0.5);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 100 - 10 / 0.5);
+    EXPECT_EQ(panel->digitalZoom().state().panY, 50 + 10 / 0.5);
     sendMouse(*panel, QEvent::MouseButtonRelease, QPoint(110, 90), Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(panel->digitalPanActive);
+    EXPECT_FALSE(panel->digitalZoom().digitalPanActive());
 }
 
 TEST_F(VideoPanelTest, ThreeWheelStepsOnADomeKeepItZoomingThenStopOnce)
@@ -731,25 +737,25 @@ TEST_F(VideoPanelTest, ThreeWheelStepsOnADomeKeepItZoomingThenStopOnce)
     panel->viewer()->settings->MatrixType->setText("Pelco");
     ASSERT_NE(panel->viewer()->settings->getDomeType(), 0);
     int64_t now = 10000;
-    panel->clock = [&] { return now; };
+    panel->ptz().clock = [&] { return now; };
     std::vector<std::tuple<int, int, int>> moves;
-    panel->onPtzMove = [&](int pan, int tilt, int zoomCode) { moves.emplace_back(pan, tilt, zoomCode); };
+    panel->ptz().onPtzMove = [&](int pan, int tilt, int zoomCode) { moves.emplace_back(pan, tilt, zoomCode); };
     wheel(120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 10500);
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 10500);
     now = 10100;
     wheel(120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 10750);
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 10750);
     now = 10200;
     wheel(120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 11000);
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 11000);
     now = 10300;
     wheel(120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 11250);
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 11250);
     now = 10310;
     wheel(-120, QPoint(10, 10));
-    EXPECT_EQ(panel->zoomStopDeadline, 11310);  // Never more than a second ahead.
+    EXPECT_EQ(panel->ptz().zoomStopDeadline(), 11310);  // Never more than a second ahead.
     EXPECT_EQ(moves.back(), std::make_tuple(0, 0, 2));
-    EXPECT_EQ(panel->getZoom().zoom, 1.0);  // The dome zooms, not the picture.
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.0);  // The dome zooms, not the picture.
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::get<2>(moves.back()) == 4; }, 10000));
     QTest::qWait(50);
     const auto stops = std::count_if(moves.begin(), moves.end(), [](const auto& m) { return std::get<2>(m) == 4; });
@@ -779,9 +785,9 @@ TEST_F(VideoPanelTest, PtzDragSpeedsFollowTheDistance)
     panel->setSelected(true);
     panel->videoWidget()->resize(254, 200);
     std::vector<std::tuple<int, int, int>> moves;
-    panel->onPtzMove = [&](int pan, int tilt, int zoomCode) { moves.emplace_back(pan, tilt, zoomCode); };
+    panel->ptz().onPtzMove = [&](int pan, int tilt, int zoomCode) { moves.emplace_back(pan, tilt, zoomCode); };
     sendMouse(*panel, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
-    ASSERT_TRUE(panel->ptzDragActive);
+    ASSERT_TRUE(panel->ptz().dragActive());
     sendMouse(*panel, QEvent::MouseMove, QPoint(150, 100), Qt::NoButton, Qt::LeftButton);
     sendMouse(*panel, QEvent::MouseMove, QPoint(300, 100), Qt::NoButton, Qt::LeftButton);
     sendMouse(*panel, QEvent::MouseMove, QPoint(-300, 100), Qt::NoButton, Qt::LeftButton);
@@ -791,7 +797,7 @@ TEST_F(VideoPanelTest, PtzDragSpeedsFollowTheDistance)
     EXPECT_EQ(moves[1], std::make_tuple(127, 0, 4));
     EXPECT_EQ(moves[2], std::make_tuple(-127, 0, 4));
     EXPECT_EQ(moves[3], std::make_tuple(0, 0, 4));
-    EXPECT_FALSE(panel->ptzDragActive);
+    EXPECT_FALSE(panel->ptz().dragActive());
     EXPECT_EQ(overrideCursorDepth(), 0);
 }
 
@@ -799,14 +805,16 @@ TEST_F(VideoPanelTest, AreaSelectionReportsCornersAsPressedAndReleased)
 {
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3);
-    panel->areaSelectMode = true;
+    panel->areaSelection().setActive(true);
     std::vector<int> seen;
-    panel->onAreaSelected = [&](int l, int t, int r, int b, int w, int h) { seen = {l, t, r, b, w, h}; };
+    panel->areaSelection().onAreaSelected = [&](int l, int t, int r, int b, int w, int h) {
+        seen = {l, t, r, b, w, h};
+    };
     sendMouse(*panel, QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.overlayObjects.Count(); }), 1);
     sendMouse(*panel, QEvent::MouseMove, QPoint(50, 40), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(panel->areaRectangle.left(), 50);
-    EXPECT_EQ(panel->areaRectangle.right(), 200);
+    EXPECT_EQ(panel->areaSelection().rectangle().left(), 50);
+    EXPECT_EQ(panel->areaSelection().rectangle().right(), 200);
     sendMouse(*panel, QEvent::MouseButtonRelease, QPoint(50, 40), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.overlayObjects.Count(); }), 0);
     const QSize video = panel->videoWidget()->size();
@@ -890,8 +898,8 @@ TEST_F(VideoPanelTest, IniKeysRoundTripAndDeviceMinusOneIsZero)
     EXPECT_EQ(panel->serverId, 18446744073709551615ULL);
     EXPECT_EQ(panel->deviceId, 0);
     EXPECT_EQ(panel->fitToWindow, 1);
-    EXPECT_EQ(panel->zoom, 2.5);
-    EXPECT_EQ(panel->panX, 12.25);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 2.5);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 12.25);
     EXPECT_EQ(panel->osmId, "osm-1");
     panel->deviceId = -1;
     kova::TIniFile out(nullptr, false);
@@ -937,13 +945,11 @@ TEST_F(VideoPanelIni_numbers, PanTiltAndZoomArePointDecimalsInAnyLocale)
     ini.writeString("Lobby", "Panel.1.tilt", "-0.5");
     ini.writeString("Lobby", "Panel.1.zoom", "2.5");
     panel->loadFromIni(ini, "Lobby", 1);
-    EXPECT_EQ(panel->panX, 12.25);
-    EXPECT_EQ(panel->panY, -0.5);
-    EXPECT_EQ(panel->zoom, 2.5);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 12.25);
+    EXPECT_EQ(panel->digitalZoom().state().panY, -0.5);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 2.5);
 
-    panel->panX = 0.125;
-    panel->panY = -7.75;
-    panel->zoom = 1.5;
+    panel->digitalZoom().keep({0.125, -7.75, 1.5});
     kova::TIniFile out(nullptr, false);
     panel->saveToIni(out, "Lobby", 2);
     // The ini's own number form (fixed decimals), with a point and no comma; read back exactly.
@@ -955,9 +961,9 @@ TEST_F(VideoPanelIni_numbers, PanTiltAndZoomArePointDecimalsInAnyLocale)
         EXPECT_EQ(text.find(','), std::string::npos) << key << "=" << text;
     }
     panel->loadFromIni(out, "Lobby", 2);
-    EXPECT_EQ(panel->panX, 0.125);
-    EXPECT_EQ(panel->panY, -7.75);
-    EXPECT_EQ(panel->zoom, 1.5);
+    EXPECT_EQ(panel->digitalZoom().state().panX, 0.125);
+    EXPECT_EQ(panel->digitalZoom().state().panY, -7.75);
+    EXPECT_EQ(panel->digitalZoom().state().zoom, 1.5);
     std::setlocale(LC_ALL, before.c_str());
 }
 
@@ -975,7 +981,7 @@ TEST_F(VideoPanelTest, TheStateCacheKeepsCameraAndZoomByTag)
 {
     showWithCamera();
     setContext(1280, 720, 1280, 720, 0.3);
-    panel->setZoomRegion(0, 0, 500, 500);
+    panel->digitalZoom().setRegion(0, 0, 500, 500);
     const PanelStateCache::VideoRecord& record = PanelStateCache::instance().videoPanels[panel->tag];
     EXPECT_EQ(record.serverId, 12U);
     EXPECT_EQ(record.deviceId, 3);
@@ -1029,8 +1035,8 @@ TEST_F(PanelKindsTest, EachKindHasItsCodes)
         EXPECT_EQ(kind->getStreamDisplayType(), display) << type;
         EXPECT_EQ(kind->acceptDrops(), drops) << type;
     }
-    EXPECT_TRUE(playback.digitalZoomOnDomes);
-    EXPECT_FALSE(live.digitalZoomOnDomes);
+    EXPECT_TRUE(playback.digitalZoom().digitalZoomOnDomes);
+    EXPECT_FALSE(live.digitalZoom().digitalZoomOnDomes);
     // An event live panel is stored as type 5 and asks for live streams.
     kova::TIniFile ini(nullptr, false);
     eventLive.saveToIni(ini, "Lobby", 1);
@@ -1117,7 +1123,7 @@ TEST_F(LivePanelTest, ARightClickStartsAFlashbackOnlyWhenEnabled)
     EXPECT_EQ(service->requests.size(), before);
 
     live->flashbackEnabled = true;
-    live->setZoom({5, 6, 2.0});
+    live->digitalZoom().setState({5, 6, 2.0});
     const int32_t counter = TfoViewerPanelLive::flashbackCounter;
     sendMouse(*live, QEvent::MouseButtonRelease, QPoint(100, 100), Qt::RightButton, Qt::NoButton);
     ASSERT_EQ(service->requests.size(), before + 1);
@@ -1129,7 +1135,7 @@ TEST_F(LivePanelTest, ARightClickStartsAFlashbackOnlyWhenEnabled)
     ASSERT_TRUE(live->viewer());
     EXPECT_EQ(live->viewer()->displayType(), 12);
     EXPECT_EQ(live->viewer()->statusOutputCount(), 0U);
-    EXPECT_EQ(live->getZoom().zoom, 1.0);
+    EXPECT_EQ(live->digitalZoom().state().zoom, 1.0);
     // Back to live: the layout sets the camera again on the flashback's end.
     live->setDeviceId(12, 3);
     ASSERT_TRUE(live->viewer());
@@ -1259,7 +1265,9 @@ TEST_P(DewarpingPanelTest, TurnsThePointIntoAngles)
     overview.dewarpType = c.type;
     overview.dewarpVisualization = true;
     std::vector<std::tuple<int, int, int>> sent;
-    overview.onAbsolutePosition = [&](int& pan, int& tilt, int& zoomValue) { sent.emplace_back(pan, tilt, zoomValue); };
+    overview.ptz().onAbsolutePosition = [&](int& pan, int& tilt, int& zoomValue) {
+        sent.emplace_back(pan, tilt, zoomValue);
+    };
     if (std::string(c.type) == "Fisheye") {
         overview.steerFisheye(c.at.x(), c.at.y());
     } else {

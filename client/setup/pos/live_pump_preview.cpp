@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/devices/dome/dome_network.h"
@@ -33,7 +34,7 @@ void LivePumpPreview::showDevice(uint64_t serverId, int32_t deviceId)
 void LivePumpPreview::clearDevice(const QString& statusText)
 {
     panel_->clearDevice();
-    panel_->showStatusText(statusText.toStdString());
+    panel_->statusDisplay().showStatusText(statusText.toStdString());
 }
 
 void LivePumpPreview::closePreview()

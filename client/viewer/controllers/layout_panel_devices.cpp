@@ -10,6 +10,8 @@
 #include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/panels/panel_area_selection.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/strings/delimited_fields.h"
@@ -286,7 +288,7 @@ void LayoutPanelDevices::zoomSelectedPanel(int x, int y, int width, int height)
     }
     TLayout* layout = context_.screens.activeLayout();
     if (auto* video = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr) {
-        video->setZoomRegion(x, y, x + width, y + height);
+        video->digitalZoom().setRegion(x, y, x + width, y + height);
     }
 }
 
@@ -316,7 +318,7 @@ void LayoutPanelDevices::setRegionDrawing(bool on)
         }
         for (TfoViewerPanel* panel : monitor->layout()->panels) {
             if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
-                video->areaSelectMode = on;
+                video->areaSelection().setActive(on);
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "client/viewer/maps/map_panel_controller.h"
 #include "client/viewer/panels/panel_display_settings.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
@@ -109,13 +110,13 @@ void LayoutTargetPanels::toggleFullScreen(const PanelDisplaySettings& display, I
         if (fullScreen->timelinePanel != nullptr) {
             fullScreen->timelinePanel->saveState();
         }
-        TfoViewerPanelVideo::ZoomState zoom;
+        PanelZoomState zoom;
         if (auto* video = qobject_cast<TfoViewerPanelVideo*>(fullScreen->selectedPanel)) {
-            zoom = video->getZoom();
+            zoom = video->digitalZoom().state();
         }
         steps_.showLayout(behind, monitor, false, true);
         if (auto* video = qobject_cast<TfoViewerPanelVideo*>(behind->panels.findByNumber(back.panelId))) {
-            video->setZoom(zoom);
+            video->digitalZoom().setState(zoom);
         }
         vms_common::logger::Logger::instance().userf("%s;SelectLayout;Operator;Live;LayoutName=%s",
                                                      kova::auditField(context_.userName).c_str(),
@@ -133,10 +134,10 @@ void LayoutTargetPanels::toggleFullScreen(const PanelDisplaySettings& display, I
     fullScreen->userSettings = context_.settings;
     fullScreen->setUserSchemeId(context_.userSchemeId);
     fullScreen->setView(fullScreenRequestFor(display));
-    TfoViewerPanelVideo::ZoomState zoom;
+    PanelZoomState zoom;
     if (behind != nullptr) {
         if (auto* video = qobject_cast<TfoViewerPanelVideo*>(behind->panels.findByNumber(display.panelId))) {
-            zoom = video->getZoom();
+            zoom = video->digitalZoom().state();
         }
     }
     steps_.showLayout(fullScreen, monitor, false, true);
@@ -146,7 +147,7 @@ void LayoutTargetPanels::toggleFullScreen(const PanelDisplaySettings& display, I
         steps_.panelSelected(panel);
     }
     if (auto* video = qobject_cast<TfoViewerPanelVideo*>(fullScreen->selectedPanel)) {
-        video->setZoom(zoom);
+        video->digitalZoom().setState(zoom);
     }
     if (behind != nullptr) {
         behind->reloadOnShow = true;
@@ -228,13 +229,13 @@ void LayoutTargetPanels::showOnTargetPanels(const TLayout::TargetActionInfo& inf
         if (target == nullptr || !target->isSourceEnabled(number)) {
             continue;
         }
-        TfoViewerPanelVideo::ZoomState zoom;
+        PanelZoomState zoom;
         if (auto* source = qobject_cast<TfoViewerPanelVideo*>(layout->panels.findByNumber(info.panelId))) {
-            zoom = source->getZoom();
+            zoom = source->digitalZoom().state();
         }
         showDeviceOnTargetPanel(target, info.serverId, info.deviceId, info.streamDisplayType, info.osdStyleId,
                                 info.osmId, playbackIndex);
-        target->setZoom(zoom);
+        target->digitalZoom().setState(zoom);
     }
 }
 

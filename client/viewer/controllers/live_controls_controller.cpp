@@ -3,6 +3,8 @@
 #include "client/viewer/controllers/details/live_controls_hand_over.h"
 #include "client/viewer/controls/dome_tour_editor.h"
 #include "client/viewer/controls/live_controls_form.h"
+#include "client/viewer/panels/panel_area_selection.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/widgets/controls/custom_timer.h"
@@ -322,18 +324,18 @@ void TCtrlLiveControls::addLiveVideoPanel(TfoViewerPanelVideo* panel)
     if (!panel) {
         return;
     }
-    panel->onPtzMove = [this](int pan, int tilt, int zoom) {
+    panel->ptz().onPtzMove = [this](int pan, int tilt, int zoom) {
         if (hasRight("PTZControl")) {
             panTiltZoom(pan, tilt, static_cast<TZoom>(zoom));
         }
     };
-    panel->onAreaSelected = [this](int x1, int y1, int x2, int y2, int width, int height) {
+    panel->areaSelection().onAreaSelected = [this](int x1, int y1, int x2, int y2, int width, int height) {
         if (hasRight("PTZControl") && dome) {
             dome->ptz3D(x1, y1, x2, y2, width, height);
         }
     };
     // A click on a dewarped view turns the dome as much as a drag: the same right.
-    panel->onAbsolutePosition = [this](int& pan, int& tilt, int& zoom) {
+    panel->ptz().onAbsolutePosition = [this](int& pan, int& tilt, int& zoom) {
         if (hasRight("PTZControl") && dome) {
             dome->command35(pan, tilt, zoom);
         }
@@ -345,9 +347,9 @@ void TCtrlLiveControls::removeLiveVideoPanel(TfoViewerPanelVideo* panel)
     if (!panel) {
         return;
     }
-    panel->onPtzMove = nullptr;
-    panel->onAreaSelected = nullptr;
-    panel->onAbsolutePosition = nullptr;
+    panel->ptz().onPtzMove = nullptr;
+    panel->areaSelection().onAreaSelected = nullptr;
+    panel->ptz().onAbsolutePosition = nullptr;
 }
 
 void TCtrlLiveControls::addTargetPanel(TfoViewerPanelTarget* panel)
@@ -355,7 +357,7 @@ void TCtrlLiveControls::addTargetPanel(TfoViewerPanelTarget* panel)
     if (!panel) {
         return;
     }
-    panel->onPtzMove = [this](int pan, int tilt, int zoom) {
+    panel->ptz().onPtzMove = [this](int pan, int tilt, int zoom) {
         if (hasRight("PTZControl")) {
             panTiltZoom(pan, tilt, static_cast<TZoom>(zoom));
         }
@@ -365,7 +367,7 @@ void TCtrlLiveControls::addTargetPanel(TfoViewerPanelTarget* panel)
 void TCtrlLiveControls::removeTargetPanel(TfoViewerPanelTarget* panel)
 {
     if (panel) {
-        panel->onPtzMove = nullptr;
+        panel->ptz().onPtzMove = nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "client/viewer/layouts/details/layout_background_events.h"
 #include "client/viewer/layouts/layout_grid.h"
 #include "client/viewer/layouts/layout_map_writer.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_clock.h"
@@ -538,7 +539,7 @@ void TLayout::setLayoutVisible(bool visible)
             list->repaint();
         }
         if (auto* target = qobject_cast<TfoViewerPanelTarget*>(panels.findByType(kct::Target))) {
-            target->resetZoom();
+            target->digitalZoom().reset();
         }
         panels.setVisible(true);
         return;

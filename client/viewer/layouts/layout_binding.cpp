@@ -5,6 +5,7 @@
 
 #include "client/viewer/controls/live_controls_form.h"
 #include "client/viewer/controls/playback_form.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
@@ -162,7 +163,7 @@ void TLayout::setVideoPanelProperties(TfoViewerPanel* panel)
         }
         return serverId;
     };
-    video->onZoomChanged = onVideoPanelChanged;
+    video->digitalZoom().onZoomChanged = onVideoPanelChanged;
     video->captionForDevice = [query = deviceNameQuery](uint64_t serverId, int deviceId) {
         return query ? query(serverId, deviceId) : std::string();
     };

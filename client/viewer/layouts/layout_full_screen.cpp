@@ -2,6 +2,7 @@
 
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
@@ -169,7 +170,7 @@ void TFullScreenLayout::reset()
          {static_cast<TfoViewerPanelVideo*>(livePanel), static_cast<TfoViewerPanelVideo*>(playbackPanel)}) {
         if (panel != nullptr) {
             panel->deactivate();
-            panel->resetZoom();
+            panel->digitalZoom().reset();
         }
     }
 }

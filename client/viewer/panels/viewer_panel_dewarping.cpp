@@ -1,5 +1,6 @@
 #include "client/viewer/panels/viewer_panel_dewarping.h"
 #include "client/viewer/panels/panel_ini_guard.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
 
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/video/video_widget.h"
@@ -138,17 +139,17 @@ void TfoViewerPanelDewarping::steerFisheye(int x, int y)
     } else {
         return;
     }
-    if (onAbsolutePosition) {
+    if (ptz().onAbsolutePosition) {
         int panTenths = static_cast<int>(pan * 10);
         int tiltTenths = static_cast<int>(tilt * 10);
         int zoomValue = kZoomUnchanged;
-        onAbsolutePosition(panTenths, tiltTenths, zoomValue);
+        ptz().onAbsolutePosition(panTenths, tiltTenths, zoomValue);
     }
 }
 
 void TfoViewerPanelDewarping::steerPanorama(int x, int y)
 {
-    if (!onAbsolutePosition || !deviceViewer) {
+    if (!ptz().onAbsolutePosition || !deviceViewer) {
         return;
     }
     const int w = std::max(videoWidget()->width(), 1);
@@ -172,7 +173,7 @@ void TfoViewerPanelDewarping::steerPanorama(int x, int y)
         return;
     }
     int zoomValue = kZoomUnchanged;
-    onAbsolutePosition(pan, tilt, zoomValue);
+    ptz().onAbsolutePosition(pan, tilt, zoomValue);
 }
 
 void TfoViewerPanelDewarping::steer(int x, int y)

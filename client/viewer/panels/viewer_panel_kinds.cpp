@@ -1,4 +1,5 @@
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 
 #include "client/widgets/video/video_widget.h"
 #include "common/base/threads/thread_locks.h"
@@ -67,10 +68,9 @@ std::vector<double> regionNumbersOf(const std::string& text)
 
 void TfoViewerPanelFlashback::startFlashback(int32_t& counter)
 {
+    PanelVideoZoom& zoom = digitalZoom();
     withDisplayContext([&](engine::TDisplayContextItem& context) {
-        panX = context.panX;
-        panY = context.panY;
-        zoom = context.zoom;
+        zoom.keep({context.panX, context.panY, context.zoom});
     });
     const std::shared_ptr<engine::IMediaService> service = mediaService.lock();
     if (!service || !deviceViewer) {
@@ -262,7 +262,7 @@ void TfoViewerPanelPlayback::setUp()
     streamDisplayType = 2;
     setIcon("play.png");
     allowsMultiple = true;
-    digitalZoomOnDomes = true;
+    digitalZoom().digitalZoomOnDomes = true;
     setAcceptDrops(true);
 }
 

@@ -2,7 +2,11 @@
 
 #include "ui_viewer_panel_video.h"
 
+#include "client/viewer/panels/panel_area_selection.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/panel_status_display.h"
+#include "client/viewer/panels/panel_video_zoom.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/ini/ini_file.h"
@@ -20,7 +24,6 @@
 #include "common/model/options/client_options.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/os/os_utilities.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,7 +31,6 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -45,9 +47,6 @@ namespace status = vms_common::kova_core_client::status;
 constexpr int32_t kServerStatusList = status::kServerConnectionStatusType;
 
 const IDeviceConfigLookup* gDeviceConfigLookup = nullptr;
-
-// Colour value 0x0000FF of the area selection's rubber band.
-constexpr uint32_t kAreaRectangleColour = 0x0000FF;
 
 }  // namespace
 
@@ -96,7 +95,7 @@ public:
     void setStatusText(const char* text, int32_t length) override
     {
         if (panel_ != nullptr) {
-            panel_->setDeviceStatus(std::string(text, static_cast<size_t>(std::max(length, 0))));
+            panel_->statusDisplay().setDeviceStatus(std::string(text, static_cast<size_t>(std::max(length, 0))));
         }
     }
     bool isSame(const vms_common::kova_core_types::IStatusOutput& other) const override
@@ -115,55 +114,36 @@ private:
 
 TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent, std::weak_ptr<engine::IMediaService> service)
     : TfoViewerPanel(parent), mediaService(std::move(service)),
-      osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>())
+      osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>()),
+      zoom_(std::make_unique<PanelVideoZoom>(*this)), ptz_(std::make_unique<PanelPtzSteering>(*this)),
+      areaSelection_(std::make_unique<PanelAreaSelection>(*this)), status_(std::make_unique<PanelStatusDisplay>(*this))
 {
     buildPanel();
 }
 
 TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent)
-    : TfoViewerPanel(parent), osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>())
+    : TfoViewerPanel(parent), osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>()),
+      zoom_(std::make_unique<PanelVideoZoom>(*this)), ptz_(std::make_unique<PanelPtzSteering>(*this)),
+      areaSelection_(std::make_unique<PanelAreaSelection>(*this)), status_(std::make_unique<PanelStatusDisplay>(*this))
 {
     buildPanel();
 }
 
 void TfoViewerPanelVideo::buildPanel()
 {
-    serverStatus = kova::kServerConnectionLost;
-    deviceStatus = kova::kConnectionLost;
-    clock = [] { return kova::performanceTickMs(); };
     videoUi = new Ui_foViewerPanelVideo();
     videoUi->setupUi(this);
     setObjectName(QStringLiteral("foViewerPanelVideo"));
     // A click selects a video panel in the live mode too: the live menu's cameras, PTZ drags and the
     // keyboard act on the selected panel.
     alwaysSelectable = true;
-    zoom = 1.0;
     videoUi->paVideo->installEventFilter(this);
     videoUi->paVideo->setRepaintCallback([this] { onVideoPaint(); });
-    setMessageLook(*videoUi->laMessage);
+    PanelStatusDisplay::setMessageLook(*videoUi->laMessage);
     videoUi->laMessage->hide();
     videoUi->laMessage->installEventFilter(this);
     *osdStyle = vms_common::kova_core_client::osd::Style();
-    areaRectangle.setSolidBorder(true);
-    areaRectangle.setColor(kAreaRectangleColour);
     setAcceptDrops(true);
-}
-
-void TfoViewerPanelVideo::setMessageLook(QLabel& message)
-{
-    // Yellow 36-point Tahoma on black, given by palette and font rather than a style sheet of the label's own:
-    // that sheet was parsed, and the label polished through the style-sheet style, for every panel a layout
-    // builds, which cost the panel more than all its other widgets. The application's style sheet gives the
-    // label the same look (TfoViewerPanelVideo QLabel#laMessage), since its rules win over a palette.
-    QPalette palette = message.palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    palette.setColor(QPalette::WindowText, Qt::yellow);
-    message.setPalette(palette);
-    message.setAutoFillBackground(true);
-    QFont font = message.font();
-    font.setFamily(QStringLiteral("Tahoma"));
-    font.setPointSize(36);
-    message.setFont(font);
 }
 
 TfoViewerPanelVideo::~TfoViewerPanelVideo()
@@ -183,9 +163,7 @@ TfoViewerPanelVideo::~TfoViewerPanelVideo()
             deviceViewer.reset();
         }
     });
-    unsubscribeAll();
-    delete zoomStopTimer;
-    zoomStopTimer = nullptr;
+    status_->unsubscribeAll();
     delete videoUi;
 }
 
@@ -209,7 +187,7 @@ QLabel* TfoViewerPanelVideo::messageLabel() const
     return videoUi->laMessage;
 }
 
-bool TfoViewerPanelVideo::inPlayerMode() const
+bool TfoViewerPanelVideo::inPlayerMode()
 {
     return engine::ClientEnvironment::instance().clientMode == 0;
 }
@@ -221,7 +199,7 @@ void TfoViewerPanelVideo::deactivate()
     serverId = 0;
     deviceId = 0;
     clearDevice();
-    currentStatus.clear();
+    status_->forgetCurrentStatus();
 }
 
 void TfoViewerPanelVideo::loadTag(const kova::TIniFile& ini, const std::string& section, int index)
@@ -240,9 +218,7 @@ void TfoViewerPanelVideo::loadTag(const kova::TIniFile& ini, const std::string& 
     deviceId = record.deviceId;
     viewerId = record.viewSelector;
     streamDisplayType = record.streamNumber;
-    panX = record.zoom[0];
-    panY = record.zoom[1];
-    zoom = record.zoom[2];
+    zoom_->keep({record.zoom[0], record.zoom[1], record.zoom[2]});
 }
 
 void TfoViewerPanelVideo::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
@@ -254,9 +230,11 @@ void TfoViewerPanelVideo::loadFromIni(kova::TIniFile& ini, const std::string& se
         fitToWindow = ini.readInteger(section, panelKey(index, "FitToWindow"), 0);
         osdStyleId = ini.readInteger(section, panelKey(index, "osdstyleid"), 0);
         osmId = ini.readString(section, panelKey(index, "osmid"), std::string());
-        panX = ini.readFloat(section, panelKey(index, "pan"), 0);
-        panY = ini.readFloat(section, panelKey(index, "tilt"), 0);
-        zoom = ini.readFloat(section, panelKey(index, "zoom"), 0);
+        PanelZoomState zoom;
+        zoom.panX = ini.readFloat(section, panelKey(index, "pan"), 0);
+        zoom.panY = ini.readFloat(section, panelKey(index, "tilt"), 0);
+        zoom.zoom = ini.readFloat(section, panelKey(index, "zoom"), 0);
+        zoom_->keep(zoom);
         if (deviceId == -1) {
             deviceId = 0;
         }
@@ -280,9 +258,10 @@ void TfoViewerPanelVideo::saveToIni(kova::TIniFile& ini, const std::string& sect
         ini.writeInteger(section, panelKey(index, "FitToWindow"), fitToWindow);
         ini.writeInteger(section, panelKey(index, "osdstyleid"), osdStyleId);
         ini.writeString(section, panelKey(index, "osmid"), osmId);
-        ini.writeFloat(section, panelKey(index, "pan"), panX);
-        ini.writeFloat(section, panelKey(index, "tilt"), panY);
-        ini.writeFloat(section, panelKey(index, "zoom"), zoom);
+        const PanelZoomState zoom = zoom_->state();
+        ini.writeFloat(section, panelKey(index, "pan"), zoom.panX);
+        ini.writeFloat(section, panelKey(index, "tilt"), zoom.panY);
+        ini.writeFloat(section, panelKey(index, "zoom"), zoom.zoom);
     });
 }
 
@@ -299,7 +278,7 @@ void TfoViewerPanelVideo::assignFrom(const TfoViewerPanel& other)
 void TfoViewerPanelVideo::setEditMode(bool on)
 {
     TfoViewerPanel::setEditMode(on);
-    updateStatusView();
+    status_->update();
 }
 
 void TfoViewerPanelVideo::refreshViewer()
@@ -364,8 +343,8 @@ void TfoViewerPanelVideo::requestStream()
         return;
     }
     // The server's status, the viewer and its device status each decide the view: it is laid out once.
-    const StatusViewHold hold(*this);
-    subscribe(kServerStatusList, std::to_string(serverId));
+    const PanelStatusDisplay::Hold hold(*status_);
+    status_->subscribe(kServerStatusList, std::to_string(serverId));
     const std::shared_ptr<engine::IMediaService> service = mediaService.lock();
     if (!service) {
         return;
@@ -403,13 +382,6 @@ void TfoViewerPanelVideo::requestStream()
     setDevice(viewer);
 }
 
-void TfoViewerPanelVideo::setNoViewerStatuses()
-{
-    currentStatus.clear();
-    serverStatus = kova::kServerConnectionLost;
-    deviceStatus = kova::kConnectionLost;
-}
-
 void TfoViewerPanelVideo::detachFromViewer()
 {
     deviceViewer->removeOutput(getWinIdHandle());
@@ -429,7 +401,7 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
     const QSignalBlocker messageBlock(videoUi->laMessage);
     const QSignalBlocker videoBlock(videoUi->paVideo);
     // Both branches below decide the status view again; it is laid out once, when this change is over.
-    const StatusViewHold hold(*this);
+    const PanelStatusDisplay::Hold hold(*status_);
     // Taken before anything can drop the caller's reference (a hook may clear the panel's own).
     const DeviceViewerPtr incoming = viewer;  // NOLINT(performance-unnecessary-copy-initialization)
     if (!incoming && onDeviceCleared) {
@@ -445,7 +417,7 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
             if (const std::shared_ptr<engine::IMediaService> service = mediaService.lock()) {
                 service->releaseDevice(deviceViewer->serverId, deviceViewer->deviceId(), deviceViewer->displayType());
             }
-            setNoViewerStatuses();
+            status_->resetStatuses();
             changed = true;
         }
     }
@@ -470,14 +442,12 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
         applyViewerSettings();
         applyRegions();
         if (changed || engine::ClientEnvironment::instance().setupMode) {
-            zoom = 1;
-            panX = 0;
-            panY = 0;
+            zoom_->keep(PanelZoomState{});
         }
-        applyZoom();
+        zoom_->apply();
         // The picture until the server's or the device's status says otherwise.
-        setStatusView({StatusView::Kind::picture, {}});
-        subscribeStatus();
+        status_->showPictureView();
+        status_->subscribeViewer();
         if (deviceViewer) {
             deviceViewer->refreshStatus();
         }
@@ -486,8 +456,8 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
             onViewerAttached(attached);
         }
     } else {
-        unsubscribeAll();
-        updateStatusView();
+        status_->unsubscribeAll();
+        status_->update();
     }
 }
 
@@ -508,6 +478,23 @@ bool TfoViewerPanelVideo::withDisplayContext(const std::function<void(engine::TD
     kova::TWriteLocker itemWriter(*item->lock);
     f(*item);
     return true;
+}
+
+QPoint TfoViewerPanelVideo::sourcePointAt(const engine::TDisplayContextItem& context, int x, int y, int videoWidth,
+                                          int videoHeight)
+{
+    float s = 0;
+    if (context.pictureLeft != 0) {
+        s = videoHeight > 0 ? static_cast<float>(context.sourceHeight) / static_cast<float>(context.zoom) /
+                                  static_cast<float>(videoHeight)
+                            : 0.0F;
+    } else {
+        s = videoWidth > 0 ? static_cast<float>(context.sourceWidth) / static_cast<float>(context.zoom) /
+                                 static_cast<float>(videoWidth)
+                           : 0.0F;
+    }
+    return {static_cast<int>(static_cast<float>(x - context.pictureLeft) * s + context.panX),
+            static_cast<int>(static_cast<float>(y - context.pictureTop) * s + context.panY)};
 }
 
 bool TfoViewerPanelVideo::cameraIsDome() const
@@ -571,31 +558,6 @@ void TfoViewerPanelVideo::applyRegions()
     });
 }
 
-void TfoViewerPanelVideo::setZoom(const ZoomState& state)
-{
-    panX = state.panX;
-    panY = state.panY;
-    zoom = state.zoom;
-    applyZoom();
-}
-
-void TfoViewerPanelVideo::resetZoom()
-{
-    panX = 0;
-    panY = 0;
-    zoom = 1.0;
-    applyZoom();
-}
-
-void TfoViewerPanelVideo::applyZoom()
-{
-    withDisplayContext([&](engine::TDisplayContextItem& context) {
-        context.panX = panX;
-        context.panY = panY;
-        context.zoom = zoom;
-    });
-}
-
 int TfoViewerPanelVideo::storePanelState()
 {
     if (deviceViewer) {
@@ -608,7 +570,8 @@ int TfoViewerPanelVideo::storePanelState()
     record.deviceId = deviceId;
     record.viewSelector = viewerId;
     record.streamNumber = streamDisplayType;
-    record.zoom = {panX, panY, zoom};
+    const PanelZoomState zoom = zoom_->state();
+    record.zoom = {zoom.panX, zoom.panY, zoom.zoom};
     return streamDisplayType;
 }
 
@@ -666,7 +629,7 @@ void TfoViewerPanelVideo::onVideoPaint()
         paintBlank();
         return;
     }
-    if (currentStatus != kova::kCameraNormal && (getPanelType() == 2 || editMode)) {
+    if (status_->currentStatus() != kova::kCameraNormal && (getPanelType() == 2 || editMode)) {
         paintBlank();
     }
     refreshViewer();
@@ -679,7 +642,7 @@ void TfoViewerPanelVideo::showEvent(QShowEvent* event)
     TfoViewerPanel::showEvent(event);
     vms_common::logger::guardedCall("TfoViewerPanelVideo::showEvent", [&] {
         // A view decided while the panel was off screen is laid out now, after the stream's own changes.
-        const StatusViewHold hold(*this);
+        const PanelStatusDisplay::Hold hold(*status_);
         if (!event->spontaneous() && !editMode) {
             requestStream();
         }

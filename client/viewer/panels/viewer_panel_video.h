@@ -1,14 +1,15 @@
 // The panel that shows one camera's picture: the base of the live, playback, event, target, dewarping, VCA
 // and audio panels. It holds which camera it shows (a recording server id and a device id), asks the media
 // service for the camera's viewer whenever it becomes visible and lets the viewer go when hidden, gives the
-// viewer an output onto its video widget, and shows a translated status text on a black label instead of
-// the picture when the video is not normal. It keeps the display settings (fit mode, OSD style, on-screen
-// messages, viewer flags, digital zoom and pan, highlighted regions) and writes them into its display
-// context of the viewer; mouse, wheel and drop zoom and pan the picture, steer domes and take cameras
-// dropped on it. The layout and the controls learn what happens through the optional hooks below.
+// viewer an output onto its video widget, and its status display (statusDisplay) shows a translated status
+// text on a black label instead of the picture when the video is not normal. It keeps the display settings (fit mode, OSD style, on-screen
+// messages, viewer flags, highlighted regions) and writes them into its display context of the viewer; its
+// parts zoom and pan the picture (digitalZoom), steer domes (ptz) and select areas (areaSelection) as the
+// mouse and wheel ask, and drops bring it cameras. The layout and the controls learn what happens through the
+// optional hooks below and those of the parts.
 //
 //   auto* panel = new TfoViewerPanelVideo(layoutWidget, mediaService);
-//   panel->onZoomChanged = [&] { layout.markChanged(); };
+//   panel->digitalZoom().onZoomChanged = [&] { layout.markChanged(); };
 //   panel->setDeviceId(serverId, 7);     // asks for the stream now when visible, else at its first show
 //
 // UI thread only. Engine threads draw through the output the panel hands the viewer; the viewer's status
@@ -17,8 +18,6 @@
 #pragma once
 
 #include "client/viewer/panels/viewer_panel.h"
-#include "common/link_records/status/status_list.h"
-#include "common/media/overlay/overlay_objects.h"
 #include "common/model/osm/osm_model.h"
 
 #include <QFont>
@@ -33,7 +32,10 @@
 #include <string>
 #include <vector>
 
-class QTimer;
+class PanelAreaSelection;
+class PanelPtzSteering;
+class PanelStatusDisplay;
+class PanelVideoZoom;
 class Ui_foViewerPanelVideo;
 class VideoWidget;
 class WinIdHandle;
@@ -74,7 +76,7 @@ struct PanelDropText {
 // do not fit 64 bits.
 uint64_t parsePanelServerId(const std::string& text);
 
-class TfoViewerPanelVideo : public TfoViewerPanel, public vms_common::kova_core_client::status::StatusObserver {
+class TfoViewerPanelVideo : public TfoViewerPanel {
     Q_OBJECT
 
 public:
@@ -92,12 +94,6 @@ public:
         int32_t fitMode = 0;
         // The layout's tag; the layout fills it in.
         std::array<uint8_t, 16> layoutTag{};
-    };
-
-    struct ZoomState {
-        double panX = 0;
-        double panY = 0;
-        double zoom = 1.0;
     };
 
     TfoViewerPanelVideo(QWidget* parent, std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService);
@@ -128,8 +124,6 @@ public:
     virtual int getStreamDisplayType() const { return streamDisplayType; }
     // Shows this viewer (empty: none); see the class comment.
     virtual void setDevice(const DeviceViewerPtr& viewer);
-    // A recording server's status (list 15); other lists are ignored.
-    void onStatusChanged(const vms_common::kova_core_client::status::Status* status) override;
 
     // ---- The camera and its viewer
     // Chooses the camera; asks for its stream when visible outside edit mode.
@@ -152,49 +146,29 @@ public:
     int setViewerFlag(int bits, bool on);
     void applyViewerSettings();
     void applyRegions();
-    ZoomState getZoom() const { return {panX, panY, zoom}; }
-    void setZoom(const ZoomState& state);
-    void resetZoom();
-    void applyZoom();
     // Keeps the camera and zoom for the panel's tag; returns streamDisplayType.
     int storePanelState();
     void sendTargetAction();
     void repaintVideo();
     void paintBlank();
     void onVideoPaint();
-    // Zooms to a part of the frame, given in thousandths of its width and height.
-    void setZoomRegion(int left, int top, int right, int bottom);
 
-    // ---- Status display
-    // Decides between the picture and a status text and reports the shown status at once; the view itself
-    // is laid out while the panel is on screen and no change of its viewer or show is running, so that the
-    // several status changes of one show (the server's, the viewer's, the device's) lay it out once.
-    void updateStatusView();
-    // How many times the status view was laid out (the picture shown, a status text built, or both hidden).
-    int statusViewLayouts() const { return statusViewLayouts_; }
-    void showStatusText(const std::string& status);
-    int statusFontSize(const std::string& text);
-    // The measuring itself, for the panel's present size.
-    int measureStatusFontSize(QFont font, const std::string& text) const;
-    void showVideo();
-    void showMessage(const std::string& html);
-    void setCurrentStatus(const std::string& text);
-    void setDeviceStatus(const std::string& text);
-    void subscribeStatus();
-    // The status the remote-monitor layout reports: "LatencyDelayed" while the latency warning indicator
-    // is on and the device's latency is delayed, else the shown status.
-    std::string getStatus();
+    // ---- Status display: the picture or a status text, and the status shown
+    PanelStatusDisplay& statusDisplay() const { return *status_; }
+    // The application runs as the player (recorded video from files, no servers).
+    static bool inPlayerMode();
 
-    // ---- Mouse and wheel helpers (public for the layout controller and the tests)
-    void zoomDigital(int delta, int x, int y);
-    void zoomDewarp(int delta);
-    void zoomPtz(int delta);
-    void panDigital(int x, int y);
-    void panDewarp(int x, int y);
-    void movePtz(int x, int y);
+    // ---- The picture's zoom and pan, the dome's steering, the area selection
+    PanelVideoZoom& digitalZoom() const { return *zoom_; }
+    PanelPtzSteering& ptz() const { return *ptz_; }
+    PanelAreaSelection& areaSelection() const { return *areaSelection_; }
 
-    // The millisecond clock of the wheel's PTZ zoom stop (the performance counter unless replaced).
-    std::function<int64_t()> clock;
+    // Runs f on the display context of paVideo under both locks; false without a viewer or a context.
+    bool withDisplayContext(const std::function<void(vms_common::kova_core_client::TDisplayContextItem&)>& f);
+    // The source-picture point under widget point (x, y) of a video area videoWidth x videoHeight, through the
+    // context's zoom and pan; the picture fills the area's height when it is letterboxed left and right.
+    static QPoint sourcePointAt(const vms_common::kova_core_client::TDisplayContextItem& context, int x, int y,
+                                int videoWidth, int videoHeight);
 
     DeviceViewerPtr deviceViewer;
     int streamDisplayType = 0;
@@ -202,44 +176,21 @@ public:
     int32_t deviceId = 0;
     int32_t viewerId = 0;
     int32_t fitToWindow = 0;
-    bool digitalPanActive = false;
-    bool dewarpPanActive = false;
-    bool ptzDragActive = false;
-    bool digitalZoomOnDomes = false;
     bool streamAccepted = true;
-    double zoom = 1.0;
-    double panX = 0;
-    double panY = 0;
     std::vector<int> regionNumbers;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
-    std::function<void(int& pan, int& tilt, int& zoom)> onAbsolutePosition;
     std::function<void(TargetActionInfo&)> onTargetAction;
     int32_t osdStyleId = 0;
     std::string osmId;
-    std::array<double, 2> pressPan{0, 0};
     bool mouseEnabled = true;
     bool mouseInEditMode = false;
     const std::unique_ptr<vms_common::kova_core_client::osd::Style> osdStyle;
     std::optional<OSMModel> osmConfig;
-    std::function<void(int pan, int tilt, int zoomCode)> onPtzMove;
-    std::function<void(int left, int top, int right, int bottom, int width, int height)> onAreaSelected;
     std::function<void(const std::string& layoutName, int panelId, uint64_t serverId, int deviceId)> onDeviceDropped;
     std::function<void(const std::string& layoutName, int panelId, const QString& groupId)> onDeviceGroupDropped;
     std::function<std::string(uint64_t serverId, int deviceId)> captionForDevice;
     std::function<uint64_t(int legacyServer)> serverIdFromLegacy;
-    QTimer* zoomStopTimer = nullptr;
-    int64_t zoomStopDeadline = 0;
-    // Told the shown status whenever it changes (the status observer's own operation bears the plain name).
-    std::function<void(const std::string& status)> onShownStatusChanged;
     int viewerFlags = 63;
-    std::function<void()> onZoomChanged;
-    vms_common::graphics::TRyxBitmapRectangle areaRectangle;
-    std::array<int, 2> areaStart{0, 0};
-    std::array<int, 2> areaEnd{0, 0};
-    bool areaSelectMode = false;
-    std::string currentStatus;
-    std::string serverStatus;
-    std::string deviceStatus;
     std::function<void(DeviceViewerPtr&)> onViewerAttached;
     std::function<void(DeviceViewerPtr&)> onViewerDetached;
     std::function<void()> onDeviceCleared;
@@ -248,7 +199,6 @@ public:
 
 public slots:
     void resizeVideo();
-    void zoomStopTimerEvent();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -269,12 +219,6 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    // Runs f on the display context of paVideo under both locks; false without a viewer or a context.
-    bool withDisplayContext(const std::function<void(vms_common::kova_core_client::TDisplayContextItem&)>& f);
-    // The source-picture point under widget point (x, y) of a video area videoWidth x videoHeight, through the
-    // context's zoom and pan; the picture fills the area's height when it is letterboxed left and right.
-    static QPoint sourcePointAt(const vms_common::kova_core_client::TDisplayContextItem& context, int x, int y,
-                                int videoWidth, int videoHeight);
     // Whether the viewer's camera is a dome, has dewarping on, and its "CameraType" text.
     bool cameraIsDome() const;
     bool cameraDewarps() const;
@@ -282,43 +226,12 @@ protected:
     Ui_foViewerPanelVideo* videoUi = nullptr;  // Owned.
 
 private:
-    // The status message's yellow text on black.
-    static void setMessageLook(QLabel& message);
-    // What the status view shows: nothing (edit mode), the picture, or the text of a status name (empty: the
-    // empty label).
-    struct StatusView {
-        enum class Kind { none, picture, text };
-        Kind kind = Kind::picture;
-        std::string name;
-    };
-    // Holds the status view while a show or a change of viewer runs; the outermost hold lays out the view
-    // last decided, when the panel is on screen.
-    class StatusViewHold {
-    public:
-        explicit StatusViewHold(TfoViewerPanelVideo& panel);
-        ~StatusViewHold();
-        StatusViewHold(const StatusViewHold&) = delete;
-        StatusViewHold& operator=(const StatusViewHold&) = delete;
-
-    private:
-        TfoViewerPanelVideo& panel_;
-    };
-    void setStatusView(StatusView view);
-    void layOutStatusView();
-    void reportShownStatus();
-
-    StatusView statusView_;
-    bool statusViewPending_ = false;
-    int statusViewHolds_ = 0;
-    int statusViewLayouts_ = 0;
-    // A shown status changed under a hold: reported when the outermost hold ends, if it differs from the
-    // status before the first change.
-    bool shownStatusPending_ = false;
-    std::string statusBeforeHold_;
+    const std::unique_ptr<PanelVideoZoom> zoom_;
+    const std::unique_ptr<PanelPtzSteering> ptz_;
+    const std::unique_ptr<PanelAreaSelection> areaSelection_;
+    const std::unique_ptr<PanelStatusDisplay> status_;
 
     void buildPanel();
-    bool inPlayerMode() const;
-    void setNoViewerStatuses();
     // Takes this panel's display context and status output out of the viewer.
     void detachFromViewer();
 };

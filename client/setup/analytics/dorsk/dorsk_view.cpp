@@ -1,6 +1,7 @@
 #include "client/setup/analytics/dorsk/dorsk_view.h"
 
 #include "client/setup/analytics/dorsk/dorsk_type_dialog.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/drawing/vca_objects.h"
@@ -83,7 +84,7 @@ void DorskView::init(bool /*flag*/)
     form_->frDorskSettings->setEnabled(false);
     fillTriggerPoints();
     panel_->attachToWidget(form_->wiPanel);
-    panel_->onShownStatusChanged = [this](const std::string& status) { onVideoStatus(status); };
+    panel_->statusDisplay().onShownStatusChanged = [this](const std::string& status) { onVideoStatus(status); };
 }
 
 void DorskView::fillTriggerPoints()

@@ -1,6 +1,7 @@
 #include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
 
 #include "client/setup/analytics/privacy/privacy_mask_view.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/base/container_placement.h"
 #include "client/widgets/video/video_widget.h"
@@ -105,7 +106,7 @@ void PrivacyMaskCtrl::init(QWidget* container, bool flag)
         };
     }
     preview->onDeviceCleared = onDeviceCleared;
-    preview->onPtzMove = [this](int x, int y, int zoom) {
+    preview->ptz().onPtzMove = [this](int x, int y, int zoom) {
         if (ptzMove) {
             ptzMove(x, y, zoom);
         }

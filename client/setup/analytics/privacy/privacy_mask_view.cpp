@@ -1,5 +1,6 @@
 #include "client/setup/analytics/privacy/privacy_mask_view.h"
 
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/drawing/vca_objects.h"
@@ -110,7 +111,7 @@ void PrivacyMaskView::init(bool /*flag*/)
     }
     panel_->setPtzMode(false);
     panel_->attachToWidget(form_->wiPanel);
-    panel_->onShownStatusChanged = [this](const std::string& status) { handleVideoStatus(status); };
+    panel_->statusDisplay().onShownStatusChanged = [this](const std::string& status) { handleVideoStatus(status); };
 }
 
 void PrivacyMaskView::fillBlurKinds()

@@ -2,6 +2,7 @@
 
 #include "client/setup/analytics/vca/vca_rule_sets_view.h"
 #include "client/setup/analytics/vca/vca_settings_view.h"
+#include "client/viewer/panels/panel_status_display.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/drawing/vca_objects.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -118,7 +119,7 @@ void PelmarVcaView::init(bool searchMode)
     form_->settingsBottom->hide();
     fillFixedCombos();
     panel_->attachToWidget(form_->wiPanel);
-    panel_->onShownStatusChanged = [this](const std::string& status) { handleVideoStatus(status); };
+    panel_->statusDisplay().onShownStatusChanged = [this](const std::string& status) { handleVideoStatus(status); };
     form_->frEnableSettings->layout()->addWidget(settingsView_.get());
     form_->frEnableSettings->setVisible(!searchMode);
 }
