@@ -181,7 +181,7 @@ REMOVALS = [
     (SESSION, "TCtrlMain::createAdmin", "admin.servers = "),
     (SESSION, "TCtrlMain::createAdmin", "admin.setupMenu = "),
     (SESSION, "TCtrlMain::createAdmin", "admin.userGroups = "),
-    (SESSION, "TCtrlMain::createAdmin", "admin.monitorBar = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.systemEvents().monitorBar = "),
     (SESSION, "TCtrlMain::createAdmin", "admin.setLayoutSource("),
     (SESSION, "TCtrlMain::createAdmin", "admin.setMultiLayoutSource("),
     (SESSION, "TCtrlMain::createAdmin", "admin.setLiveControls("),
@@ -279,7 +279,7 @@ REMOVALS = [
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.edgeServers = "),
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.userSchemes = "),
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.tabPages[tab] = "),
-    (ADMIN, "TCtrlMainAdmin::initializePages", "edgeServers_->setDeviceListSource("),
+    (ADMIN, "TCtrlMainAdmin::initializePages", "pages_->edgeServers()->setDeviceListSource("),
     (ADMIN, "TCtrlMainAdmin::initializeCtrlServers", "servers->setServerSettingsSaved("),
     (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setServerCommand("),
     (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setPacketSender("),
@@ -298,8 +298,8 @@ REMOVALS = [
     (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setDeviceChanged("),
     (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setPreviewViewer("),
     (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setPreviewClosed("),
-    (ADMIN, "TCtrlMainAdmin::initializeBlinkItemExecuteCtrl", "blink_->setActivateProfile("),
-    (ADMIN, "TCtrlMainAdmin::initializeCtrlStatistics", "statistics_->setDeviceChanged("),
+    (ADMIN, "TCtrlMainAdmin::initializeBlinkItemExecuteCtrl", "pages_->blink()->setActivateProfile("),
+    (ADMIN, "TCtrlMainAdmin::initializeCtrlStatistics", "pages_->statistics()->setDeviceChanged("),
     (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setHomePreset("),
     (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setDeviceChanged("),
     (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setProcessRequest("),
@@ -308,7 +308,7 @@ REMOVALS = [
     (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setKeyboardSettingsHandler("),
     (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setSettingsChangedHandler("),
     (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setDecoderChosenHandler("),
-    (ADMIN, "TCtrlMainAdmin::initializeMainMonitorBar", "monitorBar->onAlarmClicked = "),
+    (APP + "setup/setup_system_events.cpp", "SetupSystemEvents::init", "monitorBar->onAlarmClicked = "),
 ]
 
 # The composition's own tests first; the program's other tests (the demonstration site's own excepted) only

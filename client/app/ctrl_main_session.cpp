@@ -436,7 +436,7 @@ void TCtrlMain::createAdmin()
     admin.servers = setupServers_.get();
     admin.setupMenu = menuSetup_.get();
     admin.userGroups = userGroups_.get();
-    admin.monitorBar = primaryMonitorBar;
+    admin.systemEvents().monitorBar = primaryMonitorBar;
     if (viewer_) {
         admin.setLayoutSource(viewer_->ctrlLayout.get());
         admin.setMultiLayoutSource(dynamic_cast<IMultiLayoutCtrl*>(viewer_->multiLayoutCtrl.get()));
@@ -687,7 +687,7 @@ void TCtrlMain::deliverServerSignal(const vms_common::kova_core_client::SignalVi
         }
     }
     if (admin_) {
-        admin_->signalReceived(signal);
+        admin_->systemEvents().signalReceived(signal);
     }
 }
 
@@ -696,7 +696,7 @@ void TCtrlMain::bindSettingsBar()
     SettingsBarCtrl& bar = *settingsBar_;
     if (admin_) {
         admin_->fillSettingsBarPages(bar.pages);
-        bar.pageToBeMade = [this](const std::string& name) { return admin_ && admin_->pageToBeMade(name); };
+        bar.pageToBeMade = [this](const std::string& name) { return admin_ && admin_->pages().toBeMade(name); };
     }
     if (viewer_) {
         bar.pages.layouts = viewer_->ctrlLayout.get();

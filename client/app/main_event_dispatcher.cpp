@@ -264,10 +264,10 @@ public:
     void publishDeviceConfigs() override { admin_.publishDeviceConfigs(); }
     void deviceListChanged() override { admin_.deviceListChanged(); }
     // The setup pages are the names' only readers: none before the pages are made (which fills them).
-    DeviceNameList* cameraNames() override { return admin_.pagesMade() ? &admin_.cameraNames() : nullptr; }
+    DeviceNameList* cameraNames() override { return admin_.pages().made() ? &admin_.cameraNames() : nullptr; }
     void cameraNamesRefilled() override
     {
-        if (ITfoDeviceGroup* groups = admin_.deviceGroupsPage()) {
+        if (ITfoDeviceGroup* groups = admin_.pages().deviceGroups()) {
             groups->setCameraNames(&admin_.cameraNames());
         }
     }
@@ -290,7 +290,7 @@ public:
     void intercomsChanged(TKovaServer* server) override { admin_.intercomsChanged(server); }
     void editSelectedServerMacro() override
     {
-        if (IServerMacrosConfigCtrl* page = admin_.serverMacrosPage()) {
+        if (IServerMacrosConfigCtrl* page = admin_.pages().serverMacros()) {
             page->editMacro();
         }
     }

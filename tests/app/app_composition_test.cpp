@@ -554,7 +554,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(admin.servers),
         COMPOSITION_HOOK(admin.setupMenu),
         COMPOSITION_HOOK(admin.userGroups),
-        COMPOSITION_HOOK(admin.monitorBar),
+        COMPOSITION_HOOK(admin.systemEvents().monitorBar),
         COMPOSITION_HOOK(admin.saveSettings),
         COMPOSITION_HOOK(admin.isDeviceExporting),
         COMPOSITION_HOOK(admin.requestViewerMacro),
@@ -634,19 +634,19 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     // The setup pages' hooks start-up gives, each by its setter.
     const std::vector<std::pair<const SetupPageWiring*, std::vector<const char*>>> pages = {
         {admin.servers, {"setServerSettingsSaved"}},
-        {admin.devicesPage(),
+        {admin.pages().devices(),
          {"setServerCommand", "setPacketSender", "setDeviceBusyQuestion", "setOpenWebPage", "setDeviceLinkedToPos",
           "setDeviceRemoved", "setDeviceChangedForMacros", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.profilesPage(),
+        {admin.pages().profiles(),
          {"setPickServer", "setCountMacrosWithProfile", "setRemoveProfileFromMacros", "setActivateProfile",
           "setRequestProcessSettings", "setDeviceChanged", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.blinkPage(), {"setActivateProfile"}},
-        {admin.statisticsPage(), {"setDeviceChanged"}},
-        {admin.posPage(),
+        {admin.pages().blink(), {"setActivateProfile"}},
+        {admin.pages().statistics(), {"setDeviceChanged"}},
+        {admin.pages().pos(),
          {"setHomePreset", "setDeviceChanged", "setProcessRequest", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.systemTab(),
+        {admin.pages().systemTab(),
          {"setKeyboardSettingsHandler", "setSettingsChangedHandler", "setDecoderChosenHandler", "setKeyboardModel"}},
-        {admin.edgeServersPage(), {"setDeviceListSource"}},
+        {admin.pages().edgeServers(), {"setDeviceListSource"}},
     };
     for (const auto& [page, setters] : pages) {
         ASSERT_NE(page, nullptr);
