@@ -5,6 +5,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
+#include "client/app/main_exit.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_page_ctrls.h"
@@ -984,7 +985,7 @@ bool MainEventDispatcher::dispatchKey(QKeyEvent& event)
             if (confirmDiscardSettings) {
                 confirmDiscardSettings();
             } else if (mainCtrl != nullptr) {
-                mainCtrl->confirmDiscardSettings();
+                mainCtrl->programExit().confirmDiscardSettings();
             }
             return true;
         }

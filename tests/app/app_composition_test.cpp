@@ -11,6 +11,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_macro_pages.h"
@@ -461,7 +462,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(filter.onKeyPress),
         COMPOSITION_HOOK(filter.isActivityWatched),
         COMPOSITION_HOOK(ctrl.loginRoleScheme()->onChanged),
-        COMPOSITION_HOOK(ctrl.discoverTask()->onDisposed),
+        COMPOSITION_HOOK(ctrl.discovery().task()->onDisposed),
         COMPOSITION_HOOK(ctrl.mainTimer().onTimeout),
         COMPOSITION_HOOK(ctrl.ctrlLogin().initialPasswordChange()),
         COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
@@ -628,7 +629,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     }
     EXPECT_TRUE(unset.empty()) << "left empty: " << ::testing::PrintToString(unset);
     // The LAN discovery: its task ran once at the start (its request sent) and reads what its sockets receive.
-    vms_common::kova_core::TTaskKovaDiscover& discovery = *ctrl.discoverTask();
+    vms_common::kova_core::TTaskKovaDiscover& discovery = *ctrl.discovery().task();
     EXPECT_TRUE(program.waitFor([&] { return discovery.lastRequestTime().value() != 0; }, "the first discovery run"));
     EXPECT_TRUE(discovery.callbacksInstalled());
     // The setup pages' hooks start-up gives, each by its setter.
