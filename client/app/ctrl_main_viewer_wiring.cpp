@@ -53,9 +53,6 @@
 
 namespace {
 
-using vms_common::kova_core_client::ClientEnvironment;
-using vms_common::kova_core_client::ClientOption;
-using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;

@@ -37,6 +37,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/recorded_video/playback/playback_remote.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
@@ -54,9 +55,6 @@ namespace {
 
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
-using vms_common::kova_core_client::KovaServerCommands;
-using vms_common::kova_core_client::TKovaServer;
-using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
 }  // namespace
