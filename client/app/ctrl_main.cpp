@@ -3,7 +3,14 @@
 #include "client/admin/usermanagement/user_first_login_change.h"
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/main_exit.h"
+#include "client/app/main_login_command.h"
+#include "client/app/main_memory_report.h"
+#include "client/app/main_monitor_migration.h"
+#include "client/app/main_remembered_login.h"
+#include "client/app/main_user_server_texts.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
@@ -87,6 +94,25 @@ std::string ctrlMainSettingsFile()
 vms_common::logger::ILogger& ctrlMainLog()
 {
     return vms_common::logger::Logger::instance();
+}
+
+// When the client settings hold no identifier, makes one from four random 16-bit values (the first in the top
+// bits) and saves the settings.
+void ctrlMainEnsureClientId(ClientSettings& settings)
+{
+    if (settings.clientId() != 0) {
+        return;
+    }
+    RandomGenerator random;
+    uint64_t id = 0;
+    for (int i = 0; i < 4; ++i) {
+        id = (id << 16) | random.range(0, 65535);
+    }
+    settings.setClientId(id);
+    if (!settings.save()) {
+        ctrlMainLog().errorf("%s: the new client identifier could not be saved in %s", "TCtrlMain::ensureClientId",
+                             settings.fileName().c_str());
+    }
 }
 
 // The value of a "Key:   123 kB" line of a /proc file, in bytes; false when there is none.
@@ -179,7 +205,11 @@ const char* exitCodeText(int32_t code)
 
 TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, MainControllerParts parts)
     : parts_(std::move(parts)), alive_(std::make_shared<char>(0)), aliveWeak_(alive_),
-      clientSettings_(ctrlMainSettingsFile())
+      clientSettings_(ctrlMainSettingsFile()), rememberedLogin_(std::make_unique<MainRememberedLogin>(clientSettings_)),
+      userServerTexts_(std::make_unique<MainUserServerTexts>(
+          *this, [this](std::function<void()> function) { postToUi(std::move(function)); })),
+      exit_(std::make_unique<MainExit>(*this)), monitorMigration_(std::make_unique<MainMonitorMigration>(*this)),
+      memoryReport_(std::make_unique<MainMemoryReport>()), loginCommand_(std::make_unique<MainLoginCommand>(*this))
 {
     using namespace vms_common::kova_core_client;
     auto missing = [this](const char* name) { missingParts_.emplace_back(name); };
@@ -222,11 +252,9 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     // 12, 13
     tickCount_ = 0;
     firstTickDone_ = false;
-    memoryLogDivider_ = 0;
-    taskThread_ = std::make_unique<vms_common::KovaTask::TaskThread>();
     // 14
-    ctrlLogin_ =
-        std::make_unique<CtrlLogin>(commandPort, userServer_.get(), this, [this](int code) { loginFinished(code); });
+    ctrlLogin_ = std::make_unique<CtrlLogin>(commandPort, userServer_.get(), rememberedLogin_.get(),
+                                             [this](int code) { loginFinished(code); });
     // A first login sets its own password in the user-management dialog, over the login's REST client.
     ctrlLogin_->setInitialPasswordChange(std::make_shared<FirstLoginPasswordChange>(ctrlLogin_->restClient()));
     // 15
@@ -275,17 +303,14 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
         missing("user scheme of the login's role");
     }
     // 20
-    if (ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall)) {
-        discoveryThread_ = std::make_unique<DiscoveryResponseThread>();
-    } else {
-        discoverTask_ = std::make_unique<vms_common::kova_core::TTaskKovaDiscover>(-1, true);
-    }
+    discovery_ = std::make_unique<MainDiscovery>(
+        *this, ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall));
     // 21
     mainTimer_->stop();
     mainTimer_->setInterval(kTimerInterval);
     mainTimer_->onTimeout = [this] { onMainTimer(); };
     // 22
-    ensureClientId();
+    ctrlMainEnsureClientId(clientSettings_);
     // 23: the web engine starts once here, so the first HTML panel does not stall the live view.
     {
         QWebView warmUp;
@@ -328,15 +353,7 @@ TCtrlMain::~TCtrlMain()
     exportClient_.reset();
     mediaService_.reset();
     // 4: the discovery task ends its run before the thread that runs it goes, and goes after it.
-    if (discoverTask_) {
-        discoverTask_->cancel();
-    }
-    if (taskThread_) {
-        taskThread_->Terminate();
-    }
-    discoveryThread_.reset();
-    taskThread_.reset();
-    discoverTask_.reset();
+    discovery_.reset();
     mainTimer_.reset();
     // 5
     admin_.reset();
@@ -366,7 +383,7 @@ TCtrlMain::~TCtrlMain()
     player_.reset();
     blinkItems_.reset();
     statusHandler_.reset();
-    pendingLoginCommand_.reset();
+    loginCommand_.reset();
     clientApi_.reset();
     viewerMacroEngine_.reset();
     settingsBar_.reset();
@@ -395,23 +412,6 @@ void TCtrlMain::stop()
     }
     menuSetup_->stop();
     player_->stop();
-}
-
-void TCtrlMain::ensureClientId()
-{
-    if (clientSettings_.clientId() != 0) {
-        return;
-    }
-    RandomGenerator random;
-    uint64_t id = 0;
-    for (int i = 0; i < 4; ++i) {
-        id = (id << 16) | random.range(0, 65535);
-    }
-    clientSettings_.setClientId(id);
-    if (!clientSettings_.save()) {
-        ctrlMainLog().errorf("%s: the new client identifier could not be saved in %s", "TCtrlMain::ensureClientId",
-                             clientSettings_.fileName().c_str());
-    }
 }
 
 vms_common::kova_core_client::TKovaServerList& TCtrlMain::serverList()
@@ -468,100 +468,4 @@ void TCtrlMain::handleWindowsMessage(const NativeMessage& message, bool& handled
 bool TCtrlMain::isActivityWatched() const
 {
     return ClientEnvironment::instance().options.getBool(ClientOption::EnableAutoLogout);
-}
-
-// ---- IRememberedLogin
-
-std::string TCtrlMain::defaultHost() const
-{
-    return clientSettings_.defaultHost();
-}
-
-std::string TCtrlMain::defaultUsername() const
-{
-    return clientSettings_.defaultUsername();
-}
-
-std::string TCtrlMain::defaultPassword() const
-{
-    return clientSettings_.defaultPassword();
-}
-
-std::string TCtrlMain::userServerAddress() const
-{
-    return clientSettings_.userServerAddress();
-}
-
-void TCtrlMain::setDefaultHost(const std::string& host)
-{
-    clientSettings_.setDefaultHost(host);
-}
-
-void TCtrlMain::setDefaultUsername(const std::string& name)
-{
-    clientSettings_.setDefaultUsername(name);
-}
-
-void TCtrlMain::setDefaultPassword(const std::string& password)
-{
-    clientSettings_.setDefaultPassword(password);
-}
-
-bool TCtrlMain::saveRemembered()
-{
-    return clientSettings_.save();
-}
-
-// ---- Exit
-
-bool TCtrlMain::confirmDiscardSettings()
-{
-    return settingsBar_->askSave(QString()) != QMessageBox::Cancel;
-}
-
-bool TCtrlMain::exportClipsBusy()
-{
-    return viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->confirmClipsRunning();
-}
-
-void TCtrlMain::requestExit(int32_t code)
-{
-    if (!confirmDiscardSettings()) {
-        return;
-    }
-    // The logout empties the current login: the audit line names the operator who closed the program.
-    const std::string operatorName = CurrentLogin::instance().get().userName;
-    ctrlLogin_->logout();
-    exitStep(code, operatorName);
-}
-
-void TCtrlMain::exit(int32_t code)
-{
-    exitStep(code, CurrentLogin::instance().get().userName);
-}
-
-void TCtrlMain::exitStep(int32_t code, const std::string& operatorName)
-{
-    if (code != 0) {
-        ctrlMainLog().infof("Exiting with error: %d, %s", code, exitCodeText(code));
-    } else {
-        if (exportClipsBusy()) {
-            return;
-        }
-        ctrlMainLog().userf("CloseProgram;Operator;OperatorName=%s;", kova::auditField(operatorName).c_str());
-    }
-    QCoreApplication::exit(0);
-}
-
-bool TCtrlMain::isMonitorWindow(const void* window) const
-{
-    if (!monitorsCtrl_ || window == nullptr) {
-        return false;
-    }
-    for (ILayoutMonitorView* monitor : monitorsCtrl_->monitors()) {
-        if (monitor && monitor->window() == window) {
-            return true;
-        }
-    }
-    return false;
 }

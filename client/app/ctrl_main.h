@@ -17,12 +17,9 @@
 #include "client/app/client_settings.h"
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/main_controller_parts.h"
-#include "client/login/records/remembered_login.h"
-#include "common/network/payload/payload_login_records.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +33,13 @@ class ICtrlServers;
 class IServerRoleUpdater;
 class DispatchedSetupMode;
 class KovaEvent;
+class MainDiscovery;
+class MainExit;
+class MainLoginCommand;
+class MainMemoryReport;
+class MainMonitorMigration;
+class MainRememberedLogin;
+class MainUserServerTexts;
 class MainEventDispatcher;
 class ObjectPostEvent;
 class QCustomTimer;
@@ -48,18 +52,13 @@ class VexorPlayerCtrl;
 class WinEventsMessageHandler;
 struct NativeMessage;
 
-namespace vms_common::KovaTask {
-class TaskThread;
-}
 namespace vms_common::kova_core {
 class TSignal;
-class TTaskKovaDiscover;
-}  // namespace vms_common::kova_core
+}
 namespace vms_common::kova_core_client {
 class ClientEngine;
 class ClientMediaService;
 class CounterStatusHandler;
-class DiscoveryResponseThread;
 class ImageRequester;
 class IServerRequestService;
 class LocalStorageCtrl;
@@ -85,7 +84,7 @@ extern MonitorBarView* primaryMonitorBar;
 bool memoryReportLines(const std::string& meminfo, const std::string& status, uint64_t totalVirtual,
                        std::string& systemLine, std::string& applicationLine);
 
-class TCtrlMain : public IRememberedLogin {
+class TCtrlMain {
 public:
     // The object code of a function posted to the UI thread.
     static constexpr int kRunFunction = 112;
@@ -99,7 +98,7 @@ public:
     // none is stored. No window is shown; the main timer does not run.
     TCtrlMain(int const& commandPort, int const& listenPort, int const& httpPort, MainControllerParts parts = {});
     // Destroys the members in the fixed order; also when init never ran.
-    ~TCtrlMain() override;
+    ~TCtrlMain();
     TCtrlMain(const TCtrlMain&) = delete;
     TCtrlMain& operator=(const TCtrlMain&) = delete;
 
@@ -109,13 +108,8 @@ public:
     void init(const std::string& videoDecoderType);
     void createViewer();
     void createAdmin();
-    void initDiscovery();
     // Stops the long-running parts; called by the entry point after the event loop has returned.
     void stop();
-
-    // When the client settings hold no identifier, makes one from four random 16-bit values (the first in
-    // the top bits) and saves the settings.
-    void ensureClientId();
 
     // The five entry points of the event filters.
     // A posted message to the dispatcher; false while there is none.
@@ -135,8 +129,6 @@ public:
     // ---- Main timer
     // The timeout handler; returns the new tick count.
     uint32_t onMainTimer();
-    // The one-minute step: every fifth call writes the memory report; the media service's upkeep each call.
-    void logMemoryUsage();
 
     // ---- Login outcome, user application and logout
     void loginFinished(int code);
@@ -157,52 +149,10 @@ public:
     bool requestLogout();
     void serverSelected();
 
-    // ---- Settings texts from the user server (any thread: each copies and posts)
-    void mapImageReceived(const std::string& name, const uint8_t* data, int32_t size);
-    void deviceSequenceInifileReceived(const std::string& text);
-    void userLayoutsReceived(const std::string& text);
-    void OSMReceived(const std::string& text);
-    void osdStyleReceived(const std::string& text);
-    void processLayoutNameIsUnique(bool unique);
-    void operatorNameReceived(const std::string& text);
-    void applyUserLayoutsToConfigs();
-    // Once the viewer macros' configuration has arrived: the monitors' two flags decide whether the local
-    // monitors go to the user server (their local file was empty; the server needs the local monitors).
-    void checkMonitorMigration();
-    void checkMonitorMigration(bool emptyLocalFile, bool updateRequired);
-    void finishMonitorTagMigration(const std::string& tags, uint64_t serverId);
-
-    // ---- Remote login and exit
-    // The command API's login command (client mode), with the connection it came over. Answered with 1 at
-    // once; the outcome follows when the new user is applied, false when it is dropped or replaced.
-    void executeLoginCommand(const vms_common::network::LoginCommand& command, uint32_t connection = 0);
-    // False when the operator cancels the question about changed settings; true when nothing changed or
-    // there is nothing that could have.
-    bool confirmDiscardSettings();
-    // The exit request: when changed settings may be dropped, the user is logged out and exit(code) runs.
-    void requestExit(int32_t code);
-    // Logs why the program ends ("Exiting with error: %d, %s" for a code other than 0, the audit line
-    // "CloseProgram;Operator;OperatorName=%s;" for 0) and ends the event loop with 0; code 0 gives up while
-    // clips are exported.
-    void exit(int32_t code);
-    // Whether the window is a monitor window, whose close ends the program.
-    bool isMonitorWindow(const void* window) const;
-
-    // ---- IRememberedLogin, over the client settings
-    std::string defaultHost() const override;
-    std::string defaultUsername() const override;
-    std::string defaultPassword() const override;
-    std::string userServerAddress() const override;
-    void setDefaultHost(const std::string& host) override;
-    void setDefaultUsername(const std::string& name) override;
-    void setDefaultPassword(const std::string& password) override;
-    bool saveRemembered() override;
-
     // ---- State, for the entry point and the tests
     ClientSettings& clientSettings() { return clientSettings_; }
     uint32_t tickCount() const { return tickCount_; }
     bool firstTickDone() const { return firstTickDone_; }
-    bool hasPendingLoginCommand() const { return pendingLoginCommand_.has_value(); }
     MonitorsCtrl* monitorsCtrl() const { return monitorsCtrl_.get(); }
     CtrlServers* ctrlServers() const { return ctrlServers_.get(); }
     TCtrlMainViewer* viewer() const { return viewer_.get(); }
@@ -223,22 +173,21 @@ public:
     vms_common::kova_core_client::TKovaServerList& serverList();
     vms_common::kova_core_client::ClientMediaService* mediaService() const { return mediaService_.get(); }
     vms_common::kova_core_client::IClipConfigConnections* clipConnections() const { return clipConnections_.get(); }
-    vms_common::kova_core::TTaskKovaDiscover* discoverTask() const { return discoverTask_.get(); }
-    vms_common::kova_core_client::DiscoveryResponseThread* discoveryThread() const { return discoveryThread_.get(); }
+    MainDiscovery& discovery() const { return *discovery_; }
+    // The settings texts the user server sends (any thread: each copies and posts).
+    MainUserServerTexts& userServerTexts() const { return *userServerTexts_; }
+    // Every request to end the program.
+    MainExit& programExit() const { return *exit_; }
+    // The login another program asks for over the command API.
+    MainLoginCommand& loginCommand() const { return *loginCommand_; }
+    MainMonitorMigration& monitorMigration() const { return *monitorMigration_; }
     // The parts whose maker was empty, in the order of the record.
     const std::vector<std::string>& missingParts() const { return missingParts_; }
 
-    // The memory report's sources (the files of /proc unless replaced by a test).
-    std::string meminfoPath = "/proc/meminfo";
-    std::string statusPath = "/proc/self/status";
+    // The memory report the main timer writes once in five minutes.
+    MainMemoryReport& memoryReport() const { return *memoryReport_; }
 
     // Object events and the dispatcher
-    // Writes the signal into a packet of command 0x4011006F for the first recording server of the servers
-    // controller; nothing is sent without a server.
-    void sendSignalToServer(vms_common::kova_core::TSignal& signal);
-    // A device status notification: when its next path segment is "devices", its XML body goes to the
-    // status lists; anything else is ignored.
-    void handleDeviceStatusNotification(vms_common::network::HttpRequestPayload& notification);
     // What handleObjectEvent does with each code, with its targets (set in init) and the late-device list,
     // which lives as long as the main controller, across logouts.
     MainObjectEvents objectEvents;
@@ -254,13 +203,10 @@ private:
     void bindSettingsBar();
     // The primary monitor window's form (the one that holds the primary bar); null when there is none.
     BasicLayoutPanelView* primaryPanel() const;
-    void answerPendingLoginCommand(bool result);
     // The steps of applyNewUser; in player mode with the player's differences (see applyPlayerUser).
     void applyUser(bool player);
-    void exitStep(int32_t code, const std::string& operatorName);
     void postToUi(std::function<void()> function);
     vms_common::kova_core_client::TKovaServer* findSelectedServer();
-    bool exportClipsBusy();
     // The user's settings as the link last combined them.
     vms_common::kova_core_client::OperatorRights userSettings() const;
 
@@ -276,6 +222,12 @@ private:
     bool wallMode_ = false;
 
     ClientSettings clientSettings_;  // 1
+    // The parts of this controller that reach the others through it.
+    std::unique_ptr<MainRememberedLogin> rememberedLogin_;
+    std::unique_ptr<MainUserServerTexts> userServerTexts_;
+    std::unique_ptr<MainExit> exit_;
+    std::unique_ptr<MainMonitorMigration> monitorMigration_;
+    std::unique_ptr<MainMemoryReport> memoryReport_;
     std::unique_ptr<MonitorsCtrl> monitorsCtrl_;  // 2
     std::unique_ptr<VideoWallCtrl> videoWallCtrl_;  // 3
     std::unique_ptr<QCustomTimer> mainTimer_;  // 4
@@ -300,18 +252,15 @@ private:
     std::shared_ptr<edge_recording::IPreviewImageRequester> previewImageRequester_;  // 15
     uint32_t tickCount_ = 0;  // 16: main-timer ticks since start
     bool firstTickDone_ = false;  // 17
-    uint32_t memoryLogDivider_ = 0;  // 18
-    std::unique_ptr<vms_common::KovaTask::TaskThread> taskThread_;  // 19
-    std::unique_ptr<vms_common::kova_core::TTaskKovaDiscover> discoverTask_;  // 20
-    std::unique_ptr<vms_common::kova_core_client::DiscoveryResponseThread> discoveryThread_;  // 21
+    // 19 to 21: the discovery task, its thread and the response thread.
+    std::unique_ptr<MainDiscovery> discovery_;
     std::unique_ptr<CtrlLogin> ctrlLogin_;  // 22
     std::unique_ptr<SettingsBarCtrl> settingsBar_;  // 23
     // The settings bar's monitors page over the monitors controller.
     std::unique_ptr<SetupMonitorsPage> monitorsPage_;
     std::unique_ptr<ViewerMacroEngine> viewerMacroEngine_;  // 24
     std::unique_ptr<VexorClientApi> clientApi_;  // 25
-    std::optional<vms_common::network::LoginCommand> pendingLoginCommand_;  // 26
-    uint32_t pendingLoginConnection_ = 0;
+    std::unique_ptr<MainLoginCommand> loginCommand_;  // 26
     std::unique_ptr<vms_common::kova_core_client::ServerConnectionStatusHandler> statusHandler_;  // 27
     std::unique_ptr<BlinkItemExecuteCtrl> blinkItems_;  // 28
     std::unique_ptr<VexorPlayerCtrl> player_;  // 29

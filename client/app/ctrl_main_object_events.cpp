@@ -341,13 +341,3 @@ bool TCtrlMain::handleObjectEvent(ObjectPostEvent& event)
     // The event keeps its share of the object while the handler runs.
     return objectEvents.handle(event.code(), event.object());
 }
-
-void TCtrlMain::sendSignalToServer(vms_common::kova_core::TSignal& signal)
-{
-    objectEvents.sendSignalToServer(signal);
-}
-
-void TCtrlMain::handleDeviceStatusNotification(vms_common::network::HttpRequestPayload& notification)
-{
-    applyDeviceStatusNotification(notification);
-}

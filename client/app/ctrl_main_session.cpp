@@ -4,7 +4,13 @@
 
 #include "client/admin/servers/server_picker.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/main_exit.h"
+#include "client/app/main_login_command.h"
+#include "client/app/main_memory_report.h"
+#include "client/app/main_monitor_migration.h"
+#include "client/app/main_user_server_texts.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
@@ -98,24 +104,6 @@ vms_common::logger::ILogger& sessionLog()
 bool sessionPlayerMode()
 {
     return ClientEnvironment::instance().clientMode == 0;
-}
-
-std::string sessionReadFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The address space a process may use: its limit, else the 47 bits of user space.
-uint64_t sessionTotalVirtual()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        return static_cast<uint64_t>(limit.rlim_cur);
-    }
-    return uint64_t(1) << 47;
 }
 
 }  // namespace
@@ -214,7 +202,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // 16, 17: the monitor migration's check runs when the viewer macros' configuration has arrived, its
     // finishing step comes over the link; the macro actions' controllers.
     if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
-        viewer_->viewerMacrosConfigCtrl->configurationReceived = [this] { checkMonitorMigration(); };
+        viewer_->viewerMacrosConfigCtrl->configurationReceived = [this] { monitorMigration_->check(); };
         // The viewer macros page saves over the user-server link and asks it whether a name is taken.
         if (auto* page = dynamic_cast<SetupViewerMacrosPage*>(viewer_->viewerMacrosConfigCtrl.get())) {
             page->setLink(userServer_.get());
@@ -222,11 +210,11 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     }
     userServer_->setMigrateTagsHandler([this](const std::string& tags, uint64_t serverId) {
         auto copy = std::make_shared<std::string>(tags);
-        postToUi([this, copy, serverId] { finishMonitorTagMigration(*copy, serverId); });
+        postToUi([this, copy, serverId] { monitorMigration_->finishTagMigration(*copy, serverId); });
     });
 
     // 18, 19: the timer starts at the end, once everything its first tick (the login window) uses is set.
-    initDiscovery();
+    discovery_->init();
 
     // 20
     statusHandler_->init(ctrlServers_.get(), settingsBar_.get(),
@@ -234,9 +222,9 @@ void TCtrlMain::init(const std::string& videoDecoderType)
                          clipConnections_.get());
 
     // 21
-    winEventsMessageHandler_->onExitRequest = [this](int32_t code) { requestExit(code); };
-    winEventsMessageHandler_->canExit = [this] { return confirmDiscardSettings(); };
-    winEventsMessageHandler_->isMonitorWindow = [this](const void* window) { return isMonitorWindow(window); };
+    winEventsMessageHandler_->onExitRequest = [this](int32_t code) { exit_->requestExit(code); };
+    winEventsMessageHandler_->canExit = [this] { return exit_->confirmDiscardSettings(); };
+    winEventsMessageHandler_->isMonitorWindow = [this](const void* window) { return exit_->isMonitorWindow(window); };
 
     // 22
     MainEventDispatcher& dispatcher = *dispatcher_;
@@ -246,8 +234,8 @@ void TCtrlMain::init(const std::string& videoDecoderType)
             viewer_->layoutReport().reportCurrentLayout(false);
         }
     };
-    dispatcher.confirmDiscardSettings = [this] { return confirmDiscardSettings(); };
-    dispatcher.discovery = discoverTask_.get();
+    dispatcher.confirmDiscardSettings = [this] { return exit_->confirmDiscardSettings(); };
+    dispatcher.discovery = discovery_->task();
     dispatcher.mainCtrl = this;
     if (admin_) {
         dispatcher.setAdminCtrl(admin_.get());
@@ -301,10 +289,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     };
 
     // 23
-    if (discoveryThread_) {
-        discoveryThread_->setMonitors(viewer_ && monitorsCtrl_ ? monitorsCtrl_->monitorNames(1) : kova::StringList());
-        discoveryThread_->SetActive(true);
-    }
+    discovery_->startResponder();
 
     // 24
     bindSettingsBar();
@@ -338,7 +323,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // 28
     if (!player && clientApi_) {
         clientApi_->onLoginCommand = [this](const vms_common::network::LoginCommand& command, uint32_t connection) {
-            executeLoginCommand(command, connection);
+            loginCommand_->execute(command, connection);
         };
         clientApi_->onLogoutCommand = [this] {
             ctrlLogin_->logout();
@@ -436,7 +421,7 @@ void TCtrlMain::createAdmin()
     admin.servers = setupServers_.get();
     admin.setupMenu = menuSetup_.get();
     admin.userGroups = userGroups_.get();
-    admin.monitorBar = primaryMonitorBar;
+    admin.systemEvents().monitorBar = primaryMonitorBar;
     if (viewer_) {
         admin.setLayoutSource(viewer_->ctrlLayout.get());
         admin.setMultiLayoutSource(dynamic_cast<IMultiLayoutCtrl*>(viewer_->multiLayoutCtrl.get()));
@@ -483,44 +468,14 @@ void TCtrlMain::createAdmin()
     admin.init();
 }
 
-void TCtrlMain::initDiscovery()
-{
-    if (!discoverTask_) {
-        return;
-    }
-    vms_common::kova_core::TTaskKovaDiscover& task = *discoverTask_;
-    task.product = ClientEnvironment::instance().displayName;
-    task.version = "2.2";
-    task.announceFlag = ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall) ? 1 : 0;
-    // Kept here across runs (an onDisposed keeps the task thread from deleting it): each run's end tells the
-    // UI thread, whose dispatcher hands the servers found to the servers page.
-    task.onDisposed = [](vms_common::KovaTask::Task*) { postMessage(49, 0, 0); };
-    task.installCallbacks();
-    if (viewer_) {
-        task.setAnnouncedNames(monitorsCtrl_ ? monitorsCtrl_->monitorNames(1) : kova::StringList());
-    }
-    task.setMode(0, false);
-    taskThread_->AddTask(&task);
-}
-
 // ---- Bindings of init
 
 void TCtrlMain::bindMonitors()
 {
     MonitorsCtrl& monitors = *monitorsCtrl_;
     monitors.currentUserName = [] { return currentOperator; };
-    monitors.onFindClients = [this] {
-        if (discoverTask_) {
-            prepareMonitorSearch(*discoverTask_, false);
-            taskThread_->AddTask(discoverTask_.get());
-        }
-    };
-    monitors.onFindDecoders = [this] {
-        if (discoverTask_) {
-            prepareMonitorSearch(*discoverTask_, true);
-            taskThread_->AddTask(discoverTask_.get());
-        }
-    };
+    monitors.onFindClients = [this] { discovery_->searchMonitors(false); };
+    monitors.onFindDecoders = [this] { discovery_->searchMonitors(true); };
     monitors.isMonitorInVideoWall = [this](const std::string& monitor) {
         return videoWallCtrl_ && videoWallCtrl_->isMonitorInVideoWall(monitor);
     };
@@ -536,8 +491,8 @@ void TCtrlMain::bindMonitors()
     };
     monitors.onMonitorWindowClosed = [this] {
         // While clips are exported the operator stays logged in and the program runs on.
-        if (!exportClipsBusy()) {
-            requestExit(0);
+        if (!exit_->exportClipsBusy()) {
+            exit_->requestExit(0);
         }
     };
 }
@@ -567,8 +522,8 @@ void TCtrlMain::bindMonitorBar()
     };
     bar.onLogout = [this] { return requestLogout(); };
     bar.onCloseApplication = [this] {
-        if (!exportClipsBusy()) {
-            requestExit(0);
+        if (!exit_->exportClipsBusy()) {
+            exit_->requestExit(0);
         }
     };
 }
@@ -576,16 +531,7 @@ void TCtrlMain::bindMonitorBar()
 void TCtrlMain::bindUserServer()
 {
     vms_common::kova_core_client::TCtrlUserServerConnection& link = *userServer_;
-    link.onMapImage = [this](const std::string& name, const uint8_t* data, int32_t size) {
-        mapImageReceived(name, data, size);
-    };
-    link.onLayoutNameChecked = [this](bool unique) { processLayoutNameIsUnique(unique); };
-    link.setUserTextListener(UserTextSlot::OsdStyles, [this](const std::string& text) { osdStyleReceived(text); });
-    link.setUserTextListener(UserTextSlot::OnScreenMessages, [this](const std::string& text) { OSMReceived(text); });
-    link.setUserTextListener(UserTextSlot::Layouts, [this](const std::string& text) { userLayoutsReceived(text); });
-    link.setUserTextListener(UserTextSlot::DeviceSequence,
-                             [this](const std::string& text) { deviceSequenceInifileReceived(text); });
-    link.setUserTextListener(UserTextSlot::ViewerText, [this](const std::string& text) { operatorNameReceived(text); });
+    userServerTexts_->bind(link);
     link.onUserApplied = [this] { postToUi([this] { applyNewUser(); }); };
     // A user the user server refuses goes back to the login window, told why, instead of an empty window.
     link.onAuthorization = [this](const vms_common::network::AuthorizationResponse& answer) {
@@ -595,7 +541,6 @@ void TCtrlMain::bindUserServer()
         auto refusal = std::make_shared<vms_common::network::AuthorizationResponse>(answer);
         postToUi([this, refusal] { ctrlLogin_->authorizationRefused(*refusal); });
     };
-    link.onLayoutsReceived = [this] { postToUi([this] { applyUserLayoutsToConfigs(); }); };
 }
 
 void TCtrlMain::bindServers()
@@ -657,12 +602,7 @@ void TCtrlMain::bindServers()
             viewer_->personServer().selectServer(nullptr);
         }
     };
-    servers.startDiscovery = [this] {
-        if (discoverTask_) {
-            discoverTask_->setMode(0, false);
-            taskThread_->AddTask(discoverTask_.get());
-        }
-    };
+    servers.startDiscovery = [this] { discovery_->searchServers(); };
     servers.onSaveServerList = [this](const std::string& text) { userServer_->storeServerList(text); };
     // A server is neither edited nor deleted while the running export takes video from it.
     servers.isExportActive = [this](uint64_t serverId, bool& active) {
@@ -687,7 +627,7 @@ void TCtrlMain::deliverServerSignal(const vms_common::kova_core_client::SignalVi
         }
     }
     if (admin_) {
-        admin_->signalReceived(signal);
+        admin_->systemEvents().signalReceived(signal);
     }
 }
 
@@ -696,7 +636,7 @@ void TCtrlMain::bindSettingsBar()
     SettingsBarCtrl& bar = *settingsBar_;
     if (admin_) {
         admin_->fillSettingsBarPages(bar.pages);
-        bar.pageToBeMade = [this](const std::string& name) { return admin_ && admin_->pageToBeMade(name); };
+        bar.pageToBeMade = [this](const std::string& name) { return admin_ && admin_->pages().toBeMade(name); };
     }
     if (viewer_) {
         bar.pages.layouts = viewer_->ctrlLayout.get();
@@ -791,7 +731,7 @@ uint32_t TCtrlMain::onMainTimer()
     }
     // 4
     if (n % 600 == 0) {
-        logMemoryUsage();
+        memoryReport_->minute();
     }
     // The media service gives back the memory its streams no longer use (idle pictures, the heap's free
     // pages) every five seconds: a layout's streams settle within seconds of their start, and until then the
@@ -811,24 +751,6 @@ uint32_t TCtrlMain::onMainTimer()
     // 8
     tickCount_ = n + 1;
     return tickCount_;
-}
-
-void TCtrlMain::logMemoryUsage()
-{
-    if (memoryLogDivider_ == 4) {
-        memoryLogDivider_ = 0;
-        std::string systemLine;
-        std::string applicationLine;
-        if (memoryReportLines(sessionReadFile(meminfoPath), sessionReadFile(statusPath), sessionTotalVirtual(),
-                              systemLine, applicationLine)) {
-            sessionLog().info(systemLine);
-            sessionLog().info(applicationLine);
-        } else {
-            sessionLog().warningf("Memory report: %s or %s could not be read", meminfoPath.c_str(), statusPath.c_str());
-        }
-    } else {
-        ++memoryLogDivider_;
-    }
 }
 
 vms_common::kova_core_client::TKovaServer* TCtrlMain::findSelectedServer()

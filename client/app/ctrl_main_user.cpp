@@ -1,11 +1,13 @@
 // The main controller's user steps: the login's outcome, the user's application to the live and setup
-// modes, the mode changes and the logout, the settings texts the user server sends, and the logins other
-// programs ask for. (Its start and bindings are in ctrl_main_session.cpp.)
+// modes, the mode changes and the logout. (Its start and bindings are in ctrl_main_session.cpp.)
 #include "client/app/ctrl_main.h"
 
 #include "client/admin/servers/server_picker.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/main_exit.h"
+#include "client/app/main_login_command.h"
+#include "client/app/main_user_server_texts.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
@@ -163,16 +165,16 @@ void TCtrlMain::loginFinished(int code)
             QGuiApplication::restoreOverrideCursor();
         }
         // A login that a remote command started and that never completed is answered now.
-        answerPendingLoginCommand(false);
+        loginCommand_->answer(false);
     } else if (code == LoginWindowClosed) {
         // While clips are exported the operator stays logged in and the program runs on.
-        if (exportClipsBusy()) {
+        if (exit_->exportClipsBusy()) {
             return;
         }
-        if (confirmDiscardSettings()) {
+        if (exit_->confirmDiscardSettings()) {
             const std::string operatorName = CurrentLogin::instance().get().userName;
             ctrlLogin_->logout();
-            exitStep(0, operatorName);
+            exit_->exitAs(0, operatorName);
         }
     }
 }
@@ -305,7 +307,7 @@ void TCtrlMain::applyUser(bool player)
     // 14: the monitors keep the wall mode of the login. The player has no layouts text arriving later: the
     // configurations take it now, unchanged for the settings bar.
     if (player) {
-        applyUserLayoutsToConfigs();
+        userServerTexts_->applyUserLayoutsToConfigs();
     }
     // 15, 16, 17
     blinkItems_->connectConfigCtrl(BlinkItemExecuteCtrl::kMapItemConfigType);
@@ -325,11 +327,11 @@ void TCtrlMain::applyUser(bool player)
     // 18
     signalUserLoggedIn(login.userName);
     // 19
-    if (pendingLoginCommand_) {
+    if (loginCommand_->pending()) {
         if (viewer_ && viewer_->ctrlLayout) {
             viewer_->ctrlLayout->ensureLayoutsLoaded();
         }
-        answerPendingLoginCommand(true);
+        loginCommand_->answer(true);
     }
     // 20: the primary bar shows what the user may do and enters the first mode (Live, else Setup); entering
     // live mode puts the user's first layout on the monitor.
@@ -398,7 +400,8 @@ void TCtrlMain::signalUserLoggedIn(const std::string& userName)
 bool TCtrlMain::changeMode(int mode)
 {
     const int before = primaryMonitorBar ? primaryMonitorBar->mode : MonitorBarView::ModeNone;
-    if ((before == MonitorBarView::ModeSetup || mode == MonitorBarView::ModeSetup) && !confirmDiscardSettings()) {
+    if ((before == MonitorBarView::ModeSetup || mode == MonitorBarView::ModeSetup) &&
+        !exit_->confirmDiscardSettings()) {
         if (primaryMonitorBar) {
             primaryMonitorBar->restoreModeButton();
         }
@@ -500,10 +503,10 @@ void TCtrlMain::clearMapItemStates()
 
 bool TCtrlMain::requestLogout()
 {
-    if (exportClipsBusy()) {
+    if (exit_->exportClipsBusy()) {
         return false;
     }
-    if (!confirmDiscardSettings()) {
+    if (!exit_->confirmDiscardSettings()) {
         return false;
     }
     settingsBar_->setServer(nullptr);
@@ -531,220 +534,4 @@ void TCtrlMain::serverSelected()
         viewer_->personServer().selectServer(server);
     }
     settingsBar_->setServer(server);
-}
-
-// ---- Settings texts from the user server
-
-void TCtrlMain::mapImageReceived(const std::string& name, const uint8_t* data, int32_t size)
-{
-    auto image = std::make_shared<std::pair<std::string, QByteArray>>(
-        name, data && size > 0 ? QByteArray(reinterpret_cast<const char*>(data), size) : QByteArray());
-    postToUi([this, image] {
-        if (viewer_ && viewer_->ctrlLayout) {
-            viewer_->ctrlLayout->mapActions().setMapImage(image->first, image->second);
-        }
-    });
-}
-
-void TCtrlMain::deviceSequenceInifileReceived(const std::string& text)
-{
-    auto copy = std::make_shared<std::string>(text);
-    postToUi([this, copy] {
-        if (viewer_) {
-            viewer_->ctrlLayout->cameraSequences().setDeviceGroupsText(*copy);
-        }
-    });
-}
-
-void TCtrlMain::userLayoutsReceived(const std::string& text)
-{
-    auto copy = std::make_shared<std::string>(text);
-    postToUi([this, copy] {
-        if (viewer_) {
-            viewer_->userLayoutsReceived(*copy);
-        }
-    });
-}
-
-void TCtrlMain::OSMReceived(const std::string& text)
-{
-    auto copy = std::make_shared<std::string>(text);
-    postToUi([this, copy] {
-        if (viewer_) {
-            viewer_->osmConfigReceived(*copy);
-        }
-    });
-}
-
-void TCtrlMain::osdStyleReceived(const std::string& text)
-{
-    auto copy = std::make_shared<std::string>(text);
-    postToUi([this, copy] {
-        if (viewer_) {
-            viewer_->osdStylesReceived(*copy);
-        }
-    });
-}
-
-void TCtrlMain::processLayoutNameIsUnique(bool unique)
-{
-    // The user server's answer reaches whichever name dialog is open; none open: nothing to take it.
-    postToUi([this, unique] {
-        mainUserLog().debugf("Layout name is unique: %s", unique ? "true" : "false");
-        if (viewer_) {
-            viewer_->ctrlLayout->editor().setNameDialogAccept(unique);
-        }
-    });
-}
-
-void TCtrlMain::operatorNameReceived(const std::string& text)
-{
-    // The link's receiving thread: the name is handed over like the other texts.
-    auto copy = std::make_shared<std::string>(text);
-    postToUi([this, copy] {
-        if (viewer_) {
-            viewer_->setOperatorName(*copy);
-        }
-    });
-}
-
-void TCtrlMain::applyUserLayoutsToConfigs()
-{
-    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
-    const QString layouts = QString::fromStdString(userServer_->userText(UserTextSlot::Layouts));
-    for (int kind : {1, 2, 10, 11}) {
-        registry.loadUserSettings(layouts, kind);
-    }
-    settingsBar_->setModified(false);
-}
-
-void TCtrlMain::checkMonitorMigration()
-{
-    if (monitorsCtrl_) {
-        checkMonitorMigration(monitorsCtrl_->localFile().emptyLocalFile(),
-                              monitorsCtrl_->localFile().tagMigrationRequired());
-    }
-}
-
-void TCtrlMain::checkMonitorMigration(bool emptyLocalFile, bool updateRequired)
-{
-    if (updateRequired) {
-        mainUserLog().info("[Migrate Monitors] - required; sending local monitors to server");
-        settingsBar_->sendLocalMonitors();
-    } else if (!emptyLocalFile) {
-        mainUserLog().infof("[Migrate Monitors] - not required; empty ini(%s) && required update(%s)",
-                            emptyLocalFile ? "true" : "false", updateRequired ? "true" : "false");
-    }
-}
-
-void TCtrlMain::finishMonitorTagMigration(const std::string& tags, uint64_t serverId)
-{
-    mainUserLog().infof("[Migrate Monitors] - finishing tag migration for tags: %s", tags.c_str());
-    std::vector<std::string> list;
-    std::string::size_type start = 0;
-    while (true) {
-        const std::string::size_type end = tags.find(';', start);
-        list.push_back(tags.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    mainUserLog().debugf("[Migrate Monitors] - %zu tags of server %llu", list.size(),
-                         static_cast<unsigned long long>(serverId));
-    if (monitorsCtrl_) {
-        monitorsCtrl_->markTagsMigrated(list, serverId);
-    }
-}
-
-// ---- Remote login
-
-void TCtrlMain::answerPendingLoginCommand(bool result)
-{
-    if (!pendingLoginCommand_) {
-        return;
-    }
-    if (clientApi_) {
-        clientApi_->answerLoginCommand(pendingLoginConnection_, result);
-    }
-    pendingLoginCommand_.reset();
-    pendingLoginConnection_ = 0;
-}
-
-void TCtrlMain::executeLoginCommand(const vms_common::network::LoginCommand& command, uint32_t connection)
-{
-    // Received: the sender learns at once that the command is taken; the outcome follows.
-    if (clientApi_) {
-        clientApi_->answerLoginCommand(connection, true);
-    }
-    // A command still waiting for its outcome is replaced: its sender is told it came to nothing.
-    answerPendingLoginCommand(false);
-
-    // 1: the credentials to reuse and the host they belong to.
-    const CurrentLogin::Record login = CurrentLogin::instance().get();
-    std::string userName;
-    std::string password;
-    std::string userId;
-    std::string credentialsHost;
-    if (!login.userId.empty() || !login.userName.empty()) {
-        userName = login.userName;
-        password = login.credential.empty() ? std::string() : crypto::decrypt(login.credential);
-        userId = login.userId;
-        credentialsHost = login.host;
-    } else {
-        userName = clientSettings_.defaultUsername();
-        password = clientSettings_.defaultPassword();
-        credentialsHost = clientSettings_.defaultHost();
-    }
-    {
-        Info entry(0);
-        entry.cmd("Remote Login Command").message("logout current user");
-        entry.add("userid", userId).add("host", login.host).add("port", static_cast<int>(login.port));
-    }
-    // 3, 4
-    ctrlLogin_->logout();
-    if (ctrlServers_) {
-        ctrlServers_->setCommandPort(command.port);
-    }
-    // 5, 6
-    const bool ssoOption = ClientEnvironment::instance().options.getBool(ClientOption::EnableSSO);
-    resetDomainLogin();
-    initDomainLogin(command.host);
-    const bool sso = ssoOption && domainJoined();
-    {
-        Info entry(0);
-        entry.cmd("Remote Login Command");
-        entry.add("userid", userId).add("host", command.host).add("port", command.port).add("sso enabled", sso);
-    }
-    // 7, 8
-    if (sso) {
-        mainUserLog().info("Remote Login Command: single sign on");
-        ctrlLogin_->startLogin();
-    } else if (!command.token.empty()) {
-        {
-            Info entry(0);
-            entry.cmd("Remote Login Command").message("login user with token");
-            entry.add("host", command.host).add("port", command.port);
-        }
-        ctrlLogin_->autoLogin(LoginCredentials("https", command.host, "", "", command.token));
-    } else if (!credentialsHost.empty() && credentialsHost == command.host) {
-        // Stored credentials go only to the host they belong to.
-        {
-            Info entry(0);
-            entry.cmd("Remote Login Command").message("relogin user");
-            entry.add("userid", userId).add("host", command.host).add("port", command.port);
-        }
-        ctrlLogin_->autoLogin(LoginCredentials("https", command.host, userName, password, ""));
-    } else {
-        mainUserLog().warningf("Remote Login Command: refused; no token, and the stored credentials are not "
-                               "those of host %s",
-                               command.host.c_str());
-        if (clientApi_) {
-            clientApi_->answerLoginCommand(connection, false);
-        }
-        return;
-    }
-    // 9
-    pendingLoginCommand_ = command;
-    pendingLoginConnection_ = connection;
 }

@@ -1,6 +1,8 @@
 // TCtrlMainViewer: construction, teardown, init and the helpers every part of it uses.
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/app/live_mode_wiring.h"
+
 #include "client/app/ctrl_main.h"
 #include "client/app/live_device_config_lookup.h"
 #include "client/app/live_layout_editor.h"
@@ -180,24 +182,8 @@ TCtrlMainViewer::~TCtrlMainViewer()
 
 void TCtrlMainViewer::init()
 {
-    logSkippedSteps();
-    initializeCtrlLayout();
-    initializeMultiLayoutCtrl();
-    initializeCtrlLayoutDatabase();
-    initializeCtrlLayoutMatch();
-    initializeCtrlLayoutKovaSearch();
-    initializePersonList();
-    initializeMonitorsCtrl();
-    initializeViewerMacrosConfigCtrl();
-    initializeCtrlLiveControls();
-    initializeCtrlEventList();
-    initializeCtrlPlayback();
-    initializeCtrlExport();
-    initializeCtrlEdgeRequest();
-    initializeCtrlVideoTagLayout();
-    initializeCtrlEdgeRecord();
-    initializeVideoWallCtrl();
-    initializeSystemWarnings();
+    wiring_ = std::make_unique<LiveModeWiring>(*this);
+    wiring_->run();
     if (decoderMainCtrl) {
         decoderMainCtrl->init();
     }
@@ -206,34 +192,6 @@ void TCtrlMainViewer::init()
     }
     if (ctrlMain != nullptr) {
         clientId = ctrlMain->clientSettings().clientId();
-    }
-}
-
-void TCtrlMainViewer::logSkippedSteps() const
-{
-    std::string skipped;
-    const auto note = [&](bool present, const char* step, const char* controller) {
-        if (!present) {
-            skipped += (skipped.empty() ? "" : ", ") + std::string(step) + " (" + controller + ")";
-        }
-    };
-    note(multiLayoutCtrl != nullptr, "initializeMultiLayoutCtrl", "MultiLayoutCtrl");
-    note(ctrlLayoutDatabase != nullptr, "initializeCtrlLayoutDatabase", "TCtrlLayoutDatabase");
-    note(ctrlLayoutMatch != nullptr, "initializeCtrlLayoutMatch", "TCtrlLayoutMatch");
-    note(ctrlLayoutKovaSearch != nullptr, "initializeCtrlLayoutKovaSearch", "TCtrlLayoutKovaSearch");
-    note(monitorsCtrl != nullptr, "initializeMonitorsCtrl", "MonitorsCtrl");
-    note(viewerMacrosConfigCtrl != nullptr, "initializeViewerMacrosConfigCtrl", "ViewerMacrosConfigCtrl");
-    note(ctrlExport != nullptr, "initializeCtrlExport", "TCtrlExport");
-    note(ctrlEdgeRequest != nullptr, "initializeCtrlEdgeRequest", "CtrlEdgeRequest");
-    note(ctrlVideoTagLayout != nullptr, "initializeCtrlVideoTagLayout", "CtrlVideoTagLayout");
-    note(ctrlEdgeRecording != nullptr, "initializeCtrlEdgeRecord", "CtrlEdgeRecording");
-    note(videoWallCtrl != nullptr, "initializeVideoWallCtrl", "VideoWallCtrl");
-    note(ctrlSystemWarnings != nullptr, "initializeSystemWarnings", "CtrlSystemWarnings");
-    note(decoderMainCtrl != nullptr, "decoder init", "PelmarDecoderMainCtrl");
-    note(ctrlServers != nullptr, "server lookups", "CtrlServers");
-    if (!skipped.empty()) {
-        vms_common::logger::Logger::instance().infof("Live mode without some controllers; skipped: %s",
-                                                     skipped.c_str());
     }
 }
 

@@ -43,6 +43,7 @@ class EdgeRequestView;
 class IStorageExport;
 class LiveDeviceConfigLookup;
 class LiveLayoutEditor;
+class LiveModeWiring;
 class LivePersonClient;
 class PersonListHolder;
 class TCtrlEventList;
@@ -131,6 +132,11 @@ struct LiveModeRequests {
 };
 
 class TCtrlMainViewer {
+    // The start-up wiring binds the parts to this controller's private steps as well.
+    friend class LiveModeWiring;
+    // Declared first, so deleted last: the callbacks it gave the parts reach it until they go.
+    std::unique_ptr<LiveModeWiring> wiring_;
+
 public:
     using Playbacks = std::array<TCtrlPlayback, 2>;
 
@@ -153,28 +159,9 @@ public:
     TCtrlMainViewer& operator=(const TCtrlMainViewer&) = delete;
 
     // Runs once, after the main controller set the references, the engine, the media service, the
-    // requesters, the counter-status handler and the callbacks: the seventeen wiring steps, the decoder
+    // requesters, the counter-status handler and the callbacks: the seventeen wiring steps (LiveModeWiring), the decoder
     // controller's init, the playback pair to the client API, the client identifier copied.
     void init();
-
-    // ---- Wiring steps of init, in their order
-    void initializeCtrlLayout();
-    void initializeMultiLayoutCtrl();
-    void initializeCtrlLayoutDatabase();
-    void initializeCtrlLayoutMatch();
-    void initializeCtrlLayoutKovaSearch();
-    void initializePersonList();
-    void initializeMonitorsCtrl();
-    void initializeViewerMacrosConfigCtrl();
-    void initializeCtrlLiveControls();
-    void initializeCtrlEventList();
-    void initializeCtrlPlayback();
-    void initializeCtrlExport();
-    void initializeCtrlEdgeRequest();
-    void initializeCtrlVideoTagLayout();
-    void initializeCtrlEdgeRecord();
-    void initializeVideoWallCtrl();
-    void initializeSystemWarnings();
 
     // ---- Operations the wiring binds
     // Server id 0: to every server, true. Otherwise the server of the id (none: false): 0x400300F6 and
@@ -183,31 +170,18 @@ public:
     bool sendSearchRequest(uint64_t serverId, vms_common::network::TNVPacket* packet);
     // Null when the id is not in the server list.
     vms_common::kova_core_client::TKovaServer* findServer(uint64_t serverId);
-    // The engine's SVG overlay step takes the text for the device and time: 0, or -1 without an engine.
-    int renderSvgOverlay(uint64_t serverId, int32_t deviceId, const kova::TDateTime& time, const std::string& text);
     void refreshVideoWall();
-    // Nothing in setup mode: the decoder control moves to the primary monitor's window and shows the decoder
-    // named as the monitor.
-    void showDecoderForMonitor(ILayoutMonitorView* monitor);
     void hideDecoder();
     // Only for exactly "System Events": the system events dialog.
     void menuItemChosen(const QString& item);
-    void showLayoutOnMonitorByName(ILayoutMonitorView* monitor, const std::string& layoutName);
     // False without a remote layout or while it is busy; otherwise it mirrors the monitor, which is asked
     // for its layouts.
     bool setRemoteMonitor(ILayoutMonitorView* monitor);
-    // The video wall's monitor at the primary monitor's window, the primary monitor itself without a window;
-    // null without a primary monitor.
-    ILayoutMonitorView* monitorAtPrimaryPosition();
     // The live controls' presets, home preset and tours into the device's settings, whose text goes to its
     // server encrypted with the site key set (0x401100CA, then 0x401100CC). Nothing for an unknown server
     // or device, an empty settings text or without a site key ("no site key" is logged).
     void storePtzSettings(uint64_t serverId, int deviceId);
-    void addBookmark();
     void exportImage();
-    // Stops playback 0 when it plays; an event with a clip makes the event playback panel's viewer the
-    // export's selection.
-    void stopPlaybackAndExportEvent();
 
     // ---- Sequences driven by the main controller and the dispatcher
     void setServerList(vms_common::kova_core_client::TKovaServerList* list);
@@ -226,7 +200,6 @@ public:
     // Code 51: a monitor of another client reported its layout ("-": none; otherwise the first section of
     // its ini names one of the layouts).
     void remoteMonitorLayoutReceived(ILayoutMonitorView* monitor);
-    void resetLiveViews();
     void stopLiveViews();
     void logout();
     // Before the player opens another export: no layout selected or shown, the camera sequences stopped (the
@@ -275,7 +248,6 @@ public:
     LiveLayoutReport& layoutReport() { return *layoutReport_; }
     // ---- The chosen server of the person layouts
     LivePersonServer& personServer() { return *personServer_; }
-    void raiseOperatorEvent(uint64_t serverId, int32_t deviceId, const std::string& value);
 
     // ---- Members, in order of their description (public for the main controller's wiring and the tests)
     std::shared_ptr<vms_common::kova_core_client::ClientEngine> clientEngine;
@@ -353,8 +325,6 @@ private:
     void bindPrimaryBarDrops();
     // Before the viewer goes: the monitors' and the bar's callbacks that reach it are emptied.
     void unbindMonitors();
-    // The wiring steps whose controller is missing, named once by init.
-    void logSkippedSteps() const;
 
     // The layouts text last applied and the layouts controller's own text right after it (none while it is
     // parsed); none after a logout.

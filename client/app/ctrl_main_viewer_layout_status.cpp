@@ -287,14 +287,14 @@ void LiveLayoutReport::applyLayoutStatus(const std::string& text)
     }
 }
 
-void TCtrlMainViewer::raiseOperatorEvent(uint64_t serverId, int32_t deviceId, const std::string& value)
+void LiveLayoutReport::raiseOperatorEvent(uint64_t serverId, int32_t deviceId, const std::string& value)
 {
     vms_common::kova_core_client::SignalViewer signal("OperatorEvent");
     signal.setValue(value);
     signal.setServerId(serverId);
     signal.setDeviceId(deviceId);
-    signal.markTriggered(now());
-    if (mainRequests.raiseSignal) {
-        mainRequests.raiseSignal(&signal);
+    signal.markTriggered(viewer_.now());
+    if (viewer_.mainRequests.raiseSignal) {
+        viewer_.mainRequests.raiseSignal(&signal);
     }
 }

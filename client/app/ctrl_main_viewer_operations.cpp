@@ -285,17 +285,6 @@ void TCtrlMainViewer::remoteMonitorLayoutReceived(ILayoutMonitorView* monitor)
     refreshVideoWall();
 }
 
-void TCtrlMainViewer::resetLiveViews()
-{
-    hideDecoder();
-    if (clientEngine) {
-        if (auto sync = clientEngine->findPlaybackSynchronizer(0)) {
-            sync->stopPlayback();
-        }
-    }
-    ctrlEventList->clearEventListPanel();
-}
-
 void TCtrlMainViewer::stopLiveViews()
 {
     if (clientEngine) {

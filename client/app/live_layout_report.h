@@ -59,6 +59,8 @@ public:
     // named; a monitor matches when its address is one of the client's addresses, its name equals the
     // monitor's name and it is another client's monitor. Any change notifies the monitors model (code 3).
     void applyLayoutStatus(const std::string& text);
+    // An "OperatorEvent" signal with the value for the device, stamped now, raised through the main controller.
+    void raiseOperatorEvent(uint64_t serverId, int32_t deviceId, const std::string& value);
 
     kova::TDateTime lastLayoutReport;
     // Zero: nothing pending.

@@ -5,6 +5,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
+#include "client/app/main_exit.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_page_ctrls.h"
@@ -264,10 +265,10 @@ public:
     void publishDeviceConfigs() override { admin_.publishDeviceConfigs(); }
     void deviceListChanged() override { admin_.deviceListChanged(); }
     // The setup pages are the names' only readers: none before the pages are made (which fills them).
-    DeviceNameList* cameraNames() override { return admin_.pagesMade() ? &admin_.cameraNames() : nullptr; }
+    DeviceNameList* cameraNames() override { return admin_.pages().made() ? &admin_.cameraNames() : nullptr; }
     void cameraNamesRefilled() override
     {
-        if (ITfoDeviceGroup* groups = admin_.deviceGroupsPage()) {
+        if (ITfoDeviceGroup* groups = admin_.pages().deviceGroups()) {
             groups->setCameraNames(&admin_.cameraNames());
         }
     }
@@ -290,7 +291,7 @@ public:
     void intercomsChanged(TKovaServer* server) override { admin_.intercomsChanged(server); }
     void editSelectedServerMacro() override
     {
-        if (IServerMacrosConfigCtrl* page = admin_.serverMacrosPage()) {
+        if (IServerMacrosConfigCtrl* page = admin_.pages().serverMacros()) {
             page->editMacro();
         }
     }
@@ -984,7 +985,7 @@ bool MainEventDispatcher::dispatchKey(QKeyEvent& event)
             if (confirmDiscardSettings) {
                 confirmDiscardSettings();
             } else if (mainCtrl != nullptr) {
-                mainCtrl->confirmDiscardSettings();
+                mainCtrl->programExit().confirmDiscardSettings();
             }
             return true;
         }

@@ -6,7 +6,7 @@
 //
 //   MonitorsCtrl monitors;                         // cheap: no window until init
 //   monitors.currentUserName = [&] { return login.userName(); };
-//   monitors.onMonitorWindowClosed = [&] { main.requestExit(0); };
+//   monitors.onMonitorWindowClosed = [&] { main.programExit().requestExit(0); };
 //   monitors.init(thumbnails);                     // the windows exist, hidden
 //   monitors.showMonitorWindows(true);             // after a login
 //

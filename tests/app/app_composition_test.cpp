@@ -11,6 +11,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_macro_pages.h"
@@ -461,7 +462,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(filter.onKeyPress),
         COMPOSITION_HOOK(filter.isActivityWatched),
         COMPOSITION_HOOK(ctrl.loginRoleScheme()->onChanged),
-        COMPOSITION_HOOK(ctrl.discoverTask()->onDisposed),
+        COMPOSITION_HOOK(ctrl.discovery().task()->onDisposed),
         COMPOSITION_HOOK(ctrl.mainTimer().onTimeout),
         COMPOSITION_HOOK(ctrl.ctrlLogin().initialPasswordChange()),
         COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
@@ -554,7 +555,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(admin.servers),
         COMPOSITION_HOOK(admin.setupMenu),
         COMPOSITION_HOOK(admin.userGroups),
-        COMPOSITION_HOOK(admin.monitorBar),
+        COMPOSITION_HOOK(admin.systemEvents().monitorBar),
         COMPOSITION_HOOK(admin.saveSettings),
         COMPOSITION_HOOK(admin.isDeviceExporting),
         COMPOSITION_HOOK(admin.requestViewerMacro),
@@ -628,25 +629,25 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     }
     EXPECT_TRUE(unset.empty()) << "left empty: " << ::testing::PrintToString(unset);
     // The LAN discovery: its task ran once at the start (its request sent) and reads what its sockets receive.
-    vms_common::kova_core::TTaskKovaDiscover& discovery = *ctrl.discoverTask();
+    vms_common::kova_core::TTaskKovaDiscover& discovery = *ctrl.discovery().task();
     EXPECT_TRUE(program.waitFor([&] { return discovery.lastRequestTime().value() != 0; }, "the first discovery run"));
     EXPECT_TRUE(discovery.callbacksInstalled());
     // The setup pages' hooks start-up gives, each by its setter.
     const std::vector<std::pair<const SetupPageWiring*, std::vector<const char*>>> pages = {
         {admin.servers, {"setServerSettingsSaved"}},
-        {admin.devicesPage(),
+        {admin.pages().devices(),
          {"setServerCommand", "setPacketSender", "setDeviceBusyQuestion", "setOpenWebPage", "setDeviceLinkedToPos",
           "setDeviceRemoved", "setDeviceChangedForMacros", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.profilesPage(),
+        {admin.pages().profiles(),
          {"setPickServer", "setCountMacrosWithProfile", "setRemoveProfileFromMacros", "setActivateProfile",
           "setRequestProcessSettings", "setDeviceChanged", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.blinkPage(), {"setActivateProfile"}},
-        {admin.statisticsPage(), {"setDeviceChanged"}},
-        {admin.posPage(),
+        {admin.pages().blink(), {"setActivateProfile"}},
+        {admin.pages().statistics(), {"setDeviceChanged"}},
+        {admin.pages().pos(),
          {"setHomePreset", "setDeviceChanged", "setProcessRequest", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.systemTab(),
+        {admin.pages().systemTab(),
          {"setKeyboardSettingsHandler", "setSettingsChangedHandler", "setDecoderChosenHandler", "setKeyboardModel"}},
-        {admin.edgeServersPage(), {"setDeviceListSource"}},
+        {admin.pages().edgeServers(), {"setDeviceListSource"}},
     };
     for (const auto& [page, setters] : pages) {
         ASSERT_NE(page, nullptr);

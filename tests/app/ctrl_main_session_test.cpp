@@ -11,6 +11,12 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
 #include "client/app/live_viewer_macros.h"
+#include "client/app/main_discovery.h"
+#include "client/app/main_exit.h"
+#include "client/app/main_login_command.h"
+#include "client/app/main_memory_report.h"
+#include "client/app/main_monitor_migration.h"
+#include "client/app/main_user_server_texts.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_macro_ctrl.h"
@@ -417,9 +423,9 @@ TEST_F(MainCtlFixture, ConstructionBuildsThePartsInTheirOrderAndNothingRuns)
     EXPECT_EQ(ctrl->admin(), nullptr);
     EXPECT_NE(ctrl->clientSettings().clientId(), 0u);
     // Without "EnableVideoWall" the plain discovery task, idle.
-    ASSERT_NE(ctrl->discoverTask(), nullptr);
-    EXPECT_EQ(ctrl->discoverTask()->mode(), -1);
-    EXPECT_EQ(ctrl->discoveryThread(), nullptr);
+    ASSERT_NE(ctrl->discovery().task(), nullptr);
+    EXPECT_EQ(ctrl->discovery().task()->mode(), -1);
+    EXPECT_EQ(ctrl->discovery().responseThread(), nullptr);
     EXPECT_FALSE(sink_->contains("not available"));
 }
 
@@ -427,11 +433,11 @@ TEST_F(MainCtlFixture, WithTheVideoWallOptionTheDiscoveryThreadAnswersInstead)
 {
     ClientEnvironment::instance().options.setBool(ClientOption::EnableVideoWall, true);
     make(false);
-    EXPECT_EQ(ctrl->discoverTask(), nullptr);
-    EXPECT_NE(ctrl->discoveryThread(), nullptr);
+    EXPECT_EQ(ctrl->discovery().task(), nullptr);
+    EXPECT_NE(ctrl->discovery().responseThread(), nullptr);
     // The discovery hooks find no task and do nothing.
     ctrl->init("");
-    ctrl->initDiscovery();
+    ctrl->discovery().init();
 }
 
 TEST_F(MainCtlFixture, DestroyedWithoutInitReleasesThePartsInReverseOrder)
@@ -712,8 +718,8 @@ TEST_F(MainCtlFixture, MemoryReportIsFirstWrittenAtTick2400)
     vexor::test::writeFile(status, "Name:\tx\nVmPeak:\t  3145728 kB\nVmSize:\t  2097152 kB\nVmHWM:\t   524288 kB\n"
                                    "VmRSS:\t   262144 kB\nRssAnon:\t   131072 kB\nVmSwap:\t    65536 kB\n");
     make(false);
-    ctrl->meminfoPath = meminfo;
-    ctrl->statusPath = status;
+    ctrl->memoryReport().meminfoPath = meminfo;
+    ctrl->memoryReport().statusPath = status;
     ctrl->init("");
     for (int i = 0; i < 2400; ++i) {
         ctrl->onMainTimer();
@@ -1234,8 +1240,8 @@ TEST_F(MainCtlFixture, TextsPostedFromTheLinkThreadReachTheLiveModeInOrder)
     std::atomic<int> posted{0};
     std::thread link([&] {
         for (int i = 1; i <= 200; ++i) {
-            ctrl->userLayoutsReceived("[L" + std::to_string(i) + "]\r\nname=L" + std::to_string(i) +
-                                      "\r\nVersion=2\r\n\r\n");
+            ctrl->userServerTexts().userLayoutsReceived("[L" + std::to_string(i) + "]\r\nname=L" + std::to_string(i) +
+                                                        "\r\nVersion=2\r\n\r\n");
             ++posted;
         }
     });
@@ -1320,11 +1326,11 @@ TEST_F(MainCtlFixture, TextsArrivingWithoutAPosterOrLiveModeAreDropped)
     make(false);
     // Before init: no live mode when the event runs.
     const uint8_t bytes[] = {1, 2, 3};
-    ctrl->mapImageReceived("map.png", bytes, 3);
-    ctrl->mapImageReceived("empty.png", nullptr, 0);
+    ctrl->userServerTexts().mapImageReceived("map.png", bytes, 3);
+    ctrl->userServerTexts().mapImageReceived("empty.png", nullptr, 0);
     drainPosts();
     setMessagePoster(nullptr);
-    ctrl->userLayoutsReceived("[L1]\r\n");
+    ctrl->userServerTexts().userLayoutsReceived("[L1]\r\n");
     setMessagePoster(&poster_);
     drainPosts();
     EXPECT_EQ(ctrl->viewer(), nullptr) << "the texts made no live mode";
@@ -1352,8 +1358,8 @@ TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTagsAndTheMonitorsRecordTheSe
     };
     TKovaMonitor* migrated = addMonitor("b");
     TKovaMonitor* other = addMonitor("x");
-    ctrl->finishMonitorTagMigration("a;b;;c", 7);
-    ctrl->finishMonitorTagMigration("single", 8);
+    ctrl->monitorMigration().finishTagMigration("a;b;;c", 7);
+    ctrl->monitorMigration().finishTagMigration("single", 8);
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: a;b;;c"));
     EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 4 tags of server 7"));
     EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 1 tags of server 8"));
@@ -1388,13 +1394,13 @@ TEST_F(MainCtlFixture, TheViewerMacrosConfigurationStartsTheMonitorMigrationChec
 TEST_F(MainCtlFixture, MonitorMigrationIsSentOnlyWhenRequired)
 {
     make();
-    ctrl->checkMonitorMigration(false, false);
+    ctrl->monitorMigration().check(false, false);
     EXPECT_TRUE(
         sink_->contains("info", "[Migrate Monitors] - not required; empty ini(false) && required update(false)"));
     sink_->clear();
-    ctrl->checkMonitorMigration(true, false);
+    ctrl->monitorMigration().check(true, false);
     EXPECT_FALSE(sink_->contains("[Migrate Monitors]"));
-    ctrl->checkMonitorMigration(true, true);
+    ctrl->monitorMigration().check(true, true);
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - required; sending local monitors to server"));
 }
 
@@ -1786,7 +1792,7 @@ TEST_F(MainCtlFixture, ATokenCommandIsTakenAtOnceAndAnsweredWhenTheUserIsApplied
     log.clear();
     api->onLoginCommand(mainCtlCommand("127.0.0.1", "tok-1"), 5);
     EXPECT_EQ(log.with("ClientApi.answerLoginCommand"), (std::vector<std::string>{"ClientApi.answerLoginCommand 5 1"}));
-    EXPECT_TRUE(ctrl->hasPendingLoginCommand());
+    EXPECT_TRUE(ctrl->loginCommand().pending());
     EXPECT_TRUE(log.has("Servers.setCommandPort 51410"));
     EXPECT_TRUE(sink_->contains("login user with token"));
     EXPECT_FALSE(sink_->contains("relogin user"));
@@ -1795,7 +1801,7 @@ TEST_F(MainCtlFixture, ATokenCommandIsTakenAtOnceAndAnsweredWhenTheUserIsApplied
     ctrl->applyNewUser();
     EXPECT_EQ(log.with("ClientApi.answerLoginCommand"),
               (std::vector<std::string>{"ClientApi.answerLoginCommand 5 1", "ClientApi.answerLoginCommand 5 1"}));
-    EXPECT_FALSE(ctrl->hasPendingLoginCommand());
+    EXPECT_FALSE(ctrl->loginCommand().pending());
 }
 
 TEST_F(MainCtlFixture, AReplacedOrDroppedCommandIsAnsweredFalse)
@@ -1811,7 +1817,7 @@ TEST_F(MainCtlFixture, AReplacedOrDroppedCommandIsAnsweredFalse)
     // A logout drops the command still waiting.
     ctrl->loginFinished(LoggedOut);
     EXPECT_TRUE(log.has("ClientApi.answerLoginCommand 6 0"));
-    EXPECT_FALSE(ctrl->hasPendingLoginCommand());
+    EXPECT_FALSE(ctrl->loginCommand().pending());
 }
 
 TEST_F(MainCtlFixture, StoredCredentialsGoOnlyToTheirOwnHost)
@@ -1826,13 +1832,13 @@ TEST_F(MainCtlFixture, StoredCredentialsGoOnlyToTheirOwnHost)
     api->onLoginCommand(mainCtlCommand("198.51.100.7", ""), 3);
     EXPECT_EQ(log.with("ClientApi.answerLoginCommand"),
               (std::vector<std::string>{"ClientApi.answerLoginCommand 3 1", "ClientApi.answerLoginCommand 3 0"}));
-    EXPECT_FALSE(ctrl->hasPendingLoginCommand());
+    EXPECT_FALSE(ctrl->loginCommand().pending());
     EXPECT_FALSE(sink_->contains("relogin user"));
     EXPECT_TRUE(sink_->contains("warning", "Remote Login Command: refused"));
     // Its own host: the stored login is used again.
     api->onLoginCommand(mainCtlCommand("127.0.0.1", ""), 4);
     EXPECT_TRUE(sink_->contains("relogin user"));
-    EXPECT_TRUE(ctrl->hasPendingLoginCommand());
+    EXPECT_TRUE(ctrl->loginCommand().pending());
     EXPECT_FALSE(sink_->contains("stored-secret"));
 }
 
@@ -1853,9 +1859,9 @@ TEST_F(MainCtlFixture, OnlyMonitorWindowsAreMonitorWindows)
 {
     make();
     ctrl->init("");
-    EXPECT_TRUE(ctrl->isMonitorWindow(primary_.window()));
+    EXPECT_TRUE(ctrl->programExit().isMonitorWindow(primary_.window()));
     QWidget other;
-    EXPECT_FALSE(ctrl->isMonitorWindow(&other));
+    EXPECT_FALSE(ctrl->programExit().isMonitorWindow(&other));
 }
 
 // ---- Through the peers: the user server's REST side (the stand-in at 443) and its NVPacket side (the

@@ -1,6 +1,7 @@
 // The main controller's frame: the client identifier, the exit step and the entry points the event
 // filters call.
 #include "client/app/ctrl_main.h"
+#include "client/app/main_exit.h"
 
 #include "client/app/app_events.h"
 #include "client/app/win_event_filter.h"
@@ -114,7 +115,7 @@ TEST_F(MainController, NormalExitWritesTheAuditLineWithTheOperator)
 {
     CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann;LoggedIn\r\nx"; });
     TCtrlMain ctrl(51410, 51413, 51400);
-    EXPECT_EQ(runLoop([&] { ctrl.requestExit(0); }), 0);
+    EXPECT_EQ(runLoop([&] { ctrl.programExit().requestExit(0); }), 0);
     EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann LoggedIn  x;"));
     EXPECT_FALSE(sink_->contains("Exiting with error"));
 }
@@ -172,7 +173,7 @@ TEST_F(MainController, AMessageTheDispatcherDoesNotKnowIsNotHandled)
     KovaEvent message(95, 0, 0);
     EXPECT_FALSE(ctrl.handleKovaEvent(message));
     EXPECT_FALSE(ctrl.isActivityWatched());
-    EXPECT_TRUE(ctrl.confirmDiscardSettings());
+    EXPECT_TRUE(ctrl.programExit().confirmDiscardSettings());
 }
 
 }  // namespace

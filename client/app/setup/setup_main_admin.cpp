@@ -6,11 +6,9 @@
 #include "client/app/setup/setup_neighbour_pages.h"
 #include "client/app/setup/setup_page_table.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
-#include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/panels/viewer_panel_video.h"
-#include "common/macros/signals/signal_viewer.h"
 #include "common/media_engine/osd_style.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/environment/client_environment.h"
@@ -33,16 +31,6 @@ void setupPageMissing(const char* page)
 }
 
 namespace {
-
-template <typename Page, typename Factory, typename... Args>
-Page setupAdminBuild(const Factory& factory, const char* name, Args&&... args)
-{
-    if (!factory) {
-        setupPageMissing(name);
-        return Page();
-    }
-    return factory(std::forward<Args>(args)...);
-}
 
 // What a preview panel of the profiles and POS pages shows over its picture.
 vms_common::kova_core_client::osd::Style setupAdminPreviewStyle()
@@ -73,71 +61,21 @@ TCtrlMainAdmin::TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMedi
                                const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails,
                                SetupPageFactories factories, SetupPagesMade when)
     : media_(std::move(media)), cameraNames_(std::make_unique<DeviceNameList>(true)),
-      ioNames_(std::make_unique<DeviceNameList>(true))
+      ioNames_(std::make_unique<DeviceNameList>(true)),
+      systemEvents_(std::make_unique<SetupSystemEvents>([this] { return serverList(); })),
+      pages_(std::make_unique<SetupPages>(std::move(factories), thumbnails))
 {
-    factories_ = std::move(factories);
     if (when == SetupPagesMade::AtOnce) {
-        buildPages(thumbnails);
-        return;
+        pages_->build(media_, *this);
     }
-    thumbnails_ = thumbnails;
-}
-
-void TCtrlMainAdmin::buildPages(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails)
-{
-    pagesMade_ = true;
-    // Built into locals in the fixed order, so that a failing step destroys the earlier pages in reverse.
-    SetupPageFactories factories = std::move(factories_);
-    factories_ = SetupPageFactories();
-    auto failover = setupAdminBuild<std::shared_ptr<ISetupFailoverCtrl>>(factories.failover, "Failover");
-    auto edgeServers = setupAdminBuild<std::unique_ptr<IEdgeServersPage>>(factories.edgeServers, "Edge Server");
-    auto userSchemes = setupAdminBuild<std::shared_ptr<IUserSchemesCtrl>>(factories.userSchemes, "User Schemes");
-    std::map<std::string, std::unique_ptr<ISetupPage>> tabPages;
-    for (const SetupPageRow& row : setupPageTable()) {
-        if (row.make != nullptr) {
-            const auto maker = factories.tabPages.find(row.name);
-            if (maker == factories.tabPages.end() || !maker->second) {
-                setupPageMissing(row.name);
-            } else if (std::unique_ptr<ISetupPage> page = maker->second()) {
-                tabPages[row.name] = std::move(page);
-            }
-        }
-    }
-    auto blink = setupAdminBuild<std::unique_ptr<IBlinkItemExecuteCtrl>>(factories.blink, "Calendar");
-    auto serverMacros =
-        setupAdminBuild<std::unique_ptr<IServerMacrosConfigCtrl>>(factories.serverMacros, "Server Macros");
-    auto devices =
-        setupAdminBuild<std::unique_ptr<ISetupDevicesCtrl>>(factories.devices, "Devices", media_, thumbnails);
-    auto statistics = setupAdminBuild<std::unique_ptr<ICtrlStatistics>>(factories.statistics, "Statistics");
-    auto systemTab = setupAdminBuild<std::unique_ptr<ICtrlSystemTab>>(factories.systemTab, "System");
-    auto pos = setupAdminBuild<std::unique_ptr<ISetupPosCtrl>>(factories.pos, "POS", media_);
-    auto profiles =
-        setupAdminBuild<std::unique_ptr<ISetupProfilesAdminCtrl>>(factories.profiles, "Profiles", media_, thumbnails);
-    auto deviceGroups = setupAdminBuild<std::unique_ptr<ITfoDeviceGroup>>(factories.deviceGroups, "Device Groups");
-    auto plugins =
-        setupAdminBuild<std::unique_ptr<ICtrlPlugins>>(factories.plugins, "Plugins", static_cast<IMacroCtrl&>(*this));
-
-    failover_ = std::move(failover);
-    edgeServers_ = std::move(edgeServers);
-    userSchemes_ = std::move(userSchemes);
-    tabPages_ = std::move(tabPages);
-    blink_ = std::move(blink);
-    serverMacros_ = std::move(serverMacros);
-    devices_ = std::move(devices);
-    statistics_ = std::move(statistics);
-    systemTab_ = std::move(systemTab);
-    pos_ = std::move(pos);
-    profiles_ = std::move(profiles);
-    deviceGroups_ = std::move(deviceGroups);
-    plugins_ = std::move(plugins);
 }
 
 bool TCtrlMainAdmin::makePages()
 {
-    if (pagesMade_) {
+    if (pages_->made()) {
         return false;
     }
-    buildPages(thumbnails_);
+    pages_->build(media_, *this);
     // What init and the calls since gave the controller, given now to the pages as they would have had it.
     setMultiLayoutSource(multiLayouts_);
     setLayoutSource(layouts_);
@@ -154,8 +92,8 @@ bool TCtrlMainAdmin::makePages()
         showServerOnPages(currentServer_);
         loadIoDevices();
     }
-    if (restoreSystemTextSet_ && systemTab_) {
-        systemTab_->setRestoreSystemText(restoreSystemText_);
+    if (restoreSystemTextSet_ && pages_->systemTab()) {
+        pages_->systemTab()->setRestoreSystemText(restoreSystemText_);
     }
     if (onPagesMade) {
         onPagesMade();
@@ -163,29 +101,12 @@ bool TCtrlMainAdmin::makePages()
     return true;
 }
 
-bool TCtrlMainAdmin::pageToBeMade(const std::string& tab) const
-{
-    if (pagesMade_) {
-        return false;
-    }
-    const SetupPageRow* row = setupPageRow(tab);
-    return row != nullptr && row->factory != nullptr && row->factory(factories_);
-}
-
 TCtrlMainAdmin::~TCtrlMainAdmin()
 {
-    systemTab_.reset();
-    devices_.reset();
-    statistics_.reset();
+    // The pages first (in their fixed order): their callbacks reach the lists and hooks below.
+    pages_.reset();
     cameraNames_.reset();
     ioNames_.reset();
-    serverMacros_.reset();
-    blink_.reset();
-    pos_.reset();
-    profiles_.reset();
-    deviceGroups_.reset();
-    plugins_.reset();
-    edgeServers_.reset();
     // The rest in reverse declaration order.
     deviceChangedForMacros = nullptr;
     removeProfileFromViewerMacros = nullptr;
@@ -194,16 +115,13 @@ TCtrlMainAdmin::~TCtrlMainAdmin()
     notifyUserServer = nullptr;
     requestViewerMacro = nullptr;
     isDeviceExporting = nullptr;
-    tabPages_.clear();
-    userSchemes_.reset();
-    failover_.reset();
-    unhandledEvents_.clear();
+    systemEvents_.reset();
 }
 
 void TCtrlMainAdmin::editServerMacro(int kind, const std::string& name)
 {
-    if (serverMacros_) {
-        serverMacros_->editServerMacro(kind, name);
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->editServerMacro(kind, name);
     } else {
         setupPageMissing("Server Macros");
     }
@@ -219,24 +137,24 @@ void TCtrlMainAdmin::editViewerMacro(int kind, const std::string& name)
 void TCtrlMainAdmin::setMultiLayoutSource(IMultiLayoutCtrl* multiLayouts)
 {
     multiLayouts_ = multiLayouts;
-    if (multiLayouts && serverMacros_) {
-        serverMacros_->setMultiLayoutSource(multiLayouts);
+    if (multiLayouts && pages_->serverMacros()) {
+        pages_->serverMacros()->setMultiLayoutSource(multiLayouts);
     }
 }
 
 void TCtrlMainAdmin::setLayoutSource(TCtrlLayout* layouts)
 {
     layouts_ = layouts;
-    if (layouts && serverMacros_) {
-        serverMacros_->setLayoutList(&layouts->hooks().layouts);
+    if (layouts && pages_->serverMacros()) {
+        pages_->serverMacros()->setLayoutList(&layouts->hooks().layouts);
     }
 }
 
 void TCtrlMainAdmin::setLiveControls(TCtrlLiveControls* liveControls)
 {
     liveControls_ = liveControls;
-    if (systemTab_) {
-        systemTab_->setLiveControls(liveControls);
+    if (pages_->systemTab()) {
+        pages_->systemTab()->setLiveControls(liveControls);
     }
     if (liveControls) {
         liveControls->onKeyboardConnectionChanged = [this] { liveControlsChanged(); };
@@ -245,8 +163,8 @@ void TCtrlMainAdmin::setLiveControls(TCtrlLiveControls* liveControls)
 
 void TCtrlMainAdmin::liveControlsChanged()
 {
-    if (systemTab_ && liveControls_) {
-        systemTab_->setKeyboardConnected(liveControls_->keyboardConnected);
+    if (pages_->systemTab() && liveControls_) {
+        pages_->systemTab()->setKeyboardConnected(liveControls_->keyboardConnected);
     }
 }
 
@@ -255,7 +173,7 @@ void TCtrlMainAdmin::init()
     initialized_ = true;
     initializeCtrlServers();
     initializePages();
-    initializeMainMonitorBar();
+    systemEvents_->init();
 }
 
 void TCtrlMainAdmin::initializePages()
@@ -264,64 +182,64 @@ void TCtrlMainAdmin::initializePages()
     initializeProfilesCtrl();
     initializeBlinkItemExecuteCtrl();
     initializeCtrlStatistics();
-    if (serverMacros_) {
-        serverMacros_->init();
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->init();
     }
     initializeSetupPosCtrl();
-    hideDeviceGroupPage(deviceGroups_.get());
-    if (plugins_) {
-        plugins_->init();
+    hideDeviceGroupPage(pages_->deviceGroups());
+    if (pages_->plugins()) {
+        pages_->plugins()->init();
     }
     initializeCtrlSystemTab();
-    if (edgeServers_) {
+    if (pages_->edgeServers()) {
         // Read afresh at each call: the list stays, its content is rebuilt.
-        edgeServers_->setDeviceListSource([this] { return cameraNames_.get(); });
+        pages_->edgeServers()->setDeviceListSource([this] { return cameraNames_.get(); });
     }
 }
 
 void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
 {
-    controllers.devices = devices_.get();
-    controllers.profiles = profiles_.get();
-    controllers.blink = blink_.get();
-    controllers.statistics = statistics_.get();
-    controllers.serverMacros = serverMacros_.get();
-    controllers.pos = pos_.get();
+    controllers.devices = pages_->devices();
+    controllers.profiles = pages_->profiles();
+    controllers.blink = pages_->blink();
+    controllers.statistics = pages_->statistics();
+    controllers.serverMacros = pages_->serverMacros();
+    controllers.pos = pages_->pos();
     controllers.userGroups = userGroups;
-    controllers.deviceGroups = deviceGroups_.get();
-    controllers.plugins = plugins_.get();
-    controllers.systemTab = systemTab_.get();
-    controllers.failover = failover_;
-    controllers.edgeServers = edgeServers_.get();
-    controllers.userSchemes = userSchemes_;
+    controllers.deviceGroups = pages_->deviceGroups();
+    controllers.plugins = pages_->plugins();
+    controllers.systemTab = pages_->systemTab();
+    controllers.failover = pages_->failover();
+    controllers.edgeServers = pages_->edgeServers();
+    controllers.userSchemes = pages_->userSchemes();
 }
 
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
 {
     // The servers page the main controller made over its servers controller (null without one).
     pages.servers = servers;
-    pages.devices = devices_.get();
-    pages.profiles = profiles_.get();
-    pages.calendar = blink_ ? blink_->calendar() : nullptr;
-    pages.statistics = statistics_.get();
-    pages.serverMacros = serverMacros_.get();
-    pages.pos = pos_.get();
+    pages.devices = pages_->devices();
+    pages.profiles = pages_->profiles();
+    pages.calendar = pages_->blink() ? pages_->blink()->calendar() : nullptr;
+    pages.statistics = pages_->statistics();
+    pages.serverMacros = pages_->serverMacros();
+    pages.pos = pages_->pos();
     pages.userGroups = userGroups;
-    pages.deviceGroups = deviceGroups_.get();
-    pages.plugins = plugins_.get();
-    pages.systemTab = systemTab_ ? &systemTab_->view() : nullptr;
-    pages.failover = failover_;
-    pages.edgeServers = edgeServers_.get();
-    pages.userSchemes = userSchemes_;
-    for (const auto& [tab, page] : tabPages_) {
+    pages.deviceGroups = pages_->deviceGroups();
+    pages.plugins = pages_->plugins();
+    pages.systemTab = pages_->systemTab() ? &pages_->systemTab()->view() : nullptr;
+    pages.failover = pages_->failover();
+    pages.edgeServers = pages_->edgeServers();
+    pages.userSchemes = pages_->userSchemes();
+    for (const auto& [tab, page] : pages_->tabPages()) {
         pages.tabPages[tab] = page.get();
     }
 }
 
 bool TCtrlMainAdmin::isAutoLogoutEnabled()
 {
-    if (systemTab_) {
-        return systemTab_->isAutoLogoutEnabled();
+    if (pages_->systemTab()) {
+        return pages_->systemTab()->isAutoLogoutEnabled();
     }
     // Without the tab the option itself answers.
     return ClientEnvironment::instance().options.getBool(ClientOption::EnableAutoLogout);
@@ -359,7 +277,7 @@ void TCtrlMainAdmin::initializeCtrlServers()
 
 void TCtrlMainAdmin::initializeSetupDevicesCtrl()
 {
-    ISetupDevicesCtrl* devices = devices_.get();
+    ISetupDevicesCtrl* devices = pages_->devices();
     if (!devices) {
         return;
     }
@@ -368,10 +286,11 @@ void TCtrlMainAdmin::initializeSetupDevicesCtrl()
     devices->setDeviceBusyQuestion([this](int deviceId) { return isCurrentDeviceExporting(deviceId); });
     devices->setOpenWebPage(
         [this](const std::string& host, int port, int type, int /*unused*/) { openDeviceWebPage(host, port, type); });
-    devices->setDeviceLinkedToPos([this](int deviceId) { return pos_ ? pos_->isDeviceLinked(deviceId) : false; });
+    devices->setDeviceLinkedToPos(
+        [this](int deviceId) { return pages_->pos() ? pages_->pos()->isDeviceLinked(deviceId) : false; });
     devices->setDeviceRemoved([this](int deviceId) {
-        if (pos_ && pos_->isDeviceLinked(deviceId)) {
-            pos_->removeDeviceFromPumps(deviceId);
+        if (pages_->pos() && pages_->pos()->isDeviceLinked(deviceId)) {
+            pages_->pos()->removeDeviceFromPumps(deviceId);
         }
         if (saveSettings) {
             saveSettings();
@@ -387,7 +306,7 @@ void TCtrlMainAdmin::initializeSetupDevicesCtrl()
 
 void TCtrlMainAdmin::initializeProfilesCtrl()
 {
-    ISetupProfilesAdminCtrl* profiles = profiles_.get();
+    ISetupProfilesAdminCtrl* profiles = pages_->profiles();
     if (!profiles) {
         return;
     }
@@ -416,19 +335,19 @@ void TCtrlMainAdmin::initializeProfilesCtrl()
 
 void TCtrlMainAdmin::initializeBlinkItemExecuteCtrl()
 {
-    if (!blink_) {
+    if (!pages_->blink()) {
         return;
     }
-    blink_->setActivateProfile([this](int position) { activateProfile(position); });
-    blink_->init();
+    pages_->blink()->setActivateProfile([this](int position) { activateProfile(position); });
+    pages_->blink()->init();
 }
 
 void TCtrlMainAdmin::initializeCtrlStatistics()
 {
-    if (!statistics_) {
+    if (!pages_->statistics()) {
         return;
     }
-    TfoStatistics& page = statistics_->statisticsPage();
+    TfoStatistics& page = pages_->statistics()->statisticsPage();
     page.showMotion = false;
     page.buildHeader();
     page.showStoreFramerate = false;
@@ -439,13 +358,13 @@ void TCtrlMainAdmin::initializeCtrlStatistics()
     page.buildHeader();
     page.showLiveFramerate = false;
     page.buildHeader();
-    statistics_->setDeviceChanged([this](int deviceId) { deviceChanged(deviceId); });
-    statistics_->init();
+    pages_->statistics()->setDeviceChanged([this](int deviceId) { deviceChanged(deviceId); });
+    pages_->statistics()->init();
 }
 
 void TCtrlMainAdmin::initializeSetupPosCtrl()
 {
-    ISetupPosCtrl* pos = pos_.get();
+    ISetupPosCtrl* pos = pages_->pos();
     if (!pos) {
         return;
     }
@@ -466,7 +385,7 @@ void TCtrlMainAdmin::initializeSetupPosCtrl()
 
 void TCtrlMainAdmin::initializeCtrlSystemTab()
 {
-    ICtrlSystemTab* tab = systemTab_.get();
+    ICtrlSystemTab* tab = pages_->systemTab();
     if (!tab) {
         return;
     }
@@ -487,15 +406,6 @@ void TCtrlMainAdmin::initializeCtrlSystemTab()
         tab->setKeyboardModel(liveControls_->keyboardType, liveControls_->commPort, liveControls_->keyboardActive,
                               liveControls_->keyboardConnected);
     }
-}
-
-void TCtrlMainAdmin::initializeMainMonitorBar()
-{
-    if (!monitorBar) {
-        setupPageMissing("main monitor bar");
-        return;
-    }
-    monitorBar->onAlarmClicked = [this](vms_common::kova_core_client::SignalViewer* event) { showSystemEvent(event); };
 }
 
 void TCtrlMainAdmin::keyboardSettingsChanged(int type, bool active, int port, bool customButtons)
@@ -530,7 +440,7 @@ std::string TCtrlMainAdmin::pickServer(const std::string& text)
 
 void TCtrlMainAdmin::countMacrosWithProfile(const std::string& profile, int& serverCount, int& viewerCount)
 {
-    serverCount = serverMacros_ ? serverMacros_->countMacrosWithProfile(profile) : 0;
+    serverCount = pages_->serverMacros() ? pages_->serverMacros()->countMacrosWithProfile(profile) : 0;
     if (countViewerMacrosWithProfile) {
         countViewerMacrosWithProfile(profile, viewerCount);
     }
@@ -538,8 +448,8 @@ void TCtrlMainAdmin::countMacrosWithProfile(const std::string& profile, int& ser
 
 void TCtrlMainAdmin::removeProfileFromMacros(const std::string& profile, int serverCount, int viewerCount)
 {
-    if (serverCount > 0 && serverMacros_) {
-        serverMacros_->removeProfileAndSave(profile);
+    if (serverCount > 0 && pages_->serverMacros()) {
+        pages_->serverMacros()->removeProfileAndSave(profile);
     }
     if (viewerCount > 0 && removeProfileFromViewerMacros) {
         removeProfileFromViewerMacros(profile);

@@ -6,7 +6,7 @@
 //
 //   TCtrlMainAdmin admin(mediaService, thumbnails, factories);   // the pages, in a fixed order
 //   admin.servers = &servers; admin.setupMenu = &menu; admin.userGroups = &userGroups;
-//   admin.monitorBar = primaryBar;
+//   admin.systemEvents().monitorBar = primaryBar;
 //   admin.setMultiLayoutSource(&multiLayouts); admin.setLayoutSource(&layouts); admin.setLiveControls(&live);
 //   admin.isDeviceExporting = ...;            // the seven callbacks into the main controller
 //   admin.init();
@@ -22,6 +22,8 @@
 
 #include "client/app/setup/setup_macro_ctrl.h"
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/app/setup/setup_pages.h"
+#include "client/app/setup/setup_system_events.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,43 +33,14 @@
 #include <vector>
 
 class CtrlMenuSetup;
-class MonitorBarView;
 class TCtrlLayout;
 class TCtrlLiveControls;
 struct SettingsBarPages;
 
-namespace vms_common::kova_core {
-class TSignal;
-}
 namespace vms_common::kova_core_client {
 class IMediaService;
 class ImageRequester;
-class SignalViewer;
 }  // namespace vms_common::kova_core_client
-
-// Builders of the setup pages, called in the construction order of the setup-mode controller. An empty
-// one leaves its page out.
-struct SetupPageFactories {
-    using Media = std::weak_ptr<vms_common::kova_core_client::IMediaService>;
-    using Thumbnails = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
-    using TabPageMakers = std::map<std::string, std::function<std::unique_ptr<ISetupPage>()>>;
-
-    std::function<std::shared_ptr<ISetupFailoverCtrl>()> failover;
-    std::function<std::unique_ptr<IEdgeServersPage>()> edgeServers;
-    std::function<std::shared_ptr<IUserSchemesCtrl>()> userSchemes;
-    // The makers of the pages known by their tab's name alone, by that name (the rows' make, in the table's
-    // order among themselves).
-    TabPageMakers tabPages;
-    std::function<std::unique_ptr<IBlinkItemExecuteCtrl>()> blink;
-    std::function<std::unique_ptr<IServerMacrosConfigCtrl>()> serverMacros;
-    std::function<std::unique_ptr<ISetupDevicesCtrl>(Media, const Thumbnails&)> devices;
-    std::function<std::unique_ptr<ICtrlStatistics>()> statistics;
-    std::function<std::unique_ptr<ICtrlSystemTab>()> systemTab;
-    std::function<std::unique_ptr<ISetupPosCtrl>(Media)> pos;
-    std::function<std::unique_ptr<ISetupProfilesAdminCtrl>(Media, const Thumbnails&)> profiles;
-    std::function<std::unique_ptr<ITfoDeviceGroup>()> deviceGroups;
-    std::function<std::unique_ptr<ICtrlPlugins>(IMacroCtrl&)> plugins;
-};
 
 // The setup pages in the order the main controller's directory of controllers takes them (the dispatcher
 // reaches them there). None owned.
@@ -123,10 +96,6 @@ public:
     // server, the server list, its I/O devices and the restore text as init and the calls since would
     // have given it; then onPagesMade runs. False when they were made already.
     bool makePages();
-    bool pagesMade() const { return pagesMade_; }
-    // Whether the setup tab's page (by its name in the setup menu) is made at the first entry: its factory
-    // is set and the pages are not made yet.
-    bool pageToBeMade(const std::string& tab) const;
     // After makePages has made the pages (the settings bar takes them then).
     std::function<void()> onPagesMade;
     void fillControllers(SetupControllers& controllers);
@@ -188,10 +157,6 @@ public:
     void profileProcessSettingsReceived(vms_common::kova_core_client::TKovaServer* server,
                                         const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings);
 
-    // ---- Unhandled system events
-    void signalReceived(const vms_common::kova_core::TSignal& signal);
-    void showSystemEvent(vms_common::kova_core_client::SignalViewer* event);
-
     // ---- State
     vms_common::kova_core_client::TKovaServer* currentServer() const { return currentServer_; }
     bool isSetupActive() const { return setupActive_; }
@@ -199,29 +164,17 @@ public:
     TCtrlLayout* layoutSource() const { return layouts_; }
     IMultiLayoutCtrl* multiLayoutSource() const { return multiLayouts_; }
     TCtrlLiveControls* liveControls() const { return liveControls_; }
-    const std::vector<std::unique_ptr<vms_common::kova_core_client::SignalViewer>>& unhandledEvents() const
-    {
-        return unhandledEvents_;
-    }
     DeviceNameList& cameraNames() const { return *cameraNames_; }
     DeviceNameList& ioDeviceNames() const { return *ioNames_; }
-    ICtrlSystemTab* systemTab() const { return systemTab_.get(); }
-    ISetupDevicesCtrl* devicesPage() const { return devices_.get(); }
-    ISetupProfilesAdminCtrl* profilesPage() const { return profiles_.get(); }
-    ISetupPosCtrl* posPage() const { return pos_.get(); }
-    IServerMacrosConfigCtrl* serverMacrosPage() const { return serverMacros_.get(); }
-    IBlinkItemExecuteCtrl* blinkPage() const { return blink_.get(); }
-    ICtrlStatistics* statisticsPage() const { return statistics_.get(); }
-    ICtrlPlugins* pluginsPage() const { return plugins_.get(); }
-    ITfoDeviceGroup* deviceGroupsPage() const { return deviceGroups_.get(); }
-    IEdgeServersPage* edgeServersPage() const { return edgeServers_.get(); }
+    // The pages (each null when its maker is empty or the pages wait for the first entry).
+    const SetupPages& pages() const { return *pages_; }
+    // The servers' system events no operator has closed; the dispatcher hands it their signals.
+    SetupSystemEvents& systemEvents() const { return *systemEvents_; }
 
     // Not owned; set by the main controller before init.
     ICtrlServers* servers = nullptr;
     CtrlMenuSetup* setupMenu = nullptr;
     ITfoUserGroup* userGroups = nullptr;
-    // The main monitor window's bar; null: system events are kept but not shown.
-    MonitorBarView* monitorBar = nullptr;
 
     // ---- Into the main controller (each may be empty: its call sites do nothing then)
     // Whether an export of that device runs and goes on (the export controller may ask to abort it).
@@ -235,9 +188,6 @@ public:
     std::function<void(const std::string& profile)> removeProfileFromViewerMacros;
     std::function<void(uint64_t serverId, int deviceId, const std::string& text, bool flag)> deviceChangedForMacros;
 
-    // The current UTC time as a day count (TDateTime::nowUtc unless replaced).
-    std::function<double()> nowUtc;
-
 private:
     std::string currentTab() const;
     bool isMacroTab() const;
@@ -248,14 +198,12 @@ private:
     void initializePages();
     // The pages' part of selectServer: the server's lists and identity to every page.
     void showServerOnPages(vms_common::kova_core_client::TKovaServer* server);
-    void buildPages(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails);
     void initializeSetupDevicesCtrl();
     void initializeProfilesCtrl();
     void initializeBlinkItemExecuteCtrl();
     void initializeCtrlStatistics();
     void initializeSetupPosCtrl();
     void initializeCtrlSystemTab();
-    void initializeMainMonitorBar();
     void sendServerCommand();
     void forwardDeviceChange(uint64_t serverId, int deviceId, const std::string& text, bool flag);
     std::string pickServer(const std::string& text);
@@ -273,28 +221,10 @@ private:
 
     std::weak_ptr<vms_common::kova_core_client::IMediaService> media_;  // 1
     vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // 2, not owned
-    std::vector<std::unique_ptr<vms_common::kova_core_client::SignalViewer>> unhandledEvents_;  // 3, newest last
-    std::unique_ptr<IBlinkItemExecuteCtrl> blink_;  // 4
-    std::unique_ptr<IServerMacrosConfigCtrl> serverMacros_;  // 5
     TCtrlLiveControls* liveControls_ = nullptr;  // 7, not owned
     std::unique_ptr<DeviceNameList> cameraNames_;  // 8
     std::unique_ptr<DeviceNameList> ioNames_;  // 9
-    std::unique_ptr<ISetupDevicesCtrl> devices_;  // 10
-    std::unique_ptr<ICtrlStatistics> statistics_;  // 11
-    std::shared_ptr<ISetupFailoverCtrl> failover_;  // 12
-    std::unique_ptr<ICtrlSystemTab> systemTab_;  // 13
-    std::unique_ptr<ISetupPosCtrl> pos_;  // 14
-    std::unique_ptr<ISetupProfilesAdminCtrl> profiles_;  // 15
-    std::unique_ptr<ITfoDeviceGroup> deviceGroups_;  // 17
-    std::unique_ptr<ICtrlPlugins> plugins_;  // 18
-    std::unique_ptr<IEdgeServersPage> edgeServers_;  // 20
-    std::shared_ptr<IUserSchemesCtrl> userSchemes_;  // 21
-    std::map<std::string, std::unique_ptr<ISetupPage>> tabPages_;  // 22, by their tab's name
     bool setupActive_ = false;  // 23
-    // The makers of pages still to be made (SetupPagesMade::OnFirstEntry), with the thumbnails they take.
-    SetupPageFactories factories_;
-    std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails_;
-    bool pagesMade_ = false;
     bool initialized_ = false;
     IMultiLayoutCtrl* multiLayouts_ = nullptr;  // Not owned.
     TCtrlLayout* layouts_ = nullptr;  // Not owned.
@@ -303,6 +233,9 @@ private:
     bool restoreSystemTextSet_ = false;
     // The list the servers controller last rebuilt. Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList_ = nullptr;
+    std::unique_ptr<SetupSystemEvents> systemEvents_;
+    // Last: deleted first, before the lists and callbacks above that the pages' callbacks reach.
+    std::unique_ptr<SetupPages> pages_;
 };
 
 // The address of a device's web page through its recording server's proxy, by the device type code.

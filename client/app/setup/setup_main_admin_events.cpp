@@ -1,13 +1,9 @@
-// The setup-mode controller's reactions to server events, and the system events not yet closed by an
-// operator (shown on the main monitor bar, closed through a question).
+// The setup-mode controller's reactions to server events.
 #include "client/app/setup/setup_main_admin.h"
 
 #include "client/app/setup/setup_menu_ctrl.h"
-#include "client/mainwindow/bar/monitor_bar_view.h"
-#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
@@ -16,53 +12,17 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
-#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
-#include "common/system/datetime/date_time.h"
 
-#include <QMessageBox>
-
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-using vms_common::kova_core_client::SignalViewer;
 using vms_common::kova_core_client::TKovaServer;
 
 namespace {
-
-enum class SetupEventKind { None, NotClosed, NoRecording, NoStoragePath };
-
-SetupEventKind setupEventKind(const vms_common::kova_core::TSignal& signal)
-{
-    if (signal.text == "VexorNotClosedGracefully") {
-        return SetupEventKind::NotClosed;
-    }
-    if (signal.text == "Storage") {
-        const std::string value = signal.getValue();
-        if (value == "NoRecording") {
-            return SetupEventKind::NoRecording;
-        }
-        if (value == "Storage path does not exist!") {
-            return SetupEventKind::NoStoragePath;
-        }
-    }
-    return SetupEventKind::None;
-}
-
-bool setupSameEvent(const vms_common::kova_core::TSignal& a, const vms_common::kova_core::TSignal& b)
-{
-    return a.text == b.text && a.getValue() == b.getValue() && a.getServerIdText() == b.getServerIdText();
-}
-
-std::string setupTr(const char* text)
-{
-    return QObject::tr(text).toStdString();
-}
 
 // The size of the still images the pump dialog asks for.
 constexpr int32_t kSetupAdminPumpImageWidth = 180;
@@ -113,52 +73,52 @@ int TCtrlMainAdmin::profileListChanged()
     // Holding it here as well would make those locks recursive, and the list's lock is not: a server thread
     // waiting to write between the two would stop the UI thread for good.
     const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->Lists().profiles;
-    if (profiles_) {
-        profiles_->setProfileList(profiles);
+    if (pages_->profiles()) {
+        pages_->profiles()->setProfileList(profiles);
     }
-    if (blink_) {
-        blink_->setProfileList(profiles);
+    if (pages_->blink()) {
+        pages_->blink()->setProfileList(profiles);
     }
-    if (serverMacros_) {
-        serverMacros_->setProfileList(profiles);
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->setProfileList(profiles);
     }
-    if (blink_) {
-        blink_->refreshCalendar();
+    if (pages_->blink()) {
+        pages_->blink()->refreshCalendar();
     }
-    if (profiles_) {
-        profiles_->setDeviceList(currentServer_->Lists().devices.get());
+    if (pages_->profiles()) {
+        pages_->profiles()->setDeviceList(currentServer_->Lists().devices.get());
     }
     return 1;
 }
 
 int TCtrlMainAdmin::macroListChanged()
 {
-    if (!currentServer_ || !serverMacros_) {
+    if (!currentServer_ || !pages_->serverMacros()) {
         return 1;
     }
     TKovaServer* holder = servers ? servers->macroServerOf(currentServer_) : nullptr;
     if (!holder) {
-        serverMacros_->setMacroList(nullptr, 0, nullptr);
+        pages_->serverMacros()->setMacroList(nullptr, 0, nullptr);
         return 1;
     }
     kova::TReadLocker reader(*holder->Lists().macros->lock);
     if (isMacroTab()) {
-        serverMacros_->setMacroList(holder, holder->ServerId(), holder->Lists().macros.get());
+        pages_->serverMacros()->setMacroList(holder, holder->ServerId(), holder->Lists().macros.get());
     }
     return 1;
 }
 
 void TCtrlMainAdmin::macroChanged(int macroId)
 {
-    if (currentServer_ && serverMacros_ && isMacroTab()) {
-        serverMacros_->updateMacro(macroId);
+    if (currentServer_ && pages_->serverMacros() && isMacroTab()) {
+        pages_->serverMacros()->updateMacro(macroId);
     }
 }
 
 void TCtrlMainAdmin::calendarChanged()
 {
-    if (currentServer_ && blink_) {
-        blink_->setCalendarText(currentServer_->Lists().calendar->getCalendarIniText());
+    if (currentServer_ && pages_->blink()) {
+        pages_->blink()->setCalendarText(currentServer_->Lists().calendar->getCalendarIniText());
     }
 }
 
@@ -167,18 +127,18 @@ void TCtrlMainAdmin::activeProfileChanged(int profileId)
     if (!currentServer_) {
         return;
     }
-    if (blink_) {
-        blink_->setActiveProfile(profileId);
+    if (pages_->blink()) {
+        pages_->blink()->setActiveProfile(profileId);
     }
-    if (profiles_) {
-        profiles_->setActiveProfile(profileId);
+    if (pages_->profiles()) {
+        pages_->profiles()->setActiveProfile(profileId);
     }
 }
 
 void TCtrlMainAdmin::statisticsReceived(TKovaServer* server)
 {
-    if (server && statistics_ && currentTab() == "Statistics") {
-        statistics_->showStatistics(*server);
+    if (server && pages_->statistics() && currentTab() == "Statistics") {
+        pages_->statistics()->showStatistics(*server);
     }
 }
 
@@ -197,11 +157,12 @@ void TCtrlMainAdmin::deviceProcessesChanged(int deviceId)
     try {
         const vms_common::kova_core::TDeviceSettings* device = devices.findById(deviceId);
         found = device != nullptr;
-        if (found && (pos_ || profiles_)) {
-            setupAdminCopyPageImages(*device->images, pos_ != nullptr, profiles_ != nullptr, pumpImages, profileImages);
+        if (found && (pages_->pos() || pages_->profiles())) {
+            setupAdminCopyPageImages(*device->images, pages_->pos() != nullptr, pages_->profiles() != nullptr,
+                                     pumpImages, profileImages);
         }
-        if (found && devices_) {
-            devices_->processesChanged(deviceId);
+        if (found && pages_->devices()) {
+            pages_->devices()->processesChanged(deviceId);
         }
     } catch (...) {
         devices.unlock();
@@ -213,13 +174,13 @@ void TCtrlMainAdmin::deviceProcessesChanged(int deviceId)
         devices.notifyViews();
     }
     for (const std::unique_ptr<vms_common::kova_core::TDatabaseImage>& image : pumpImages) {
-        if (pos_) {
-            pos_->addPumpProcessItem(deviceId, *image);
+        if (pages_->pos()) {
+            pages_->pos()->addPumpProcessItem(deviceId, *image);
         }
     }
     for (const std::string& jpeg : profileImages) {
-        if (profiles_) {
-            profiles_->showPreviewImage(deviceId, jpeg);
+        if (pages_->profiles()) {
+            pages_->profiles()->showPreviewImage(deviceId, jpeg);
         }
     }
 }
@@ -231,24 +192,25 @@ int TCtrlMainAdmin::processSettingsRequested(int deviceId)
     }
     vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->Lists().devices;
     devices.lockShared();
-    if (pos_ && pos_->processRequestEnabled()) {
-        requestPosProcess(deviceId, pos_->selectedPreset(), kSetupAdminPumpImageWidth, kSetupAdminPumpImageHeight);
+    if (pages_->pos() && pages_->pos()->processRequestEnabled()) {
+        requestPosProcess(deviceId, pages_->pos()->selectedPreset(), kSetupAdminPumpImageWidth,
+                          kSetupAdminPumpImageHeight);
     }
     devices.unlockShared();
-    return devices_ ? devices_->processSettingsAnswer(deviceId) : 0;
+    return pages_->devices() ? pages_->devices()->processSettingsAnswer(deviceId) : 0;
 }
 
 void TCtrlMainAdmin::serverDeviceStateChanged()
 {
-    if (currentServer_ && devices_) {
-        devices_->setServerState(currentServer_);
+    if (currentServer_ && pages_->devices()) {
+        pages_->devices()->setServerState(currentServer_);
     }
 }
 
 void TCtrlMainAdmin::devicesChanged()
 {
-    if (devices_) {
-        devices_->refresh();
+    if (pages_->devices()) {
+        pages_->devices()->refresh();
     }
 }
 
@@ -257,8 +219,8 @@ int TCtrlMainAdmin::pumpsChanged()
     if (!currentServer_) {
         return 0;
     }
-    if (pos_) {
-        pos_->reloadPumps(currentServer_);
+    if (pages_->pos()) {
+        pages_->pos()->reloadPumps(currentServer_);
     }
     return 1;
 }
@@ -268,23 +230,23 @@ int TCtrlMainAdmin::pumpDevicesChanged()
     if (!currentServer_) {
         return 0;
     }
-    if (pos_) {
-        pos_->reloadPumpDevices(currentServer_);
+    if (pages_->pos()) {
+        pages_->pos()->reloadPumpDevices(currentServer_);
     }
     return 1;
 }
 
 void TCtrlMainAdmin::posStateChanged(int state)
 {
-    if (currentServer_ && pos_) {
-        pos_->setPosState(state);
+    if (currentServer_ && pages_->pos()) {
+        pages_->pos()->setPosState(state);
     }
 }
 
 void TCtrlMainAdmin::profilesTabChanged()
 {
-    if (profiles_ && currentTab() == "Profiles") {
-        profiles_->reloadView();
+    if (pages_->profiles() && currentTab() == "Profiles") {
+        pages_->profiles()->reloadView();
     }
 }
 
@@ -297,12 +259,12 @@ void TCtrlMainAdmin::serverStatusTextChanged()
 
 int TCtrlMainAdmin::intercomsChanged(TKovaServer* server)
 {
-    if (server == currentServer_ && currentServer_ && devices_) {
+    if (server == currentServer_ && currentServer_ && pages_->devices()) {
         {
             kova::TReadLocker reader(*currentServer_->Lists().intercoms->lock);
-            devices_->setIntercoms(currentServer_->Lists().intercoms.get());
+            pages_->devices()->setIntercoms(currentServer_->Lists().intercoms.get());
         }
-        devices_->refresh();
+        pages_->devices()->refresh();
     }
     return 1;
 }
@@ -319,21 +281,21 @@ void TCtrlMainAdmin::serverNotification(TKovaServer* server,
         server->Dispatch().ApplyPrivacyMaskSettings(*notification);
     }
     macroRequestAnswered(server, *notification);
-    if (!devices_ || server != currentServer_ || currentTab() != "Devices") {
+    if (!pages_->devices() || server != currentServer_ || currentTab() != "Devices") {
         return;
     }
     const uint64_t at = notification->readIndex();
     const bool devicesPath = notification->nextPathSegment() == "devices";
     notification->setReadIndex(at);
     if (devicesPath) {
-        devices_->serverNotification(notification);
+        pages_->devices()->serverNotification(notification);
     }
 }
 
 void TCtrlMainAdmin::macroRequestAnswered(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
 {
     using vms_common::network::HttpMessage;
-    if (!serverMacros_ || server == nullptr || server != currentServer_) {
+    if (!pages_->serverMacros() || server == nullptr || server != currentServer_) {
         return;
     }
     const uint64_t at = reply.readIndex();
@@ -358,122 +320,28 @@ void TCtrlMainAdmin::macroRequestAnswered(TKovaServer* server, vms_common::netwo
     }
     // A reply without a status was taken by the server, as every reply was before servers sent one.
     const int status = reply.status != 0 ? reply.status : 200;
-    serverMacros_->requestAnswered(method, "/" + reply.pathText(), status);
+    pages_->serverMacros()->requestAnswered(method, "/" + reply.pathText(), status);
 }
 
 void TCtrlMainAdmin::devicePreviewEvent(void* viewer, int64_t first, int64_t second)
 {
-    if (devices_) {
-        devices_->devicePreviewEvent(viewer, first, second);
+    if (pages_->devices()) {
+        pages_->devices()->devicePreviewEvent(viewer, first, second);
     }
 }
 
 void TCtrlMainAdmin::profileProcessSettingsReceived(
     TKovaServer* server, const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings)
 {
-    if (!profiles_ || server != currentServer_ || currentTab() != "Profiles") {
+    if (!pages_->profiles() || server != currentServer_ || currentTab() != "Profiles") {
         return;
     }
     // The page takes only the settings of its current device in its selected profile; a reply that could not
     // be read (no settings) answers its request as a failure.
     if (!settings) {
-        profiles_->processSettingsUnreadable();
+        pages_->profiles()->processSettingsUnreadable();
         return;
     }
-    profiles_->takeProcessSettings(settings);
-    profiles_->reloadView();
-}
-
-// ---- Unhandled system events
-
-void TCtrlMainAdmin::signalReceived(const vms_common::kova_core::TSignal& signal)
-{
-    if (setupEventKind(signal) == SetupEventKind::None) {
-        return;
-    }
-    if (signal.handled) {
-        const size_t before = unhandledEvents_.size();
-        unhandledEvents_.erase(
-            std::remove_if(unhandledEvents_.begin(), unhandledEvents_.end(),
-                           [&](const std::unique_ptr<SignalViewer>& entry) { return setupSameEvent(*entry, signal); }),
-            unhandledEvents_.end());
-        if (unhandledEvents_.size() != before && monitorBar) {
-            monitorBar->setAlarm(unhandledEvents_.empty() ? nullptr : unhandledEvents_.back().get());
-        }
-        return;
-    }
-    for (const std::unique_ptr<SignalViewer>& entry : unhandledEvents_) {
-        if (setupSameEvent(*entry, signal)) {
-            return;
-        }
-    }
-    auto entry = std::make_unique<SignalViewer>();
-    static_cast<vms_common::kova_core::TSignal&>(*entry) = signal;
-    unhandledEvents_.push_back(std::move(entry));
-    if (monitorBar) {
-        monitorBar->setAlarm(unhandledEvents_.back().get());
-    }
-}
-
-void TCtrlMainAdmin::showSystemEvent(SignalViewer* event)
-{
-    if (event == nullptr) {
-        return;
-    }
-    const SetupEventKind kind = setupEventKind(*event);
-    if (kind == SetupEventKind::None) {
-        return;
-    }
-    vms_common::kova_core_client::TKovaServerList* list = serverList();
-    std::string serverName;
-    if (list) {
-        kova::TReadLocker reader(*list->lock);
-        if (TKovaServer* server = list->FindById(event->getServerId())) {
-            serverName = server->GetDescription();
-        }
-    }
-    std::string text;
-    QMessageBox::Icon icon = QMessageBox::Warning;
-    switch (kind) {
-    case SetupEventKind::NotClosed:
-        text = setupTr("Vexor was not closed gracefully") + " \n\n" + setupTr("Server name") + ": \t" + serverName +
-               " \n" + setupTr("Date and time") + ": \t" + event->getValue() + " \n\n" +
-               setupTr("Do you wish to close this event?") + " ";
-        break;
-    case SetupEventKind::NoRecording: {
-        // Whole hours since the signal was raised: its value names no time.
-        const double now = nowUtc ? nowUtc() : kova::TDateTime::nowUtc().value();
-        const long long hours = static_cast<long long>(std::floor(std::fabs(now - event->timestamp) * 24.0));
-        text = setupTr("Server has not recorded") + " \n\n" + setupTr("Server name") + ": \t" + serverName + " \n" +
-               setupTr("No recording") + ": \t" + std::to_string(hours) + " " + setupTr("hours") + " \n\n" +
-               setupTr("Do you wish to close this event?") + " ";
-        break;
-    }
-    case SetupEventKind::NoStoragePath:
-        icon = QMessageBox::Critical;
-        text = setupTr("Storage path does not exist!") + "\n\n" +
-               setupTr("The server is unable to record any data and requires immediate maintenance!") + "\n\n" +
-               setupTr("Server name") + ": " + serverName + "\n\n" + setupTr("Do you wish to close this event?");
-        break;
-    case SetupEventKind::None:
-        return;
-    }
-    // Kept as a copy: the entry may go while the question is open (a handled signal from another client).
-    const SignalViewer question(*event);
-    QCustomMessageBox box(icon, QString(), QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, nullptr,
-                          Qt::FramelessWindowHint);
-    // The server's description is outside text: shown as it is, never as rich text.
-    box.messageBox()->setTextFormat(Qt::PlainText);
-    if (box.exec() != QMessageBox::Yes) {
-        return;
-    }
-    list = serverList();
-    if (!list) {
-        return;
-    }
-    kova::TReadLocker reader(*list->lock);
-    if (TKovaServer* server = list->FindById(question.getServerId())) {
-        vms_common::kova_core::TSignal handled(question);
-        server->Commands().SendSignal(handled);
-    }
+    pages_->profiles()->takeProcessSettings(settings);
+    pages_->profiles()->reloadView();
 }

@@ -163,26 +163,26 @@ void TCtrlMainAdmin::showServerOnPages(TKovaServer* server)
     clearTab();
     loadDeviceLists();
     publishDeviceConfigs();
-    if (serverMacros_) {
-        serverMacros_->setServerId(server->ServerId());
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->setServerId(server->ServerId());
     }
-    if (pos_) {
-        pos_->setServerId(server->ServerId());
+    if (pages_->pos()) {
+        pages_->pos()->setServerId(server->ServerId());
     }
-    if (devices_) {
-        devices_->setServer(server);
+    if (pages_->devices()) {
+        pages_->devices()->setServer(server);
     }
-    if (blink_) {
-        blink_->setServer(server);
+    if (pages_->blink()) {
+        pages_->blink()->setServer(server);
     }
-    if (profiles_) {
-        profiles_->setServer(server);
+    if (pages_->profiles()) {
+        pages_->profiles()->setServer(server);
     }
-    if (statistics_) {
-        statistics_->statisticsPage().setTableVisible(server->Connection().IsLoggedIn());
+    if (pages_->statistics()) {
+        pages_->statistics()->statisticsPage().setTableVisible(server->Connection().IsLoggedIn());
     }
-    if (serverMacros_) {
-        serverMacros_->setServer(server);
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->setServer(server);
     }
 }
 
@@ -199,43 +199,43 @@ void TCtrlMainAdmin::stopPreviews()
     if (!currentServer_) {
         return;
     }
-    for (TfoViewerPanelVideo* panel :
-         {profiles_ ? profiles_->previewPanel() : nullptr, pos_ ? pos_->previewPanel() : nullptr}) {
+    for (TfoViewerPanelVideo* panel : {pages_->profiles() ? pages_->profiles()->previewPanel() : nullptr,
+                                       pages_->pos() ? pages_->pos()->previewPanel() : nullptr}) {
         if (panel && panel->viewer()) {
             panel->clearDevice();
         }
     }
-    if (devices_) {
-        devices_->stopPreviews();
+    if (pages_->devices()) {
+        pages_->devices()->stopPreviews();
     }
 }
 
 void TCtrlMainAdmin::clearPages()
 {
-    if (devices_) {
-        devices_->clearServerData();
+    if (pages_->devices()) {
+        pages_->devices()->clearServerData();
     }
-    if (profiles_) {
-        profiles_->setServer(nullptr);
-        profiles_->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
-        profiles_->setDeviceList(nullptr);
-        profiles_->clearProcessSettings();
+    if (pages_->profiles()) {
+        pages_->profiles()->setServer(nullptr);
+        pages_->profiles()->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+        pages_->profiles()->setDeviceList(nullptr);
+        pages_->profiles()->clearProcessSettings();
     }
-    if (blink_) {
-        blink_->setServer(nullptr);
-        blink_->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+    if (pages_->blink()) {
+        pages_->blink()->setServer(nullptr);
+        pages_->blink()->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
     }
-    if (serverMacros_) {
-        serverMacros_->setServer(nullptr);
-        serverMacros_->setServerId(0);
-        serverMacros_->setMacroList(nullptr, 0, nullptr);
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->setServer(nullptr);
+        pages_->serverMacros()->setServerId(0);
+        pages_->serverMacros()->setMacroList(nullptr, 0, nullptr);
     }
-    if (pos_) {
-        pos_->setServerId(0);
-        pos_->setPosState(0);
-        pos_->setDeviceList(nullptr);
-        pos_->reloadPumps(nullptr);
-        pos_->reloadPumpDevices(nullptr);
+    if (pages_->pos()) {
+        pages_->pos()->setServerId(0);
+        pages_->pos()->setPosState(0);
+        pages_->pos()->setDeviceList(nullptr);
+        pages_->pos()->reloadPumps(nullptr);
+        pages_->pos()->reloadPumpDevices(nullptr);
     }
 }
 
@@ -272,43 +272,44 @@ void TCtrlMainAdmin::timerTick(unsigned count)
 void TCtrlMainAdmin::serverListChanged(TKovaServerList* list)
 {
     serverList_ = list;
-    if (serverMacros_) {
-        serverMacros_->setServerList(list);
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->setServerList(list);
     }
-    if (systemTab_) {
-        systemTab_->setRestoreServerList(list);
+    if (pages_->systemTab()) {
+        pages_->systemTab()->setRestoreServerList(list);
     }
-    if (devices_) {
-        devices_->setCameraServerList(list);
-        devices_->setIntercomDevices(list ? list->GetAllDeviceSettings() : nullptr);
-        devices_->refresh();
+    if (pages_->devices()) {
+        pages_->devices()->setCameraServerList(list);
+        pages_->devices()->setIntercomDevices(list ? list->GetAllDeviceSettings() : nullptr);
+        pages_->devices()->refresh();
     }
 }
 
 void TCtrlMainAdmin::loadDeviceLists()
 {
     // Before the setup mode's first entry no page shows the lists: making the pages loads them.
-    if (!currentServer_ || !pagesMade_) {
+    if (!currentServer_ || !pages_->made()) {
         return;
     }
     TDeviceSettingsList* devices = currentServer_->Lists().devices.get();
-    if (profiles_) {
-        profiles_->setDeviceList(devices);
+    if (pages_->profiles()) {
+        pages_->profiles()->setDeviceList(devices);
     }
     {
         const SetupSharedListLock shared(*devices);
-        if (pos_) {
-            pos_->setDeviceList(devices);
+        if (pages_->pos()) {
+            pages_->pos()->setDeviceList(devices);
         }
-        if (plugins_) {
-            plugins_->setDeviceList(devices);
+        if (pages_->plugins()) {
+            pages_->plugins()->setDeviceList(devices);
         }
     }
-    if (devices_) {
-        devices_->setCameraDevices(devices);
+    if (pages_->devices()) {
+        pages_->devices()->setCameraDevices(devices);
         TKovaServerList* list = serverList();
-        devices_->setIntercomDevices(currentTab() == "Devices" && list ? list->GetAllDeviceSettings() : nullptr);
-        devices_->refresh();
+        pages_->devices()->setIntercomDevices(currentTab() == "Devices" && list ? list->GetAllDeviceSettings()
+                                                                                : nullptr);
+        pages_->devices()->refresh();
     }
     {
         kova::TWriteLocker writer(*cameraNames_->lock);
@@ -317,10 +318,10 @@ void TCtrlMainAdmin::loadDeviceLists()
             servers->fillCameraNames(*cameraNames_);
         }
     }
-    if (serverMacros_) {
-        serverMacros_->setCameraNames(cameraNames_.get());
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->setCameraNames(cameraNames_.get());
     }
-    updateDeviceGroupPage(deviceGroups_.get(), cameraNames_.get());
+    updateDeviceGroupPage(pages_->deviceGroups(), cameraNames_.get());
 }
 
 void TCtrlMainAdmin::publishDeviceConfigs()
@@ -361,15 +362,15 @@ bool TCtrlMainAdmin::loadIoDevices()
             servers->fillIoDeviceNames(*ioNames_);
         }
     }
-    if (serverMacros_) {
-        serverMacros_->setIoDeviceNames(ioNames_.get());
+    if (pages_->serverMacros()) {
+        pages_->serverMacros()->setIoDeviceNames(ioNames_.get());
     }
-    if (devices_) {
+    if (pages_->devices()) {
         {
             kova::TReadLocker reader(*currentServer_->Lists().ioDevices->lock);
-            devices_->setIoDevices(currentServer_->Lists().ioDevices.get());
+            pages_->devices()->setIoDevices(currentServer_->Lists().ioDevices.get());
         }
-        devices_->refresh();
+        pages_->devices()->refresh();
     }
     return true;
 }
@@ -378,11 +379,11 @@ void TCtrlMainAdmin::setRestoreSystemText(const std::string& text)
 {
     restoreSystemText_ = text;
     restoreSystemTextSet_ = true;
-    if (!pagesMade_) {
+    if (!pages_->made()) {
         return;
     }
-    if (systemTab_) {
-        systemTab_->setRestoreSystemText(text);
+    if (pages_->systemTab()) {
+        pages_->systemTab()->setRestoreSystemText(text);
     } else {
         setupPageMissing("System");
     }
@@ -432,8 +433,8 @@ bool TCtrlMainAdmin::serverSettingsSaved(vms_common::kova_core::TKovaSettings* s
             sent = sendToServer(&packet);
         }
     }
-    if (systemTab_) {
-        systemTab_->setRestoreServerList(serverList());
+    if (pages_->systemTab()) {
+        pages_->systemTab()->setRestoreServerList(serverList());
     }
     return sent;
 }
@@ -466,11 +467,11 @@ void TCtrlMainAdmin::deviceChanged(int deviceId)
     currentServer_->Commands().SendCommand(0x400300EB);
     const std::string tab = currentTab();
     TfoViewerPanelVideo* preview = nullptr;
-    if (tab == "Profiles" && profiles_) {
-        preview = profiles_->previewPanel();
-    } else if (tab == "POS" && pos_) {
-        preview = pos_->previewPanel();
-        if (TfoViewerPanelVideo* other = profiles_ ? profiles_->previewPanel() : nullptr) {
+    if (tab == "Profiles" && pages_->profiles()) {
+        preview = pages_->profiles()->previewPanel();
+    } else if (tab == "POS" && pages_->pos()) {
+        preview = pages_->pos()->previewPanel();
+        if (TfoViewerPanelVideo* other = pages_->profiles() ? pages_->profiles()->previewPanel() : nullptr) {
             other->clearDevice();
         }
     }
@@ -478,8 +479,8 @@ void TCtrlMainAdmin::deviceChanged(int deviceId)
     if (!shown) {
         stopPreviews();
     }
-    if ((tab == "Devices" || tab == "POS" || tab == "Statistics") && profiles_) {
-        profiles_->selectDevice(deviceId);
+    if ((tab == "Devices" || tab == "POS" || tab == "Statistics") && pages_->profiles()) {
+        pages_->profiles()->selectDevice(deviceId);
     }
 }
 

@@ -536,7 +536,7 @@ void setupProfilesRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 void setupProfilesClear(TCtrlMainAdmin& admin)
 {
-    if (ISetupProfilesAdminCtrl* profiles = admin.profilesPage()) {
+    if (ISetupProfilesAdminCtrl* profiles = admin.pages().profiles()) {
         profiles->setServer(nullptr);
         profiles->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
         profiles->setDeviceList(nullptr);
@@ -552,7 +552,7 @@ void setupCalendarRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 void setupCalendarClear(TCtrlMainAdmin& admin)
 {
-    if (IBlinkItemExecuteCtrl* blink = admin.blinkPage()) {
+    if (IBlinkItemExecuteCtrl* blink = admin.pages().blink()) {
         blink->setServer(nullptr);
         blink->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
     }
@@ -566,7 +566,7 @@ void setupStatisticsRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 // "Server Macros" and "Plugins": the macros of the server's group.
 void setupServerGroupRefresh(TCtrlMainAdmin& admin, TKovaServer& server)
 {
-    if (IServerMacrosConfigCtrl* macros = admin.serverMacrosPage()) {
+    if (IServerMacrosConfigCtrl* macros = admin.pages().serverMacros()) {
         macros->setServerId(server.ServerId());
     }
     if (admin.servers) {
@@ -576,7 +576,7 @@ void setupServerGroupRefresh(TCtrlMainAdmin& admin, TKovaServer& server)
 
 void setupServerMacrosClear(TCtrlMainAdmin& admin)
 {
-    if (IServerMacrosConfigCtrl* macros = admin.serverMacrosPage()) {
+    if (IServerMacrosConfigCtrl* macros = admin.pages().serverMacros()) {
         macros->setServer(nullptr);
         macros->setServerId(0);
         macros->setMacroList(nullptr, 0, nullptr);
@@ -592,7 +592,7 @@ void setupPosRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 void setupPosClear(TCtrlMainAdmin& admin)
 {
-    if (ISetupPosCtrl* pos = admin.posPage()) {
+    if (ISetupPosCtrl* pos = admin.pages().pos()) {
         pos->setServerId(0);
         pos->setPosState(0);
         pos->setDeviceList(nullptr);

@@ -1,6 +1,6 @@
 // The remembered default login: the four [Settings] keys of the client settings file that the login window's
 // settings page edits and the first login reads ("DefaultHost", "DefaultUsername", "DefaultPassword" and the
-// last "UserServerAddress"), and their save. The main controller implements it over its client settings
+// last "UserServerAddress"), and their save. MainRememberedLogin implements it over the client settings
 // file, which it stores encrypted.
 //
 //   remembered.setDefaultHost(host);

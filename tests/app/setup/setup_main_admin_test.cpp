@@ -130,7 +130,7 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
         EXPECT_NE(filled.devices, nullptr) << "the settings bar finds the pages when told";
     };
     admin.servers = &servers;
-    admin.monitorBar = &bar;
+    admin.systemEvents().monitorBar = &bar;
     admin.init();
     vms_common::kova_core_client::TKovaServerList list(true);
     admin.serverListChanged(&list);
@@ -138,18 +138,18 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     admin.selectServer(&server);
     admin.setRestoreSystemText("restore me");
     EXPECT_TRUE(journal.starting("build.").empty()) << "no page before the setup mode is entered";
-    EXPECT_FALSE(admin.pagesMade());
-    EXPECT_EQ(admin.devicesPage(), nullptr);
+    EXPECT_FALSE(admin.pages().made());
+    EXPECT_EQ(admin.pages().devices(), nullptr);
     EXPECT_TRUE(static_cast<bool>(bar.onAlarmClicked)) << "system events are shown in the live mode too";
     SettingsBarPages before;
     admin.fillSettingsBarPages(before);
     EXPECT_EQ(before.devices, nullptr);
     EXPECT_EQ(before.servers, &servers);
     for (const char* tab : {"Devices", "Profiles", "Calendar", "System", "Plugins", "Citilog"}) {
-        EXPECT_TRUE(admin.pageToBeMade(tab)) << tab;
+        EXPECT_TRUE(admin.pages().toBeMade(tab)) << tab;
     }
-    EXPECT_FALSE(admin.pageToBeMade("Servers")) << "the servers page is the servers controller's";
-    EXPECT_FALSE(admin.pageToBeMade("Nonsense"));
+    EXPECT_FALSE(admin.pages().toBeMade("Servers")) << "the servers page is the servers controller's";
+    EXPECT_FALSE(admin.pages().toBeMade("Nonsense"));
 
     admin.enterSetupMode();
     std::vector<std::string> built;
@@ -158,9 +158,9 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     }
     EXPECT_EQ(built, setupAdminBuildOrder());
     EXPECT_EQ(made, 1);
-    EXPECT_TRUE(admin.pagesMade());
-    EXPECT_NE(admin.devicesPage(), nullptr);
-    EXPECT_FALSE(admin.pageToBeMade("Devices"));
+    EXPECT_TRUE(admin.pages().made());
+    EXPECT_NE(admin.pages().devices(), nullptr);
+    EXPECT_FALSE(admin.pages().toBeMade("Devices"));
     // Each page is wired and initialised before it gets the server's data.
     for (const char* step : {"devices.init", "profiles.init", "systemTab.init", "serverMacros.init"}) {
         EXPECT_LT(journal.indexOf(step), journal.calls.size()) << step << " missing";
@@ -263,7 +263,7 @@ TEST(SetupMainAdmin, InitWiresThePagesInItsTwelveSteps)
     MonitorBarView bar;
     TCtrlMainAdmin admin({}, {}, pages.factories());
     admin.servers = &servers;
-    admin.monitorBar = &bar;
+    admin.systemEvents().monitorBar = &bar;
     journal.clear();
     admin.init();
     // One call that stands for each step, in the order the steps run.
@@ -570,34 +570,34 @@ TEST(SetupSystemEvents, TheListKeepsOneEntryPerEventAndServer)
     setupTestApp();
     TCtrlMainAdmin admin({}, {});
     MonitorBarView bar;
-    admin.monitorBar = &bar;
-    admin.signalReceived(setupSignal("Storage", "NoRecording", 1));
-    admin.signalReceived(setupSignal("Storage", "NoRecording", 1));
-    ASSERT_EQ(admin.unhandledEvents().size(), 1u);
-    admin.signalReceived(setupSignal("Storage", "NoRecording", 2));
-    admin.signalReceived(setupSignal("VexorNotClosedGracefully", "2026-12-19 10:00", 1));
-    admin.signalReceived(setupSignal("Storage", "Storage path does not exist!", 2));
+    admin.systemEvents().monitorBar = &bar;
+    admin.systemEvents().signalReceived(setupSignal("Storage", "NoRecording", 1));
+    admin.systemEvents().signalReceived(setupSignal("Storage", "NoRecording", 1));
+    ASSERT_EQ(admin.systemEvents().unhandledEvents().size(), 1u);
+    admin.systemEvents().signalReceived(setupSignal("Storage", "NoRecording", 2));
+    admin.systemEvents().signalReceived(setupSignal("VexorNotClosedGracefully", "2026-12-19 10:00", 1));
+    admin.systemEvents().signalReceived(setupSignal("Storage", "Storage path does not exist!", 2));
     // Ignored: another value of "Storage", another name.
-    admin.signalReceived(setupSignal("Storage", "Full", 1));
-    admin.signalReceived(setupSignal("Motion", "NoRecording", 1));
-    ASSERT_EQ(admin.unhandledEvents().size(), 4u);
+    admin.systemEvents().signalReceived(setupSignal("Storage", "Full", 1));
+    admin.systemEvents().signalReceived(setupSignal("Motion", "NoRecording", 1));
+    ASSERT_EQ(admin.systemEvents().unhandledEvents().size(), 4u);
     EXPECT_EQ(bar.alarm()->getValue(), "Storage path does not exist!");
 
     // Handled, for an event not in the list: nothing changes.
     const vms_common::kova_core_client::SignalViewer* shown = bar.alarm();
-    admin.signalReceived(setupSignal("Storage", "NoRecording", 3, true));
-    EXPECT_EQ(admin.unhandledEvents().size(), 4u);
+    admin.systemEvents().signalReceived(setupSignal("Storage", "NoRecording", 3, true));
+    EXPECT_EQ(admin.systemEvents().unhandledEvents().size(), 4u);
     EXPECT_EQ(bar.alarm(), shown);
 
-    admin.signalReceived(setupSignal("Storage", "Storage path does not exist!", 2, true));
-    ASSERT_EQ(admin.unhandledEvents().size(), 3u);
+    admin.systemEvents().signalReceived(setupSignal("Storage", "Storage path does not exist!", 2, true));
+    ASSERT_EQ(admin.systemEvents().unhandledEvents().size(), 3u);
     EXPECT_EQ(bar.alarm()->text, "VexorNotClosedGracefully") << "the new newest";
-    admin.signalReceived(setupSignal("Storage", "NoRecording", 1, true));
-    ASSERT_EQ(admin.unhandledEvents().size(), 2u);
-    EXPECT_EQ(admin.unhandledEvents()[0]->getServerId(), 2u) << "the order of the rest kept";
-    admin.signalReceived(setupSignal("Storage", "NoRecording", 2, true));
-    admin.signalReceived(setupSignal("VexorNotClosedGracefully", "2026-12-19 10:00", 1, true));
-    EXPECT_TRUE(admin.unhandledEvents().empty());
+    admin.systemEvents().signalReceived(setupSignal("Storage", "NoRecording", 1, true));
+    ASSERT_EQ(admin.systemEvents().unhandledEvents().size(), 2u);
+    EXPECT_EQ(admin.systemEvents().unhandledEvents()[0]->getServerId(), 2u) << "the order of the rest kept";
+    admin.systemEvents().signalReceived(setupSignal("Storage", "NoRecording", 2, true));
+    admin.systemEvents().signalReceived(setupSignal("VexorNotClosedGracefully", "2026-12-19 10:00", 1, true));
+    EXPECT_TRUE(admin.systemEvents().unhandledEvents().empty());
     EXPECT_EQ(bar.alarm(), nullptr);
 }
 
@@ -616,7 +616,7 @@ TEST_F(SetupMainAdmin_peer, ASystemEventIsClosedOnItsServerOnlyWhenTheOperatorSa
     ASSERT_EQ(id, 4242u);
     const std::string name = first.session->GetDescription();
     EXPECT_EQ(name, "Recorder One");
-    admin.nowUtc = [] { return 1000.0 + 5.5 / 24.0; };
+    admin.systemEvents().nowUtc = [] { return 1000.0 + 5.5 / 24.0; };
     struct Case {
         vms_common::kova_core::TSignal signal;
         std::string text;
@@ -641,12 +641,12 @@ TEST_F(SetupMainAdmin_peer, ASystemEventIsClosedOnItsServerOnlyWhenTheOperatorSa
     commandsToFence(first);
     commandsToFence(second);
     for (Case& c : cases) {
-        admin.signalReceived(c.signal);
-        ASSERT_FALSE(admin.unhandledEvents().empty());
-        vms_common::kova_core_client::SignalViewer* event = admin.unhandledEvents().back().get();
+        admin.systemEvents().signalReceived(c.signal);
+        ASSERT_FALSE(admin.systemEvents().unhandledEvents().empty());
+        vms_common::kova_core_client::SignalViewer* event = admin.systemEvents().unhandledEvents().back().get();
         {
             setup_test::AnswerNextBox answer(QMessageBox::No);
-            admin.showSystemEvent(event);
+            admin.systemEvents().showSystemEvent(event);
             EXPECT_EQ(answer.asked(), 1);
             EXPECT_EQ(answer.text().toStdString(), c.text);
             EXPECT_EQ(answer.icon(), c.icon);
@@ -654,21 +654,21 @@ TEST_F(SetupMainAdmin_peer, ASystemEventIsClosedOnItsServerOnlyWhenTheOperatorSa
         EXPECT_TRUE(commandsToFence(first).empty()) << "No sends nothing";
         {
             setup_test::AnswerNextBox answer(QMessageBox::Yes);
-            admin.showSystemEvent(event);
+            admin.systemEvents().showSystemEvent(event);
             EXPECT_EQ(answer.asked(), 1);
         }
         EXPECT_EQ(commandsToFence(first), std::vector<uint32_t>({0x40110065}));
         EXPECT_THAT(commandsToFence(second), ::testing::IsEmpty()) << "only the event's server";
         // The list changes only when the handled signal comes back.
-        EXPECT_EQ(admin.unhandledEvents().back().get(), event);
+        EXPECT_EQ(admin.systemEvents().unhandledEvents().back().get(), event);
         vms_common::kova_core::TSignal closed;
         closed.readFrom(first.server.received(0x40110065).back().packet());
         EXPECT_TRUE(closed.handled);
         EXPECT_EQ(closed.text, c.signal.text);
         EXPECT_EQ(closed.getValue(), c.signal.getValue());
-        admin.signalReceived(closed);
+        admin.systemEvents().signalReceived(closed);
     }
-    EXPECT_TRUE(admin.unhandledEvents().empty()) << "each closing came back and took its event out";
+    EXPECT_TRUE(admin.systemEvents().unhandledEvents().empty()) << "each closing came back and took its event out";
     admin.serverListChanged(nullptr);
 }
 

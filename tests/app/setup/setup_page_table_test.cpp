@@ -142,7 +142,7 @@ TEST_P(SetupPageTableRow, ItsMakerMakesItsPageAndNoOther)
     {
         TCtrlMainAdmin later({}, {}, only, SetupPagesMade::OnFirstEntry);
         for (const SetupPageRow& other : setupPageTable()) {
-            EXPECT_EQ(later.pageToBeMade(other.name), other.name == std::string(row().name)) << other.name;
+            EXPECT_EQ(later.pages().toBeMade(other.name), other.name == std::string(row().name)) << other.name;
         }
     }
     TCtrlMainAdmin admin({}, {}, only);
