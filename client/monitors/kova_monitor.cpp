@@ -6,10 +6,8 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/widgets/session/demonstration_site.h"
-#include "common/network/client/nv_message_client.h"
 #include "common/system/logger/logger.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,17 +26,15 @@ bool isBlank(const std::string& text)
 }  // namespace
 
 TKovaMonitor::TKovaMonitor(MediaServiceRef mediaService, ThumbnailRef thumbnails)
-    : mediaService_(std::move(mediaService)), thumbnails_(std::move(thumbnails))
+    : mediaService_(std::move(mediaService)), thumbnails_(std::move(thumbnails)),
+      peer_(std::make_unique<MonitorPeerLink>(*this))
 {
 }
 
 TKovaMonitor::~TKovaMonitor()
 {
-    // The link first: once it has stopped, none of its threads calls back into this monitor.
-    if (link_) {
-        link_->stop();
-        link_.reset();
-    }
+    // The peer link first: once it has stopped, none of its threads calls back into this monitor.
+    peer_.reset();
     fullScreenLayout_.reset();
     monitorBar_ = nullptr;
     window_.reset();
@@ -76,43 +72,41 @@ void TKovaMonitor::notifyChanged()
     }
 }
 
+std::string TKovaMonitor::name() const
+{
+    kova::TMutexLocker lock(identityMutex_);
+    return name_;
+}
+
+std::string TKovaMonitor::address() const
+{
+    kova::TMutexLocker lock(identityMutex_);
+    return address_;
+}
+
 void TKovaMonitor::setName(const std::string& name)
 {
     if (name == name_ || isBlank(name)) {
         return;
     }
     {
-        kova::TMutexLocker lock(remoteMutex_);
+        kova::TMutexLocker lock(identityMutex_);
         name_ = name;
     }
     // Another monitor of the peer: its size is asked again over a new connection.
-    if (kind_ == kRemoteClient && link_) {
-        width_ = 0;
-        height_ = 0;
-        ready_ = false;
-        link_->disconnect(true);
-        link_->connect(vms_common::network::NVMessageClient::NoWait);
-    }
+    peer_->nameChanged();
     notifyChanged();
 }
 
 void TKovaMonitor::setAddress(const std::string& address)
 {
     if (address != address_) {
-        ready_ = false;
-        width_ = 0;
-        height_ = 0;
-        if (link_) {
-            link_->disconnect(true);
-        }
+        peer_->addressChanging();
         {
-            kova::TMutexLocker lock(remoteMutex_);
+            kova::TMutexLocker lock(identityMutex_);
             address_ = address;
         }
-        if (link_ && !link_->isConnected()) {
-            link_->setHost(address_, "");
-            link_->connect(vms_common::network::NVMessageClient::NoWait);
-        }
+        peer_->addressChanged();
     }
     notifyChanged();
 }
@@ -126,7 +120,7 @@ void TKovaMonitor::setType(int32_t kind)
     if (kind_ == kLocalScreen) {
         createPanels();
     } else if (kind_ == kRemoteClient) {
-        requestRemoteInfo();
+        peer_->requestRemoteInfo();
     }
     notifyChanged();
 }
@@ -160,7 +154,7 @@ void TKovaMonitor::setActive(bool active)
             window_->hide();
         }
     } else if (kind_ == kRemoteClient) {
-        requestRemoteInfo();
+        peer_->requestRemoteInfo();
     }
     notifyChanged();
 }
@@ -227,13 +221,19 @@ void TKovaMonitor::setPixelSize(int32_t width, int32_t height)
     pixelHeight_ = height;
 }
 
+void TKovaMonitor::setSize(int32_t width, int32_t height)
+{
+    width_ = width;
+    height_ = height;
+}
+
 void TKovaMonitor::setEditMode(bool on)
 {
     if (fullScreenLayout_) {
         fullScreenLayout_->setEditMode(on);
     }
     if (!on && kind_ == kRemoteClient) {
-        requestRemoteInfo();
+        peer_->requestRemoteInfo();
     }
 }
 
@@ -321,26 +321,6 @@ const QString& TKovaMonitor::tagText()
     return tagText_;
 }
 
-std::string TKovaMonitor::caption() const
-{
-    if (!ready_) {
-        return address_ + "\n" + name_ + "\n" +
-               QCoreApplication::translate("TKovaMonitor", "Connection lost").toStdString();
-    }
-    if (activeLayout_ != nullptr) {
-        return address_ + "\n" + name_ + "\n" + activeLayout_->sectionName;
-    }
-    return address_ + "\n" + name_;
-}
-
-std::string TKovaMonitor::errorMark()
-{
-    if (kind_ == kRemoteClient && (!ready_ || (width_ == 0 && height_ == 0))) {
-        remoteStatus_ = -2;
-    }
-    return remoteStatus_ != 0 ? "!" : "";
-}
-
 int TKovaMonitor::screenNumber() const
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -358,39 +338,6 @@ QRect TKovaMonitor::screenGeometry() const
     const QList<QScreen*> screens = QGuiApplication::screens();
     const int number = screenNumber();
     return number >= 0 && number < screens.size() ? screens.at(number)->geometry() : QRect();
-}
-
-bool TKovaMonitor::applyRemoteInfo()
-{
-    kova::TMutexLocker lock(remoteMutex_);
-    if (!receivedRemote_ || remote_.name != name_) {
-        return false;
-    }
-    screenIndex_ = remote_.screenIndex;
-    width_ = remote_.width;
-    height_ = remote_.height;
-    remoteStatus_ = remote_.remoteStatus;
-    return true;
-}
-
-void TKovaMonitor::storeRemoteInformation(const RemoteInformation& information)
-{
-    kova::TMutexLocker lock(remoteMutex_);
-    remote_ = information;
-    receivedRemote_ = true;
-}
-
-std::string TKovaMonitor::remoteLayoutText() const
-{
-    kova::TMutexLocker lock(remoteMutex_);
-    return remote_.layoutText;
-}
-
-void TKovaMonitor::refreshRemote()
-{
-    if (kind_ == kRemoteClient) {
-        requestRemoteInfo();
-    }
 }
 
 void TKovaMonitor::createPanels()

@@ -10,18 +10,14 @@
 //   monitor.onChanged = [&] { model.notifyViews(3); };
 //   monitor.showWindow(true);                           // full screen on its screen
 //
-// Decoders (kind 1) and other clients' monitors (kind 2) keep one verified TLS NVPacket link to the station
-// or client at their address (port 51410, or 51413 for a client's command API), made by the first send and
-// logged in as the operator of this client; kind 2 then asks what the peer's monitor of the same name shows.
-// What the link receives is handled on the link's threads (ReceiveCommandPacket) and reaches the UI thread
-// as posted messages 51 (remote layout), 52 (remote state) and 83 (connection state), each with the
-// monitor's address as its first value, which the receiver looks up in the monitors model first.
+// Decoders (kind 1) and other clients' monitors (kind 2) reach their station or client through the
+// monitor's peer link (peer(), MonitorPeerLink), which reads the monitor's name, address, kind and size.
 //
-// UI thread, but for the link's callbacks; the remote information record, the name and the address are
-// written under the record's mutex and read under it off the UI thread; the packet handler is swapped and
-// called under a mutex of its own.
+// UI thread, but for the peer link's callbacks: the name and the address are written under the monitor's
+// mutex and read under it, the kind, the notify flag and the size are atomic.
 #pragma once
 
+#include "client/monitors/monitor_peer_link.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "common/base/threads/thread_locks.h"
 
@@ -32,17 +28,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 
 class BasicLayoutPanelView;
 class MonitorBarView;
 class QScreen;
-
-namespace vms_common::network {
-class NVMessageClient;
-}
 
 namespace kova {
 class TDateTime;
@@ -83,19 +74,9 @@ public:
     using MediaServiceRef = std::weak_ptr<vms_common::kova_core_client::IMediaService>;
     using ThumbnailRef = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
 
-    // What the last monitor information of the peer said (kinds 1 and 2).
-    struct RemoteInformation {
-        std::string name;
-        std::string layoutText;
-        int32_t screenIndex = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        int32_t remoteStatus = -1;
-    };
-
     // Kind -1, screen index -1, no window: everything else comes from the setters.
     TKovaMonitor(MediaServiceRef mediaService, ThumbnailRef thumbnails);
-    // Deletes the full-screen layout and the window (in that order). A layout shown in the window lives in its
+    // Stops the peer link, then deletes the full-screen layout and the window (in that order). A layout shown in the window lives in its
     // layout area: it is deleted or taken out (TLayout::setContainer(nullptr)) before the monitor goes.
     ~TKovaMonitor() override;
     TKovaMonitor(const TKovaMonitor&) = delete;
@@ -105,11 +86,11 @@ public:
     int32_t kind() const override { return kind_; }
     bool isActive() const override { return active_; }
     std::string tag() const override { return tag_; }
-    std::string name() const override { return name_; }
+    // A copy under the monitor's mutex: the peer link reads it on its threads.
+    std::string name() const override;
     TLayout* layout() const override { return activeLayout_; }
-    // Makes the link when needed, points it at the address with this kind's connection type, connects it
-    // (not from inside ReceiveCommandPacket) and queues the packet. False when the link refused it.
-    bool send(vms_common::network::TNVPacket& packet) override;
+    // Through the peer link (MonitorPeerLink::send).
+    bool send(vms_common::network::TNVPacket& packet) override { return peer_->send(packet); }
     bool isSelected() const override { return selected_; }
     bool isPrimary() const override { return primary_; }
     // A screen's window stays hidden until the controller shows it, and while the monitor is not in use.
@@ -118,7 +99,8 @@ public:
     void select() override { selected_ = true; }
     // The monitor's id (32 hexadecimal digits).
     std::string identifier() const override { return id_; }
-    std::string address() const override { return address_; }
+    // A copy under the monitor's mutex, as the name.
+    std::string address() const override;
     // The 1-based position in the monitors list.
     int number() const override { return position_; }
     void setLayout(TLayout* layout) override;
@@ -143,7 +125,7 @@ public:
     // ---- Setters (UI thread). Those marked "notify" end with the changed callback while notify is on.
     // Blank (spaces only) or unchanged: nothing; else the name takes the text untrimmed; notify.
     void setName(const std::string& name);
-    // Changed: the peer's size is forgotten and the address taken; notify.
+    // Changed: the peer link forgets the peer's size and the address is taken; notify.
     void setAddress(const std::string& address);
     // Unchanged: nothing. Kind 0 makes the window, its bar and the full-screen layout (createPanels); notify.
     void setType(int32_t kind);
@@ -186,6 +168,8 @@ public:
     void setPosition(int32_t position) { position_ = position; }
     void setSelected(bool selected) { selected_ = selected; }
     void setPixelSize(int32_t width, int32_t height);
+    // The size alone, no window moved (the peer's monitor size for kinds 1 and 2); safe off the UI thread.
+    void setSize(int32_t width, int32_t height);
     void setPlugName(const std::string& name) { plugName_ = name; }
     void setNotify(bool on) { notify_ = on; }
     void setWindowAllowed(bool allowed) { windowAllowed_ = allowed; }
@@ -217,55 +201,14 @@ public:
     int32_t height() const { return height_; }
     const std::string& oldTag() const { return oldTag_; }
     std::set<uint64_t>& migratedServers() { return migratedServers_; }
-    // The link's state; false without a link.
-    bool isConnected() const;
-    // "address\nname\nlayout" (or without the layout) with a ready peer; "address\nname\nConnection lost"
-    // (translated) without.
-    std::string caption() const;
-    // "!" when the peer is not usable, else empty; a kind-2 monitor without a ready peer or a size counts as
-    // not usable (remote status -2).
-    std::string errorMark();
     // The screen the window is on (its screen index's when there is no window); -1 when none.
     int screenNumber() const;
     // That screen's geometry; empty when there is none.
     QRect screenGeometry() const;
 
     // ---- The peer (kinds 1 and 2)
-    // Under the record's mutex: when the received name is the monitor's, its screen index, size and
-    // remote status take the received values (true); otherwise nothing changes (false).
-    bool applyRemoteInfo();
-    // Stores a received monitor information record (what the link's thread does on 0x40030105).
-    void storeRemoteInformation(const RemoteInformation& information);
-    // Makes the monitor information message of this monitor (0x40030105): name, screen index, size, the
-    // active layout's ini text enciphered for the peer (or "-" without one) and the remote status. False,
-    // and nothing to send, when the layout cannot be enciphered (no site key).
-    bool writeMonitorInfo(vms_common::network::TNVPacket& packet, int32_t remoteStatus) const;
-    // The peer has a user logged in (kind 2).
-    bool isReady() const { return ready_; }
-    int32_t remoteStatus() const { return remoteStatus_; }
-    // The layout text the peer last reported, copied under the record's mutex.
-    std::string remoteLayoutText() const;
-    // Asks the peer for its monitor information; needs the link (nothing is sent without one). Nothing while
-    // the monitor has no name or no address.
-    void requestRemoteInfo();
-    // requestRemoteInfo for a kind-2 monitor.
-    void refreshRemote();
-    // Kind 2: asks the peer what it shows; needs the link.
-    void requestRemoteLayout();
-    // Makes the link when there is none: TLS with the chain and host name verified, no stream connection,
-    // logged in with the operator's name and hashed password (decrypted only for this and wiped after);
-    // in every case the port of the kind.
-    void CreateMessageClientIfNeeded();
-    // Disconnects the link when there is one.
-    void disconnectLink();
-    // Handles one packet of the link (on the link's thread), then hands it to the packet handler.
-    void ReceiveCommandPacket(const vms_common::network::TNVPacket* packet);
-    // The one packet handler (the last installed wins); swapped under the mutex it is called under, so a
-    // handler that is taken away is never called again once this returns. Empty removes it.
-    void setPacketHandler(std::function<void(const vms_common::network::TNVPacket* packet)> handler);
-    // The link's port instead of the kind's (0: the kind's), for a peer on another port.
-    void setLinkPort(int32_t port) { linkPort_ = port; }
-    vms_common::network::NVMessageClient* link() const { return link_.get(); }
+    MonitorPeerLink& peer() { return *peer_; }
+    const MonitorPeerLink& peer() const { return *peer_; }
 
     // ---- The monitor's section of the local monitors file (and of the user's monitors text)
     // Writes the keys in their order; "oldtag", "screenserial" and "migratedservers" are removed while
@@ -317,10 +260,6 @@ public:
 
 private:
     void notifyChanged();
-    void onLinkState(bool up);
-    void onLinkError(int code);
-    void postToUi(int code);
-    std::string lockedName() const;
     QScreen* screenOfIndex() const;
     // The window full screen on the screen that holds its stored rectangle.
     void showFullScreenOnScreen();
@@ -330,19 +269,11 @@ private:
     std::unique_ptr<TFullScreenLayout> fullScreenLayout_;
     std::unique_ptr<BasicLayoutPanelView> window_;
     MonitorBarView* monitorBar_ = nullptr;  // The window's.
-    // The link: made, configured and deleted on the UI thread; its own threads call back into the monitor.
-    std::unique_ptr<vms_common::network::NVMessageClient> link_;
-    int32_t linkPort_ = 0;
-    std::atomic<bool> inPacketHandler_{false};
-    // Recursive: a handler may replace itself from inside its call.
-    std::recursive_mutex handlerMutex_;
-    std::function<void(const vms_common::network::TNVPacket* packet)> packetHandler_;  // Guarded by handlerMutex_.
     std::atomic<bool> notify_{true};
-    std::atomic<bool> ready_{false};
-    int32_t remoteStatus_ = 0;
     std::atomic<int32_t> kind_{-1};
-    std::string address_;  // Written under remoteMutex_.
-    std::string name_;  // Written under remoteMutex_.
+    mutable kova::TMutex identityMutex_;
+    std::string address_;  // Guarded by identityMutex_.
+    std::string name_;  // Guarded by identityMutex_.
     int32_t screenIndex_ = -1;
     bool primary_ = false;
     bool active_ = false;
@@ -367,12 +298,11 @@ private:
     // Until the controller shows the window.
     bool windowHidden_ = true;
     std::string screenSerial_;
-    mutable kova::TMutex remoteMutex_;
-    RemoteInformation remote_;  // Guarded by remoteMutex_.
-    bool receivedRemote_ = false;  // Guarded by remoteMutex_.
     std::set<uint64_t> migratedServers_;
     MediaServiceRef mediaService_;
     ThumbnailRef thumbnails_;
     std::function<void(TKovaMonitor*)> onFocus_;
     std::function<void()> onClose_;
+    // Made in the constructor, reset first in the destructor.
+    std::unique_ptr<MonitorPeerLink> peer_;
 };

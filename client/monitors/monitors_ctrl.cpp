@@ -499,7 +499,7 @@ void MonitorsCtrl::loadUserMonitor(const std::string& section)
             monitor->setTag(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
             log.infof("Monitor RANDOM: %s", monitor->tag().c_str());
         }
-        monitor->refreshRemote();
+        monitor->peer().refreshRemote();
         model_.monitors.Add(monitor);
         setSingleMonitorCallbacks(monitor);
         return;
@@ -550,7 +550,7 @@ void MonitorsCtrl::reload()
     loadUserIniFile();
     for (TKovaMonitor* monitor : model_.monitors) {
         if (monitor->kind() == ILayoutMonitorView::kRemoteClient) {
-            monitor->requestRemoteInfo();
+            monitor->peer().requestRemoteInfo();
         }
     }
     model_.notifyViews(MonitorsModel::kMonitorDataChanged);
@@ -611,14 +611,14 @@ void MonitorsCtrl::onRemoteMonitorState(TKovaMonitor* monitor)
     if (monitor == nullptr || model_.monitors.IndexOf(monitor) < 0) {
         return;
     }
-    const bool applied = monitor->applyRemoteInfo();
+    const bool applied = monitor->peer().applyRemoteInfo();
     // What the views show of the monitor from now on, for whoever follows a remote monitor in the log.
-    std::string caption = monitor->caption();
+    std::string caption = monitor->peer().caption();
     std::replace(caption.begin(), caption.end(), '\n', '|');
-    const std::string mark = monitor->errorMark();
+    const std::string mark = monitor->peer().errorMark();
     vms_common::logger::Logger::instance().debugf(
         "Remote monitor '%s' at '%s': %dx%d, status %d, mark '%s', caption '%s'", monitor->name().c_str(),
-        monitor->address().c_str(), monitor->width(), monitor->height(), monitor->remoteStatus(), mark.c_str(),
+        monitor->address().c_str(), monitor->width(), monitor->height(), monitor->peer().remoteStatus(), mark.c_str(),
         caption.c_str());
     if (applied) {
         model_.notifyViews(MonitorsModel::kMonitorDataChanged);
@@ -648,7 +648,7 @@ std::string MonitorsCtrl::remoteLayoutText(ILayoutMonitorView* monitor)
     for (TKovaMonitor* candidate : model_.monitors) {
         if (candidate == monitor) {
             // A screen of this client shows its own layouts: it has no remote layout text.
-            return candidate->kind() == ILayoutMonitorView::kRemoteClient ? candidate->remoteLayoutText()
+            return candidate->kind() == ILayoutMonitorView::kRemoteClient ? candidate->peer().remoteLayoutText()
                                                                           : std::string();
         }
     }
@@ -659,7 +659,7 @@ void MonitorsCtrl::requestLayouts(ILayoutMonitorView* monitor)
 {
     for (TKovaMonitor* candidate : model_.monitors) {
         if (candidate == monitor && candidate->kind() == ILayoutMonitorView::kRemoteClient) {
-            candidate->requestRemoteLayout();
+            candidate->peer().requestRemoteLayout();
         }
     }
 }

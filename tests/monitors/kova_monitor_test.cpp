@@ -35,15 +35,15 @@ TEST_F(KovaMonitorTest, ANewMonitorHasNoKindNoScreenAndNoWindow)
 {
     EXPECT_EQ(monitor.kind(), -1);
     EXPECT_EQ(monitor.screenIndex(), -1);
-    EXPECT_EQ(monitor.errorMark(), "");
+    EXPECT_EQ(monitor.peer().errorMark(), "");
     EXPECT_EQ(monitor.window(), nullptr);
     EXPECT_EQ(monitor.layoutContainer(), nullptr);
     EXPECT_EQ(monitor.fullScreenLayout(), nullptr);
-    EXPECT_FALSE(monitor.isConnected());
+    EXPECT_FALSE(monitor.peer().isConnected());
     EXPECT_TRUE(monitor.isHidden());
     monitor.setAddress("10.1.1.1");
     monitor.setName("Wall");
-    const std::string caption = monitor.caption();
+    const std::string caption = monitor.peer().caption();
     EXPECT_EQ(caption.rfind("10.1.1.1\nWall\n", 0), 0U) << caption;
     EXPECT_EQ(caption.substr(caption.size() - std::string("Connection lost").size()), "Connection lost");
 }
@@ -165,25 +165,25 @@ TEST_F(KovaMonitorTest, ThePeersInformationAppliesOnlyUnderTheMonitorsName)
 {
     monitor.setType(ILayoutMonitorView::kRemoteClient);
     monitor.setName("Wall 2");
-    EXPECT_FALSE(monitor.applyRemoteInfo());
-    TKovaMonitor::RemoteInformation information;
+    EXPECT_FALSE(monitor.peer().applyRemoteInfo());
+    MonitorPeerLink::RemoteInformation information;
     information.name = "Wall 1";
     information.screenIndex = 4;
     information.width = 1920;
     information.height = 1080;
     information.remoteStatus = 0;
     information.layoutText = "[Lobby]\r\n";
-    monitor.storeRemoteInformation(information);
-    EXPECT_FALSE(monitor.applyRemoteInfo());
+    monitor.peer().storeRemoteInformation(information);
+    EXPECT_FALSE(monitor.peer().applyRemoteInfo());
     EXPECT_EQ(monitor.screenIndex(), -1);
     information.name = "Wall 2";
-    monitor.storeRemoteInformation(information);
-    EXPECT_TRUE(monitor.applyRemoteInfo());
+    monitor.peer().storeRemoteInformation(information);
+    EXPECT_TRUE(monitor.peer().applyRemoteInfo());
     EXPECT_EQ(monitor.screenIndex(), 4);
     EXPECT_EQ(monitor.width(), 1920);
-    EXPECT_EQ(monitor.remoteLayoutText(), "[Lobby]\r\n");
+    EXPECT_EQ(monitor.peer().remoteLayoutText(), "[Lobby]\r\n");
     // Without a ready peer the monitor is still not usable.
-    EXPECT_EQ(monitor.errorMark(), "!");
+    EXPECT_EQ(monitor.peer().errorMark(), "!");
 }
 
 TEST(KovaMonitorRemoteRecord, ALinkThreadsRecordsAreReadWhole)
@@ -195,20 +195,20 @@ TEST(KovaMonitorRemoteRecord, ALinkThreadsRecordsAreReadWhole)
     // What the link's thread does on every monitor information message.
     std::thread link([&] {
         for (int i = 0; i < 5000; ++i) {
-            TKovaMonitor::RemoteInformation information;
+            MonitorPeerLink::RemoteInformation information;
             information.name = i % 2 == 0 ? "Wall" : "Other";
             information.layoutText = i % 2 == 0 ? "[A]\r\n" : longText;
             information.width = i % 2 == 0 ? 1920 : 640;
             information.height = i % 2 == 0 ? 1080 : 480;
             information.remoteStatus = 0;
-            monitor.storeRemoteInformation(information);
+            monitor.peer().storeRemoteInformation(information);
         }
         done = true;
     });
     std::set<std::string> seen;
     while (!done) {
-        seen.insert(monitor.remoteLayoutText());
-        if (monitor.applyRemoteInfo()) {
+        seen.insert(monitor.peer().remoteLayoutText());
+        if (monitor.peer().applyRemoteInfo()) {
             // Applied only under the monitor's own name, so only that record's size.
             EXPECT_EQ(monitor.width(), 1920);
             EXPECT_EQ(monitor.height(), 1080);
@@ -218,7 +218,7 @@ TEST(KovaMonitorRemoteRecord, ALinkThreadsRecordsAreReadWhole)
     for (const std::string& text : seen) {
         EXPECT_TRUE(text.empty() || text == "[A]\r\n" || text == longText) << text.size();
     }
-    EXPECT_TRUE(monitor.applyRemoteInfo() || monitor.remoteLayoutText() == longText);
+    EXPECT_TRUE(monitor.peer().applyRemoteInfo() || monitor.peer().remoteLayoutText() == longText);
 }
 
 }  // namespace
