@@ -1,6 +1,5 @@
-// One monitor on which the client shows layouts. A screen of this computer (kind 0) owns a window
-// (`BasicLayoutPanelView`, hidden until the controller shows it full screen on its screen) with the window's
-// monitor bar, and a full-screen layout that shows one camera on the whole monitor. The monitors controller
+// One monitor on which the client shows layouts. A screen of this computer (kind 0) has a window with its
+// monitor bar and a full-screen layout (screenWindow(), MonitorScreenWindow). The monitors controller
 // creates, owns and lists the monitors; the layout controller reaches them through ILayoutMonitorView.
 //
 //   TKovaMonitor monitor(mediaService, thumbnails);
@@ -8,7 +7,7 @@
 //   monitor.setTag("0");
 //   monitor.setType(ILayoutMonitorView::kLocalScreen);  // makes the window, its bar and the full-screen layout
 //   monitor.onChanged = [&] { model.notifyViews(3); };
-//   monitor.showWindow(true);                           // full screen on its screen
+//   monitor.screenWindow().showWindow(true);            // full screen on its screen
 //
 // Decoders (kind 1) and other clients' monitors (kind 2) reach their station or client through the
 // monitor's peer link (peer(), MonitorPeerLink), which reads the monitor's name, address, kind and size.
@@ -18,10 +17,10 @@
 #pragma once
 
 #include "client/monitors/monitor_peer_link.h"
+#include "client/monitors/monitor_screen_window.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "common/base/threads/thread_locks.h"
 
-#include <QRect>
 #include <QString>
 
 #include <atomic>
@@ -31,19 +30,10 @@
 #include <set>
 #include <string>
 
-class BasicLayoutPanelView;
-class MonitorBarView;
-class QScreen;
-
 namespace kova {
 class TDateTime;
 class TIniFile;
 }  // namespace kova
-namespace vms_common::kova_core_client {
-class IMediaService;
-class ImageRequester;
-class UserProfile;
-}  // namespace vms_common::kova_core_client
 
 // A monitor's section of the local monitors file or of the user's monitors text, as read and written.
 struct MonitorSection {
@@ -71,13 +61,13 @@ class TKovaMonitor : public ILayoutMonitorView {
 public:
     // The services a monitor hands on: the media service goes to its full-screen layout, the thumbnail
     // requester to its window's live menu.
-    using MediaServiceRef = std::weak_ptr<vms_common::kova_core_client::IMediaService>;
-    using ThumbnailRef = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
+    using MediaServiceRef = MonitorScreenWindow::MediaServiceRef;
+    using ThumbnailRef = MonitorScreenWindow::ThumbnailRef;
 
     // Kind -1, screen index -1, no window: everything else comes from the setters.
     TKovaMonitor(MediaServiceRef mediaService, ThumbnailRef thumbnails);
-    // Stops the peer link, then deletes the full-screen layout and the window (in that order). A layout shown in the window lives in its
-    // layout area: it is deleted or taken out (TLayout::setContainer(nullptr)) before the monitor goes.
+    // Stops the peer link, then deletes the screen window. A layout shown in the window lives in its layout
+    // area: it is deleted or taken out (TLayout::setContainer(nullptr)) before the monitor goes.
     ~TKovaMonitor() override;
     TKovaMonitor(const TKovaMonitor&) = delete;
     TKovaMonitor& operator=(const TKovaMonitor&) = delete;
@@ -94,7 +84,7 @@ public:
     bool isSelected() const override { return selected_; }
     bool isPrimary() const override { return primary_; }
     // A screen's window stays hidden until the controller shows it, and while the monitor is not in use.
-    bool isHidden() const override { return windowHidden_ || !active_; }
+    bool isHidden() const override { return screenWindow_->isWindowHidden() || !active_; }
     // Sets the selected flag only; the monitors model clears the others'.
     void select() override { selected_ = true; }
     // The monitor's id (32 hexadecimal digits).
@@ -109,9 +99,9 @@ public:
     QWidget* layoutContainer() const override;
     QScrollArea* layoutScrollArea() const override;
     QWidget* window() const override;
-    TFullScreenLayout* fullScreenLayout() const override { return fullScreenLayout_.get(); }
+    TFullScreenLayout* fullScreenLayout() const override { return screenWindow_->fullScreenLayout(); }
     // The bar shows the monitor's state again.
-    void layoutChanged() override;
+    void layoutChanged() override { screenWindow_->applyMonitorBarHidden(); }
     // A layout was sent to the decoder or the other client: the monitor list's views show it again. No
     // setting of the monitor changed, so this is not the changed callback (which marks the settings
     // changed and would have every logout after a login with decoders ask to save them).
@@ -127,7 +117,8 @@ public:
     void setName(const std::string& name);
     // Changed: the peer link forgets the peer's size and the address is taken; notify.
     void setAddress(const std::string& address);
-    // Unchanged: nothing. Kind 0 makes the window, its bar and the full-screen layout (createPanels); notify.
+    // Unchanged: nothing. Kind 0 makes the window, its bar and the full-screen layout
+    // (MonitorScreenWindow::createPanels); notify.
     void setType(int32_t kind);
     // Kind 0 in use: geometry and primary flag from its screen, then full screen when the window is allowed;
     // not in use: hidden when allowed; notify.
@@ -143,23 +134,8 @@ public:
     void setScreenSerial(const std::string& serial) { screenSerial_ = serial; }
     // The full-screen layout's edit mode.
     void setEditMode(bool on);
-    void setMonitorBarHidden(bool hidden);
-    // Shows or hides the bar by the stored flag.
-    void applyMonitorBarHidden();
-    void setUserProfile(const vms_common::kova_core_client::UserProfile& profile);
-    void setMonitorBarProfile(const vms_common::kova_core_client::UserProfile& profile);
-    // The window's live menu alone takes the profile: its buttons by the user's rights (the windows other
-    // than the primary one, whose bars keep their mode buttons hidden).
-    void setLiveMenuProfile(const vms_common::kova_core_client::UserProfile& profile);
-    // The mode switch reaches the window's live menu: 1 Live and 3 Tools show (or, repeated, toggle) that
-    // menu, any other mode hides it. Without a window nothing happens.
-    void setLiveMenuMode(int mode);
     // The bar's clock and the active layout's clock panels take the time.
     void updateTime(const kova::TDateTime& time);
-    // Stores the focus callback; the window's and bar's focus events reach it.
-    void setOnFocus(std::function<void(TKovaMonitor*)> onFocus);
-    // The window's close request (the window itself never closes); empty drops it.
-    void setCloseHandler(std::function<void()> onClose);
 
     // Plain values (no notification).
     void setId(const std::string& id) { id_ = id; }
@@ -172,7 +148,6 @@ public:
     void setSize(int32_t width, int32_t height);
     void setPlugName(const std::string& name) { plugName_ = name; }
     void setNotify(bool on) { notify_ = on; }
-    void setWindowAllowed(bool allowed) { windowAllowed_ = allowed; }
     void setInVideoWall(bool inWall) { inVideoWall_ = inWall; }
     // Set while this client shows the monitor's layout as a remote layout.
     void setRemoteView(bool on) { remoteView_ = on; }
@@ -187,10 +162,8 @@ public:
     int32_t position() const { return position_; }
     bool isStartup() const { return startup_; }
     bool notifyEnabled() const { return notify_; }
-    bool isWindowAllowed() const { return windowAllowed_; }
     bool isInVideoWall() const { return inVideoWall_; }
     bool isRemoteView() const { return remoteView_; }
-    bool isMonitorBarHidden() const { return barHidden_; }
     const std::string& plugName() const { return plugName_; }
     const std::string& screenSerial() const { return screenSerial_; }
     int32_t pixelWidth() const { return pixelWidth_; }
@@ -201,10 +174,6 @@ public:
     int32_t height() const { return height_; }
     const std::string& oldTag() const { return oldTag_; }
     std::set<uint64_t>& migratedServers() { return migratedServers_; }
-    // The screen the window is on (its screen index's when there is no window); -1 when none.
-    int screenNumber() const;
-    // That screen's geometry; empty when there is none.
-    QRect screenGeometry() const;
 
     // ---- The peer (kinds 1 and 2)
     MonitorPeerLink& peer() { return *peer_; }
@@ -232,43 +201,19 @@ public:
     MonitorSection storedSection() const;
 
     // ---- The window (kind 0)
-    // Makes what is missing of: the window (hidden, object name "Layouts"), the full-screen layout ("Full
-    // Screen") and the bar's binding (its double click toggles full screen, its drag moves the window).
-    void createPanels();
-    // Nothing while the window fills its screen; otherwise the window moves to (x, y).
-    void moveWindow(int x, int y);
-    // Full screen, or back to a normal window of 1280 x 1024.
-    void toggleFullScreen();
-    void deleteFullScreenLayout();
-    // The focus callback with this monitor.
-    void callOnFocus();
-    // Full screen on its screen, or hidden; the layout controller leaves the window hidden until shown here.
-    void showWindow(bool show);
-    BasicLayoutPanelView* panelView() const { return window_.get(); }
-    MonitorBarView* monitorBar() const { return monitorBar_; }
+    MonitorScreenWindow& screenWindow() { return *screenWindow_; }
+    const MonitorScreenWindow& screenWindow() const { return *screenWindow_; }
 
     // ---- Callbacks, each skipped while empty
     std::function<void()> onChanged;
     // What the monitor shows changed (reportChanged), its settings did not.
     std::function<void()> onShownChanged;
-    std::function<void(const QString& name)> onDeviceChosen;
-    std::function<void(const QString& name)> onDeviceGroupChosen;
-    // The tag text is the monitor's own when the request asks to select the monitor, else empty.
-    std::function<void(const QString& tag, const QString& uid)> onLayoutChosen;
-    std::function<void(const QString& tag, const QString& uid)> onMultiLayoutChosen;
-    std::function<void(const QString& text)> onSystemEventsChosen;
 
 private:
     void notifyChanged();
-    QScreen* screenOfIndex() const;
-    // The window full screen on the screen that holds its stored rectangle.
-    void showFullScreenOnScreen();
 
     TLayout* activeLayout_ = nullptr;  // Not owned.
     TLayout* previousLayout_ = nullptr;  // Not owned.
-    std::unique_ptr<TFullScreenLayout> fullScreenLayout_;
-    std::unique_ptr<BasicLayoutPanelView> window_;
-    MonitorBarView* monitorBar_ = nullptr;  // The window's.
     std::atomic<bool> notify_{true};
     std::atomic<int32_t> kind_{-1};
     mutable kova::TMutex identityMutex_;
@@ -293,16 +238,10 @@ private:
     bool selected_ = false;
     bool inVideoWall_ = false;
     bool remoteView_ = false;
-    bool barHidden_ = false;
-    bool windowAllowed_ = false;
-    // Until the controller shows the window.
-    bool windowHidden_ = true;
     std::string screenSerial_;
     std::set<uint64_t> migratedServers_;
-    MediaServiceRef mediaService_;
-    ThumbnailRef thumbnails_;
-    std::function<void(TKovaMonitor*)> onFocus_;
-    std::function<void()> onClose_;
-    // Made in the constructor, reset first in the destructor.
+    // Made in the constructor; the screen window after the values it reads, the peer link last, so that it
+    // goes first.
+    std::unique_ptr<MonitorScreenWindow> screenWindow_;
     std::unique_ptr<MonitorPeerLink> peer_;
 };
