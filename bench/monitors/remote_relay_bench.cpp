@@ -54,7 +54,7 @@ struct RelayBenchSite {
         monitor = std::make_unique<TKovaMonitor>(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
         monitor->setName("M");
         monitor->setAddress("127.0.0.1");
-        monitor->setLinkPort(peer->port());
+        monitor->peer().setLinkPort(peer->port());
         monitor->setType(ILayoutMonitorView::kRemoteClient);
         mirror = std::make_unique<RemoteLayoutMirror>();
         mirror->setRemoteKovaMonitor(monitor.get());

@@ -1,6 +1,5 @@
-// One monitor on which the client shows layouts. A screen of this computer (kind 0) owns a window
-// (`BasicLayoutPanelView`, hidden until the controller shows it full screen on its screen) with the window's
-// monitor bar, and a full-screen layout that shows one camera on the whole monitor. The monitors controller
+// One monitor on which the client shows layouts. A screen of this computer (kind 0) has a window with its
+// monitor bar and a full-screen layout (screenWindow(), MonitorScreenWindow). The monitors controller
 // creates, owns and lists the monitors; the layout controller reaches them through ILayoutMonitorView.
 //
 //   TKovaMonitor monitor(mediaService, thumbnails);
@@ -8,51 +7,33 @@
 //   monitor.setTag("0");
 //   monitor.setType(ILayoutMonitorView::kLocalScreen);  // makes the window, its bar and the full-screen layout
 //   monitor.onChanged = [&] { model.notifyViews(3); };
-//   monitor.showWindow(true);                           // full screen on its screen
+//   monitor.screenWindow().showWindow(true);            // full screen on its screen
 //
-// Decoders (kind 1) and other clients' monitors (kind 2) keep one verified TLS NVPacket link to the station
-// or client at their address (port 51410, or 51413 for a client's command API), made by the first send and
-// logged in as the operator of this client; kind 2 then asks what the peer's monitor of the same name shows.
-// What the link receives is handled on the link's threads (ReceiveCommandPacket) and reaches the UI thread
-// as posted messages 51 (remote layout), 52 (remote state) and 83 (connection state), each with the
-// monitor's address as its first value, which the receiver looks up in the monitors model first.
+// Decoders (kind 1) and other clients' monitors (kind 2) reach their station or client through the
+// monitor's peer link (peer(), MonitorPeerLink), which reads the monitor's name, address, kind and size.
 //
-// UI thread, but for the link's callbacks; the remote information record, the name and the address are
-// written under the record's mutex and read under it off the UI thread; the packet handler is swapped and
-// called under a mutex of its own.
+// UI thread, but for the peer link's callbacks: the name and the address are written under the monitor's
+// mutex and read under it, the kind, the notify flag and the size are atomic.
 #pragma once
 
+#include "client/monitors/monitor_peer_link.h"
+#include "client/monitors/monitor_screen_window.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "common/base/threads/thread_locks.h"
 
-#include <QRect>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
-
-class BasicLayoutPanelView;
-class MonitorBarView;
-class QScreen;
-
-namespace vms_common::network {
-class NVMessageClient;
-}
 
 namespace kova {
 class TDateTime;
 class TIniFile;
 }  // namespace kova
-namespace vms_common::kova_core_client {
-class IMediaService;
-class ImageRequester;
-class UserProfile;
-}  // namespace vms_common::kova_core_client
 
 // A monitor's section of the local monitors file or of the user's monitors text, as read and written.
 struct MonitorSection {
@@ -80,23 +61,13 @@ class TKovaMonitor : public ILayoutMonitorView {
 public:
     // The services a monitor hands on: the media service goes to its full-screen layout, the thumbnail
     // requester to its window's live menu.
-    using MediaServiceRef = std::weak_ptr<vms_common::kova_core_client::IMediaService>;
-    using ThumbnailRef = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
-
-    // What the last monitor information of the peer said (kinds 1 and 2).
-    struct RemoteInformation {
-        std::string name;
-        std::string layoutText;
-        int32_t screenIndex = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        int32_t remoteStatus = -1;
-    };
+    using MediaServiceRef = MonitorScreenWindow::MediaServiceRef;
+    using ThumbnailRef = MonitorScreenWindow::ThumbnailRef;
 
     // Kind -1, screen index -1, no window: everything else comes from the setters.
     TKovaMonitor(MediaServiceRef mediaService, ThumbnailRef thumbnails);
-    // Deletes the full-screen layout and the window (in that order). A layout shown in the window lives in its
-    // layout area: it is deleted or taken out (TLayout::setContainer(nullptr)) before the monitor goes.
+    // Stops the peer link, then deletes the screen window. A layout shown in the window lives in its layout
+    // area: it is deleted or taken out (TLayout::setContainer(nullptr)) before the monitor goes.
     ~TKovaMonitor() override;
     TKovaMonitor(const TKovaMonitor&) = delete;
     TKovaMonitor& operator=(const TKovaMonitor&) = delete;
@@ -105,20 +76,21 @@ public:
     int32_t kind() const override { return kind_; }
     bool isActive() const override { return active_; }
     std::string tag() const override { return tag_; }
-    std::string name() const override { return name_; }
+    // A copy under the monitor's mutex: the peer link reads it on its threads.
+    std::string name() const override;
     TLayout* layout() const override { return activeLayout_; }
-    // Makes the link when needed, points it at the address with this kind's connection type, connects it
-    // (not from inside ReceiveCommandPacket) and queues the packet. False when the link refused it.
-    bool send(vms_common::network::TNVPacket& packet) override;
+    // Through the peer link (MonitorPeerLink::send).
+    bool send(vms_common::network::TNVPacket& packet) override { return peer_->send(packet); }
     bool isSelected() const override { return selected_; }
     bool isPrimary() const override { return primary_; }
     // A screen's window stays hidden until the controller shows it, and while the monitor is not in use.
-    bool isHidden() const override { return windowHidden_ || !active_; }
+    bool isHidden() const override { return screenWindow_->isWindowHidden() || !active_; }
     // Sets the selected flag only; the monitors model clears the others'.
     void select() override { selected_ = true; }
     // The monitor's id (32 hexadecimal digits).
     std::string identifier() const override { return id_; }
-    std::string address() const override { return address_; }
+    // A copy under the monitor's mutex, as the name.
+    std::string address() const override;
     // The 1-based position in the monitors list.
     int number() const override { return position_; }
     void setLayout(TLayout* layout) override;
@@ -127,9 +99,9 @@ public:
     QWidget* layoutContainer() const override;
     QScrollArea* layoutScrollArea() const override;
     QWidget* window() const override;
-    TFullScreenLayout* fullScreenLayout() const override { return fullScreenLayout_.get(); }
+    TFullScreenLayout* fullScreenLayout() const override { return screenWindow_->fullScreenLayout(); }
     // The bar shows the monitor's state again.
-    void layoutChanged() override;
+    void layoutChanged() override { screenWindow_->applyMonitorBarHidden(); }
     // A layout was sent to the decoder or the other client: the monitor list's views show it again. No
     // setting of the monitor changed, so this is not the changed callback (which marks the settings
     // changed and would have every logout after a login with decoders ask to save them).
@@ -143,9 +115,10 @@ public:
     // ---- Setters (UI thread). Those marked "notify" end with the changed callback while notify is on.
     // Blank (spaces only) or unchanged: nothing; else the name takes the text untrimmed; notify.
     void setName(const std::string& name);
-    // Changed: the peer's size is forgotten and the address taken; notify.
+    // Changed: the peer link forgets the peer's size and the address is taken; notify.
     void setAddress(const std::string& address);
-    // Unchanged: nothing. Kind 0 makes the window, its bar and the full-screen layout (createPanels); notify.
+    // Unchanged: nothing. Kind 0 makes the window, its bar and the full-screen layout
+    // (MonitorScreenWindow::createPanels); notify.
     void setType(int32_t kind);
     // Kind 0 in use: geometry and primary flag from its screen, then full screen when the window is allowed;
     // not in use: hidden when allowed; notify.
@@ -161,23 +134,8 @@ public:
     void setScreenSerial(const std::string& serial) { screenSerial_ = serial; }
     // The full-screen layout's edit mode.
     void setEditMode(bool on);
-    void setMonitorBarHidden(bool hidden);
-    // Shows or hides the bar by the stored flag.
-    void applyMonitorBarHidden();
-    void setUserProfile(const vms_common::kova_core_client::UserProfile& profile);
-    void setMonitorBarProfile(const vms_common::kova_core_client::UserProfile& profile);
-    // The window's live menu alone takes the profile: its buttons by the user's rights (the windows other
-    // than the primary one, whose bars keep their mode buttons hidden).
-    void setLiveMenuProfile(const vms_common::kova_core_client::UserProfile& profile);
-    // The mode switch reaches the window's live menu: 1 Live and 3 Tools show (or, repeated, toggle) that
-    // menu, any other mode hides it. Without a window nothing happens.
-    void setLiveMenuMode(int mode);
     // The bar's clock and the active layout's clock panels take the time.
     void updateTime(const kova::TDateTime& time);
-    // Stores the focus callback; the window's and bar's focus events reach it.
-    void setOnFocus(std::function<void(TKovaMonitor*)> onFocus);
-    // The window's close request (the window itself never closes); empty drops it.
-    void setCloseHandler(std::function<void()> onClose);
 
     // Plain values (no notification).
     void setId(const std::string& id) { id_ = id; }
@@ -186,9 +144,10 @@ public:
     void setPosition(int32_t position) { position_ = position; }
     void setSelected(bool selected) { selected_ = selected; }
     void setPixelSize(int32_t width, int32_t height);
+    // The size alone, no window moved (the peer's monitor size for kinds 1 and 2); safe off the UI thread.
+    void setSize(int32_t width, int32_t height);
     void setPlugName(const std::string& name) { plugName_ = name; }
     void setNotify(bool on) { notify_ = on; }
-    void setWindowAllowed(bool allowed) { windowAllowed_ = allowed; }
     void setInVideoWall(bool inWall) { inVideoWall_ = inWall; }
     // Set while this client shows the monitor's layout as a remote layout.
     void setRemoteView(bool on) { remoteView_ = on; }
@@ -203,10 +162,8 @@ public:
     int32_t position() const { return position_; }
     bool isStartup() const { return startup_; }
     bool notifyEnabled() const { return notify_; }
-    bool isWindowAllowed() const { return windowAllowed_; }
     bool isInVideoWall() const { return inVideoWall_; }
     bool isRemoteView() const { return remoteView_; }
-    bool isMonitorBarHidden() const { return barHidden_; }
     const std::string& plugName() const { return plugName_; }
     const std::string& screenSerial() const { return screenSerial_; }
     int32_t pixelWidth() const { return pixelWidth_; }
@@ -217,55 +174,10 @@ public:
     int32_t height() const { return height_; }
     const std::string& oldTag() const { return oldTag_; }
     std::set<uint64_t>& migratedServers() { return migratedServers_; }
-    // The link's state; false without a link.
-    bool isConnected() const;
-    // "address\nname\nlayout" (or without the layout) with a ready peer; "address\nname\nConnection lost"
-    // (translated) without.
-    std::string caption() const;
-    // "!" when the peer is not usable, else empty; a kind-2 monitor without a ready peer or a size counts as
-    // not usable (remote status -2).
-    std::string errorMark();
-    // The screen the window is on (its screen index's when there is no window); -1 when none.
-    int screenNumber() const;
-    // That screen's geometry; empty when there is none.
-    QRect screenGeometry() const;
 
     // ---- The peer (kinds 1 and 2)
-    // Under the record's mutex: when the received name is the monitor's, its screen index, size and
-    // remote status take the received values (true); otherwise nothing changes (false).
-    bool applyRemoteInfo();
-    // Stores a received monitor information record (what the link's thread does on 0x40030105).
-    void storeRemoteInformation(const RemoteInformation& information);
-    // Makes the monitor information message of this monitor (0x40030105): name, screen index, size, the
-    // active layout's ini text enciphered for the peer (or "-" without one) and the remote status. False,
-    // and nothing to send, when the layout cannot be enciphered (no site key).
-    bool writeMonitorInfo(vms_common::network::TNVPacket& packet, int32_t remoteStatus) const;
-    // The peer has a user logged in (kind 2).
-    bool isReady() const { return ready_; }
-    int32_t remoteStatus() const { return remoteStatus_; }
-    // The layout text the peer last reported, copied under the record's mutex.
-    std::string remoteLayoutText() const;
-    // Asks the peer for its monitor information; needs the link (nothing is sent without one). Nothing while
-    // the monitor has no name or no address.
-    void requestRemoteInfo();
-    // requestRemoteInfo for a kind-2 monitor.
-    void refreshRemote();
-    // Kind 2: asks the peer what it shows; needs the link.
-    void requestRemoteLayout();
-    // Makes the link when there is none: TLS with the chain and host name verified, no stream connection,
-    // logged in with the operator's name and hashed password (decrypted only for this and wiped after);
-    // in every case the port of the kind.
-    void CreateMessageClientIfNeeded();
-    // Disconnects the link when there is one.
-    void disconnectLink();
-    // Handles one packet of the link (on the link's thread), then hands it to the packet handler.
-    void ReceiveCommandPacket(const vms_common::network::TNVPacket* packet);
-    // The one packet handler (the last installed wins); swapped under the mutex it is called under, so a
-    // handler that is taken away is never called again once this returns. Empty removes it.
-    void setPacketHandler(std::function<void(const vms_common::network::TNVPacket* packet)> handler);
-    // The link's port instead of the kind's (0: the kind's), for a peer on another port.
-    void setLinkPort(int32_t port) { linkPort_ = port; }
-    vms_common::network::NVMessageClient* link() const { return link_.get(); }
+    MonitorPeerLink& peer() { return *peer_; }
+    const MonitorPeerLink& peer() const { return *peer_; }
 
     // ---- The monitor's section of the local monitors file (and of the user's monitors text)
     // Writes the keys in their order; "oldtag", "screenserial" and "migratedservers" are removed while
@@ -289,60 +201,24 @@ public:
     MonitorSection storedSection() const;
 
     // ---- The window (kind 0)
-    // Makes what is missing of: the window (hidden, object name "Layouts"), the full-screen layout ("Full
-    // Screen") and the bar's binding (its double click toggles full screen, its drag moves the window).
-    void createPanels();
-    // Nothing while the window fills its screen; otherwise the window moves to (x, y).
-    void moveWindow(int x, int y);
-    // Full screen, or back to a normal window of 1280 x 1024.
-    void toggleFullScreen();
-    void deleteFullScreenLayout();
-    // The focus callback with this monitor.
-    void callOnFocus();
-    // Full screen on its screen, or hidden; the layout controller leaves the window hidden until shown here.
-    void showWindow(bool show);
-    BasicLayoutPanelView* panelView() const { return window_.get(); }
-    MonitorBarView* monitorBar() const { return monitorBar_; }
+    MonitorScreenWindow& screenWindow() { return *screenWindow_; }
+    const MonitorScreenWindow& screenWindow() const { return *screenWindow_; }
 
     // ---- Callbacks, each skipped while empty
     std::function<void()> onChanged;
     // What the monitor shows changed (reportChanged), its settings did not.
     std::function<void()> onShownChanged;
-    std::function<void(const QString& name)> onDeviceChosen;
-    std::function<void(const QString& name)> onDeviceGroupChosen;
-    // The tag text is the monitor's own when the request asks to select the monitor, else empty.
-    std::function<void(const QString& tag, const QString& uid)> onLayoutChosen;
-    std::function<void(const QString& tag, const QString& uid)> onMultiLayoutChosen;
-    std::function<void(const QString& text)> onSystemEventsChosen;
 
 private:
     void notifyChanged();
-    void onLinkState(bool up);
-    void onLinkError(int code);
-    void postToUi(int code);
-    std::string lockedName() const;
-    QScreen* screenOfIndex() const;
-    // The window full screen on the screen that holds its stored rectangle.
-    void showFullScreenOnScreen();
 
     TLayout* activeLayout_ = nullptr;  // Not owned.
     TLayout* previousLayout_ = nullptr;  // Not owned.
-    std::unique_ptr<TFullScreenLayout> fullScreenLayout_;
-    std::unique_ptr<BasicLayoutPanelView> window_;
-    MonitorBarView* monitorBar_ = nullptr;  // The window's.
-    // The link: made, configured and deleted on the UI thread; its own threads call back into the monitor.
-    std::unique_ptr<vms_common::network::NVMessageClient> link_;
-    int32_t linkPort_ = 0;
-    std::atomic<bool> inPacketHandler_{false};
-    // Recursive: a handler may replace itself from inside its call.
-    std::recursive_mutex handlerMutex_;
-    std::function<void(const vms_common::network::TNVPacket* packet)> packetHandler_;  // Guarded by handlerMutex_.
     std::atomic<bool> notify_{true};
-    std::atomic<bool> ready_{false};
-    int32_t remoteStatus_ = 0;
     std::atomic<int32_t> kind_{-1};
-    std::string address_;  // Written under remoteMutex_.
-    std::string name_;  // Written under remoteMutex_.
+    mutable kova::TMutex identityMutex_;
+    std::string address_;  // Guarded by identityMutex_.
+    std::string name_;  // Guarded by identityMutex_.
     int32_t screenIndex_ = -1;
     bool primary_ = false;
     bool active_ = false;
@@ -362,17 +238,10 @@ private:
     bool selected_ = false;
     bool inVideoWall_ = false;
     bool remoteView_ = false;
-    bool barHidden_ = false;
-    bool windowAllowed_ = false;
-    // Until the controller shows the window.
-    bool windowHidden_ = true;
     std::string screenSerial_;
-    mutable kova::TMutex remoteMutex_;
-    RemoteInformation remote_;  // Guarded by remoteMutex_.
-    bool receivedRemote_ = false;  // Guarded by remoteMutex_.
     std::set<uint64_t> migratedServers_;
-    MediaServiceRef mediaService_;
-    ThumbnailRef thumbnails_;
-    std::function<void(TKovaMonitor*)> onFocus_;
-    std::function<void()> onClose_;
+    // Made in the constructor; the screen window after the values it reads, the peer link last, so that it
+    // goes first.
+    std::unique_ptr<MonitorScreenWindow> screenWindow_;
+    std::unique_ptr<MonitorPeerLink> peer_;
 };

@@ -133,8 +133,11 @@ void TKovaMonitor::applySection(const MonitorSection& stored)
 {
     notify_ = false;
     setType(stored.kind);
-    name_ = stored.name;
-    address_ = stored.address;
+    {
+        kova::TMutexLocker lock(identityMutex_);
+        name_ = stored.name;
+        address_ = stored.address;
+    }
     id_ = stored.id;
     tag_ = stored.tag;
     screenIndex_ = stored.screenIndex;

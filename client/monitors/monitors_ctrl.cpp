@@ -111,8 +111,8 @@ void MonitorsCtrl::init(std::weak_ptr<vms_common::kova_core_client::ImageRequest
     }
     initialised_ = true;
     if (primary != nullptr) {
-        if (screens_ && primary->monitorBar() != nullptr) {
-            screens_->attachBar(*primary->monitorBar(), model_);
+        if (screens_ && primary->screenWindow().monitorBar() != nullptr) {
+            screens_->attachBar(*primary->screenWindow().monitorBar(), model_);
         }
         selectMonitor(primary->tag());
     }
@@ -172,7 +172,7 @@ void MonitorsCtrl::loadFromScreen()
             monitor->setPlugName(plugName);
             localFile_.setSaveRequired(true);
         }
-        monitor->createPanels();
+        monitor->screenWindow().createPanels();
         model_.monitors.Add(monitor);
         defaultIndex = monitor->screenIndex() + 1;
 
@@ -193,7 +193,7 @@ void MonitorsCtrl::loadFromScreen()
         monitor->setNotify(true);
 
         setSingleMonitorCallbacks(monitor);
-        monitor->setCloseHandler([this] {
+        monitor->screenWindow().setCloseHandler([this] {
             if (onMonitorWindowClosed) {
                 onMonitorWindowClosed();
             }
@@ -350,7 +350,7 @@ void MonitorsCtrl::showMonitorWindows(bool show)
 {
     for (TKovaMonitor* monitor : model_.monitors) {
         if (monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive()) {
-            monitor->showWindow(show);
+            monitor->screenWindow().showWindow(show);
         }
     }
 }
@@ -363,7 +363,7 @@ void MonitorsCtrl::setMonitorBarsHidden(bool hidden)
     barsHidden_ = hidden;
     for (TKovaMonitor* monitor : model_.monitors) {
         if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-            monitor->setMonitorBarHidden(hidden);
+            monitor->screenWindow().setMonitorBarHidden(hidden);
         }
     }
 }
@@ -418,13 +418,13 @@ void MonitorsCtrl::setUserProfile(const vms_common::kova_core_client::UserProfil
     vms_common::logger::Logger::instance().debugf("MonitorsCtrl::setUserProfile primary montor exists=%s",
                                                   primary != nullptr ? "true" : "false");
     if (primary != nullptr) {
-        primary->setUserProfile(profile);
+        primary->screenWindow().setUserProfile(profile);
     }
     // The other windows' live menus offer what the user may choose, as the primary one does; their bars
     // keep their mode buttons hidden.
     for (TKovaMonitor* monitor : model_.monitors) {
         if (monitor != primary && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-            monitor->setLiveMenuProfile(profile);
+            monitor->screenWindow().setLiveMenuProfile(profile);
         }
     }
 }
@@ -433,7 +433,7 @@ void MonitorsCtrl::setLiveMenuMode(int mode)
 {
     for (TKovaMonitor* monitor : model_.monitors) {
         if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-            monitor->setLiveMenuMode(mode);
+            monitor->screenWindow().setLiveMenuMode(mode);
         }
     }
 }
@@ -441,7 +441,7 @@ void MonitorsCtrl::setLiveMenuMode(int mode)
 void MonitorsCtrl::setBarUserProfile(const vms_common::kova_core_client::UserProfile& profile)
 {
     if (TKovaMonitor* primary = getPrimaryMonitor()) {
-        primary->setMonitorBarProfile(profile);
+        primary->screenWindow().setMonitorBarProfile(profile);
     }
 }
 
@@ -477,7 +477,7 @@ void MonitorsCtrl::loadUserIniFile()
         vms_common::logger::Logger::instance().criticalf("%s failed with unknown exception", "loadUserIniFile");
     }
     for (TKovaMonitor* monitor : model_.monitors) {
-        monitor->setWindowAllowed(true);
+        monitor->screenWindow().setWindowAllowed(true);
     }
     model_.sortMonitors();
     model_.numberMonitors();
@@ -499,7 +499,7 @@ void MonitorsCtrl::loadUserMonitor(const std::string& section)
             monitor->setTag(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
             log.infof("Monitor RANDOM: %s", monitor->tag().c_str());
         }
-        monitor->refreshRemote();
+        monitor->peer().refreshRemote();
         model_.monitors.Add(monitor);
         setSingleMonitorCallbacks(monitor);
         return;
@@ -550,7 +550,7 @@ void MonitorsCtrl::reload()
     loadUserIniFile();
     for (TKovaMonitor* monitor : model_.monitors) {
         if (monitor->kind() == ILayoutMonitorView::kRemoteClient) {
-            monitor->requestRemoteInfo();
+            monitor->peer().requestRemoteInfo();
         }
     }
     model_.notifyViews(MonitorsModel::kMonitorDataChanged);
@@ -595,7 +595,7 @@ void MonitorsCtrl::removeNonLocalMonitors()
 void MonitorsCtrl::clearCallbacks()
 {
     for (TKovaMonitor* monitor : model_.monitors) {
-        monitor->deleteFullScreenLayout();
+        monitor->screenWindow().deleteFullScreenLayout();
     }
     onFindClients = nullptr;
     onFindDecoders = nullptr;
@@ -611,14 +611,14 @@ void MonitorsCtrl::onRemoteMonitorState(TKovaMonitor* monitor)
     if (monitor == nullptr || model_.monitors.IndexOf(monitor) < 0) {
         return;
     }
-    const bool applied = monitor->applyRemoteInfo();
+    const bool applied = monitor->peer().applyRemoteInfo();
     // What the views show of the monitor from now on, for whoever follows a remote monitor in the log.
-    std::string caption = monitor->caption();
+    std::string caption = monitor->peer().caption();
     std::replace(caption.begin(), caption.end(), '\n', '|');
-    const std::string mark = monitor->errorMark();
+    const std::string mark = monitor->peer().errorMark();
     vms_common::logger::Logger::instance().debugf(
         "Remote monitor '%s' at '%s': %dx%d, status %d, mark '%s', caption '%s'", monitor->name().c_str(),
-        monitor->address().c_str(), monitor->width(), monitor->height(), monitor->remoteStatus(), mark.c_str(),
+        monitor->address().c_str(), monitor->width(), monitor->height(), monitor->peer().remoteStatus(), mark.c_str(),
         caption.c_str());
     if (applied) {
         model_.notifyViews(MonitorsModel::kMonitorDataChanged);
@@ -648,7 +648,7 @@ std::string MonitorsCtrl::remoteLayoutText(ILayoutMonitorView* monitor)
     for (TKovaMonitor* candidate : model_.monitors) {
         if (candidate == monitor) {
             // A screen of this client shows its own layouts: it has no remote layout text.
-            return candidate->kind() == ILayoutMonitorView::kRemoteClient ? candidate->remoteLayoutText()
+            return candidate->kind() == ILayoutMonitorView::kRemoteClient ? candidate->peer().remoteLayoutText()
                                                                           : std::string();
         }
     }
@@ -659,7 +659,7 @@ void MonitorsCtrl::requestLayouts(ILayoutMonitorView* monitor)
 {
     for (TKovaMonitor* candidate : model_.monitors) {
         if (candidate == monitor && candidate->kind() == ILayoutMonitorView::kRemoteClient) {
-            candidate->requestRemoteLayout();
+            candidate->peer().requestRemoteLayout();
         }
     }
 }
@@ -707,7 +707,7 @@ void MonitorsCtrl::setMonitorsSource(const std::string& text)
 MonitorBarView* MonitorsCtrl::primaryMonitorBar()
 {
     TKovaMonitor* primary = getPrimaryMonitor();
-    return primary != nullptr ? primary->monitorBar() : nullptr;
+    return primary != nullptr ? primary->screenWindow().monitorBar() : nullptr;
 }
 
 void MonitorsCtrl::monitorDataChanged()
@@ -733,18 +733,18 @@ void MonitorsCtrl::setSingleMonitorCallbacks(TKovaMonitor* monitor)
 {
     monitor->onChanged = [this] { monitorDataChanged(); };
     monitor->onShownChanged = [this] { model_.notifyViews(MonitorsModel::kMonitorDataChanged); };
-    monitor->setOnFocus([this](TKovaMonitor* focused) { selectMonitor(focused->tag()); });
-    monitor->onDeviceChosen = [this](const QString& name) {
+    monitor->screenWindow().setOnFocus([this](TKovaMonitor* focused) { selectMonitor(focused->tag()); });
+    monitor->screenWindow().onDeviceChosen = [this](const QString& name) {
         if (onShowDevice) {
             onShowDevice(name);
         }
     };
-    monitor->onDeviceGroupChosen = [this](const QString& name) {
+    monitor->screenWindow().onDeviceGroupChosen = [this](const QString& name) {
         if (onShowDeviceGroup) {
             onShowDeviceGroup(name);
         }
     };
-    monitor->onLayoutChosen = [this](const QString& tag, const QString& uid) {
+    monitor->screenWindow().onLayoutChosen = [this](const QString& tag, const QString& uid) {
         if (!tag.isEmpty()) {
             selectMonitorByTagText(tag);
         }
@@ -753,7 +753,7 @@ void MonitorsCtrl::setSingleMonitorCallbacks(TKovaMonitor* monitor)
             onShowLayout(selected->tagText(), uid);
         }
     };
-    monitor->onMultiLayoutChosen = [this](const QString& tag, const QString& uid) {
+    monitor->screenWindow().onMultiLayoutChosen = [this](const QString& tag, const QString& uid) {
         if (!tag.isEmpty()) {
             selectMonitorByTagText(tag);
         }
@@ -761,7 +761,7 @@ void MonitorsCtrl::setSingleMonitorCallbacks(TKovaMonitor* monitor)
             onShowMultiLayout(uid);
         }
     };
-    monitor->onSystemEventsChosen = [this](const QString& text) {
+    monitor->screenWindow().onSystemEventsChosen = [this](const QString& text) {
         if (onShowSystemEvents) {
             onShowSystemEvents(text);
         }
@@ -814,7 +814,7 @@ TKovaMonitor* MonitorsCtrl::createMonitor()
     auto* monitor = newMonitor();
     monitor->setId(kova::createUuid());
     monitor->setName("Monitor " + std::to_string(model_.getMonitorCount()));
-    monitor->setWindowAllowed(true);
+    monitor->screenWindow().setWindowAllowed(true);
     // A random tag: a number from the count would repeat a remaining monitor's tag after a deletion, and
     // every look-up by tag would then find the wrong monitor.
     monitor->setScreenIndex(model_.getMonitorCount() + 1);

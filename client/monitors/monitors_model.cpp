@@ -210,7 +210,7 @@ int MonitorsModel::usableMonitorCount() const
             continue;
         }
         if (monitor->kind() == ILayoutMonitorView::kRemoteClient &&
-            (!monitor->isConnected() || !monitor->errorMark().empty())) {
+            (!monitor->peer().isConnected() || !monitor->peer().errorMark().empty())) {
             continue;
         }
         ++count;

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mirror->setRemoteKovaMonitor(other);
     bool received = false;
     mirror->onLayoutReceived = [&](kova::TIniFile*) { received = true; };
-    other->ReceiveCommandPacket(&packet);
+    other->peer().ReceiveCommandPacket(&packet);
     fuzzCheck(poster->posted.size() <= 1);
     while (!poster->posted.empty()) {
         auto next = poster->posted.front();

@@ -44,15 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     int handled = 0;
-    monitor->setPacketHandler([&](const vms_common::network::TNVPacket* seen) { handled += seen == &packet; });
-    monitor->ReceiveCommandPacket(&packet);
+    monitor->peer().setPacketHandler([&](const vms_common::network::TNVPacket* seen) { handled += seen == &packet; });
+    monitor->peer().ReceiveCommandPacket(&packet);
     fuzzCheck(handled == 1);
-    monitor->setPacketHandler(nullptr);
+    monitor->peer().setPacketHandler(nullptr);
 
     if (packet.commandId() == monitor_messages::kCmdMonitorInformation) {
         const auto info = monitor_messages::readMonitorInformation(packet);
         if (info && info->name == monitor->name()) {
-            fuzzCheck(monitor->applyRemoteInfo());
+            fuzzCheck(monitor->peer().applyRemoteInfo());
             fuzzCheck(monitor->width() == info->width && monitor->height() == info->height);
         }
     }

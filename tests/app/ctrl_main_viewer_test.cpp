@@ -977,9 +977,9 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
     // monitor's tag selects that monitor first.
     TKovaMonitor* second = monitors.createMonitor();
     log.clear();
-    ASSERT_TRUE(second->onMultiLayoutChosen);
-    second->onMultiLayoutChosen(QString(), "ml-uid-7");
-    second->onMultiLayoutChosen(second->tagText(), "ml-uid-8");
+    ASSERT_TRUE(second->screenWindow().onMultiLayoutChosen);
+    second->screenWindow().onMultiLayoutChosen(QString(), "ml-uid-7");
+    second->screenWindow().onMultiLayoutChosen(second->tagText(), "ml-uid-8");
     EXPECT_TRUE(liveInOrder(log, {"MultiLayout.chooseMultiLayout ml-uid-7", "MultiLayout.chooseMultiLayout ml-uid-8"}));
     EXPECT_EQ(monitors.model().getSelectedMonitor(), second);
 

@@ -356,8 +356,8 @@ TEST_F(ClientApi_peer, AnotherClientsMonitorFollowsThisClientsMonitor)
     TKovaMonitor remote{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
     remote.setName("Monitor 1");
     remote.setAddress("127.0.0.1");
-    remote.setLinkPort(api->listenPort());
-    remote.setPacketHandler([&](const TNVPacket* packet) {
+    remote.peer().setLinkPort(api->listenPort());
+    remote.peer().setPacketHandler([&](const TNVPacket* packet) {
         {
             std::lock_guard<std::mutex> lock(seenMutex);
             seen.emplace_back(*packet);
@@ -403,11 +403,11 @@ TEST_F(ClientApi_peer, AnotherClientsMonitorFollowsThisClientsMonitor)
         });
         EXPECT_LT(first, loggedIn);
     }
-    ASSERT_TRUE(remote.applyRemoteInfo());
+    ASSERT_TRUE(remote.peer().applyRemoteInfo());
     EXPECT_EQ(remote.width(), local->width());
     EXPECT_EQ(remote.height(), local->height());
-    EXPECT_EQ(remote.remoteStatus(), 0);
-    EXPECT_EQ(remote.errorMark(), "");
+    EXPECT_EQ(remote.peer().remoteStatus(), 0);
+    EXPECT_EQ(remote.peer().errorMark(), "");
 
     // B's monitor shows another layout: A's handler gets the state, the layout deciphered with the site set.
     TLayout layout;
@@ -430,8 +430,8 @@ TEST_F(ClientApi_peer, AnotherClientsMonitorFollowsThisClientsMonitor)
     // B's user logs out: A's monitor has lost its peer.
     api->clearUser();
     ASSERT_TRUE(waitSeen(monitor_messages::kCmdUserLoggedOut, 1));
-    EXPECT_NE(remote.caption().find("Connection lost"), std::string::npos);
-    EXPECT_EQ(remote.errorMark(), "!");
+    EXPECT_NE(remote.peer().caption().find("Connection lost"), std::string::npos);
+    EXPECT_EQ(remote.peer().errorMark(), "!");
     local->setLayout(nullptr);
 }
 

@@ -189,7 +189,7 @@ TEST_F(DecoderControlOnScreen, ShownOverThePrimaryWindowWithItsThreeByThreeGrid)
                      controlReply("", controlViewPorts({"a", "b", "c", "d", "e", "f", "g", "h", "i"}))});
     TKovaMonitor* primary = monitors.getPrimaryMonitor();
     ASSERT_NE(primary, nullptr);
-    BasicLayoutPanelView* window = primary->panelView();
+    BasicLayoutPanelView* window = primary->screenWindow().panelView();
     ASSERT_NE(window, nullptr);
     window->resize(1280, 1024);
     window->show();

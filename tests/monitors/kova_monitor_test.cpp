@@ -35,15 +35,15 @@ TEST_F(KovaMonitorTest, ANewMonitorHasNoKindNoScreenAndNoWindow)
 {
     EXPECT_EQ(monitor.kind(), -1);
     EXPECT_EQ(monitor.screenIndex(), -1);
-    EXPECT_EQ(monitor.errorMark(), "");
+    EXPECT_EQ(monitor.peer().errorMark(), "");
     EXPECT_EQ(monitor.window(), nullptr);
     EXPECT_EQ(monitor.layoutContainer(), nullptr);
     EXPECT_EQ(monitor.fullScreenLayout(), nullptr);
-    EXPECT_FALSE(monitor.isConnected());
+    EXPECT_FALSE(monitor.peer().isConnected());
     EXPECT_TRUE(monitor.isHidden());
     monitor.setAddress("10.1.1.1");
     monitor.setName("Wall");
-    const std::string caption = monitor.caption();
+    const std::string caption = monitor.peer().caption();
     EXPECT_EQ(caption.rfind("10.1.1.1\nWall\n", 0), 0U) << caption;
     EXPECT_EQ(caption.substr(caption.size() - std::string("Connection lost").size()), "Connection lost");
 }
@@ -72,27 +72,27 @@ TEST_F(KovaMonitorTest, AScreenKindMakesTheWindowItsBarAndTheFullScreenLayoutOnc
     monitor.setPrimary(true);
     monitor.setType(ILayoutMonitorView::kLocalScreen);
     EXPECT_EQ(changes, 1);
-    ASSERT_NE(monitor.panelView(), nullptr);
-    EXPECT_EQ(monitor.window(), monitor.panelView());
+    ASSERT_NE(monitor.screenWindow().panelView(), nullptr);
+    EXPECT_EQ(monitor.window(), monitor.screenWindow().panelView());
     EXPECT_EQ(monitor.window()->objectName(), QStringLiteral("Layouts"));
     EXPECT_FALSE(monitor.window()->isVisible());
-    EXPECT_EQ(monitor.monitorBar(), monitor.panelView()->monitorBar());
-    EXPECT_TRUE(monitor.monitorBar()->isPrimary());
-    EXPECT_EQ(monitor.layoutContainer(), monitor.panelView()->layoutArea());
-    EXPECT_EQ(monitor.layoutScrollArea(), monitor.panelView()->scrollArea());
+    EXPECT_EQ(monitor.screenWindow().monitorBar(), monitor.screenWindow().panelView()->monitorBar());
+    EXPECT_TRUE(monitor.screenWindow().monitorBar()->isPrimary());
+    EXPECT_EQ(monitor.layoutContainer(), monitor.screenWindow().panelView()->layoutArea());
+    EXPECT_EQ(monitor.layoutScrollArea(), monitor.screenWindow().panelView()->scrollArea());
     ASSERT_NE(monitor.fullScreenLayout(), nullptr);
     EXPECT_EQ(monitor.fullScreenLayout()->sectionName, "Full Screen");
     EXPECT_EQ(monitor.fullScreenLayout()->panels.Count(), 4);
 
     QWidget* window = monitor.window();
     monitor.setType(ILayoutMonitorView::kLocalScreen);
-    monitor.createPanels();
+    monitor.screenWindow().createPanels();
     EXPECT_EQ(monitor.window(), window);
     EXPECT_EQ(changes, 1);
 
     monitor.setPrimary(false);
-    EXPECT_FALSE(monitor.monitorBar()->isPrimary());
-    monitor.deleteFullScreenLayout();
+    EXPECT_FALSE(monitor.screenWindow().monitorBar()->isPrimary());
+    monitor.screenWindow().deleteFullScreenLayout();
     EXPECT_EQ(monitor.fullScreenLayout(), nullptr);
 }
 
@@ -101,17 +101,24 @@ TEST_F(KovaMonitorTest, TheWindowsRequestsReachTheCallbacksWithTheTagWhenItAsksT
     monitor.setTag("3");
     monitor.setType(ILayoutMonitorView::kLocalScreen);
     std::vector<std::string> calls;
-    monitor.onLayoutChosen = [&](const QString& tag, const QString& uid) {
+    monitor.screenWindow().onLayoutChosen = [&](const QString& tag, const QString& uid) {
         calls.push_back("layout " + tag.toStdString() + " " + uid.toStdString());
     };
-    monitor.onMultiLayoutChosen = [&](const QString& tag, const QString& uid) {
+    monitor.screenWindow().onMultiLayoutChosen = [&](const QString& tag, const QString& uid) {
         calls.push_back("multi " + tag.toStdString() + " " + uid.toStdString());
     };
-    monitor.onDeviceChosen = [&](const QString& name) { calls.push_back("device " + name.toStdString()); };
-    monitor.onDeviceGroupChosen = [&](const QString& name) { calls.push_back("group " + name.toStdString()); };
-    monitor.onSystemEventsChosen = [&](const QString& text) { calls.push_back("events " + text.toStdString()); };
-    monitor.setOnFocus([&](TKovaMonitor* focused) { calls.push_back(focused == &monitor ? "focus" : "other"); });
-    BasicLayoutPanelView* view = monitor.panelView();
+    monitor.screenWindow().onDeviceChosen = [&](const QString& name) {
+        calls.push_back("device " + name.toStdString());
+    };
+    monitor.screenWindow().onDeviceGroupChosen = [&](const QString& name) {
+        calls.push_back("group " + name.toStdString());
+    };
+    monitor.screenWindow().onSystemEventsChosen = [&](const QString& text) {
+        calls.push_back("events " + text.toStdString());
+    };
+    monitor.screenWindow().setOnFocus(
+        [&](TKovaMonitor* focused) { calls.push_back(focused == &monitor ? "focus" : "other"); });
+    BasicLayoutPanelView* view = monitor.screenWindow().panelView();
     view->showLayout(QStringLiteral("uidA"), true);
     view->showLayout(QStringLiteral("uidB"), false);
     view->showMultiLayout(QStringLiteral("uidM"), true);
@@ -126,11 +133,11 @@ TEST_F(KovaMonitorTest, TheWindowsRequestsReachTheCallbacksWithTheTagWhenItAsksT
 TEST_F(KovaMonitorTest, ClosingTheWindowAsksTheCloseHandlerAndTheWindowStays)
 {
     int closes = 0;
-    monitor.setCloseHandler([&] { ++closes; });
+    monitor.screenWindow().setCloseHandler([&] { ++closes; });
     monitor.setType(ILayoutMonitorView::kLocalScreen);
     monitor.setScreenIndex(0);
     monitor.setActive(true);
-    monitor.showWindow(true);
+    monitor.screenWindow().showWindow(true);
     ASSERT_TRUE(monitor.window()->isVisible());
     EXPECT_FALSE(monitor.window()->close());
     EXPECT_EQ(closes, 1);
@@ -148,10 +155,10 @@ TEST_F(KovaMonitorTest, InUseOnAScreenTakesItsGeometryAndIsShownOnlyWhenAsked)
     // The window is not allowed yet and not shown: the layout controller leaves it hidden.
     EXPECT_TRUE(monitor.isHidden());
     EXPECT_FALSE(monitor.window()->isVisible());
-    monitor.showWindow(true);
+    monitor.screenWindow().showWindow(true);
     EXPECT_FALSE(monitor.isHidden());
     EXPECT_TRUE(monitor.window()->isFullScreen());
-    monitor.showWindow(false);
+    monitor.screenWindow().showWindow(false);
     EXPECT_TRUE(monitor.isHidden());
     EXPECT_FALSE(monitor.window()->isVisible());
 
@@ -165,25 +172,25 @@ TEST_F(KovaMonitorTest, ThePeersInformationAppliesOnlyUnderTheMonitorsName)
 {
     monitor.setType(ILayoutMonitorView::kRemoteClient);
     monitor.setName("Wall 2");
-    EXPECT_FALSE(monitor.applyRemoteInfo());
-    TKovaMonitor::RemoteInformation information;
+    EXPECT_FALSE(monitor.peer().applyRemoteInfo());
+    MonitorPeerLink::RemoteInformation information;
     information.name = "Wall 1";
     information.screenIndex = 4;
     information.width = 1920;
     information.height = 1080;
     information.remoteStatus = 0;
     information.layoutText = "[Lobby]\r\n";
-    monitor.storeRemoteInformation(information);
-    EXPECT_FALSE(monitor.applyRemoteInfo());
+    monitor.peer().storeRemoteInformation(information);
+    EXPECT_FALSE(monitor.peer().applyRemoteInfo());
     EXPECT_EQ(monitor.screenIndex(), -1);
     information.name = "Wall 2";
-    monitor.storeRemoteInformation(information);
-    EXPECT_TRUE(monitor.applyRemoteInfo());
+    monitor.peer().storeRemoteInformation(information);
+    EXPECT_TRUE(monitor.peer().applyRemoteInfo());
     EXPECT_EQ(monitor.screenIndex(), 4);
     EXPECT_EQ(monitor.width(), 1920);
-    EXPECT_EQ(monitor.remoteLayoutText(), "[Lobby]\r\n");
+    EXPECT_EQ(monitor.peer().remoteLayoutText(), "[Lobby]\r\n");
     // Without a ready peer the monitor is still not usable.
-    EXPECT_EQ(monitor.errorMark(), "!");
+    EXPECT_EQ(monitor.peer().errorMark(), "!");
 }
 
 TEST(KovaMonitorRemoteRecord, ALinkThreadsRecordsAreReadWhole)
@@ -195,20 +202,20 @@ TEST(KovaMonitorRemoteRecord, ALinkThreadsRecordsAreReadWhole)
     // What the link's thread does on every monitor information message.
     std::thread link([&] {
         for (int i = 0; i < 5000; ++i) {
-            TKovaMonitor::RemoteInformation information;
+            MonitorPeerLink::RemoteInformation information;
             information.name = i % 2 == 0 ? "Wall" : "Other";
             information.layoutText = i % 2 == 0 ? "[A]\r\n" : longText;
             information.width = i % 2 == 0 ? 1920 : 640;
             information.height = i % 2 == 0 ? 1080 : 480;
             information.remoteStatus = 0;
-            monitor.storeRemoteInformation(information);
+            monitor.peer().storeRemoteInformation(information);
         }
         done = true;
     });
     std::set<std::string> seen;
     while (!done) {
-        seen.insert(monitor.remoteLayoutText());
-        if (monitor.applyRemoteInfo()) {
+        seen.insert(monitor.peer().remoteLayoutText());
+        if (monitor.peer().applyRemoteInfo()) {
             // Applied only under the monitor's own name, so only that record's size.
             EXPECT_EQ(monitor.width(), 1920);
             EXPECT_EQ(monitor.height(), 1080);
@@ -218,7 +225,7 @@ TEST(KovaMonitorRemoteRecord, ALinkThreadsRecordsAreReadWhole)
     for (const std::string& text : seen) {
         EXPECT_TRUE(text.empty() || text == "[A]\r\n" || text == longText) << text.size();
     }
-    EXPECT_TRUE(monitor.applyRemoteInfo() || monitor.remoteLayoutText() == longText);
+    EXPECT_TRUE(monitor.peer().applyRemoteInfo() || monitor.peer().remoteLayoutText() == longText);
 }
 
 }  // namespace

@@ -72,9 +72,9 @@ std::string decoderStationRun(const std::string& socat, const std::string& folde
         report["loginUser"] = user;
     }
     report["layoutReceived"] = station.waitForPacketCount(kDecoderLayoutCommand, 1, kDecoderWait);
-    report["connected"] = monitor.isConnected();
+    report["connected"] = monitor.peer().isConnected();
     // A link that came back by itself would do so within this pause.
-    monitor.link()->setReconnectPause(1);
+    monitor.peer().link()->setReconnectPause(1);
 
     // The report of the connection itself first: counted as the drop's, it would let the test send again
     // before the link has taken the drop in.
@@ -82,7 +82,7 @@ std::string decoderStationRun(const std::string& socat, const std::string& folde
     const size_t statesBefore = posts.count(83);
     station.dropConnections(vexor::test::NvRecordingServer::Channel::Command);
     report["dropSeen"] = posts.waitFor(83, statesBefore + 1, kDecoderWait);
-    report["connectedAfterDrop"] = monitor.isConnected();
+    report["connectedAfterDrop"] = monitor.peer().isConnected();
     report["acceptedAfterDrop"] = station.acceptedCount(vexor::test::NvRecordingServer::Channel::Command);
 
     report["sentAgain"] = monitor.send(command);

@@ -71,7 +71,7 @@ protected:
         auto monitor = std::make_unique<TKovaMonitor>(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
         monitor->setName("Monitor 1");
         monitor->setAddress("127.0.0.1");
-        monitor->setLinkPort(port);
+        monitor->peer().setLinkPort(port);
         monitor->setType(kind);
         return monitor;
     }
@@ -131,10 +131,10 @@ TEST_F(MonitorLink_peer, AClientMonitorLogsInAsksAndTakesThePeersInformation)
     });
     HandlerLog handled;
     auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
-    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
-    EXPECT_EQ(monitor->errorMark(), "!");
+    monitor->peer().setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    EXPECT_EQ(monitor->peer().errorMark(), "!");
 
-    monitor->refreshRemote();
+    monitor->peer().refreshRemote();
     ASSERT_TRUE(peer->waitForPacket(vms_common::network::kCmdAuthenticationRequest, 1, kLinkWait));
     vms_common::network::AuthenticationRequest login;
     vms_common::network::nv::readPayload(login,
@@ -150,19 +150,19 @@ TEST_F(MonitorLink_peer, AClientMonitorLogsInAsksAndTakesThePeersInformation)
         std::optional<std::string>("Monitor 1"));
     // Every answer is in.
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdMonitorInformation, 3));
-    EXPECT_TRUE(monitor->isReady());
-    EXPECT_TRUE(monitor->isConnected());
+    EXPECT_TRUE(monitor->peer().isReady());
+    EXPECT_TRUE(monitor->peer().isConnected());
     ASSERT_TRUE(posts.waitFor(52, 1, kLinkWait));
     EXPECT_GE(posts.count(51), 1U);
     EXPECT_EQ(posts.posts(52)[0].first, reinterpret_cast<uint64_t>(monitor.get()));
     // What the UI thread does on 52.
-    EXPECT_TRUE(monitor->applyRemoteInfo());
+    EXPECT_TRUE(monitor->peer().applyRemoteInfo());
     EXPECT_EQ(monitor->width(), 1920);
     EXPECT_EQ(monitor->height(), 1080);
     EXPECT_EQ(monitor->screenIndex(), 1);
-    EXPECT_EQ(monitor->remoteLayoutText(), layoutText);
-    EXPECT_EQ(monitor->errorMark(), "");
-    EXPECT_EQ(monitor->caption(), "127.0.0.1\nMonitor 1");
+    EXPECT_EQ(monitor->peer().remoteLayoutText(), layoutText);
+    EXPECT_EQ(monitor->peer().errorMark(), "");
+    EXPECT_EQ(monitor->peer().caption(), "127.0.0.1\nMonitor 1");
 
     // The peer's user logs out: not ready, no size, told to the UI thread.
     const size_t stateBefore = posts.count(52);
@@ -170,15 +170,15 @@ TEST_F(MonitorLink_peer, AClientMonitorLogsInAsksAndTakesThePeersInformation)
     monitor_messages::writeBare(loggedOut, monitor_messages::kCmdUserLoggedOut);
     peer->sendToAll(loggedOut);
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedOut));
-    EXPECT_FALSE(monitor->isReady());
+    EXPECT_FALSE(monitor->peer().isReady());
     EXPECT_EQ(monitor->width(), 0);
     EXPECT_EQ(posts.count(52), stateBefore + 1);
     // What the UI thread does on that 52 keeps the size at 0: the last description's size is not taken back.
-    monitor->applyRemoteInfo();
+    monitor->peer().applyRemoteInfo();
     EXPECT_EQ(monitor->width(), 0);
     EXPECT_EQ(monitor->height(), 0);
-    EXPECT_EQ(monitor->errorMark(), "!");
-    EXPECT_NE(monitor->caption().find("Connection lost"), std::string::npos);
+    EXPECT_EQ(monitor->peer().errorMark(), "!");
+    EXPECT_NE(monitor->peer().caption().find("Connection lost"), std::string::npos);
 
     // Every packet reaches the handler after the monitor handled it, in the order it came.
     const std::vector<uint32_t> commands = handled.commands();
@@ -193,8 +193,8 @@ TEST_F(MonitorLink_peer, ARemoteActiveLayoutCountsOnlyForTheMonitorsOwnName)
     auto peer = makePeer();
     HandlerLog handled;
     auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
-    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
-    monitor->refreshRemote();
+    monitor->peer().setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    monitor->peer().refreshRemote();
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn));
 
     const auto activeLayout = [](const std::string& name, const std::string& text) {
@@ -207,7 +207,7 @@ TEST_F(MonitorLink_peer, ARemoteActiveLayoutCountsOnlyForTheMonitorsOwnName)
     TNVPacket mine = activeLayout("Monitor 1", "[Hall]\r\n");
     peer->sendToAll(mine);
     ASSERT_TRUE(posts.waitFor(51, 1, kLinkWait));
-    EXPECT_EQ(monitor->remoteLayoutText(), "[Hall]\r\n");
+    EXPECT_EQ(monitor->peer().remoteLayoutText(), "[Hall]\r\n");
 
     // Another monitor's: the text is reset and nothing is posted. The handler still sees it.
     TNVPacket other = activeLayout("Monitor 2", "[Yard]\r\n");
@@ -216,7 +216,7 @@ TEST_F(MonitorLink_peer, ARemoteActiveLayoutCountsOnlyForTheMonitorsOwnName)
     monitor_messages::writeReplyText(marker, "marker");
     peer->sendToAll(marker);
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdReplyText));
-    EXPECT_EQ(monitor->remoteLayoutText(), "-");
+    EXPECT_EQ(monitor->peer().remoteLayoutText(), "-");
     EXPECT_EQ(posts.count(51), 1U);
     const std::vector<uint32_t> commands = handled.commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), monitor_messages::kCmdRemoteActiveLayout), 2);
@@ -236,8 +236,8 @@ TEST_F(MonitorLink_peer, APeersRefusalIsToldToTheUiThreadAndLogged)
     });
     HandlerLog handled;
     auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
-    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
-    monitor->refreshRemote();
+    monitor->peer().setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    monitor->peer().refreshRemote();
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn));
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdReplyText));
     ASSERT_TRUE(posts.waitFor(52, 1, kLinkWait));
@@ -246,8 +246,8 @@ TEST_F(MonitorLink_peer, APeersRefusalIsToldToTheUiThreadAndLogged)
     EXPECT_TRUE(log->contains("debug", "TKovaMonitor 'Monitor 1' at '127.0.0.1' answered 'Error: No videowall'"));
     EXPECT_TRUE(log->contains("debug", "TKovaMonitor 'Monitor 1' at '127.0.0.1' received 0x20020002"));
     // A ready peer without a size: the mark the views show.
-    EXPECT_TRUE(monitor->isReady());
-    EXPECT_EQ(monitor->errorMark(), "!");
+    EXPECT_TRUE(monitor->peer().isReady());
+    EXPECT_EQ(monitor->peer().errorMark(), "!");
 }
 
 // A layout state from the peer is logged by the name of the layout its text deciphers to, never by the
@@ -257,8 +257,8 @@ TEST_F(MonitorLink_peer, ALayoutStateIsLoggedByItsLayoutsName)
     auto peer = makePeer();
     HandlerLog handled;
     auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
-    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
-    monitor->refreshRemote();
+    monitor->peer().setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    monitor->peer().refreshRemote();
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn));
     struct Case {
         std::string layoutText;
@@ -297,12 +297,12 @@ TEST_F(MonitorLink_peer, APeerWithAnUntrustedCertificateNeverGetsTheCredential)
     ASSERT_TRUE(other.make());
     vexor::test::ScopedEnv otherTrust("SSL_CERT_FILE", other.caFile().c_str());
     auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
-    monitor->refreshRemote();
+    monitor->peer().refreshRemote();
     // The handshake fails on our side; wait for the peer to see the connection end.
     ASSERT_TRUE(peer->waitForClosed(1, kLinkWait));
     EXPECT_TRUE(peer->received(vms_common::network::kCmdAuthenticationRequest).empty());
     EXPECT_TRUE(peer->received(monitor_messages::kCmdMonitorInformationRequest).empty());
-    EXPECT_FALSE(monitor->isReady());
+    EXPECT_FALSE(monitor->peer().isReady());
 }
 
 TEST_F(MonitorLink_peer, ADecoderLinkLogsInByTypeFourAndStaysDownAfterADrop)
@@ -318,7 +318,7 @@ TEST_F(MonitorLink_peer, ADecoderLinkLogsInByTypeFourAndStaysDownAfterADrop)
     login.hasString(vms_common::network::kNVTextFieldId, user);
     EXPECT_EQ(user, "op");
     ASSERT_TRUE(peer->waitForPacket(0x200C0002, 1, kLinkWait));
-    monitor->link()->setReconnectPause(1);
+    monitor->peer().link()->setReconnectPause(1);
 
     // The report of the connection itself first: counted as the drop's, it would let the test send again
     // before the link has taken the drop in.
@@ -327,7 +327,7 @@ TEST_F(MonitorLink_peer, ADecoderLinkLogsInByTypeFourAndStaysDownAfterADrop)
     peer->dropConnections();
     ASSERT_TRUE(peer->waitForClosed(1, kLinkWait));
     ASSERT_TRUE(posts.waitFor(83, statesBefore + 1, kLinkWait));
-    EXPECT_FALSE(monitor->isConnected());
+    EXPECT_FALSE(monitor->peer().isConnected());
     // Only the next send connects again.
     EXPECT_EQ(peer->acceptedCount(), 1);
     ASSERT_TRUE(monitor->send(command));
@@ -342,18 +342,18 @@ TEST_F(MonitorLink_peer, AHandlerMayRemoveItselfWhileItRuns)
     // Declared before the monitor, so the link has stopped before it goes.
     HandlerLog handled;
     auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
-    monitor->setPacketHandler([&](const TNVPacket* packet) {
+    monitor->peer().setPacketHandler([&](const TNVPacket* packet) {
         handled.add(packet->commandId());
-        monitor->setPacketHandler(nullptr);
+        monitor->peer().setPacketHandler(nullptr);
     });
-    monitor->refreshRemote();
+    monitor->peer().refreshRemote();
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdGreeting));
     ASSERT_TRUE(peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, 1, kLinkWait));
     // Later packets find no handler.
     TNVPacket marker(0);
     monitor_messages::writeReplyText(marker, "marker");
     peer->sendToAll(marker);
-    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    monitor->peer().setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
     TNVPacket second(0);
     monitor_messages::writeReplyText(second, "second");
     peer->sendToAll(second);
@@ -380,7 +380,7 @@ TEST_F(MonitorLink_peer, MonitorsGoWhileTheirLinksReceive)
     std::vector<std::unique_ptr<TKovaMonitor>> monitors;
     for (int i = 0; i < kMonitors; ++i) {
         monitors.push_back(makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port()));
-        monitors.back()->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+        monitors.back()->peer().setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
     }
     // Every link is up and receiving.
     ASSERT_TRUE(peer->waitForAccepted(kMonitors, kLinkWait));
@@ -402,7 +402,7 @@ TEST_F(MonitorLink_peer, MonitorsGoWhileTheirLinksReceive)
         }
     });
     for (auto& monitor : monitors) {
-        monitor->applyRemoteInfo();
+        monitor->peer().applyRemoteInfo();
         monitor.reset();
     }
     flooding = false;
@@ -418,9 +418,9 @@ TEST_F(MonitorLink_peer, ANewNameOrAddressConnectsTheLinkAgain)
     auto peer = makePeer();
     HandlerLog handled;
     auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
-    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    monitor->peer().setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn));
-    ASSERT_TRUE(monitor->isReady());
+    ASSERT_TRUE(monitor->peer().isReady());
 
     // Another monitor of the peer: a new connection, and the peer is asked under the new name.
     monitor->setName("Monitor 2");
@@ -444,10 +444,10 @@ TEST_F(MonitorLink_peer, ANewNameOrAddressConnectsTheLinkAgain)
 
     // Another address (the certificate names it too): the link goes there.
     monitor->setAddress("localhost");
-    EXPECT_FALSE(monitor->isReady());
+    EXPECT_FALSE(monitor->peer().isReady());
     ASSERT_TRUE(peer->waitForAccepted(3, kLinkWait));
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn, 3));
-    EXPECT_EQ(monitor->link()->getHost(), "localhost");
+    EXPECT_EQ(monitor->peer().link()->getHost(), "localhost");
 }
 
 // A monitor of the user's monitors text takes its kind before its name and address: the peer is asked about
@@ -458,11 +458,11 @@ TEST_F(MonitorLink_peer, AMonitorReadFromItsSectionAsksOnlyByItsName)
     kova::TIniFile ini(nullptr, false);
     ini.setText("[Monitor 1 @ 127.0.0.1]\ntype=2\nname=Monitor 1\naddress=127.0.0.1\nactive=1\n");
     TKovaMonitor monitor{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
-    monitor.setLinkPort(peer->port());
+    monitor.peer().setLinkPort(peer->port());
     monitor.loadFromIni(ini, "Monitor 1 @ 127.0.0.1");
     ASSERT_EQ(monitor.kind(), ILayoutMonitorView::kRemoteClient);
     // What the monitors controller does with every such monitor once the text is read.
-    monitor.requestRemoteInfo();
+    monitor.peer().requestRemoteInfo();
 
     // Until the request by the name is in: whatever the link sent before it came first.
     std::vector<std::string> names;
@@ -484,11 +484,11 @@ TEST_F(MonitorLink_peer, AMonitorReadFromItsSectionAsksOnlyByItsName)
 TEST_F(MonitorLink_peer, TheKindChoosesPortAndConnectionType)
 {
     auto client = makeMonitor(ILayoutMonitorView::kRemoteClient, 0);
-    client->CreateMessageClientIfNeeded();
-    EXPECT_EQ(client->link()->getPort(), 51413);
+    client->peer().CreateMessageClientIfNeeded();
+    EXPECT_EQ(client->peer().link()->getPort(), 51413);
     auto decoder = makeMonitor(ILayoutMonitorView::kDecoder, 0);
-    decoder->CreateMessageClientIfNeeded();
-    EXPECT_EQ(decoder->link()->getPort(), 51410);
+    decoder->peer().CreateMessageClientIfNeeded();
+    EXPECT_EQ(decoder->peer().link()->getPort(), 51410);
 }
 
 class MonitorInfoMessage : public ::testing::Test, protected mainwindow_test::WithApp {
@@ -510,14 +510,14 @@ TEST_F(MonitorInfoMessage, TheActiveLayoutTravelsEncipheredForThePeer)
 {
     vexor::test::ScopedTestKeyFile keys(dir);
     TNVPacket packet(0);
-    ASSERT_TRUE(monitor.writeMonitorInfo(packet, -1));
+    ASSERT_TRUE(monitor.peer().writeMonitorInfo(packet, -1));
     auto info = monitor_messages::readMonitorInformation(messagesReparsed(packet));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->layoutText, std::optional<std::string>("-"));
     EXPECT_EQ(info->remoteStatus, -1);
 
     monitor.setLayout(&layout);
-    ASSERT_TRUE(monitor.writeMonitorInfo(packet, 0));
+    ASSERT_TRUE(monitor.peer().writeMonitorInfo(packet, 0));
     info = monitor_messages::readMonitorInformation(messagesReparsed(packet));
     ASSERT_TRUE(info && info->layoutText);
     EXPECT_TRUE(crypto::hasEncryptedPrefix(*info->layoutText));
@@ -532,7 +532,7 @@ TEST_F(MonitorInfoMessage, WithoutASiteKeyNothingIsSent)
     vexor::test::ScopedLogCapture log;
     monitor.setLayout(&layout);
     TNVPacket packet(0);
-    EXPECT_FALSE(monitor.writeMonitorInfo(packet, 0));
+    EXPECT_FALSE(monitor.peer().writeMonitorInfo(packet, 0));
     EXPECT_TRUE(log.sink().contains("no site key"));
 }
 

@@ -303,22 +303,22 @@ std::string twoHostsClientA(const vexor::test::VethSide& side, const std::string
     TKovaMonitor remote{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
     remote.setName("Monitor 1");
     remote.setAddress(kTwoHostsB);
-    remote.setPacketHandler([&](const TNVPacket* packet) { seen.add(*packet); });
+    remote.peer().setPacketHandler([&](const TNVPacket* packet) { seen.add(*packet); });
     remote.setType(ILayoutMonitorView::kRemoteClient);
     if (!seen.wait(monitor_messages::kCmdMonitorInformation, 1)) {
         report["stoppedAt"] = "monitor information";
         return report.dump();
     }
     report["linkFirst"] = seen.commands();
-    report["applied"] = remote.applyRemoteInfo();
+    report["applied"] = remote.peer().applyRemoteInfo();
     report["width"] = remote.width();
     report["height"] = remote.height();
-    report["remoteStatus"] = remote.remoteStatus();
-    report["errorMark"] = remote.errorMark();
+    report["remoteStatus"] = remote.peer().remoteStatus();
+    report["errorMark"] = remote.peer().errorMark();
     // What the viewer controller does with the remote layout text: the layout named by its first section.
-    shown.sectionName = twoHostsFirstSection(remote.remoteLayoutText());
+    shown.sectionName = twoHostsFirstSection(remote.peer().remoteLayoutText());
     remote.setLayout(&shown);
-    report["captionEnd"] = twoHostsLastLine(remote.caption());
+    report["captionEnd"] = twoHostsLastLine(remote.peer().caption());
 
     // 1: B shows another layout.
     side.signal();
@@ -341,7 +341,7 @@ std::string twoHostsClientA(const vexor::test::VethSide& side, const std::string
     if (const auto reply = seen.wait(monitor_messages::kCmdReplyText, 1)) {
         report["wallOffReply"] = twoHostsReplyText(*reply);
     }
-    report["wallOffMark"] = remote.errorMark();
+    report["wallOffMark"] = remote.peer().errorMark();
 
     // 3: the option on again; B's user logs out by the logout command.
     side.signal();
@@ -350,8 +350,8 @@ std::string twoHostsClientA(const vexor::test::VethSide& side, const std::string
     monitor_messages::writeNamedRequest(logout, vms_common::network::kCmdLogoutCommand, "from A");
     peer.send(std::move(logout));
     report["loggedOutSeen"] = seen.wait(monitor_messages::kCmdUserLoggedOut, 1).has_value();
-    report["loggedOutCaptionEnd"] = twoHostsLastLine(remote.caption());
-    report["loggedOutMark"] = remote.errorMark();
+    report["loggedOutCaptionEnd"] = twoHostsLastLine(remote.peer().caption());
+    report["loggedOutMark"] = remote.peer().errorMark();
     remote.setLayout(nullptr);
 
     // 4: the end.

@@ -103,7 +103,7 @@ TEST_F(MonitorsCtrlTest, StartUpSelectsThePrimaryMonitorOnceAndTellsTheOwner)
     TKovaMonitor* primary = monitors.getPrimaryMonitor();
     ASSERT_NE(primary, nullptr);
     EXPECT_TRUE(primary->isSelected());
-    EXPECT_EQ(monitors.primaryMonitorBar(), primary->monitorBar());
+    EXPECT_EQ(monitors.primaryMonitorBar(), primary->screenWindow().monitorBar());
     EXPECT_TRUE(log->contains("debug", "loadFromScreen"));
 }
 
@@ -182,7 +182,7 @@ TEST_F(MonitorsCtrlTest, TheWindowsRequestsAreRelayedToTheOwner)
     monitors.menuItemChosen = [&](const QString& item) { calls.push_back("menu " + item.toStdString()); };
     monitors.init({});
     TKovaMonitor* monitor = monitors.model().getMonitor(0);
-    BasicLayoutPanelView* view = monitor->panelView();
+    BasicLayoutPanelView* view = monitor->screenWindow().panelView();
     monitors.model().clearSelection();
     // Without a selected monitor a layout that does not ask to select goes nowhere.
     view->showLayout(QStringLiteral("u1"), false);
@@ -220,7 +220,7 @@ TEST_F(MonitorsCtrlTest, TheTimePassReachesTheBarsOfTheMonitorsInUse)
     kova::TDateTime noon;
     noon.encodeDateTime(2026, 12, 19, 12, 34, 56, 0);
     monitors.updateTime(noon);
-    MonitorBarView* bar = monitors.getPrimaryMonitor()->monitorBar();
+    MonitorBarView* bar = monitors.getPrimaryMonitor()->screenWindow().monitorBar();
     const QString shown = bar->form()->laTime->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("12:34"))) << shown.toStdString();
 
@@ -246,7 +246,7 @@ TEST_F(MonitorsCtrlTest, TheUsersMonitorsArriveAfterTheSelectionWasCleared)
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(recorder.codes, (std::vector<int>{MonitorsModel::kMonitorsAdded, MonitorsModel::kMonitorDataChanged}));
     // The windows may be shown from now on.
-    EXPECT_TRUE(monitors.model().getMonitor(0)->isWindowAllowed());
+    EXPECT_TRUE(monitors.model().getMonitor(0)->screenWindow().isWindowAllowed());
     // Another text replaces the user's monitors.
     monitors.setMonitorsSource("[Version]\r\nValue=3\r\n");
     EXPECT_EQ(monitors.model().getMonitorCount(), 1);
@@ -301,7 +301,7 @@ TEST_F(MonitorsCtrlTest, StoppingDropsTheFullScreenLayoutsAndTheFirstCallbacks)
     EXPECT_EQ(monitors.model().getMonitor(0)->fullScreenLayout(), nullptr);
     EXPECT_FALSE(monitors.onMonitorsChanged);
     // The relays of the windows stay.
-    monitors.model().getMonitor(0)->panelView()->showDevice(QStringLiteral("Cam"));
+    monitors.model().getMonitor(0)->screenWindow().panelView()->showDevice(QStringLiteral("Cam"));
     EXPECT_EQ(calls, 1);
 }
 
@@ -320,11 +320,11 @@ TEST_F(MonitorsCtrlTest, TheBarsHideAndShowWithTheirLiveMenus)
 {
     monitors.init({});
     monitors.showMonitorWindows(true);
-    MonitorBarView* bar = monitors.getPrimaryMonitor()->monitorBar();
+    MonitorBarView* bar = monitors.getPrimaryMonitor()->screenWindow().monitorBar();
     ASSERT_TRUE(bar->isVisible());
     monitors.setMonitorBarsHidden(true);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_TRUE(monitors.getPrimaryMonitor()->isMonitorBarHidden());
+    EXPECT_TRUE(monitors.getPrimaryMonitor()->screenWindow().isMonitorBarHidden());
     // A layout placed later keeps the bar hidden.
     monitors.getPrimaryMonitor()->layoutChanged();
     EXPECT_FALSE(bar->isVisible());
@@ -415,7 +415,7 @@ TEST_F(MonitorScreens, EveryScreenBecomesANumberedMonitorAndQtsPrimaryScreenIsPr
         EXPECT_EQ(monitor->identifier().size(), 32U);
         EXPECT_EQ(monitor->plugName(), screens.at(i)->name().toStdString());
         EXPECT_EQ(monitor->isPrimary(), screens.at(i) == QGuiApplication::primaryScreen()) << i;
-        EXPECT_EQ(monitor->monitorBar()->isPrimary(), monitor->isPrimary()) << i;
+        EXPECT_EQ(monitor->screenWindow().monitorBar()->isPrimary(), monitor->isPrimary()) << i;
     }
     const std::vector<std::string> expectedNames = screens.size() == 2
                                                        ? std::vector<std::string>{"Monitor 1", "Monitor 2"}
@@ -579,7 +579,7 @@ TEST_F(MonitorScreens, TheModeSwitchShowsTheLiveMenuOnEveryScreen)
     const QColor area(0x32, 0x32, 0x32);
     // What each screen shows at the left edge, under the bar.
     const auto leftEdge = [&](int i) { return mainwindow_test::colorAt(screenPicture(screens.at(i)), QPoint(10, 60)); };
-    const auto menuOf = [&](int i) { return monitors.model().getMonitor(i)->panelView()->liveMenu(); };
+    const auto menuOf = [&](int i) { return monitors.model().getMonitor(i)->screenWindow().panelView()->liveMenu(); };
     for (int i = 0; i < screens.size(); ++i) {
         EXPECT_FALSE(menuOf(i)->isVisible()) << i;
         EXPECT_EQ(leftEdge(i), area) << i;
@@ -597,7 +597,7 @@ TEST_F(MonitorScreens, TheModeSwitchShowsTheLiveMenuOnEveryScreen)
         saveScreenshot(screenPicture(screens.at(i)), "live_menu_screen_" + std::to_string(i + 1));
         // Only the primary bar offers the modes.
         TKovaMonitor* monitor = monitors.model().getMonitor(i);
-        EXPECT_EQ(monitor->monitorBar()->form()->btLive->isVisible(), monitor->isPrimary()) << i;
+        EXPECT_EQ(monitor->screenWindow().monitorBar()->form()->btLive->isVisible(), monitor->isPrimary()) << i;
     }
 
     // Live again: the menus go, and the layout area fills the left edge once more.

@@ -168,7 +168,7 @@ TEST_F(MonitorsModelTest, StartupAndUsableMonitors)
     b->setInVideoWall(true);
     // The other client's monitor has no connected link: not usable.
     EXPECT_EQ(model.usableMonitorCount(), 1);
-    EXPECT_EQ(remote->errorMark(), "!");
+    EXPECT_EQ(remote->peer().errorMark(), "!");
 }
 
 TEST_F(MonitorsModelTest, FindsByAddressAndName)

@@ -356,8 +356,8 @@ TEST_F(MonitorsSetupBarTest, TheButtonOpensThePopupAndARowClickClosesIt)
 TEST_F(MonitorsSetupBarTest, TheMonitorWindowsBarShowsFourMonitorsAsCellsAndFiveInTheDropDown)
 {
     TKovaMonitor* local = add("0", ILayoutMonitorView::kLocalScreen, "Monitor 1");
-    ASSERT_NE(local->monitorBar(), nullptr);
-    MonitorBarView* bar = local->monitorBar();
+    ASSERT_NE(local->screenWindow().monitorBar(), nullptr);
+    MonitorBarView* bar = local->screenWindow().monitorBar();
     MonitorIconView strip;
     MonitorDropDownButton button;
     strip.interaction = &selections;

@@ -365,7 +365,7 @@ TEST_F(MonitorsSetupTest, TheStatusBoxExplainsTheErrorMark)
     TKovaMonitor* remote = add("r", 2, "Remote", 7);
     add("d", 1, "Decoder", 8);
     // A remote client without a ready peer is not usable.
-    EXPECT_EQ(remote->errorMark(), "!");
+    EXPECT_EQ(remote->peer().errorMark(), "!");
     interaction.showMonitorStatus("r");
     interaction.showMonitorStatus("d");
     interaction.showMonitorStatus("none");

@@ -127,7 +127,7 @@ std::string mirrorApiStory(const std::string& certificateFolder)
     auto remote = std::make_unique<TKovaMonitor>(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
     remote->setName("m");
     remote->setAddress("127.0.0.1");
-    remote->setPacketHandler([&](const TNVPacket* packet) {
+    remote->peer().setPacketHandler([&](const TNVPacket* packet) {
         {
             std::lock_guard<std::mutex> lock(seenMutex);
             seen.insert(packet->commandId());
@@ -148,7 +148,7 @@ std::string mirrorApiStory(const std::string& certificateFolder)
     mirror->setRemoteKovaMonitor(remote.get());
 
     // The layout state asked for: its monitor name is "M", the monitor here "m".
-    remote->requestRemoteLayout();
+    remote->peer().requestRemoteLayout();
     const bool first = mirrorApiRunUntil(ui, [&] { return applied == 1; });
     out << "state of M on m: " << (first ? "applied" : "not applied") << ", layout " << mirror->sectionName
         << ", monitor " << mirror->remoteMonitorName() << "\n";
@@ -167,14 +167,14 @@ std::string mirrorApiStory(const std::string& certificateFolder)
     TNVPacket otherCase(0);
     monitor_messages::writeLayoutState(otherCase, *state);
     const TNVPacket otherCaseRead = mirrorApiOverTheWire(std::move(otherCase));
-    remote->ReceiveCommandPacket(&otherCaseRead);
+    remote->peer().ReceiveCommandPacket(&otherCaseRead);
     TNVPacket fourItems(monitor_messages::kCmdLayoutState);
     for (const std::string& item : {state->layoutText, std::string("M"), std::string("RemoteLayout"), std::string()}) {
         fourItems.addField(monitor_messages::kFieldText, item.c_str(), static_cast<int32_t>(item.size() + 1),
                            vms_common::network::NVKind::Field);
     }
     const TNVPacket fourItemsRead = mirrorApiOverTheWire(std::move(fourItems));
-    remote->ReceiveCommandPacket(&fourItemsRead);
+    remote->peer().ReceiveCommandPacket(&fourItemsRead);
     TLayout next;
     next.sectionName = "L2";
     local->setLayout(&next);

@@ -60,7 +60,7 @@ protected:
         monitor = std::make_unique<TKovaMonitor>(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
         monitor->setName("Monitor 1");
         monitor->setAddress("127.0.0.1");
-        monitor->setLinkPort(peer->port());
+        monitor->peer().setLinkPort(peer->port());
         monitor->setType(ILayoutMonitorView::kRemoteClient);
     }
     void TearDown() override
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(RemoteLayoutMirrorLink_peer, StatesArriveWhileTheLayoutIsLetGoAndBoundAgain)
 {
-    monitor->refreshRemote();
+    monitor->peer().refreshRemote();
     // The monitor's information request comes once the link is logged in.
     ASSERT_TRUE(peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, 1, 20s));
 

@@ -256,7 +256,7 @@ protected:
     void deliver(const TNVPacket& packet)
     {
         const size_t before = queue.pending();
-        other.ReceiveCommandPacket(&packet);
+        other.peer().ReceiveCommandPacket(&packet);
         while (queue.pending() > before) {
             ASSERT_TRUE(queue.runNext());
         }
@@ -380,13 +380,13 @@ TEST_F(RemoteLayoutMirrorState, AReplyTextBeforeControlEndsTheAttemptAndWhileAct
 TEST_F(RemoteLayoutMirrorState, AFunctionPostedForALayoutThatWentDoesNothing)
 {
     const TNVPacket state = remoteLayoutStatePacket(remoteClockLayout("Demo 2x2"), "Monitor 1");
-    other.ReceiveCommandPacket(&state);
+    other.peer().ReceiveCommandPacket(&state);
     ASSERT_EQ(queue.pending(), 1U);
     layout.reset();
     // The handler was emptied with the layout; the posted function finds it gone.
     ASSERT_TRUE(queue.runNext());
     EXPECT_EQ(received, 0);
-    other.ReceiveCommandPacket(&state);
+    other.peer().ReceiveCommandPacket(&state);
     EXPECT_EQ(queue.pending(), 0U);
 }
 

@@ -125,7 +125,7 @@ TEST_F(VideoWallControllerTest, PlacingAndEmptyingACellMovesTheVideoWallFlag)
     EXPECT_TRUE(byId("c2")->isInVideoWall());
     EXPECT_EQ(wall.model().rows[0][1].name, "Client 2");
     EXPECT_EQ(wall.model().rows[0][1].id, "c2");
-    EXPECT_EQ(wall.model().rows[0][1].caption, byId("c2")->caption());
+    EXPECT_EQ(wall.model().rows[0][1].caption, byId("c2")->peer().caption());
     EXPECT_TRUE(bar.form()->laVideoWall->isVisibleTo(&bar));
     // The choices are the clients' monitors not yet placed.
     std::vector<std::string> offered;

@@ -365,7 +365,7 @@ void ClientCommandApi::broadcastMonitorInfo(TKovaMonitor* monitor)
         return;
     }
     TNVPacket packet(0);
-    if (monitor->writeMonitorInfo(packet, 0)) {
+    if (monitor->peer().writeMonitorInfo(packet, 0)) {
         sendToAll(packet);
     }
 }
@@ -820,7 +820,7 @@ bool ClientCommandApi::monitorInformationRequest(ApiRequest& request)
         return false;
     }
     TNVPacket packet(0);
-    if (monitor->writeMonitorInfo(packet, 0)) {
+    if (monitor->peer().writeMonitorInfo(packet, 0)) {
         sendTo(request.connectionId, packet);
     }
     return true;

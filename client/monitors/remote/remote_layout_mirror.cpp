@@ -70,7 +70,7 @@ RemoteLayoutMirror::~RemoteLayoutMirror()
 {
     alive_.reset();
     if (remoteKovaMonitor_ != nullptr) {
-        remoteKovaMonitor_->setPacketHandler({});
+        remoteKovaMonitor_->peer().setPacketHandler({});
     }
     delete bar_.data();
 }
@@ -113,14 +113,14 @@ void RemoteLayoutMirror::setRelayOnFullScreen(ILayoutMonitorView* screen, IRelay
 void RemoteLayoutMirror::setRemoteKovaMonitor(ILayoutMonitorView* monitor)
 {
     if (remoteKovaMonitor_ != nullptr) {
-        remoteKovaMonitor_->setPacketHandler({});
+        remoteKovaMonitor_->peer().setPacketHandler({});
     }
     remoteMonitor_ = monitor;
     remoteKovaMonitor_ = dynamic_cast<TKovaMonitor*>(monitor);
     playbackTimeSaved_ = false;
     if (remoteKovaMonitor_ != nullptr) {
         std::weak_ptr<RemoteLayoutMirror*> token = alive_;
-        remoteKovaMonitor_->setPacketHandler(
+        remoteKovaMonitor_->peer().setPacketHandler(
             [token](const vms_common::network::TNVPacket* packet) { ReceivePacket(token, packet); });
     }
 }

@@ -5,7 +5,7 @@
 //   auto remote = std::make_unique<RemoteLayoutMirror>();
 //   controller.setRemoteLayout(std::move(remote));     // the controller installs the slots and shows it
 //   layout->setRemoteKovaMonitor(otherClientMonitor);  // its layout states come in from now on
-//   otherClientMonitor->requestRemoteLayout();
+//   otherClientMonitor->peer().requestRemoteLayout();
 //
 // The monitor's packet handler runs on its link's thread and only posts (postObject 112) what it read; the
 // posted functions hold a liveness token, so one that runs after this layout went does nothing. Everything

@@ -80,7 +80,8 @@ bool handleMonitorDrop(const QString& text, const QString& tag,
 
 bool isMonitorSelectable(TKovaMonitor* monitor)
 {
-    return monitor->isActive() && (monitor->kind() != ILayoutMonitorView::kRemoteClient || monitor->isConnected());
+    return monitor->isActive() &&
+           (monitor->kind() != ILayoutMonitorView::kRemoteClient || monitor->peer().isConnected());
 }
 
 bool isMonitorShownInSelectors(TKovaMonitor* monitor)
@@ -89,7 +90,7 @@ bool isMonitorShownInSelectors(TKovaMonitor* monitor)
         return false;
     }
     if (monitor->kind() == ILayoutMonitorView::kRemoteClient) {
-        return monitor->isConnected() && monitor->errorMark().empty();
+        return monitor->peer().isConnected() && monitor->peer().errorMark().empty();
     }
     return true;
 }

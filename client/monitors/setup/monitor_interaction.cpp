@@ -125,10 +125,10 @@ void MonitorInteraction::editMonitor(const std::string& tag)
 void MonitorInteraction::showMonitorStatus(const std::string& tag)
 {
     TKovaMonitor* monitor = model_.findMonitor(tag);
-    if (monitor == nullptr || monitor->remoteStatus() == 0) {
+    if (monitor == nullptr || monitor->peer().remoteStatus() == 0) {
         return;
     }
-    dialogs_->showWarning(statusMessage(monitor->remoteStatus()));
+    dialogs_->showWarning(statusMessage(monitor->peer().remoteStatus()));
 }
 
 void MonitorInteraction::setStartupMonitor(const std::string& tag, bool startup)

@@ -184,7 +184,7 @@ void MonitorRowView::showMonitor(TKovaMonitor* monitor)
     if (monitor == nullptr) {
         return;
     }
-    const std::string mark = monitor->errorMark();
+    const std::string mark = monitor->peer().errorMark();
     ui_->paIsVideowall->setVisible(monitor->isInVideoWall() && mark.empty());
     ui_->paStatus->setText(QString::fromStdString(mark));
     ui_->imActive->setChecked(monitor->isActive());

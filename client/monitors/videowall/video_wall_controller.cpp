@@ -120,7 +120,7 @@ void VideoWallController::rebuildMonitorChoices()
             TKovaMonitor* monitor = monitors_->getMonitor(i);
             if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kRemoteClient &&
                 !monitor->isInVideoWall()) {
-                choices.emplace_back(monitor->id(), monitor->caption());
+                choices.emplace_back(monitor->id(), monitor->peer().caption());
             }
         }
     }
@@ -142,7 +142,7 @@ void VideoWallController::addMonitorToVideoWall(int row, int column, const std::
     if (TKovaMonitor* monitor = placedMonitor(id)) {
         monitor->setInVideoWall(true);
         cell->address = monitor->address();
-        cell->caption = monitor->caption();
+        cell->caption = monitor->peer().caption();
         cell->name = monitor->name();
         cell->id = monitor->id();
         cell->screenIndex = monitor->screenIndex();
@@ -191,7 +191,7 @@ void VideoWallController::updateMonitorsModel()
                 });
             if (found != nullptr) {
                 found->setInVideoWall(true);
-                cell.caption = found->caption();
+                cell.caption = found->peer().caption();
             }
         }
     }
@@ -208,7 +208,7 @@ void VideoWallController::addLayoutToMonitor(int row, int column, const std::str
     if (onShowLayout) {
         onShowLayout(monitor, layoutName);
     }
-    cell->caption = monitor->caption();
+    cell->caption = monitor->peer().caption();
     model_.notifyViews(kVideoWallChanged);
 }
 

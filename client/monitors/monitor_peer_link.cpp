@@ -1,5 +1,6 @@
 // The link of a decoder station's or another client's monitor: made on the first send, logged in as the
 // operator of this client, and what it receives.
+#include "client/monitors/monitor_peer_link.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitor_messages.h"
 #include "client/viewer/layouts/layout.h"
@@ -13,6 +14,8 @@
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 #include <string>
@@ -43,23 +46,29 @@ std::string monitorLinkFirstSection(const std::string& text)
 
 }  // namespace
 
-std::string TKovaMonitor::lockedName() const
+MonitorPeerLink::MonitorPeerLink(TKovaMonitor& monitor) : monitor_(monitor)
 {
-    kova::TMutexLocker lock(remoteMutex_);
-    return name_;
 }
 
-void TKovaMonitor::postToUi(int code)
+MonitorPeerLink::~MonitorPeerLink()
 {
-    postMessage(code, reinterpret_cast<uint64_t>(this), 0);
+    if (link_) {
+        link_->stop();
+        link_.reset();
+    }
 }
 
-bool TKovaMonitor::isConnected() const
+void MonitorPeerLink::postToUi(int code)
+{
+    postMessage(code, reinterpret_cast<uint64_t>(&monitor_), 0);
+}
+
+bool MonitorPeerLink::isConnected() const
 {
     return link_ && link_->isConnected();
 }
 
-void TKovaMonitor::CreateMessageClientIfNeeded()
+void MonitorPeerLink::CreateMessageClientIfNeeded()
 {
     if (!link_) {
         // TLS whatever the environment says: the operator's hashed password goes over this link, so the
@@ -67,14 +76,14 @@ void TKovaMonitor::CreateMessageClientIfNeeded()
         link_ = std::make_unique<vms_common::network::NVMessageClient>(false, true);
         link_->setName("TKovaMonitor");
         link_->connectionStateHandler = [this](bool up) {
-            vms_common::logger::guardedCall("TKovaMonitor::onLinkState", [&] { onLinkState(up); });
+            vms_common::logger::guardedCall("MonitorPeerLink::onLinkState", [&] { onLinkState(up); });
         };
         link_->packetHandler = [this](vms_common::network::TNVPacket* packet) {
-            vms_common::logger::guardedCall("TKovaMonitor::ReceiveCommandPacket",
+            vms_common::logger::guardedCall("MonitorPeerLink::ReceiveCommandPacket",
                                             [&] { ReceiveCommandPacket(packet); });
         };
         link_->networkErrorHandler = [this](int code) {
-            vms_common::logger::guardedCall("TKovaMonitor::onLinkError", [&] { onLinkError(code); });
+            vms_common::logger::guardedCall("MonitorPeerLink::onLinkError", [&] { onLinkError(code); });
         };
         std::string userName;
         std::string hashed;
@@ -89,25 +98,20 @@ void TKovaMonitor::CreateMessageClientIfNeeded()
         // A client's command API answers the authentication alone; a decoder station logs in by type 4.
         link_->setLoginSteps(vms_common::network::NVMessageClient::Authentication);
     }
-    const int32_t kindPort = kind_ == kRemoteClient ? kLinkClientPort : kLinkDecoderPort;
+    const int32_t kindPort = monitor_.kind() == ILayoutMonitorView::kRemoteClient ? kLinkClientPort : kLinkDecoderPort;
     link_->setPort(linkPort_ != 0 ? linkPort_ : kindPort);
 }
 
-bool TKovaMonitor::send(vms_common::network::TNVPacket& packet)
+bool MonitorPeerLink::send(vms_common::network::TNVPacket& packet)
 {
     CreateMessageClientIfNeeded();
-    if (kind_ == kRemoteClient) {
+    if (monitor_.kind() == ILayoutMonitorView::kRemoteClient) {
         link_->setConnectionType(kLinkClientConnectionType);
-    } else if (kind_ == kDecoder) {
+    } else if (monitor_.kind() == ILayoutMonitorView::kDecoder) {
         link_->setConnectionType(kLinkDecoderConnectionType);
     }
-    std::string name;
-    std::string address;
-    {
-        kova::TMutexLocker lock(remoteMutex_);
-        name = name_;
-        address = address_;
-    }
+    const std::string name = monitor_.name();
+    const std::string address = monitor_.address();
     link_->setHost(address, "");
     // From inside the link's own packet handler a connect would wait on the thread that runs it.
     if (!inPacketHandler_) {
@@ -120,94 +124,84 @@ bool TKovaMonitor::send(vms_common::network::TNVPacket& packet)
     return sent;
 }
 
-void TKovaMonitor::disconnectLink()
+void MonitorPeerLink::disconnectLink()
 {
     if (link_) {
         link_->disconnect(true);
     }
 }
 
-void TKovaMonitor::requestRemoteInfo()
+void MonitorPeerLink::requestRemoteInfo()
 {
     // A monitor read from its section takes its kind before its name and address: a request then would ask
     // for no monitor, wait in the link and reach the peer once the address is known, which refuses it. The
     // monitors controller asks every such monitor once the text is read, and a link asks again whenever the
     // peer tells a user is logged in.
-    std::string name;
-    {
-        kova::TMutexLocker lock(remoteMutex_);
-        if (name_.empty() || address_.empty()) {
-            return;
-        }
-        name = name_;
+    const std::string name = monitor_.name();
+    if (name.empty() || monitor_.address().empty()) {
+        return;
     }
     vms_common::network::TNVPacket packet(0);
     monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdMonitorInformationRequest, name);
     send(packet);
 }
 
-void TKovaMonitor::requestRemoteLayout()
+void MonitorPeerLink::requestRemoteLayout()
 {
-    if (kind_ != kRemoteClient) {
+    if (monitor_.kind() != ILayoutMonitorView::kRemoteClient) {
         return;
     }
     vms_common::network::TNVPacket packet(0);
-    monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdLayoutStateRequest, lockedName());
+    monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdLayoutStateRequest, monitor_.name());
     send(packet);
 }
 
-void TKovaMonitor::onLinkState(bool up)
+void MonitorPeerLink::onLinkState(bool up)
 {
     // A decoder station that went away stays away until the next send.
-    if (!up && kind_ == kDecoder && link_) {
+    if (!up && monitor_.kind() == ILayoutMonitorView::kDecoder && link_) {
         link_->disconnect(false);
     }
-    if (notify_) {
+    if (monitor_.notifyEnabled()) {
         postMessage(kLinkConnectionCode, 0, 0);
     }
 }
 
-void TKovaMonitor::onLinkError(int code)
+void MonitorPeerLink::onLinkError(int code)
 {
     vms_common::logger::Logger::instance().debugf("TKovaMonitor link error %d", code);
-    if (kind_ == kDecoder && link_) {
+    if (monitor_.kind() == ILayoutMonitorView::kDecoder && link_) {
         link_->disconnect(false);
     }
     postToUi(kLinkRemoteStateCode);
 }
 
-void TKovaMonitor::setPacketHandler(std::function<void(const vms_common::network::TNVPacket* packet)> handler)
+void MonitorPeerLink::setPacketHandler(std::function<void(const vms_common::network::TNVPacket* packet)> handler)
 {
     std::lock_guard<std::recursive_mutex> lock(handlerMutex_);
     packetHandler_ = std::move(handler);
 }
 
-void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* packet)
+void MonitorPeerLink::ReceiveCommandPacket(const vms_common::network::TNVPacket* packet)
 {
     if (packet == nullptr) {
         return;
     }
     inPacketHandler_ = true;
-    std::string name;
-    std::string address;
-    {
-        kova::TMutexLocker lock(remoteMutex_);
-        name = name_;
-        address = address_;
-    }
+    const std::string name = monitor_.name();
+    const std::string address = monitor_.address();
     auto& log = vms_common::logger::Logger::instance();
     log.debugf("TKovaMonitor '%s' at '%s' received 0x%08X", name.c_str(), address.c_str(), packet->commandId());
     switch (packet->commandId()) {
     case monitor_messages::kCmdUserLoggedIn:
-        if (kind_ == kRemoteClient) {
+        if (monitor_.kind() == ILayoutMonitorView::kRemoteClient) {
             ready_ = true;
             requestRemoteInfo();
         }
         break;
     case monitor_messages::kCmdUserLoggedOut: {
         ready_ = false;
-        width_ = 0;
-        height_ = 0;
+        monitor_.setSize(0, 0);
         {
             // The size stays 0 until the peer describes its monitor again: the UI thread's applyRemoteInfo,
             // which the post below brings, must not take the last description's size back.
@@ -225,7 +219,7 @@ void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* pa
         {
             kova::TMutexLocker lock(remoteMutex_);
             remote_.layoutText = "-";
-            if (active && active->monitorName == name_) {
+            if (active && active->monitorName == name) {
                 remote_.layoutText = active->layoutText;
                 mine = true;
             }
@@ -298,19 +292,19 @@ void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* pa
     inPacketHandler_ = false;
 }
 
-bool TKovaMonitor::writeMonitorInfo(vms_common::network::TNVPacket& packet, int32_t remoteStatus) const
+bool MonitorPeerLink::writeMonitorInfo(vms_common::network::TNVPacket& packet, int32_t remoteStatus) const
 {
     monitor_messages::MonitorInformation info;
-    info.name = name_;
-    info.screenIndex = screenIndex_;
-    info.width = width_;
-    info.height = height_;
+    info.name = monitor_.name();
+    info.screenIndex = monitor_.screenIndex();
+    info.width = monitor_.width();
+    info.height = monitor_.height();
     info.remoteStatus = remoteStatus;
-    if (activeLayout_ != nullptr) {
+    if (TLayout* layout = monitor_.layout()) {
         auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
-        activeLayout_->saveToIni(ini);
+        layout->saveToIni(ini);
         const std::string text =
-            vms_common::kova_core::encipherForPeer(ini->getText(), "TKovaMonitor::writeMonitorInfo");
+            vms_common::kova_core::encipherForPeer(ini->getText(), "MonitorPeerLink::writeMonitorInfo");
         if (text.empty()) {
             return false;
         }
@@ -318,4 +312,85 @@ bool TKovaMonitor::writeMonitorInfo(vms_common::network::TNVPacket& packet, int3
     }
     monitor_messages::writeMonitorInformation(packet, info);
     return true;
+}
+
+std::string MonitorPeerLink::caption() const
+{
+    const std::string head = monitor_.address() + "\n" + monitor_.name();
+    if (!ready_) {
+        return head + "\n" + QCoreApplication::translate("TKovaMonitor", "Connection lost").toStdString();
+    }
+    if (TLayout* layout = monitor_.layout()) {
+        return head + "\n" + layout->sectionName;
+    }
+    return head;
+}
+
+std::string MonitorPeerLink::errorMark()
+{
+    if (monitor_.kind() == ILayoutMonitorView::kRemoteClient &&
+        (!ready_ || (monitor_.width() == 0 && monitor_.height() == 0))) {
+        remoteStatus_ = -2;
+    }
+    return remoteStatus_ != 0 ? "!" : "";
+}
+
+bool MonitorPeerLink::applyRemoteInfo()
+{
+    const std::string name = monitor_.name();
+    kova::TMutexLocker lock(remoteMutex_);
+    if (!receivedRemote_ || remote_.name != name) {
+        return false;
+    }
+    monitor_.setScreenIndex(remote_.screenIndex);
+    monitor_.setSize(remote_.width, remote_.height);
+    remoteStatus_ = remote_.remoteStatus;
+    return true;
+}
+
+void MonitorPeerLink::storeRemoteInformation(const RemoteInformation& information)
+{
+    kova::TMutexLocker lock(remoteMutex_);
+    remote_ = information;
+    receivedRemote_ = true;
+}
+
+std::string MonitorPeerLink::remoteLayoutText() const
+{
+    kova::TMutexLocker lock(remoteMutex_);
+    return remote_.layoutText;
+}
+
+void MonitorPeerLink::refreshRemote()
+{
+    if (monitor_.kind() == ILayoutMonitorView::kRemoteClient) {
+        requestRemoteInfo();
+    }
+}
+
+void MonitorPeerLink::nameChanged()
+{
+    if (monitor_.kind() == ILayoutMonitorView::kRemoteClient && link_) {
+        monitor_.setSize(0, 0);
+        ready_ = false;
+        link_->disconnect(true);
+        link_->connect(vms_common::network::NVMessageClient::NoWait);
+    }
+}
+
+void MonitorPeerLink::addressChanging()
+{
+    ready_ = false;
+    monitor_.setSize(0, 0);
+    if (link_) {
+        link_->disconnect(true);
+    }
+}
+
+void MonitorPeerLink::addressChanged()
+{
+    if (link_ && !link_->isConnected()) {
+        link_->setHost(monitor_.address(), "");
+        link_->connect(vms_common::network::NVMessageClient::NoWait);
+    }
 }
