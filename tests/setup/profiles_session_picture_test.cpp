@@ -52,22 +52,25 @@ protected:
         ctrl->setDeviceSettings(nullptr);
     }
 
-    // A server of the id with devices 3 and 4, shown as the owner shows a server: its device list first,
-    // then the server.
-    void showServer(TKovaServer& next, TDeviceSettingsList& devices, uint64_t serverId)
+    // The next server, of the id, with devices 3 and 4, shown as the owner shows a server: its device list
+    // first, then the server. The requests recorded from here on are the ones it caused.
+    void showNextServer(uint64_t serverId)
     {
         next.serverId = serverId;
         for (int id : {3, 4}) {
             vms_common::kova_core::TDeviceSettings* device = profilesDevice(id);
             device->serverId = serverId;
-            devices.add(device);
+            nextDevices.add(device);
         }
-        ctrl->setDeviceList(&devices);
+        asked.clear();
+        ctrl->setDeviceList(&nextDevices);
         ctrl->setServer(&next);
     }
 
     bool showsPicture() const { return form->regionView.hasPicture() || form->perspectiveView.hasPicture(); }
 
+    TKovaServer next;
+    TDeviceSettingsList nextDevices{true, true};
     std::vector<std::pair<TKovaServer*, int>> asked;
 };
 
@@ -83,10 +86,7 @@ TEST_F(ProfilesSessionPicture, ANewLoginShowsNoPictureOfTheLastSessionUntilItsOw
     EXPECT_FALSE(showsPicture()) << "the logged-out session's picture stays on the page";
 
     // The new session's server of the same site holds the same device ids.
-    TKovaServer next;
-    TDeviceSettingsList devices(true, true);
-    asked.clear();
-    showServer(next, devices, 42);
+    showNextServer(42);
     ASSERT_EQ(ctrl->selectedDeviceId(), 3);
     EXPECT_FALSE(showsPicture()) << "a picture of the last session is shown for this session's device 3";
     ASSERT_FALSE(asked.empty());
@@ -110,16 +110,13 @@ TEST_F(ProfilesSessionPicture, AnotherServerIsAskedForTheKeptDevicesPictureAndTh
     ASSERT_TRUE(showsPicture());
     form->deviceUids.clear();
 
-    TKovaServer other;
-    TDeviceSettingsList devices(true, true);
-    asked.clear();
-    showServer(other, devices, 43);
+    showNextServer(43);
     ASSERT_EQ(ctrl->selectedDeviceId(), 3);
     EXPECT_FALSE(showsPicture()) << "server 42's picture is shown for server 43's device 3";
     ASSERT_FALSE(asked.empty()) << "no picture request reached server 43";
-    EXPECT_EQ(asked.back(), std::make_pair(&other, 3));
+    EXPECT_EQ(asked.back(), std::make_pair(&next, 3));
     for (const auto& [to, device] : asked) {
-        EXPECT_EQ(to, &other) << "device " << device << "'s picture was asked of the server left";
+        EXPECT_EQ(to, &next) << "device " << device << "'s picture was asked of the server left";
     }
     EXPECT_EQ(asked.size(), 1u) << "one request for one device";
 }
