@@ -1099,6 +1099,17 @@ nlohmann::json adminRoadServersBody()
         },
         60s);
     report["clusterStatus"] = cluster ? cluster->name : std::string();
+    // Its database is up, as the server reports it.
+    const std::optional<RoadNode> database = roadWaitForNode(
+        road,
+        [](const RoadNode& node) {
+            return node.role == "label" && (node.name == "Connected" || node.name == "Disconnected");
+        },
+        60s);
+    report["databaseStatus"] = database ? database->name : std::string();
+    if (database) {
+        report["databaseStatusOnScreen"] = roadShowsText(road.grab("general"), adminRoadTextPart(*database, 1.0));
+    }
     // The servers page opens with the site's server chosen; its status tab fills from its system status.
     const std::optional<RoadNode> statusTab =
         roadWaitForNode(road, roadByRoleAndName("page tab", "Server Status"), 60s);
@@ -1626,6 +1637,8 @@ TEST_F(AppRoadAdmin_peer_netns_slow, TheServersPageShowsTheServersStatusAndKeeps
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["statusFilled"].get<bool>()) << "the first server is chosen at the login";
     EXPECT_EQ(report.value("clusterStatus", std::string()), "Cluster management");
+    EXPECT_EQ(report.value("databaseStatus", std::string()), "Connected");
+    EXPECT_TRUE(report.value("databaseStatusOnScreen", false));
     EXPECT_TRUE(report.value("statusOnScreen", false));
     EXPECT_TRUE(report.value("rowShowsText", false));
     EXPECT_TRUE(report["statusTabCurrent"].get<bool>());

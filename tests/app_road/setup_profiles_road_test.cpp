@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -335,6 +336,106 @@ nlohmann::json profilesRoadProfilesBody()
     return report;
 }
 
+// ---- Road 2b: the still picture of the Sarnel region across a logout
+
+// The inside of the Sarnel region's picture: between the "Activate Sarnel" check box and the "Reset region"
+// button, from just right of the button's left over most of the picture's 381 pixels.
+std::optional<LayoutRect> profilesRoadRegionArea(Road& road)
+{
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    const RoadNode* activate = tree ? tree->find(roadByRoleAndName("check box", "Activate Sarnel")) : nullptr;
+    const RoadNode* reset = tree ? tree->find(roadByRoleAndName("push button", "Reset region")) : nullptr;
+    if (activate == nullptr || reset == nullptr || reset->rect.top <= activate->rect.bottom + 40) {
+        return std::nullopt;
+    }
+    const double scale = road.screen().scale;
+    LayoutRect area;
+    area.left = reset->rect.left + static_cast<int>(20 * scale);
+    area.right = reset->rect.left + static_cast<int>(360 * scale);
+    area.top = activate->rect.bottom + static_cast<int>(25 * scale);
+    area.bottom = reset->rect.top - static_cast<int>(25 * scale);
+    return area;
+}
+
+// The spread (standard deviation) of the grey levels over the area: a camera picture's stripes spread them
+// widely; the empty view is its background with the region's outline.
+double profilesRoadSpread(const QImage& screen, const LayoutRect& area)
+{
+    double sum = 0;
+    double squares = 0;
+    int count = 0;
+    for (int y = std::max(area.top, 0); y < std::min(area.bottom, screen.height()); y += 2) {
+        for (int x = std::max(area.left, 0); x < std::min(area.right, screen.width()); x += 2) {
+            const double grey = qGray(screen.pixel(x, y));
+            sum += grey;
+            squares += grey * grey;
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return 0;
+    }
+    const double mean = sum / count;
+    return std::sqrt(std::max(0.0, squares / count - mean * mean));
+}
+
+// A picture lies in the area when its grey levels spread wider than this.
+constexpr double kProfilesRoadPictureSpread = 20;
+
+bool profilesRoadOpenSarnel(Road& road)
+{
+    const std::optional<RoadNode> tab = roadWaitForNode(road, roadByRoleAndName("page tab", "Sarnel"), 60s);
+    return tab && roadClickNode(road, *tab) &&
+           roadWaitForNode(road, roadByRoleAndName("push button", "Reset region"), 30s).has_value();
+}
+
+nlohmann::json profilesRoadPictureBody()
+{
+    nlohmann::json report;
+    Road road({"profiles_picture", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    if (!profilesRoadLogIn(road, report, false) || !profilesRoadOpenTab(road, report, "Profiles")) {
+        return report;
+    }
+    // Camera 1 is current once its settings come; its still picture fills the Sarnel region.
+    if (!roadWaitForNode(road, profilesRoadEnabled("check box", "Activate Device"), 60s) ||
+        !profilesRoadOpenSarnel(road)) {
+        return road.failure("sarnel", "no camera settings or no Sarnel tab on the Profiles page");
+    }
+    std::optional<LayoutRect> area = profilesRoadRegionArea(road);
+    if (!area) {
+        return road.failure("region", "no Sarnel region between its check box and its button");
+    }
+    const QImage first = road.waitForScreen(
+        "first-picture",
+        [&](const QImage& shown) { return profilesRoadSpread(shown, *area) > kProfilesRoadPictureSpread; }, 60s);
+    report["firstPicture"] = !first.isNull();
+    report["firstSpread"] = profilesRoadSpread(first.isNull() ? road.grab("first-last") : first, *area);
+
+    // The recording server answers nothing in the next session: its picture cannot come, and the page must
+    // not show the last session's instead.
+    if (!profilesRoadLogOut(road, report)) {
+        return report;
+    }
+    report["paused"] = road.site().control("pause hang");
+    if (!profilesRoadLogIn(road, report, true) || !profilesRoadOpenTab(road, report, "Profiles") ||
+        !profilesRoadOpenSarnel(road)) {
+        return report;
+    }
+    area = profilesRoadRegionArea(road);
+    if (!area) {
+        return road.failure("region again", "no Sarnel region after the new login");
+    }
+    const QImage empty = road.waitForScreen(
+        "no-picture",
+        [&](const QImage& shown) { return profilesRoadSpread(shown, *area) <= kProfilesRoadPictureSpread; }, 20s);
+    report["noPictureMeanwhile"] = !empty.isNull();
+    report["spreadMeanwhile"] = profilesRoadSpread(empty.isNull() ? road.grab("no-picture-last") : empty, *area);
+    report["resumed"] = road.site().control("resume");
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
 // ---- Road 3: a server macro for camera 2's alarm input
 
 // The rightmost light (text) pixel of the screen's rows from x to the end, left of `end`; -1 when none.
@@ -573,6 +674,21 @@ TEST_F(SetupProfilesRoad_peer_netns_slow, ACamerasSettingsComeEnabledAChangeIsRe
     EXPECT_EQ(report["resumed"].get<std::string>().rfind("OK", 0), 0u) << report["resumed"];
     EXPECT_TRUE(report["afterLogin"].get<bool>()) << report["timeoutAfterLogin"];
     EXPECT_FALSE(report.value("askedAtLogout", false)) << "nothing is left unsaved at the logout";
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+TEST_F(SetupProfilesRoad_peer_netns_slow, AfterANewLoginTheRegionShowsNoPictureOfTheLastSession)
+{
+    const vexor::test::NamespaceRun run = profilesRoadRun(profilesRoadPictureBody);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = profilesRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "profiles_picture: spread " << report["firstSpread"] << " with the picture, "
+              << report["spreadMeanwhile"] << " after the new login\n";
+    ASSERT_TRUE(report["firstPicture"].get<bool>()) << "camera 1's picture never filled the region";
+    EXPECT_EQ(report.value("paused", std::string()), "OK paused=hang");
+    EXPECT_TRUE(report["noPictureMeanwhile"].get<bool>()) << "the last session's picture is shown";
+    EXPECT_EQ(report.value("resumed", std::string()).rfind("OK", 0), 0u) << report["resumed"];
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 

@@ -66,6 +66,16 @@ void PlavikPerspectiveView::setPicture(const QPixmap& pixmap)
     setPerspective(kept);
 }
 
+void PlavikPerspectiveView::clearPicture()
+{
+    if (image_.isNull()) {
+        return;
+    }
+    // The scene keeps the last picture's area, so that the shape's relative corners mean the same.
+    image_ = QImage();
+    background_->setPixmap(QPixmap());
+}
+
 void PlavikPerspectiveView::setImage(const QPixmap& pixmap)
 {
     const QImage image = pixmap.toImage();

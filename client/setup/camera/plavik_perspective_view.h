@@ -38,6 +38,9 @@ public:
     void setImage(const QPixmap& pixmap);
     // A new picture under the shape, which keeps its picture-relative place whatever the picture's size.
     void setPicture(const QPixmap& pixmap);
+    // No picture under the shape, as before the first one came; the shape keeps its picture-relative place.
+    void clearPicture();
+    bool hasPicture() const { return !image_.isNull(); }
     void setPerspectiveEnabled(bool enabled);
     LPRResizableRectItem* shapeItem() const { return shape_; }
 

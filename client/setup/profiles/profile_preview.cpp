@@ -78,12 +78,17 @@ void ProfilePreview::requestPreviewImage()
 {
     const TDeviceSettings* device = devices_.current();
     if (device == nullptr) {
+        clearPreviewImage();
         return;
     }
     const int32_t id = device->id->getInteger();
+    if (device->serverId != pictureServer_ || id != pictureDevice_) {
+        clearPreviewImage();
+    }
     vms_common::logger::Logger::instance().debugf("%s Requesting preview image for device %d",
                                                   "requestProfileDevicePreviewImage", id);
     TNVPacket packet = vms_common::kova_core_client::devicePictureRequest(id, 0, kPreviewWidth, kPreviewHeight);
+    ++pictureRequests_;
     send_(packet);
 }
 
@@ -95,9 +100,23 @@ void ProfilePreview::showPreviewImage(int deviceId, const std::string& jpeg)
         return;
     }
     QPixmap picture;
-    picture.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<uint>(jpeg.size()), "JPEG");
+    if (!picture.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<uint>(jpeg.size()), "JPEG")) {
+        // An unreadable picture shows as none rather than collapsing the views' area.
+        clearPreviewImage();
+        return;
+    }
     form_.sarnelRegionView().setPicture(picture);
     form_.plavikPerspectiveView().setPicture(picture);
+    pictureServer_ = device->serverId;
+    pictureDevice_ = deviceId;
+}
+
+void ProfilePreview::clearPreviewImage()
+{
+    form_.sarnelRegionView().clearPicture();
+    form_.plavikPerspectiveView().clearPicture();
+    pictureServer_ = 0;
+    pictureDevice_ = -1;
 }
 
 void ProfilePreview::withOverlayLocked(const std::function<void()>& change)

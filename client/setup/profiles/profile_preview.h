@@ -49,11 +49,17 @@ public:
     ProfilePreview(const ProfilePreview&) = delete;
     ProfilePreview& operator=(const ProfilePreview&) = delete;
 
-    // Asks the server for a still picture of the current device (381 x 215); nothing without one.
+    // Asks the server for a still picture of the current device (381 x 215); nothing without one. Until it
+    // comes the region views show no picture unless theirs is already of that device.
     void requestPreviewImage();
     // A picture of a device arrived (JPEG bytes): shown in the two region views when it is of the current
     // device, else dropped.
     void showPreviewImage(int deviceId, const std::string& jpeg);
+    // The region views show no picture, as when the server or the session changes: a picture of one
+    // server's session is never shown for another's device of the same id.
+    void clearPreviewImage();
+    // How many picture requests were handed on to be sent.
+    uint64_t pictureRequests() const { return pictureRequests_; }
     // Rebuilds the editors over the preview: the visible one attached to the panel and drawn over the
     // picture, the masks loaded from the settings; all detached without matching settings and viewer.
     void updateMasks(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& loaded);
@@ -88,4 +94,8 @@ private:
     uint64_t overlayWindow_ = 0;
     // The exposure editor holds the window of the loaded settings.
     bool exposureBound_ = false;
+    // The server and device of the picture the region views show; device -1: none.
+    uint64_t pictureServer_ = 0;
+    int pictureDevice_ = -1;
+    uint64_t pictureRequests_ = 0;
 };

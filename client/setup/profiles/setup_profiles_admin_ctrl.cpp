@@ -140,13 +140,23 @@ void SetupProfilesAdminCtrl::init()
 
 void SetupProfilesAdminCtrl::setServer(vms_common::kova_core_client::TKovaServer* server)
 {
-    if (server != server_) {
+    const bool changed = server != server_;
+    if (changed) {
         stopAwaitingSettings();
         showSettingsStatus(QString());
+        // A picture of the last server's session stays behind with it, even for a device of the same id.
+        preview_->clearPreviewImage();
     }
     server_ = server;
-    if (server_ != nullptr) {
-        form_->setDeviceServerFilter(std::to_string(server_->ServerId()));
+    if (server_ == nullptr) {
+        return;
+    }
+    const uint64_t asked = preview_->pictureRequests();
+    form_->setDeviceServerFilter(std::to_string(server_->ServerId()));
+    // The device list may have been given before the server, when no request could go out: the current
+    // device's picture is asked of this server unless the form's choice just asked for it.
+    if (changed && preview_->pictureRequests() == asked) {
+        preview_->requestPreviewImage();
     }
 }
 
@@ -203,7 +213,14 @@ void SetupProfilesAdminCtrl::setDeviceList(TDeviceSettingsList* list)
         form_->setThermalTabShown(found && type == "Pelmar");
     }
     profileSelectionChanged();
-    preview_->requestPreviewImage();
+    // Another server's list comes before that server is set: its picture is asked once it is (setServer).
+    const TDeviceSettings* current = devices_->current();
+    if (server_ != nullptr && current != nullptr && current->serverId != 0 && server_->ServerId() != 0 &&
+        current->serverId != server_->ServerId()) {
+        preview_->clearPreviewImage();
+    } else {
+        preview_->requestPreviewImage();
+    }
 }
 
 void SetupProfilesAdminCtrl::selectProfileById(int profileId)

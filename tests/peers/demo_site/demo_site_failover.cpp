@@ -2,6 +2,7 @@
 
 #include "tests/peers/demo_site/demo_site.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/demo_site/demo_site_settings.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_search.h"
@@ -19,6 +20,7 @@ namespace {
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
 
+constexpr uint32_t kFailoverSettingsRequest = 0x400300E0;
 constexpr uint32_t kFailoverSystemStatusRequest = 0x40110131;
 constexpr uint32_t kFailoverSystemStatus = 0x40110132;
 // The records' ids, as the failover server names its one options and its one timeouts record.
@@ -39,6 +41,10 @@ DemoFailover::DemoFailover(NvRecordingServer& server, int64_t firstFrame)
     state.profiles = {{kDemoAlwaysProfile, "Always", true, kDemoAlwaysColour}};
     state.activeProfile = kDemoAlwaysProfile;
     link_->answerStartupRequests();
+    // Its database is up too: the settings request is answered with its state after the settings.
+    server.on(kFailoverSettingsRequest,
+              {{RecordingServerLink::serverSettingsReply(state),
+                RecordingServerLink::intercomListReply(state.intercoms), vexor::test::demoDatabaseStatusReply(true)}});
     server.respond(kFailoverSystemStatusRequest, [firstFrame](const NvRecordingServer::ReceivedPacket&) {
         vms_common::network::TNVPacket reply(kFailoverSystemStatus);
         RecordingServerLink::addText(reply, vms_common::network::kNVTextFieldId,

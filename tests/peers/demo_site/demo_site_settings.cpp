@@ -46,6 +46,9 @@ constexpr uint32_t kDemoValueTextFields[] = {
     0x400102DD,  // 23 PostEventVideoTag
     0x400102DE,  // 24 VideoTagMaxStorage
 };
+constexpr uint32_t kDemoDatabaseStatus = 0x400302DC;
+// The field of a bool value in a record's fields.
+constexpr uint32_t kDemoDatabaseConnectedField = 0x40110002;
 constexpr size_t kDemoValueTextFieldCount = sizeof(kDemoValueTextFields) / sizeof(kDemoValueTextFields[0]);
 
 std::vector<std::string> demoSettingsSplit(const std::string& text)
@@ -80,7 +83,7 @@ struct DemoServerSettings::Held {
     std::vector<std::vector<uint8_t>> replies() const
     {
         return {RecordingServerLink::serverSettingsReply(state),
-                RecordingServerLink::intercomListReply(state.intercoms)};
+                RecordingServerLink::intercomListReply(state.intercoms), demoDatabaseStatusReply(true)};
     }
 
     // Takes a save; false (nothing changed) when it is not a value text of the site set.
@@ -146,6 +149,13 @@ DemoServerSettings::DemoServerSettings(NvRecordingServer& server, RecordingServe
 }
 
 DemoServerSettings::~DemoServerSettings() = default;
+
+std::vector<uint8_t> demoDatabaseStatusReply(bool connected)
+{
+    TNVPacket packet(kDemoDatabaseStatus);
+    RecordingServerLink::addByte(packet, kDemoDatabaseConnectedField, connected ? 1 : 0);
+    return NvRecordingServer::packetBytes(packet);
+}
 
 std::string DemoServerSettings::description() const
 {
