@@ -38,7 +38,14 @@ protected:
     }
 };
 
-class EditFakeManager : public TfoLayoutManager {
+// One object answers for the manager and every settings group it hands out.
+class EditFakeManager : public TfoLayoutManager,
+                        public TfoLayoutDeviceSettings,
+                        public TfoLayoutVideoFitSettings,
+                        public TfoLayoutDewarpSettings,
+                        public TfoLayoutButtonSettings,
+                        public TfoLayoutHtmlSettings,
+                        public TfoLayoutCounterSettings {
 public:
     EditFakeManager()
     {
@@ -95,6 +102,13 @@ public:
     std::string getPanelName() const override { return panelName; }
     void setPanelType(int code) override { panelType = code; }
     int getPanelType() const override { return panelType; }
+
+    TfoLayoutDeviceSettings& deviceSettings() override { return *this; }
+    TfoLayoutVideoFitSettings& videoFitSettings() override { return *this; }
+    TfoLayoutDewarpSettings& dewarpSettings() override { return *this; }
+    TfoLayoutButtonSettings& buttonSettings() override { return *this; }
+    TfoLayoutHtmlSettings& htmlSettings() override { return *this; }
+    TfoLayoutCounterSettings& counterSettings() override { return *this; }
 
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list) override { devices = list; }
     void setDevice(uint64_t server, int device) override

@@ -319,7 +319,7 @@ void TCtrlLayout::handDeviceListToForms()
         hooks().deviceList->lockShared();
     }
     if (hooks_.layoutManager) {
-        hooks_.layoutManager->setDeviceList(hooks_.deviceList);
+        hooks_.layoutManager->deviceSettings().setDeviceList(hooks_.deviceList);
     }
     if (hooks_.eventHistorySettings) {
         hooks_.eventHistorySettings->setDeviceList(hooks_.deviceList);
@@ -578,7 +578,7 @@ TfoLayoutManager* TCtrlLayout::layoutManagerForm()
     if (hooks_.deviceList != nullptr) {
         hooks_.deviceList->lockShared();
     }
-    hooks_.layoutManager->setDeviceList(hooks_.deviceList);
+    hooks_.layoutManager->deviceSettings().setDeviceList(hooks_.deviceList);
     if (hooks_.deviceList != nullptr) {
         hooks_.deviceList->unlockShared();
     }
