@@ -40,6 +40,7 @@ protected:
 
 // One object answers for the manager and every settings group it hands out.
 class EditFakeManager : public TfoLayoutManager,
+                        public TfoLayoutSettings,
                         public TfoLayoutDeviceSettings,
                         public TfoLayoutVideoFitSettings,
                         public TfoLayoutDewarpSettings,
@@ -69,6 +70,7 @@ public:
     void fitHeight(int height) override { heights.push_back(height); }
 
     std::string getSelectedLayoutName() const override { return layoutName; }
+    TfoLayoutSettings& layoutSettings() override { return *this; }
     int getResolutionIndex() const override { return resolutionIndex; }
     void setResolutionMaximum(int maximum) override { resolutionMaximum = maximum; }
     int getGridSize() const override { return gridSize; }

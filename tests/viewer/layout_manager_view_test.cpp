@@ -334,12 +334,12 @@ TEST_F(LayoutManagerViewTest, AGrooveClickSetsTheRoundedResolutionAndReportsOnce
 {
     int reports = 0;
     int seenIndex = -1;
-    view.onResolutionChanged = [&] {
+    view.layoutSettings().onResolutionChanged = [&] {
         ++reports;
-        seenIndex = view.getResolutionIndex();
+        seenIndex = view.layoutSettings().getResolutionIndex();
     };
-    view.setResolutions(10.6);
-    EXPECT_EQ(view.getResolutionIndex(), 11);
+    emit view.form().tbResolutions->clicked(10.6);
+    EXPECT_EQ(view.layoutSettings().getResolutionIndex(), 11);
     EXPECT_EQ(seenIndex, 11);
     EXPECT_EQ(reports, 1);
     // Any other change of the value reports too.
@@ -347,10 +347,29 @@ TEST_F(LayoutManagerViewTest, AGrooveClickSetsTheRoundedResolutionAndReportsOnce
     EXPECT_EQ(reports, 2);
 }
 
+// The controller may start the manager more than once: the connections made at the start stay single.
+TEST_F(LayoutManagerViewTest, StartedAgainASliderClickAndACounterTimeReportOnce)
+{
+    view.offerPanelKinds(true, true);
+    int resolutions = 0;
+    int grids = 0;
+    int counters = 0;
+    view.layoutSettings().onResolutionChanged = [&] { ++resolutions; };
+    view.layoutSettings().onGridSizeChanged = [&] { ++grids; };
+    view.counterSettings().onCounterSettingsChanged = [&](const CounterConfigInfo&) { ++counters; };
+    emit view.form().tbResolutions->clicked(3.2);
+    emit view.form().tbGridSize->clicked(4.0);
+    view.form().teCounterStartTime->setTime(QTime(9, 15));
+    EXPECT_EQ(resolutions, 1);
+    EXPECT_EQ(grids, 1);
+    EXPECT_EQ(view.form().laGridSizeValue->text(), "40");
+    EXPECT_EQ(counters, 1);
+}
+
 TEST_F(LayoutManagerViewTest, ModelRefillShowsTheSelectedLayoutWithoutReportingAResolution)
 {
     int reports = 0;
-    view.onResolutionChanged = [&] { ++reports; };
+    view.layoutSettings().onResolutionChanged = [&] { ++reports; };
     LayoutModel model = oneLayoutModel(25, true);
     view.observe(model);
     model.notifyViews();
@@ -359,13 +378,13 @@ TEST_F(LayoutManagerViewTest, ModelRefillShowsTheSelectedLayoutWithoutReportingA
     EXPECT_EQ(view.getSelectedLayoutName(), "Lobby");
     EXPECT_EQ(view.form().laLayoutIdValue->text(), "7");
     EXPECT_EQ(view.form().laResolution->text(), "1920 x 1080");
-    EXPECT_EQ(view.getResolutionIndex(), 2);
+    EXPECT_EQ(view.layoutSettings().getResolutionIndex(), 2);
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(view.form().laGridSizeValue->text(), "25");
     EXPECT_EQ(view.form().tbGridSize->value(), 2);
     EXPECT_TRUE(view.form().tbGridSize->isEnabled());
-    EXPECT_TRUE(view.isFullResolution());
-    EXPECT_FALSE(view.hasTargetMode());
+    EXPECT_TRUE(view.layoutSettings().isFullResolution());
+    EXPECT_FALSE(view.layoutSettings().hasTargetMode());
     EXPECT_TRUE(view.form().btDeleteLayout->isEnabled());
 
     // No layout selected: the empty row, the layout controls off, the fields as they were.
@@ -707,9 +726,9 @@ TEST_F(LayoutManagerViewTest, EachActionReachesItsCallbackOnce)
     };
     view.onEditMultiLayouts = count("onEditMultiLayouts");
     view.onSetupMenusToggled = count("onSetupMenusToggled");
-    view.onFullResolutionChanged = count("onFullResolutionChanged");
-    view.onShowGridChanged = count("onShowGridChanged");
-    view.onTargetModeChanged = count("onTargetModeChanged");
+    view.layoutSettings().onFullResolutionChanged = count("onFullResolutionChanged");
+    view.layoutSettings().onShowGridChanged = count("onShowGridChanged");
+    view.layoutSettings().onTargetModeChanged = count("onTargetModeChanged");
     view.onNewPanel = count("onNewPanel");
     view.onDeletePanel = count("onDeletePanel");
     view.onLayoutSelected = count("onLayoutSelected");
@@ -731,7 +750,7 @@ TEST_F(LayoutManagerViewTest, EachActionReachesItsCallbackOnce)
     view.onPanelNameChanged = count("onPanelNameChanged");
     view.buttonSettings().onButtonCaptionChanged = count("onButtonCaptionChanged");
     view.htmlSettings().onHtmlUrlChanged = count("onHtmlUrlChanged");
-    view.onGridSizeChanged = count("onGridSizeChanged");
+    view.layoutSettings().onGridSizeChanged = count("onGridSizeChanged");
     EXPECT_TRUE(counts.empty());
     for (const Action& action : actions) {
         SCOPED_TRACE(action.callback);

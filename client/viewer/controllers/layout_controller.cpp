@@ -96,9 +96,10 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     }
     TfoLayoutManager* manager = stored ? nullptr : layoutManagerForm();
     if (manager != nullptr) {
-        layout->setGridSize(manager->getGridSize());
-        layout->setSnapToGrid(manager->isShowGrid());
-        layout->hasTargetMode = manager->hasTargetMode();
+        const TfoLayoutSettings& shown = manager->layoutSettings();
+        layout->setGridSize(shown.getGridSize());
+        layout->setSnapToGrid(shown.isShowGrid());
+        layout->hasTargetMode = shown.hasTargetMode();
     }
     assignLayoutEvents(layout.get());
     return layout.release();

@@ -32,6 +32,28 @@ namespace vms_common::kova_core_client {
 class TDeviceSettingsList;
 }
 
+// The settings of the layout chosen in the layout manager: its resolution, grid and target mode.
+class TfoLayoutSettings {
+public:
+    virtual ~TfoLayoutSettings() = default;
+
+    // The resolution slider: an index into the layout model's resolution list.
+    virtual int getResolutionIndex() const = 0;
+    virtual void setResolutionMaximum(int maximum) = 0;
+    // Pixels (the slider's position times 10).
+    virtual int getGridSize() const = 0;
+    virtual bool isShowGrid() const = 0;
+    virtual bool isFullResolution() const = 0;
+    virtual bool hasTargetMode() const = 0;
+    virtual void clearLayoutFields() = 0;
+
+    std::function<void()> onFullResolutionChanged;
+    std::function<void()> onTargetModeChanged;
+    std::function<void()> onShowGridChanged;
+    std::function<void()> onGridSizeChanged;
+    std::function<void()> onResolutionChanged;
+};
+
 // The layout manager: the layout list and the layout's settings, the panel list and the settings of the
 // selected panel's kind.
 class TfoLayoutManager {
@@ -50,19 +72,11 @@ public:
 
     // ---- The layout section
     virtual std::string getSelectedLayoutName() const = 0;
-    // The resolution slider: an index into the layout model's resolution list.
-    virtual int getResolutionIndex() const = 0;
-    virtual void setResolutionMaximum(int maximum) = 0;
-    // Pixels (the slider's position times 10).
-    virtual int getGridSize() const = 0;
-    virtual bool isShowGrid() const = 0;
-    virtual bool isFullResolution() const = 0;
-    virtual bool hasTargetMode() const = 0;
+    virtual TfoLayoutSettings& layoutSettings() = 0;
     virtual bool isSetupMenusChecked() const = 0;
     // The setup-menus toggle takes the state without reporting it.
     virtual void setSetupMenusChecked(bool checked) = 0;
     virtual void setLayoutControlsEnabled(bool on) = 0;
-    virtual void clearLayoutFields() = 0;
     // The layout fields, then the panel fields.
     virtual void clearAll() = 0;
     // Refills the layout list and the layout section from the layout model.
@@ -102,11 +116,6 @@ public:
     std::function<void(bool silent)> onDeleteLayout;
     std::function<void()> onLayoutSelected;
     std::function<void()> onLayoutDeselected;
-    std::function<void()> onFullResolutionChanged;
-    std::function<void()> onTargetModeChanged;
-    std::function<void()> onShowGridChanged;
-    std::function<void()> onGridSizeChanged;
-    std::function<void()> onResolutionChanged;
     std::function<void()> onNewPanel;
     std::function<void()> onDeletePanel;
     std::function<void()> onPanelTypeChanged;

@@ -100,31 +100,31 @@ void LayoutEditor::setViewCallbacks()
                     LayoutInfo* record = context_.layoutModel.getSelectedLayout();
                     switch (which) {
                     case WiringSetting::FullResolution:
-                        layout->setFixedResolution(context_.layoutManager->isFullResolution());
+                        layout->setFixedResolution(context_.layoutManager->layoutSettings().isFullResolution());
                         if (record != nullptr) {
                             record->fixedResolution = layout->fixedResolution;
                         }
                         break;
                     case WiringSetting::TargetMode:
-                        layout->hasTargetMode = context_.layoutManager->hasTargetMode();
+                        layout->hasTargetMode = context_.layoutManager->layoutSettings().hasTargetMode();
                         if (record != nullptr) {
                             record->hasTargetMode = layout->hasTargetMode;
                         }
                         break;
                     case WiringSetting::ShowGrid:
-                        layout->setSnapToGrid(context_.layoutManager->isShowGrid());
+                        layout->setSnapToGrid(context_.layoutManager->layoutSettings().isShowGrid());
                         if (record != nullptr) {
                             record->snapToGrid = layout->snapToGrid;
                         }
                         break;
                     case WiringSetting::GridSize:
-                        layout->setGridSize(context_.layoutManager->getGridSize());
+                        layout->setGridSize(context_.layoutManager->layoutSettings().getGridSize());
                         if (record != nullptr) {
                             record->gridSize = layout->gridSize;
                         }
                         break;
                     case WiringSetting::Resolution: {
-                        const int index = context_.layoutManager->getResolutionIndex();
+                        const int index = context_.layoutManager->layoutSettings().getResolutionIndex();
                         const Resolution* resolution = context_.layoutModel.getResolution(index);
                         if (resolution == nullptr) {
                             return;
@@ -159,11 +159,11 @@ void LayoutEditor::setViewCallbacks()
             context_.layoutManager->setLayoutControlsEnabled(false);
             context_.layoutManager->setPanelControlsEnabled(false);
         });
-        manager.onFullResolutionChanged = setting(WiringSetting::FullResolution);
-        manager.onTargetModeChanged = setting(WiringSetting::TargetMode);
-        manager.onShowGridChanged = setting(WiringSetting::ShowGrid);
-        manager.onGridSizeChanged = setting(WiringSetting::GridSize);
-        manager.onResolutionChanged = setting(WiringSetting::Resolution);
+        manager.layoutSettings().onFullResolutionChanged = setting(WiringSetting::FullResolution);
+        manager.layoutSettings().onTargetModeChanged = setting(WiringSetting::TargetMode);
+        manager.layoutSettings().onShowGridChanged = setting(WiringSetting::ShowGrid);
+        manager.layoutSettings().onGridSizeChanged = setting(WiringSetting::GridSize);
+        manager.layoutSettings().onResolutionChanged = setting(WiringSetting::Resolution);
         manager.onNewPanel = guarded("TCtrlLayout new panel", [this] { addPanel(); });
         manager.onDeletePanel = guarded("TCtrlLayout delete panel", [this] { deletePanel(); });
         manager.onPanelTypeChanged = guarded("TCtrlLayout panel type", [this] { changePanelType(); });
@@ -366,8 +366,8 @@ void LayoutEditor::setViewCallbacks()
         };
         // Row 41: the same handler as the layout manager's full-resolution box, which it reads.
         context_.newLayoutDialog->onFullResolutionChanged = [this] {
-            if (context_.layoutManager && context_.layoutManager->onFullResolutionChanged) {
-                context_.layoutManager->onFullResolutionChanged();
+            if (context_.layoutManager && context_.layoutManager->layoutSettings().onFullResolutionChanged) {
+                context_.layoutManager->layoutSettings().onFullResolutionChanged();
             }
         };
     }
@@ -387,9 +387,9 @@ void LayoutEditor::clearViewCallbacks()
         context_.layoutManager->onDeleteLayout = nullptr;
         context_.layoutManager->onNewPanel = nullptr;
         context_.layoutManager->onDeletePanel = nullptr;
-        context_.layoutManager->onShowGridChanged = nullptr;
-        context_.layoutManager->onGridSizeChanged = nullptr;
-        context_.layoutManager->onTargetModeChanged = nullptr;
+        context_.layoutManager->layoutSettings().onShowGridChanged = nullptr;
+        context_.layoutManager->layoutSettings().onGridSizeChanged = nullptr;
+        context_.layoutManager->layoutSettings().onTargetModeChanged = nullptr;
     }
     if (context_.newLayoutDialog) {
         context_.newLayoutDialog->onCheckName = nullptr;
@@ -654,7 +654,7 @@ void LayoutEditor::setResolutionList(const std::vector<Resolution>& resolutions)
         context_.newLayoutDialog->setResolutionMaximum(maximum);
     }
     if (context_.layoutManager) {
-        context_.layoutManager->setResolutionMaximum(maximum);
+        context_.layoutManager->layoutSettings().setResolutionMaximum(maximum);
     }
 }
 

@@ -10,10 +10,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QSignalBlocker>
 #include <QStringList>
 
-#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -72,8 +70,9 @@ std::unique_ptr<Ui_foLayoutManager> managerSetUpForm(QCustomWidget* manager)
 }  // namespace
 
 TfoLayoutManagerView::TfoLayoutManagerView(QWidget* parent)
-    : QCustomWidget(parent), ui_(managerSetUpForm(this)), dewarp_(*ui_), device_(*ui_), videoFit_(*ui_), button_(*ui_),
-      html_(*ui_), counter_(*ui_), settings_{&dewarp_, &device_, &videoFit_, &button_, &html_, &counter_}
+    : QCustomWidget(parent), ui_(managerSetUpForm(this)), layoutSettings_(*ui_), dewarp_(*ui_), device_(*ui_),
+      videoFit_(*ui_), button_(*ui_), html_(*ui_),
+      counter_(*ui_), settings_{&dewarp_, &device_, &videoFit_, &button_, &html_, &counter_}
 {
     scrollPanels();
     setObjectName("foLayoutManager");
@@ -81,7 +80,7 @@ TfoLayoutManagerView::TfoLayoutManagerView(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground, true);
     new DragEventFilter(ui_->laLayoutManagerTitleBar, this);
     // Until a layout is chosen its fields show nothing, not the form's sample values ("888", "800 x 600").
-    clearLayoutFields();
+    layoutSettings_.clearLayoutFields();
 }
 
 // The models' owner unregisters the view before either goes: the layout controller destroys its layout model
@@ -132,27 +131,13 @@ void TfoLayoutManagerView::fillPanelTypes()
 
 void TfoLayoutManagerView::initForm()
 {
+    layoutSettings_.init();
     for (LayoutPanelSettingsView* each : settings_) {
         each->init();
     }
     fillPanelTypes();
-    ui_->tbGridSize->setEnabled(false);
-    ui_->tbGridSize->setValue(2);
-    ui_->laGridSizeValue->setText("20");
     ui_->laPanelSettings->hide();
     ui_->paPanelSettings->hide();
-    connectSignals();
-}
-
-void TfoLayoutManagerView::connectSignals()
-{
-    // Once, however often the controller starts the view.
-    if (signalsConnected_) {
-        return;
-    }
-    signalsConnected_ = true;
-    connect(ui_->tbResolutions, &QCustomSlider::clicked, this, &TfoLayoutManagerView::setResolutions);
-    connect(ui_->tbGridSize, &QCustomSlider::clicked, this, &TfoLayoutManagerView::setGridSize);
 }
 
 QWidget* TfoLayoutManagerView::mapSettingsContainer()
@@ -193,7 +178,7 @@ void TfoLayoutManagerView::updateLayouts(LayoutModel& model)
         }
         ui_->paPanelSettings->hide();
         ui_->laPanelSettings->hide();
-        clearLayoutFields();
+        layoutSettings_.clearLayoutFields();
         clearPanelFields();
         return;
     }
@@ -213,20 +198,7 @@ void TfoLayoutManagerView::updateLayouts(LayoutModel& model)
         return;
     }
     setLayoutControlsEnabled(true);
-    ui_->laLayoutIdValue->setText(layoutManagerText(selected->id));
-    ui_->cxFullResolution->setChecked(selected->fixedResolution);
-    {
-        const QSignalBlocker blocker(ui_->tbResolutions);
-        ui_->tbResolutions->setValue(selected->resolutionIndex);
-    }
-    if (const Resolution* resolution = model.getResolution(selected->resolutionIndex)) {
-        ui_->laResolution->setText(QString::asprintf("%d x %d", resolution->width, resolution->height));
-    }
-    ui_->cxShowGridButton->setChecked(selected->snapToGrid);
-    ui_->laGridSizeValue->setText(QString::number(selected->gridSize));
-    ui_->tbGridSize->setValue(selected->gridSize / 10);
-    ui_->tbGridSize->setEnabled(selected->snapToGrid);
-    ui_->cxHasTargetMode->setChecked(selected->hasTargetMode);
+    layoutSettings_.show(*selected, model.getResolution(selected->resolutionIndex));
 }
 
 void TfoLayoutManagerView::refillLists()
@@ -242,36 +214,6 @@ void TfoLayoutManagerView::refillLists()
 std::string TfoLayoutManagerView::getSelectedLayoutName() const
 {
     return layoutManagerUtf8(ui_->cbLayouts->currentText());
-}
-
-int TfoLayoutManagerView::getResolutionIndex() const
-{
-    return ui_->tbResolutions->value();
-}
-
-void TfoLayoutManagerView::setResolutionMaximum(int maximum)
-{
-    ui_->tbResolutions->setMaximum(maximum);
-}
-
-int TfoLayoutManagerView::getGridSize() const
-{
-    return ui_->tbGridSize->value() * 10;
-}
-
-bool TfoLayoutManagerView::isShowGrid() const
-{
-    return ui_->cxShowGridButton->isChecked();
-}
-
-bool TfoLayoutManagerView::isFullResolution() const
-{
-    return ui_->cxFullResolution->isChecked();
-}
-
-bool TfoLayoutManagerView::hasTargetMode() const
-{
-    return ui_->cxHasTargetMode->isChecked();
 }
 
 bool TfoLayoutManagerView::isSetupMenusChecked() const
@@ -292,24 +234,9 @@ void TfoLayoutManagerView::setLayoutControlsEnabled(bool on)
     ui_->btNewPanel->setEnabled(on);
 }
 
-void TfoLayoutManagerView::clearLayoutFields()
-{
-    {
-        const QSignalBlocker blocker(ui_->tbResolutions);
-        ui_->tbResolutions->setValue(0);
-    }
-    ui_->tbGridSize->setValue(2);
-    ui_->cxFullResolution->setChecked(false);
-    ui_->cxShowGridButton->setChecked(false);
-    ui_->cxHasTargetMode->setChecked(true);
-    ui_->laLayoutIdValue->clear();
-    ui_->laResolution->setText("0 x 0");
-    ui_->laGridSizeValue->setText("20");
-}
-
 void TfoLayoutManagerView::clearAll()
 {
-    clearLayoutFields();
+    layoutSettings_.clearLayoutFields();
     clearPanelFields();
 }
 
@@ -394,33 +321,6 @@ void TfoLayoutManagerView::updatePanelSettingsVisibility(int code)
 // ---------------------------------------------------------------------------------------------------------
 // Slots
 
-void TfoLayoutManagerView::setResolutions(double value)
-{
-    {
-        const QSignalBlocker blocker(ui_->tbResolutions);
-        ui_->tbResolutions->setValue(static_cast<int>(std::lround(value)));
-    }
-    layoutManagerFire(onResolutionChanged);
-}
-
-void TfoLayoutManagerView::setGridSize(double value)
-{
-    ui_->tbGridSize->setValue(static_cast<int>(std::lround(value)));
-    ui_->laGridSizeValue->setText(QString::number(ui_->tbGridSize->value() * 10));
-    layoutManagerFire(onGridSizeChanged);
-}
-
-void TfoLayoutManagerView::on_tbGridSize_activated(int /*value*/)
-{
-    ui_->laGridSizeValue->setText(QString::number(ui_->tbGridSize->value() * 10));
-    layoutManagerFire(onGridSizeChanged);
-}
-
-void TfoLayoutManagerView::on_tbResolutions_valueChanged(int /*value*/)
-{
-    layoutManagerFire(onResolutionChanged);
-}
-
 void TfoLayoutManagerView::on_btNewLayout_clicked()
 {
     layoutManagerFire(onNewLayout);
@@ -476,22 +376,6 @@ void TfoLayoutManagerView::on_laPanelSettings_clicked()
 void TfoLayoutManagerView::on_cxSetupTabsVisible_clicked()
 {
     layoutManagerFire(onSetupMenusToggled);
-}
-
-void TfoLayoutManagerView::on_cxFullResolution_clicked()
-{
-    layoutManagerFire(onFullResolutionChanged);
-}
-
-void TfoLayoutManagerView::on_cxShowGridButton_clicked()
-{
-    ui_->tbGridSize->setEnabled(ui_->cxShowGridButton->isChecked());
-    layoutManagerFire(onShowGridChanged);
-}
-
-void TfoLayoutManagerView::on_cxHasTargetMode_clicked()
-{
-    layoutManagerFire(onTargetModeChanged);
 }
 
 void TfoLayoutManagerView::on_btEventHistorySettings_clicked()

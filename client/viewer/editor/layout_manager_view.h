@@ -23,6 +23,7 @@
 #include "client/viewer/editor/layout_device_settings_view.h"
 #include "client/viewer/editor/layout_dewarp_settings_view.h"
 #include "client/viewer/editor/layout_html_settings_view.h"
+#include "client/viewer/editor/layout_settings_view.h"
 #include "client/viewer/editor/layout_video_fit_settings_view.h"
 #include "client/viewer/editor/map_item_font_style_dialog.h"
 #include "client/widgets/base/custom_widget.h"
@@ -65,7 +66,7 @@ public:
     // ---- The controller's start: the two panel-kind flags, then the type list, the OSD controls and the
     // form's initial state (offerPanelKinds runs these in this order).
     void fillPanelTypes();
-    // The settings groups' own start, the sliders' start values, the panel section hidden.
+    // The layout settings' and the settings groups' own start, the panel section hidden.
     void initForm();
     // The empty frame the map editor puts its widgets into.
     QWidget* mapSettingsContainer() override;
@@ -78,16 +79,10 @@ public:
     void setScreenIndex(int index) override { screenIndex_ = index; }
     void fitHeight(int height) override;
     std::string getSelectedLayoutName() const override;
-    int getResolutionIndex() const override;
-    void setResolutionMaximum(int maximum) override;
-    int getGridSize() const override;
-    bool isShowGrid() const override;
-    bool isFullResolution() const override;
-    bool hasTargetMode() const override;
+    LayoutSettingsView& layoutSettings() override { return layoutSettings_; }
     bool isSetupMenusChecked() const override;
     void setSetupMenusChecked(bool checked) override;
     void setLayoutControlsEnabled(bool on) override;
-    void clearLayoutFields() override;
     void clearAll() override;
     void refillLists() override;
     void setPanelControlsEnabled(bool on) override;
@@ -117,8 +112,6 @@ public:
     std::function<void()> onEditMultiLayouts;
 
 public slots:
-    void setResolutions(double value);
-    void setGridSize(double value);
     void on_btNewLayout_clicked();
     void on_btEditLayout_clicked();
     void on_btDeleteLayout_clicked();
@@ -130,12 +123,7 @@ public slots:
     void on_laPanels_clicked();
     void on_laPanelSettings_clicked();
     void on_cxSetupTabsVisible_clicked();
-    void on_cxFullResolution_clicked();
-    void on_cxShowGridButton_clicked();
-    void on_cxHasTargetMode_clicked();
     void on_btEventHistorySettings_clicked();
-    void on_tbGridSize_activated(int value);
-    void on_tbResolutions_valueChanged(int value);
     void on_cbLayouts_activated(int index);
     void on_cbPanelType_activated(int index);
     void on_edPanelName_editingFinished();
@@ -156,12 +144,12 @@ private:
     // Puts the form's panels below its title bar into a scroll area of their own.
     void scrollPanels();
     void updateLayouts(LayoutModel& model);
-    void connectSignals();
     // The panel section and the settings frames a panel of that type code shows.
     void updatePanelSettingsVisibility(int code);
 
     // Set up before the settings groups are made: they connect to its widgets.
     std::unique_ptr<Ui_foLayoutManager> ui_;
+    LayoutSettingsView layoutSettings_;
     LayoutDewarpSettingsView dewarp_;
     LayoutDeviceSettingsView device_;
     LayoutVideoFitSettingsView videoFit_;
@@ -175,5 +163,4 @@ private:
     // The map item texts' own font editor: the map item detail hides its effects and styles.
     MapItemFontStyleDialog mapItemFonts_;
     int screenIndex_ = 0;
-    bool signalsConnected_ = false;
 };
