@@ -1,8 +1,10 @@
 // The layout manager of setup mode: the floating panel (at most 305 pixels wide) that an administrator drags
 // over a monitor window to create, rename and delete layouts, set a layout's resolution, grid and target
 // mode, and add, place, retype, rename and configure the panels of the layout shown on that monitor. The
-// settings frames of the panel kinds are groups of their own on the same form (LayoutPanelSettingsView), which
-// the view owns and hands out; it shows the frames of the selected kind and empties them with the panel fields.
+// chosen layout's settings (LayoutSettingsView) and the settings frames of the panel kinds
+// (LayoutPanelSettingsView) are parts of their own on the same form, which the view owns and hands out; it
+// keeps the layout list and the panel list, shows the frames of the selected kind and empties them with the
+// panel fields.
 //
 // A passive view: the layout controller fills it through the setters, reads it through the getters and acts
 // on the callbacks (each fired only when set); the view changes no layout or panel itself. It observes the
