@@ -257,7 +257,7 @@ TEST_F(MapLayoutControllerTest, TheItemDetailsFontDialogIsTheManagersMapItemFont
     ASSERT_NE(fonts, nullptr);
     EXPECT_TRUE(fonts->editor().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(fonts->editor().findChild<QWidget*>("frame_2")->isHidden());
-    EXPECT_FALSE(manager->fontEditor().findChild<QWidget*>("frame_2")->isHidden());
+    EXPECT_FALSE(manager->buttonSettings().fontEditor().findChild<QWidget*>("frame_2")->isHidden());
 
     std::vector<QDialog*> ran;
     modal_dialogs::ScopedModalRunner answer([&](QDialog& dialog) {

@@ -38,7 +38,15 @@ protected:
     }
 };
 
-class EditFakeManager : public TfoLayoutManager {
+// One object answers for the manager and every settings group it hands out.
+class EditFakeManager : public TfoLayoutManager,
+                        public TfoLayoutSettings,
+                        public TfoLayoutDeviceSettings,
+                        public TfoLayoutVideoFitSettings,
+                        public TfoLayoutDewarpSettings,
+                        public TfoLayoutButtonSettings,
+                        public TfoLayoutHtmlSettings,
+                        public TfoLayoutCounterSettings {
 public:
     EditFakeManager()
     {
@@ -62,6 +70,7 @@ public:
     void fitHeight(int height) override { heights.push_back(height); }
 
     std::string getSelectedLayoutName() const override { return layoutName; }
+    TfoLayoutSettings& layoutSettings() override { return *this; }
     int getResolutionIndex() const override { return resolutionIndex; }
     void setResolutionMaximum(int maximum) override { resolutionMaximum = maximum; }
     int getGridSize() const override { return gridSize; }
@@ -95,6 +104,13 @@ public:
     std::string getPanelName() const override { return panelName; }
     void setPanelType(int code) override { panelType = code; }
     int getPanelType() const override { return panelType; }
+
+    TfoLayoutDeviceSettings& deviceSettings() override { return *this; }
+    TfoLayoutVideoFitSettings& videoFitSettings() override { return *this; }
+    TfoLayoutDewarpSettings& dewarpSettings() override { return *this; }
+    TfoLayoutButtonSettings& buttonSettings() override { return *this; }
+    TfoLayoutHtmlSettings& htmlSettings() override { return *this; }
+    TfoLayoutCounterSettings& counterSettings() override { return *this; }
 
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list) override { devices = list; }
     void setDevice(uint64_t server, int device) override

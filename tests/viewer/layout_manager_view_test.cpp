@@ -334,12 +334,12 @@ TEST_F(LayoutManagerViewTest, AGrooveClickSetsTheRoundedResolutionAndReportsOnce
 {
     int reports = 0;
     int seenIndex = -1;
-    view.onResolutionChanged = [&] {
+    view.layoutSettings().onResolutionChanged = [&] {
         ++reports;
-        seenIndex = view.getResolutionIndex();
+        seenIndex = view.layoutSettings().getResolutionIndex();
     };
-    view.setResolutions(10.6);
-    EXPECT_EQ(view.getResolutionIndex(), 11);
+    emit view.form().tbResolutions->clicked(10.6);
+    EXPECT_EQ(view.layoutSettings().getResolutionIndex(), 11);
     EXPECT_EQ(seenIndex, 11);
     EXPECT_EQ(reports, 1);
     // Any other change of the value reports too.
@@ -347,10 +347,29 @@ TEST_F(LayoutManagerViewTest, AGrooveClickSetsTheRoundedResolutionAndReportsOnce
     EXPECT_EQ(reports, 2);
 }
 
+// The controller may start the manager more than once: the connections made at the start stay single.
+TEST_F(LayoutManagerViewTest, StartedAgainASliderClickAndACounterTimeReportOnce)
+{
+    view.offerPanelKinds(true, true);
+    int resolutions = 0;
+    int grids = 0;
+    int counters = 0;
+    view.layoutSettings().onResolutionChanged = [&] { ++resolutions; };
+    view.layoutSettings().onGridSizeChanged = [&] { ++grids; };
+    view.counterSettings().onCounterSettingsChanged = [&](const CounterConfigInfo&) { ++counters; };
+    emit view.form().tbResolutions->clicked(3.2);
+    emit view.form().tbGridSize->clicked(4.0);
+    view.form().teCounterStartTime->setTime(QTime(9, 15));
+    EXPECT_EQ(resolutions, 1);
+    EXPECT_EQ(grids, 1);
+    EXPECT_EQ(view.form().laGridSizeValue->text(), "40");
+    EXPECT_EQ(counters, 1);
+}
+
 TEST_F(LayoutManagerViewTest, ModelRefillShowsTheSelectedLayoutWithoutReportingAResolution)
 {
     int reports = 0;
-    view.onResolutionChanged = [&] { ++reports; };
+    view.layoutSettings().onResolutionChanged = [&] { ++reports; };
     LayoutModel model = oneLayoutModel(25, true);
     view.observe(model);
     model.notifyViews();
@@ -359,13 +378,13 @@ TEST_F(LayoutManagerViewTest, ModelRefillShowsTheSelectedLayoutWithoutReportingA
     EXPECT_EQ(view.getSelectedLayoutName(), "Lobby");
     EXPECT_EQ(view.form().laLayoutIdValue->text(), "7");
     EXPECT_EQ(view.form().laResolution->text(), "1920 x 1080");
-    EXPECT_EQ(view.getResolutionIndex(), 2);
+    EXPECT_EQ(view.layoutSettings().getResolutionIndex(), 2);
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(view.form().laGridSizeValue->text(), "25");
     EXPECT_EQ(view.form().tbGridSize->value(), 2);
     EXPECT_TRUE(view.form().tbGridSize->isEnabled());
-    EXPECT_TRUE(view.isFullResolution());
-    EXPECT_FALSE(view.hasTargetMode());
+    EXPECT_TRUE(view.layoutSettings().isFullResolution());
+    EXPECT_FALSE(view.layoutSettings().hasTargetMode());
     EXPECT_TRUE(view.form().btDeleteLayout->isEnabled());
 
     // No layout selected: the empty row, the layout controls off, the fields as they were.
@@ -408,19 +427,19 @@ TEST_F(LayoutManagerViewTest, NegativeLeftAndTopAreEmptiedWidthAndHeightPassed)
 TEST_F(LayoutManagerViewTest, AnEmptiedReloadIntervalBecomesOne)
 {
     int reports = 0;
-    view.onReloadTimeoutChanged = [&] { ++reports; };
+    view.htmlSettings().onReloadTimeoutChanged = [&] { ++reports; };
     view.form().edReloadTimeout->setFocus();
     view.form().edReloadTimeout->selectAll();
     QTest::keyClick(view.form().edReloadTimeout, Qt::Key_Backspace);
     EXPECT_EQ(view.form().edReloadTimeout->text(), "1");
-    EXPECT_EQ(view.getReloadTimeout(), 1u);
+    EXPECT_EQ(view.htmlSettings().getReloadTimeout(), 1u);
     EXPECT_EQ(reports, 1);
 }
 
 TEST_F(LayoutManagerViewTest, CounterTimesAreSentAsDayFractionsOfTheBaseDay)
 {
     std::vector<CounterConfigInfo> sent;
-    view.onCounterSettingsChanged = [&](const CounterConfigInfo& info) { sent.push_back(info); };
+    view.counterSettings().onCounterSettingsChanged = [&](const CounterConfigInfo& info) { sent.push_back(info); };
     CounterConfigInfo shown;
     shown.kind = 3;
     shown.incrementEventName = "Motion";
@@ -430,7 +449,7 @@ TEST_F(LayoutManagerViewTest, CounterTimesAreSentAsDayFractionsOfTheBaseDay)
     shown.dynamicOffset = 9;
     shown.startTime = 6.0 / 24.0;
     shown.endTime = 18.5 / 24.0;
-    view.setCounterSettings(shown);
+    view.counterSettings().setCounterSettings(shown);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(view.form().teCounterStartTime->time(), QTime(6, 0));
     EXPECT_EQ(view.form().teCounterEndTime->time(), QTime(18, 30));
@@ -446,30 +465,30 @@ TEST_F(LayoutManagerViewTest, CounterTimesAreSentAsDayFractionsOfTheBaseDay)
     EXPECT_EQ(sent[0].refreshRate, 30);
     EXPECT_EQ(sent[0].offset, -4);
 
-    view.on_cxContinuous_clicked(true);
+    view.form().cxContinuous->click();
     EXPECT_FALSE(view.form().teCounterStartTime->isEnabled());
     EXPECT_EQ(sent.size(), 2u);
 }
 
 TEST_F(LayoutManagerViewTest, AnInvalidColourBecomesTransparentGrey)
 {
-    view.setButtonFontColour(QColor());
-    EXPECT_EQ(view.buttonFontColour(), QColor(160, 160, 160, 0));
-    view.setButtonFontColour(QColor(255, 0, 0));
-    EXPECT_EQ(view.buttonFontColour(), QColor(255, 0, 0));
+    view.buttonSettings().setButtonFontColour(QColor());
+    EXPECT_EQ(view.buttonSettings().buttonFontColour(), QColor(160, 160, 160, 0));
+    view.buttonSettings().setButtonFontColour(QColor(255, 0, 0));
+    EXPECT_EQ(view.buttonSettings().buttonFontColour(), QColor(255, 0, 0));
     EXPECT_NE(view.form().laFont->styleSheet().indexOf("color: #ff0000;"), -1);
 }
 
 TEST_F(LayoutManagerViewTest, ACancelledFontEditorStillReportsTheUnchangedFont)
 {
     QFont font("DejaVu Sans", 20);
-    view.setButtonFont(font);
-    view.setButtonFontColour(QColor(0, 0, 255));
+    view.buttonSettings().setButtonFont(font);
+    view.buttonSettings().setButtonFontColour(QColor(0, 0, 255));
     int reports = 0;
     QFont reported;
-    view.onButtonFontChanged = [&] {
+    view.buttonSettings().onButtonFontChanged = [&] {
         ++reports;
-        reported = view.buttonFont();
+        reported = view.buttonSettings().buttonFont();
     };
     {
         modal_dialogs::ScopedModalRunner cancel([](QDialog& dialog) {
@@ -478,7 +497,7 @@ TEST_F(LayoutManagerViewTest, ACancelledFontEditorStillReportsTheUnchangedFont)
             editor.form().cancel->click();
             return dialog.result();
         });
-        view.on_btFont_clicked();
+        view.form().btFont->click();
     }
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(reported.pointSize(), 20);
@@ -489,25 +508,25 @@ TEST_F(LayoutManagerViewTest, ACancelledFontEditorStillReportsTheUnchangedFont)
             editor.form().ok->click();
             return dialog.result();
         });
-        view.on_btFont_clicked();
+        view.form().btFont->click();
     }
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(reported.pointSize(), 40);
-    EXPECT_EQ(view.buttonFontColour(), QColor(0, 0, 255));
+    EXPECT_EQ(view.buttonSettings().buttonFontColour(), QColor(0, 0, 255));
 }
 
 TEST_F(LayoutManagerViewTest, AlignmentRowsStandForTheirCodes)
 {
-    view.setButtonAlignment(2);
+    view.buttonSettings().setButtonAlignment(2);
     EXPECT_EQ(view.form().cbButtonAlignment->currentText(), "Center");
     view.form().cbButtonAlignment->setCurrentIndex(2);
-    EXPECT_EQ(view.getButtonAlignment(), 1);
-    view.setButtonAlignment(7);
+    EXPECT_EQ(view.buttonSettings().getButtonAlignment(), 1);
+    view.buttonSettings().setButtonAlignment(7);
     EXPECT_EQ(view.form().cbButtonAlignment->currentText(), "Left");
 
-    view.setButtonType(1);
+    view.buttonSettings().setButtonType(1);
     EXPECT_FALSE(view.form().cbButtonAlignment->isEnabled());
-    view.setButtonType(2);
+    view.buttonSettings().setButtonType(2);
     EXPECT_TRUE(view.form().cbButtonAlignment->isEnabled());
     EXPECT_FALSE(view.form().pbMacro->isEnabled());
     EXPECT_TRUE(view.form().edButtonSubCaption->isEnabled());
@@ -517,28 +536,28 @@ TEST_F(LayoutManagerViewTest, SwitchingTheHtmlSourceClearsTheOther)
 {
     int folders = 0;
     int urls = 0;
-    view.onHtmlFolderChanged = [&] { ++folders; };
-    view.onHtmlUrlChanged = [&] { ++urls; };
-    view.setHtmlFolder("/srv/pages");
+    view.htmlSettings().onHtmlFolderChanged = [&] { ++folders; };
+    view.htmlSettings().onHtmlUrlChanged = [&] { ++urls; };
+    view.htmlSettings().setHtmlFolder("/srv/pages");
     EXPECT_TRUE(view.form().rbHTMLFile->isChecked());
     view.form().rbHTMLUrl->click();
-    EXPECT_EQ(view.getHtmlFolder(), "");
+    EXPECT_EQ(view.htmlSettings().getHtmlFolder(), "");
     EXPECT_EQ(folders, 1);
     EXPECT_TRUE(view.form().paFile->isHidden());
     EXPECT_FALSE(view.form().paURL->isHidden());
 
     // The folder dialog starts in the documents folder; cancelling it reports nothing.
     QString start;
-    view.chooseFolder = [&](QWidget*, const QString& folder) {
+    view.htmlSettings().chooseFolder = [&](QWidget*, const QString& folder) {
         start = folder;
         return QString();
     };
     view.form().btBrowseDir->click();
     EXPECT_TRUE(start.endsWith('/'));
     EXPECT_EQ(folders, 1);
-    view.chooseFolder = [](QWidget*, const QString&) { return QString("/srv/other"); };
+    view.htmlSettings().chooseFolder = [](QWidget*, const QString&) { return QString("/srv/other"); };
     view.form().btBrowseDir->click();
-    EXPECT_EQ(view.getHtmlFolder(), "/srv/other");
+    EXPECT_EQ(view.htmlSettings().getHtmlFolder(), "/srv/other");
     EXPECT_TRUE(view.form().rbHTMLFile->isChecked());
     EXPECT_EQ(folders, 2);
     EXPECT_EQ(urls, 0);
@@ -556,10 +575,10 @@ TEST_F(LayoutManagerViewTest, OnScreenMessageListHasItsDashRowAndUnknownIdsSelec
     osms.notifyViews();
     ASSERT_EQ(view.form().cbOSM->count(), 2);
     EXPECT_EQ(view.form().cbOSM->itemText(0), "-");
-    EXPECT_EQ(view.getOsm(), "a1");
-    view.setOsm("unknown");
+    EXPECT_EQ(view.deviceSettings().getOsm(), "a1");
+    view.deviceSettings().setOsm("unknown");
     EXPECT_EQ(view.form().cbOSM->currentIndex(), -1);
-    EXPECT_EQ(view.getOsm(), "");
+    EXPECT_EQ(view.deviceSettings().getOsm(), "");
 
     ryx::mvc::Model<vms_common::kova_core_client::osd::Style> styles;
     styles.items.resize(2);
@@ -570,9 +589,9 @@ TEST_F(LayoutManagerViewTest, OnScreenMessageListHasItsDashRowAndUnknownIdsSelec
     styles.current = 1;
     view.observe(styles);
     styles.notifyViews();
-    EXPECT_EQ(view.getOsdStyle(), 5);
-    view.setOsdStyle(99);
-    EXPECT_EQ(view.getOsdStyle(), 5);
+    EXPECT_EQ(view.deviceSettings().getOsdStyle(), 5);
+    view.deviceSettings().setOsdStyle(99);
+    EXPECT_EQ(view.deviceSettings().getOsdStyle(), 5);
     osms.removeView(&view);
     styles.removeView(&view);
 }
@@ -596,9 +615,9 @@ TEST_F(LayoutManagerViewTest, DevicesAreChosenByLocationAndFoundByServerAndId)
         devices.add(record);
     }
     // No list yet: no device.
-    EXPECT_EQ(view.getServerId(), 0u);
-    EXPECT_EQ(view.getDeviceId(), 0);
-    view.setDeviceList(&devices);
+    EXPECT_EQ(view.deviceSettings().getServerId(), 0u);
+    EXPECT_EQ(view.deviceSettings().getDeviceId(), 0);
+    view.deviceSettings().setDeviceList(&devices);
     auto& ui = view.form();
     ASSERT_EQ(ui.cbLocations->count(), 3);
     EXPECT_EQ(ui.cbLocations->itemText(0), "All locations");
@@ -606,26 +625,26 @@ TEST_F(LayoutManagerViewTest, DevicesAreChosenByLocationAndFoundByServerAndId)
     EXPECT_EQ(ui.cbDevices->count(), 3);
 
     int changes = 0;
-    view.onDeviceChanged = [&] { ++changes; };
+    view.deviceSettings().onDeviceChanged = [&] { ++changes; };
     ui.cbLocations->setCurrentIndex(2);
     emit ui.cbLocations->activated(2);
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(ui.cbDevices->count(), 2);
     EXPECT_EQ(ui.cbDevices->itemText(1), "Dock");
     ui.cbDevices->setCurrentIndex(1);
-    EXPECT_EQ(view.getServerId(), 13u);
-    EXPECT_EQ(view.getDeviceId(), 7);
+    EXPECT_EQ(view.deviceSettings().getServerId(), 13u);
+    EXPECT_EQ(view.deviceSettings().getDeviceId(), 7);
 
     // The controller clears first, so the device rows are the whole list again.
     view.clearPanelFields();
-    view.setDevice(12, 8);
+    view.deviceSettings().setDevice(12, 8);
     EXPECT_EQ(ui.cbLocations->currentIndex(), 0);
     EXPECT_EQ(ui.cbDevices->currentText(), "Hall");
-    EXPECT_EQ(view.getServerId(), 12u);
-    EXPECT_EQ(view.getDeviceId(), 8);
-    view.setDevice(99, 1);
+    EXPECT_EQ(view.deviceSettings().getServerId(), 12u);
+    EXPECT_EQ(view.deviceSettings().getDeviceId(), 8);
+    view.deviceSettings().setDevice(99, 1);
     EXPECT_EQ(ui.cbDevices->currentText(), "Hall");
-    view.setDeviceList(nullptr);
+    view.deviceSettings().setDeviceList(nullptr);
 }
 
 TEST_F(LayoutManagerViewTest, ALanguageChangeRefillsTheTypeListAndTheTexts)
@@ -707,31 +726,31 @@ TEST_F(LayoutManagerViewTest, EachActionReachesItsCallbackOnce)
     };
     view.onEditMultiLayouts = count("onEditMultiLayouts");
     view.onSetupMenusToggled = count("onSetupMenusToggled");
-    view.onFullResolutionChanged = count("onFullResolutionChanged");
-    view.onShowGridChanged = count("onShowGridChanged");
-    view.onTargetModeChanged = count("onTargetModeChanged");
+    view.layoutSettings().onFullResolutionChanged = count("onFullResolutionChanged");
+    view.layoutSettings().onShowGridChanged = count("onShowGridChanged");
+    view.layoutSettings().onTargetModeChanged = count("onTargetModeChanged");
     view.onNewPanel = count("onNewPanel");
     view.onDeletePanel = count("onDeletePanel");
     view.onLayoutSelected = count("onLayoutSelected");
     view.onLayoutDeselected = count("onLayoutDeselected");
     view.onPanelTypeChanged = count("onPanelTypeChanged");
-    view.onVideoFitChanged = count("onVideoFitChanged");
-    view.onDeviceChanged = count("onDeviceChanged");
-    view.onOsdStyleChanged = count("onOsdStyleChanged");
-    view.onOsmChanged = count("onOsmChanged");
-    view.onDewarpTypeChanged = count("onDewarpTypeChanged");
-    view.onButtonTypeChanged = count("onButtonTypeChanged");
-    view.onButtonAlignmentChanged = count("onButtonAlignmentChanged");
-    view.onDewarpVisualizationChanged = count("onDewarpVisualizationChanged");
-    view.onEditOsdStyles = count("onEditOsdStyles");
-    view.onEditOsm = count("onEditOsm");
-    view.onEditMacro = count("onEditMacro");
+    view.videoFitSettings().onVideoFitChanged = count("onVideoFitChanged");
+    view.deviceSettings().onDeviceChanged = count("onDeviceChanged");
+    view.deviceSettings().onOsdStyleChanged = count("onOsdStyleChanged");
+    view.deviceSettings().onOsmChanged = count("onOsmChanged");
+    view.dewarpSettings().onDewarpTypeChanged = count("onDewarpTypeChanged");
+    view.buttonSettings().onButtonTypeChanged = count("onButtonTypeChanged");
+    view.buttonSettings().onButtonAlignmentChanged = count("onButtonAlignmentChanged");
+    view.dewarpSettings().onDewarpVisualizationChanged = count("onDewarpVisualizationChanged");
+    view.deviceSettings().onEditOsdStyles = count("onEditOsdStyles");
+    view.deviceSettings().onEditOsm = count("onEditOsm");
+    view.buttonSettings().onEditMacro = count("onEditMacro");
     view.onEventHistorySettings = count("onEventHistorySettings");
-    view.onReloadActiveChanged = count("onReloadActiveChanged");
+    view.htmlSettings().onReloadActiveChanged = count("onReloadActiveChanged");
     view.onPanelNameChanged = count("onPanelNameChanged");
-    view.onButtonCaptionChanged = count("onButtonCaptionChanged");
-    view.onHtmlUrlChanged = count("onHtmlUrlChanged");
-    view.onGridSizeChanged = count("onGridSizeChanged");
+    view.buttonSettings().onButtonCaptionChanged = count("onButtonCaptionChanged");
+    view.htmlSettings().onHtmlUrlChanged = count("onHtmlUrlChanged");
+    view.layoutSettings().onGridSizeChanged = count("onGridSizeChanged");
     EXPECT_TRUE(counts.empty());
     for (const Action& action : actions) {
         SCOPED_TRACE(action.callback);

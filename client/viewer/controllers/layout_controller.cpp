@@ -96,9 +96,10 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     }
     TfoLayoutManager* manager = stored ? nullptr : layoutManagerForm();
     if (manager != nullptr) {
-        layout->setGridSize(manager->getGridSize());
-        layout->setSnapToGrid(manager->isShowGrid());
-        layout->hasTargetMode = manager->hasTargetMode();
+        const TfoLayoutSettings& shown = manager->layoutSettings();
+        layout->setGridSize(shown.getGridSize());
+        layout->setSnapToGrid(shown.isShowGrid());
+        layout->hasTargetMode = shown.hasTargetMode();
     }
     assignLayoutEvents(layout.get());
     return layout.release();
@@ -319,7 +320,7 @@ void TCtrlLayout::handDeviceListToForms()
         hooks().deviceList->lockShared();
     }
     if (hooks_.layoutManager) {
-        hooks_.layoutManager->setDeviceList(hooks_.deviceList);
+        hooks_.layoutManager->deviceSettings().setDeviceList(hooks_.deviceList);
     }
     if (hooks_.eventHistorySettings) {
         hooks_.eventHistorySettings->setDeviceList(hooks_.deviceList);
@@ -578,7 +579,7 @@ TfoLayoutManager* TCtrlLayout::layoutManagerForm()
     if (hooks_.deviceList != nullptr) {
         hooks_.deviceList->lockShared();
     }
-    hooks_.layoutManager->setDeviceList(hooks_.deviceList);
+    hooks_.layoutManager->deviceSettings().setDeviceList(hooks_.deviceList);
     if (hooks_.deviceList != nullptr) {
         hooks_.deviceList->unlockShared();
     }

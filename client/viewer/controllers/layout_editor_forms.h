@@ -10,10 +10,9 @@
 // UI thread only.
 #pragma once
 
+#include "client/viewer/controllers/layout_panel_settings_forms.h"
 #include "client/viewer/event_history_settings.h"
 
-#include <QColor>
-#include <QFont>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -25,7 +24,6 @@
 
 class MapItemFontDialog;
 class QWidget;
-struct CounterConfigInfo;
 
 namespace kova {
 class StringList;
@@ -33,6 +31,28 @@ class StringList;
 namespace vms_common::kova_core_client {
 class TDeviceSettingsList;
 }
+
+// The settings of the layout chosen in the layout manager: its resolution, grid and target mode.
+class TfoLayoutSettings {
+public:
+    virtual ~TfoLayoutSettings() = default;
+
+    // The resolution slider: an index into the layout model's resolution list.
+    virtual int getResolutionIndex() const = 0;
+    virtual void setResolutionMaximum(int maximum) = 0;
+    // Pixels (the slider's position times 10).
+    virtual int getGridSize() const = 0;
+    virtual bool isShowGrid() const = 0;
+    virtual bool isFullResolution() const = 0;
+    virtual bool hasTargetMode() const = 0;
+    virtual void clearLayoutFields() = 0;
+
+    std::function<void()> onFullResolutionChanged;
+    std::function<void()> onTargetModeChanged;
+    std::function<void()> onShowGridChanged;
+    std::function<void()> onGridSizeChanged;
+    std::function<void()> onResolutionChanged;
+};
 
 // The layout manager: the layout list and the layout's settings, the panel list and the settings of the
 // selected panel's kind.
@@ -52,19 +72,11 @@ public:
 
     // ---- The layout section
     virtual std::string getSelectedLayoutName() const = 0;
-    // The resolution slider: an index into the layout model's resolution list.
-    virtual int getResolutionIndex() const = 0;
-    virtual void setResolutionMaximum(int maximum) = 0;
-    // Pixels (the slider's position times 10).
-    virtual int getGridSize() const = 0;
-    virtual bool isShowGrid() const = 0;
-    virtual bool isFullResolution() const = 0;
-    virtual bool hasTargetMode() const = 0;
+    virtual TfoLayoutSettings& layoutSettings() = 0;
     virtual bool isSetupMenusChecked() const = 0;
     // The setup-menus toggle takes the state without reporting it.
     virtual void setSetupMenusChecked(bool checked) = 0;
     virtual void setLayoutControlsEnabled(bool on) = 0;
-    virtual void clearLayoutFields() = 0;
     // The layout fields, then the panel fields.
     virtual void clearAll() = 0;
     // Refills the layout list and the layout section from the layout model.
@@ -83,46 +95,13 @@ public:
     virtual void setPanelType(int code) = 0;
     virtual int getPanelType() const = 0;
 
-    // ---- The settings of the panel kinds
-    // Not owned; the location and device lists follow it.
-    virtual void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
-    virtual void setDevice(uint64_t serverId, int deviceId) = 0;
-    // The device chosen in the location and device lists; 0 when none.
-    virtual uint64_t getServerId() const = 0;
-    virtual int getDeviceId() const = 0;
-    virtual void setOsdStyle(int id) = 0;
-    virtual int getOsdStyle() const = 0;
-    virtual void setOsm(const std::string& id) = 0;
-    virtual std::string getOsm() const = 0;
-    virtual void setVideoFit(int mode) = 0;
-    virtual int getVideoFit() const = 0;
-    virtual void setDewarpType(const std::string& type) = 0;
-    virtual std::string getDewarpType() const = 0;
-    virtual void setDewarpVisualization(bool on) = 0;
-    virtual bool isDewarpVisualization() const = 0;
-    virtual void setButtonType(int type) = 0;
-    virtual int getButtonType() const = 0;
-    // The alignment list's current row: "Left", "Center", "Right".
-    virtual void setButtonAlignmentIndex(int index) = 0;
-    virtual int getButtonAlignmentIndex() const = 0;
-    virtual void setButtonCaption(const std::string& caption) = 0;
-    virtual std::string getButtonCaption() const = 0;
-    virtual void setButtonSubCaption(const QString& caption) = 0;
-    virtual QString getButtonSubCaption() const = 0;
-    virtual void setButtonFont(const QFont& font) = 0;
-    virtual QFont buttonFont() const = 0;
-    virtual void setButtonFontColour(const QColor& colour) = 0;
-    virtual QColor buttonFontColour() const = 0;
-    virtual void setHtmlFolder(const std::string& folder) = 0;
-    virtual std::string getHtmlFolder() const = 0;
-    virtual void setHtmlUrl(const std::string& url) = 0;
-    virtual std::string getHtmlUrl() const = 0;
-    // Not a number: 0.
-    virtual void setReloadTimeout(int seconds) = 0;
-    virtual uint32_t getReloadTimeout() const = 0;
-    virtual void setReloadActive(bool on) = 0;
-    virtual bool isReloadActive() const = 0;
-    virtual void setCounterSettings(const CounterConfigInfo& settings) = 0;
+    // ---- The settings of the panel kinds, one group a form
+    virtual TfoLayoutDeviceSettings& deviceSettings() = 0;
+    virtual TfoLayoutVideoFitSettings& videoFitSettings() = 0;
+    virtual TfoLayoutDewarpSettings& dewarpSettings() = 0;
+    virtual TfoLayoutButtonSettings& buttonSettings() = 0;
+    virtual TfoLayoutHtmlSettings& htmlSettings() = 0;
+    virtual TfoLayoutCounterSettings& counterSettings() = 0;
 
     // ---- The map editor's place (a form without one: the map editor's views are placed nowhere)
     // The frame that takes the map editor's views; it has a layout.
@@ -137,38 +116,14 @@ public:
     std::function<void(bool silent)> onDeleteLayout;
     std::function<void()> onLayoutSelected;
     std::function<void()> onLayoutDeselected;
-    std::function<void()> onFullResolutionChanged;
-    std::function<void()> onTargetModeChanged;
-    std::function<void()> onShowGridChanged;
-    std::function<void()> onGridSizeChanged;
-    std::function<void()> onResolutionChanged;
     std::function<void()> onNewPanel;
     std::function<void()> onDeletePanel;
     std::function<void()> onPanelTypeChanged;
     std::function<void()> onPanelNameChanged;
     std::function<void()> onPanelGeometryChanged;
-    std::function<void()> onVideoFitChanged;
     std::function<void()> onEventHistorySettings;
-    std::function<void()> onButtonTypeChanged;
-    std::function<void()> onButtonFontChanged;
-    std::function<void()> onButtonColourChanged;
-    std::function<void()> onButtonAlignmentChanged;
-    std::function<void()> onButtonCaptionChanged;
-    std::function<void()> onHtmlFolderChanged;
-    std::function<void()> onReloadTimeoutChanged;
-    std::function<void()> onReloadActiveChanged;
-    std::function<void()> onHtmlUrlChanged;
-    std::function<void()> onDeviceChanged;
-    std::function<void()> onEditOsdStyles;
-    std::function<void()> onOsdStyleChanged;
-    std::function<void()> onEditOsm;
-    std::function<void()> onOsmChanged;
-    std::function<void()> onEditMacro;
-    std::function<void()> onDewarpTypeChanged;
-    std::function<void()> onDewarpVisualizationChanged;
     // The manager was released over another screen than its own.
     std::function<void(int screen)> onScreenChanged;
-    std::function<void(const CounterConfigInfo& settings)> onCounterSettingsChanged;
 };
 
 // The new-layout dialog: name, monitor, resolution, and how the layout is filled.

@@ -100,31 +100,31 @@ void LayoutEditor::setViewCallbacks()
                     LayoutInfo* record = context_.layoutModel.getSelectedLayout();
                     switch (which) {
                     case WiringSetting::FullResolution:
-                        layout->setFixedResolution(context_.layoutManager->isFullResolution());
+                        layout->setFixedResolution(context_.layoutManager->layoutSettings().isFullResolution());
                         if (record != nullptr) {
                             record->fixedResolution = layout->fixedResolution;
                         }
                         break;
                     case WiringSetting::TargetMode:
-                        layout->hasTargetMode = context_.layoutManager->hasTargetMode();
+                        layout->hasTargetMode = context_.layoutManager->layoutSettings().hasTargetMode();
                         if (record != nullptr) {
                             record->hasTargetMode = layout->hasTargetMode;
                         }
                         break;
                     case WiringSetting::ShowGrid:
-                        layout->setSnapToGrid(context_.layoutManager->isShowGrid());
+                        layout->setSnapToGrid(context_.layoutManager->layoutSettings().isShowGrid());
                         if (record != nullptr) {
                             record->snapToGrid = layout->snapToGrid;
                         }
                         break;
                     case WiringSetting::GridSize:
-                        layout->setGridSize(context_.layoutManager->getGridSize());
+                        layout->setGridSize(context_.layoutManager->layoutSettings().getGridSize());
                         if (record != nullptr) {
                             record->gridSize = layout->gridSize;
                         }
                         break;
                     case WiringSetting::Resolution: {
-                        const int index = context_.layoutManager->getResolutionIndex();
+                        const int index = context_.layoutManager->layoutSettings().getResolutionIndex();
                         const Resolution* resolution = context_.layoutModel.getResolution(index);
                         if (resolution == nullptr) {
                             return;
@@ -159,11 +159,11 @@ void LayoutEditor::setViewCallbacks()
             context_.layoutManager->setLayoutControlsEnabled(false);
             context_.layoutManager->setPanelControlsEnabled(false);
         });
-        manager.onFullResolutionChanged = setting(WiringSetting::FullResolution);
-        manager.onTargetModeChanged = setting(WiringSetting::TargetMode);
-        manager.onShowGridChanged = setting(WiringSetting::ShowGrid);
-        manager.onGridSizeChanged = setting(WiringSetting::GridSize);
-        manager.onResolutionChanged = setting(WiringSetting::Resolution);
+        manager.layoutSettings().onFullResolutionChanged = setting(WiringSetting::FullResolution);
+        manager.layoutSettings().onTargetModeChanged = setting(WiringSetting::TargetMode);
+        manager.layoutSettings().onShowGridChanged = setting(WiringSetting::ShowGrid);
+        manager.layoutSettings().onGridSizeChanged = setting(WiringSetting::GridSize);
+        manager.layoutSettings().onResolutionChanged = setting(WiringSetting::Resolution);
         manager.onNewPanel = guarded("TCtrlLayout new panel", [this] { addPanel(); });
         manager.onDeletePanel = guarded("TCtrlLayout delete panel", [this] { deletePanel(); });
         manager.onPanelTypeChanged = guarded("TCtrlLayout panel type", [this] { changePanelType(); });
@@ -176,15 +176,16 @@ void LayoutEditor::setViewCallbacks()
             steps_.setModified();
         });
         manager.onPanelGeometryChanged = guarded("TCtrlLayout panel geometry", [this] { panelGeometryEdited(); });
-        manager.onDeviceChanged = guarded("TCtrlLayout panel device", [this] {
+        manager.deviceSettings().onDeviceChanged = guarded("TCtrlLayout panel device", [this] {
             if (auto* video = wiringCurrent<TfoViewerPanelVideo>(steps_.activeLayout())) {
-                video->setDeviceId(context_.layoutManager->getServerId(), context_.layoutManager->getDeviceId());
+                video->setDeviceId(context_.layoutManager->deviceSettings().getServerId(),
+                                   context_.layoutManager->deviceSettings().getDeviceId());
                 steps_.setModified();
             }
         });
-        manager.onVideoFitChanged = guarded("TCtrlLayout video fit", [this] {
+        manager.videoFitSettings().onVideoFitChanged = guarded("TCtrlLayout video fit", [this] {
             if (auto* video = wiringCurrent<TfoViewerPanelVideo>(steps_.activeLayout())) {
-                video->fitToWindow = context_.layoutManager->getVideoFit();
+                video->fitToWindow = context_.layoutManager->videoFitSettings().getVideoFit();
                 video->applyViewerSettings();
                 steps_.setModified();
             }
@@ -208,29 +209,30 @@ void LayoutEditor::setViewCallbacks()
                 steps_.setModified();
             }
         });
-        manager.onHtmlFolderChanged = guarded("TCtrlLayout html folder", [this] {
+        manager.htmlSettings().onHtmlFolderChanged = guarded("TCtrlLayout html folder", [this] {
             if (auto* html = wiringCurrent<TfoViewerPanelHTML>(steps_.activeLayout())) {
                 html->setUrl(std::string());
-                html->setFolder(context_.layoutManager->getHtmlFolder());
+                html->setFolder(context_.layoutManager->htmlSettings().getHtmlFolder());
                 steps_.setModified();
             }
         });
-        manager.onReloadTimeoutChanged = guarded("TCtrlLayout html reload", [this] {
+        manager.htmlSettings().onReloadTimeoutChanged = guarded("TCtrlLayout html reload", [this] {
             if (auto* html = wiringCurrent<TfoViewerPanelHTML>(steps_.activeLayout())) {
-                html->setReloadInterval(static_cast<int32_t>(context_.layoutManager->getReloadTimeout()));
+                html->setReloadInterval(
+                    static_cast<int32_t>(context_.layoutManager->htmlSettings().getReloadTimeout()));
                 steps_.setModified();
             }
         });
-        manager.onReloadActiveChanged = guarded("TCtrlLayout html reload active", [this] {
+        manager.htmlSettings().onReloadActiveChanged = guarded("TCtrlLayout html reload active", [this] {
             if (auto* html = wiringCurrent<TfoViewerPanelHTML>(steps_.activeLayout())) {
-                html->reloadActive = context_.layoutManager->isReloadActive();
+                html->reloadActive = context_.layoutManager->htmlSettings().isReloadActive();
                 steps_.setModified();
             }
         });
-        manager.onHtmlUrlChanged = guarded("TCtrlLayout html address", [this] {
+        manager.htmlSettings().onHtmlUrlChanged = guarded("TCtrlLayout html address", [this] {
             if (auto* html = wiringCurrent<TfoViewerPanelHTML>(steps_.activeLayout())) {
                 html->setFolder(std::string());
-                html->setUrl(context_.layoutManager->getHtmlUrl());
+                html->setUrl(context_.layoutManager->htmlSettings().getHtmlUrl());
                 steps_.setModified();
             }
         });
@@ -239,42 +241,43 @@ void LayoutEditor::setViewCallbacks()
                 context_.onSetupTabsVisible(context_.layoutManager->isSetupMenusChecked());
             }
         });
-        manager.onButtonTypeChanged = guarded("TCtrlLayout button type", [this] {
+        manager.buttonSettings().onButtonTypeChanged = guarded("TCtrlLayout button type", [this] {
             if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
-                button->setButtonType(context_.layoutManager->getButtonType());
+                button->setButtonType(context_.layoutManager->buttonSettings().getButtonType());
                 steps_.setModified();
             }
         });
-        manager.onButtonCaptionChanged = guarded("TCtrlLayout button caption", [this] {
+        manager.buttonSettings().onButtonCaptionChanged = guarded("TCtrlLayout button caption", [this] {
             if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
-                button->setSubCaption(context_.layoutManager->getButtonSubCaption());
-                button->setCaption(context_.layoutManager->getButtonCaption());
+                button->setSubCaption(context_.layoutManager->buttonSettings().getButtonSubCaption());
+                button->setCaption(context_.layoutManager->buttonSettings().getButtonCaption());
                 steps_.setModified();
             }
         });
-        manager.onButtonFontChanged = guarded("TCtrlLayout button font", [this] {
+        manager.buttonSettings().onButtonFontChanged = guarded("TCtrlLayout button font", [this] {
             if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
                 applyManagerButtonStyle(button);
                 steps_.setModified();
             }
         });
-        manager.onButtonColourChanged = guarded("TCtrlLayout button colour", [this] {
+        manager.buttonSettings().onButtonColourChanged = guarded("TCtrlLayout button colour", [this] {
             if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
-                button->setFontColor(context_.layoutManager->buttonFontColour());
+                button->setFontColor(context_.layoutManager->buttonSettings().buttonFontColour());
                 steps_.setModified();
             }
         });
-        manager.onButtonAlignmentChanged = guarded("TCtrlLayout button alignment", [this] {
+        manager.buttonSettings().onButtonAlignmentChanged = guarded("TCtrlLayout button alignment", [this] {
             if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
-                button->setAlignment(wiringAlignmentOfRow(context_.layoutManager->getButtonAlignmentIndex()));
+                button->setAlignment(
+                    wiringAlignmentOfRow(context_.layoutManager->buttonSettings().getButtonAlignmentIndex()));
                 steps_.setModified();
             }
         });
-        manager.onEditOsdStyles = guarded("TCtrlLayout osd styles", [this] {
+        manager.deviceSettings().onEditOsdStyles = guarded("TCtrlLayout osd styles", [this] {
             if (!context_.osdStyleCtrl) {
                 return;
             }
-            context_.osdStyleCtrl->selectStyleById(context_.layoutManager->getOsdStyle());
+            context_.osdStyleCtrl->selectStyleById(context_.layoutManager->deviceSettings().getOsdStyle());
             context_.osdStyleCtrl->edit();
             // "Apply to Layout": every panel of the layout last shown takes the chosen style.
             const int32_t applied = context_.osdStyleCtrl->appliedStyleId;
@@ -284,24 +287,27 @@ void LayoutEditor::setViewCallbacks()
                     context_.lastLayout->setOsdStyle(*style);
                 }
             }
-            if (context_.osdStyleCtrl->modified && context_.layoutManager->onOsdStyleChanged) {
-                context_.layoutManager->onOsdStyleChanged();
+            if (context_.osdStyleCtrl->modified && context_.layoutManager->deviceSettings().onOsdStyleChanged) {
+                context_.layoutManager->deviceSettings().onOsdStyleChanged();
             }
         });
-        manager.onOsdStyleChanged = guarded("TCtrlLayout osd style", [this] {
+        manager.deviceSettings().onOsdStyleChanged = guarded("TCtrlLayout osd style", [this] {
             auto* video = wiringCurrent<TfoViewerPanelVideo>(steps_.activeLayout());
             if (video == nullptr || !context_.osdStyleCtrl) {
                 return;
             }
-            if (const auto style = context_.osdStyleCtrl->findById(context_.layoutManager->getOsdStyle())) {
+            if (const auto style =
+                    context_.osdStyleCtrl->findById(context_.layoutManager->deviceSettings().getOsdStyle())) {
                 video->osdStyleId = style->id;
                 video->setOsdStyle(*style);
                 steps_.setModified();
             }
         });
-        manager.onEditOsm = guarded("TCtrlLayout on-screen messages", [this] { onScreenMessagesEdited(); });
-        manager.onOsmChanged = guarded("TCtrlLayout on-screen message", [this] { applyManagerOnScreenMessage(); });
-        manager.onEditMacro = guarded("TCtrlLayout button macro", [this] {
+        manager.deviceSettings().onEditOsm =
+            guarded("TCtrlLayout on-screen messages", [this] { onScreenMessagesEdited(); });
+        manager.deviceSettings().onOsmChanged =
+            guarded("TCtrlLayout on-screen message", [this] { applyManagerOnScreenMessage(); });
+        manager.buttonSettings().onEditMacro = guarded("TCtrlLayout button macro", [this] {
             TfoViewerPanelButton* button = nullptr;
             for (ILayoutMonitorView* monitor : context_.monitors) {
                 TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
@@ -316,16 +322,16 @@ void LayoutEditor::setViewCallbacks()
             const std::string key = context_.layoutManager->getSelectedLayoutName() + "." + button->name;
             button->setMacroUid(context_.editButtonMacro(key, button->macroUid));
         });
-        manager.onDewarpTypeChanged = guarded("TCtrlLayout dewarp type", [this] {
+        manager.dewarpSettings().onDewarpTypeChanged = guarded("TCtrlLayout dewarp type", [this] {
             if (auto* dewarp = wiringCurrent<TfoViewerPanelDewarping>(steps_.activeLayout())) {
-                dewarp->dewarpType = context_.layoutManager->getDewarpType();
+                dewarp->dewarpType = context_.layoutManager->dewarpSettings().getDewarpType();
                 dewarp->applyViewerSettings();
                 steps_.setModified();
             }
         });
-        manager.onDewarpVisualizationChanged = guarded("TCtrlLayout dewarp visualization", [this] {
+        manager.dewarpSettings().onDewarpVisualizationChanged = guarded("TCtrlLayout dewarp visualization", [this] {
             if (auto* dewarp = wiringCurrent<TfoViewerPanelDewarping>(steps_.activeLayout())) {
-                dewarp->dewarpVisualization = context_.layoutManager->isDewarpVisualization();
+                dewarp->dewarpVisualization = context_.layoutManager->dewarpSettings().isDewarpVisualization();
                 dewarp->applyViewerSettings();
                 steps_.setModified();
             }
@@ -333,7 +339,7 @@ void LayoutEditor::setViewCallbacks()
         manager.onScreenChanged = [this](int screen) {
             vms_common::logger::guardedCall("TCtrlLayout manager screen", [&] { moveLayoutManagerToMonitor(screen); });
         };
-        manager.onCounterSettingsChanged = [this](const CounterConfigInfo& info) {
+        manager.counterSettings().onCounterSettingsChanged = [this](const CounterConfigInfo& info) {
             vms_common::logger::guardedCall("TCtrlLayout counter settings", [&] {
                 if (auto* counter = wiringCurrent<TfoViewerPanelCounter>(steps_.activeLayout())) {
                     counter->setConfigInfo(info);
@@ -360,8 +366,8 @@ void LayoutEditor::setViewCallbacks()
         };
         // Row 41: the same handler as the layout manager's full-resolution box, which it reads.
         context_.newLayoutDialog->onFullResolutionChanged = [this] {
-            if (context_.layoutManager && context_.layoutManager->onFullResolutionChanged) {
-                context_.layoutManager->onFullResolutionChanged();
+            if (context_.layoutManager && context_.layoutManager->layoutSettings().onFullResolutionChanged) {
+                context_.layoutManager->layoutSettings().onFullResolutionChanged();
             }
         };
     }
@@ -381,9 +387,9 @@ void LayoutEditor::clearViewCallbacks()
         context_.layoutManager->onDeleteLayout = nullptr;
         context_.layoutManager->onNewPanel = nullptr;
         context_.layoutManager->onDeletePanel = nullptr;
-        context_.layoutManager->onShowGridChanged = nullptr;
-        context_.layoutManager->onGridSizeChanged = nullptr;
-        context_.layoutManager->onTargetModeChanged = nullptr;
+        context_.layoutManager->layoutSettings().onShowGridChanged = nullptr;
+        context_.layoutManager->layoutSettings().onGridSizeChanged = nullptr;
+        context_.layoutManager->layoutSettings().onTargetModeChanged = nullptr;
     }
     if (context_.newLayoutDialog) {
         context_.newLayoutDialog->onCheckName = nullptr;
@@ -420,34 +426,34 @@ void LayoutEditor::loadPanelIntoManager(TfoViewerPanel* panel)
         context_.mapPanelCtrl->editPanel(panel);
     }
     if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
-        manager.setOsdStyle(video->osdStyleId);
-        manager.setOsm(video->osmId);
-        manager.setVideoFit(video->fitToWindow);
-        manager.setDevice(video->serverId, video->deviceId);
+        manager.deviceSettings().setOsdStyle(video->osdStyleId);
+        manager.deviceSettings().setOsm(video->osmId);
+        manager.videoFitSettings().setVideoFit(video->fitToWindow);
+        manager.deviceSettings().setDevice(video->serverId, video->deviceId);
     }
     if (auto* html = qobject_cast<TfoViewerPanelHTML*>(panel)) {
         if (!html->url().empty()) {
-            manager.setHtmlUrl(html->url());
+            manager.htmlSettings().setHtmlUrl(html->url());
         } else if (!html->folder().empty()) {
-            manager.setHtmlFolder(html->folder());
+            manager.htmlSettings().setHtmlFolder(html->folder());
         }
-        manager.setReloadTimeout(html->reloadInterval());
-        manager.setReloadActive(html->reloadActive);
+        manager.htmlSettings().setReloadTimeout(html->reloadInterval());
+        manager.htmlSettings().setReloadActive(html->reloadActive);
     }
     if (auto* button = qobject_cast<TfoViewerPanelButton*>(panel)) {
-        manager.setButtonType(button->buttonType);
-        manager.setButtonSubCaption(button->subCaption);
-        manager.setButtonCaption(button->caption);
-        manager.setButtonFont(button->font);
-        manager.setButtonFontColour(button->fontColor);
-        manager.setButtonAlignmentIndex(wiringRowOfAlignment(button->alignment));
+        manager.buttonSettings().setButtonType(button->buttonType);
+        manager.buttonSettings().setButtonSubCaption(button->subCaption);
+        manager.buttonSettings().setButtonCaption(button->caption);
+        manager.buttonSettings().setButtonFont(button->font);
+        manager.buttonSettings().setButtonFontColour(button->fontColor);
+        manager.buttonSettings().setButtonAlignmentIndex(wiringRowOfAlignment(button->alignment));
     }
     if (auto* dewarp = qobject_cast<TfoViewerPanelDewarping*>(panel)) {
-        manager.setDewarpType(dewarp->dewarpType);
-        manager.setDewarpVisualization(dewarp->dewarpVisualization);
+        manager.dewarpSettings().setDewarpType(dewarp->dewarpType);
+        manager.dewarpSettings().setDewarpVisualization(dewarp->dewarpVisualization);
     }
     if (auto* counter = qobject_cast<TfoViewerPanelCounter*>(panel)) {
-        manager.setCounterSettings(counter->getConfigInfo());
+        manager.counterSettings().setCounterSettings(counter->getConfigInfo());
     }
 }
 
@@ -504,7 +510,8 @@ void LayoutEditor::applyNewPanelDefaults(TLayout* /*layout*/, TfoViewerPanel* pa
         case 22:
         case 25:
             if (context_.layoutManager) {
-                video->setDeviceId(context_.layoutManager->getServerId(), context_.layoutManager->getDeviceId());
+                video->setDeviceId(context_.layoutManager->deviceSettings().getServerId(),
+                                   context_.layoutManager->deviceSettings().getDeviceId());
             }
             break;
         case 4:
@@ -527,8 +534,8 @@ void LayoutEditor::applyManagerButtonStyle(TfoViewerPanelButton* button)
     if (button == nullptr || !context_.layoutManager) {
         return;
     }
-    button->setButtonFont(context_.layoutManager->buttonFont());
-    button->setFontColor(context_.layoutManager->buttonFontColour());
+    button->setButtonFont(context_.layoutManager->buttonSettings().buttonFont());
+    button->setFontColor(context_.layoutManager->buttonSettings().buttonFontColour());
 }
 
 void LayoutEditor::showLayoutManager(bool show)
@@ -647,7 +654,7 @@ void LayoutEditor::setResolutionList(const std::vector<Resolution>& resolutions)
         context_.newLayoutDialog->setResolutionMaximum(maximum);
     }
     if (context_.layoutManager) {
-        context_.layoutManager->setResolutionMaximum(maximum);
+        context_.layoutManager->layoutSettings().setResolutionMaximum(maximum);
     }
 }
 
@@ -713,8 +720,9 @@ void LayoutEditor::applyManagerOnScreenMessage()
     if (video == nullptr || !context_.layoutManager) {
         return;
     }
-    video->setOsmConfig(context_.osmCtrl ? context_.osmCtrl->findByName(context_.layoutManager->getOsm())
-                                         : std::nullopt);
+    video->setOsmConfig(context_.osmCtrl
+                            ? context_.osmCtrl->findByName(context_.layoutManager->deviceSettings().getOsm())
+                            : std::nullopt);
     steps_.setModified();
 }
 
@@ -724,7 +732,7 @@ void LayoutEditor::onScreenMessagesEdited()
         return;
     }
     // The editor opens on the style the manager shows for the selected panel.
-    if (const std::optional<OSMModel> shown = steps_.findOsmStyle(context_.layoutManager->getOsm())) {
+    if (const std::optional<OSMModel> shown = steps_.findOsmStyle(context_.layoutManager->deviceSettings().getOsm())) {
         context_.osmCtrl->selectStyleById(shown->id);
     }
     context_.osmCtrl->edit();

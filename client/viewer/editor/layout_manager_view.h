@@ -1,7 +1,10 @@
 // The layout manager of setup mode: the floating panel (at most 305 pixels wide) that an administrator drags
 // over a monitor window to create, rename and delete layouts, set a layout's resolution, grid and target
-// mode, and add, place, retype, rename and configure the panels of the layout shown on that monitor. Each
-// panel kind has its settings frame in the same panel.
+// mode, and add, place, retype, rename and configure the panels of the layout shown on that monitor. The
+// chosen layout's settings (LayoutSettingsView) and the settings frames of the panel kinds
+// (LayoutPanelSettingsView) are parts of their own on the same form, which the view owns and hands out; it
+// keeps the layout list and the panel list, shows the frames of the selected kind and empties them with the
+// panel fields.
 //
 // A passive view: the layout controller fills it through the setters, reads it through the getters and acts
 // on the callbacks (each fired only when set); the view changes no layout or panel itself. It observes the
@@ -11,22 +14,24 @@
 //   manager.observe(controller.layoutModel);          // also osdStyles, osmStyles
 //   controller.layoutManager = ...;                    // the controller calls offerPanelKinds in its init
 //   manager.onNewPanel = [&] { ... };
+//   manager.buttonSettings().onButtonTypeChanged = [&] { ... };
 //
 // UI thread only.
 #pragma once
 
 #include "client/viewer/controllers/layout_editor_forms.h"
-#include "client/viewer/editor/font_style_view.h"
+#include "client/viewer/editor/layout_button_settings_view.h"
+#include "client/viewer/editor/layout_counter_settings_view.h"
+#include "client/viewer/editor/layout_device_settings_view.h"
+#include "client/viewer/editor/layout_dewarp_settings_view.h"
+#include "client/viewer/editor/layout_html_settings_view.h"
+#include "client/viewer/editor/layout_settings_view.h"
+#include "client/viewer/editor/layout_video_fit_settings_view.h"
 #include "client/viewer/editor/map_item_font_style_dialog.h"
-#include "client/viewer/panels/counter_configure_dialog.h"
 #include "client/widgets/base/custom_widget.h"
 #include "common/base/models/generic_model.h"
 
-#include <QColor>
-#include <QFont>
-#include <QString>
-
-#include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,11 +68,10 @@ public:
     // ---- The controller's start: the two panel-kind flags, then the type list, the OSD controls and the
     // form's initial state (offerPanelKinds runs these in this order).
     void fillPanelTypes();
-    void setOsdControlsVisible(bool visible);
+    // The layout settings' and the settings groups' own start, the panel section hidden.
     void initForm();
     // The empty frame the map editor puts its widgets into.
-    QWidget* getMapSettingsContainer();
-    QWidget* mapSettingsContainer() override { return getMapSettingsContainer(); }
+    QWidget* mapSettingsContainer() override;
     MapItemFontDialog* mapItemFontDialog() override { return &mapItemFonts_; }
 
     // ---- TfoLayoutManager
@@ -77,16 +81,10 @@ public:
     void setScreenIndex(int index) override { screenIndex_ = index; }
     void fitHeight(int height) override;
     std::string getSelectedLayoutName() const override;
-    int getResolutionIndex() const override;
-    void setResolutionMaximum(int maximum) override;
-    int getGridSize() const override;
-    bool isShowGrid() const override;
-    bool isFullResolution() const override;
-    bool hasTargetMode() const override;
+    LayoutSettingsView& layoutSettings() override { return layoutSettings_; }
     bool isSetupMenusChecked() const override;
     void setSetupMenusChecked(bool checked) override;
     void setLayoutControlsEnabled(bool on) override;
-    void clearLayoutFields() override;
     void clearAll() override;
     void refillLists() override;
     void setPanelControlsEnabled(bool on) override;
@@ -100,68 +98,22 @@ public:
     // Selects the row of that code (no current row when none has it) and shows the kind's settings frames.
     void setPanelType(int code) override;
     int getPanelType() const override;
-    void updatePanelSettingsVisibility(int code);
-    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) override;
-    void fillLocations();
-    void fillDevices();
-    void setDevice(uint64_t serverId, int deviceId) override;
-    uint64_t getServerId() const override;
-    int getDeviceId() const override;
-    void setOsdStyle(int id) override;
-    int getOsdStyle() const override;
-    void setOsm(const std::string& id) override;
-    std::string getOsm() const override;
-    void setVideoFit(int mode) override;
-    int getVideoFit() const override;
-    void setDewarpType(const std::string& type) override;
-    std::string getDewarpType() const override;
-    void setDewarpVisualization(bool on) override;
-    bool isDewarpVisualization() const override;
-    void setButtonType(int type) override;
-    int getButtonType() const override;
-    // The panel's alignment code (0 left, 1 right, 2 centre), shown in the order Left, Center, Right.
-    void setButtonAlignment(int code);
-    int getButtonAlignment() const;
-    void setButtonAlignmentIndex(int index) override;
-    int getButtonAlignmentIndex() const override;
-    void setButtonCaption(const std::string& caption) override;
-    std::string getButtonCaption() const override;
-    void setButtonSubCaption(const QString& caption) override;
-    QString getButtonSubCaption() const override;
-    void setButtonFont(const QFont& font) override;
-    QFont buttonFont() const override { return buttonFont_; }
-    // An invalid colour becomes RGB 160, 160, 160 with alpha 0.
-    void setButtonFontColour(const QColor& colour) override;
-    QColor buttonFontColour() const override { return buttonFontColour_; }
-    void setHtmlFolder(const std::string& folder) override;
-    std::string getHtmlFolder() const override;
-    void setHtmlUrl(const std::string& url) override;
-    std::string getHtmlUrl() const override;
-    void setReloadTimeout(int seconds) override;
-    uint32_t getReloadTimeout() const override;
-    void setReloadActive(bool on) override;
-    bool isReloadActive() const override;
-    // Shown without sending anything back.
-    void setCounterSettings(const CounterConfigInfo& settings) override;
+    LayoutDeviceSettingsView& deviceSettings() override { return device_; }
+    LayoutVideoFitSettingsView& videoFitSettings() override { return videoFit_; }
+    LayoutDewarpSettingsView& dewarpSettings() override { return dewarp_; }
+    LayoutButtonSettingsView& buttonSettings() override { return button_; }
+    LayoutHtmlSettingsView& htmlSettings() override { return html_; }
+    LayoutCounterSettingsView& counterSettings() override { return counter_; }
 
     Ui_foLayoutManager& form() { return *ui_; }
-    FontStyleView& fontEditor() { return fontEditor_; }
-    CounterConfigureDialog& counterDialog() { return counterDialog_; }
 
     // Offer the two audio panel kinds / the timeline panel kind in the type list.
     bool audioPanelsEnabled = false;
     bool timelinePanelEnabled = false;
-    // The folder chooser of the HTML source; by default Qt's directory dialog starting in the given folder.
-    // An empty answer means cancelled.
-    std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
     // "Manage Multi Layouts" clicked; installed by the multi-layout controller, which opens its editor.
     std::function<void()> onEditMultiLayouts;
 
 public slots:
-    void setResolutions(double value);
-    void setGridSize(double value);
-    void on_edReloadTimeout_textEdited(const QString& text);
-    void counterDatabaseConfigChanged(const QString& unused);
     void on_btNewLayout_clicked();
     void on_btEditLayout_clicked();
     void on_btDeleteLayout_clicked();
@@ -173,42 +125,14 @@ public slots:
     void on_laPanels_clicked();
     void on_laPanelSettings_clicked();
     void on_cxSetupTabsVisible_clicked();
-    void on_cxFullResolution_clicked();
-    void on_cxShowGridButton_clicked();
-    void on_cxHasTargetMode_clicked();
-    void on_cbVideoFit_activated(int index);
     void on_btEventHistorySettings_clicked();
-    void on_btFont_clicked();
-    void on_rbHTMLFile_clicked();
-    void on_rbHTMLUrl_clicked();
-    void on_btBrowseDir_clicked();
-    void on_cxReloadActive_clicked();
-    void on_tbGridSize_activated(int value);
-    void on_tbResolutions_valueChanged(int value);
     void on_cbLayouts_activated(int index);
-    void on_cbLocations_activated(int index);
     void on_cbPanelType_activated(int index);
-    void on_cbDevices_activated(int index);
-    void on_cbButtonType_activated(int index);
-    void on_cbButtonAlignment_activated(int index);
-    void on_cbDewarpType_activated(int index);
-    void on_cxDewarpVisualization_clicked();
-    void on_btOsdStyles_clicked();
-    void on_cbOsdStyle_activated(int index);
-    void on_btOSM_clicked();
-    void on_cbOSM_activated(int index);
     void on_edPanelName_editingFinished();
     void on_edLeft_editingFinished();
     void on_edTop_editingFinished();
     void on_edWidth_editingFinished();
     void on_edHeight_editingFinished();
-    void on_edButtonCaption_editingFinished();
-    void on_edButtonSubCaption_editingFinished();
-    void on_edHTMLUrl_editingFinished();
-    void on_pbMacro_clicked();
-    void on_sbRefreshRate_editingFinished();
-    void on_pbConfigureCounter_clicked();
-    void on_cxContinuous_clicked(bool checked);
 
 protected:
     // Over another screen than screenIndex: onScreenChanged with that screen's number.
@@ -222,23 +146,23 @@ private:
     // Puts the form's panels below its title bar into a scroll area of their own.
     void scrollPanels();
     void updateLayouts(LayoutModel& model);
-    void connectSignals();
-    void updateButtonControls();
-    void updateHtmlSourceRows();
-    void refreshFontSample();
-    // Fires the callback when it is set.
-    static void fire(const std::function<void()>& callback);
+    // The panel section and the settings frames a panel of that type code shows.
+    void updatePanelSettingsVisibility(int code);
 
+    // Set up before the settings groups are made: they connect to its widgets.
     std::unique_ptr<Ui_foLayoutManager> ui_;
+    LayoutSettingsView layoutSettings_;
+    LayoutDewarpSettingsView dewarp_;
+    LayoutDeviceSettingsView device_;
+    LayoutVideoFitSettingsView videoFit_;
+    LayoutButtonSettingsView button_;
+    LayoutHtmlSettingsView html_;
+    LayoutCounterSettingsView counter_;
+    // Every settings group of its own, in the order of the form.
+    const std::array<LayoutPanelSettingsView*, 6> settings_;
     QScrollArea* panelsScroll_ = nullptr;
-    vms_common::kova_core_client::TDeviceSettingsList* devices_ = nullptr;  // Not owned.
     LayoutModel* layoutModel_ = nullptr;  // Not owned; the one refillLists reads.
-    FontStyleView fontEditor_;
     // The map item texts' own font editor: the map item detail hides its effects and styles.
     MapItemFontStyleDialog mapItemFonts_;
-    QFont buttonFont_;
-    QColor buttonFontColour_;
-    CounterConfigureDialog counterDialog_;
     int screenIndex_ = 0;
-    bool signalsConnected_ = false;
 };
