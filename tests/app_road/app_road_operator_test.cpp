@@ -176,12 +176,10 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheSixLayoutsAndSwitchesB
             const auto at = [&](int value) { return static_cast<int>(std::lround(value * scale)); };
             const std::vector<RoadPanel> four = roadPanels(screen);
             const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
-            const LayoutRect underTheList{at(80), at(200), at(200), at(400)};
             const auto openList = [&](const std::string& step) {
                 return road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) &&
                        !road.waitForScreen(
-                                step, [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; },
-                                30s)
+                                step, [&](const QImage& shown) { return operatorLayoutsListOpen(shown, scale); }, 30s)
                             .isNull();
             };
             // Chooses the list's row; true once the screen shows what `shown` wants. The switch's wall and UI
@@ -297,7 +295,6 @@ TEST_F(AppRoadOperator_peer_netns_slow, SwitchingTenTimesBetweenDemo2x2AndDemo16
         return operatorRoad("road_layout_switches", screen, [&](Road& road, OperatorReport& out) {
             const std::vector<RoadPanel> four = roadPanels(screen);
             const std::vector<RoadPanel> sixteen = operatorSixteenPanels(screen);
-            const LayoutRect underTheList{80, 200, 200, 400};
             const auto allLive = [](const std::vector<RoadPanel>& panels) {
                 return [&panels](const QImage& shown) { return operatorAllLive(shown, panels); };
             };
@@ -306,8 +303,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, SwitchingTenTimesBetweenDemo2x2AndDemo16
             const auto switchTo = [&](int row, const std::vector<RoadPanel>& panels, const std::string& step) {
                 if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
                     road.waitForScreen(
-                            step + "-list",
-                            [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; }, 30s)
+                            step + "-list", [&](const QImage& shown) { return operatorLayoutsListOpen(shown); }, 30s)
                         .isNull()) {
                     return out.stop(step, "the layouts list did not open within 30 s");
                 }
@@ -622,11 +618,7 @@ TEST_P(AppRoadPlayback_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlaye
             // Back to live: "Demo 2x2" again.
             if (!road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) ||
                 road.waitForScreen(
-                        "list_again",
-                        [&](const QImage& grab) {
-                            return operatorBrightness(grab, {at(80), at(200), at(200), at(400)}) < 60;
-                        },
-                        30s)
+                        "list_again", [&](const QImage& grab) { return operatorLayoutsListOpen(grab, scale); }, 30s)
                     .isNull() ||
                 !road.click(at(kRoadListRowX), at(roadLayoutRowY(1)))) {
                 return out.stop("live list", "the layouts list did not open again within 30 s");

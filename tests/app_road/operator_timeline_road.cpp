@@ -55,6 +55,24 @@ double operatorBrightness(const QImage& screen, const LayoutRect& rect)
     return count > 0 ? sum / count : 0;
 }
 
+bool operatorLayoutsListOpen(const QImage& screen, double scale)
+{
+    const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+    const LayoutRect underTheList{at(80), at(200), at(200), at(400)};
+    if (operatorBrightness(screen, underTheList) >= 60) {
+        return false;
+    }
+    // A row's name is about a hundred light pixels at scale 1 (402 to 636 at scale 2); the gap between two
+    // rows' names has none.
+    const double area = scale * scale;
+    const auto nameOf = [&](int row) {
+        return LayoutRect{at(125), at(roadLayoutRowY(row) - 8), at(260), at(roadLayoutRowY(row) + 8)};
+    };
+    const LayoutRect gap{at(125), at(roadLayoutRowY(1) + 14), at(260), at(roadLayoutRowY(2) - 14)};
+    return operatorLightPixels(screen, nameOf(1)) > 30 * area && operatorLightPixels(screen, nameOf(2)) > 30 * area &&
+           operatorLightPixels(screen, gap) < 10 * area;
+}
+
 std::vector<RoadPanel> operatorTimelinePanels(const RoadScreen& screen)
 {
     return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
@@ -111,10 +129,9 @@ std::vector<OperatorEventRow> operatorEventRows(const std::string& log)
 bool operatorShowTimeline(Road& road, OperatorReport& out, double scale)
 {
     const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
-    const LayoutRect underTheList{at(80), at(200), at(200), at(400)};
     if (!road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) ||
         road.waitForScreen(
-                "list", [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; }, 30s)
+                "list", [&](const QImage& shown) { return operatorLayoutsListOpen(shown, scale); }, 30s)
             .isNull()) {
         return out.stop("list", "the layouts list did not open within 30 s");
     }

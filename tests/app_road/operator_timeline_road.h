@@ -27,6 +27,10 @@ int operatorPixelsNear(const QImage& screen, const LayoutRect& rect, QColor colo
 int operatorLightPixels(const QImage& screen, const LayoutRect& rect);
 // The mean of every channel of the screen's part: the camera clips are bright, the live menu's list is dark.
 double operatorBrightness(const QImage& screen, const LayoutRect& rect);
+// The live menu's layouts list stands open on the screen (drawn at the scale): its dark face under the rows,
+// and the names of its first two rows in light text with dark between them. Darkness alone is not enough: a
+// panel that shows no picture yet is as dark.
+bool operatorLayoutsListOpen(const QImage& screen, double scale = 1.0);
 
 // "Demo timeline" as the site describes it (designed for 1920x1080): camera 1's recorded video, the event
 // list beside it, the timeline below both.

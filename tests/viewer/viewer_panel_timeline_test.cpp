@@ -6,6 +6,7 @@
 #include "ui_viewer_panel_timeline.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -409,6 +410,18 @@ TEST_F(TimelinePanelTest, DragStopsAndReleaseResumesWithAudio)
     EXPECT_EQ(controller.calls, (std::vector<std::string>{"stop", "audio on", "start"}));
     EXPECT_TRUE(panel->playing);
     EXPECT_TRUE(form().btPlayForward->isChecked());
+}
+
+// The hand a drag shows is the application's cursor: a panel that goes while its drag runs (a layout switch
+// by a key or a macro, the pointer never leaving it) gives the arrow back.
+TEST_F(TimelinePanelTest, APanelDestroyedDuringADragGivesTheCursorBack)
+{
+    addRows(1);
+    panel->startCameraDetailDrag(10, 10);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    panel.reset();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // ---- Display kinds, selection, export

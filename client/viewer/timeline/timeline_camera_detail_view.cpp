@@ -102,6 +102,9 @@ TimelineCameraDetailView::~TimelineCameraDetailView()
     }
     ui_->cameraTime->removeEventFilter(this);
     ui_.reset();
+    if (holdsCursor_) {
+        restoreOverrideCursors();
+    }
 }
 
 void TimelineCameraDetailView::setEventColours(std::vector<std::pair<std::string, std::string>> colours)
@@ -145,7 +148,7 @@ void TimelineCameraDetailView::setUnmaskedPictures(bool unmasked)
 
 void TimelineCameraDetailView::beginDrag(int x, int y, int scrollY)
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::ClosedHandCursor));
+    showCursor(QCursor(Qt::ClosedHandCursor));
     dragStartX_ = x;
     dragStartY_ = y;
     dragStartScroll_ = scrollY;
@@ -452,7 +455,7 @@ void TimelineCameraDetailView::cameraTimeMouseMove(Qt::MouseButton, int x, int y
 
 void TimelineCameraDetailView::dragTo(int x, int y)
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::ClosedHandCursor));
+    showCursor(QCursor(Qt::ClosedHandCursor));
     const int dx = x - dragStartX_;
     const int dy = y - dragStartY_;
     if (dy != 0) {
@@ -479,7 +482,7 @@ void TimelineCameraDetailView::cameraTimeMouseUp(Qt::MouseButton, int, int)
 {
     vms_common::logger::guardedCall("TimelineCameraDetailView::cameraTimeMouseUp", [&] {
         pressed_ = false;
-        QGuiApplication::setOverrideCursor(QCursor(Qt::OpenHandCursor));
+        showCursor(QCursor(Qt::OpenHandCursor));
         if (resumeAfterDrag_) {
             handler_->dragFinished();
         }
@@ -507,12 +510,19 @@ void TimelineCameraDetailView::cameraTimeMouseWheelHorizontal(QPoint startPositi
 
 void TimelineCameraDetailView::mouseIn(QEvent*)
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::OpenHandCursor));
+    showCursor(QCursor(Qt::OpenHandCursor));
 }
 
 void TimelineCameraDetailView::mouseOut(QEvent*)
 {
     restoreOverrideCursors();
+    holdsCursor_ = false;
+}
+
+void TimelineCameraDetailView::showCursor(const QCursor& cursor)
+{
+    QGuiApplication::setOverrideCursor(cursor);
+    holdsCursor_ = true;
 }
 
 void TimelineCameraDetailView::jumpToNextEvent(double from)
@@ -612,11 +622,11 @@ void TimelineCameraDetailView::hover(QMouseEvent* event)
             QToolTip::showText(global, tip);
         }
         if (hit) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::PointingHandCursor));
+            showCursor(QCursor(Qt::PointingHandCursor));
             return;
         }
     }
-    QGuiApplication::setOverrideCursor(QCursor(Qt::OpenHandCursor));
+    showCursor(QCursor(Qt::OpenHandCursor));
     QToolTip::showText(global, QString());
 }
 

@@ -146,6 +146,8 @@ private:
     QColor eventColour(const std::string& text) const;
     void dragTo(int x, int y);
     void hover(QMouseEvent* event);
+    // Pushes the application's cursor, as every view here does, and remembers that it did.
+    void showCursor(const QCursor& cursor);
     // An <img> of the event's picture as the server answers it, "" when there is none.
     QString eventPictureToolTip(uint64_t serverId, int deviceId, const kova::TDateTime& dateTime);
 
@@ -162,6 +164,9 @@ private:
     int dragStartScroll_ = 0;
     bool pressed_ = false;
     bool resumeAfterDrag_ = false;
+    // The view set the application's cursor (a hand while the pointer is over it or drags) and the pointer's
+    // leaving has not put it back yet: a view destroyed meanwhile puts it back itself.
+    bool holdsCursor_ = false;
     QPixmap backBuffer_;
     std::vector<TimelineEventMark> eventMarks_;
     std::vector<TimelineVideoTagMark> videoTagMarks_;
