@@ -180,11 +180,7 @@ TEST_F(AppRoadEventList_peer_netns_slow, ALostRecordingServerIsSaidInTheListAndO
                 // "Demo 2x2": the live panels say it, naming where their cameras are.
                 if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
                     road.waitForScreen(
-                            "list",
-                            [&](const QImage& grab) {
-                                return operatorBrightness(grab, {80, 200, 200, 400}) < 60;
-                            },
-                            30s)
+                            "list", [&](const QImage& grab) { return operatorLayoutsListOpen(grab); }, 30s)
                         .isNull() ||
                     !road.click(kRoadListRowX, roadLayoutRowY(1))) {
                     return out.stop("four", "the layouts list did not open within 30 s");
