@@ -209,7 +209,6 @@ void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
     controllers.deviceGroups = pages_->deviceGroups();
     controllers.plugins = pages_->plugins();
     controllers.systemTab = pages_->systemTab();
-    controllers.failover = pages_->failover();
     controllers.edgeServers = pages_->edgeServers();
     controllers.userSchemes = pages_->userSchemes();
 }
@@ -228,7 +227,6 @@ void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
     pages.deviceGroups = pages_->deviceGroups();
     pages.plugins = pages_->plugins();
     pages.systemTab = pages_->systemTab() ? &pages_->systemTab()->view() : nullptr;
-    pages.failover = pages_->failover();
     pages.edgeServers = pages_->edgeServers();
     pages.userSchemes = pages_->userSchemes();
     for (const auto& [tab, page] : pages_->tabPages()) {

@@ -55,7 +55,6 @@ struct SetupControllers {
     ITfoDeviceGroup* deviceGroups = nullptr;
     ICtrlPlugins* plugins = nullptr;
     ICtrlSystemTab* systemTab = nullptr;
-    std::shared_ptr<ISetupFailoverCtrl> failover;
     IEdgeServersPage* edgeServers = nullptr;
     std::shared_ptr<IUserSchemesCtrl> userSchemes;
 };

@@ -2,6 +2,7 @@
 
 #include "client/admin/system_tab_view.h"
 #include "client/app/setup/setup_citilog_page.h"
+#include "client/app/setup/setup_failover_page.h"
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_neighbour_pages.h"
@@ -62,7 +63,6 @@ constexpr char kSetupPosTab[] = "POS";
 constexpr char kSetupDeviceGroupsTab[] = "Device Groups";
 constexpr char kSetupUserSchemesTab[] = "User Schemes";
 constexpr char kSetupPluginsTab[] = "Plugins";
-constexpr char kSetupFailoverTab[] = "Failover";
 
 QString setupPageTr(const char* text)
 {
@@ -695,9 +695,7 @@ const std::vector<SetupPageRow>& setupPageTable()
         {"System", SetupRight::Administrator, setupPageFactorySet<&Makers::systemTab>, setupSystemPresent,
          setupSystemPlace, nullptr, setupSystemShow, setupSystemHide, setupPageRevertSaveButtons,
          SetupFrame::ForAdministrator, false, false, false, nullptr, false},
-        {kSetupFailoverTab, SetupRight::Administrator, setupPageFactorySet<&Makers::failover>,
-         setupPagePresent<&Pages::failover>, setupPagePlace<&Pages::failover>, nullptr, setupPageShow<&Pages::failover, kSetupFailoverTab, false, SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::Unchanged>,
-         setupPageHide<&Pages::failover>, nullptr, SetupFrame::Never, false, false, false, "System", true},
+        setupFailoverPageRow(),
     };
     // clang-format on
     return rows;

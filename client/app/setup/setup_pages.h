@@ -30,7 +30,6 @@ struct SetupPageFactories {
     using Thumbnails = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
     using TabPageMakers = std::map<std::string, std::function<std::unique_ptr<ISetupPage>()>>;
 
-    std::function<std::shared_ptr<ISetupFailoverCtrl>()> failover;
     std::function<std::unique_ptr<IEdgeServersPage>()> edgeServers;
     std::function<std::shared_ptr<IUserSchemesCtrl>()> userSchemes;
     // The makers of the pages known by their tab's name alone, by that name (the rows' make, in the table's
@@ -75,7 +74,6 @@ public:
     ICtrlPlugins* plugins() const { return plugins_.get(); }
     ITfoDeviceGroup* deviceGroups() const { return deviceGroups_.get(); }
     IEdgeServersPage* edgeServers() const { return edgeServers_.get(); }
-    const std::shared_ptr<ISetupFailoverCtrl>& failover() const { return failover_; }
     const std::shared_ptr<IUserSchemesCtrl>& userSchemes() const { return userSchemes_; }
     // The pages known by their tab's name alone, by that name.
     const TabPages& tabPages() const { return tabPages_; }
@@ -85,7 +83,6 @@ private:
     std::unique_ptr<IServerMacrosConfigCtrl> serverMacros_;
     std::unique_ptr<ISetupDevicesCtrl> devices_;
     std::unique_ptr<ICtrlStatistics> statistics_;
-    std::shared_ptr<ISetupFailoverCtrl> failover_;
     std::unique_ptr<ICtrlSystemTab> systemTab_;
     std::unique_ptr<ISetupPosCtrl> pos_;
     std::unique_ptr<ISetupProfilesAdminCtrl> profiles_;

@@ -882,7 +882,7 @@ public:
     bool autoLogout = false;
 };
 
-class FakeFailover : public FakePage<ISetupFailoverCtrl> {
+class FakeFailover : public FakePage<ISetupPage> {
 public:
     FakeFailover(Journal& journal) : FakePage(journal, "failover") {}
 };
@@ -918,12 +918,6 @@ struct FakeSetupPages {
     SetupPageFactories factories()
     {
         SetupPageFactories f;
-        f.failover = [this] {
-            auto page = std::make_shared<FakeFailover>(journal);
-            failover = page.get();
-            journal.add("build.failover");
-            return page;
-        };
         f.edgeServers = [this] { return remember(edgeServers, "edgeServers"); };
         f.userSchemes = [this] {
             auto page = std::make_shared<FakeUserSchemes>(journal);
@@ -932,6 +926,7 @@ struct FakeSetupPages {
             return page;
         };
         f.tabPages["Citilog"] = [this] { return remember(citilog, "citilog"); };
+        f.tabPages["Failover"] = [this] { return remember(failover, "failover"); };
         f.blink = [this] { return remember(blink, "blink"); };
         f.serverMacros = [this] { return remember(serverMacros, "serverMacros"); };
         f.devices = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {

@@ -56,9 +56,10 @@ constexpr uint32_t kSetupFence = 0x40119999;
 // The page names the fakes journal under, in construction order.
 const std::vector<std::string>& setupAdminBuildOrder()
 {
-    static const std::vector<std::string> order = {"failover",     "edgeServers",  "userSchemes", "citilog",   "blink",
-                                                   "serverMacros", "devices",      "statistics",  "systemTab", "pos",
-                                                   "profiles",     "deviceGroups", "plugins"};
+    static const std::vector<std::string> order = {"edgeServers",  "userSchemes", "citilog",   "failover",
+                                                   "blink",        "serverMacros", "devices",   "statistics",
+                                                   "systemTab",    "pos",         "profiles",  "deviceGroups",
+                                                   "plugins"};
     return order;
 }
 
@@ -93,7 +94,7 @@ TEST(SetupMainAdmin, BuildsEveryPageInOrderAndDeletesEachOnce)
     EXPECT_EQ(setupAdminDeletions(journal),
               std::vector<std::string>({"systemTab", "devices", "statistics", "serverMacros", "blink", "calendar",
                                         "pos", "profiles", "deviceGroups", "plugins", "edgeServers", "citilog",
-                                        "userSchemes", "failover"}));
+                                        "failover", "userSchemes"}));
 }
 
 TEST(SetupMainAdmin, APageThatFailsToBuildTakesTheEarlierOnesWithItInReverse)
@@ -108,7 +109,7 @@ TEST(SetupMainAdmin, APageThatFailsToBuildTakesTheEarlierOnesWithItInReverse)
     EXPECT_THROW(TCtrlMainAdmin({}, {}, std::move(factories)), std::runtime_error);
     EXPECT_EQ(setupAdminDeletions(journal),
               std::vector<std::string>({"systemTab", "statistics", "devices", "serverMacros", "blink", "calendar",
-                                        "citilog", "userSchemes", "edgeServers", "failover"}));
+                                        "failover", "citilog", "userSchemes", "edgeServers"}));
 }
 
 // Made as the program makes it, the controller builds no page until the setup mode is first entered. What
@@ -235,9 +236,9 @@ TEST(SetupMainAdmin, WithNoPageEveryStepIsSkipped)
     SetupControllers controllers;
     admin.fillControllers(controllers);
     EXPECT_EQ(controllers.devices, nullptr);
-    EXPECT_EQ(controllers.failover, nullptr);
     SettingsBarPages pages;
     admin.fillSettingsBarPages(pages);
+    EXPECT_EQ(pages.tabPage("Failover"), nullptr);
     EXPECT_EQ(pages.calendar, nullptr);
     EXPECT_EQ(pages.systemTab, nullptr);
     vms_common::kova_core_client::TKovaServer server;

@@ -49,7 +49,7 @@ const std::map<std::string, std::function<void(SetupPageFactories&)>>& setupTabl
         {"User Schemes", [](SetupPageFactories& f) { f.userSchemes = nullptr; }},
         {"Plugins", [](SetupPageFactories& f) { f.plugins = nullptr; }},
         {"System", [](SetupPageFactories& f) { f.systemTab = nullptr; }},
-        {"Failover", [](SetupPageFactories& f) { f.failover = nullptr; }},
+        {"Failover", [](SetupPageFactories& f) { f.tabPages["Failover"] = nullptr; }},
     };
     return clearers;
 }
