@@ -81,7 +81,6 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
 
     SetupPageFactories& setup = parts.setup;
     setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
-    setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
     // The pages known by their tab's name alone: each row's own maker.
     for (const SetupPageRow& row : setupPageTable()) {
         if (row.make != nullptr) {
@@ -106,7 +105,7 @@ namespace {
 constexpr size_t kCompositionMakerSize = sizeof(std::function<void()>);
 constexpr size_t kCompositionMainMakers = 10;
 constexpr size_t kCompositionLiveMakers = 13;
-constexpr size_t kCompositionSetupMakers = 11;
+constexpr size_t kCompositionSetupMakers = 10;
 static_assert(sizeof(LiveModeParts) == kCompositionLiveMakers * kCompositionMakerSize,
               "a live-mode maker was added: name it in forEachMainControllerPart");
 static_assert(sizeof(SetupPageFactories) ==
@@ -150,7 +149,6 @@ void forEachMainControllerPart(const MainControllerParts& parts,
 
     const SetupPageFactories& setup = parts.setup;
     see("setup.edgeServers", setup.edgeServers);
-    see("setup.userSchemes", setup.userSchemes);
     for (const SetupPageRow& row : setupPageTable()) {
         if (row.make != nullptr) {
             const auto maker = setup.tabPages.find(row.name);

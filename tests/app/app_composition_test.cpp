@@ -611,7 +611,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(settings.pages.deviceGroups),
         COMPOSITION_HOOK(settings.pages.plugins),
         COMPOSITION_HOOK(settings.pages.edgeServers),
-        COMPOSITION_HOOK(settings.pages.userSchemes),
+        COMPOSITION_HOOK(settings.pages.tabPage("User Schemes")),
         COMPOSITION_HOOK(settings.pages.tabPage("Citilog")),
         COMPOSITION_HOOK(settings.menu),
         COMPOSITION_HOOK(settings.userServer),

@@ -210,7 +210,6 @@ void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
     controllers.plugins = pages_->plugins();
     controllers.systemTab = pages_->systemTab();
     controllers.edgeServers = pages_->edgeServers();
-    controllers.userSchemes = pages_->userSchemes();
 }
 
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
@@ -228,7 +227,6 @@ void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
     pages.plugins = pages_->plugins();
     pages.systemTab = pages_->systemTab() ? &pages_->systemTab()->view() : nullptr;
     pages.edgeServers = pages_->edgeServers();
-    pages.userSchemes = pages_->userSchemes();
     for (const auto& [tab, page] : pages_->tabPages()) {
         pages.tabPages[tab] = page.get();
     }

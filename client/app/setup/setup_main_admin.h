@@ -56,7 +56,6 @@ struct SetupControllers {
     ICtrlPlugins* plugins = nullptr;
     ICtrlSystemTab* systemTab = nullptr;
     IEdgeServersPage* edgeServers = nullptr;
-    std::shared_ptr<IUserSchemesCtrl> userSchemes;
 };
 
 // When the setup-mode controller makes its pages: in its constructor, or at the first entry into the setup

@@ -441,8 +441,6 @@ public:
     virtual bool isAutoLogoutEnabled() = 0;
 };
 
-// User schemes ("User Schemes").
-class IUserSchemesCtrl : public ISetupPage {};
 
 // The edge servers page ("Edge Server").
 class IEdgeServersPage : public ISetupPage, public SetupPageWiring {

@@ -66,7 +66,6 @@ SetupPages::~SetupPages()
     plugins_.reset();
     edgeServers_.reset();
     setupPagesDeleteTabPages(tabPages_, false);
-    userSchemes_.reset();
 }
 
 void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media, IMacroCtrl& macros)
@@ -81,7 +80,6 @@ void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaS
     const std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails = std::move(thumbnails_);
     thumbnails_.reset();
     auto edgeServers = setupPagesBuild<std::unique_ptr<IEdgeServersPage>>(factories.edgeServers, "Edge Server");
-    auto userSchemes = setupPagesBuild<std::shared_ptr<IUserSchemesCtrl>>(factories.userSchemes, "User Schemes");
     SetupTabPagesBuilt tabPages;
     for (const SetupPageRow& row : setupPageTable()) {
         if (row.make != nullptr) {
@@ -106,7 +104,6 @@ void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaS
     auto plugins = setupPagesBuild<std::unique_ptr<ICtrlPlugins>>(factories.plugins, "Plugins", macros);
 
     edgeServers_ = std::move(edgeServers);
-    userSchemes_ = std::move(userSchemes);
     tabPages_ = std::exchange(tabPages.pages, {});
     blink_ = std::move(blink);
     serverMacros_ = std::move(serverMacros);

@@ -31,7 +31,6 @@ struct SetupPageFactories {
     using TabPageMakers = std::map<std::string, std::function<std::unique_ptr<ISetupPage>()>>;
 
     std::function<std::unique_ptr<IEdgeServersPage>()> edgeServers;
-    std::function<std::shared_ptr<IUserSchemesCtrl>()> userSchemes;
     // The makers of the pages known by their tab's name alone, by that name (the rows' make, in the table's
     // order among themselves).
     TabPageMakers tabPages;
@@ -74,7 +73,6 @@ public:
     ICtrlPlugins* plugins() const { return plugins_.get(); }
     ITfoDeviceGroup* deviceGroups() const { return deviceGroups_.get(); }
     IEdgeServersPage* edgeServers() const { return edgeServers_.get(); }
-    const std::shared_ptr<IUserSchemesCtrl>& userSchemes() const { return userSchemes_; }
     // The pages known by their tab's name alone, by that name.
     const TabPages& tabPages() const { return tabPages_; }
 
@@ -89,7 +87,6 @@ private:
     std::unique_ptr<ITfoDeviceGroup> deviceGroups_;
     std::unique_ptr<ICtrlPlugins> plugins_;
     std::unique_ptr<IEdgeServersPage> edgeServers_;
-    std::shared_ptr<IUserSchemesCtrl> userSchemes_;
     TabPages tabPages_;
     // The makers of the pages still to be made, with the thumbnails they take.
     SetupPageFactories factories_;

@@ -43,8 +43,8 @@ namespace vms_common::kova_core_client {
 class TCtrlUserServerConnection;
 }
 
-// The setup page controllers, in the order of the settings bar's record. None owned (the user schemes page
-// shared); each may be null while its controller is not there.
+// The setup page controllers, in the order of the settings bar's record. None owned; each may be null while
+// its controller is not there.
 struct SettingsBarPages {
     ICtrlServers* servers = nullptr;  // "Servers"
     ISetupDevicesCtrl* devices = nullptr;  // "Devices"
@@ -61,7 +61,6 @@ struct SettingsBarPages {
     ICtrlPlugins* plugins = nullptr;  // "Plugins"
     SystemTabView* systemTab = nullptr;  // "System"
     IEdgeServersPage* edgeServers = nullptr;  // "Edge Server"
-    std::shared_ptr<IUserSchemesCtrl> userSchemes;  // "User Schemes"
     // The pages known by their tab's name alone, by that name.
     std::map<std::string, ISetupPage*> tabPages;
     IMultiLayoutCtrl* multiLayouts = nullptr;  // saved and reverted with the layouts

@@ -886,7 +886,7 @@ class FakeFailover : public FakePage<ISetupPage> {
 public:
     FakeFailover(Journal& journal) : FakePage(journal, "failover") {}
 };
-class FakeUserSchemes : public FakePage<IUserSchemesCtrl> {
+class FakeUserSchemes : public FakePage<ISetupPage> {
 public:
     FakeUserSchemes(Journal& journal) : FakePage(journal, "userSchemes") {}
 };
@@ -919,13 +919,8 @@ struct FakeSetupPages {
     {
         SetupPageFactories f;
         f.edgeServers = [this] { return remember(edgeServers, "edgeServers"); };
-        f.userSchemes = [this] {
-            auto page = std::make_shared<FakeUserSchemes>(journal);
-            userSchemes = page.get();
-            journal.add("build.userSchemes");
-            return page;
-        };
         f.tabPages["Citilog"] = [this] { return remember(citilog, "citilog"); };
+        f.tabPages["User Schemes"] = [this] { return remember(userSchemes, "userSchemes"); };
         f.tabPages["Failover"] = [this] { return remember(failover, "failover"); };
         f.blink = [this] { return remember(blink, "blink"); };
         f.serverMacros = [this] { return remember(serverMacros, "serverMacros"); };

@@ -56,9 +56,9 @@ constexpr uint32_t kSetupFence = 0x40119999;
 // The page names the fakes journal under, in construction order.
 const std::vector<std::string>& setupAdminBuildOrder()
 {
-    static const std::vector<std::string> order = {"edgeServers",  "userSchemes", "citilog",   "failover",
-                                                   "blink",        "serverMacros", "devices",   "statistics",
-                                                   "systemTab",    "pos",         "profiles",  "deviceGroups",
+    static const std::vector<std::string> order = {"edgeServers",  "citilog",     "userSchemes", "failover",
+                                                   "blink",        "serverMacros", "devices",    "statistics",
+                                                   "systemTab",    "pos",         "profiles",    "deviceGroups",
                                                    "plugins"};
     return order;
 }
@@ -94,7 +94,7 @@ TEST(SetupMainAdmin, BuildsEveryPageInOrderAndDeletesEachOnce)
     EXPECT_EQ(setupAdminDeletions(journal),
               std::vector<std::string>({"systemTab", "devices", "statistics", "serverMacros", "blink", "calendar",
                                         "pos", "profiles", "deviceGroups", "plugins", "edgeServers", "citilog",
-                                        "failover", "userSchemes"}));
+                                        "userSchemes", "failover"}));
 }
 
 TEST(SetupMainAdmin, APageThatFailsToBuildTakesTheEarlierOnesWithItInReverse)
@@ -109,7 +109,7 @@ TEST(SetupMainAdmin, APageThatFailsToBuildTakesTheEarlierOnesWithItInReverse)
     EXPECT_THROW(TCtrlMainAdmin({}, {}, std::move(factories)), std::runtime_error);
     EXPECT_EQ(setupAdminDeletions(journal),
               std::vector<std::string>({"systemTab", "statistics", "devices", "serverMacros", "blink", "calendar",
-                                        "failover", "citilog", "userSchemes", "edgeServers"}));
+                                        "failover", "userSchemes", "citilog", "edgeServers"}));
 }
 
 // Made as the program makes it, the controller builds no page until the setup mode is first entered. What

@@ -145,8 +145,8 @@ protected:
         pages.plugins = &plugins;
         pages.systemTab = &systemTab.view();
         pages.edgeServers = &edgeServers;
-        pages.userSchemes = std::make_shared<setup_test::FakeUserSchemes>(journal);
         pages.tabPages["Citilog"] = &citilog;
+        pages.tabPages["User Schemes"] = &userSchemes;
         pages.tabPages["Failover"] = &failover;
         pages.multiLayouts = &multiLayouts;
         pages.videoWall = &videoWall;
@@ -215,6 +215,7 @@ protected:
     setup_test::FakeSystemTab systemTab{journal};
     setup_test::FakeEdgeServers edgeServers{journal};
     setup_test::FakeCitilog citilog{journal};
+    setup_test::FakeUserSchemes userSchemes{journal};
     setup_test::FakeFailover failover{journal};
     setup_test::FakeMultiLayouts multiLayouts{journal};
     setup_test::FakeVideoWall videoWall{journal};
