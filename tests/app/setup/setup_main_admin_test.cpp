@@ -56,10 +56,9 @@ constexpr uint32_t kSetupFence = 0x40119999;
 // The page names the fakes journal under, in construction order.
 const std::vector<std::string>& setupAdminBuildOrder()
 {
-    static const std::vector<std::string> order = {"edgeServers",  "citilog",     "userSchemes", "failover",
-                                                   "blink",        "serverMacros", "devices",    "statistics",
-                                                   "systemTab",    "pos",         "profiles",    "deviceGroups",
-                                                   "plugins"};
+    static const std::vector<std::string> order = {"edgeServers",  "citilog",      "userSchemes", "failover",  "blink",
+                                                   "serverMacros", "devices",      "statistics",  "systemTab", "pos",
+                                                   "profiles",     "deviceGroups", "plugins"};
     return order;
 }
 
