@@ -441,7 +441,6 @@ public:
     virtual bool isAutoLogoutEnabled() = 0;
 };
 
-
 // The edge servers page ("Edge Server").
 class IEdgeServersPage : public ISetupPage, public SetupPageWiring {
 public:
