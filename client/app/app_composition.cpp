@@ -14,7 +14,6 @@
 #include "client/app/setup/setup_calendar_page.h"
 #include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
-#include "client/app/setup/setup_failover_page.h"
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_page_table.h"
 #include "client/app/setup/setup_plugins_page.h"
@@ -81,9 +80,7 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
 
     SetupPageFactories& setup = parts.setup;
-    setup.failover = [] { return std::make_shared<SetupFailoverPage>(); };
     setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
-    setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
     // The pages known by their tab's name alone: each row's own maker.
     for (const SetupPageRow& row : setupPageTable()) {
         if (row.make != nullptr) {
@@ -108,7 +105,7 @@ namespace {
 constexpr size_t kCompositionMakerSize = sizeof(std::function<void()>);
 constexpr size_t kCompositionMainMakers = 10;
 constexpr size_t kCompositionLiveMakers = 13;
-constexpr size_t kCompositionSetupMakers = 12;
+constexpr size_t kCompositionSetupMakers = 10;
 static_assert(sizeof(LiveModeParts) == kCompositionLiveMakers * kCompositionMakerSize,
               "a live-mode maker was added: name it in forEachMainControllerPart");
 static_assert(sizeof(SetupPageFactories) ==
@@ -151,9 +148,7 @@ void forEachMainControllerPart(const MainControllerParts& parts,
     see("live.edgePreviewCache", live.edgePreviewCache);
 
     const SetupPageFactories& setup = parts.setup;
-    see("setup.failover", setup.failover);
     see("setup.edgeServers", setup.edgeServers);
-    see("setup.userSchemes", setup.userSchemes);
     for (const SetupPageRow& row : setupPageTable()) {
         if (row.make != nullptr) {
             const auto maker = setup.tabPages.find(row.name);

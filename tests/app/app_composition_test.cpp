@@ -611,7 +611,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(settings.pages.deviceGroups),
         COMPOSITION_HOOK(settings.pages.plugins),
         COMPOSITION_HOOK(settings.pages.edgeServers),
-        COMPOSITION_HOOK(settings.pages.userSchemes),
+        COMPOSITION_HOOK(settings.pages.tabPage("User Schemes")),
         COMPOSITION_HOOK(settings.pages.tabPage("Citilog")),
         COMPOSITION_HOOK(settings.menu),
         COMPOSITION_HOOK(settings.userServer),
@@ -658,7 +658,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     // The settings bar's buttons and the system tab among its pages.
     EXPECT_TRUE(program.panel().setupButtons()->isAncestorOf(&ctrl.settingsBar().form()));
     EXPECT_NE(settings.pages.systemTab, nullptr);
-    EXPECT_NE(settings.pages.failover, nullptr);
+    EXPECT_NE(settings.pages.tabPage("Failover"), nullptr);
     // The user texts the program follows as the user server sends them again.
     for (const int32_t slot : {vms_common::kova_core_client::Layouts, vms_common::kova_core_client::DeviceSequence,
                                vms_common::kova_core_client::ViewerText, vms_common::kova_core_client::OsdStyles,

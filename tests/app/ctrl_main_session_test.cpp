@@ -115,6 +115,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -2117,6 +2118,55 @@ TEST_F(MainCtlFixture, ACalendarEventsViewerMacroOpensOnTheViewerMacrosPage)
     ASSERT_EQ(page->macroCount(), 1);
     EXPECT_EQ(page->page().listModel.macros[0].name, "voverir.start.Holiday");
     EXPECT_TRUE(page->isChanged());
+}
+
+// The profiles page asks the setup mode how many of the live mode's viewer macros use a profile it deletes,
+// and has the profile taken out of them: the count is the page's, and the macros that used the profile lose
+// it and stop, the others stay as they were.
+TEST_F(MainCtlFixture, TheProfilesPagesQuestionsAboutAProfileReachTheLiveModesViewerMacros)
+{
+    client_macros::ViewerMacroApiClient* listClient = nullptr;
+    MainControllerParts parts = fakeParts();
+    parts.live.viewerMacrosConfig = [] { return std::make_unique<LiveViewerMacrosConfig>(); };
+    parts.viewerMacroEngine = [] { return std::make_unique<ViewerMacroEngineEntry>(); };
+    parts.macroApiClient = [&listClient] {
+        auto made = std::make_unique<client_macros::ViewerMacroApiClient>();
+        listClient = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(listClient, nullptr);
+    ASSERT_NE(ctrl->admin(), nullptr);
+    auto* page = dynamic_cast<LiveViewerMacrosConfig*>(ctrl->viewer()->viewerMacrosConfigCtrl.get());
+    ASSERT_NE(page, nullptr);
+    const auto section = [](const std::string& key, int id, const std::string& name) {
+        return "[" + key + "]\r\nid=" + std::to_string(id) + "\r\nname=" + name + "\r\nactive=1\r\n\r\n";
+    };
+    listClient->macrosReceived(section("a", 1, "Morning") + section("b", 2, "Night watch"));
+    drainPosts();
+    ASSERT_EQ(page->macroCount(), 2);
+    std::vector<MacroModel>& rows = page->page().listModel.macros;
+    const auto row = [&rows](const std::string& name) -> MacroModel& {
+        return *std::find_if(rows.begin(), rows.end(), [&name](const MacroModel& m) { return m.name == name; });
+    };
+    row("Night watch").profileName = "Night";
+
+    TCtrlMainAdmin& admin = *ctrl->admin();
+    ASSERT_TRUE(admin.countViewerMacrosWithProfile);
+    ASSERT_TRUE(admin.removeProfileFromViewerMacros);
+    int count = -1;
+    admin.countViewerMacrosWithProfile("Night", count);
+    EXPECT_EQ(count, 1);
+    admin.countViewerMacrosWithProfile("Day", count);
+    EXPECT_EQ(count, 0);
+
+    admin.removeProfileFromViewerMacros("Night");
+    EXPECT_TRUE(row("Night watch").profileName.empty());
+    EXPECT_FALSE(row("Night watch").active) << "a macro without its profile does not run";
+    EXPECT_TRUE(row("Morning").active);
+    admin.countViewerMacrosWithProfile("Night", count);
+    EXPECT_EQ(count, 0);
 }
 
 // The setup mode's parts that the main controller connects: the servers page is the settings bar's

@@ -25,7 +25,10 @@
 #include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,28 @@ TEST_F(LiveExportWiring, TheBoxThatEndsARunOpensFromItsPostedFunction)
 // Removing a server or a device during a run asks through the live mode whether to abort the export: the
 // live mode hears "keep it" (true, the removal must wait) only when the server or device takes part and
 // the operator says No; Yes stops the run.
+// The export status button's dialog runs modally, and the layouts know an export dialog is open while it runs.
+TEST_F(LiveExportWiring, TheStatusDialogRunsModallyWhileTheLayoutsKnowItIsOpen)
+{
+    ASSERT_NE(live_, nullptr);
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    bool modal = false;
+    bool flagWhileOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        modal = dialog != nullptr;
+        flagWhileOpen = layouts.hooks().exportDialogOpen;
+        if (dialog != nullptr) {
+            dialog->reject();
+        }
+    });
+    viewer->ctrlExport->showDialog();
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(flagWhileOpen);
+    EXPECT_FALSE(layouts.hooks().exportDialogOpen);
+    EXPECT_FALSE(viewer->ctrlExport->confirmClipsRunning()) << "no run";
+}
+
 TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport)
 {
     ASSERT_NE(live_, nullptr);
@@ -328,6 +353,7 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
         ASSERT_EQ(started.size(), 1u);
         EXPECT_TRUE(dispatcher.handleEvent(17, started[0].first, started[0].second));
         ASSERT_TRUE(controller.run().running());
+        EXPECT_FALSE(viewer->ctrlExport->confirmClipsRunning()) << "only a clip export holds the program open";
         storage_.exporting = c.exporting;
         answerYes = c.yes;
         const bool kept =

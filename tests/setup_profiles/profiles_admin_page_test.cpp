@@ -157,8 +157,9 @@ TEST_F(ProfilesPage, TheSettingsStatusStandsOverTheTabsWhileItHasAText)
     page.resize(1680, 826);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    QLabel& status = page.settingsStatusLabel();
-    EXPECT_EQ(status.objectName(), "laSettingsStatus");
+    const QList<QLabel*> labels = page.findChildren<QLabel*>(QStringLiteral("laSettingsStatus"));
+    ASSERT_EQ(labels.size(), 1);
+    QLabel& status = *labels.front();
     EXPECT_FALSE(status.isVisible());
     page.setSettingsStatus(QStringLiteral("Loading…"));
     QCoreApplication::processEvents();
@@ -358,8 +359,18 @@ TEST_F(ProfilesPage, TheOsdColourIsShownWithRedAndBlueInTheirPlaces)
     f().pblaOSDTextColor->click();
     EXPECT_EQ(page.values().osdTextColor, QColor(0, 0, 255));
     EXPECT_EQ(changes.size(), 1u);
-    page.setOSDTextColor(QColor());
+    // Escape closes the dialog as Cancel does.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            dialog->setCurrentColor(QColor(0, 255, 0));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    f().pblaOSDTextColor->click();
     EXPECT_EQ(page.values().osdTextColor, QColor(0, 0, 255));
+    EXPECT_TRUE(f().pblaOSDTextColor->styleSheet().contains("rgb(0, 0, 255)"))
+        << "the swatch shows the colour the page keeps";
+    EXPECT_EQ(changes.size(), 1u);
 }
 
 TEST_F(ProfilesPage, ThresholdLimitsWidenBeforeTheValuesAndKeepTheBoxesOrdered)
@@ -393,8 +404,19 @@ TEST_F(ProfilesPage, CharacterSizesPushEachOther)
     EXPECT_EQ(f().sbPlavikMinCharacterSize->value(), 8);
     EXPECT_EQ(changes,
               (std::vector<ProfileControl>{ProfileControl::plavikCharacterSize, ProfileControl::plavikCharacterSize}));
-    page.setPlavikMinCharacterSize(33.9);
+    // A minimum typed over the maximum and confirmed with Return pushes the maximum up with it.
+    ProfileDeviceSettingsModel plates = camera();
+    plates.plavikActive = true;
+    plates.plavikMinCharacterSize = 8;
+    plates.plavikMaxCharacterSize = 8;
+    show(plates);
+    ASSERT_TRUE(f().sbPlavikMinCharacterSize->isEnabled());
+    f().sbPlavikMinCharacterSize->selectAll();
+    QTest::keyClicks(f().sbPlavikMinCharacterSize, "33");
+    QTest::keyClick(f().sbPlavikMinCharacterSize, Qt::Key_Return);
     EXPECT_EQ(page.values().plavikMinCharacterSize, 33);
+    EXPECT_EQ(page.values().plavikMaxCharacterSize, 33);
+    EXPECT_EQ(changes.size(), 3u);
 }
 
 TEST_F(ProfilesPage, StoredQuadrilateralsReachTheEditorsRoundTheShape)

@@ -229,10 +229,11 @@ TEST_F(LayoutRestoreTest, TheLayoutStatusWritesEachScreensFileAndALaterRunShowsT
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->serverId, 12u);
     EXPECT_EQ(live->deviceId, 7);
-    // One log line: the logger writes its line breaks as "\n".
-    EXPECT_TRUE(capture->contains("debug",
-                                  "\\ndefault LayoutList:\\nid O-1, name 'Other'\\n\\n\\nReceivedRemoteLayoutList:\\n"
-                                  "id D-1, name 'Desk'\\nid S-1, name 'Side'\\n"));
+    // The layouts text's own layouts stay the controller's layouts; the files' layouts are the received ones,
+    // in the order of the screens.
+    EXPECT_EQ(restoreTestLayoutIds(after.controller.hooks().layouts), std::vector<std::string>{"O-1 Other"});
+    EXPECT_EQ(restoreTestLayoutIds(after.controller.hooks().receivedLayouts),
+              (std::vector<std::string>{"D-1 Desk", "S-1 Side"}));
     // Restored layouts are not the operator's: a camera put on them marks nothing to be saved.
     after.controller.panelDevices().setPanelDevice(after.m1.layout(), live, 12, 9, true);
     EXPECT_FALSE(after.controller.hooks().layoutsChanged);

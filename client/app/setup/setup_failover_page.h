@@ -1,19 +1,20 @@
 // The failover page as the setup mode sees it (tab "Failover"): the one SetupFailoverView of the setup
-// mode, made hidden and afterwards only shown and hidden, behind the narrow page interface, for
-// SetupPageFactories::failover:
+// mode, made hidden and afterwards only shown and hidden, behind the setup page interface, known to the
+// setup mode by its tab's name alone. Its row of the setup page table, setupFailoverPageRow, makes it:
 //
-//   factories.failover = [] { return std::make_shared<SetupFailoverPage>(); };
+//   factories.tabPages["Failover"] = setupFailoverPageRow().make;
 //
 // UI thread only.
 #pragma once
 
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/app/setup/setup_page_table.h"
 
 #include <memory>
 
 class SetupFailoverView;
 
-class SetupFailoverPage : public ISetupFailoverCtrl {
+class SetupFailoverPage : public ISetupPage {
 public:
     SetupFailoverPage();
     ~SetupFailoverPage() override;
@@ -30,3 +31,8 @@ public:
 private:
     std::shared_ptr<SetupFailoverView> view_;
 };
+
+// The "Failover" tab: for an administrator, in while the chosen server is on the user server's host, after
+// "System"; its page (a SetupFailoverPage) is enabled for an administrator while that server is connected,
+// without buttons or the settings bar.
+SetupPageRow setupFailoverPageRow();

@@ -209,9 +209,7 @@ void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
     controllers.deviceGroups = pages_->deviceGroups();
     controllers.plugins = pages_->plugins();
     controllers.systemTab = pages_->systemTab();
-    controllers.failover = pages_->failover();
     controllers.edgeServers = pages_->edgeServers();
-    controllers.userSchemes = pages_->userSchemes();
 }
 
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
@@ -228,9 +226,7 @@ void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
     pages.deviceGroups = pages_->deviceGroups();
     pages.plugins = pages_->plugins();
     pages.systemTab = pages_->systemTab() ? &pages_->systemTab()->view() : nullptr;
-    pages.failover = pages_->failover();
     pages.edgeServers = pages_->edgeServers();
-    pages.userSchemes = pages_->userSchemes();
     for (const auto& [tab, page] : pages_->tabPages()) {
         pages.tabPages[tab] = page.get();
     }

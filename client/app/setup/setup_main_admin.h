@@ -55,9 +55,7 @@ struct SetupControllers {
     ITfoDeviceGroup* deviceGroups = nullptr;
     ICtrlPlugins* plugins = nullptr;
     ICtrlSystemTab* systemTab = nullptr;
-    std::shared_ptr<ISetupFailoverCtrl> failover;
     IEdgeServersPage* edgeServers = nullptr;
-    std::shared_ptr<IUserSchemesCtrl> userSchemes;
 };
 
 // When the setup-mode controller makes its pages: in its constructor, or at the first entry into the setup

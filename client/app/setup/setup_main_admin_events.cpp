@@ -318,7 +318,7 @@ void TCtrlMainAdmin::macroRequestAnswered(TKovaServer* server, vms_common::netwo
     default:
         break;
     }
-    // A reply without a status was taken by the server, as every reply was before servers sent one.
+    // A reply without a status counts as taken (200): servers that send no status take every request.
     const int status = reply.status != 0 ? reply.status : 200;
     pages_->serverMacros()->requestAnswered(method, "/" + reply.pathText(), status);
 }

@@ -441,11 +441,6 @@ public:
     virtual bool isAutoLogoutEnabled() = 0;
 };
 
-// Failover administration ("Failover").
-class ISetupFailoverCtrl : public ISetupPage {};
-// User schemes ("User Schemes").
-class IUserSchemesCtrl : public ISetupPage {};
-
 // The edge servers page ("Edge Server").
 class IEdgeServersPage : public ISetupPage, public SetupPageWiring {
 public:

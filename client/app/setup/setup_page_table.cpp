@@ -2,11 +2,13 @@
 
 #include "client/admin/system_tab_view.h"
 #include "client/app/setup/setup_citilog_page.h"
+#include "client/app/setup/setup_failover_page.h"
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_neighbour_pages.h"
 #include "client/app/setup/setup_page_rows.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/app/setup/setup_user_management_pages.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/threads/thread_locks.h"
@@ -60,9 +62,7 @@ enum SetupPageButton : int {
 constexpr char kSetupStatisticsTab[] = "Statistics";
 constexpr char kSetupPosTab[] = "POS";
 constexpr char kSetupDeviceGroupsTab[] = "Device Groups";
-constexpr char kSetupUserSchemesTab[] = "User Schemes";
 constexpr char kSetupPluginsTab[] = "Plugins";
-constexpr char kSetupFailoverTab[] = "Failover";
 
 QString setupPageTr(const char* text)
 {
@@ -685,9 +685,7 @@ const std::vector<SetupPageRow>& setupPageTable()
          setupPagePresent<&Pages::deviceGroups>, setupDeviceGroupsPlace, nullptr, setupPageShow<&Pages::deviceGroups, kSetupDeviceGroupsTab, false, SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::None>,
          setupPageHide<&Pages::deviceGroups>, nullptr, SetupFrame::ForAdministrator, false, false, false, nullptr,
          false},
-        {kSetupUserSchemesTab, SetupRight::Administrator, setupPageFactorySet<&Makers::userSchemes>,
-         setupPagePresent<&Pages::userSchemes>, setupPagePlace<&Pages::userSchemes>, nullptr, setupPageShow<&Pages::userSchemes, kSetupUserSchemesTab, false, SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::Unchanged>,
-         setupPageHide<&Pages::userSchemes>, nullptr, SetupFrame::Never, false, false, false, nullptr, false},
+        setupUserSchemesPageRow(),
         {kSetupPluginsTab, SetupRight::Administrator, setupPageFactorySet<&Makers::plugins>, setupPagePresent<&Pages::plugins>,
          setupPagePlace<&Pages::plugins>, setupPageBindChange<&Pages::plugins>, setupPageShow<&Pages::plugins, kSetupPluginsTab, false, SetupPageEnabled::ForAdministrator, SetupPageButtons::RevertSave>,
          setupPageHide<&Pages::plugins>, setupPageRevertSaveButtons, SetupFrame::ForAdministrator, false, false, false,
@@ -695,9 +693,7 @@ const std::vector<SetupPageRow>& setupPageTable()
         {"System", SetupRight::Administrator, setupPageFactorySet<&Makers::systemTab>, setupSystemPresent,
          setupSystemPlace, nullptr, setupSystemShow, setupSystemHide, setupPageRevertSaveButtons,
          SetupFrame::ForAdministrator, false, false, false, nullptr, false},
-        {kSetupFailoverTab, SetupRight::Administrator, setupPageFactorySet<&Makers::failover>,
-         setupPagePresent<&Pages::failover>, setupPagePlace<&Pages::failover>, nullptr, setupPageShow<&Pages::failover, kSetupFailoverTab, false, SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::Unchanged>,
-         setupPageHide<&Pages::failover>, nullptr, SetupFrame::Never, false, false, false, "System", true},
+        setupFailoverPageRow(),
     };
     // clang-format on
     return rows;

@@ -4,6 +4,7 @@
 #include "client/app/setup/setup_page_table.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,33 @@ Page setupPagesBuild(const Factory& factory, const char* name, Args&&... args)
     }
     return factory(std::forward<Args>(args)...);
 }
+
+// The pages known by their tab's name alone, deleted in the table's order of their rows (or the reverse).
+void setupPagesDeleteTabPages(SetupPages::TabPages& pages, bool reverse)
+{
+    const std::vector<SetupPageRow>& rows = setupPageTable();
+    if (reverse) {
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            pages.erase(row->name);
+        }
+    } else {
+        for (const SetupPageRow& row : rows) {
+            pages.erase(row.name);
+        }
+    }
+    pages.clear();
+}
+
+// The pages known by their tab's name alone while the others are built: a later page that fails to build
+// takes them with it in the reverse of the order they were made in.
+struct SetupTabPagesBuilt {
+    SetupTabPagesBuilt() = default;
+    ~SetupTabPagesBuilt() { setupPagesDeleteTabPages(pages, true); }
+    SetupTabPagesBuilt(const SetupTabPagesBuilt&) = delete;
+    SetupTabPagesBuilt& operator=(const SetupTabPagesBuilt&) = delete;
+
+    SetupPages::TabPages pages;
+};
 
 }  // namespace
 
@@ -37,9 +65,7 @@ SetupPages::~SetupPages()
     deviceGroups_.reset();
     plugins_.reset();
     edgeServers_.reset();
-    tabPages_.clear();
-    userSchemes_.reset();
-    failover_.reset();
+    setupPagesDeleteTabPages(tabPages_, false);
 }
 
 void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media, IMacroCtrl& macros)
@@ -53,17 +79,15 @@ void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaS
     factories_ = SetupPageFactories();
     const std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails = std::move(thumbnails_);
     thumbnails_.reset();
-    auto failover = setupPagesBuild<std::shared_ptr<ISetupFailoverCtrl>>(factories.failover, "Failover");
     auto edgeServers = setupPagesBuild<std::unique_ptr<IEdgeServersPage>>(factories.edgeServers, "Edge Server");
-    auto userSchemes = setupPagesBuild<std::shared_ptr<IUserSchemesCtrl>>(factories.userSchemes, "User Schemes");
-    TabPages tabPages;
+    SetupTabPagesBuilt tabPages;
     for (const SetupPageRow& row : setupPageTable()) {
         if (row.make != nullptr) {
             const auto maker = factories.tabPages.find(row.name);
             if (maker == factories.tabPages.end() || !maker->second) {
                 setupPageMissing(row.name);
             } else if (std::unique_ptr<ISetupPage> page = maker->second()) {
-                tabPages[row.name] = std::move(page);
+                tabPages.pages[row.name] = std::move(page);
             }
         }
     }
@@ -79,10 +103,8 @@ void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaS
     auto deviceGroups = setupPagesBuild<std::unique_ptr<ITfoDeviceGroup>>(factories.deviceGroups, "Device Groups");
     auto plugins = setupPagesBuild<std::unique_ptr<ICtrlPlugins>>(factories.plugins, "Plugins", macros);
 
-    failover_ = std::move(failover);
     edgeServers_ = std::move(edgeServers);
-    userSchemes_ = std::move(userSchemes);
-    tabPages_ = std::move(tabPages);
+    tabPages_ = std::exchange(tabPages.pages, {});
     blink_ = std::move(blink);
     serverMacros_ = std::move(serverMacros);
     devices_ = std::move(devices);

@@ -30,9 +30,7 @@ struct SetupPageFactories {
     using Thumbnails = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
     using TabPageMakers = std::map<std::string, std::function<std::unique_ptr<ISetupPage>()>>;
 
-    std::function<std::shared_ptr<ISetupFailoverCtrl>()> failover;
     std::function<std::unique_ptr<IEdgeServersPage>()> edgeServers;
-    std::function<std::shared_ptr<IUserSchemesCtrl>()> userSchemes;
     // The makers of the pages known by their tab's name alone, by that name (the rows' make, in the table's
     // order among themselves).
     TabPageMakers tabPages;
@@ -75,8 +73,6 @@ public:
     ICtrlPlugins* plugins() const { return plugins_.get(); }
     ITfoDeviceGroup* deviceGroups() const { return deviceGroups_.get(); }
     IEdgeServersPage* edgeServers() const { return edgeServers_.get(); }
-    const std::shared_ptr<ISetupFailoverCtrl>& failover() const { return failover_; }
-    const std::shared_ptr<IUserSchemesCtrl>& userSchemes() const { return userSchemes_; }
     // The pages known by their tab's name alone, by that name.
     const TabPages& tabPages() const { return tabPages_; }
 
@@ -85,14 +81,12 @@ private:
     std::unique_ptr<IServerMacrosConfigCtrl> serverMacros_;
     std::unique_ptr<ISetupDevicesCtrl> devices_;
     std::unique_ptr<ICtrlStatistics> statistics_;
-    std::shared_ptr<ISetupFailoverCtrl> failover_;
     std::unique_ptr<ICtrlSystemTab> systemTab_;
     std::unique_ptr<ISetupPosCtrl> pos_;
     std::unique_ptr<ISetupProfilesAdminCtrl> profiles_;
     std::unique_ptr<ITfoDeviceGroup> deviceGroups_;
     std::unique_ptr<ICtrlPlugins> plugins_;
     std::unique_ptr<IEdgeServersPage> edgeServers_;
-    std::shared_ptr<IUserSchemesCtrl> userSchemes_;
     TabPages tabPages_;
     // The makers of the pages still to be made, with the thumbnails they take.
     SetupPageFactories factories_;

@@ -43,8 +43,8 @@ namespace vms_common::kova_core_client {
 class TCtrlUserServerConnection;
 }
 
-// The setup page controllers, in the order of the settings bar's record. None owned (the two shared ones
-// shared); each may be null while its controller is not there.
+// The setup page controllers, in the order of the settings bar's record. None owned; each may be null while
+// its controller is not there.
 struct SettingsBarPages {
     ICtrlServers* servers = nullptr;  // "Servers"
     ISetupDevicesCtrl* devices = nullptr;  // "Devices"
@@ -60,9 +60,7 @@ struct SettingsBarPages {
     ITfoDeviceGroup* deviceGroups = nullptr;  // "Device Groups"
     ICtrlPlugins* plugins = nullptr;  // "Plugins"
     SystemTabView* systemTab = nullptr;  // "System"
-    std::shared_ptr<ISetupFailoverCtrl> failover;  // "Failover"
     IEdgeServersPage* edgeServers = nullptr;  // "Edge Server"
-    std::shared_ptr<IUserSchemesCtrl> userSchemes;  // "User Schemes"
     // The pages known by their tab's name alone, by that name.
     std::map<std::string, ISetupPage*> tabPages;
     IMultiLayoutCtrl* multiLayouts = nullptr;  // saved and reverted with the layouts

@@ -4,12 +4,20 @@
 #include "client/admin/usermanagement/tfo_user_group.h"
 #include "client/admin/usermanagement/user_profile_dialog.h"
 #include "client/admin/usermanagement/user_schemes_view.h"
+#include "client/app/setup/setup_page_rows.h"
 #include "client/macros/pages/user_schemes_ctrl.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
+
+constexpr char kSetupUserSchemesTab[] = "User Schemes";
+
+std::unique_ptr<ISetupPage> makeSetupUserSchemesPage()
+{
+    return std::make_unique<SetupUserSchemesPage>();
+}
 
 class SetupUserProfileDlg : public IUserProfileDlg {
 public:
@@ -96,6 +104,30 @@ void SetupDeviceGroupPage::setPageEnabled(bool enabled)
 void SetupDeviceGroupPage::setCameraNames(DeviceNameList* names)
 {
     page_->loadDevices(names);
+}
+
+SetupPageRow setupUserSchemesPageRow()
+{
+    return {kSetupUserSchemesTab,
+            SetupPageRight::Administrator,
+            setupPageFactorySet<kSetupUserSchemesTab>,
+            setupPagePresent<kSetupUserSchemesTab>,
+            setupPagePlace<kSetupUserSchemesTab>,
+            nullptr,  // no callbacks to bind
+            setupPageShow<kSetupUserSchemesTab, kSetupUserSchemesTab, false,
+                          SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::Unchanged>,
+            setupPageHide<kSetupUserSchemesTab>,
+            nullptr,  // no buttons enabled
+            SetupSettingsBarFrame::Never,
+            false,  // no server picker
+            false,  // saved, not applied
+            false,  // reloaded when its server's connection changes
+            nullptr,  // built with its right only
+            false,
+            nullptr,  // only the active profile asked for again
+            nullptr,  // no server to let go of
+            false,  // no macros
+            makeSetupUserSchemesPage};
 }
 
 SetupUserSchemesPage::SetupUserSchemesPage()

@@ -1,10 +1,12 @@
 // The user-management pages as the setup mode and the about page see them: the users and roles page
-// ("User Management"), the device groups page ("Device Groups"), the user schemes page ("User Schemes")
-// behind their narrow page interfaces, and the operator's profile dialog behind the about page's:
+// ("User Management"), the device groups page ("Device Groups") behind their narrow page interfaces, the
+// user schemes page ("User Schemes") behind the setup page interface, known to the setup mode by its tab's
+// name alone (its row of the setup page table, setupUserSchemesPageRow, makes it), and the operator's
+// profile dialog behind the about page's:
 //
 //   parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
 //   parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
-//   parts.setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
+//   parts.setup.tabPages["User Schemes"] = setupUserSchemesPageRow().make;
 //   setUserProfileDlgFactory(makeSetupUserProfileDlg);
 //
 // Each holder makes its page once, without parent, hidden; the users and roles page is made inside its
@@ -13,6 +15,7 @@
 #pragma once
 
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/app/setup/setup_page_table.h"
 #include "client/mainwindow/about/user_profile_dialog.h"
 
 #include <functional>
@@ -63,7 +66,7 @@ private:
     std::unique_ptr<TfoDeviceGroup> page_;
 };
 
-class SetupUserSchemesPage : public IUserSchemesCtrl {
+class SetupUserSchemesPage : public ISetupPage {
 public:
     SetupUserSchemesPage();
     ~SetupUserSchemesPage() override;
@@ -79,6 +82,11 @@ private:
     // Holds the widget weakly: once placed, the page container deletes it too.
     std::unique_ptr<client_macros::UserSchemesCtrl> schemes_;
 };
+
+// The "User Schemes" tab: for an administrator, between "Device Groups" and "Plugins"; its page (a
+// SetupUserSchemesPage) is enabled for an administrator while the chosen server is connected, without
+// buttons or the settings bar.
+SetupPageRow setupUserSchemesPageRow();
 
 // The profile dialog for the about page's factory.
 std::unique_ptr<IUserProfileDlg> makeSetupUserProfileDlg(const MenuRights& rights, std::function<void()> logout,

@@ -154,12 +154,6 @@ int ProfilePlavikTab::mode() const
     return form_.rbPlavikMacro->isChecked() ? 2 : form_.rbPlavikPOS->isChecked() ? 3 : 1;
 }
 
-void ProfilePlavikTab::setMinCharacterSize(double value)
-{
-    form_.sbPlavikMinCharacterSize->setValue(static_cast<int>(value));
-    host_.reportChange(ProfileControl::plavikCharacterSize);
-}
-
 void ProfilePlavikTab::characterSizeEdited(bool minimum)
 {
     QSpinBox* edited = minimum ? form_.sbPlavikMinCharacterSize : form_.sbPlavikMaxCharacterSize;

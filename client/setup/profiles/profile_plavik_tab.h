@@ -22,9 +22,6 @@ public:
     void write(ProfileFormValues& values) const override;
     void applyEnabling() override;
     PlavikPerspectiveView& perspectiveView() { return perspective_.view(); }
-    // A new picture under the quadrilateral, which keeps its place.
-    // Sets the minimum character size (truncated) and reports the change.
-    void setMinCharacterSize(double value);
 
 private:
     void connectReports();

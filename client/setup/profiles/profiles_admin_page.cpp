@@ -414,16 +414,6 @@ void ProfilesAdminPage::setMotionActive(bool on)
     applyFrameEnabling();
 }
 
-void ProfilesAdminPage::setOSDTextColor(const QColor& swapped)
-{
-    general_.setOSDTextColor(swapped);
-}
-
-void ProfilesAdminPage::setPlavikMinCharacterSize(double value)
-{
-    plavik_.setMinCharacterSize(value);
-}
-
 // ---- Frame
 
 void ProfilesAdminPage::on_searchProfiles_textChanged(const QString& /*text*/)

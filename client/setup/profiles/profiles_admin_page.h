@@ -27,7 +27,6 @@
 #include "client/widgets/base/custom_widget.h"
 #include "client/widgets/views/resource_delegate.h"
 
-#include <QColor>
 #include <QString>
 
 #include <array>
@@ -74,8 +73,6 @@ public:
     // The tab pages and the mask choice; off also resets every field.
     void setSettingsTabsEnabled(bool enabled) override;
     void setSettingsStatus(const QString& text) override;
-    // laSettingsStatus, over the tabs.
-    QLabel& settingsStatusLabel() { return *settingsStatus_; }
     void setFramerateRowShown(bool shown) override;
     void setCroppingAvailable(bool available) override;
     PlavikPerspectiveView& plavikPerspectiveView() override { return plavik_.perspectiveView(); }
@@ -83,15 +80,9 @@ public:
     QWidget* previewFrame() override;
     ProfileMaskView visibleMask() const override;
 
-    // The model's colour read as 0xRRGGBB (red and blue exchanged); an invalid colour is ignored.
-    void setOSDTextColor(const QColor& swapped);
     // Every field to its value without a camera; the region quadrilaterals, the perspective switch and the
     // frame sizes stay.
     void resetFields();
-
-public slots:
-    // Sets the licence-plate minimum character size (truncated) and reports the change.
-    void setPlavikMinCharacterSize(double value);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

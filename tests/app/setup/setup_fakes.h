@@ -882,11 +882,11 @@ public:
     bool autoLogout = false;
 };
 
-class FakeFailover : public FakePage<ISetupFailoverCtrl> {
+class FakeFailover : public FakePage<ISetupPage> {
 public:
     FakeFailover(Journal& journal) : FakePage(journal, "failover") {}
 };
-class FakeUserSchemes : public FakePage<IUserSchemesCtrl> {
+class FakeUserSchemes : public FakePage<ISetupPage> {
 public:
     FakeUserSchemes(Journal& journal) : FakePage(journal, "userSchemes") {}
 };
@@ -918,20 +918,10 @@ struct FakeSetupPages {
     SetupPageFactories factories()
     {
         SetupPageFactories f;
-        f.failover = [this] {
-            auto page = std::make_shared<FakeFailover>(journal);
-            failover = page.get();
-            journal.add("build.failover");
-            return page;
-        };
         f.edgeServers = [this] { return remember(edgeServers, "edgeServers"); };
-        f.userSchemes = [this] {
-            auto page = std::make_shared<FakeUserSchemes>(journal);
-            userSchemes = page.get();
-            journal.add("build.userSchemes");
-            return page;
-        };
         f.tabPages["Citilog"] = [this] { return remember(citilog, "citilog"); };
+        f.tabPages["User Schemes"] = [this] { return remember(userSchemes, "userSchemes"); };
+        f.tabPages["Failover"] = [this] { return remember(failover, "failover"); };
         f.blink = [this] { return remember(blink, "blink"); };
         f.serverMacros = [this] { return remember(serverMacros, "serverMacros"); };
         f.devices = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {

@@ -56,7 +56,7 @@ constexpr uint32_t kSetupFence = 0x40119999;
 // The page names the fakes journal under, in construction order.
 const std::vector<std::string>& setupAdminBuildOrder()
 {
-    static const std::vector<std::string> order = {"failover",     "edgeServers",  "userSchemes", "citilog",   "blink",
+    static const std::vector<std::string> order = {"edgeServers",  "citilog",      "userSchemes", "failover",  "blink",
                                                    "serverMacros", "devices",      "statistics",  "systemTab", "pos",
                                                    "profiles",     "deviceGroups", "plugins"};
     return order;
@@ -108,7 +108,7 @@ TEST(SetupMainAdmin, APageThatFailsToBuildTakesTheEarlierOnesWithItInReverse)
     EXPECT_THROW(TCtrlMainAdmin({}, {}, std::move(factories)), std::runtime_error);
     EXPECT_EQ(setupAdminDeletions(journal),
               std::vector<std::string>({"systemTab", "statistics", "devices", "serverMacros", "blink", "calendar",
-                                        "citilog", "userSchemes", "edgeServers", "failover"}));
+                                        "failover", "userSchemes", "citilog", "edgeServers"}));
 }
 
 // Made as the program makes it, the controller builds no page until the setup mode is first entered. What
@@ -235,9 +235,9 @@ TEST(SetupMainAdmin, WithNoPageEveryStepIsSkipped)
     SetupControllers controllers;
     admin.fillControllers(controllers);
     EXPECT_EQ(controllers.devices, nullptr);
-    EXPECT_EQ(controllers.failover, nullptr);
     SettingsBarPages pages;
     admin.fillSettingsBarPages(pages);
+    EXPECT_EQ(pages.tabPage("Failover"), nullptr);
     EXPECT_EQ(pages.calendar, nullptr);
     EXPECT_EQ(pages.systemTab, nullptr);
     vms_common::kova_core_client::TKovaServer server;

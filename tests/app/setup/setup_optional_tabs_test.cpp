@@ -100,10 +100,10 @@ protected:
         pages.deviceGroups = &deviceGroups;
         pages.plugins = &plugins;
         pages.systemTab = &systemTab.view();
-        pages.failover = std::make_shared<setup_test::FakeFailover>(journal);
         pages.edgeServers = &edgeServers;
-        pages.userSchemes = std::make_shared<setup_test::FakeUserSchemes>(journal);
         pages.tabPages["Citilog"] = &citilog;
+        pages.tabPages["User Schemes"] = &userSchemes;
+        pages.tabPages["Failover"] = &failover;
         pages.multiLayouts = &multiLayouts;
         pages.videoWall = &videoWall;
         bar.menu = &menu;
@@ -169,6 +169,8 @@ protected:
     setup_test::FakeSystemTab systemTab{journal};
     setup_test::FakeEdgeServers edgeServers{journal};
     setup_test::FakeCitilog citilog{journal};
+    setup_test::FakeUserSchemes userSchemes{journal};
+    setup_test::FakeFailover failover{journal};
     setup_test::FakeMultiLayouts multiLayouts{journal};
     setup_test::FakeVideoWall videoWall{journal};
     std::array<TCtrlPlayback, 2> playbacks;

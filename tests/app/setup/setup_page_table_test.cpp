@@ -46,10 +46,10 @@ const std::map<std::string, std::function<void(SetupPageFactories&)>>& setupTabl
         {"Server Macros", [](SetupPageFactories& f) { f.serverMacros = nullptr; }},
         {"POS", [](SetupPageFactories& f) { f.pos = nullptr; }},
         {"Device Groups", [](SetupPageFactories& f) { f.deviceGroups = nullptr; }},
-        {"User Schemes", [](SetupPageFactories& f) { f.userSchemes = nullptr; }},
+        {"User Schemes", [](SetupPageFactories& f) { f.tabPages["User Schemes"] = nullptr; }},
         {"Plugins", [](SetupPageFactories& f) { f.plugins = nullptr; }},
         {"System", [](SetupPageFactories& f) { f.systemTab = nullptr; }},
-        {"Failover", [](SetupPageFactories& f) { f.failover = nullptr; }},
+        {"Failover", [](SetupPageFactories& f) { f.tabPages["Failover"] = nullptr; }},
     };
     return clearers;
 }
