@@ -742,6 +742,10 @@ GOALS = [
     # after in the same run on the same cores. The client shows every picture in real time: 16 streams need
     # about four cores of their own (with Xvfb). 64 streams are measured where the demonstration site serves
     # 64 full-HD cameras; without that figure the goal is not met.
+    # Decoding and scaling cost the client what they cost FFmpeg (live_scale_bench: the same instructions per
+    # picture). At one panel (1.145 at load 17) the engine's threads took 0.95 times FFmpeg's CPU and the UI
+    # thread 0.12: its paint, three quarters of it Qt's copy of each 1868x1037 RGB32 picture (7.7 MB) into
+    # the window's backing store (QPainter::drawImage, a memcpy a row), which FFmpeg's null output never makes.
     Counter("live_pictures_bench", "BM_LivePictures", "ratio_1", "<=", 1.05, on="cpu", cores=2,
             note="the client's CPU s/s with one 1080p25 H.264 stream against ffmpeg -threads 1 -filter_threads 1 "
                  "scaling it bilinear to the panel into bgra"),
