@@ -746,6 +746,8 @@ GOALS = [
     # picture). At one panel (1.145 at load 17) the engine's threads took 0.95 times FFmpeg's CPU and the UI
     # thread 0.12: its paint, three quarters of it Qt's copy of each 1868x1037 RGB32 picture (7.7 MB) into
     # the window's backing store (QPainter::drawImage, a memcpy a row), which FFmpeg's null output never makes.
+    # A client whose paint left that copy out measured 1.045 (load 50): the goal needs the pictures to reach
+    # the X server without it (the display step's pictures in shared memory the server reads itself).
     Counter("live_pictures_bench", "BM_LivePictures", "ratio_1", "<=", 1.05, on="cpu", cores=2,
             note="the client's CPU s/s with one 1080p25 H.264 stream against ffmpeg -threads 1 -filter_threads 1 "
                  "scaling it bilinear to the panel into bgra"),
