@@ -144,7 +144,7 @@ PROGRAMS = [
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("frame_correction_bench"), Program("display_render_bench", repetitions=1),
-    Program("osm_renderer_bench"),
+    Program("osm_renderer_bench"), Program("live_scale_bench", repetitions=3),
     # The memory a viewer adds is only seen in a process that has not freed memory of earlier work.
     # Its walls of tiles run alone, each repetition some seconds of pictures: three settle a count of dropped
     # frames and a latency median; its 5 % CPU ratio beside others keeps five.
@@ -464,6 +464,14 @@ GOALS = [
     Counter("display_render_bench", "DisplayRenderAgainstSwsScale", "ratio", "<=", 2.0, on="cpu",
             note="render with everything on / sws_scale, thread CPU, measured inside the benchmark", sides=True),
     # media_engine
+    # The live pictures' scaling and decoding against FFmpeg's on the same pictures: libswscale set up as the
+    # scale filter of `ffmpeg -vf scale=W:H:flags=bilinear -pix_fmt bgra` sets it up, libavcodec opened as
+    # `ffmpeg -threads 1` opens it. Counted under callgrind, each side's instructions per picture agree within
+    # 0.1 % (the scaling) and 1.2 % (the decoding, the client's the fewer).
+    Pair("live_scale_bench", "LiveScaleClient/*", "LiveScaleFfmpeg/*", 1.05,
+         note="the display step's scaling into the panel's RGB32 picture / the scale filter's libswscale"),
+    Pair("live_scale_bench", "LiveDecodeClient", "LiveDecodeFfmpeg", 1.05,
+         note="the client's H.264 decoder set / libavcodec on one thread, the same access units"),
     Pair("live_chain_bench", "LiveChainCpu", "LiveChainReferenceCpu", 1.05),
     Counter("live_chain_bench", "LiveChainLatency", "latency_ms_median", "<=", 10),
     Counter("live_chain_bench", "LiveChainLatency", "latency_ms_p99", "<=", 40),
@@ -734,6 +742,12 @@ GOALS = [
     # after in the same run on the same cores. The client shows every picture in real time: 16 streams need
     # about four cores of their own (with Xvfb). 64 streams are measured where the demonstration site serves
     # 64 full-HD cameras; without that figure the goal is not met.
+    # Decoding and scaling cost the client what they cost FFmpeg (live_scale_bench: the same instructions per
+    # picture). At one panel (1.145 at load 17) the engine's threads took 0.95 times FFmpeg's CPU and the UI
+    # thread 0.12: its paint, three quarters of it Qt's copy of each 1868x1037 RGB32 picture (7.7 MB) into
+    # the window's backing store (QPainter::drawImage, a memcpy a row), which FFmpeg's null output never makes.
+    # A client whose paint left that copy out measured 1.045 (load 50): the goal needs the pictures to reach
+    # the X server without it (the display step's pictures in shared memory the server reads itself).
     Counter("live_pictures_bench", "BM_LivePictures", "ratio_1", "<=", 1.05, on="cpu", cores=2,
             note="the client's CPU s/s with one 1080p25 H.264 stream against ffmpeg -threads 1 -filter_threads 1 "
                  "scaling it bilinear to the panel into bgra"),

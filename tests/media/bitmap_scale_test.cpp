@@ -1,9 +1,12 @@
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -255,4 +258,79 @@ TEST(BitmapScale, OddWidthPackedDestinationsUseFullChromaInterpolation)
     }
     // A format outside the table is refused.
     EXPECT_FALSE(getScaleContext(nullptr, 640, 360, 9, 641, 360, RGB24, SWS_BILINEAR));
+}
+
+// The live panels' scaling gives FFmpeg's own pixels: the display step's call into the RGB32 picture a window
+// paints against `ffmpeg -vf scale=W:H:flags=bilinear -pix_fmt bgra` (the reference the live pictures are
+// measured against) on the same 1920x1080 pictures, byte for byte: the same filter, flags, chroma
+// interpolation and rounding. 1868x1037 and 932x518 are the panels of one and of four cameras, 1843x1037 a
+// picture fitted into the first (odd: both sides interpolate chroma fully), 640x360 a grown-down thumbnail.
+TEST(BitmapScale, LivePanelScalingGivesFfmpegsPixels)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    namespace m = vexor::test::media;
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    constexpr int kPictures = 2;
+    const std::string pictures = m::ffmpegFile(ffmpeg, "live-scale-source.yuv",
+                                               {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-frames:v",
+                                                std::to_string(kPictures), "-f", "rawvideo", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(pictures.empty()) << "ffmpeg could not make the pictures";
+    const std::string yuv = vexor::test::readFile(pictures);
+    const size_t pictureBytes = size_t(kWidth) * kHeight * 3 / 2;
+    ASSERT_EQ(yuv.size(), pictureBytes * kPictures);
+
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{1868, 1037}, Size{932, 518}, Size{1843, 1037}, Size{640, 360}}) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::string scaled = m::ffmpegFile(
+            ffmpeg, "live-scale-" + name + ".bgra",
+            {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1920x1080", "-i", pictures, "-vf",
+             "scale=" + std::to_string(size.width) + ":" + std::to_string(size.height) + ":flags=bilinear", "-pix_fmt",
+             "bgra", "-f", "rawvideo"});
+        ASSERT_FALSE(scaled.empty()) << "ffmpeg could not scale to " << name;
+        const std::string reference = vexor::test::readFile(scaled);
+        const size_t rowBytes = size_t(size.width) * 4;
+        ASSERT_EQ(reference.size(), rowBytes * size.height * kPictures) << name;
+
+        SwsContext* context = nullptr;
+        for (int n = 0; n < kPictures; ++n) {
+            RyxBitmap source;
+            source.setFormat(YUV420P);
+            ASSERT_TRUE(source.resize(kWidth, kHeight, false));
+            const char* from = yuv.data() + pictureBytes * n;
+            for (int plane = 0; plane < 3; ++plane) {
+                for (int row = 0; row < source.planeRows(plane); ++row) {
+                    std::memcpy(source.plane(plane) + row * source.stride(plane), from, source.rowBytes(plane));
+                    from += source.rowBytes(plane);
+                }
+            }
+            RyxBitmap picture;
+            picture.setFormat(RGB32);
+            ASSERT_TRUE(picture.resize(size.width, size.height, false));
+            const uint8_t* planes[3] = {source.plane(0), source.plane(1), source.plane(2)};
+            const int strides[3] = {source.stride(0), source.stride(1), source.stride(2)};
+            context = scaleWithCrop(context, planes, strides, kWidth, kHeight, 0, 0, kWidth, kHeight, picture.plane(0),
+                                    size.width, size.height, picture.stride(0), Bilinear, RGB32);
+            ASSERT_NE(context, nullptr) << name;
+            long differing = 0;
+            int firstRow = -1;
+            for (int y = 0; y < size.height; ++y) {
+                const char* expected = reference.data() + (size_t(n) * size.height + y) * rowBytes;
+                const auto* got = reinterpret_cast<const char*>(picture.plane(0) + int64_t(y) * picture.stride(0));
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    if (got[i] != expected[i]) {
+                        ++differing;
+                        firstRow = firstRow < 0 ? y : firstRow;
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0) << name << " picture " << n << ": bytes differ from ffmpeg's, the first in row "
+                                    << firstRow;
+        }
+        ScaleContextDeleter()(context);
+    }
 }
