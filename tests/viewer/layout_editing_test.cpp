@@ -1108,7 +1108,7 @@ TEST_F(LayoutEditingTest, ClearedCallbacksReachNothing)
     EXPECT_FALSE(newLayout->onCheckName);
     EXPECT_FALSE(newLayout->onResolutionChanged);
     EXPECT_TRUE(manager->onPanelTypeChanged);
-    EXPECT_FALSE(layout("Lobby")->onPlaybackControlsAttach);
+    EXPECT_FALSE(layout("Lobby")->callbacks().onPlaybackControlsAttach);
 }
 
 // ---- On two X screens (run by the xvfb entries of the CMake file: 1920 x 1080 and 1280 x 1024 through

@@ -182,7 +182,7 @@ TEST_F(FullScreenTest, ModeTwelveShowsTheLivePanelAndModeFiveNothing)
 TEST_F(FullScreenTest, ThePlaybackStripJoinsTheRequestsPlaybackController)
 {
     std::vector<int> attached;
-    layout->onPlaybackControlsAttach = [&](TfoPlayback* form) { attached.push_back(form->playbackIndex); };
+    layout->callbacks().onPlaybackControlsAttach = [&](TfoPlayback* form) { attached.push_back(form->playbackIndex); };
     FullScreenRequest r = request(2);
     r.playbackIndex = 1;
     layout->setView(r);

@@ -427,7 +427,7 @@ class LayoutJpegTest : public LayoutIniTest {
 protected:
     LayoutJpegTest()
     {
-        layout.serverAddressQuery = [this](uint64_t serverId, const std::string& context) {
+        layout.callbacks().serverAddressQuery = [this](uint64_t serverId, const std::string& context) {
             contexts.push_back(context);
             return "10.0.0." + std::to_string(serverId);
         };
@@ -497,7 +497,7 @@ TEST_F(LayoutJpegTest, SeventeenLivePanelsAreAllWrittenWithoutInactiveSlots)
     for (int i = 0; i < 17; ++i) {
         addCamera(kct::Live, QRect(i * 10, 0, 120, 120), 1, i + 1, 0);
     }
-    layout.serverAddressQuery = nullptr;
+    layout.callbacks().serverAddressQuery = nullptr;
     const std::string text = layout.jpegLayoutText("");
     int active = 0;
     for (size_t at = text.find("active=1\n"); at != std::string::npos; at = text.find("active=1\n", at + 1)) {

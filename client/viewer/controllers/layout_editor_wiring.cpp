@@ -398,10 +398,10 @@ void LayoutEditor::clearViewCallbacks()
         context_.newLayoutDialog->onFullResolutionChanged = nullptr;
     }
     for (TLayout* layout : context_.layouts) {
-        layout->onPlaybackControlsAttach = nullptr;
-        layout->onPlaybackControlsDetach = nullptr;
-        layout->onLiveControlsAttach = nullptr;
-        layout->onLiveControlsDetach = nullptr;
+        layout->callbacks().onPlaybackControlsAttach = nullptr;
+        layout->callbacks().onPlaybackControlsDetach = nullptr;
+        layout->callbacks().onLiveControlsAttach = nullptr;
+        layout->callbacks().onLiveControlsDetach = nullptr;
     }
 }
 

@@ -222,10 +222,10 @@ TLayout::~TLayout()
 void TLayout::release()
 {
     clearPanels();
-    onPlaybackControlsAttach = nullptr;
-    onPlaybackControlsDetach = nullptr;
-    onLiveControlsAttach = nullptr;
-    onLiveControlsDetach = nullptr;
+    callbacks_.onPlaybackControlsAttach = nullptr;
+    callbacks_.onPlaybackControlsDetach = nullptr;
+    callbacks_.onLiveControlsAttach = nullptr;
+    callbacks_.onLiveControlsDetach = nullptr;
 }
 
 void TLayout::setContainer(QWidget* widget)
@@ -365,29 +365,29 @@ void TLayout::setSelectedPanel(TfoViewerPanel* panel)
     if (panel == nullptr) {
         return;
     }
-    if (!isSelectable(panel) && !(designViewQuery && designViewQuery())) {
+    if (!isSelectable(panel) && !(callbacks_.designViewQuery && callbacks_.designViewQuery())) {
         return;
     }
     if (panel != selectedPanel) {
-        if (selectedPanel != nullptr && onPanelDeselected) {
-            onPanelDeselected(selectedPanel);
+        if (selectedPanel != nullptr && callbacks_.onPanelDeselected) {
+            callbacks_.onPanelDeselected(selectedPanel);
         }
         selectedPanel = panel;
     }
-    if (onPanelSelected) {
-        onPanelSelected(panel);
+    if (callbacks_.onPanelSelected) {
+        callbacks_.onPanelSelected(panel);
     }
 }
 
 void TLayout::clearSelection()
 {
-    if (selectedPanel != nullptr && onPanelDeselected) {
-        onPanelDeselected(selectedPanel);
+    if (selectedPanel != nullptr && callbacks_.onPanelDeselected) {
+        callbacks_.onPanelDeselected(selectedPanel);
     }
     raisePanels();
     selectedPanel = nullptr;
-    if (onPanelSelected) {
-        onPanelSelected(nullptr);
+    if (callbacks_.onPanelSelected) {
+        callbacks_.onPanelSelected(nullptr);
     }
     if (background != nullptr && visibleUpToTop(background)) {
         background->setFocus(Qt::OtherFocusReason);
@@ -404,8 +404,8 @@ void TLayout::deselectAll()
         }
     }
     selectedPanel = nullptr;
-    if (unmarked && onPanelSelected) {
-        onPanelSelected(nullptr);
+    if (unmarked && callbacks_.onPanelSelected) {
+        callbacks_.onPanelSelected(nullptr);
     }
 }
 
@@ -460,8 +460,8 @@ bool TLayout::handleKeyPress(QKeyEvent* event)
     if (panel == nullptr || event == nullptr) {
         return false;
     }
-    if (event->key() == Qt::Key_Delete && onDeletePanelRequest) {
-        onDeletePanelRequest();
+    if (event->key() == Qt::Key_Delete && callbacks_.onDeletePanelRequest) {
+        callbacks_.onDeletePanelRequest();
         return true;
     }
     // QWidget's own handler ignores the key; a kind that handles keys leaves it accepted.
@@ -527,12 +527,12 @@ void TLayout::setLayoutVisible(bool visible)
     if (visible) {
         ensureWidgets();
         background->show();
-        if (onShown) {
-            onShown();
+        if (callbacks_.onShown) {
+            callbacks_.onShown();
         }
         for (TfoViewerPanel* panel : panels) {
-            if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && onMapPanelShown) {
-                onMapPanelShown(panel, true);
+            if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && callbacks_.onMapPanelShown) {
+                callbacks_.onMapPanelShown(panel, true);
             }
         }
         if (TfoViewerPanel* list = panels.findByType(kct::EventList)) {
@@ -548,22 +548,22 @@ void TLayout::setLayoutVisible(bool visible)
     if (background != nullptr) {
         background->hide();
     }
-    if (onHidden) {
-        onHidden();
+    if (callbacks_.onHidden) {
+        callbacks_.onHidden();
     }
     for (TfoViewerPanel* panel : panels) {
-        if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && onMapPanelShown) {
-            onMapPanelShown(panel, false);
+        if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && callbacks_.onMapPanelShown) {
+            callbacks_.onMapPanelShown(panel, false);
         }
     }
     releaseVideoDevices(0);
-    if (selectedPanel != nullptr && onPanelDeselected) {
-        onPanelDeselected(selectedPanel);
+    if (selectedPanel != nullptr && callbacks_.onPanelDeselected) {
+        callbacks_.onPanelDeselected(selectedPanel);
     }
     panels.setVisible(false);
     if (unloadWhenHidden && !editMode) {
-        if (onBeforeUnload) {
-            onBeforeUnload(this);
+        if (callbacks_.onBeforeUnload) {
+            callbacks_.onBeforeUnload(this);
         }
         clearPanels();
     }
@@ -733,8 +733,8 @@ void TLayout::selectControlsTab(int typeCode)
 void TLayout::sendButtonText(TfoViewerPanel* panel)
 {
     auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
-    if (button != nullptr && onButtonText) {
-        onButtonText(QString::fromStdString(button->caption));
+    if (button != nullptr && callbacks_.onButtonText) {
+        callbacks_.onButtonText(QString::fromStdString(button->caption));
     }
 }
 

@@ -2,13 +2,12 @@
 // layout creates its panels by display type code, numbers, selects and raises them, switches the editor's
 // edit mode, shows and hides itself with its panels, fits itself to its container, and binds every panel to
 // its owner's callbacks. It decides nothing itself: what a selection, a drop or a button press means is the
-// owner's, through the callbacks below (each optional; an empty one is skipped, an empty query answers with
-// an empty text or false).
+// owner's, through its callbacks (callbacks(), each optional).
 //
 //   TLayout layout;
 //   layout.sectionName = "Lobby";
-//   layout.onPanelSelected = [&](TfoViewerPanel* panel) { ... };   // set before the first panel exists:
-//   layout.onLiveKey = [&](const std::string& key) { ... };         // panels copy the callbacks when bound
+//   layout.callbacks().onPanelSelected = [&](TfoViewerPanel* panel) { ... };  // set before the first panel
+//   layout.callbacks().onLiveKey = [&](const std::string& key) { ... };        // exists: panels copy them
 //   layout.setContainer(monitorWidget);
 //   TfoViewerPanel* panel = layout.createPanel(kova_core_types::Live);
 //   if (!layout.addPanel(panel)) delete panel;                     // numbered 1, named "Panel1"
@@ -17,6 +16,7 @@
 // The layout owns its panels, its grid and its background; it is not a QObject. UI thread only.
 #pragma once
 
+#include "client/viewer/layouts/layout_callbacks.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_value.h"
 #include "client/viewer/panels/panel_types.h"
@@ -79,6 +79,11 @@ public:
     virtual ~TLayout();
     TLayout(const TLayout&) = delete;
     TLayout& operator=(const TLayout&) = delete;
+
+    // ---- Parts
+    // What the layout tells its owner and asks of it.
+    LayoutCallbacks& callbacks() { return callbacks_; }
+    const LayoutCallbacks& callbacks() const { return callbacks_; }
 
     // ---- Virtual operations
     virtual void refresh() {}
@@ -230,51 +235,6 @@ public:
     LayoutGrid* grid = nullptr;  // Owned.
     LayoutPointer<kova::TIniFile> iniFile{changeMark};
     std::string userSchemeId;
-
-    std::function<bool()> designViewQuery;
-    std::function<void()> onDeletePanelRequest;
-    std::function<void(TargetActionInfo&)> onTargetAction;
-    std::function<void(const std::string& deviceName)> onGeoMapDeviceClicked;
-    std::function<void()> onPanelChanged;
-    std::function<void(uint64_t serverId, int deviceId)> onTimelineDeviceSelected;
-    std::function<std::string(uint64_t serverId, const std::string& context)> serverAddressQuery;
-    // Before the layout goes onto a monitor, while none of its widgets is placed or shown there: a layout whose
-    // contents are made on demand makes them here, so that the screen lays them out as it lays out any other.
-    std::function<void()> onBeforePlaced;
-    std::function<void()> onShown;
-    std::function<void()> onHidden;
-    std::function<void()> onPanelGeometryChanged;
-    std::function<void(vms_common::kova_core_client::TDeviceSettingsList*)> onDeviceListRequest;
-    std::function<void(const std::string& key)> onButtonPressed;
-    std::function<QString(const std::string& key)> buttonCaptionQuery;
-    std::function<QString(const std::string& key, const QString& current)> buttonTextQuery;
-    std::function<void(const QString& text)> onButtonText;
-    std::function<void(const std::string& key)> onLiveKey;
-    std::function<void(uint64_t serverId, int deviceId, DisplayType displayType, bool on)> onAudioRequest;
-    std::function<void(uint64_t serverId, int deviceId)> onDeviceListDeviceChosen;
-    std::function<void(const std::string& layoutName, int panelNumber, uint64_t serverId, int deviceId)>
-        onDeviceDropped;
-    std::function<void(const std::string& layoutName, int panelNumber, int item)> onPanelAction;
-    std::function<void(const std::string& layoutName, int panelNumber, const QString& text)> onPanelTextAction;
-    std::function<void()> onVideoPanelChanged;
-    std::function<void(TfoPlayback*)> onPlaybackControlsAttach;
-    std::function<void(TfoPlayback*)> onPlaybackControlsDetach;
-    std::function<void(TfoLiveControls*)> onLiveControlsAttach;
-    std::function<void(TfoLiveControls*)> onLiveControlsDetach;
-    std::function<void(TfoViewerPanelVideo*)> onLivePanelAdded;
-    std::function<void(TfoViewerPanelVideo*)> onLivePanelRemoved;
-    std::function<void(TfoViewerPanelTarget*)> onTargetPanelAdded;
-    std::function<void(TfoViewerPanelTarget*)> onTargetPanelRemoved;
-    std::function<void(TfoViewerPanelTimeline*)> onTimelinePanelAdded;
-    std::function<void(TfoViewerPanelTimeline*)> onTimelinePanelRemoved;
-    std::function<std::string(uint64_t serverId)> serverNameQuery;
-    std::function<std::string(uint64_t serverId, int deviceId)> deviceNameQuery;
-    std::function<void(unsigned int ipv4Address, uint64_t& serverId)> serverIdByAddressQuery;
-    std::function<void(TfoViewerPanel* mapPanel, bool shown)> onMapPanelShown;
-    std::function<void(const DeviceViewerPtr&)> onViewerStarted;
-    std::function<void(const DeviceViewerPtr&)> onViewerStopped;
-    std::function<void()> onCounterChanged;
-
     std::weak_ptr<vms_common::kova_core_client::ICounterStatus> counterStatus;
     LayoutText sectionName{changeMark};
     LayoutValue<int32_t> version{changeMark, 0};
@@ -293,9 +253,6 @@ public:
     layout_details::BackgroundEvents* backgroundEvents = nullptr;  // Child of background.
     TfoViewerPanel* selectedPanel = nullptr;  // Not owned.
     QScrollArea* scrollArea = nullptr;  // Not owned.
-    std::function<void(TfoViewerPanel*)> onPanelSelected;
-    std::function<void(TfoViewerPanel*)> onPanelDeselected;
-    std::function<void(TLayout*)> onBeforeUnload;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
 
     // ---- Layouts ini in full, templates and generated grids
@@ -340,6 +297,8 @@ private:
         std::optional<bool> gridEditMode;
     };
     PendingWidgetState pending_;
+
+    LayoutCallbacks callbacks_;
 
     QMetaObject::Connection containerRelay_;
 };

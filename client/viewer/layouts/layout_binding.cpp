@@ -76,23 +76,23 @@ void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
     panel->onDragMove = [this](int panelNumber) { showGuideLines(panelNumber); };
     panel->onDragEnd = [this] { hideGuideLines(); };
     panel->onDeleteRequested = [this] {
-        if (onDeletePanelRequest) {
-            onDeletePanelRequest();
+        if (callbacks_.onDeletePanelRequest) {
+            callbacks_.onDeletePanelRequest();
         }
     };
-    panel->canSelect = [this] { return designViewQuery ? designViewQuery() : false; };
+    panel->canSelect = [this] { return callbacks_.designViewQuery ? callbacks_.designViewQuery() : false; };
     panel->onGeometryChanged = [this] {
         if (scrollArea != nullptr && !scrollArea->widgetResizable()) {
             scrollToSelectedPanel();
         }
-        if (onPanelGeometryChanged) {
-            onPanelGeometryChanged();
+        if (callbacks_.onPanelGeometryChanged) {
+            callbacks_.onPanelGeometryChanged();
         }
     };
     panel->onSelected = [this](TfoViewerPanel* selected) { setSelectedPanel(selected); };
     panel->onSettingsChanged = [this](TfoViewerPanel* changed) {
-        if (changed != nullptr && !actionsDisabled && onPanelChanged) {
-            onPanelChanged();
+        if (changed != nullptr && !actionsDisabled && callbacks_.onPanelChanged) {
+            callbacks_.onPanelChanged();
         }
     };
     QObject::connect(panel, &QCustomWidget::mouseDown, background, &QCustomLabel::mouseDown);
@@ -152,28 +152,28 @@ void TLayout::setVideoPanelProperties(TfoViewerPanel* panel)
     if (video == nullptr) {
         return;
     }
-    video->onDeviceDropped = onDeviceDropped;
+    video->onDeviceDropped = callbacks_.onDeviceDropped;
     // A dropped device group comes as its text.
-    video->onDeviceGroupDropped = onPanelTextAction;
+    video->onDeviceGroupDropped = callbacks_.onPanelTextAction;
     // Layouts from before server ids store a server by its IPv4 address.
-    video->serverIdFromLegacy = [query = serverIdByAddressQuery](int address) {
+    video->serverIdFromLegacy = [query = callbacks_.serverIdByAddressQuery](int address) {
         uint64_t serverId = 0;
         if (query) {
             query(static_cast<unsigned int>(address), serverId);
         }
         return serverId;
     };
-    video->digitalZoom().onZoomChanged = onVideoPanelChanged;
-    video->captionForDevice = [query = deviceNameQuery](uint64_t serverId, int deviceId) {
+    video->digitalZoom().onZoomChanged = callbacks_.onVideoPanelChanged;
+    video->captionForDevice = [query = callbacks_.deviceNameQuery](uint64_t serverId, int deviceId) {
         return query ? query(serverId, deviceId) : std::string();
     };
     video->onTargetAction = [this](TargetActionInfo& info) { handleTargetAction(info); };
-    video->onViewerAttached = [started = onViewerStarted](DeviceViewerPtr& viewer) {
+    video->onViewerAttached = [started = callbacks_.onViewerStarted](DeviceViewerPtr& viewer) {
         if (started) {
             started(viewer);
         }
     };
-    video->onViewerDetached = [stopped = onViewerStopped](DeviceViewerPtr& viewer) {
+    video->onViewerDetached = [stopped = callbacks_.onViewerStopped](DeviceViewerPtr& viewer) {
         if (stopped) {
             stopped(viewer);
         }
@@ -186,23 +186,23 @@ void TLayout::setLivePanelProperties(TfoViewerPanel* panel)
     if (live == nullptr) {
         return;
     }
-    live->regionClickHandler = [this, liveKey = onLiveKey](const std::string& text) {
+    live->regionClickHandler = [this, liveKey = callbacks_.onLiveKey](const std::string& text) {
         if (liveKey) {
             liveKey(sectionName + "." + text);
         }
     };
     // A right click replays the last moments of the camera: recorded video, for operators who may play it.
     live->flashbackEnabled = hasRight("PlaybackControl");
-    if (onLivePanelAdded) {
-        onLivePanelAdded(live);
+    if (callbacks_.onLivePanelAdded) {
+        callbacks_.onLivePanelAdded(live);
     }
 }
 
 void TLayout::setDewarpingPanelProperties(TfoViewerPanel* panel)
 {
     auto* dewarping = qobject_cast<TfoViewerPanelDewarping*>(panel);
-    if (dewarping != nullptr && onLivePanelAdded) {
-        onLivePanelAdded(dewarping);
+    if (dewarping != nullptr && callbacks_.onLivePanelAdded) {
+        callbacks_.onLivePanelAdded(dewarping);
     }
 }
 
@@ -212,11 +212,11 @@ void TLayout::setTimelinePanelProperties(TfoViewerPanel* panel)
     if (timeline == nullptr) {
         return;
     }
-    if (onTimelinePanelAdded) {
-        onTimelinePanelAdded(timeline);
+    if (callbacks_.onTimelinePanelAdded) {
+        callbacks_.onTimelinePanelAdded(timeline);
     }
     timeline->onDestroyed = [this](TfoViewerPanelTimeline* gone) { releasePanel(gone); };
-    timeline->onCameraSelected = onTimelineDeviceSelected;
+    timeline->onCameraSelected = callbacks_.onTimelineDeviceSelected;
     if (userSettings) {
         timeline->setSettings(*userSettings);
     } else {
@@ -233,7 +233,7 @@ void TLayout::setCounterPanelProperties(TfoViewerPanel* panel)
         return;
     }
     counter->rights = userSettings;
-    counter->onDynamicOffsetChanged = onCounterChanged;
+    counter->onDynamicOffsetChanged = callbacks_.onCounterChanged;
     if (auto status = counterStatus.lock()) {
         counter->setCounterStatus(status);
     }
@@ -245,12 +245,13 @@ void TLayout::setGeoMapPanelProperties(TfoViewerPanel* panel)
     if (map == nullptr) {
         return;
     }
-    map->onFillDevices = [request = onDeviceListRequest](vms_common::kova_core_client::TDeviceSettingsList& list) {
+    map->onFillDevices = [request =
+                              callbacks_.onDeviceListRequest](vms_common::kova_core_client::TDeviceSettingsList& list) {
         if (request) {
             request(&list);
         }
     };
-    map->onItemClicked = onGeoMapDeviceClicked;
+    map->onItemClicked = callbacks_.onGeoMapDeviceClicked;
 }
 
 void TLayout::setEventListPanelProperties(TfoViewerPanel* panel)
@@ -288,8 +289,8 @@ void TLayout::setTargetPanelProperties(TfoViewerPanel* panel)
         return;
     }
     target->setMonitorCount(monitorCount);
-    if (onTargetPanelAdded) {
-        onTargetPanelAdded(target);
+    if (callbacks_.onTargetPanelAdded) {
+        callbacks_.onTargetPanelAdded(target);
     }
 }
 
@@ -313,8 +314,8 @@ void TLayout::setEventHistoryPanelProperties(TfoViewerPanel* panel)
 
 void TLayout::setAudioPanelProperties(TfoViewerPanel* panel)
 {
-    AudioToggleHandler handler = [request = onAudioRequest](const uint64_t& serverId, const int& deviceId,
-                                                            const int& panelType, const bool& on) {
+    AudioToggleHandler handler = [request = callbacks_.onAudioRequest](const uint64_t& serverId, const int& deviceId,
+                                                                       const int& panelType, const bool& on) {
         if (request) {
             request(serverId, deviceId, static_cast<DisplayType>(panelType), on);
         }
@@ -334,8 +335,8 @@ void TLayout::setDeviceListPanelProperties(TfoViewerPanel* panel)
     }
     // A row dragged out of the list is dropped on a video panel, which reports the drop itself: the list
     // has no drop of its own to report.
-    list->onDeviceSelected = onDeviceListDeviceChosen;
-    list->onFillDeviceList = onDeviceListRequest;
+    list->onDeviceSelected = callbacks_.onDeviceListDeviceChosen;
+    list->onFillDeviceList = callbacks_.onDeviceListRequest;
     list->onDeviceActivated = [this](TargetActionInfo& info) { handleTargetAction(info); };
 }
 
@@ -345,13 +346,13 @@ void TLayout::setButtonPanelProperties(TfoViewerPanel* panel)
     if (button == nullptr) {
         return;
     }
-    button->macroUidForName = [this, query = buttonCaptionQuery](const std::string& text) {
+    button->macroUidForName = [this, query = callbacks_.buttonCaptionQuery](const std::string& text) {
         return query ? query(sectionName + "." + text) : QString();
     };
-    button->chooseMacro = [this, query = buttonTextQuery](const std::string& text, const QString& current) {
+    button->chooseMacro = [this, query = callbacks_.buttonTextQuery](const std::string& text, const QString& current) {
         return query ? query(sectionName + "." + text, current) : current;
     };
-    button->runMacro = [this, pressed = onButtonPressed](const std::string& text) {
+    button->runMacro = [this, pressed = callbacks_.onButtonPressed](const std::string& text) {
         if (pressed) {
             pressed(sectionName + "." + text);
         }
@@ -367,7 +368,7 @@ void TLayout::setControlsPanelProperties(TfoViewerPanel* panel)
     // The panel runs this from its destructor while its parts still exist, so the owner lets go of them
     // before they are deleted; clearPanels empties it first and tells the owner itself.
     controls->onControlsRemoved = [this](TfoViewerPanelControls* gone) { releasePanel(gone); };
-    bindControlsPanel(panel, onPlaybackControlsAttach, onLiveControlsAttach);
+    bindControlsPanel(panel, callbacks_.onPlaybackControlsAttach, callbacks_.onLiveControlsAttach);
 }
 
 void TLayout::bindControlsPanel(TfoViewerPanel* panel, const std::function<void(TfoPlayback*)>& playback,
@@ -392,18 +393,18 @@ void TLayout::releasePanel(TfoViewerPanel* panel)
     }
     const ControlsParts parts = controlsPartsOf(panel);
     if (parts.playback != nullptr || parts.live != nullptr) {
-        bindControlsPanel(panel, onPlaybackControlsDetach, onLiveControlsDetach);
+        bindControlsPanel(panel, callbacks_.onPlaybackControlsDetach, callbacks_.onLiveControlsDetach);
     } else if (auto* live = qobject_cast<TfoViewerPanelLive*>(panel)) {
-        if (onLivePanelRemoved) {
-            onLivePanelRemoved(live);
+        if (callbacks_.onLivePanelRemoved) {
+            callbacks_.onLivePanelRemoved(live);
         }
     } else if (auto* target = qobject_cast<TfoViewerPanelTarget*>(panel)) {
-        if (onTargetPanelRemoved) {
-            onTargetPanelRemoved(target);
+        if (callbacks_.onTargetPanelRemoved) {
+            callbacks_.onTargetPanelRemoved(target);
         }
     } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
-        if (onTimelinePanelRemoved) {
-            onTimelinePanelRemoved(timeline);
+        if (callbacks_.onTimelinePanelRemoved) {
+            callbacks_.onTimelinePanelRemoved(timeline);
         }
     }
 }
@@ -414,8 +415,8 @@ void TLayout::handleTargetAction(TargetActionInfo& info)
     if (!hasTargetMode) {
         return;
     }
-    if (isSpecialTargetLayout(sectionName) && onTargetAction) {
-        onTargetAction(info);
+    if (isSpecialTargetLayout(sectionName) && callbacks_.onTargetAction) {
+        callbacks_.onTargetAction(info);
         return;
     }
     postObject(kTargetActionMessage, std::make_shared<TargetActionInfo>(info));

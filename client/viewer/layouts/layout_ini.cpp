@@ -261,7 +261,8 @@ std::string TLayout::jpegLayoutText(const std::string& context)
                 deviceId = found->second.deviceId;
             }
         }
-        const std::string address = serverAddressQuery ? serverAddressQuery(serverId, context) : std::string();
+        const std::string address =
+            callbacks_.serverAddressQuery ? callbacks_.serverAddressQuery(serverId, context) : std::string();
         const std::string prefix = "jpeglayout.panel[" + std::to_string(slot) + "].";
         text += prefix + "active=1\n";
         text += prefix + "left=" + std::to_string(stored.x()) + "\n";

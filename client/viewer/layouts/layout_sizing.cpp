@@ -150,7 +150,7 @@ void TLayout::fitScrollArea(bool useDesignView)
     ensureWidgets();
     QWidget* host = background->parentWidget();
     QWidget* viewport = host != nullptr ? host->parentWidget() : nullptr;
-    if (useDesignView && designViewQuery && designViewQuery() && viewport != nullptr) {
+    if (useDesignView && callbacks_.designViewQuery && callbacks_.designViewQuery() && viewport != nullptr) {
         const QSize design = designSize();
         const int vw = viewport->width();
         const int vh = viewport->height();
