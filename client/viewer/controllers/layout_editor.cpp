@@ -483,7 +483,7 @@ void LayoutEditor::removePanel(TfoViewerPanel* panel)
         }
     }
     layout->selectedPanel = nullptr;
-    layout->releasePanel(panel);
+    layout->binding().releasePanel(panel);
     // The list owns the panel: it goes with its slot.
     layout->panels.Remove(panel);
     steps_.setLastLayout(layout);

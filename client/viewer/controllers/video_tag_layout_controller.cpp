@@ -307,7 +307,7 @@ void CtrlVideoTagLayout::forgetPanels()
     // stay alive in the view.
     layout_.selectedPanel = nullptr;
     for (TfoViewerPanel*& panel : layout_.panels) {
-        layout_.releasePanel(panel);
+        layout_.binding().releasePanel(panel);
         panel = nullptr;
     }
     layout_.panels.Clear();

@@ -274,6 +274,26 @@ TfoViewerPanel* TLayout::createPanel(DisplayType code)
     return panel;
 }
 
+void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
+{
+    if (panel == nullptr) {
+        return;
+    }
+    ensureWidgets();
+    if (panel->parentWidget() != background) {
+        panel->setParent(background);
+    }
+    panel->positioning.gridSize = gridSize;
+    panel->positioning.setSnapToGrid(snapToGrid);
+    panel->setEditMode(editMode);
+
+    const QRect r = newPanelRect();
+    panel->positioning.setSize(QSize(r.right() - r.left(), r.bottom() - r.top()));
+    panel->positioning.setPosition(r.topLeft());
+
+    binding_.bindPanel(panel, code);
+}
+
 bool TLayout::addPanel(TfoViewerPanel* panel)
 {
     if (panel == nullptr) {
@@ -299,7 +319,7 @@ void TLayout::clearPanels()
     selectedPanel = nullptr;
     panels.clearCallbacks();
     for (TfoViewerPanel* panel : panels) {
-        releasePanel(panel);
+        binding_.releasePanel(panel);
     }
     panels.Clear();
     panelsLoaded = false;
@@ -735,6 +755,18 @@ void TLayout::sendButtonText(TfoViewerPanel* panel)
     auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
     if (button != nullptr && callbacks_.onButtonText) {
         callbacks_.onButtonText(QString::fromStdString(button->caption));
+    }
+}
+
+void TLayout::setUserSchemeId(const std::string& id)
+{
+    userSchemeId = id;
+    for (TfoViewerPanel* panel : panels) {
+        if (auto* list = qobject_cast<TfoViewerPanelEventList*>(panel)) {
+            list->setUserSchemeId(id);
+        } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
+            timeline->eventColourScheme().setUserSchemeId(id);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 // The layout owns its panels, its grid and its background; it is not a QObject. UI thread only.
 #pragma once
 
+#include "client/viewer/layouts/layout_binding.h"
 #include "client/viewer/layouts/layout_callbacks.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_value.h"
@@ -84,6 +85,8 @@ public:
     // What the layout tells its owner and asks of it.
     LayoutCallbacks& callbacks() { return callbacks_; }
     const LayoutCallbacks& callbacks() const { return callbacks_; }
+    // The binding of panels by kind.
+    LayoutBinding& binding() { return binding_; }
 
     // ---- Virtual operations
     virtual void refresh() {}
@@ -194,28 +197,6 @@ public:
     // 240, 180 on an empty layout.
     QRect newPanelRect() const;
 
-    // ---- Binding of panels by kind (each does nothing for another class or a null panel)
-    void setVideoPanelProperties(TfoViewerPanel* panel);
-    void setLivePanelProperties(TfoViewerPanel* panel);
-    void setDewarpingPanelProperties(TfoViewerPanel* panel);
-    void setTimelinePanelProperties(TfoViewerPanel* panel);
-    void setCounterPanelProperties(TfoViewerPanel* panel);
-    void setGeoMapPanelProperties(TfoViewerPanel* panel);
-    void setEventListPanelProperties(TfoViewerPanel* panel);
-    void setEventLivePanelProperties(TfoViewerPanel* panel);
-    void setTargetPanelProperties(TfoViewerPanel* panel);
-    void setEventHistoryPanelProperties(TfoViewerPanel* panel);
-    void setAudioPanelProperties(TfoViewerPanel* panel);
-    void setDeviceListPanelProperties(TfoViewerPanel* panel);
-    void setButtonPanelProperties(TfoViewerPanel* panel);
-    void setControlsPanelProperties(TfoViewerPanel* panel);
-    // Hands a controls panel's playback and live parts to the callbacks (attach or detach).
-    void bindControlsPanel(TfoViewerPanel* panel, const std::function<void(TfoPlayback*)>& playback,
-                           const std::function<void(TfoLiveControls*)>& live);
-    // Tells the owner that a controls, live, target or timeline panel goes away.
-    void releasePanel(TfoViewerPanel* panel);
-    void handleTargetAction(TargetActionInfo& info);
-
     // ---- Rights of the logged-in user (false without a settings record)
     bool hasRight(const char* name) const;
 
@@ -299,6 +280,7 @@ private:
     PendingWidgetState pending_;
 
     LayoutCallbacks callbacks_;
+    LayoutBinding binding_{*this};
 
     QMetaObject::Connection containerRelay_;
 };
