@@ -92,8 +92,8 @@ protected:
     LayoutControlsTest()
     {
         layout.sectionName = "Lobby";
-        layout.setFixedResolution(true);
-        layout.setResolution(QSize(1920, 1080));
+        layout.sizing().setFixedResolution(true);
+        layout.sizing().setResolution(QSize(1920, 1080));
         layout.callbacks().onPlaybackControlsAttach = [this](TfoPlayback* strip) {
             record("attach playback", strip);
             playbackEnabled.push_back(strip->isEnabled());

@@ -1258,7 +1258,7 @@ TEST_P(LayoutFromDevicesGrid, TheGridCoversTheLayoutInTheMonitorsShape)
     }
     // Designed for the window (less the task bar's height), shown fitted to the monitor's layout area: the
     // grid covers the whole layout but for at most a pixel a cell at the right and bottom.
-    EXPECT_EQ(made->designSize(), QSize(1600, 900 - 42));
+    EXPECT_EQ(made->sizing().designSize(), QSize(1600, 900 - 42));
     const QRect area = made->background->rect();
     EXPECT_GE(area.width(), 1500);
     EXPECT_EQ(covered.topLeft(), QPoint(0, 0));

@@ -29,8 +29,8 @@ protected:
     // A layout of the size; without a fixed resolution the usable height is 42 pixels less.
     void size(int width, int height, bool fixed)
     {
-        layout.setFixedResolution(fixed);
-        layout.setResolution(QSize(width, height));
+        layout.sizing().setFixedResolution(fixed);
+        layout.sizing().setResolution(QSize(width, height));
     }
 
     std::vector<QRect> rectangles() const
@@ -299,7 +299,7 @@ TEST_F(LayoutTemplateTest, TemplateThreeInTheEditorWithGridAndGuideLinesAndScale
     EXPECT_FALSE(framed({QPoint(1610, 810), QPoint(1700, 900), QPoint(1500, 700)})) << "an empty cell has no frame";
 
     layout.setSnapToGrid(false);
-    layout.showGuideLines(corner->id);
+    layout.sizing().showGuideLines(corner->id);
     QApplication::processEvents();
     const QImage guides = holder.grab().toImage();
     EXPECT_FALSE(saveScreenshot(guides, "layout_template_3_edit_guide_lines").empty());
@@ -309,10 +309,10 @@ TEST_F(LayoutTemplateTest, TemplateThreeInTheEditorWithGridAndGuideLinesAndScale
     EXPECT_EQ(pixelAt(guides, 1280, 800), guide);
     EXPECT_EQ(pixelAt(guides, 1600, 800), host) << "no dots with guide lines";
 
-    layout.hideGuideLines();
+    layout.sizing().hideGuideLines();
     layout.setEditMode(false);
     holder.resize(1280, 1024);
-    layout.scaleToContainer(true);
+    layout.sizing().scaleToContainer(true);
     QApplication::processEvents();
     const QImage screen = holder.grab().toImage();
     EXPECT_FALSE(saveScreenshot(screen, "layout_template_3_scaled_1280x1024").empty());

@@ -85,8 +85,8 @@ protected:
     LayoutTest()
     {
         layout.sectionName = "L1";
-        layout.setFixedResolution(true);
-        layout.setResolution(QSize(1920, 1080));
+        layout.sizing().setFixedResolution(true);
+        layout.sizing().setResolution(QSize(1920, 1080));
     }
 
     // A bound panel of the code placed at the rectangle and added to the layout.
@@ -205,7 +205,7 @@ TEST_F(LayoutTest, NumbersAndNamesUnnumberedPanelsAfterTheHighest)
         EXPECT_EQ(layout.getPanel(i)->name, "Panel" + std::to_string(i + 1));
     }
     TLayout other;
-    other.setResolution(QSize(800, 600));
+    other.sizing().setResolution(QSize(800, 600));
     TfoViewerPanel* seven = other.createPanel(kct::Clock);
     seven->id = 7;
     seven->setName("Door");
@@ -874,9 +874,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTargetActionTest,
 
 TEST_F(LayoutTest, TheTaskBarTakes42PixelsUnlessTheResolutionIsFixed)
 {
-    layout.setFixedResolution(false);
+    layout.sizing().setFixedResolution(false);
     EXPECT_EQ(layout.background->size(), QSize(1920, 1038));
-    layout.setFixedResolution(true);
+    layout.sizing().setFixedResolution(true);
     EXPECT_EQ(layout.background->size(), QSize(1920, 1080));
 }
 
@@ -894,8 +894,8 @@ TEST_P(LayoutScaleTest, FitsTheParent)
     const ScaleCase& c = GetParam();
     Host host(layout, false);
     host.resize(c.parent);
-    layout.setResolution(c.design);
-    layout.scaleToContainer(c.keepAspect);
+    layout.sizing().setResolution(c.design);
+    layout.sizing().scaleToContainer(c.keepAspect);
     EXPECT_EQ(layout.background->geometry(), c.expected);
     EXPECT_TRUE(layout.scaled);
 }
@@ -915,7 +915,7 @@ TEST_F(LayoutTest, ScalingAskForStreamsInOnePass)
     for (int i = 0; i < 4; ++i) {
         add(kct::Clock, QRect(i * 300, 0, 200, 150));
     }
-    layout.scaleToContainer(true);
+    layout.sizing().scaleToContainer(true);
     EXPECT_EQ(service->begun, 1);
     EXPECT_EQ(service->ended, 1) << "the pass ends with the scaling";
     EXPECT_EQ(layout.getPanel(3)->geometry(), QRect(450, 0, 100, 75));
@@ -927,7 +927,7 @@ TEST_F(LayoutTest, ScalingAWidthOfZeroChangesNothing)
     host.resize(800, 600);
     layout.width = 0;
     const QRect before = layout.background->geometry();
-    layout.scaleToContainer(true);
+    layout.sizing().scaleToContainer(true);
     EXPECT_FALSE(layout.scaled);
     EXPECT_EQ(layout.background->geometry(), before);
 }
@@ -939,12 +939,12 @@ TEST_F(LayoutTest, EditModeFitRestoresTheDesignGeometryFromTheIni)
     TfoViewerPanel* panel = add(kct::Clock, QRect(100, 200, 400, 300));
     auto ini = plainIni();
     layout.saveToIni(ini);
-    layout.fitToContainer(true);
+    layout.sizing().fitToContainer(true);
     EXPECT_TRUE(layout.scaled);
     EXPECT_EQ(panel->geometry(), QRect(50, 100, 200, 150));
     EXPECT_EQ(layout.background->size(), QSize(960, 540));
     layout.setEditMode(true);
-    layout.fitToContainer(true);
+    layout.sizing().fitToContainer(true);
     EXPECT_FALSE(layout.scaled);
     EXPECT_EQ(panel->geometry(), QRect(100, 200, 400, 300));
     EXPECT_EQ(layout.background->geometry(), QRect(0, 0, 1920, 1080));
@@ -952,13 +952,13 @@ TEST_F(LayoutTest, EditModeFitRestoresTheDesignGeometryFromTheIni)
 
 TEST_F(LayoutTest, ANewPanelGoesBesideTheReferenceOrBackToTen)
 {
-    EXPECT_EQ(layout.newPanelRect(), QRect(QPoint(0, 0), QPoint(240, 180)));
-    layout.setFixedResolution(false);
+    EXPECT_EQ(layout.sizing().newPanelRect(), QRect(QPoint(0, 0), QPoint(240, 180)));
+    layout.sizing().setFixedResolution(false);
     add(kct::Clock, QRect(1800, 900, 200, 150));
-    EXPECT_EQ(layout.newPanelRect(), QRect(QPoint(10, 10), QPoint(210, 160)));
+    EXPECT_EQ(layout.sizing().newPanelRect(), QRect(QPoint(10, 10), QPoint(210, 160)));
     TfoViewerPanel* middle = add(kct::Live, QRect(100, 100, 200, 150));
     layout.setSelectedPanel(middle);
-    EXPECT_EQ(layout.newPanelRect(), QRect(QPoint(110, 110), QPoint(310, 260)));
+    EXPECT_EQ(layout.sizing().newPanelRect(), QRect(QPoint(110, 110), QPoint(310, 260)));
     TfoViewerPanel* placed = layout.createPanel(kct::Clock);
     EXPECT_EQ(placed->geometry(), QRect(110, 110, 200, 150)) << "the factory places new panels there";
     delete placed;
@@ -976,9 +976,9 @@ TEST_P(LayoutGuideLineTest, AppearWithinNinePixels)
     layout.setSnapToGrid(false);
     add(kct::Clock, QRect(100, 100, 200, 100));
     TfoViewerPanel* dragged = add(kct::Clock, QRect(600, 100 + GetParam().offset, 200, 300));
-    layout.showGuideLines(dragged->id);
+    layout.sizing().showGuideLines(dragged->id);
     EXPECT_EQ(guideLineCount(), GetParam().lines);
-    layout.hideGuideLines();
+    layout.sizing().hideGuideLines();
     EXPECT_EQ(guideLineCount(), 0);
 }
 
@@ -989,9 +989,9 @@ TEST_F(LayoutTest, SnapTargetsTakeTheNearEdgesOfOtherPanels)
 {
     TfoViewerPanel* moving = add(kct::Live, QRect(0, 0, 100, 100));
     add(kct::Clock, QRect(300, 200, 100, 50));  // top 200, bottom 249, left 300, right 399
-    EXPECT_EQ(layout.snapTargets(QRect(305, 255, 50, 50)).top, 0) << "no selected panel";
+    EXPECT_EQ(layout.sizing().snapTargets(QRect(305, 255, 50, 50)).top, 0) << "no selected panel";
     layout.setSelectedPanel(moving);
-    const SnapEdges edges = layout.snapTargets(QRect(QPoint(305, 255), QPoint(395, 500)));
+    const SnapEdges edges = layout.sizing().snapTargets(QRect(QPoint(305, 255), QPoint(395, 500)));
     EXPECT_EQ(edges.top, 250);
     EXPECT_EQ(edges.bottom, 0);
     EXPECT_EQ(edges.left, 300);
@@ -1053,18 +1053,18 @@ TEST_F(LayoutTest, TheDesignViewScrollsALayoutLargerThanTheViewport)
     layout.callbacks().designViewQuery = [] { return true; };
     area.show();
     QApplication::processEvents();
-    layout.fitScrollArea(true);
+    layout.sizing().fitScrollArea(true);
     EXPECT_FALSE(area.widgetResizable());
     EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(host->size(), QSize(1920, 1080));
 
-    layout.setResolution(QSize(200, 100));
+    layout.sizing().setResolution(QSize(200, 100));
     EXPECT_TRUE(area.widgetResizable()) << "a layout smaller than the viewport fills it";
     EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     layout.callbacks().designViewQuery = nullptr;
     area.setWidgetResizable(false);
-    layout.fitScrollArea(true);
+    layout.sizing().fitScrollArea(true);
     EXPECT_TRUE(area.widgetResizable()) << "outside the design view the area sizes its widget";
     layout.setContainer(nullptr);
     layout.background->setParent(nullptr);
@@ -1138,7 +1138,7 @@ TEST_F(LayoutTest, EditModeScreenshotShowsGridGuideLinesAndPanels)
     Host container(layout);
     container.setStyleSheet(QStringLiteral("QWidget#host { background: rgb(10, 10, 10); }"));
     container.resize(640, 400);
-    layout.setResolution(QSize(640, 400));
+    layout.sizing().setResolution(QSize(640, 400));
     layout.setGridSize(20);
     layout.setSnapToGrid(true);
     add(kct::Clock, QRect(100, 100, 200, 100));
@@ -1165,7 +1165,7 @@ TEST_F(LayoutTest, EditModeScreenshotShowsGridGuideLinesAndPanels)
     EXPECT_EQ(pixelAt(dots, 95, 150), host);
 
     layout.setSnapToGrid(false);
-    layout.showGuideLines(dragged->id);
+    layout.sizing().showGuideLines(dragged->id);
     QApplication::processEvents();
     const QImage shot = container.grab().toImage();
     EXPECT_FALSE(saveScreenshot(shot, "layout_edit_mode_guide_lines").empty());
@@ -1178,7 +1178,7 @@ TEST_F(LayoutTest, EditModeScreenshotShowsGridGuideLinesAndPanels)
     EXPECT_EQ(pixelAt(shot, 320, 300), host);
 
     layout.setEditMode(false);
-    layout.hideGuideLines();
+    layout.sizing().hideGuideLines();
     QApplication::processEvents();
     const QImage plain = container.grab().toImage();
     EXPECT_EQ(pixelAt(plain, 0, 300), QColor(0x27, 0x27, 0x27)) << "the background's border outside edit mode";

@@ -154,9 +154,9 @@ void LayoutEditor::createNewLayout()
     const int resolutionIndex = context_.newLayoutDialog->resolutionIndex();
     const Resolution* resolution = context_.layoutModel.getResolution(resolutionIndex);
     if (resolution != nullptr) {
-        layout->setResolution(QSize(resolution->width, resolution->height));
+        layout->sizing().setResolution(QSize(resolution->width, resolution->height));
     } else {
-        layout->setFixedResolution(layout->fixedResolution);
+        layout->sizing().setFixedResolution(layout->fixedResolution);
     }
     vms_common::logger::Logger::instance().userf("%s;CreatedLayout;Operator;Setup;LayoutName=%s",
                                                  kova::auditField(context_.userName).c_str(),
@@ -210,7 +210,7 @@ void LayoutEditor::createLayoutFromDevices(vms_common::kova_core_client::TDevice
     // The background takes the size before the grid is made: a panel never reaches past its background, so
     // the grid would otherwise be cut to the background's first size.
     if (QWidget* window = monitor->window()) {
-        layout->setResolution(window->size());
+        layout->sizing().setResolution(window->size());
     }
     steps_.wireLayout(layout.get());
     layout->generateGrid(devices->count(), !player, false, false);

@@ -100,7 +100,8 @@ void LayoutEditor::setViewCallbacks()
                     LayoutInfo* record = context_.layoutModel.getSelectedLayout();
                     switch (which) {
                     case WiringSetting::FullResolution:
-                        layout->setFixedResolution(context_.layoutManager->layoutSettings().isFullResolution());
+                        layout->sizing().setFixedResolution(
+                            context_.layoutManager->layoutSettings().isFullResolution());
                         if (record != nullptr) {
                             record->fixedResolution = layout->fixedResolution;
                         }
@@ -129,7 +130,7 @@ void LayoutEditor::setViewCallbacks()
                         if (resolution == nullptr) {
                             return;
                         }
-                        layout->setResolution(QSize(resolution->width, resolution->height));
+                        layout->sizing().setResolution(QSize(resolution->width, resolution->height));
                         if (record != nullptr) {
                             record->width = resolution->width;
                             record->height = resolution->height;
@@ -478,7 +479,7 @@ TfoViewerPanel* LayoutEditor::createPanel(int type)
         return nullptr;
     }
     TfoViewerPanel* panel = layout->createPanel(static_cast<vms_common::kova_core_types::TDisplayType>(type));
-    panel->setGeometry(layout->newPanelRect());
+    panel->setGeometry(layout->sizing().newPanelRect());
     if (!layout->addPanel(panel)) {
         delete panel;
         panel = nullptr;

@@ -287,7 +287,7 @@ void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
     panel->positioning.setSnapToGrid(snapToGrid);
     panel->setEditMode(editMode);
 
-    const QRect r = newPanelRect();
+    const QRect r = sizing_.newPanelRect();
     panel->positioning.setSize(QSize(r.right() - r.left(), r.bottom() - r.top()));
     panel->positioning.setPosition(r.topLeft());
 
@@ -517,6 +517,28 @@ void TLayout::setEditMode(bool on)
     }
 }
 
+void TLayout::setSnapToGrid(bool on)
+{
+    snapToGrid = on;
+    panels.setSnapToGrid(on);
+    if (grid != nullptr) {
+        grid->setSnapToGrid(on);
+    } else {
+        pending_.snapToGrid = on;
+    }
+}
+
+void TLayout::setGridSize(int size)
+{
+    gridSize = size;
+    panels.setGridSize(size);
+    if (grid != nullptr) {
+        grid->setGridSize(size);
+    } else {
+        pending_.gridSize = size;
+    }
+}
+
 void TLayout::releaseVideoDevices(uint64_t serverId)
 {
     for (TfoViewerPanel* panel : panels) {
@@ -539,6 +561,13 @@ void TLayout::releaseVideoDevices(uint64_t serverId)
         } else if (serverId == 0) {
             video->clearDevice();
         }
+    }
+}
+
+void TLayout::adjustToContainer()
+{
+    if (!editMode) {
+        sizing_.fitToContainer(true);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "client/viewer/layouts/layout_binding.h"
 #include "client/viewer/layouts/layout_callbacks.h"
 #include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/layouts/layout_sizing.h"
 #include "client/viewer/layouts/layout_value.h"
 #include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/viewer_panel_video.h"
@@ -87,6 +88,8 @@ public:
     const LayoutCallbacks& callbacks() const { return callbacks_; }
     // The binding of panels by kind.
     LayoutBinding& binding() { return binding_; }
+    // Its size, scaling and scrolling.
+    LayoutSizing& sizing() { return sizing_; }
 
     // ---- Virtual operations
     virtual void refresh() {}
@@ -174,28 +177,9 @@ public:
     // panels the layout holds, which take their colours from it again.
     void setUserSchemeId(const std::string& id);
 
-    // ---- Sizing, scaling and scrolling
-    // width x the usable height (height - 42 unless fixedResolution), each kept within 0 .. QWIDGETSIZE_MAX.
-    QSize designSize() const;
-    void resizeContainer();
-    void setResolution(QSize size);
-    void setFixedResolution(bool on);
+    // ---- Grid settings
     void setSnapToGrid(bool on);
     void setGridSize(int size);
-    void fitScrollArea(bool useDesignView);
-    // Outside edit mode: the background and every panel scaled into the container, a layout of a fixed
-    // resolution with its proportions kept, any other over the whole container (the monitor's shape).
-    void scaleToContainer(bool keepAspect);
-    void restoreDesignGeometry();
-    void resetContainerSize();
-    void fitToContainer(bool keepAspect);
-    void scrollToSelectedPanel();
-    void showGuideLines(int panelNumber);
-    void hideGuideLines();
-    SnapEdges snapTargets(const QRect& proposed) const;
-    // Where a new panel goes: 10 pixels right and down of the selected (or first) panel, or 0, 0 to
-    // 240, 180 on an empty layout.
-    QRect newPanelRect() const;
 
     // ---- Rights of the logged-in user (false without a settings record)
     bool hasRight(const char* name) const;
@@ -261,6 +245,8 @@ public:
     std::shared_ptr<LayoutConfigSet> mapConfig;
 
 protected:
+    friend class LayoutSizing;
+
     // The full-screen layout lays out its own panels instead of scaling them.
     virtual bool arrangesOwnPanels() const { return false; }
     virtual void arrangePanels() {}
@@ -281,6 +267,7 @@ private:
 
     LayoutCallbacks callbacks_;
     LayoutBinding binding_{*this};
+    LayoutSizing sizing_{*this};
 
     QMetaObject::Connection containerRelay_;
 };

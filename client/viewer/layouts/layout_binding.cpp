@@ -66,9 +66,9 @@ void LayoutBinding::bindPanel(TfoViewerPanel* panel, DisplayType code)
     if (panel == nullptr) {
         return;
     }
-    panel->snapRect = [this](QRect proposed) { return layout_.snapTargets(proposed); };
-    panel->onDragMove = [this](int panelNumber) { layout_.showGuideLines(panelNumber); };
-    panel->onDragEnd = [this] { layout_.hideGuideLines(); };
+    panel->snapRect = [this](QRect proposed) { return layout_.sizing().snapTargets(proposed); };
+    panel->onDragMove = [this](int panelNumber) { layout_.sizing().showGuideLines(panelNumber); };
+    panel->onDragEnd = [this] { layout_.sizing().hideGuideLines(); };
     panel->onDeleteRequested = [this] {
         if (layout_.callbacks().onDeletePanelRequest) {
             layout_.callbacks().onDeletePanelRequest();
@@ -79,7 +79,7 @@ void LayoutBinding::bindPanel(TfoViewerPanel* panel, DisplayType code)
     };
     panel->onGeometryChanged = [this] {
         if (layout_.scrollArea != nullptr && !layout_.scrollArea->widgetResizable()) {
-            layout_.scrollToSelectedPanel();
+            layout_.sizing().scrollToSelectedPanel();
         }
         if (layout_.callbacks().onPanelGeometryChanged) {
             layout_.callbacks().onPanelGeometryChanged();

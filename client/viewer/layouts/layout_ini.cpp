@@ -156,7 +156,7 @@ void TLayout::loadFromIni(const std::shared_ptr<kova::TIniFile>& ini)
         hasTargetMode = ini->readInteger(sectionName, "HasTargetMode", 1) != 0;
         readTag(*ini);
         if (version >= 2) {
-            const QSize design = designSize();
+            const QSize design = sizing_.designSize();
             if (background != nullptr) {
                 background->setGeometry(0, 0, design.width(), design.height());
             } else {

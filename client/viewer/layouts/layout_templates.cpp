@@ -103,7 +103,7 @@ void TLayout::registerPanelConfig(TfoViewerPanel* panel)
 
 void TLayout::createFromTemplate(int code)
 {
-    const QSize usable = designSize();
+    const QSize usable = sizing_.designSize();
     const int w = usable.width();
     const int h = usable.height();
     // The arrangements of templates 1 to 10 over the area (0, 0)-(w, areaHeight) with panels of the code.
@@ -177,7 +177,7 @@ void TLayout::generateGrid(int cameraCount, bool live, bool bar, bool playbackCo
 
 void TLayout::addGridWithBar(int columns, int rows, bool live, bool bar, bool playbackControls, int fitToWindow)
 {
-    const QSize usable = designSize();
+    const QSize usable = sizing_.designSize();
     int gridBottom = usable.height();
     if (bar) {
         int code = kct::Timeline;
@@ -200,11 +200,11 @@ void TLayout::copyFrom(TLayout& source)
     if (!source.panelsLoaded) {
         source.loadPanelsFromIni(true);
     }
-    setResolution(QSize(source.width, source.height));
+    sizing_.setResolution(QSize(source.width, source.height));
     setGridSize(source.gridSize);
     setSnapToGrid(source.snapToGrid);
     hasTargetMode = source.hasTargetMode;
-    setFixedResolution(source.fixedResolution);
+    sizing_.setFixedResolution(source.fixedResolution);
     for (TfoViewerPanel* original : source.panels) {
         TfoViewerPanel* copy = createPanel(static_cast<DisplayType>(original->getPanelType()));
         copy->copyPlacement(*original);
