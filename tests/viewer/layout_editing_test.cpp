@@ -309,7 +309,7 @@ TEST_F(LayoutEditingTest, TypedGeometryIsLimitedToTheLayout)
             layout(c.layoutName)->panels.findByNumber(c.layoutName == std::string("Lobby") ? 5 : 1);
         chosen->setSelected(true);
         layout(c.layoutName)->setSelectedPanel(chosen);
-        layout(c.layoutName)->registerPanelConfig(chosen);
+        layout(c.layoutName)->templates().registerPanelConfig(chosen);
         manager->position = c.typedPosition;
         manager->size = c.typedSize;
         manager->onPanelGeometryChanged();
@@ -617,7 +617,7 @@ TEST_F(LayoutEditingTest, TheDeleteKeyDeletesOnlyAfterYes)
 {
     TfoViewerPanel* clock = panel(6);
     select(clock);
-    layout("Lobby")->registerPanelConfig(clock);
+    layout("Lobby")->templates().registerPanelConfig(clock);
     const QString uid = clock->getTagText();
     QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     answer = false;
@@ -758,7 +758,7 @@ TEST_F(LayoutEditingTest, APanelMovedOnScreenReachesTheManagerAndItsRecord)
 {
     TfoViewerPanel* chosen = panel(1);
     select(chosen);
-    layout("Lobby")->registerPanelConfig(chosen);
+    layout("Lobby")->templates().registerPanelConfig(chosen);
     controller.panelSelected(chosen);
     controller.hooks().layoutsChanged = false;
     const QRect before = chosen->geometry();

@@ -163,9 +163,9 @@ void LayoutEditor::createNewLayout()
                                                  kova::auditField(name).c_str());
     if (context_.newLayoutDialog->isGenerateLayout()) {
         const bool live = context_.newLayoutDialog->isLive();
-        layout->addGridWithBar(context_.newLayoutDialog->columnCount(), context_.newLayoutDialog->rowCount(), live,
-                               context_.newLayoutDialog->includeControls(), !live,
-                               context_.newLayoutDialog->videoFit());
+        layout->templates().addGridWithBar(
+            context_.newLayoutDialog->columnCount(), context_.newLayoutDialog->rowCount(), live,
+            context_.newLayoutDialog->includeControls(), !live, context_.newLayoutDialog->videoFit());
     } else if (context_.newLayoutDialog->isFromTemplate()) {
         applyLayoutTemplate(layout, context_.newLayoutDialog->templateId(), context_.newLayoutDialog->templateName());
     }
@@ -213,7 +213,7 @@ void LayoutEditor::createLayoutFromDevices(vms_common::kova_core_client::TDevice
         layout->sizing().setResolution(window->size());
     }
     steps_.wireLayout(layout.get());
-    layout->generateGrid(devices->count(), !player, false, false);
+    layout->templates().generateGrid(devices->count(), !player, false, false);
     const std::optional<OSMModel> firstMessage = context_.osmCtrl && !context_.osmCtrl->model.items.empty()
                                                      ? std::optional<OSMModel>(context_.osmCtrl->model.items.front())
                                                      : std::nullopt;
@@ -525,7 +525,7 @@ void LayoutEditor::changePanelType()
     made->positioning.resize(place.size(), Qt::Key_Return);
     made->positioning.move(place.topLeft(), Qt::Key_Return);
     made->setName(name);
-    layout->registerPanelConfig(made);
+    layout->templates().registerPanelConfig(made);
     loadPanelIntoManager(made);
 }
 

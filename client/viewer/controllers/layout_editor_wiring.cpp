@@ -468,7 +468,7 @@ void LayoutEditor::addPanel()
     const int type = selected != nullptr && selected->allowsMultiple ? selected->getPanelType() : kWiringLivePanel;
     if (TfoViewerPanel* panel = createPanel(type)) {
         loadPanelIntoManager(panel);
-        layout->registerPanelConfig(panel);
+        layout->templates().registerPanelConfig(panel);
     }
 }
 
@@ -704,11 +704,11 @@ TLayout* LayoutEditor::applyLayoutTemplate(TLayout* layout, int templateNumber, 
     }
     if (templateNumber == kWiringCopyTemplate && !name.empty()) {
         if (TLayout* source = context_.layouts.findByName(name)) {
-            layout->copyFrom(*source);
+            layout->templates().copyFrom(*source);
         }
         return layout;
     }
-    layout->createFromTemplate(templateNumber);
+    layout->templates().createFromTemplate(templateNumber);
     return layout;
 }
 

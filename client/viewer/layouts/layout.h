@@ -20,18 +20,17 @@
 #include "client/viewer/layouts/layout_callbacks.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_sizing.h"
+#include "client/viewer/layouts/layout_templates.h"
 #include "client/viewer/layouts/layout_value.h"
 #include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 
 #include <QObject>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,10 +41,6 @@ class QCustomLabel;
 class QKeyEvent;
 class QScrollArea;
 class QWidget;
-class TfoLiveControls;
-class TfoPlayback;
-class TfoViewerPanelTarget;
-class TfoViewerPanelTimeline;
 
 namespace kova {
 class StringList;
@@ -90,6 +85,8 @@ public:
     LayoutBinding& binding() { return binding_; }
     // Its size, scaling and scrolling.
     LayoutSizing& sizing() { return sizing_; }
+    // Its filling from templates, generated grids and copies.
+    LayoutTemplates& templates() { return templates_; }
 
     // ---- Virtual operations
     virtual void refresh() {}
@@ -145,6 +142,9 @@ public:
     // Before the panels are made: the source update in progress (a switch) lets go of the old viewers of
     // cameras this layout's panels do not name, rather than keep decoding them while the panels are built.
     void releaseHeldViewersOfOtherCameras();
+    // The JPEG layout text of the live video panels for a remote display: one slot per such panel in list
+    // order, inactive slots up to 16; context goes unchanged to serverAddressQuery.
+    std::string jpegLayoutText(const std::string& context);
 
     // ---- Selection and keys
     void clearSelection();
@@ -219,32 +219,12 @@ public:
     TfoViewerPanel* selectedPanel = nullptr;  // Not owned.
     QScrollArea* scrollArea = nullptr;  // Not owned.
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
-
-    // ---- Layouts ini in full, templates and generated grids
-    // The JPEG layout text of the live video panels for a remote display: one slot per such panel in list
-    // order, inactive slots up to 16; context goes unchanged to serverAddressQuery.
-    std::string jpegLayoutText(const std::string& context);
-    // Adds the panels of a built-in template over the usable area (codes 1 to 27 and 32; others add
-    // nothing); marks the panels loaded and clears reloadOnShow.
-    void createFromTemplate(int code);
-    // The smallest grid of c x c or c x (c - 1) cells that holds the cameras (at least one), named "CxR".
-    void generateGrid(int cameraCount, bool live, bool bar, bool playbackControls);
-    // A grid of live (or playback) panels over the usable area, above an optional controls or timeline strip.
-    void addGridWithBar(int columns, int rows, bool live, bool bar, bool playbackControls, int fitToWindow);
-    // columns x rows panels of the code filling the rectangle (left-over pixels stay empty at the right and
-    // bottom); the first panel of the layout is selected afterwards.
-    void addPanelGrid(const QRect& area, int columns, int rows, int code, int fitToWindow);
-    // Size, grid settings, target mode, fixed resolution and every panel's placement of the source (its
-    // panels loaded first when they are not); the copies are numbered and named anew.
-    void copyFrom(TLayout& source);
-    // Hands a panel configuration record of the panel to the registry's panel controller (kind 2).
-    void registerPanelConfig(TfoViewerPanel* panel);
-
     // Writes the maps of map panels when the layout is saved: the maps library's writer from the start;
     // null: map panels are saved without maps.
     std::shared_ptr<LayoutConfigSet> mapConfig;
 
 protected:
+    // The sizing fits the layout to its container through these.
     friend class LayoutSizing;
 
     // The full-screen layout lays out its own panels instead of scaling them.
@@ -268,6 +248,7 @@ private:
     LayoutCallbacks callbacks_;
     LayoutBinding binding_{*this};
     LayoutSizing sizing_{*this};
+    LayoutTemplates templates_{*this};
 
     QMetaObject::Connection containerRelay_;
 };
