@@ -114,7 +114,7 @@ void PersonMatchShow1000(benchmark::State& state)
     }
     layout.setPersonList(&site.persons);
     layout.init();
-    layout.layout().onShown();
+    layout.layout().callbacks().onShown();
     for (auto _ : state) {
         layout.showMatches(&site.matches);
         benchmark::DoNotOptimize(layout.view().rowCount());

@@ -64,7 +64,7 @@ void layoutBenchLoadShowScale(QWidget& monitor, const std::shared_ptr<kova::TIni
     layout.loadFromIni(ini);
     layout.showPanels();
     layout.setLayoutVisible(true);
-    layout.scaleToContainer(true);
+    layout.sizing().scaleToContainer(true);
     benchmark::DoNotOptimize(layout.getPanel(kLayoutBenchPanels - 1)->geometry());
     layout.setContainer(nullptr);
     layout.background->setParent(nullptr);

@@ -122,9 +122,9 @@ TCtrlLayoutKovaSearch::~TCtrlLayoutKovaSearch()
         delete each;
     }
     tabs_.clear();
-    layout_.onBeforePlaced = nullptr;
-    layout_.onShown = nullptr;
-    layout_.onHidden = nullptr;
+    layout_.callbacks().onBeforePlaced = nullptr;
+    layout_.callbacks().onShown = nullptr;
+    layout_.callbacks().onHidden = nullptr;
     // Before init the form belongs to no widget.
     if (form_ != nullptr && form_->parent() == nullptr) {
         delete form_.data();
@@ -249,15 +249,15 @@ void TCtrlLayoutKovaSearch::setViewCallbacks()
 
 void TCtrlLayoutKovaSearch::initLayoutCallbacks()
 {
-    layout_.onShown = [this] {
+    layout_.callbacks().onShown = [this] {
         vms_common::logger::guardedCall("TCtrlLayoutKovaSearch::onLayoutShown", [this] { onLayoutShown(); });
     };
-    layout_.onHidden = [this] {
+    layout_.callbacks().onHidden = [this] {
         vms_common::logger::guardedCall("TCtrlLayoutKovaSearch::onLayoutHidden", [this] { onLayoutHidden(); });
     };
-    layout_.onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
+    layout_.callbacks().onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
     // The tabs are in the form before the monitor's screen lays it out (its splitter takes their sizes then).
-    layout_.onBeforePlaced = [this] {
+    layout_.callbacks().onBeforePlaced = [this] {
         vms_common::logger::guardedCall("TCtrlLayoutKovaSearch::makeForm", [this] { makeForm(); });
     };
 }

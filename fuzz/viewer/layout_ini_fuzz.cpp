@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(layout->panels.Count() <= std::max(ini->readInteger(layout->sectionName, "PanelCount", 0), 0));
     layout->jpegLayoutText("fuzz");
     // Shown on a monitor: scaled to it and back to the design geometry, as the editor does.
-    layout->scaleToContainer(true);
+    layout->sizing().scaleToContainer(true);
     fuzzCheck(layout->background->parentWidget() == monitor);
-    layout->restoreDesignGeometry();
+    layout->sizing().restoreDesignGeometry();
     fuzzCheck(!layout->scaled);
 
     auto saved = std::make_shared<kova::TIniFile>(nullptr, false);

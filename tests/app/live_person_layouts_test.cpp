@@ -126,7 +126,7 @@ TEST_F(LivePersonLayouts, TheProgramsLayoutsAreMadeRegisteredAndFollowTheLiveMod
     // Setup mode hides the database view, live mode shows it again (on a monitor, as the layout controller
     // shows a layout).
     database().layout().background->show();
-    database().layout().onShown();
+    database().layout().callbacks().onShown();
     EXPECT_TRUE(viewer->ctrlLayoutDatabase->isActive());
     viewer->ctrlLayoutDatabase->reloadLayouts(true);
     EXPECT_FALSE(viewer->ctrlLayoutDatabase->isActive());
@@ -213,7 +213,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
 {
     EXPECT_EQ(viewer->personClient->expirationDays(), 0);
     // Shown, the layout chooses its server: the live mode makes it current and asks for its persons.
-    database().layout().onShown();
+    database().layout().callbacks().onShown();
     ASSERT_EQ(viewer->personServer().currentServer, session.get());
     ASSERT_TRUE(server.waitForPacket(0x400300E1, 10s)) << "the person list";
     ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s)) << "the match list";
@@ -296,7 +296,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
     matches().layout().background->resize(1280, 800);
     matches().layout().background->show();
     // Shown, the layout chooses its server; the live mode asks it for its matches.
-    matches().layout().onShown();
+    matches().layout().callbacks().onShown();
     ASSERT_EQ(viewer->personServer().currentServer, session.get());
     ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s));
     {
@@ -363,7 +363,7 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWh
     for (TLayout* layout : {&database().layout(), &matches().layout()}) {
         layout->background->resize(1280, 800);
         layout->background->show();
-        layout->onShown();
+        layout->callbacks().onShown();
     }
     ASSERT_EQ(viewer->personServer().currentServer, session.get());
     constexpr int kRounds = 150;
@@ -424,7 +424,7 @@ const std::vector<uint8_t> kLiveImportPacket = {
 
 TEST_F(LivePersonLayoutsOnServer_peer, AnImportFromTheDatabaseLayoutReachesTheChosenServerAsTyped)
 {
-    database().layout().onShown();
+    database().layout().callbacks().onShown();
     ASSERT_EQ(viewer->personServer().currentServer, session.get());
     vexor::test::TempDir folder;
     vexor::test::writeFile(folder.file("i.csv"), "a,b\nc,d\n");
@@ -576,7 +576,7 @@ bool liveSameJpeg(const std::string& stored, const std::string& jpeg)
 
 TEST_F(LivePersonDatabase_peer, AnAddedPersonIsARowOfTheServersDatabaseAndAnEditKeepsItsPrefix)
 {
-    database().layout().onShown();
+    database().layout().callbacks().onShown();
     ASSERT_EQ(viewer->personServer().currentServer, session.get());
     takeList(1);
     EXPECT_EQ(databaseRows(), 0);
@@ -648,7 +648,7 @@ std::vector<std::string> livePythonCsvNames(const std::string& file)
 
 TEST_F(LivePersonDatabase_peer, AnImportWithLfLinesArrivesWithCrLfAndOverwriteDeletesTheStoredRowsFirst)
 {
-    database().layout().onShown();
+    database().layout().callbacks().onShown();
     ASSERT_EQ(viewer->personServer().currentServer, session.get());
     {
         PGconn* connection = PQconnectdb(connectionText().c_str());
@@ -699,7 +699,7 @@ TEST_F(LivePersonDatabase_peer, TheDeleteKeyWithTheListFocusedAsksAndRemovesTheR
     database().layout().background->resize(1569, 923);
     database().layout().background->show();
     QApplication::setActiveWindow(database().layout().background);
-    database().layout().onShown();
+    database().layout().callbacks().onShown();
     takeList(1);
     ASSERT_EQ(databaseRows(), 2);
     QTableWidget& list = *database().view().form().lwPersonList;
@@ -745,7 +745,7 @@ TEST_F(LivePersonDatabase_peer, APickedJpegIsStoredShownThroughTheSessionAndFour
     execute("INSERT INTO persons (firstname, lastname) VALUES ('Ann', 'Lee')");
     database().layout().background->resize(1569, 923);
     database().layout().background->show();
-    database().layout().onShown();
+    database().layout().callbacks().onShown();
     takeList(1);
     ASSERT_EQ(databaseRows(), 1);
     database().view().form().lwPersonList->setCurrentCell(0, 1);
@@ -827,7 +827,7 @@ TEST_F(LivePersonDatabase_peer, PlateReadsOfTheRecordingListAsMatchesTheNewOneOn
 
     matches().layout().background->resize(1280, 800);
     matches().layout().background->show();
-    matches().layout().onShown();
+    matches().layout().callbacks().onShown();
     ASSERT_EQ(viewer->personServer().currentServer, session.get());
     // A marker on the same connection: once its list came, every match list asked for before it came too.
     session->Commands().SendStartupRequest(KovaServerCommands::StartupPersonList);

@@ -724,7 +724,7 @@ TEST_F(FirstWindow_peer, ACameraDroppedOnThePlaybackPanelKeepsPlaying)
     ASSERT_TRUE(playbacks[0].playing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.requestsOf(kPlayedCamera).size() >= 2; }, 20000));
 
-    layout()->onDeviceDropped("L-FIRST", 5, kFirstServer, kDroppedCamera);
+    layout()->callbacks().onDeviceDropped("L-FIRST", 5, kFirstServer, kDroppedCamera);
     EXPECT_EQ(video(5)->deviceId, kDroppedCamera);
     ASSERT_TRUE(video(5)->viewer());
     EXPECT_TRUE(playbacks[0].playing());

@@ -68,7 +68,7 @@ class LayoutWindowFitSizes : public LayoutWindowFit, public ::testing::WithParam
 
 TEST_P(LayoutWindowFitSizes, TheLayoutFollowsTheWindowThatGrowsAfterItWasShown)
 {
-    layout.generateGrid(GetParam().cameras, false, false, false);
+    layout.templates().generateGrid(GetParam().cameras, false, false, false);
     layout.setContainer(window.layoutArea());
     layout.showPanels();
     layout.setLayoutVisible(true);

@@ -79,7 +79,7 @@ protected:
     // Shown, the layout selects a server; that server's person list arrives.
     void show()
     {
-        database.layout().onShown();
+        database.layout().callbacks().onShown();
         database.setPersonList(&persons);
     }
     // Selects the person's row as the operator would.
@@ -379,7 +379,7 @@ TEST_F(PersonDbCtrl, ExportWritesTheFileAndReportsAFailedWrite)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("could not be written"), std::string::npos);
 
-    database.layout().onHidden();
+    database.layout().callbacks().onHidden();
     EXPECT_EQ(view().exportFieldNames().count(), 0);
 }
 

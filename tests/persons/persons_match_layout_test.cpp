@@ -83,7 +83,7 @@ TEST_F(MatchLayoutCtrl, NothingIsBuiltBeforeTheLayoutIsShown)
     layout.showMatches(&matches);
     EXPECT_EQ(view().rowCount(), 0);
     layout.serverIndex = 5;
-    layout.layout().onShown();
+    layout.layout().callbacks().onShown();
     EXPECT_EQ(matchListRequests, 1);
     EXPECT_EQ(servers, std::vector<int>{0});
     layout.showMatches(&matches);
@@ -91,7 +91,7 @@ TEST_F(MatchLayoutCtrl, NothingIsBuiltBeforeTheLayoutIsShown)
     // A first refill with nothing selected selects row 0, the newest match, and reports it.
     EXPECT_EQ(view().currentRow(), 0);
     EXPECT_EQ(selected.back(), 4);
-    layout.layout().onHidden();
+    layout.layout().callbacks().onHidden();
     fill(6);
     layout.showMatches(&matches);
     EXPECT_EQ(view().rowCount(), 4);
@@ -99,7 +99,7 @@ TEST_F(MatchLayoutCtrl, NothingIsBuiltBeforeTheLayoutIsShown)
 
 TEST_F(MatchLayoutCtrl, SelectionKeptAfterTwoNew)
 {
-    layout.layout().onShown();
+    layout.layout().callbacks().onShown();
     fill(10);
     layout.showMatches(&matches);
     view().selectRow(3);
@@ -124,7 +124,7 @@ TEST_F(MatchLayoutCtrl, SelectionKeptAfterTwoNew)
 
 TEST_F(MatchLayoutCtrl, APlateMatchShowsItsPersonAndAsksForTheImageTwice)
 {
-    layout.layout().onShown();
+    layout.layout().callbacks().onShown();
     fill(3);  // ids 3, 2, 1 with persons 2, 1, 2
     layout.showMatches(&matches);
     requested.clear();
@@ -141,7 +141,7 @@ TEST_F(MatchLayoutCtrl, RequiredCallbacksEmpty)
     layout.onMatchSelected = nullptr;
     layout.onRequestMatchList = nullptr;
     layout.onServerSelected = nullptr;
-    layout.layout().onShown();
+    layout.layout().callbacks().onShown();
     fill(3);
     layout.showMatches(&matches);
     view().selectRow(1);
@@ -151,7 +151,7 @@ TEST_F(MatchLayoutCtrl, RequiredCallbacksEmpty)
 
 TEST_F(MatchLayoutCtrl, ARowWhoseMatchLeftTheListSelectsNothing)
 {
-    layout.layout().onShown();
+    layout.layout().callbacks().onShown();
     fill(3);
     layout.showMatches(&matches);
     const size_t before = selected.size();
@@ -171,7 +171,7 @@ TEST_F(MatchLayoutCtrl, ARowWhoseMatchLeftTheListSelectsNothing)
 
 TEST_F(MatchLayoutCtrl, ImagesReceived)
 {
-    layout.layout().onShown();
+    layout.layout().callbacks().onShown();
     fill(2);
     layout.showMatches(&matches);
     view().selectRow(1);  // match 1, person 2

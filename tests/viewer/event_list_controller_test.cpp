@@ -94,8 +94,8 @@ protected:
     EventListControllerTest()
     {
         layout.sectionName = "Events";
-        layout.setFixedResolution(true);
-        layout.setResolution(QSize(1000, 700));
+        layout.sizing().setFixedResolution(true);
+        layout.sizing().setResolution(QSize(1000, 700));
         list = add<TfoViewerPanelEventList>(3, QRect(0, 0, 1000, 300));
         live = add<TfoViewerPanelEventLive>(5, QRect(0, 300, 500, 300));
         playback = add<TfoViewerPanelEventPlayback>(6, QRect(500, 300, 500, 300));

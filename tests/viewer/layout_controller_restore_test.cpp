@@ -558,14 +558,14 @@ TEST_F(ReceivedLayoutTest, TheRemoteLayoutsElevenSlotsAreFilled)
         std::function<bool(const TestRemoteLayout&)> filled;
     };
     const std::vector<RemoteSlotRow> table = {
-        {"onPanelSelected", [](const TestRemoteLayout& l) { return bool(l.onPanelSelected); }},
-        {"onPanelDeselected", [](const TestRemoteLayout& l) { return bool(l.onPanelDeselected); }},
+        {"onPanelSelected", [](const TestRemoteLayout& l) { return bool(l.callbacks().onPanelSelected); }},
+        {"onPanelDeselected", [](const TestRemoteLayout& l) { return bool(l.callbacks().onPanelDeselected); }},
         {"onLayoutReplaced", [](const TestRemoteLayout& l) { return bool(l.onLayoutReplaced); }},
         {"onLayoutReceived", [](const TestRemoteLayout& l) { return bool(l.onLayoutReceived); }},
-        {"onDeviceDropped", [](const TestRemoteLayout& l) { return bool(l.onDeviceDropped); }},
-        {"onSequenceIndexChosen", [](const TestRemoteLayout& l) { return bool(l.onPanelAction); }},
-        {"onSequenceDropped", [](const TestRemoteLayout& l) { return bool(l.onPanelTextAction); }},
-        {"onTargetAction", [](const TestRemoteLayout& l) { return bool(l.onTargetAction); }},
+        {"onDeviceDropped", [](const TestRemoteLayout& l) { return bool(l.callbacks().onDeviceDropped); }},
+        {"onSequenceIndexChosen", [](const TestRemoteLayout& l) { return bool(l.callbacks().onPanelAction); }},
+        {"onSequenceDropped", [](const TestRemoteLayout& l) { return bool(l.callbacks().onPanelTextAction); }},
+        {"onTargetAction", [](const TestRemoteLayout& l) { return bool(l.callbacks().onTargetAction); }},
         {"onShowLayoutRequested", [](const TestRemoteLayout& l) { return bool(l.onShowLayoutRequested); }},
         {"getPlaybackDateTime", [](const TestRemoteLayout& l) { return bool(l.getPlaybackDateTime); }},
         {"onPlaybackDateTimeChosen", [](const TestRemoteLayout& l) { return bool(l.onPlaybackDateTimeChosen); }},
@@ -625,22 +625,22 @@ TEST_F(LayoutRestoreTest, EventForwardersReachTheControllersOwnOperations)
     // A target action of either layout reaches the subclass's operation with the same argument.
     TLayout::TargetActionInfo fromLocal;
     TLayout::TargetActionInfo fromRemote;
-    local.onTargetAction(fromLocal);
-    mirrored->onTargetAction(fromRemote);
+    local.callbacks().onTargetAction(fromLocal);
+    mirrored->callbacks().onTargetAction(fromRemote);
     EXPECT_EQ(controller.actions, (std::vector<const TLayout::TargetActionInfo*>{&fromLocal, &fromRemote}));
 
     // The selection question reads the mode at the moment of the call.
-    EXPECT_FALSE(local.designViewQuery());
+    EXPECT_FALSE(local.callbacks().designViewQuery());
     controller.hooks().layoutManagerMode = true;
-    EXPECT_TRUE(local.designViewQuery());
-    EXPECT_TRUE(mirrored->designViewQuery());
+    EXPECT_TRUE(local.callbacks().designViewQuery());
+    EXPECT_TRUE(mirrored->callbacks().designViewQuery());
     controller.hooks().layoutManagerMode = false;
-    EXPECT_FALSE(local.designViewQuery());
+    EXPECT_FALSE(local.callbacks().designViewQuery());
 
     // A map panel hidden, then shown: both reach the map panel controller, hidden first.
     TfoViewerPanel panel;
-    local.onMapPanelShown(&panel, false);
-    local.onMapPanelShown(&panel, true);
+    local.callbacks().onMapPanelShown(&panel, false);
+    local.callbacks().onMapPanelShown(&panel, true);
     EXPECT_EQ(recorded->reported, (std::vector<std::pair<TfoViewerPanel*, bool>>{{&panel, false}, {&panel, true}}));
 }
 

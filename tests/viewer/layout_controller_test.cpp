@@ -1127,9 +1127,10 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
     controller.assignLayoutEvents(desk);  // a second time changes nothing
 
     const std::vector<LayoutEventCase> cases = {
-        {"device dropped on a panel", [](TLayout* l) { l->onDeviceDropped("D-1", 1, 12, 8); },
+        {"device dropped on a panel", [](TLayout* l) { l->callbacks().onDeviceDropped("D-1", 1, 12, 8); },
          [&] { EXPECT_EQ(video("Desk", 1)->deviceId, 8); }},
-        {"device dropped for a layout on no screen", [](TLayout* l) { l->onDeviceDropped("F-1", 1, 12, 9); },
+        {"device dropped for a layout on no screen",
+         [](TLayout* l) { l->callbacks().onDeviceDropped("F-1", 1, 12, 9); },
          [&] {
              EXPECT_EQ(video("Desk", 1)->deviceId, 8);
              EXPECT_EQ(video("Full Screen", 1), nullptr);  // never shown, never loaded
@@ -1137,19 +1138,19 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
         {"device chosen from a list",
          [&](TLayout* l) {
              l->selectedPanel = l->panels.findByNumber(5);
-             l->onDeviceListDeviceChosen(13, 7);
+             l->callbacks().onDeviceListDeviceChosen(13, 7);
              l->selectedPanel = nullptr;
          },
          [&] { EXPECT_EQ(video("Desk", 5)->serverId, 13u); }},
         {"device name", [](TLayout*) {},
          [&] {
-             EXPECT_EQ(desk->deviceNameQuery(12, 9), "cam 12/9");
-             EXPECT_EQ(desk->deviceNameQuery(14, 1), "");
+             EXPECT_EQ(desk->callbacks().deviceNameQuery(12, 9), "cam 12/9");
+             EXPECT_EQ(desk->callbacks().deviceNameQuery(14, 1), "");
          }},
         {"device list filled", [](TLayout*) {},
          [&] {
              vms_common::kova_core_client::TDeviceSettingsList list(true, false);
-             desk->onDeviceListRequest(&list);
+             desk->callbacks().onDeviceListRequest(&list);
              EXPECT_EQ(list.count(), 0);  // no server is known yet
              // Every device of every server, whatever the merged list holds.
              vms_common::kova_core_client::TKovaServerList servers(true);
@@ -1165,12 +1166,12 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
                  servers.AddServer(session);
              }
              controller.hooks().servers = &servers;
-             desk->onDeviceListRequest(&list);
+             desk->callbacks().onDeviceListRequest(&list);
              controller.hooks().servers = nullptr;
              EXPECT_EQ(list.count(), 4);
              EXPECT_NE(list.find(13, 15), nullptr);
          }},
-        {"button pressed", [](TLayout* l) { l->onButtonPressed("Desk.b1"); },
+        {"button pressed", [](TLayout* l) { l->callbacks().onButtonPressed("Desk.b1"); },
          [&] {
              EXPECT_EQ(macros, std::vector<std::string>{"Desk.b1"});
              EXPECT_EQ(auditLines().back(), "anna;PressButton;Operator;Live;MacroName=Desk.b1");
@@ -1178,18 +1179,20 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
         {"selection allowed while the layout manager is open",
          [&](TLayout*) { controller.hooks().layoutManagerMode = true; },
          [&] {
-             EXPECT_TRUE(desk->designViewQuery());
+             EXPECT_TRUE(desk->callbacks().designViewQuery());
              controller.hooks().layoutManagerMode = false;
-             EXPECT_FALSE(desk->designViewQuery());
+             EXPECT_FALSE(desk->callbacks().designViewQuery());
          }},
-        {"video panel added", [&](TLayout* l) { l->onLivePanelAdded(video("Desk", 1)); },
+        {"video panel added", [&](TLayout* l) { l->callbacks().onLivePanelAdded(video("Desk", 1)); },
          [&] { EXPECT_EQ(told.back(), "video added " + video("Desk", 1)->name); }},
-        {"target panel removed", [](TLayout* l) { l->onTargetPanelRemoved(nullptr); },
+        {"target panel removed", [](TLayout* l) { l->callbacks().onTargetPanelRemoved(nullptr); },
          [&] { EXPECT_EQ(told.back(), "target removed"); }},
         {"viewer started",
-         [](TLayout* l) { l->onViewerStarted(std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1)); },
+         [](TLayout* l) {
+             l->callbacks().onViewerStarted(std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1));
+         },
          [&] { EXPECT_EQ(told.back(), "attached viewer"); }},
-        {"viewer stopped", [](TLayout* l) { l->onViewerStopped(nullptr); },
+        {"viewer stopped", [](TLayout* l) { l->callbacks().onViewerStopped(nullptr); },
          [&] { EXPECT_EQ(told.back(), "released"); }},
     };
     for (const LayoutEventCase& c : cases) {
@@ -1200,7 +1203,7 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
 
     controller.hooks().executeMacro = nullptr;
     const size_t lines = auditLines().size();
-    desk->onButtonPressed("Desk.b2");
+    desk->callbacks().onButtonPressed("Desk.b2");
     EXPECT_EQ(auditLines().size(), lines);
     // The layouts outlive this test's records: their panels report their removal later.
     controller.hooks().onLiveVideoPanelAdded = nullptr;
@@ -1217,15 +1220,15 @@ TEST_F(LayoutEventsTest, ChangesAreReportedForSavingAsTheRightsAllow)
     controller.hooks().onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
     TLayout* desk = layout("Desk");
 
-    desk->onVideoPanelChanged();  // a zoom: only with the right
+    desk->callbacks().onVideoPanelChanged();  // a zoom: only with the right
     EXPECT_FALSE(controller.hooks().layoutsChanged);
-    desk->onPanelChanged();  // always marked; reported only with the right
+    desk->callbacks().onPanelChanged();  // always marked; reported only with the right
     EXPECT_TRUE(controller.hooks().layoutsChanged);
     EXPECT_TRUE(reports.empty());
 
     grantViewerManagement(true);
     controller.hooks().layoutsChanged = false;
-    desk->onVideoPanelChanged();
+    desk->callbacks().onVideoPanelChanged();
     EXPECT_TRUE(controller.hooks().layoutsChanged);
     EXPECT_EQ(reports, std::vector<bool>{true});
     controller.hooks().onLayoutsChanged = nullptr;
@@ -1256,7 +1259,7 @@ TEST_F(LayoutEventsTest, OnlyTheNewlySelectedPanelStaysMarkedOverAllScreens)
     ASSERT_EQ(selected.size(), 2u);
     EXPECT_EQ(selected[1], nullptr);  // no video: an empty viewer
 
-    side->onPanelDeselected(sideTimeline);
+    side->callbacks().onPanelDeselected(sideTimeline);
     EXPECT_FALSE(sideTimeline->selected);
     EXPECT_EQ(selected.size(), 3u);
     EXPECT_EQ(selected[2], nullptr);
@@ -1280,15 +1283,15 @@ TEST_F(LayoutEventsTest, AudioIsSwitchedOffOnEveryScreenBeforeTheNewSourcePlays)
     live->audioOn = true;
     recorded->audioOn = true;
 
-    layout("Side")->onAudioRequest(12, 7, static_cast<TLayout::DisplayType>(22), true);
+    layout("Side")->callbacks().onAudioRequest(12, 7, static_cast<TLayout::DisplayType>(22), true);
     EXPECT_FALSE(live->audioOn);
     EXPECT_FALSE(recorded->audioOn);
-    layout("Desk")->onAudioRequest(12, 8, static_cast<TLayout::DisplayType>(21), false);
+    layout("Desk")->callbacks().onAudioRequest(12, 8, static_cast<TLayout::DisplayType>(21), false);
     EXPECT_EQ(media->switched, (std::vector<std::string>{"12/7 mode 2 on", "12/8 mode 1 off"}));
 
     media.reset();  // gone: the panels are still switched off, nothing else happens
     live->audioOn = true;
-    layout("Desk")->onAudioRequest(12, 8, static_cast<TLayout::DisplayType>(21), true);
+    layout("Desk")->callbacks().onAudioRequest(12, 8, static_cast<TLayout::DisplayType>(21), true);
     EXPECT_FALSE(live->audioOn);
 }
 
@@ -1306,12 +1309,13 @@ TEST_F(LayoutEventsTest, TimelinesJoinTheirPlaybackControllerAndHighlightingMark
     std::vector<TfoViewerPanel*> marked;
     for (const char* name : {"Desk", "Side"}) {
         TLayout* shown = layout(name);
-        shown->onPanelSelected = [&marked, forward = shown->onPanelSelected](TfoViewerPanel* panel) {
+        shown->callbacks().onPanelSelected = [&marked,
+                                              forward = shown->callbacks().onPanelSelected](TfoViewerPanel* panel) {
             marked.push_back(panel);
             forward(panel);
         };
     }
-    layout("Side")->onTimelineDeviceSelected(12, 7);
+    layout("Side")->callbacks().onTimelineDeviceSelected(12, 7);
     EXPECT_EQ(marked, (std::vector<TfoViewerPanel*>{video("Desk", 2), video("Side", 1)}));
     EXPECT_FALSE(video("Desk", 2)->selected);
     EXPECT_FALSE(video("Desk", 5)->selected);
@@ -1605,9 +1609,9 @@ TEST(LayoutServerLookupTest, ServersAreNamedAndFoundByAddressAsTheLayoutsAsk)
     TLayout layout;
     controller.assignLayoutEvents(&layout);
     uint64_t found = 77;
-    layout.serverIdByAddressQuery(0x0302010A, found);  // no servers yet
+    layout.callbacks().serverIdByAddressQuery(0x0302010A, found);  // no servers yet
     EXPECT_EQ(found, 77u);
-    EXPECT_EQ(layout.serverNameQuery(12), "");
+    EXPECT_EQ(layout.callbacks().serverNameQuery(12), "");
 
     vms_common::kova_core_client::TKovaServerList servers(true);
     auto* recorder = new vms_common::kova_core_client::TKovaServer();
@@ -1626,18 +1630,18 @@ TEST(LayoutServerLookupTest, ServersAreNamedAndFoundByAddressAsTheLayoutsAsk)
     uint32_t address = 0;
     const unsigned char parts[4] = {10, 1, 2, 3};
     std::memcpy(&address, parts, sizeof address);
-    layout.serverIdByAddressQuery(address, found);
+    layout.callbacks().serverIdByAddressQuery(address, found);
     EXPECT_EQ(found, 12u);
     found = 77;
     const unsigned char other[4] = {10, 1, 2, 9};
     std::memcpy(&address, other, sizeof address);
-    layout.serverIdByAddressQuery(address, found);
+    layout.callbacks().serverIdByAddressQuery(address, found);
     EXPECT_EQ(found, 77u);
 
-    EXPECT_EQ(layout.serverNameQuery(12), recorder->GetDescription());
-    EXPECT_FALSE(layout.serverNameQuery(12).empty());
-    EXPECT_EQ(layout.serverNameQuery(13), "");
-    EXPECT_EQ(layout.serverNameQuery(0), "");  // not the server that has not told its id
+    EXPECT_EQ(layout.callbacks().serverNameQuery(12), recorder->GetDescription());
+    EXPECT_FALSE(layout.callbacks().serverNameQuery(12).empty());
+    EXPECT_EQ(layout.callbacks().serverNameQuery(13), "");
+    EXPECT_EQ(layout.callbacks().serverNameQuery(0), "");  // not the server that has not told its id
 }
 
 }  // namespace
@@ -1816,7 +1820,8 @@ TEST_F(TargetActionTest, APanelNumberCountsTheVisibleVideoPanelsInReadingOrder)
     // camera and the selection.
     std::vector<int> selected;
     TLayout* desk = layout("Desk");
-    desk->onPanelSelected = [&selected, forward = desk->onPanelSelected](TfoViewerPanel* panel) {
+    desk->callbacks().onPanelSelected = [&selected,
+                                         forward = desk->callbacks().onPanelSelected](TfoViewerPanel* panel) {
         selected.push_back(panel != nullptr ? panel->id : 0);
         forward(panel);
     };
@@ -2115,7 +2120,7 @@ TEST(LayoutServerAddress_netns, AServerOnThisMachineIsGivenByItsAddressInTheHint
     // The layouts ask it through their slot.
     TLayout layout;
     controller.assignLayoutEvents(&layout);
-    EXPECT_EQ(layout.serverAddressQuery(3, "10.88.0.1"), "10.88.0.7");
+    EXPECT_EQ(layout.callbacks().serverAddressQuery(3, "10.88.0.1"), "10.88.0.7");
 }
 
 }  // namespace
@@ -2134,38 +2139,43 @@ struct LayoutSlotRow {
 std::vector<LayoutSlotRow> layoutSlotTable()
 {
     return {
-        {1, "getServerIdByAddress", [](const TLayout& l) { return bool(l.serverIdByAddressQuery); }, true},
-        {2, "onDeviceDropped", [](const TLayout& l) { return bool(l.onDeviceDropped); }, true},
-        {3, "onSequenceIndexChosen", [](const TLayout& l) { return bool(l.onPanelAction); }, true},
-        {4, "onSequenceDropped", [](const TLayout& l) { return bool(l.onPanelTextAction); }, true},
-        {5, "onPanelViewChanged", [](const TLayout& l) { return bool(l.onVideoPanelChanged); }, true},
-        {6, "onTargetAction", [](const TLayout& l) { return bool(l.onTargetAction); }, true},
-        {7, "onAudioToggled", [](const TLayout& l) { return bool(l.onAudioRequest); }, true},
-        {8, "getServerName", [](const TLayout& l) { return bool(l.serverNameQuery); }, true},
-        {9, "getDeviceName", [](const TLayout& l) { return bool(l.deviceNameQuery); }, true},
-        {10, "onDeviceChosen", [](const TLayout& l) { return bool(l.onDeviceListDeviceChosen); }, true},
-        {11, "getServerAddress", [](const TLayout& l) { return bool(l.serverAddressQuery); }, true},
-        {12, "onPanelSelected", [](const TLayout& l) { return bool(l.onPanelSelected); }, true},
-        {13, "onPanelDeselected", [](const TLayout& l) { return bool(l.onPanelDeselected); }, true},
-        {14, "fillDeviceList", [](const TLayout& l) { return bool(l.onDeviceListRequest); }, true},
-        {15, "onPlaybackDeviceHighlighted", [](const TLayout& l) { return bool(l.onTimelineDeviceSelected); }, true},
-        {16, "onLayoutChanged", [](const TLayout& l) { return bool(l.onPanelChanged); }, true},
-        {17, "onDeletePanel", [](const TLayout& l) { return bool(l.onDeletePanelRequest); }, true},
-        {18, "onPanelGeometryChanged", [](const TLayout& l) { return bool(l.onPanelGeometryChanged); }, true},
-        {19, "isSelectionAllowed", [](const TLayout& l) { return bool(l.designViewQuery); }, true},
-        {20, "onButtonPressed", [](const TLayout& l) { return bool(l.onButtonPressed); }, true},
-        {21, "onVideoPanelAdded", [](const TLayout& l) { return bool(l.onLivePanelAdded); }, true},
-        {22, "onVideoPanelRemoved", [](const TLayout& l) { return bool(l.onLivePanelRemoved); }, true},
-        {23, "onTargetPanelAdded", [](const TLayout& l) { return bool(l.onTargetPanelAdded); }, true},
-        {24, "onTargetPanelRemoved", [](const TLayout& l) { return bool(l.onTargetPanelRemoved); }, true},
-        {25, "onMapPanelShown", [](const TLayout& l) { return bool(l.onMapPanelShown); }, true},
-        {26, "onViewerAttached", [](const TLayout& l) { return bool(l.onViewerStarted); }, true},
-        {27, "onViewerReleased", [](const TLayout& l) { return bool(l.onViewerStopped); }, true},
-        {28, "onShowDeviceByUid", [](const TLayout& l) { return bool(l.onGeoMapDeviceClicked); }, true},
-        {29, "onPlaybackFormAdded", [](const TLayout& l) { return bool(l.onPlaybackControlsAttach); }, true},
-        {30, "onPlaybackFormRemoved", [](const TLayout& l) { return bool(l.onPlaybackControlsDetach); }, true},
-        {31, "onTimelinePanelAdded", [](const TLayout& l) { return bool(l.onTimelinePanelAdded); }, true},
-        {32, "onTimelinePanelRemoved", [](const TLayout& l) { return bool(l.onTimelinePanelRemoved); }, true},
+        {1, "getServerIdByAddress", [](const TLayout& l) { return bool(l.callbacks().serverIdByAddressQuery); }, true},
+        {2, "onDeviceDropped", [](const TLayout& l) { return bool(l.callbacks().onDeviceDropped); }, true},
+        {3, "onSequenceIndexChosen", [](const TLayout& l) { return bool(l.callbacks().onPanelAction); }, true},
+        {4, "onSequenceDropped", [](const TLayout& l) { return bool(l.callbacks().onPanelTextAction); }, true},
+        {5, "onPanelViewChanged", [](const TLayout& l) { return bool(l.callbacks().onVideoPanelChanged); }, true},
+        {6, "onTargetAction", [](const TLayout& l) { return bool(l.callbacks().onTargetAction); }, true},
+        {7, "onAudioToggled", [](const TLayout& l) { return bool(l.callbacks().onAudioRequest); }, true},
+        {8, "getServerName", [](const TLayout& l) { return bool(l.callbacks().serverNameQuery); }, true},
+        {9, "getDeviceName", [](const TLayout& l) { return bool(l.callbacks().deviceNameQuery); }, true},
+        {10, "onDeviceChosen", [](const TLayout& l) { return bool(l.callbacks().onDeviceListDeviceChosen); }, true},
+        {11, "getServerAddress", [](const TLayout& l) { return bool(l.callbacks().serverAddressQuery); }, true},
+        {12, "onPanelSelected", [](const TLayout& l) { return bool(l.callbacks().onPanelSelected); }, true},
+        {13, "onPanelDeselected", [](const TLayout& l) { return bool(l.callbacks().onPanelDeselected); }, true},
+        {14, "fillDeviceList", [](const TLayout& l) { return bool(l.callbacks().onDeviceListRequest); }, true},
+        {15, "onPlaybackDeviceHighlighted",
+         [](const TLayout& l) { return bool(l.callbacks().onTimelineDeviceSelected); }, true},
+        {16, "onLayoutChanged", [](const TLayout& l) { return bool(l.callbacks().onPanelChanged); }, true},
+        {17, "onDeletePanel", [](const TLayout& l) { return bool(l.callbacks().onDeletePanelRequest); }, true},
+        {18, "onPanelGeometryChanged", [](const TLayout& l) { return bool(l.callbacks().onPanelGeometryChanged); },
+         true},
+        {19, "isSelectionAllowed", [](const TLayout& l) { return bool(l.callbacks().designViewQuery); }, true},
+        {20, "onButtonPressed", [](const TLayout& l) { return bool(l.callbacks().onButtonPressed); }, true},
+        {21, "onVideoPanelAdded", [](const TLayout& l) { return bool(l.callbacks().onLivePanelAdded); }, true},
+        {22, "onVideoPanelRemoved", [](const TLayout& l) { return bool(l.callbacks().onLivePanelRemoved); }, true},
+        {23, "onTargetPanelAdded", [](const TLayout& l) { return bool(l.callbacks().onTargetPanelAdded); }, true},
+        {24, "onTargetPanelRemoved", [](const TLayout& l) { return bool(l.callbacks().onTargetPanelRemoved); }, true},
+        {25, "onMapPanelShown", [](const TLayout& l) { return bool(l.callbacks().onMapPanelShown); }, true},
+        {26, "onViewerAttached", [](const TLayout& l) { return bool(l.callbacks().onViewerStarted); }, true},
+        {27, "onViewerReleased", [](const TLayout& l) { return bool(l.callbacks().onViewerStopped); }, true},
+        {28, "onShowDeviceByUid", [](const TLayout& l) { return bool(l.callbacks().onGeoMapDeviceClicked); }, true},
+        {29, "onPlaybackFormAdded", [](const TLayout& l) { return bool(l.callbacks().onPlaybackControlsAttach); },
+         true},
+        {30, "onPlaybackFormRemoved", [](const TLayout& l) { return bool(l.callbacks().onPlaybackControlsDetach); },
+         true},
+        {31, "onTimelinePanelAdded", [](const TLayout& l) { return bool(l.callbacks().onTimelinePanelAdded); }, true},
+        {32, "onTimelinePanelRemoved", [](const TLayout& l) { return bool(l.callbacks().onTimelinePanelRemoved); },
+         true},
     };
 }
 
@@ -2195,15 +2205,15 @@ TEST_F(LayoutEventsTest, EverySlotOfTheTableIsFilledAndTheOwnersCallbacksAreCopi
     // Copies: what the owner installs later reaches only layouts wired later.
     controller.hooks().findButtonMacro = nullptr;
     controller.hooks().onSaveLayouts = nullptr;
-    EXPECT_EQ(fresh.buttonCaptionQuery("Desk.b1"), QStringLiteral("uid-1"));
-    EXPECT_EQ(fresh.buttonTextQuery("Desk.b1", QStringLiteral("old")), QStringLiteral("uid-2"));
-    fresh.onLiveKey("Desk.Panel1.2");
-    fresh.onCounterChanged();
+    EXPECT_EQ(fresh.callbacks().buttonCaptionQuery("Desk.b1"), QStringLiteral("uid-1"));
+    EXPECT_EQ(fresh.callbacks().buttonTextQuery("Desk.b1", QStringLiteral("old")), QStringLiteral("uid-2"));
+    fresh.callbacks().onLiveKey("Desk.Panel1.2");
+    fresh.callbacks().onCounterChanged();
     EXPECT_EQ(told, (std::vector<std::string>{"find Desk.b1", "edit Desk.b1 old", "text Desk.Panel1.2", "save"}));
     TLayout later;
     controller.assignLayoutEvents(&later);
-    EXPECT_FALSE(later.buttonCaptionQuery);
-    EXPECT_FALSE(later.onCounterChanged);
+    EXPECT_FALSE(later.callbacks().buttonCaptionQuery);
+    EXPECT_FALSE(later.callbacks().onCounterChanged);
 }
 
 TEST_F(LayoutEventsTest, SequenceSlotsStartTheGroupOnTheNamedPanelOfAShownLayout)
@@ -2212,20 +2222,20 @@ TEST_F(LayoutEventsTest, SequenceSlotsStartTheGroupOnTheNamedPanelOfAShownLayout
         "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
         "device.1.serverid=12\r\n[b]\r\nname=Yard\r\ncount=1\r\ndevice.0.deviceid=9\r\ndevice.0.serverid=13\r\n");
     TLayout* desk = layout("Desk");
-    desk->onPanelTextAction("D-1", 1, QStringLiteral("Yard"));
+    desk->callbacks().onPanelTextAction("D-1", 1, QStringLiteral("Yard"));
     ASSERT_EQ(controller.hooks().sequences.panelSequences().size(), 1u);
     EXPECT_EQ(video("Desk", 1)->serverId, 13u);
     EXPECT_EQ(video("Desk", 1)->deviceId, 9);
     EXPECT_EQ(desk->selectedPanel, desk->panels.findByNumber(1));
     // By index on the same panel: replaces its sequence.
-    desk->onPanelAction("D-1", 1, 0);
+    desk->callbacks().onPanelAction("D-1", 1, 0);
     ASSERT_EQ(controller.hooks().sequences.panelSequences().size(), 1u);
     EXPECT_EQ(controller.hooks().sequences.panelSequences()[0].groupName, "Gate");
     EXPECT_EQ(video("Desk", 1)->deviceId, 7);
     // A layout on no screen, an index outside the groups, a playback panel: nothing.
-    desk->onPanelAction("F-1", 1, 1);
-    desk->onPanelAction("D-1", 1, 2);
-    desk->onPanelAction("D-1", 2, 1);
+    desk->callbacks().onPanelAction("F-1", 1, 1);
+    desk->callbacks().onPanelAction("D-1", 1, 2);
+    desk->callbacks().onPanelAction("D-1", 2, 1);
     ASSERT_EQ(controller.hooks().sequences.panelSequences().size(), 1u);
     EXPECT_EQ(controller.hooks().sequences.panelSequences()[0].groupName, "Gate");
     // The macro action's name is matched ignoring case; an unknown name selects nothing.
@@ -2237,7 +2247,7 @@ TEST_F(LayoutEventsTest, SequenceSlotsStartTheGroupOnTheNamedPanelOfAShownLayout
     // The camera shown first goes through the device assignment, with its audit line.
     EXPECT_EQ(auditLines().back(), "anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,ServerId=13,DeviceId=9");
     // A camera chosen by hand ends the sequence.
-    desk->onDeviceDropped("D-1", 1, 12, 8);
+    desk->callbacks().onDeviceDropped("D-1", 1, 12, 8);
     EXPECT_TRUE(controller.hooks().sequences.panelSequences().empty());
     desk->selectedPanel = nullptr;
 }
@@ -2330,7 +2340,7 @@ TEST_F(LayoutServicesTest, InputReachesTheActiveLayoutsSelectedPanelOnlyWhileItI
 {
     TLayout* desk = layout("Desk");
     int deletes = 0;
-    desk->onDeletePanelRequest = [&deletes] { ++deletes; };
+    desk->callbacks().onDeletePanelRequest = [&deletes] { ++deletes; };
     desk->panels.findByNumber(1)->setSelected(true);
     desk->setSelectedPanel(desk->panels.findByNumber(1));
     QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
@@ -2344,7 +2354,7 @@ TEST_F(LayoutServicesTest, InputReachesTheActiveLayoutsSelectedPanelOnlyWhileItI
     EXPECT_TRUE(controller.forwardInputEvent(&remove));
     EXPECT_EQ(deletes, 1);
     m1.window()->hide();
-    desk->onDeletePanelRequest = nullptr;
+    desk->callbacks().onDeletePanelRequest = nullptr;
 }
 
 TEST_F(LayoutServicesTest, PanelServicesRestartAndForgetWhatTheyAreToldTo)

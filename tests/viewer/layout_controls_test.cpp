@@ -92,18 +92,18 @@ protected:
     LayoutControlsTest()
     {
         layout.sectionName = "Lobby";
-        layout.setFixedResolution(true);
-        layout.setResolution(QSize(1920, 1080));
-        layout.onPlaybackControlsAttach = [this](TfoPlayback* strip) {
+        layout.sizing().setFixedResolution(true);
+        layout.sizing().setResolution(QSize(1920, 1080));
+        layout.callbacks().onPlaybackControlsAttach = [this](TfoPlayback* strip) {
             record("attach playback", strip);
             playbackEnabled.push_back(strip->isEnabled());
         };
-        layout.onLiveControlsAttach = [this](TfoLiveControls* strip) { record("attach live", strip); };
-        layout.onPlaybackControlsDetach = [this](TfoPlayback* strip) {
+        layout.callbacks().onLiveControlsAttach = [this](TfoLiveControls* strip) { record("attach live", strip); };
+        layout.callbacks().onPlaybackControlsDetach = [this](TfoPlayback* strip) {
             record("detach playback", strip);
             playbackEnabled.push_back(strip->isEnabled());
         };
-        layout.onLiveControlsDetach = [this](TfoLiveControls* strip) { record("detach live", strip); };
+        layout.callbacks().onLiveControlsDetach = [this](TfoLiveControls* strip) { record("detach live", strip); };
     }
 
     // A bound panel of the code, placed and added to the layout; its strips report their deletion.
@@ -165,7 +165,7 @@ TEST_P(LayoutKindTest, MakesTheKindOfTheCodeAndNeverBindsItAsALivePanel)
     auto service = std::make_shared<IdleMediaService>();
     layout.mediaService = service;
     int liveAdded = 0;
-    layout.onLivePanelAdded = [&](TfoViewerPanelVideo*) { ++liveAdded; };
+    layout.callbacks().onLivePanelAdded = [&](TfoViewerPanelVideo*) { ++liveAdded; };
     std::unique_ptr<TfoViewerPanel> panel(layout.createPanel(static_cast<Code>(c.code)));
     ASSERT_NE(panel, nullptr);
     EXPECT_STREQ(panel->metaObject()->className(), c.className);
@@ -286,7 +286,7 @@ TEST_F(LayoutControlsTest, ClearingPanelsReleasesEveryStripOnceAndBeforeAnyIsDel
     add(kct::ControlsLive, QRect(0, 0, 700, 200));
     add(kct::Live, QRect(0, 300, 200, 150));
     add(kct::ControlsLivePlayback, QRect(0, 500, 700, 200));
-    layout.onLivePanelRemoved = [&](TfoViewerPanelVideo*) { events.emplace_back("live panel removed"); };
+    layout.callbacks().onLivePanelRemoved = [&](TfoViewerPanelVideo*) { events.emplace_back("live panel removed"); };
     events.clear();
     layout.clearPanels();
     EXPECT_EQ(events, (std::vector<std::string>{"detach live", "live panel removed", "detach playback", "detach live",
@@ -299,7 +299,7 @@ TEST_F(LayoutControlsTest, TheOwnersDetachCallbacksAreTheOnesSetWhenThePanelGoes
     // Unlike the owner's other callbacks, releasing is not copied at binding: the owner may replace it later.
     auto* panel = add(kct::ControlsLive);
     std::vector<std::string> later;
-    layout.onLiveControlsDetach = [&](TfoLiveControls*) { later.emplace_back("later detach"); };
+    layout.callbacks().onLiveControlsDetach = [&](TfoLiveControls*) { later.emplace_back("later detach"); };
     layout.panels.Remove(panel);
     EXPECT_EQ(later, std::vector<std::string>{"later detach"});
 }
@@ -320,10 +320,10 @@ TEST_F(LayoutControlsTest, DestroyingTheLayoutReleasesTheStripsOnceAndReleaseDro
 {
     auto owned = std::make_unique<TLayout>();
     std::vector<std::string> calls;
-    owned->onPlaybackControlsAttach = [&](TfoPlayback*) { calls.emplace_back("attach playback"); };
-    owned->onLiveControlsAttach = [&](TfoLiveControls*) { calls.emplace_back("attach live"); };
-    owned->onPlaybackControlsDetach = [&](TfoPlayback*) { calls.emplace_back("detach playback"); };
-    owned->onLiveControlsDetach = [&](TfoLiveControls*) { calls.emplace_back("detach live"); };
+    owned->callbacks().onPlaybackControlsAttach = [&](TfoPlayback*) { calls.emplace_back("attach playback"); };
+    owned->callbacks().onLiveControlsAttach = [&](TfoLiveControls*) { calls.emplace_back("attach live"); };
+    owned->callbacks().onPlaybackControlsDetach = [&](TfoPlayback*) { calls.emplace_back("detach playback"); };
+    owned->callbacks().onLiveControlsDetach = [&](TfoLiveControls*) { calls.emplace_back("detach live"); };
     TfoViewerPanel* panel = owned->createPanel(kct::ControlsLivePlayback);
     panel->setGeometry(0, 0, 700, 200);
     ASSERT_TRUE(owned->addPanel(panel));
@@ -334,15 +334,15 @@ TEST_F(LayoutControlsTest, DestroyingTheLayoutReleasesTheStripsOnceAndReleaseDro
                                                "deleted live"}));
 
     TLayout other;
-    other.onPlaybackControlsAttach = [](TfoPlayback*) {};
-    other.onPlaybackControlsDetach = [](TfoPlayback*) {};
-    other.onLiveControlsAttach = [](TfoLiveControls*) {};
-    other.onLiveControlsDetach = [](TfoLiveControls*) {};
+    other.callbacks().onPlaybackControlsAttach = [](TfoPlayback*) {};
+    other.callbacks().onPlaybackControlsDetach = [](TfoPlayback*) {};
+    other.callbacks().onLiveControlsAttach = [](TfoLiveControls*) {};
+    other.callbacks().onLiveControlsDetach = [](TfoLiveControls*) {};
     other.release();
-    EXPECT_FALSE(other.onPlaybackControlsAttach);
-    EXPECT_FALSE(other.onPlaybackControlsDetach);
-    EXPECT_FALSE(other.onLiveControlsAttach);
-    EXPECT_FALSE(other.onLiveControlsDetach);
+    EXPECT_FALSE(other.callbacks().onPlaybackControlsAttach);
+    EXPECT_FALSE(other.callbacks().onPlaybackControlsDetach);
+    EXPECT_FALSE(other.callbacks().onLiveControlsAttach);
+    EXPECT_FALSE(other.callbacks().onLiveControlsDetach);
 }
 
 TEST_F(LayoutControlsTest, AStoredPlaybackControlsPanelComesBackWithTheBaseKeysOnly)
@@ -415,17 +415,17 @@ INSTANTIATE_TEST_SUITE_P(Types, LayoutTabTest,
 TEST_F(LayoutControlsTest, TheDeviceListTakesTheOwnersCallbacksAndHandsTargetActionsToTheLayout)
 {
     std::vector<std::string> calls;
-    layout.onDeviceListDeviceChosen = [&](uint64_t server, int device) {
+    layout.callbacks().onDeviceListDeviceChosen = [&](uint64_t server, int device) {
         calls.push_back("chosen " + std::to_string(server) + "/" + std::to_string(device));
     };
     TDeviceSettingsList* requested = nullptr;
-    layout.onDeviceListRequest = [&](TDeviceSettingsList* list) { requested = list; };
+    layout.callbacks().onDeviceListRequest = [&](TDeviceSettingsList* list) { requested = list; };
     int handled = 0;
-    layout.onTargetAction = [&](TLayout::TargetActionInfo&) { ++handled; };
+    layout.callbacks().onTargetAction = [&](TLayout::TargetActionInfo&) { ++handled; };
     auto* list = qobject_cast<TfoViewerPanelDeviceList*>(add(kct::DeviceList, QRect(0, 0, 300, 400)));
     ASSERT_NE(list, nullptr);
     // Set after binding: the panel keeps the copy it was given.
-    layout.onDeviceListDeviceChosen = [&](uint64_t, int) { calls.emplace_back("later"); };
+    layout.callbacks().onDeviceListDeviceChosen = [&](uint64_t, int) { calls.emplace_back("later"); };
 
     list->onDeviceSelected(9, 3);
     EXPECT_EQ(calls, std::vector<std::string>{"chosen 9/3"});
@@ -474,7 +474,7 @@ TEST_F(LayoutControlsTest, TheMapFillsItselfThroughTheOwnerAndReportsClickedPins
 {
     int fills = 0;
     bool withCamera = false;
-    layout.onDeviceListRequest = [&](TDeviceSettingsList* list) {
+    layout.callbacks().onDeviceListRequest = [&](TDeviceSettingsList* list) {
         ++fills;
         list->clear();
         if (withCamera) {
@@ -482,7 +482,7 @@ TEST_F(LayoutControlsTest, TheMapFillsItselfThroughTheOwnerAndReportsClickedPins
         }
     };
     std::vector<std::string> clicked;
-    layout.onGeoMapDeviceClicked = [&](const std::string& uid) { clicked.push_back(uid); };
+    layout.callbacks().onGeoMapDeviceClicked = [&](const std::string& uid) { clicked.push_back(uid); };
     auto* map = qobject_cast<TfoViewerPanelGeoMap*>(add(kct::GeoMap, QRect(0, 0, 400, 300)));
     ASSERT_NE(map, nullptr);
     auto* other = add(kct::Clock, QRect(500, 0, 200, 200));

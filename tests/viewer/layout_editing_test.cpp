@@ -309,7 +309,7 @@ TEST_F(LayoutEditingTest, TypedGeometryIsLimitedToTheLayout)
             layout(c.layoutName)->panels.findByNumber(c.layoutName == std::string("Lobby") ? 5 : 1);
         chosen->setSelected(true);
         layout(c.layoutName)->setSelectedPanel(chosen);
-        layout(c.layoutName)->registerPanelConfig(chosen);
+        layout(c.layoutName)->templates().registerPanelConfig(chosen);
         manager->position = c.typedPosition;
         manager->size = c.typedSize;
         manager->onPanelGeometryChanged();
@@ -617,7 +617,7 @@ TEST_F(LayoutEditingTest, TheDeleteKeyDeletesOnlyAfterYes)
 {
     TfoViewerPanel* clock = panel(6);
     select(clock);
-    layout("Lobby")->registerPanelConfig(clock);
+    layout("Lobby")->templates().registerPanelConfig(clock);
     const QString uid = clock->getTagText();
     QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     answer = false;
@@ -758,7 +758,7 @@ TEST_F(LayoutEditingTest, APanelMovedOnScreenReachesTheManagerAndItsRecord)
 {
     TfoViewerPanel* chosen = panel(1);
     select(chosen);
-    layout("Lobby")->registerPanelConfig(chosen);
+    layout("Lobby")->templates().registerPanelConfig(chosen);
     controller.panelSelected(chosen);
     controller.hooks().layoutsChanged = false;
     const QRect before = chosen->geometry();
@@ -1108,7 +1108,7 @@ TEST_F(LayoutEditingTest, ClearedCallbacksReachNothing)
     EXPECT_FALSE(newLayout->onCheckName);
     EXPECT_FALSE(newLayout->onResolutionChanged);
     EXPECT_TRUE(manager->onPanelTypeChanged);
-    EXPECT_FALSE(layout("Lobby")->onPlaybackControlsAttach);
+    EXPECT_FALSE(layout("Lobby")->callbacks().onPlaybackControlsAttach);
 }
 
 // ---- On two X screens (run by the xvfb entries of the CMake file: 1920 x 1080 and 1280 x 1024 through
@@ -1258,7 +1258,7 @@ TEST_P(LayoutFromDevicesGrid, TheGridCoversTheLayoutInTheMonitorsShape)
     }
     // Designed for the window (less the task bar's height), shown fitted to the monitor's layout area: the
     // grid covers the whole layout but for at most a pixel a cell at the right and bottom.
-    EXPECT_EQ(made->designSize(), QSize(1600, 900 - 42));
+    EXPECT_EQ(made->sizing().designSize(), QSize(1600, 900 - 42));
     const QRect area = made->background->rect();
     EXPECT_GE(area.width(), 1500);
     EXPECT_EQ(covered.topLeft(), QPoint(0, 0));

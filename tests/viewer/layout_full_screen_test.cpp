@@ -63,8 +63,8 @@ protected:
     explicit FullScreenTest(bool timeline = false) : option(timeline), layout(std::make_unique<TFullScreenLayout>())
     {
         layout->sectionName = "Full Screen";
-        layout->setFixedResolution(true);
-        layout->setResolution(QSize(1280, 1000));
+        layout->sizing().setFixedResolution(true);
+        layout->sizing().setResolution(QSize(1280, 1000));
         layout->createPanels();
     }
 
@@ -182,7 +182,7 @@ TEST_F(FullScreenTest, ModeTwelveShowsTheLivePanelAndModeFiveNothing)
 TEST_F(FullScreenTest, ThePlaybackStripJoinsTheRequestsPlaybackController)
 {
     std::vector<int> attached;
-    layout->onPlaybackControlsAttach = [&](TfoPlayback* form) { attached.push_back(form->playbackIndex); };
+    layout->callbacks().onPlaybackControlsAttach = [&](TfoPlayback* form) { attached.push_back(form->playbackIndex); };
     FullScreenRequest r = request(2);
     r.playbackIndex = 1;
     layout->setView(r);
@@ -200,8 +200,8 @@ TEST(FullScreenPlayerTest, ThePlayerPairsPlaybackWithTheControlsEvenWithTheTimel
     environment.clientMode = 0;
     TFullScreenLayout player;
     environment.clientMode = mode;
-    player.setFixedResolution(true);
-    player.setResolution(QSize(1280, 1000));
+    player.sizing().setFixedResolution(true);
+    player.sizing().setResolution(QSize(1280, 1000));
     player.createPanels();
     EXPECT_FALSE(player.useTimeline);
     EXPECT_EQ(player.timelinePanel, nullptr);

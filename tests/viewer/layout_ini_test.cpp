@@ -64,8 +64,8 @@ protected:
 
 TEST_F(LayoutIniTest, AnEmptyLayoutKeepsItsSectionWithItsNameAndSavesTheSameTextTwice)
 {
-    layout.setResolution(QSize(1280, 1024));
-    layout.setFixedResolution(true);
+    layout.sizing().setResolution(QSize(1280, 1024));
+    layout.sizing().setFixedResolution(true);
     layout.setGridSize(10);
     layout.id = "L-7";
     auto first = textIni();
@@ -125,7 +125,7 @@ TEST_F(LayoutIniTest, SizesAtTheEndsOfTheRangeKeepTheBackgroundWithinAWidgetsSiz
         auto ini = textIni(std::string("[Lobby]\r\nVersion=2\r\nWidth=2147483647\r\nHeight=-2147483648\r\n") +
                            "FixedResolution=" + fixed + "\r\n");
         layout.loadFromIni(ini);
-        EXPECT_EQ(layout.designSize(), QSize(QWIDGETSIZE_MAX, 0)) << fixed;
+        EXPECT_EQ(layout.sizing().designSize(), QSize(QWIDGETSIZE_MAX, 0)) << fixed;
         EXPECT_EQ(layout.background->geometry(), QRect(0, 0, QWIDGETSIZE_MAX, 0)) << fixed;
         auto saved = textIni();
         layout.saveToIni(saved);
@@ -133,7 +133,7 @@ TEST_F(LayoutIniTest, SizesAtTheEndsOfTheRangeKeepTheBackgroundWithinAWidgetsSiz
         EXPECT_EQ(saved->readString("Lobby", "Height", ""), "-2147483648");
     }
     layout.loadFromIni(textIni("[Lobby]\r\nVersion=2\r\nWidth=-2147483648\r\nHeight=2147483647\r\n"));
-    EXPECT_EQ(layout.designSize(), QSize(0, QWIDGETSIZE_MAX));
+    EXPECT_EQ(layout.sizing().designSize(), QSize(0, QWIDGETSIZE_MAX));
 }
 
 // A layout made without a stored tag keeps the one it was made with: every new layout's differs, and each is
@@ -427,7 +427,7 @@ class LayoutJpegTest : public LayoutIniTest {
 protected:
     LayoutJpegTest()
     {
-        layout.serverAddressQuery = [this](uint64_t serverId, const std::string& context) {
+        layout.callbacks().serverAddressQuery = [this](uint64_t serverId, const std::string& context) {
             contexts.push_back(context);
             return "10.0.0." + std::to_string(serverId);
         };
@@ -497,7 +497,7 @@ TEST_F(LayoutJpegTest, SeventeenLivePanelsAreAllWrittenWithoutInactiveSlots)
     for (int i = 0; i < 17; ++i) {
         addCamera(kct::Live, QRect(i * 10, 0, 120, 120), 1, i + 1, 0);
     }
-    layout.serverAddressQuery = nullptr;
+    layout.callbacks().serverAddressQuery = nullptr;
     const std::string text = layout.jpegLayoutText("");
     int active = 0;
     for (size_t at = text.find("active=1\n"); at != std::string::npos; at = text.find("active=1\n", at + 1)) {

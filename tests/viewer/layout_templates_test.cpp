@@ -29,8 +29,8 @@ protected:
     // A layout of the size; without a fixed resolution the usable height is 42 pixels less.
     void size(int width, int height, bool fixed)
     {
-        layout.setFixedResolution(fixed);
-        layout.setResolution(QSize(width, height));
+        layout.sizing().setFixedResolution(fixed);
+        layout.sizing().setResolution(QSize(width, height));
     }
 
     std::vector<QRect> rectangles() const
@@ -70,7 +70,7 @@ protected:
 TEST_F(LayoutTemplateTest, TemplateThreeFillsTheUsableHeightWithSixLivePanels)
 {
     size(1920, 1080, false);
-    layout.createFromTemplate(3);
+    layout.templates().createFromTemplate(3);
     EXPECT_EQ(rectangles(),
               (std::vector<QRect>{QRect(0, 0, 640, 519), QRect(640, 0, 640, 519), QRect(1280, 0, 640, 519),
                                   QRect(0, 519, 640, 519), QRect(640, 519, 640, 519), QRect(1280, 519, 640, 519)}));
@@ -87,7 +87,7 @@ TEST_F(LayoutTemplateTest, TemplateThreeFillsTheUsableHeightWithSixLivePanels)
 TEST_F(LayoutTemplateTest, EveryPanelMadeIsRegisteredWithItsNameAndPlace)
 {
     size(1920, 1080, false);
-    layout.createFromTemplate(2);
+    layout.templates().createFromTemplate(2);
     const auto added = records();
     ASSERT_EQ(added.size(), 4U);
     EXPECT_EQ(added[3]->name.value, "Panel4");
@@ -99,7 +99,7 @@ TEST_F(LayoutTemplateTest, EveryPanelMadeIsRegisteredWithItsNameAndPlace)
 TEST_F(LayoutTemplateTest, LeftOverPixelsStayEmptyAtTheRight)
 {
     size(801, 1080, false);
-    layout.createFromTemplate(2);
+    layout.templates().createFromTemplate(2);
     ASSERT_EQ(layout.panels.Count(), 4);
     EXPECT_EQ(layout.getPanel(1)->geometry(), QRect(400, 0, 400, 519));
     EXPECT_EQ(layout.getPanel(3)->geometry().right(), 799) << "pixel column 800 stays empty";
@@ -108,7 +108,7 @@ TEST_F(LayoutTemplateTest, LeftOverPixelsStayEmptyAtTheRight)
 TEST_F(LayoutTemplateTest, TemplateTenPutsItsBottomRowAtTheHeightLessAQuarter)
 {
     size(1920, 1080, false);
-    layout.createFromTemplate(10);
+    layout.templates().createFromTemplate(10);
     ASSERT_EQ(layout.panels.Count(), 13);
     EXPECT_EQ(layout.getPanel(0)->geometry(), QRect(0, 0, 480, 259));
     EXPECT_EQ(layout.getPanel(4)->geometry(), QRect(0, 259, 480, 260));
@@ -121,7 +121,7 @@ TEST_F(LayoutTemplateTest, TemplateTenPutsItsBottomRowAtTheHeightLessAQuarter)
 TEST_F(LayoutTemplateTest, PlaybackTemplatesPutTheTimelineUnderTheirGrid)
 {
     size(1280, 1024, true);
-    layout.createFromTemplate(22);
+    layout.templates().createFromTemplate(22);
     EXPECT_EQ(codes(), (std::vector<int>{kct::Timeline, kct::Playback, kct::Playback, kct::Playback, kct::Playback}));
     EXPECT_EQ(layout.getPanel(0)->geometry(), QRect(0, 810, 1280, 214));
     EXPECT_EQ(layout.getPanel(4)->geometry(), QRect(640, 405, 640, 405));
@@ -132,7 +132,7 @@ TEST_F(LayoutTemplateTest, TheEventTemplateGivesTheTimelineTheBottomRightQuarter
 {
     // Wide enough for the event list's and the timeline's minimum sizes.
     size(1920, 1200, true);
-    layout.createFromTemplate(32);
+    layout.templates().createFromTemplate(32);
     EXPECT_EQ(codes(), (std::vector<int>{kct::EventLive, kct::EventPlayback, kct::EventList, kct::Timeline}));
     EXPECT_EQ(rectangles(), (std::vector<QRect>{QRect(0, 0, 960, 600), QRect(960, 0, 960, 600), QRect(0, 600, 960, 600),
                                                 QRect(960, 600, 960, 600)}));
@@ -144,7 +144,7 @@ TEST_F(LayoutTemplateTest, CodesWithoutATemplateAddNothingButMarkThePanelsLoaded
     for (int code : {0, 28, 31, 33}) {
         layout.reloadOnShow = true;
         layout.panelsLoaded = false;
-        layout.createFromTemplate(code);
+        layout.templates().createFromTemplate(code);
         EXPECT_EQ(layout.panels.Count(), 0) << code;
         EXPECT_TRUE(layout.panelsLoaded) << code;
         EXPECT_FALSE(layout.reloadOnShow) << code;
@@ -162,7 +162,7 @@ class LayoutGenerateGridTest : public LayoutTemplateTest, public ::testing::With
 TEST_P(LayoutGenerateGridTest, TakesTheFirstGridThatHoldsTheCameras)
 {
     size(1280, 1024, true);
-    layout.generateGrid(GetParam().cameras, true, false, false);
+    layout.templates().generateGrid(GetParam().cameras, true, false, false);
     EXPECT_EQ(layout.sectionName, GetParam().name);
     EXPECT_EQ(layout.panels.Count(), GetParam().panels);
     EXPECT_EQ(codes(), std::vector<int>(static_cast<size_t>(GetParam().panels), kct::Live));
@@ -185,7 +185,7 @@ TEST_P(LayoutBarTest, TheStripTakesTheBottomAndTheGridTheRest)
 {
     const BarCase& c = GetParam();
     size(1280, 1000, true);
-    layout.generateGrid(4, c.live, true, c.playbackControls);
+    layout.templates().generateGrid(4, c.live, true, c.playbackControls);
     ASSERT_EQ(layout.panels.Count(), 5);
     const int gridBottom = 1000 - c.stripHeight;
     EXPECT_EQ(layout.getPanel(1)->geometry(), QRect(0, 0, 640, gridBottom / 2));
@@ -217,7 +217,7 @@ TEST_F(LayoutTemplateTest, ACopyLoadsTheSourcesPanelsAndNamesItsOwnAnew)
                  "Panel.2.Width=200\r\nPanel.2.Height=140\r\n");
     source.loadFromIni(ini);
     ASSERT_FALSE(source.panelsLoaded);
-    layout.copyFrom(source);
+    layout.templates().copyFrom(source);
     EXPECT_TRUE(source.panelsLoaded);
     EXPECT_EQ(layout.width, 1280);
     EXPECT_EQ(layout.height, 1024);
@@ -260,7 +260,7 @@ TEST_F(LayoutTemplateTest, TemplateThreeInTheEditorWithGridAndGuideLinesAndScale
     size(1920, 1080, false);
     Holder holder(layout);
     holder.resize(1920, 1038);
-    layout.createFromTemplate(3);
+    layout.templates().createFromTemplate(3);
     // The last panel shrinks to its corner, so that the grid shows in the rest of its cell.
     TfoViewerPanel* corner = layout.getPanel(5);
     corner->positioning.setSize(QSize(120, 120));
@@ -299,7 +299,7 @@ TEST_F(LayoutTemplateTest, TemplateThreeInTheEditorWithGridAndGuideLinesAndScale
     EXPECT_FALSE(framed({QPoint(1610, 810), QPoint(1700, 900), QPoint(1500, 700)})) << "an empty cell has no frame";
 
     layout.setSnapToGrid(false);
-    layout.showGuideLines(corner->id);
+    layout.sizing().showGuideLines(corner->id);
     QApplication::processEvents();
     const QImage guides = holder.grab().toImage();
     EXPECT_FALSE(saveScreenshot(guides, "layout_template_3_edit_guide_lines").empty());
@@ -309,10 +309,10 @@ TEST_F(LayoutTemplateTest, TemplateThreeInTheEditorWithGridAndGuideLinesAndScale
     EXPECT_EQ(pixelAt(guides, 1280, 800), guide);
     EXPECT_EQ(pixelAt(guides, 1600, 800), host) << "no dots with guide lines";
 
-    layout.hideGuideLines();
+    layout.sizing().hideGuideLines();
     layout.setEditMode(false);
     holder.resize(1280, 1024);
-    layout.scaleToContainer(true);
+    layout.sizing().scaleToContainer(true);
     QApplication::processEvents();
     const QImage screen = holder.grab().toImage();
     EXPECT_FALSE(saveScreenshot(screen, "layout_template_3_scaled_1280x1024").empty());

@@ -85,8 +85,8 @@ protected:
     LayoutTest()
     {
         layout.sectionName = "L1";
-        layout.setFixedResolution(true);
-        layout.setResolution(QSize(1920, 1080));
+        layout.sizing().setFixedResolution(true);
+        layout.sizing().setResolution(QSize(1920, 1080));
     }
 
     // A bound panel of the code placed at the rectangle and added to the layout.
@@ -152,7 +152,7 @@ TEST_P(LayoutFactoryTest, MakesTheKindOfTheCodeAndBindsLivePanelsOnlyForCodeOne)
     auto service = std::make_shared<PassCountingService>();
     layout.mediaService = service;
     std::vector<TfoViewerPanelVideo*> added;
-    layout.onLivePanelAdded = [&](TfoViewerPanelVideo* panel) { added.push_back(panel); };
+    layout.callbacks().onLivePanelAdded = [&](TfoViewerPanelVideo* panel) { added.push_back(panel); };
     std::unique_ptr<TfoViewerPanel> panel(layout.createPanel(static_cast<Code>(c.code)));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getPanelType(), c.madeType);
@@ -205,7 +205,7 @@ TEST_F(LayoutTest, NumbersAndNamesUnnumberedPanelsAfterTheHighest)
         EXPECT_EQ(layout.getPanel(i)->name, "Panel" + std::to_string(i + 1));
     }
     TLayout other;
-    other.setResolution(QSize(800, 600));
+    other.sizing().setResolution(QSize(800, 600));
     TfoViewerPanel* seven = other.createPanel(kct::Clock);
     seven->id = 7;
     seven->setName("Door");
@@ -263,8 +263,10 @@ TEST_F(LayoutTest, SelectionCallbacksComeInOrder)
 {
     TfoViewerPanel* a = add(kct::Live);
     TfoViewerPanel* b = add(kct::Live);
-    layout.onPanelSelected = [&](TfoViewerPanel* p) { events.push_back("selected " + (p ? p->name : "null")); };
-    layout.onPanelDeselected = [&](TfoViewerPanel* p) { events.push_back("deselected " + p->name); };
+    layout.callbacks().onPanelSelected = [&](TfoViewerPanel* p) {
+        events.push_back("selected " + (p ? p->name : "null"));
+    };
+    layout.callbacks().onPanelDeselected = [&](TfoViewerPanel* p) { events.push_back("deselected " + p->name); };
     layout.setSelectedPanel(a);
     layout.setSelectedPanel(b);
     layout.setSelectedPanel(b);
@@ -276,12 +278,12 @@ TEST_F(LayoutTest, SelectionCallbacksComeInOrder)
 TEST_F(LayoutTest, APanelThatIsNotSelectableIsSelectedOnlyInTheDesignView)
 {
     TfoViewerPanel* clock = add(kct::Clock);
-    layout.onPanelSelected = [&](TfoViewerPanel*) { events.push_back("selected"); };
+    layout.callbacks().onPanelSelected = [&](TfoViewerPanel*) { events.push_back("selected"); };
     layout.setSelectedPanel(clock);
     EXPECT_EQ(layout.selectedPanel, nullptr);
     EXPECT_TRUE(events.empty());
     bool design = false;
-    layout.designViewQuery = [&] { return design; };
+    layout.callbacks().designViewQuery = [&] { return design; };
     layout.setSelectedPanel(clock);
     EXPECT_EQ(layout.selectedPanel, nullptr);
     design = true;
@@ -294,8 +296,10 @@ TEST_F(LayoutTest, ABackgroundClickDeselectsThenReportsNoSelection)
 {
     TfoViewerPanel* a = add(kct::Live);
     layout.setSelectedPanel(a);
-    layout.onPanelSelected = [&](TfoViewerPanel* p) { events.push_back("selected " + (p ? p->name : "null")); };
-    layout.onPanelDeselected = [&](TfoViewerPanel* p) { events.push_back("deselected " + p->name); };
+    layout.callbacks().onPanelSelected = [&](TfoViewerPanel* p) {
+        events.push_back("selected " + (p ? p->name : "null"));
+    };
+    layout.callbacks().onPanelDeselected = [&](TfoViewerPanel* p) { events.push_back("deselected " + p->name); };
     layout.background->setSingleClickInterval(0);
     panels_test::sendMouse(*layout.background, QEvent::MouseButtonPress, QPoint(900, 900), Qt::LeftButton,
                            Qt::LeftButton);
@@ -342,7 +346,7 @@ TEST_F(LayoutTest, DeleteKeyAsksTheOwnerOnlyWithASelectedPanel)
 {
     TfoViewerPanel* panel = add(kct::Live);
     int requests = 0;
-    layout.onDeletePanelRequest = [&] { ++requests; };
+    layout.callbacks().onDeletePanelRequest = [&] { ++requests; };
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     EXPECT_FALSE(layout.handleKeyPress(&del));
     EXPECT_EQ(requests, 0);
@@ -355,7 +359,7 @@ TEST_F(LayoutTest, DeselectingAllReportsNoSelectionOnlyWhenSomethingWasMarked)
 {
     TfoViewerPanel* panel = add(kct::Live);
     int nulls = 0;
-    layout.onPanelSelected = [&](TfoViewerPanel* p) { nulls += p == nullptr ? 1 : 0; };
+    layout.callbacks().onPanelSelected = [&](TfoViewerPanel* p) { nulls += p == nullptr ? 1 : 0; };
     layout.deselectAll();
     EXPECT_EQ(nulls, 0);
     panel->setSelected(true);
@@ -395,7 +399,7 @@ TEST_F(LayoutTest, HidingUnloadsOnlyOutsideEditMode)
     add(kct::Clock);
     layout.panelsLoaded = true;
     std::vector<TLayout*> unloads;
-    layout.onBeforeUnload = [&](TLayout* l) { unloads.push_back(l); };
+    layout.callbacks().onBeforeUnload = [&](TLayout* l) { unloads.push_back(l); };
     layout.setEditMode(true);
     layout.setLayoutVisible(false);
     EXPECT_EQ(layout.panels.Count(), 2);
@@ -410,9 +414,9 @@ TEST_F(LayoutTest, HidingUnloadsOnlyOutsideEditMode)
 TEST_F(LayoutTest, ClearingPanelsTellsTheOwnerWhichGoAwayWithoutCallingTheirCallbacks)
 {
     std::vector<std::string> removed;
-    layout.onLivePanelRemoved = [&](TfoViewerPanelVideo*) { removed.push_back("live"); };
-    layout.onTargetPanelRemoved = [&](TfoViewerPanelTarget*) { removed.push_back("target"); };
-    layout.onTimelinePanelRemoved = [&](TfoViewerPanelTimeline*) { removed.push_back("timeline"); };
+    layout.callbacks().onLivePanelRemoved = [&](TfoViewerPanelVideo*) { removed.push_back("live"); };
+    layout.callbacks().onTargetPanelRemoved = [&](TfoViewerPanelTarget*) { removed.push_back("target"); };
+    layout.callbacks().onTimelinePanelRemoved = [&](TfoViewerPanelTimeline*) { removed.push_back("timeline"); };
     add(kct::Live);
     add(kct::Target);
     add(kct::Timeline);
@@ -588,7 +592,7 @@ TEST_F(LayoutTest, OperationsOnOneKindReachOnlyThatKind)
 
     std::vector<QString> texts;
     layout.sendButtonText(button);
-    layout.onButtonText = [&](const QString& text) { texts.push_back(text); };
+    layout.callbacks().onButtonText = [&](const QString& text) { texts.push_back(text); };
     button->setCaption("Open gate");
     layout.sendButtonText(a);
     layout.sendButtonText(button);
@@ -696,20 +700,20 @@ TEST_F(LayoutTest, PanelListNumbersAndFindsTheSelectedLivePanel)
 TEST_F(LayoutTest, OwnerCallbacksAreCopiedWhenThePanelIsBound)
 {
     std::vector<std::string> drops;
-    layout.onDeviceDropped = [&](const std::string&, int, uint64_t, int) { drops.push_back("first"); };
+    layout.callbacks().onDeviceDropped = [&](const std::string&, int, uint64_t, int) { drops.push_back("first"); };
     auto* video = qobject_cast<TfoViewerPanelVideo*>(add(kct::Live));
-    layout.onDeviceDropped = [&](const std::string&, int, uint64_t, int) { drops.push_back("second"); };
+    layout.callbacks().onDeviceDropped = [&](const std::string&, int, uint64_t, int) { drops.push_back("second"); };
     ASSERT_TRUE(video->onDeviceDropped);
     video->onDeviceDropped("L1", 1, 5, 6);
     EXPECT_EQ(drops, std::vector<std::string>{"first"});
 
-    layout.serverIdByAddressQuery = [](unsigned int address, uint64_t& serverId) {
+    layout.callbacks().serverIdByAddressQuery = [](unsigned int address, uint64_t& serverId) {
         serverId = address == 0x0A000001U ? 77 : 0;
     };
-    layout.onPanelTextAction = [&](const std::string& name, int number, const QString& text) {
+    layout.callbacks().onPanelTextAction = [&](const std::string& name, int number, const QString& text) {
         drops.push_back(name + " " + std::to_string(number) + " " + text.toStdString());
     };
-    layout.deviceNameQuery = [](uint64_t server, int device) {
+    layout.callbacks().deviceNameQuery = [](uint64_t server, int device) {
         return "cam " + std::to_string(server) + "/" + std::to_string(device);
     };
     auto* unnamed = qobject_cast<TfoViewerPanelVideo*>(add(kct::Playback));
@@ -726,8 +730,8 @@ TEST_F(LayoutTest, AdaptersReachTheLayoutWhenTheyRun)
     TfoViewerPanel* panel = add(kct::Clock);
     int changes = 0;
     int geometry = 0;
-    layout.onPanelChanged = [&] { ++changes; };
-    layout.onPanelGeometryChanged = [&] { ++geometry; };
+    layout.callbacks().onPanelChanged = [&] { ++changes; };
+    layout.callbacks().onPanelGeometryChanged = [&] { ++geometry; };
     panel->onSettingsChanged(panel);
     panel->onSettingsChanged(nullptr);
     layout.actionsDisabled = true;
@@ -736,14 +740,14 @@ TEST_F(LayoutTest, AdaptersReachTheLayoutWhenTheyRun)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(geometry, 1);
     EXPECT_FALSE(panel->canSelect());
-    layout.designViewQuery = [] { return true; };
+    layout.callbacks().designViewQuery = [] { return true; };
     EXPECT_TRUE(panel->canSelect());
 }
 
 TEST_F(LayoutTest, LiveKeysCarryTheLayoutName)
 {
     std::vector<std::string> keys;
-    layout.onLiveKey = [&](const std::string& key) { keys.push_back(key); };
+    layout.callbacks().onLiveKey = [&](const std::string& key) { keys.push_back(key); };
     auto* live = qobject_cast<TfoViewerPanelLive*>(add(kct::Live));
     live->regionClickHandler("Panel1.2");
     EXPECT_EQ(keys, std::vector<std::string>{"L1.Panel1.2"});
@@ -777,11 +781,11 @@ TEST_F(LayoutTest, ButtonKeysAreTheLayoutNameAndTheButtonText)
 {
     layout.sectionName = "Gate";
     std::vector<std::string> asked;
-    layout.buttonCaptionQuery = [&](const std::string& key) {
+    layout.callbacks().buttonCaptionQuery = [&](const std::string& key) {
         asked.push_back(key);
         return QStringLiteral("macro-1");
     };
-    layout.onButtonPressed = [&](const std::string& key) { asked.push_back("pressed " + key); };
+    layout.callbacks().onButtonPressed = [&](const std::string& key) { asked.push_back("pressed " + key); };
     auto* button = qobject_cast<TfoViewerPanelButton*>(add(kct::Button));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->macroUidForName("Open"), QStringLiteral("macro-1"));
@@ -794,7 +798,7 @@ TEST_F(LayoutTest, ButtonKeysAreTheLayoutNameAndTheButtonText)
 TEST_F(LayoutTest, AudioRequestsReachTheOwnerWithTheDisplayType)
 {
     std::vector<int> types;
-    layout.onAudioRequest = [&](uint64_t, int, Code type, bool on) { types.push_back(on ? type : -type); };
+    layout.callbacks().onAudioRequest = [&](uint64_t, int, Code type, bool on) { types.push_back(on ? type : -type); };
     auto* live = qobject_cast<TfoViewerPanelAudioLive*>(add(kct::AudioLive));
     ASSERT_TRUE(live->onAudioToggled);
     live->onAudioToggled(1, 2, 21, true);
@@ -808,7 +812,7 @@ TEST_F(LayoutTest, TargetPanelsShowTheLayoutsMonitorCountAndAreAnnounced)
 {
     layout.monitorCount = 2;
     std::vector<TfoViewerPanelTarget*> announced;
-    layout.onTargetPanelAdded = [&](TfoViewerPanelTarget* t) { announced.push_back(t); };
+    layout.callbacks().onTargetPanelAdded = [&](TfoViewerPanelTarget* t) { announced.push_back(t); };
     auto* target = qobject_cast<TfoViewerPanelTarget*>(add(kct::Target));
     EXPECT_EQ(announced, std::vector<TfoViewerPanelTarget*>{target});
 }
@@ -843,7 +847,7 @@ TEST_P(LayoutTargetActionTest, GoesToTheCallbackIsPostedOrIsDroppedButTagged)
     layout.sectionName = c.layoutName;
     layout.hasTargetMode = c.targetMode;
     int handled = 0;
-    layout.onTargetAction = [&](TLayout::TargetActionInfo&) { ++handled; };
+    layout.callbacks().onTargetAction = [&](TLayout::TargetActionInfo&) { ++handled; };
     auto* video = qobject_cast<TfoViewerPanelVideo*>(add(kct::Live));
     TLayout::TargetActionInfo info;
     info.deviceId = 9;
@@ -870,9 +874,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTargetActionTest,
 
 TEST_F(LayoutTest, TheTaskBarTakes42PixelsUnlessTheResolutionIsFixed)
 {
-    layout.setFixedResolution(false);
+    layout.sizing().setFixedResolution(false);
     EXPECT_EQ(layout.background->size(), QSize(1920, 1038));
-    layout.setFixedResolution(true);
+    layout.sizing().setFixedResolution(true);
     EXPECT_EQ(layout.background->size(), QSize(1920, 1080));
 }
 
@@ -890,8 +894,8 @@ TEST_P(LayoutScaleTest, FitsTheParent)
     const ScaleCase& c = GetParam();
     Host host(layout, false);
     host.resize(c.parent);
-    layout.setResolution(c.design);
-    layout.scaleToContainer(c.keepAspect);
+    layout.sizing().setResolution(c.design);
+    layout.sizing().scaleToContainer(c.keepAspect);
     EXPECT_EQ(layout.background->geometry(), c.expected);
     EXPECT_TRUE(layout.scaled);
 }
@@ -911,7 +915,7 @@ TEST_F(LayoutTest, ScalingAskForStreamsInOnePass)
     for (int i = 0; i < 4; ++i) {
         add(kct::Clock, QRect(i * 300, 0, 200, 150));
     }
-    layout.scaleToContainer(true);
+    layout.sizing().scaleToContainer(true);
     EXPECT_EQ(service->begun, 1);
     EXPECT_EQ(service->ended, 1) << "the pass ends with the scaling";
     EXPECT_EQ(layout.getPanel(3)->geometry(), QRect(450, 0, 100, 75));
@@ -923,7 +927,7 @@ TEST_F(LayoutTest, ScalingAWidthOfZeroChangesNothing)
     host.resize(800, 600);
     layout.width = 0;
     const QRect before = layout.background->geometry();
-    layout.scaleToContainer(true);
+    layout.sizing().scaleToContainer(true);
     EXPECT_FALSE(layout.scaled);
     EXPECT_EQ(layout.background->geometry(), before);
 }
@@ -935,12 +939,12 @@ TEST_F(LayoutTest, EditModeFitRestoresTheDesignGeometryFromTheIni)
     TfoViewerPanel* panel = add(kct::Clock, QRect(100, 200, 400, 300));
     auto ini = plainIni();
     layout.saveToIni(ini);
-    layout.fitToContainer(true);
+    layout.sizing().fitToContainer(true);
     EXPECT_TRUE(layout.scaled);
     EXPECT_EQ(panel->geometry(), QRect(50, 100, 200, 150));
     EXPECT_EQ(layout.background->size(), QSize(960, 540));
     layout.setEditMode(true);
-    layout.fitToContainer(true);
+    layout.sizing().fitToContainer(true);
     EXPECT_FALSE(layout.scaled);
     EXPECT_EQ(panel->geometry(), QRect(100, 200, 400, 300));
     EXPECT_EQ(layout.background->geometry(), QRect(0, 0, 1920, 1080));
@@ -948,13 +952,13 @@ TEST_F(LayoutTest, EditModeFitRestoresTheDesignGeometryFromTheIni)
 
 TEST_F(LayoutTest, ANewPanelGoesBesideTheReferenceOrBackToTen)
 {
-    EXPECT_EQ(layout.newPanelRect(), QRect(QPoint(0, 0), QPoint(240, 180)));
-    layout.setFixedResolution(false);
+    EXPECT_EQ(layout.sizing().newPanelRect(), QRect(QPoint(0, 0), QPoint(240, 180)));
+    layout.sizing().setFixedResolution(false);
     add(kct::Clock, QRect(1800, 900, 200, 150));
-    EXPECT_EQ(layout.newPanelRect(), QRect(QPoint(10, 10), QPoint(210, 160)));
+    EXPECT_EQ(layout.sizing().newPanelRect(), QRect(QPoint(10, 10), QPoint(210, 160)));
     TfoViewerPanel* middle = add(kct::Live, QRect(100, 100, 200, 150));
     layout.setSelectedPanel(middle);
-    EXPECT_EQ(layout.newPanelRect(), QRect(QPoint(110, 110), QPoint(310, 260)));
+    EXPECT_EQ(layout.sizing().newPanelRect(), QRect(QPoint(110, 110), QPoint(310, 260)));
     TfoViewerPanel* placed = layout.createPanel(kct::Clock);
     EXPECT_EQ(placed->geometry(), QRect(110, 110, 200, 150)) << "the factory places new panels there";
     delete placed;
@@ -972,9 +976,9 @@ TEST_P(LayoutGuideLineTest, AppearWithinNinePixels)
     layout.setSnapToGrid(false);
     add(kct::Clock, QRect(100, 100, 200, 100));
     TfoViewerPanel* dragged = add(kct::Clock, QRect(600, 100 + GetParam().offset, 200, 300));
-    layout.showGuideLines(dragged->id);
+    layout.sizing().showGuideLines(dragged->id);
     EXPECT_EQ(guideLineCount(), GetParam().lines);
-    layout.hideGuideLines();
+    layout.sizing().hideGuideLines();
     EXPECT_EQ(guideLineCount(), 0);
 }
 
@@ -985,9 +989,9 @@ TEST_F(LayoutTest, SnapTargetsTakeTheNearEdgesOfOtherPanels)
 {
     TfoViewerPanel* moving = add(kct::Live, QRect(0, 0, 100, 100));
     add(kct::Clock, QRect(300, 200, 100, 50));  // top 200, bottom 249, left 300, right 399
-    EXPECT_EQ(layout.snapTargets(QRect(305, 255, 50, 50)).top, 0) << "no selected panel";
+    EXPECT_EQ(layout.sizing().snapTargets(QRect(305, 255, 50, 50)).top, 0) << "no selected panel";
     layout.setSelectedPanel(moving);
-    const SnapEdges edges = layout.snapTargets(QRect(QPoint(305, 255), QPoint(395, 500)));
+    const SnapEdges edges = layout.sizing().snapTargets(QRect(QPoint(305, 255), QPoint(395, 500)));
     EXPECT_EQ(edges.top, 250);
     EXPECT_EQ(edges.bottom, 0);
     EXPECT_EQ(edges.left, 300);
@@ -1028,11 +1032,11 @@ TEST(LayoutListTest, BulkOperationsReachEveryLayout)
     EXPECT_EQ(layouts.at(1)->iniFile, saved);
 
     int detached = 0;
-    layouts.at(0)->onLiveControlsDetach = [&](TfoLiveControls*) { ++detached; };
+    layouts.at(0)->callbacks().onLiveControlsDetach = [&](TfoLiveControls*) { ++detached; };
     layouts.resetAll();
     EXPECT_EQ(layouts.at(0)->panels.Count(), 0);
     EXPECT_EQ(layouts.at(1)->panels.Count(), 0);
-    EXPECT_FALSE(layouts.at(0)->onLiveControlsDetach) << "the controls callbacks are dropped";
+    EXPECT_FALSE(layouts.at(0)->callbacks().onLiveControlsDetach) << "the controls callbacks are dropped";
 }
 
 // ---- The editor's scroll area
@@ -1046,21 +1050,21 @@ TEST_F(LayoutTest, TheDesignViewScrollsALayoutLargerThanTheViewport)
     area.setWidget(host);
     layout.setContainer(host);
     layout.scrollArea = &area;
-    layout.designViewQuery = [] { return true; };
+    layout.callbacks().designViewQuery = [] { return true; };
     area.show();
     QApplication::processEvents();
-    layout.fitScrollArea(true);
+    layout.sizing().fitScrollArea(true);
     EXPECT_FALSE(area.widgetResizable());
     EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(host->size(), QSize(1920, 1080));
 
-    layout.setResolution(QSize(200, 100));
+    layout.sizing().setResolution(QSize(200, 100));
     EXPECT_TRUE(area.widgetResizable()) << "a layout smaller than the viewport fills it";
     EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    layout.designViewQuery = nullptr;
+    layout.callbacks().designViewQuery = nullptr;
     area.setWidgetResizable(false);
-    layout.fitScrollArea(true);
+    layout.sizing().fitScrollArea(true);
     EXPECT_TRUE(area.widgetResizable()) << "outside the design view the area sizes its widget";
     layout.setContainer(nullptr);
     layout.background->setParent(nullptr);
@@ -1134,7 +1138,7 @@ TEST_F(LayoutTest, EditModeScreenshotShowsGridGuideLinesAndPanels)
     Host container(layout);
     container.setStyleSheet(QStringLiteral("QWidget#host { background: rgb(10, 10, 10); }"));
     container.resize(640, 400);
-    layout.setResolution(QSize(640, 400));
+    layout.sizing().setResolution(QSize(640, 400));
     layout.setGridSize(20);
     layout.setSnapToGrid(true);
     add(kct::Clock, QRect(100, 100, 200, 100));
@@ -1161,7 +1165,7 @@ TEST_F(LayoutTest, EditModeScreenshotShowsGridGuideLinesAndPanels)
     EXPECT_EQ(pixelAt(dots, 95, 150), host);
 
     layout.setSnapToGrid(false);
-    layout.showGuideLines(dragged->id);
+    layout.sizing().showGuideLines(dragged->id);
     QApplication::processEvents();
     const QImage shot = container.grab().toImage();
     EXPECT_FALSE(saveScreenshot(shot, "layout_edit_mode_guide_lines").empty());
@@ -1174,7 +1178,7 @@ TEST_F(LayoutTest, EditModeScreenshotShowsGridGuideLinesAndPanels)
     EXPECT_EQ(pixelAt(shot, 320, 300), host);
 
     layout.setEditMode(false);
-    layout.hideGuideLines();
+    layout.sizing().hideGuideLines();
     QApplication::processEvents();
     const QImage plain = container.grab().toImage();
     EXPECT_EQ(pixelAt(plain, 0, 300), QColor(0x27, 0x27, 0x27)) << "the background's border outside edit mode";

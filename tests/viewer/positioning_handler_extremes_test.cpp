@@ -44,8 +44,8 @@ protected:
     PositioningExtremes_parser()
     {
         layout.sectionName = "Extremes";
-        layout.setFixedResolution(true);
-        layout.setResolution(QSize(1280, 1000));
+        layout.sizing().setFixedResolution(true);
+        layout.sizing().setResolution(QSize(1280, 1000));
         layout.setEditMode(true);
         for (const QRect& place : {QRect(100, 100, 200, 150), QRect(400, 300, 200, 150)}) {
             TfoViewerPanel* panel = layout.createPanel(kct::Clock);
@@ -127,7 +127,7 @@ TEST_P(PositioningExtremes_parser, TheLayoutsSnapEdgesTakeProposalsAtTheEndsOfTh
     for (int left : kExtremeValues) {
         for (int right : {kIntMax, kIntMin, 0}) {
             const QRect proposed(QPoint(left, left), QPoint(right, right));
-            const SnapEdges edges = layout.snapTargets(proposed);
+            const SnapEdges edges = layout.sizing().snapTargets(proposed);
             // The other panel's edges, or nothing: never a value outside the layout.
             for (int edge : {edges.top, edges.bottom, edges.left, edges.right}) {
                 EXPECT_GE(edge, 0) << left << " " << right;

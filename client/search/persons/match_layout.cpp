@@ -50,10 +50,10 @@ void PersonMatchLayout::init()
     }
     layout_.unloadWhenHidden = false;
     layout_.reloadOnShow = false;
-    layout_.onShown = [this] {
+    layout_.callbacks().onShown = [this] {
         vms_common::logger::guardedCall("PersonMatchLayout::layoutShown", [this] { layoutShown(); });
     };
-    layout_.onHidden = [this] { shown_ = false; };
+    layout_.callbacks().onHidden = [this] { shown_ = false; };
     view_->onMatchSelectionChanged = [this] { selectionChanged(); };
     view_->onServerActivated = [this] { serverChosen(); };
     referenceImage_.onDoubleClick = [this](TDatabaseImageViewer*) { showFullScreen(); };

@@ -66,8 +66,12 @@ void PersonDatabaseLayout::init()
     dialog_->init();
     fullScreen_->init();
     bindView();
-    layout_.onShown = [this] { personLayoutGuard("PersonDatabaseLayout::layoutShown", [this] { layoutShown(); }); };
-    layout_.onHidden = [this] { personLayoutGuard("PersonDatabaseLayout::layoutHidden", [this] { layoutHidden(); }); };
+    layout_.callbacks().onShown = [this] {
+        personLayoutGuard("PersonDatabaseLayout::layoutShown", [this] { layoutShown(); });
+    };
+    layout_.callbacks().onHidden = [this] {
+        personLayoutGuard("PersonDatabaseLayout::layoutHidden", [this] { layoutHidden(); });
+    };
     layout_.sectionName = kLayoutName;
     layout_.version = 2;
     layout_.panelsLoaded = true;

@@ -10,7 +10,7 @@
 //   database.setServerNames(descriptions);
 //   database.setPersonList(persons);
 //   database.init();
-//   database.layout().onShown();               // the layout controller shows the layout
+//   database.layout().callbacks().onShown();   // the layout controller shows the layout
 //
 // UI thread only: the owner hands person lists and reference images over from the network threads.
 #pragma once

@@ -123,8 +123,8 @@ CtrlEdgeRequest::CtrlEdgeRequest(std::array<TCtrlPlayback, 2>& playbacks, std::u
 
 CtrlEdgeRequest::~CtrlEdgeRequest()
 {
-    layout_.onShown = nullptr;
-    layout_.onHidden = nullptr;
+    layout_.callbacks().onShown = nullptr;
+    layout_.callbacks().onHidden = nullptr;
     view_.reset();
 }
 
@@ -145,8 +145,10 @@ void CtrlEdgeRequest::init()
     if (!view_) {
         return;
     }
-    layout_.onShown = [this] { vms_common::logger::guardedCall("CtrlEdgeRequest shown", [this] { view_->init(); }); };
-    layout_.onHidden = [this] {
+    layout_.callbacks().onShown = [this] {
+        vms_common::logger::guardedCall("CtrlEdgeRequest shown", [this] { view_->init(); });
+    };
+    layout_.callbacks().onHidden = [this] {
         vms_common::logger::guardedCall("CtrlEdgeRequest hidden", [this] { view_->deactivate(); });
     };
     layout_.setContentWidget(view_->widget());
@@ -176,8 +178,8 @@ CtrlEdgeRecording::~CtrlEdgeRecording()
     if (std::shared_ptr<edge_recording::IPreviewImageRequester> requester = previewRequester_.lock()) {
         requester->setImageCallback(nullptr);
     }
-    layout_.onShown = nullptr;
-    layout_.onHidden = nullptr;
+    layout_.callbacks().onShown = nullptr;
+    layout_.callbacks().onHidden = nullptr;
     if (view_ != nullptr) {
         view_->setServerChosenCallback(nullptr);
         if (view_->serverPicker() != nullptr) {
@@ -301,8 +303,10 @@ void CtrlEdgeRecording::init()
     }
     layout_.setContentWidget(view_->widget());
     osdStyleId_ = kNoOsdStyle;
-    layout_.onShown = [this] { vms_common::logger::guardedCall("CtrlEdgeRecording shown", [this] { activate(); }); };
-    layout_.onHidden = [this] {
+    layout_.callbacks().onShown = [this] {
+        vms_common::logger::guardedCall("CtrlEdgeRecording shown", [this] { activate(); });
+    };
+    layout_.callbacks().onHidden = [this] {
         vms_common::logger::guardedCall("CtrlEdgeRecording hidden", [this] { deactivate(); });
     };
     view_->init();

@@ -126,7 +126,7 @@ TCtrlEventList::TCtrlEventList()
 TCtrlEventList::~TCtrlEventList()
 {
     if (layout_) {
-        layout_->onHidden = nullptr;
+        layout_->callbacks().onHidden = nullptr;
     }
     clearListPanelCallbacks();
     historyPanels_.clear();
@@ -138,14 +138,14 @@ TCtrlEventList::~TCtrlEventList()
 void TCtrlEventList::setLayout(TLayout* layout)
 {
     if (layout_) {
-        layout_->onHidden = nullptr;
+        layout_->callbacks().onHidden = nullptr;
     }
     layout_ = layout;
     if (!layout) {
         clearViewerPanels();
         return;
     }
-    layout->onHidden = [this, layout] {
+    layout->callbacks().onHidden = [this, layout] {
         if (layout == layout_) {
             clearViewerPanels();
         }
@@ -250,7 +250,7 @@ void TCtrlEventList::clearViewerPanels()
 void TCtrlEventList::reset()
 {
     if (layout_) {
-        layout_->onHidden = nullptr;
+        layout_->callbacks().onHidden = nullptr;
     }
     clearListPanelCallbacks();
     layout_ = nullptr;

@@ -154,18 +154,18 @@ void LayoutEditor::createNewLayout()
     const int resolutionIndex = context_.newLayoutDialog->resolutionIndex();
     const Resolution* resolution = context_.layoutModel.getResolution(resolutionIndex);
     if (resolution != nullptr) {
-        layout->setResolution(QSize(resolution->width, resolution->height));
+        layout->sizing().setResolution(QSize(resolution->width, resolution->height));
     } else {
-        layout->setFixedResolution(layout->fixedResolution);
+        layout->sizing().setFixedResolution(layout->fixedResolution);
     }
     vms_common::logger::Logger::instance().userf("%s;CreatedLayout;Operator;Setup;LayoutName=%s",
                                                  kova::auditField(context_.userName).c_str(),
                                                  kova::auditField(name).c_str());
     if (context_.newLayoutDialog->isGenerateLayout()) {
         const bool live = context_.newLayoutDialog->isLive();
-        layout->addGridWithBar(context_.newLayoutDialog->columnCount(), context_.newLayoutDialog->rowCount(), live,
-                               context_.newLayoutDialog->includeControls(), !live,
-                               context_.newLayoutDialog->videoFit());
+        layout->templates().addGridWithBar(
+            context_.newLayoutDialog->columnCount(), context_.newLayoutDialog->rowCount(), live,
+            context_.newLayoutDialog->includeControls(), !live, context_.newLayoutDialog->videoFit());
     } else if (context_.newLayoutDialog->isFromTemplate()) {
         applyLayoutTemplate(layout, context_.newLayoutDialog->templateId(), context_.newLayoutDialog->templateName());
     }
@@ -210,10 +210,10 @@ void LayoutEditor::createLayoutFromDevices(vms_common::kova_core_client::TDevice
     // The background takes the size before the grid is made: a panel never reaches past its background, so
     // the grid would otherwise be cut to the background's first size.
     if (QWidget* window = monitor->window()) {
-        layout->setResolution(window->size());
+        layout->sizing().setResolution(window->size());
     }
     steps_.wireLayout(layout.get());
-    layout->generateGrid(devices->count(), !player, false, false);
+    layout->templates().generateGrid(devices->count(), !player, false, false);
     const std::optional<OSMModel> firstMessage = context_.osmCtrl && !context_.osmCtrl->model.items.empty()
                                                      ? std::optional<OSMModel>(context_.osmCtrl->model.items.front())
                                                      : std::nullopt;
@@ -483,7 +483,7 @@ void LayoutEditor::removePanel(TfoViewerPanel* panel)
         }
     }
     layout->selectedPanel = nullptr;
-    layout->releasePanel(panel);
+    layout->binding().releasePanel(panel);
     // The list owns the panel: it goes with its slot.
     layout->panels.Remove(panel);
     steps_.setLastLayout(layout);
@@ -525,7 +525,7 @@ void LayoutEditor::changePanelType()
     made->positioning.resize(place.size(), Qt::Key_Return);
     made->positioning.move(place.topLeft(), Qt::Key_Return);
     made->setName(name);
-    layout->registerPanelConfig(made);
+    layout->templates().registerPanelConfig(made);
     loadPanelIntoManager(made);
 }
 

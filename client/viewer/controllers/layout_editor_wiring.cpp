@@ -100,7 +100,8 @@ void LayoutEditor::setViewCallbacks()
                     LayoutInfo* record = context_.layoutModel.getSelectedLayout();
                     switch (which) {
                     case WiringSetting::FullResolution:
-                        layout->setFixedResolution(context_.layoutManager->layoutSettings().isFullResolution());
+                        layout->sizing().setFixedResolution(
+                            context_.layoutManager->layoutSettings().isFullResolution());
                         if (record != nullptr) {
                             record->fixedResolution = layout->fixedResolution;
                         }
@@ -129,7 +130,7 @@ void LayoutEditor::setViewCallbacks()
                         if (resolution == nullptr) {
                             return;
                         }
-                        layout->setResolution(QSize(resolution->width, resolution->height));
+                        layout->sizing().setResolution(QSize(resolution->width, resolution->height));
                         if (record != nullptr) {
                             record->width = resolution->width;
                             record->height = resolution->height;
@@ -398,10 +399,10 @@ void LayoutEditor::clearViewCallbacks()
         context_.newLayoutDialog->onFullResolutionChanged = nullptr;
     }
     for (TLayout* layout : context_.layouts) {
-        layout->onPlaybackControlsAttach = nullptr;
-        layout->onPlaybackControlsDetach = nullptr;
-        layout->onLiveControlsAttach = nullptr;
-        layout->onLiveControlsDetach = nullptr;
+        layout->callbacks().onPlaybackControlsAttach = nullptr;
+        layout->callbacks().onPlaybackControlsDetach = nullptr;
+        layout->callbacks().onLiveControlsAttach = nullptr;
+        layout->callbacks().onLiveControlsDetach = nullptr;
     }
 }
 
@@ -467,7 +468,7 @@ void LayoutEditor::addPanel()
     const int type = selected != nullptr && selected->allowsMultiple ? selected->getPanelType() : kWiringLivePanel;
     if (TfoViewerPanel* panel = createPanel(type)) {
         loadPanelIntoManager(panel);
-        layout->registerPanelConfig(panel);
+        layout->templates().registerPanelConfig(panel);
     }
 }
 
@@ -478,7 +479,7 @@ TfoViewerPanel* LayoutEditor::createPanel(int type)
         return nullptr;
     }
     TfoViewerPanel* panel = layout->createPanel(static_cast<vms_common::kova_core_types::TDisplayType>(type));
-    panel->setGeometry(layout->newPanelRect());
+    panel->setGeometry(layout->sizing().newPanelRect());
     if (!layout->addPanel(panel)) {
         delete panel;
         panel = nullptr;
@@ -703,11 +704,11 @@ TLayout* LayoutEditor::applyLayoutTemplate(TLayout* layout, int templateNumber, 
     }
     if (templateNumber == kWiringCopyTemplate && !name.empty()) {
         if (TLayout* source = context_.layouts.findByName(name)) {
-            layout->copyFrom(*source);
+            layout->templates().copyFrom(*source);
         }
         return layout;
     }
-    layout->createFromTemplate(templateNumber);
+    layout->templates().createFromTemplate(templateNumber);
     return layout;
 }
 

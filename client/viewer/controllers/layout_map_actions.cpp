@@ -196,7 +196,7 @@ void LayoutMapActions::showMapDevice(uint64_t serverId, int32_t deviceId)
     info.deviceId = deviceId;
     info.streamDisplayType = 1;
     info.layoutTag = layout->tag;
-    layout->handleTargetAction(info);
+    layout->binding().handleTargetAction(info);
 }
 
 void LayoutMapActions::showMapDeviceByUid(const std::string& cameraUid)

@@ -145,8 +145,8 @@ void LayoutMonitorPlacement::setMonitorLayout(TLayout* layout, ILayoutMonitorVie
             context_.onBeforeMonitorLayoutChange(layout, monitor, notify);
         }
     }
-    if (layout != nullptr && layout->onBeforePlaced) {
-        layout->onBeforePlaced();
+    if (layout != nullptr && layout->callbacks().onBeforePlaced) {
+        layout->callbacks().onBeforePlaced();
     }
     detachMonitorLayout(monitor);
     monitor->setLayout(layout);

@@ -102,33 +102,36 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     if (layout == nullptr) {
         return;
     }
-    layout->serverIdByAddressQuery = [this](unsigned int ipv4Address, uint64_t& serverId) {
+    layout->callbacks().serverIdByAddressQuery = [this](unsigned int ipv4Address, uint64_t& serverId) {
         serverIdByAddress(ipv4Address, serverId);
     };
-    layout->onDeviceDropped = [this](const std::string& layoutId, int panelNumber, uint64_t serverId, int deviceId) {
+    layout->callbacks().onDeviceDropped = [this](const std::string& layoutId, int panelNumber, uint64_t serverId,
+                                                 int deviceId) {
         TLayout* shown = screens_.findShownLayoutById(layoutId);
         if (shown != nullptr && panelNumber > 0) {
             panelDevices_.setDeviceOnPanel(serverId, deviceId, shown->panels.indexOfNumber(panelNumber), panelNumber,
                                            layoutId);
         }
     };
-    layout->onPanelAction = [this](const std::string& layoutId, int panelNumber, int sequenceIndex) {
+    layout->callbacks().onPanelAction = [this](const std::string& layoutId, int panelNumber, int sequenceIndex) {
         cameraSequences_.startSequenceOnPanelByIndex(layoutId, panelNumber, sequenceIndex);
     };
-    layout->onPanelTextAction = [this](const std::string& layoutId, int panelNumber, const QString& groupName) {
+    layout->callbacks().onPanelTextAction = [this](const std::string& layoutId, int panelNumber,
+                                                   const QString& groupName) {
         cameraSequences_.startSequenceOnPanel(layoutId, panelNumber, groupName.toStdString());
     };
-    layout->onVideoPanelChanged = [this] {
+    layout->callbacks().onVideoPanelChanged = [this] {
         if (hooks_.settings && hooks_.settings->viewerManagement) {
             panelDevices_.setModified();
         }
     };
-    layout->onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
-    layout->onAudioRequest = [this](uint64_t serverId, int deviceId, TLayout::DisplayType displayType, bool on) {
+    layout->callbacks().onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
+    layout->callbacks().onAudioRequest = [this](uint64_t serverId, int deviceId, TLayout::DisplayType displayType,
+                                                bool on) {
         toggleAudio(serverId, deviceId, static_cast<int>(displayType), on);
     };
-    layout->serverNameQuery = [this](uint64_t serverId) { return serverName(serverId); };
-    layout->deviceNameQuery = [this](uint64_t serverId, int deviceId) {
+    layout->callbacks().serverNameQuery = [this](uint64_t serverId) { return serverName(serverId); };
+    layout->callbacks().deviceNameQuery = [this](uint64_t serverId, int deviceId) {
         if (hooks_.deviceList == nullptr) {
             return std::string();
         }
@@ -137,58 +140,60 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
         hooks_.deviceList->unlockShared();
         return name;
     };
-    layout->onDeviceListDeviceChosen = [this](uint64_t serverId, int deviceId) {
+    layout->callbacks().onDeviceListDeviceChosen = [this](uint64_t serverId, int deviceId) {
         panelDevices_.setDeviceOnSelectedPanel(serverId, deviceId);
     };
-    layout->serverAddressQuery = [this](uint64_t serverId, const std::string& hint) {
+    layout->callbacks().serverAddressQuery = [this](uint64_t serverId, const std::string& hint) {
         return serverAddress(serverId, hint);
     };
-    layout->onPanelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
-    layout->onPanelDeselected = [this](TfoViewerPanel* panel) { panelDeselected(panel); };
-    layout->onDeviceListRequest = [this](vms_common::kova_core_client::TDeviceSettingsList* list) {
+    layout->callbacks().onPanelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
+    layout->callbacks().onPanelDeselected = [this](TfoViewerPanel* panel) { panelDeselected(panel); };
+    layout->callbacks().onDeviceListRequest = [this](vms_common::kova_core_client::TDeviceSettingsList* list) {
         fillDeviceList(list);
     };
-    layout->onTimelineDeviceSelected = [this](uint64_t serverId, int deviceId) {
+    layout->callbacks().onTimelineDeviceSelected = [this](uint64_t serverId, int deviceId) {
         highlightPlaybackDevice(serverId, deviceId);
     };
-    layout->onPanelChanged = [this] { panelDevices_.setModified(); };
+    layout->callbacks().onPanelChanged = [this] { panelDevices_.setModified(); };
     // The layout editor's rows: the Delete key asks before the selected panel goes; a panel moved or
     // resized on screen writes its place into the layout manager and its record.
-    layout->onDeletePanelRequest = [this] {
+    layout->callbacks().onDeletePanelRequest = [this] {
         vms_common::logger::guardedCall("TCtrlLayout delete panel", [this] { editor_.deletePanel(); });
     };
-    layout->onPanelGeometryChanged = [this] {
+    layout->callbacks().onPanelGeometryChanged = [this] {
         vms_common::logger::guardedCall("TCtrlLayout panel geometry", [this] { editor_.panelGeometryChanged(); });
     };
-    layout->designViewQuery = [this] { return hooks_.layoutManagerMode; };
-    layout->onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
-    layout->onLivePanelAdded = relayTo(hooks_.onLiveVideoPanelAdded);
-    layout->onLivePanelRemoved = relayTo(hooks_.onLiveVideoPanelRemoved);
-    layout->onTargetPanelAdded = relayTo(hooks_.onTargetPanelAdded);
-    layout->onTargetPanelRemoved = relayTo(hooks_.onTargetPanelRemoved);
-    layout->onMapPanelShown = [this](TfoViewerPanel* panel, bool shown) {
+    layout->callbacks().designViewQuery = [this] { return hooks_.layoutManagerMode; };
+    layout->callbacks().onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
+    layout->callbacks().onLivePanelAdded = relayTo(hooks_.onLiveVideoPanelAdded);
+    layout->callbacks().onLivePanelRemoved = relayTo(hooks_.onLiveVideoPanelRemoved);
+    layout->callbacks().onTargetPanelAdded = relayTo(hooks_.onTargetPanelAdded);
+    layout->callbacks().onTargetPanelRemoved = relayTo(hooks_.onTargetPanelRemoved);
+    layout->callbacks().onMapPanelShown = [this](TfoViewerPanel* panel, bool shown) {
         if (hooks_.mapPanelCtrl != nullptr) {
             hooks_.mapPanelCtrl->setMapPanelShown(panel, shown);
         }
     };
-    layout->onViewerStarted = relayTo(hooks_.onViewerAttached);
-    layout->onViewerStopped = relayTo(hooks_.onViewerReleased);
-    layout->onGeoMapDeviceClicked = [this](const std::string& cameraUid) { mapActions_.showMapDeviceByUid(cameraUid); };
-    layout->onPlaybackControlsAttach =
+    layout->callbacks().onViewerStarted = relayTo(hooks_.onViewerAttached);
+    layout->callbacks().onViewerStopped = relayTo(hooks_.onViewerReleased);
+    layout->callbacks().onGeoMapDeviceClicked = [this](const std::string& cameraUid) {
+        mapActions_.showMapDeviceByUid(cameraUid);
+    };
+    layout->callbacks().onPlaybackControlsAttach =
         relayToPlayback(*this, &TfoPlayback::playbackIndex, &TCtrlPlayback::addFormPlayback);
-    layout->onPlaybackControlsDetach =
+    layout->callbacks().onPlaybackControlsDetach =
         relayToPlayback(*this, &TfoPlayback::playbackIndex, &TCtrlPlayback::removeFormPlayback);
-    layout->onTimelinePanelAdded =
+    layout->callbacks().onTimelinePanelAdded =
         relayToPlayback(*this, &TfoViewerPanelTimeline::playbackGroup, &TCtrlPlayback::addTimelinePanel);
-    layout->onTimelinePanelRemoved =
+    layout->callbacks().onTimelinePanelRemoved =
         relayToPlayback(*this, &TfoViewerPanelTimeline::playbackGroup, &TCtrlPlayback::removeTimelinePanel);
     // Copies: a later change of the controller's callbacks does not reach layouts wired before.
-    layout->onLiveControlsAttach = hooks_.onLiveControlsAdded;
-    layout->onLiveControlsDetach = hooks_.onLiveControlsRemoved;
-    layout->buttonCaptionQuery = hooks_.findButtonMacro;
-    layout->buttonTextQuery = hooks_.editButtonMacro;
+    layout->callbacks().onLiveControlsAttach = hooks_.onLiveControlsAdded;
+    layout->callbacks().onLiveControlsDetach = hooks_.onLiveControlsRemoved;
+    layout->callbacks().buttonCaptionQuery = hooks_.findButtonMacro;
+    layout->callbacks().buttonTextQuery = hooks_.editButtonMacro;
     // The owner's text callback as it is now; the region signal as it is when the click comes.
-    layout->onLiveKey = [this, text = hooks_.onLivePanelText](const std::string& key) {
+    layout->callbacks().onLiveKey = [this, text = hooks_.onLivePanelText](const std::string& key) {
         if (text) {
             text(key);
         }
@@ -196,7 +201,7 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
             hooks_.onRegionClick(key);
         }
     };
-    layout->onCounterChanged = hooks_.onSaveLayouts;
+    layout->callbacks().onCounterChanged = hooks_.onSaveLayouts;
 }
 
 // The same, then the remote layout's own slots (selection, replaced layouts, received states, drops,

@@ -127,8 +127,8 @@ CtrlVideoTagLayout::~CtrlVideoTagLayout()
     alive_.reset();
     // Waits for handler calls under way on the network threads; none comes afterwards.
     subscription_.reset();
-    layout_.onShown = nullptr;
-    layout_.onHidden = nullptr;
+    layout_.callbacks().onShown = nullptr;
+    layout_.callbacks().onHidden = nullptr;
     // The layout's list owns what it holds; the panels are the view's children and go with it. Nothing is
     // reported on the way out: whoever wired the layout may be gone already.
     layout_.selectedPanel = nullptr;
@@ -182,7 +182,7 @@ void CtrlVideoTagLayout::init()
     layout_.setContentWidget(view_->widget());
 
     // 2. The layout's and the view's callbacks.
-    layout_.onShown = [this] {
+    layout_.callbacks().onShown = [this] {
         vms_common::logger::guardedCall("CtrlVideoTagLayout shown", [this] {
             if (playback_ != nullptr) {
                 playback_->selectDateTime(kova::TDateTime(0.0));
@@ -191,7 +191,7 @@ void CtrlVideoTagLayout::init()
             refresh();
         });
     };
-    layout_.onHidden = [this] {
+    layout_.callbacks().onHidden = [this] {
         vms_common::logger::guardedCall("CtrlVideoTagLayout hidden", [this] {
             for (TfoViewerPanelPlayback* panel : playbackPanels_) {
                 panel->deactivate();
@@ -307,7 +307,7 @@ void CtrlVideoTagLayout::forgetPanels()
     // stay alive in the view.
     layout_.selectedPanel = nullptr;
     for (TfoViewerPanel*& panel : layout_.panels) {
-        layout_.releasePanel(panel);
+        layout_.binding().releasePanel(panel);
         panel = nullptr;
     }
     layout_.panels.Clear();

@@ -222,10 +222,10 @@ TLayout::~TLayout()
 void TLayout::release()
 {
     clearPanels();
-    onPlaybackControlsAttach = nullptr;
-    onPlaybackControlsDetach = nullptr;
-    onLiveControlsAttach = nullptr;
-    onLiveControlsDetach = nullptr;
+    callbacks_.onPlaybackControlsAttach = nullptr;
+    callbacks_.onPlaybackControlsDetach = nullptr;
+    callbacks_.onLiveControlsAttach = nullptr;
+    callbacks_.onLiveControlsDetach = nullptr;
 }
 
 void TLayout::setContainer(QWidget* widget)
@@ -274,6 +274,26 @@ TfoViewerPanel* TLayout::createPanel(DisplayType code)
     return panel;
 }
 
+void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
+{
+    if (panel == nullptr) {
+        return;
+    }
+    ensureWidgets();
+    if (panel->parentWidget() != background) {
+        panel->setParent(background);
+    }
+    panel->positioning.gridSize = gridSize;
+    panel->positioning.setSnapToGrid(snapToGrid);
+    panel->setEditMode(editMode);
+
+    const QRect r = sizing_.newPanelRect();
+    panel->positioning.setSize(QSize(r.right() - r.left(), r.bottom() - r.top()));
+    panel->positioning.setPosition(r.topLeft());
+
+    binding_.bindPanel(panel, code);
+}
+
 bool TLayout::addPanel(TfoViewerPanel* panel)
 {
     if (panel == nullptr) {
@@ -299,7 +319,7 @@ void TLayout::clearPanels()
     selectedPanel = nullptr;
     panels.clearCallbacks();
     for (TfoViewerPanel* panel : panels) {
-        releasePanel(panel);
+        binding_.releasePanel(panel);
     }
     panels.Clear();
     panelsLoaded = false;
@@ -365,29 +385,29 @@ void TLayout::setSelectedPanel(TfoViewerPanel* panel)
     if (panel == nullptr) {
         return;
     }
-    if (!isSelectable(panel) && !(designViewQuery && designViewQuery())) {
+    if (!isSelectable(panel) && !(callbacks_.designViewQuery && callbacks_.designViewQuery())) {
         return;
     }
     if (panel != selectedPanel) {
-        if (selectedPanel != nullptr && onPanelDeselected) {
-            onPanelDeselected(selectedPanel);
+        if (selectedPanel != nullptr && callbacks_.onPanelDeselected) {
+            callbacks_.onPanelDeselected(selectedPanel);
         }
         selectedPanel = panel;
     }
-    if (onPanelSelected) {
-        onPanelSelected(panel);
+    if (callbacks_.onPanelSelected) {
+        callbacks_.onPanelSelected(panel);
     }
 }
 
 void TLayout::clearSelection()
 {
-    if (selectedPanel != nullptr && onPanelDeselected) {
-        onPanelDeselected(selectedPanel);
+    if (selectedPanel != nullptr && callbacks_.onPanelDeselected) {
+        callbacks_.onPanelDeselected(selectedPanel);
     }
     raisePanels();
     selectedPanel = nullptr;
-    if (onPanelSelected) {
-        onPanelSelected(nullptr);
+    if (callbacks_.onPanelSelected) {
+        callbacks_.onPanelSelected(nullptr);
     }
     if (background != nullptr && visibleUpToTop(background)) {
         background->setFocus(Qt::OtherFocusReason);
@@ -404,8 +424,8 @@ void TLayout::deselectAll()
         }
     }
     selectedPanel = nullptr;
-    if (unmarked && onPanelSelected) {
-        onPanelSelected(nullptr);
+    if (unmarked && callbacks_.onPanelSelected) {
+        callbacks_.onPanelSelected(nullptr);
     }
 }
 
@@ -460,8 +480,8 @@ bool TLayout::handleKeyPress(QKeyEvent* event)
     if (panel == nullptr || event == nullptr) {
         return false;
     }
-    if (event->key() == Qt::Key_Delete && onDeletePanelRequest) {
-        onDeletePanelRequest();
+    if (event->key() == Qt::Key_Delete && callbacks_.onDeletePanelRequest) {
+        callbacks_.onDeletePanelRequest();
         return true;
     }
     // QWidget's own handler ignores the key; a kind that handles keys leaves it accepted.
@@ -497,6 +517,28 @@ void TLayout::setEditMode(bool on)
     }
 }
 
+void TLayout::setSnapToGrid(bool on)
+{
+    snapToGrid = on;
+    panels.setSnapToGrid(on);
+    if (grid != nullptr) {
+        grid->setSnapToGrid(on);
+    } else {
+        pending_.snapToGrid = on;
+    }
+}
+
+void TLayout::setGridSize(int size)
+{
+    gridSize = size;
+    panels.setGridSize(size);
+    if (grid != nullptr) {
+        grid->setGridSize(size);
+    } else {
+        pending_.gridSize = size;
+    }
+}
+
 void TLayout::releaseVideoDevices(uint64_t serverId)
 {
     for (TfoViewerPanel* panel : panels) {
@@ -522,17 +564,24 @@ void TLayout::releaseVideoDevices(uint64_t serverId)
     }
 }
 
+void TLayout::adjustToContainer()
+{
+    if (!editMode) {
+        sizing_.fitToContainer(true);
+    }
+}
+
 void TLayout::setLayoutVisible(bool visible)
 {
     if (visible) {
         ensureWidgets();
         background->show();
-        if (onShown) {
-            onShown();
+        if (callbacks_.onShown) {
+            callbacks_.onShown();
         }
         for (TfoViewerPanel* panel : panels) {
-            if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && onMapPanelShown) {
-                onMapPanelShown(panel, true);
+            if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && callbacks_.onMapPanelShown) {
+                callbacks_.onMapPanelShown(panel, true);
             }
         }
         if (TfoViewerPanel* list = panels.findByType(kct::EventList)) {
@@ -548,22 +597,22 @@ void TLayout::setLayoutVisible(bool visible)
     if (background != nullptr) {
         background->hide();
     }
-    if (onHidden) {
-        onHidden();
+    if (callbacks_.onHidden) {
+        callbacks_.onHidden();
     }
     for (TfoViewerPanel* panel : panels) {
-        if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && onMapPanelShown) {
-            onMapPanelShown(panel, false);
+        if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && callbacks_.onMapPanelShown) {
+            callbacks_.onMapPanelShown(panel, false);
         }
     }
     releaseVideoDevices(0);
-    if (selectedPanel != nullptr && onPanelDeselected) {
-        onPanelDeselected(selectedPanel);
+    if (selectedPanel != nullptr && callbacks_.onPanelDeselected) {
+        callbacks_.onPanelDeselected(selectedPanel);
     }
     panels.setVisible(false);
     if (unloadWhenHidden && !editMode) {
-        if (onBeforeUnload) {
-            onBeforeUnload(this);
+        if (callbacks_.onBeforeUnload) {
+            callbacks_.onBeforeUnload(this);
         }
         clearPanels();
     }
@@ -733,8 +782,20 @@ void TLayout::selectControlsTab(int typeCode)
 void TLayout::sendButtonText(TfoViewerPanel* panel)
 {
     auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
-    if (button != nullptr && onButtonText) {
-        onButtonText(QString::fromStdString(button->caption));
+    if (button != nullptr && callbacks_.onButtonText) {
+        callbacks_.onButtonText(QString::fromStdString(button->caption));
+    }
+}
+
+void TLayout::setUserSchemeId(const std::string& id)
+{
+    userSchemeId = id;
+    for (TfoViewerPanel* panel : panels) {
+        if (auto* list = qobject_cast<TfoViewerPanelEventList*>(panel)) {
+            list->setUserSchemeId(id);
+        } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
+            timeline->eventColourScheme().setUserSchemeId(id);
+        }
     }
 }
 

@@ -2,13 +2,12 @@
 // layout creates its panels by display type code, numbers, selects and raises them, switches the editor's
 // edit mode, shows and hides itself with its panels, fits itself to its container, and binds every panel to
 // its owner's callbacks. It decides nothing itself: what a selection, a drop or a button press means is the
-// owner's, through the callbacks below (each optional; an empty one is skipped, an empty query answers with
-// an empty text or false).
+// owner's, through its callbacks (callbacks(), each optional).
 //
 //   TLayout layout;
 //   layout.sectionName = "Lobby";
-//   layout.onPanelSelected = [&](TfoViewerPanel* panel) { ... };   // set before the first panel exists:
-//   layout.onLiveKey = [&](const std::string& key) { ... };         // panels copy the callbacks when bound
+//   layout.callbacks().onPanelSelected = [&](TfoViewerPanel* panel) { ... };  // set before the first panel
+//   layout.callbacks().onLiveKey = [&](const std::string& key) { ... };        // exists: panels copy them
 //   layout.setContainer(monitorWidget);
 //   TfoViewerPanel* panel = layout.createPanel(kova_core_types::Live);
 //   if (!layout.addPanel(panel)) delete panel;                     // numbered 1, named "Panel1"
@@ -17,19 +16,21 @@
 // The layout owns its panels, its grid and its background; it is not a QObject. UI thread only.
 #pragma once
 
+#include "client/viewer/layouts/layout_binding.h"
+#include "client/viewer/layouts/layout_callbacks.h"
 #include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/layouts/layout_sizing.h"
+#include "client/viewer/layouts/layout_templates.h"
 #include "client/viewer/layouts/layout_value.h"
 #include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 
 #include <QObject>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +41,6 @@ class QCustomLabel;
 class QKeyEvent;
 class QScrollArea;
 class QWidget;
-class TfoLiveControls;
-class TfoPlayback;
-class TfoViewerPanelTarget;
-class TfoViewerPanelTimeline;
 
 namespace kova {
 class StringList;
@@ -79,6 +76,17 @@ public:
     virtual ~TLayout();
     TLayout(const TLayout&) = delete;
     TLayout& operator=(const TLayout&) = delete;
+
+    // ---- Parts
+    // What the layout tells its owner and asks of it.
+    LayoutCallbacks& callbacks() { return callbacks_; }
+    const LayoutCallbacks& callbacks() const { return callbacks_; }
+    // The binding of panels by kind.
+    LayoutBinding& binding() { return binding_; }
+    // Its size, scaling and scrolling.
+    LayoutSizing& sizing() { return sizing_; }
+    // Its filling from templates, generated grids and copies.
+    LayoutTemplates& templates() { return templates_; }
 
     // ---- Virtual operations
     virtual void refresh() {}
@@ -134,6 +142,9 @@ public:
     // Before the panels are made: the source update in progress (a switch) lets go of the old viewers of
     // cameras this layout's panels do not name, rather than keep decoding them while the panels are built.
     void releaseHeldViewersOfOtherCameras();
+    // The JPEG layout text of the live video panels for a remote display: one slot per such panel in list
+    // order, inactive slots up to 16; context goes unchanged to serverAddressQuery.
+    std::string jpegLayoutText(const std::string& context);
 
     // ---- Selection and keys
     void clearSelection();
@@ -166,50 +177,9 @@ public:
     // panels the layout holds, which take their colours from it again.
     void setUserSchemeId(const std::string& id);
 
-    // ---- Sizing, scaling and scrolling
-    // width x the usable height (height - 42 unless fixedResolution), each kept within 0 .. QWIDGETSIZE_MAX.
-    QSize designSize() const;
-    void resizeContainer();
-    void setResolution(QSize size);
-    void setFixedResolution(bool on);
+    // ---- Grid settings
     void setSnapToGrid(bool on);
     void setGridSize(int size);
-    void fitScrollArea(bool useDesignView);
-    // Outside edit mode: the background and every panel scaled into the container, a layout of a fixed
-    // resolution with its proportions kept, any other over the whole container (the monitor's shape).
-    void scaleToContainer(bool keepAspect);
-    void restoreDesignGeometry();
-    void resetContainerSize();
-    void fitToContainer(bool keepAspect);
-    void scrollToSelectedPanel();
-    void showGuideLines(int panelNumber);
-    void hideGuideLines();
-    SnapEdges snapTargets(const QRect& proposed) const;
-    // Where a new panel goes: 10 pixels right and down of the selected (or first) panel, or 0, 0 to
-    // 240, 180 on an empty layout.
-    QRect newPanelRect() const;
-
-    // ---- Binding of panels by kind (each does nothing for another class or a null panel)
-    void setVideoPanelProperties(TfoViewerPanel* panel);
-    void setLivePanelProperties(TfoViewerPanel* panel);
-    void setDewarpingPanelProperties(TfoViewerPanel* panel);
-    void setTimelinePanelProperties(TfoViewerPanel* panel);
-    void setCounterPanelProperties(TfoViewerPanel* panel);
-    void setGeoMapPanelProperties(TfoViewerPanel* panel);
-    void setEventListPanelProperties(TfoViewerPanel* panel);
-    void setEventLivePanelProperties(TfoViewerPanel* panel);
-    void setTargetPanelProperties(TfoViewerPanel* panel);
-    void setEventHistoryPanelProperties(TfoViewerPanel* panel);
-    void setAudioPanelProperties(TfoViewerPanel* panel);
-    void setDeviceListPanelProperties(TfoViewerPanel* panel);
-    void setButtonPanelProperties(TfoViewerPanel* panel);
-    void setControlsPanelProperties(TfoViewerPanel* panel);
-    // Hands a controls panel's playback and live parts to the callbacks (attach or detach).
-    void bindControlsPanel(TfoViewerPanel* panel, const std::function<void(TfoPlayback*)>& playback,
-                           const std::function<void(TfoLiveControls*)>& live);
-    // Tells the owner that a controls, live, target or timeline panel goes away.
-    void releasePanel(TfoViewerPanel* panel);
-    void handleTargetAction(TargetActionInfo& info);
 
     // ---- Rights of the logged-in user (false without a settings record)
     bool hasRight(const char* name) const;
@@ -230,51 +200,6 @@ public:
     LayoutGrid* grid = nullptr;  // Owned.
     LayoutPointer<kova::TIniFile> iniFile{changeMark};
     std::string userSchemeId;
-
-    std::function<bool()> designViewQuery;
-    std::function<void()> onDeletePanelRequest;
-    std::function<void(TargetActionInfo&)> onTargetAction;
-    std::function<void(const std::string& deviceName)> onGeoMapDeviceClicked;
-    std::function<void()> onPanelChanged;
-    std::function<void(uint64_t serverId, int deviceId)> onTimelineDeviceSelected;
-    std::function<std::string(uint64_t serverId, const std::string& context)> serverAddressQuery;
-    // Before the layout goes onto a monitor, while none of its widgets is placed or shown there: a layout whose
-    // contents are made on demand makes them here, so that the screen lays them out as it lays out any other.
-    std::function<void()> onBeforePlaced;
-    std::function<void()> onShown;
-    std::function<void()> onHidden;
-    std::function<void()> onPanelGeometryChanged;
-    std::function<void(vms_common::kova_core_client::TDeviceSettingsList*)> onDeviceListRequest;
-    std::function<void(const std::string& key)> onButtonPressed;
-    std::function<QString(const std::string& key)> buttonCaptionQuery;
-    std::function<QString(const std::string& key, const QString& current)> buttonTextQuery;
-    std::function<void(const QString& text)> onButtonText;
-    std::function<void(const std::string& key)> onLiveKey;
-    std::function<void(uint64_t serverId, int deviceId, DisplayType displayType, bool on)> onAudioRequest;
-    std::function<void(uint64_t serverId, int deviceId)> onDeviceListDeviceChosen;
-    std::function<void(const std::string& layoutName, int panelNumber, uint64_t serverId, int deviceId)>
-        onDeviceDropped;
-    std::function<void(const std::string& layoutName, int panelNumber, int item)> onPanelAction;
-    std::function<void(const std::string& layoutName, int panelNumber, const QString& text)> onPanelTextAction;
-    std::function<void()> onVideoPanelChanged;
-    std::function<void(TfoPlayback*)> onPlaybackControlsAttach;
-    std::function<void(TfoPlayback*)> onPlaybackControlsDetach;
-    std::function<void(TfoLiveControls*)> onLiveControlsAttach;
-    std::function<void(TfoLiveControls*)> onLiveControlsDetach;
-    std::function<void(TfoViewerPanelVideo*)> onLivePanelAdded;
-    std::function<void(TfoViewerPanelVideo*)> onLivePanelRemoved;
-    std::function<void(TfoViewerPanelTarget*)> onTargetPanelAdded;
-    std::function<void(TfoViewerPanelTarget*)> onTargetPanelRemoved;
-    std::function<void(TfoViewerPanelTimeline*)> onTimelinePanelAdded;
-    std::function<void(TfoViewerPanelTimeline*)> onTimelinePanelRemoved;
-    std::function<std::string(uint64_t serverId)> serverNameQuery;
-    std::function<std::string(uint64_t serverId, int deviceId)> deviceNameQuery;
-    std::function<void(unsigned int ipv4Address, uint64_t& serverId)> serverIdByAddressQuery;
-    std::function<void(TfoViewerPanel* mapPanel, bool shown)> onMapPanelShown;
-    std::function<void(const DeviceViewerPtr&)> onViewerStarted;
-    std::function<void(const DeviceViewerPtr&)> onViewerStopped;
-    std::function<void()> onCounterChanged;
-
     std::weak_ptr<vms_common::kova_core_client::ICounterStatus> counterStatus;
     LayoutText sectionName{changeMark};
     LayoutValue<int32_t> version{changeMark, 0};
@@ -293,36 +218,15 @@ public:
     layout_details::BackgroundEvents* backgroundEvents = nullptr;  // Child of background.
     TfoViewerPanel* selectedPanel = nullptr;  // Not owned.
     QScrollArea* scrollArea = nullptr;  // Not owned.
-    std::function<void(TfoViewerPanel*)> onPanelSelected;
-    std::function<void(TfoViewerPanel*)> onPanelDeselected;
-    std::function<void(TLayout*)> onBeforeUnload;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
-
-    // ---- Layouts ini in full, templates and generated grids
-    // The JPEG layout text of the live video panels for a remote display: one slot per such panel in list
-    // order, inactive slots up to 16; context goes unchanged to serverAddressQuery.
-    std::string jpegLayoutText(const std::string& context);
-    // Adds the panels of a built-in template over the usable area (codes 1 to 27 and 32; others add
-    // nothing); marks the panels loaded and clears reloadOnShow.
-    void createFromTemplate(int code);
-    // The smallest grid of c x c or c x (c - 1) cells that holds the cameras (at least one), named "CxR".
-    void generateGrid(int cameraCount, bool live, bool bar, bool playbackControls);
-    // A grid of live (or playback) panels over the usable area, above an optional controls or timeline strip.
-    void addGridWithBar(int columns, int rows, bool live, bool bar, bool playbackControls, int fitToWindow);
-    // columns x rows panels of the code filling the rectangle (left-over pixels stay empty at the right and
-    // bottom); the first panel of the layout is selected afterwards.
-    void addPanelGrid(const QRect& area, int columns, int rows, int code, int fitToWindow);
-    // Size, grid settings, target mode, fixed resolution and every panel's placement of the source (its
-    // panels loaded first when they are not); the copies are numbered and named anew.
-    void copyFrom(TLayout& source);
-    // Hands a panel configuration record of the panel to the registry's panel controller (kind 2).
-    void registerPanelConfig(TfoViewerPanel* panel);
-
     // Writes the maps of map panels when the layout is saved: the maps library's writer from the start;
     // null: map panels are saved without maps.
     std::shared_ptr<LayoutConfigSet> mapConfig;
 
 protected:
+    // The sizing fits the layout to its container through these.
+    friend class LayoutSizing;
+
     // The full-screen layout lays out its own panels instead of scaling them.
     virtual bool arrangesOwnPanels() const { return false; }
     virtual void arrangePanels() {}
@@ -340,6 +244,11 @@ private:
         std::optional<bool> gridEditMode;
     };
     PendingWidgetState pending_;
+
+    LayoutCallbacks callbacks_;
+    LayoutBinding binding_{*this};
+    LayoutSizing sizing_{*this};
+    LayoutTemplates templates_{*this};
 
     QMetaObject::Connection containerRelay_;
 };

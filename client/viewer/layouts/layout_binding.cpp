@@ -1,6 +1,8 @@
-// How a layout adopts a panel it created: placed on the background with the editor's settings, and its
-// callbacks connected. Adapters call back into the layout when they run; copies of the owner's callbacks
-// are taken when the panel is bound, so the owner sets its callbacks before the first panel exists.
+// How a layout binds a panel it created by its kind. The panels' hooks call back into the layout when they
+// run; copies of the owner's callbacks are taken when the panel is bound, so the owner sets its callbacks
+// before the first panel exists.
+#include "client/viewer/layouts/layout_binding.h"
+
 #include "client/viewer/layouts/layout.h"
 
 #include "client/viewer/controls/live_controls_form.h"
@@ -55,47 +57,41 @@ bool isSpecialTargetLayout(const std::string& name)
 
 }  // namespace
 
-void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
+LayoutBinding::LayoutBinding(TLayout& layout) : layout_(layout)
+{
+}
+
+void LayoutBinding::bindPanel(TfoViewerPanel* panel, DisplayType code)
 {
     if (panel == nullptr) {
         return;
     }
-    ensureWidgets();
-    if (panel->parentWidget() != background) {
-        panel->setParent(background);
-    }
-    panel->positioning.gridSize = gridSize;
-    panel->positioning.setSnapToGrid(snapToGrid);
-    panel->setEditMode(editMode);
-
-    const QRect r = newPanelRect();
-    panel->positioning.setSize(QSize(r.right() - r.left(), r.bottom() - r.top()));
-    panel->positioning.setPosition(r.topLeft());
-
-    panel->snapRect = [this](QRect proposed) { return snapTargets(proposed); };
-    panel->onDragMove = [this](int panelNumber) { showGuideLines(panelNumber); };
-    panel->onDragEnd = [this] { hideGuideLines(); };
+    panel->snapRect = [this](QRect proposed) { return layout_.sizing().snapTargets(proposed); };
+    panel->onDragMove = [this](int panelNumber) { layout_.sizing().showGuideLines(panelNumber); };
+    panel->onDragEnd = [this] { layout_.sizing().hideGuideLines(); };
     panel->onDeleteRequested = [this] {
-        if (onDeletePanelRequest) {
-            onDeletePanelRequest();
+        if (layout_.callbacks().onDeletePanelRequest) {
+            layout_.callbacks().onDeletePanelRequest();
         }
     };
-    panel->canSelect = [this] { return designViewQuery ? designViewQuery() : false; };
+    panel->canSelect = [this] {
+        return layout_.callbacks().designViewQuery ? layout_.callbacks().designViewQuery() : false;
+    };
     panel->onGeometryChanged = [this] {
-        if (scrollArea != nullptr && !scrollArea->widgetResizable()) {
-            scrollToSelectedPanel();
+        if (layout_.scrollArea != nullptr && !layout_.scrollArea->widgetResizable()) {
+            layout_.sizing().scrollToSelectedPanel();
         }
-        if (onPanelGeometryChanged) {
-            onPanelGeometryChanged();
+        if (layout_.callbacks().onPanelGeometryChanged) {
+            layout_.callbacks().onPanelGeometryChanged();
         }
     };
-    panel->onSelected = [this](TfoViewerPanel* selected) { setSelectedPanel(selected); };
+    panel->onSelected = [this](TfoViewerPanel* selected) { layout_.setSelectedPanel(selected); };
     panel->onSettingsChanged = [this](TfoViewerPanel* changed) {
-        if (changed != nullptr && !actionsDisabled && onPanelChanged) {
-            onPanelChanged();
+        if (changed != nullptr && !layout_.actionsDisabled && layout_.callbacks().onPanelChanged) {
+            layout_.callbacks().onPanelChanged();
         }
     };
-    QObject::connect(panel, &QCustomWidget::mouseDown, background, &QCustomLabel::mouseDown);
+    QObject::connect(panel, &QCustomWidget::mouseDown, layout_.background, &QCustomLabel::mouseDown);
 
     setVideoPanelProperties(panel);
     switch (code) {
@@ -146,161 +142,150 @@ void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
     }
 }
 
-void TLayout::setVideoPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setVideoPanelProperties(TfoViewerPanel* panel)
 {
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
     if (video == nullptr) {
         return;
     }
-    video->onDeviceDropped = onDeviceDropped;
+    video->onDeviceDropped = layout_.callbacks().onDeviceDropped;
     // A dropped device group comes as its text.
-    video->onDeviceGroupDropped = onPanelTextAction;
+    video->onDeviceGroupDropped = layout_.callbacks().onPanelTextAction;
     // Layouts from before server ids store a server by its IPv4 address.
-    video->serverIdFromLegacy = [query = serverIdByAddressQuery](int address) {
+    video->serverIdFromLegacy = [query = layout_.callbacks().serverIdByAddressQuery](int address) {
         uint64_t serverId = 0;
         if (query) {
             query(static_cast<unsigned int>(address), serverId);
         }
         return serverId;
     };
-    video->digitalZoom().onZoomChanged = onVideoPanelChanged;
-    video->captionForDevice = [query = deviceNameQuery](uint64_t serverId, int deviceId) {
+    video->digitalZoom().onZoomChanged = layout_.callbacks().onVideoPanelChanged;
+    video->captionForDevice = [query = layout_.callbacks().deviceNameQuery](uint64_t serverId, int deviceId) {
         return query ? query(serverId, deviceId) : std::string();
     };
     video->onTargetAction = [this](TargetActionInfo& info) { handleTargetAction(info); };
-    video->onViewerAttached = [started = onViewerStarted](DeviceViewerPtr& viewer) {
+    video->onViewerAttached = [started = layout_.callbacks().onViewerStarted](TLayout::DeviceViewerPtr& viewer) {
         if (started) {
             started(viewer);
         }
     };
-    video->onViewerDetached = [stopped = onViewerStopped](DeviceViewerPtr& viewer) {
+    video->onViewerDetached = [stopped = layout_.callbacks().onViewerStopped](TLayout::DeviceViewerPtr& viewer) {
         if (stopped) {
             stopped(viewer);
         }
     };
 }
 
-void TLayout::setLivePanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setLivePanelProperties(TfoViewerPanel* panel)
 {
     auto* live = qobject_cast<TfoViewerPanelLive*>(panel);
     if (live == nullptr) {
         return;
     }
-    live->regionClickHandler = [this, liveKey = onLiveKey](const std::string& text) {
+    live->regionClickHandler = [this, liveKey = layout_.callbacks().onLiveKey](const std::string& text) {
         if (liveKey) {
-            liveKey(sectionName + "." + text);
+            liveKey(layout_.sectionName + "." + text);
         }
     };
     // A right click replays the last moments of the camera: recorded video, for operators who may play it.
-    live->flashbackEnabled = hasRight("PlaybackControl");
-    if (onLivePanelAdded) {
-        onLivePanelAdded(live);
+    live->flashbackEnabled = layout_.hasRight("PlaybackControl");
+    if (layout_.callbacks().onLivePanelAdded) {
+        layout_.callbacks().onLivePanelAdded(live);
     }
 }
 
-void TLayout::setDewarpingPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setDewarpingPanelProperties(TfoViewerPanel* panel)
 {
     auto* dewarping = qobject_cast<TfoViewerPanelDewarping*>(panel);
-    if (dewarping != nullptr && onLivePanelAdded) {
-        onLivePanelAdded(dewarping);
+    if (dewarping != nullptr && layout_.callbacks().onLivePanelAdded) {
+        layout_.callbacks().onLivePanelAdded(dewarping);
     }
 }
 
-void TLayout::setTimelinePanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setTimelinePanelProperties(TfoViewerPanel* panel)
 {
     auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel);
     if (timeline == nullptr) {
         return;
     }
-    if (onTimelinePanelAdded) {
-        onTimelinePanelAdded(timeline);
+    if (layout_.callbacks().onTimelinePanelAdded) {
+        layout_.callbacks().onTimelinePanelAdded(timeline);
     }
     timeline->onDestroyed = [this](TfoViewerPanelTimeline* gone) { releasePanel(gone); };
-    timeline->onCameraSelected = onTimelineDeviceSelected;
-    if (userSettings) {
-        timeline->setSettings(*userSettings);
+    timeline->onCameraSelected = layout_.callbacks().onTimelineDeviceSelected;
+    if (layout_.userSettings) {
+        timeline->setSettings(*layout_.userSettings);
     } else {
         // Without a settings record the user has no right: no export, no playback.
         timeline->setSettings(vms_common::kova_core_client::OperatorRights(std::string(), std::string(), 0));
     }
-    timeline->eventColourScheme().userSchemeId = userSchemeId;
+    timeline->eventColourScheme().userSchemeId = layout_.userSchemeId;
 }
 
-void TLayout::setCounterPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setCounterPanelProperties(TfoViewerPanel* panel)
 {
     auto* counter = qobject_cast<TfoViewerPanelCounter*>(panel);
     if (counter == nullptr) {
         return;
     }
-    counter->rights = userSettings;
-    counter->onDynamicOffsetChanged = onCounterChanged;
-    if (auto status = counterStatus.lock()) {
+    counter->rights = layout_.userSettings;
+    counter->onDynamicOffsetChanged = layout_.callbacks().onCounterChanged;
+    if (auto status = layout_.counterStatus.lock()) {
         counter->setCounterStatus(status);
     }
 }
 
-void TLayout::setGeoMapPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setGeoMapPanelProperties(TfoViewerPanel* panel)
 {
     auto* map = qobject_cast<TfoViewerPanelGeoMap*>(panel);
     if (map == nullptr) {
         return;
     }
-    map->onFillDevices = [request = onDeviceListRequest](vms_common::kova_core_client::TDeviceSettingsList& list) {
-        if (request) {
-            request(&list);
-        }
-    };
-    map->onItemClicked = onGeoMapDeviceClicked;
+    map->onFillDevices =
+        [request = layout_.callbacks().onDeviceListRequest](vms_common::kova_core_client::TDeviceSettingsList& list) {
+            if (request) {
+                request(&list);
+            }
+        };
+    map->onItemClicked = layout_.callbacks().onGeoMapDeviceClicked;
 }
 
-void TLayout::setEventListPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setEventListPanelProperties(TfoViewerPanel* panel)
 {
     auto* list = qobject_cast<TfoViewerPanelEventList*>(panel);
     if (list != nullptr) {
-        list->userSchemeId = userSchemeId;
+        list->userSchemeId = layout_.userSchemeId;
     }
 }
 
-void TLayout::setUserSchemeId(const std::string& id)
-{
-    userSchemeId = id;
-    for (TfoViewerPanel* panel : panels) {
-        if (auto* list = qobject_cast<TfoViewerPanelEventList*>(panel)) {
-            list->setUserSchemeId(id);
-        } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
-            timeline->eventColourScheme().setUserSchemeId(id);
-        }
-    }
-}
-
-void TLayout::setEventLivePanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setEventLivePanelProperties(TfoViewerPanel* panel)
 {
     // Its flashback is recorded video, as the live panel's.
     if (auto* eventLive = qobject_cast<TfoViewerPanelEventLive*>(panel)) {
-        eventLive->flashbackEnabled = hasRight("PlaybackControl");
+        eventLive->flashbackEnabled = layout_.hasRight("PlaybackControl");
     }
 }
 
-void TLayout::setTargetPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setTargetPanelProperties(TfoViewerPanel* panel)
 {
     auto* target = qobject_cast<TfoViewerPanelTarget*>(panel);
     if (target == nullptr) {
         return;
     }
-    target->setMonitorCount(monitorCount);
-    if (onTargetPanelAdded) {
-        onTargetPanelAdded(target);
+    target->setMonitorCount(layout_.monitorCount);
+    if (layout_.callbacks().onTargetPanelAdded) {
+        layout_.callbacks().onTargetPanelAdded(target);
     }
 }
 
-void TLayout::setEventHistoryPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setEventHistoryPanelProperties(TfoViewerPanel* panel)
 {
     auto* history = qobject_cast<TfoViewerPanelEventHistory*>(panel);
     if (history == nullptr) {
         return;
     }
     const TfoViewerPanelEventHistory* source = nullptr;
-    for (TfoViewerPanel* other : panels) {
+    for (TfoViewerPanel* other : layout_.panels) {
         auto* candidate = qobject_cast<TfoViewerPanelEventHistory*>(other);
         if (candidate != nullptr && candidate != history && candidate->settings.historyId > 0) {
             source = candidate;
@@ -311,10 +296,11 @@ void TLayout::setEventHistoryPanelProperties(TfoViewerPanel* panel)
     }
 }
 
-void TLayout::setAudioPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setAudioPanelProperties(TfoViewerPanel* panel)
 {
-    AudioToggleHandler handler = [request = onAudioRequest](const uint64_t& serverId, const int& deviceId,
-                                                            const int& panelType, const bool& on) {
+    AudioToggleHandler handler = [request = layout_.callbacks().onAudioRequest](const uint64_t& serverId,
+                                                                                const int& deviceId,
+                                                                                const int& panelType, const bool& on) {
         if (request) {
             request(serverId, deviceId, static_cast<DisplayType>(panelType), on);
         }
@@ -326,7 +312,7 @@ void TLayout::setAudioPanelProperties(TfoViewerPanel* panel)
     }
 }
 
-void TLayout::setDeviceListPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setDeviceListPanelProperties(TfoViewerPanel* panel)
 {
     auto* list = qobject_cast<TfoViewerPanelDeviceList*>(panel);
     if (list == nullptr) {
@@ -334,31 +320,32 @@ void TLayout::setDeviceListPanelProperties(TfoViewerPanel* panel)
     }
     // A row dragged out of the list is dropped on a video panel, which reports the drop itself: the list
     // has no drop of its own to report.
-    list->onDeviceSelected = onDeviceListDeviceChosen;
-    list->onFillDeviceList = onDeviceListRequest;
+    list->onDeviceSelected = layout_.callbacks().onDeviceListDeviceChosen;
+    list->onFillDeviceList = layout_.callbacks().onDeviceListRequest;
     list->onDeviceActivated = [this](TargetActionInfo& info) { handleTargetAction(info); };
 }
 
-void TLayout::setButtonPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setButtonPanelProperties(TfoViewerPanel* panel)
 {
     auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
     if (button == nullptr) {
         return;
     }
-    button->macroUidForName = [this, query = buttonCaptionQuery](const std::string& text) {
-        return query ? query(sectionName + "." + text) : QString();
+    button->macroUidForName = [this, query = layout_.callbacks().buttonCaptionQuery](const std::string& text) {
+        return query ? query(layout_.sectionName + "." + text) : QString();
     };
-    button->chooseMacro = [this, query = buttonTextQuery](const std::string& text, const QString& current) {
-        return query ? query(sectionName + "." + text, current) : current;
+    button->chooseMacro = [this, query = layout_.callbacks().buttonTextQuery](const std::string& text,
+                                                                              const QString& current) {
+        return query ? query(layout_.sectionName + "." + text, current) : current;
     };
-    button->runMacro = [this, pressed = onButtonPressed](const std::string& text) {
+    button->runMacro = [this, pressed = layout_.callbacks().onButtonPressed](const std::string& text) {
         if (pressed) {
-            pressed(sectionName + "." + text);
+            pressed(layout_.sectionName + "." + text);
         }
     };
 }
 
-void TLayout::setControlsPanelProperties(TfoViewerPanel* panel)
+void LayoutBinding::setControlsPanelProperties(TfoViewerPanel* panel)
 {
     auto* controls = qobject_cast<TfoViewerPanelControls*>(panel);
     if (controls == nullptr) {
@@ -367,15 +354,15 @@ void TLayout::setControlsPanelProperties(TfoViewerPanel* panel)
     // The panel runs this from its destructor while its parts still exist, so the owner lets go of them
     // before they are deleted; clearPanels empties it first and tells the owner itself.
     controls->onControlsRemoved = [this](TfoViewerPanelControls* gone) { releasePanel(gone); };
-    bindControlsPanel(panel, onPlaybackControlsAttach, onLiveControlsAttach);
+    bindControlsPanel(panel, layout_.callbacks().onPlaybackControlsAttach, layout_.callbacks().onLiveControlsAttach);
 }
 
-void TLayout::bindControlsPanel(TfoViewerPanel* panel, const std::function<void(TfoPlayback*)>& playback,
-                                const std::function<void(TfoLiveControls*)>& live)
+void LayoutBinding::bindControlsPanel(TfoViewerPanel* panel, const std::function<void(TfoPlayback*)>& playback,
+                                      const std::function<void(TfoLiveControls*)>& live)
 {
     const ControlsParts parts = controlsPartsOf(panel);
     if (parts.playback != nullptr) {
-        parts.playback->setEnabled(hasRight("PlaybackControl"));
+        parts.playback->setEnabled(layout_.hasRight("PlaybackControl"));
         if (playback) {
             playback(parts.playback);
         }
@@ -385,37 +372,38 @@ void TLayout::bindControlsPanel(TfoViewerPanel* panel, const std::function<void(
     }
 }
 
-void TLayout::releasePanel(TfoViewerPanel* panel)
+void LayoutBinding::releasePanel(TfoViewerPanel* panel)
 {
     if (panel == nullptr) {
         return;
     }
     const ControlsParts parts = controlsPartsOf(panel);
     if (parts.playback != nullptr || parts.live != nullptr) {
-        bindControlsPanel(panel, onPlaybackControlsDetach, onLiveControlsDetach);
+        bindControlsPanel(panel, layout_.callbacks().onPlaybackControlsDetach,
+                          layout_.callbacks().onLiveControlsDetach);
     } else if (auto* live = qobject_cast<TfoViewerPanelLive*>(panel)) {
-        if (onLivePanelRemoved) {
-            onLivePanelRemoved(live);
+        if (layout_.callbacks().onLivePanelRemoved) {
+            layout_.callbacks().onLivePanelRemoved(live);
         }
     } else if (auto* target = qobject_cast<TfoViewerPanelTarget*>(panel)) {
-        if (onTargetPanelRemoved) {
-            onTargetPanelRemoved(target);
+        if (layout_.callbacks().onTargetPanelRemoved) {
+            layout_.callbacks().onTargetPanelRemoved(target);
         }
     } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
-        if (onTimelinePanelRemoved) {
-            onTimelinePanelRemoved(timeline);
+        if (layout_.callbacks().onTimelinePanelRemoved) {
+            layout_.callbacks().onTimelinePanelRemoved(timeline);
         }
     }
 }
 
-void TLayout::handleTargetAction(TargetActionInfo& info)
+void LayoutBinding::handleTargetAction(TargetActionInfo& info)
 {
-    info.layoutTag = tag;
-    if (!hasTargetMode) {
+    info.layoutTag = layout_.tag;
+    if (!layout_.hasTargetMode) {
         return;
     }
-    if (isSpecialTargetLayout(sectionName) && onTargetAction) {
-        onTargetAction(info);
+    if (isSpecialTargetLayout(layout_.sectionName) && layout_.callbacks().onTargetAction) {
+        layout_.callbacks().onTargetAction(info);
         return;
     }
     postObject(kTargetActionMessage, std::make_shared<TargetActionInfo>(info));

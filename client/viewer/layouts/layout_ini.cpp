@@ -156,7 +156,7 @@ void TLayout::loadFromIni(const std::shared_ptr<kova::TIniFile>& ini)
         hasTargetMode = ini->readInteger(sectionName, "HasTargetMode", 1) != 0;
         readTag(*ini);
         if (version >= 2) {
-            const QSize design = designSize();
+            const QSize design = sizing_.designSize();
             if (background != nullptr) {
                 background->setGeometry(0, 0, design.width(), design.height());
             } else {
@@ -261,7 +261,8 @@ std::string TLayout::jpegLayoutText(const std::string& context)
                 deviceId = found->second.deviceId;
             }
         }
-        const std::string address = serverAddressQuery ? serverAddressQuery(serverId, context) : std::string();
+        const std::string address =
+            callbacks_.serverAddressQuery ? callbacks_.serverAddressQuery(serverId, context) : std::string();
         const std::string prefix = "jpeglayout.panel[" + std::to_string(slot) + "].";
         text += prefix + "active=1\n";
         text += prefix + "left=" + std::to_string(stored.x()) + "\n";

@@ -1,5 +1,7 @@
 // A layout's size at its design resolution, its scaling to the monitor it is shown on, the editor's scroll
 // area and the guide lines and snap edges offered to a dragged panel.
+#include "client/viewer/layouts/layout_sizing.h"
+
 #include "client/viewer/layouts/layout.h"
 
 #include "client/viewer/layouts/layout_grid.h"
@@ -79,98 +81,77 @@ void scrollAxis(const ScrollAxis& a)
 
 }  // namespace
 
-QSize TLayout::designSize() const
+LayoutSizing::LayoutSizing(TLayout& layout) : layout_(layout)
+{
+}
+
+QSize LayoutSizing::designSize() const
 {
     // Width and height come from layouts ini texts: the size is kept within what a widget can take, so that
     // no geometry made from it leaves the int range.
     const auto bounded = [](int64_t extent) {
         return static_cast<int>(std::clamp<int64_t>(extent, 0, QWIDGETSIZE_MAX));
     };
-    const int64_t usableHeight = fixedResolution ? int64_t{height} : int64_t{height} - kTaskBarHeight;
-    return {bounded(width), bounded(usableHeight)};
+    const int64_t usableHeight =
+        layout_.fixedResolution ? int64_t{layout_.height} : int64_t{layout_.height} - kTaskBarHeight;
+    return {bounded(layout_.width), bounded(usableHeight)};
 }
 
-void TLayout::adjustToContainer()
+void LayoutSizing::resizeContainer()
 {
-    if (!editMode) {
-        fitToContainer(true);
-    }
+    layout_.ensureWidgets();
+    layout_.background->resize(designSize());
 }
 
-void TLayout::resizeContainer()
+void LayoutSizing::setResolution(QSize size)
 {
-    ensureWidgets();
-    background->resize(designSize());
-}
-
-void TLayout::setResolution(QSize size)
-{
-    width = size.width();
-    height = size.height();
+    layout_.width = size.width();
+    layout_.height = size.height();
     fitScrollArea(true);
-    ensureWidgets();
-    background->resize(designSize());
+    layout_.ensureWidgets();
+    layout_.background->resize(designSize());
 }
 
-void TLayout::setFixedResolution(bool on)
+void LayoutSizing::setFixedResolution(bool on)
 {
-    ensureWidgets();
-    fixedResolution = on;
-    background->resize(designSize());
+    layout_.ensureWidgets();
+    layout_.fixedResolution = on;
+    layout_.background->resize(designSize());
     fitScrollArea(true);
 }
 
-void TLayout::setSnapToGrid(bool on)
+void LayoutSizing::fitScrollArea(bool useDesignView)
 {
-    snapToGrid = on;
-    panels.setSnapToGrid(on);
-    if (grid != nullptr) {
-        grid->setSnapToGrid(on);
-    } else {
-        pending_.snapToGrid = on;
-    }
-}
-
-void TLayout::setGridSize(int size)
-{
-    gridSize = size;
-    panels.setGridSize(size);
-    if (grid != nullptr) {
-        grid->setGridSize(size);
-    } else {
-        pending_.gridSize = size;
-    }
-}
-
-void TLayout::fitScrollArea(bool useDesignView)
-{
-    if (scrollArea == nullptr) {
+    if (layout_.scrollArea == nullptr) {
         return;
     }
-    ensureWidgets();
-    QWidget* host = background->parentWidget();
+    layout_.ensureWidgets();
+    QWidget* host = layout_.background->parentWidget();
     QWidget* viewport = host != nullptr ? host->parentWidget() : nullptr;
-    if (useDesignView && designViewQuery && designViewQuery() && viewport != nullptr) {
+    if (useDesignView && layout_.callbacks().designViewQuery && layout_.callbacks().designViewQuery() &&
+        viewport != nullptr) {
         const QSize design = designSize();
         const int vw = viewport->width();
         const int vh = viewport->height();
-        scrollArea->setWidgetResizable(vw > design.width() && vh > design.height());
-        scrollArea->setHorizontalScrollBarPolicy(vw <= design.width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        scrollArea->setVerticalScrollBarPolicy(vh <= design.height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        layout_.scrollArea->setWidgetResizable(vw > design.width() && vh > design.height());
+        layout_.scrollArea->setHorizontalScrollBarPolicy(vw <= design.width() ? Qt::ScrollBarAlwaysOn
+                                                                              : Qt::ScrollBarAlwaysOff);
+        layout_.scrollArea->setVerticalScrollBarPolicy(vh <= design.height() ? Qt::ScrollBarAlwaysOn
+                                                                             : Qt::ScrollBarAlwaysOff);
         host->resize(vw > design.width() ? vw : design.width(), vh > design.height() ? vh : design.height());
         return;
     }
-    scrollArea->setWidgetResizable(true);
+    layout_.scrollArea->setWidgetResizable(true);
 }
 
-void TLayout::scaleToContainer(bool keepAspect)
+void LayoutSizing::scaleToContainer(bool keepAspect)
 {
-    ensureWidgets();
-    QWidget* parent = background->parentWidget();
+    layout_.ensureWidgets();
+    QWidget* parent = layout_.background->parentWidget();
     if (parent == nullptr) {
         return;
     }
-    scaled = false;
+    layout_.scaled = false;
     const QSize design = designSize();
     LayoutScaler scaler;
     scaler.source = {0, 0, design.width(), design.height()};
@@ -178,54 +159,55 @@ void TLayout::scaleToContainer(bool keepAspect)
     scaler.noShortcut = keepAspect;
     // A layout of a fixed resolution keeps its proportions; any other takes the monitor's shape, so that a
     // layout made on one monitor fills another (a 16:9 camera in a 16:9 monitor's cell stays 16:9).
-    scaler.fillTarget = !fixedResolution;
+    scaler.fillTarget = !layout_.fixedResolution;
     if (!scaler.calculate()) {
         return;
     }
     // One stream request pass for all panels: the viewers are asked for their new sizes together.
     std::shared_ptr<void> pass;
-    if (auto service = mediaService.lock()) {
+    if (auto service = layout_.mediaService.lock()) {
         pass = service->streamRequestGuard();
     }
-    background->setGeometry(scaler.result.left, scaler.result.top, scaler.result.width(), scaler.result.height());
-    for (TfoViewerPanel* panel : panels) {
+    layout_.background->setGeometry(scaler.result.left, scaler.result.top, scaler.result.width(),
+                                    scaler.result.height());
+    for (TfoViewerPanel* panel : layout_.panels) {
         panel->scaleGeometry(scaler);
         if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
             timeline->resizeViewBuffers();
         }
     }
-    scaled = true;
+    layout_.scaled = true;
 }
 
-void TLayout::restoreDesignGeometry()
+void LayoutSizing::restoreDesignGeometry()
 {
-    ensureWidgets();
+    layout_.ensureWidgets();
     const QSize design = designSize();
-    background->setGeometry(0, 0, design.width(), design.height());
-    for (int i = 0; i < panels.Count(); ++i) {
-        TfoViewerPanel* panel = panels[static_cast<size_t>(i)];
-        if (panel->scaled && iniFile) {
-            panel->restoreUnscaledGeometry(*iniFile, sectionName, i + 1);
+    layout_.background->setGeometry(0, 0, design.width(), design.height());
+    for (int i = 0; i < layout_.panels.Count(); ++i) {
+        TfoViewerPanel* panel = layout_.panels[static_cast<size_t>(i)];
+        if (panel->scaled && layout_.iniFile) {
+            panel->restoreUnscaledGeometry(*layout_.iniFile, layout_.sectionName, i + 1);
         }
     }
-    scaled = false;
+    layout_.scaled = false;
 }
 
-void TLayout::resetContainerSize()
+void LayoutSizing::resetContainerSize()
 {
-    if (scaled) {
+    if (layout_.scaled) {
         restoreDesignGeometry();
     } else {
         resizeContainer();
     }
 }
 
-void TLayout::fitToContainer(bool keepAspect)
+void LayoutSizing::fitToContainer(bool keepAspect)
 {
     fitScrollArea(true);
-    if (!editMode) {
-        if (arrangesOwnPanels()) {
-            arrangePanels();
+    if (!layout_.editMode) {
+        if (layout_.arrangesOwnPanels()) {
+            layout_.arrangePanels();
         } else {
             scaleToContainer(keepAspect);
         }
@@ -234,26 +216,28 @@ void TLayout::fitToContainer(bool keepAspect)
     resetContainerSize();
 }
 
-void TLayout::scrollToSelectedPanel()
+void LayoutSizing::scrollToSelectedPanel()
 {
-    if (selectedPanel == nullptr || scrollArea == nullptr) {
+    if (layout_.selectedPanel == nullptr || layout_.scrollArea == nullptr) {
         return;
     }
-    PositioningHandler& h = selectedPanel->positioning;
-    const QRect r = selectedPanel->geometry();
-    scrollAxis({scrollArea->verticalScrollBar(), r.y(), r.height(), h.movedUp, h.grewShorter,
-                h.movedDown || h.grewTaller, scrollArea->verticalScrollBar()->height(), scrollArea->height()});
-    scrollAxis({scrollArea->horizontalScrollBar(), r.x(), r.width(), h.movedLeft, h.grewNarrower,
-                h.movedRight || h.grewWider, scrollArea->horizontalScrollBar()->width(), scrollArea->width()});
+    PositioningHandler& h = layout_.selectedPanel->positioning;
+    const QRect r = layout_.selectedPanel->geometry();
+    scrollAxis({layout_.scrollArea->verticalScrollBar(), r.y(), r.height(), h.movedUp, h.grewShorter,
+                h.movedDown || h.grewTaller, layout_.scrollArea->verticalScrollBar()->height(),
+                layout_.scrollArea->height()});
+    scrollAxis({layout_.scrollArea->horizontalScrollBar(), r.x(), r.width(), h.movedLeft, h.grewNarrower,
+                h.movedRight || h.grewWider, layout_.scrollArea->horizontalScrollBar()->width(),
+                layout_.scrollArea->width()});
     h.movedUp = h.movedDown = h.movedLeft = h.movedRight = false;
     h.grewWider = h.grewNarrower = h.grewTaller = h.grewShorter = false;
 }
 
-void TLayout::showGuideLines(int panelNumber)
+void LayoutSizing::showGuideLines(int panelNumber)
 {
-    ensureWidgets();
-    grid->clearGuideLines();
-    const TfoViewerPanel* dragged = panels.findByNumber(panelNumber);
+    layout_.ensureWidgets();
+    layout_.grid->clearGuideLines();
+    const TfoViewerPanel* dragged = layout_.panels.findByNumber(panelNumber);
     if (dragged == nullptr) {
         return;
     }
@@ -262,7 +246,7 @@ void TLayout::showGuideLines(int panelNumber)
     const int bottom = d.y() + d.height() - 1;
     const int left = d.x();
     const int right = d.x() + d.width() - 1;
-    for (const TfoViewerPanel* other : panels) {
+    for (const TfoViewerPanel* other : layout_.panels) {
         if (other == dragged) {
             continue;
         }
@@ -272,30 +256,30 @@ void TLayout::showGuideLines(int panelNumber)
         const int oLeft = o.x();
         const int oRight = o.x() + o.width() - 1;
         if (edgesNear(oTop, top) || edgesNear(oTop, bottom)) {
-            grid->addGuideLine(Qt::Horizontal, oTop, kGuideLineColor);
+            layout_.grid->addGuideLine(Qt::Horizontal, oTop, kGuideLineColor);
         }
         if (edgesNear(oBottom, top) || edgesNear(oBottom, bottom)) {
-            grid->addGuideLine(Qt::Horizontal, oBottom, kGuideLineColor);
+            layout_.grid->addGuideLine(Qt::Horizontal, oBottom, kGuideLineColor);
         }
         if (edgesNear(oLeft, left) || edgesNear(oLeft, right)) {
-            grid->addGuideLine(Qt::Vertical, oLeft, kGuideLineColor);
+            layout_.grid->addGuideLine(Qt::Vertical, oLeft, kGuideLineColor);
         }
         if (edgesNear(oRight, left) || edgesNear(oRight, right)) {
-            grid->addGuideLine(Qt::Vertical, oRight, kGuideLineColor);
+            layout_.grid->addGuideLine(Qt::Vertical, oRight, kGuideLineColor);
         }
     }
 }
 
-void TLayout::hideGuideLines()
+void LayoutSizing::hideGuideLines()
 {
-    ensureWidgets();
-    grid->clearGuideLines();
+    layout_.ensureWidgets();
+    layout_.grid->clearGuideLines();
 }
 
-SnapEdges TLayout::snapTargets(const QRect& proposed) const
+SnapEdges LayoutSizing::snapTargets(const QRect& proposed) const
 {
     SnapEdges result;
-    if (selectedPanel == nullptr) {
+    if (layout_.selectedPanel == nullptr) {
         return result;
     }
     // QRect's right and bottom are the last pixel inside: the corners of the proposed rectangle.
@@ -303,8 +287,8 @@ SnapEdges TLayout::snapTargets(const QRect& proposed) const
     const int B = proposed.bottom();
     const int L = proposed.left();
     const int R = proposed.right();
-    for (const TfoViewerPanel* other : panels) {
-        if (other->id == selectedPanel->id) {
+    for (const TfoViewerPanel* other : layout_.panels) {
+        if (other->id == layout_.selectedPanel->id) {
             continue;
         }
         const QRect o = other->geometry();
@@ -336,16 +320,16 @@ SnapEdges TLayout::snapTargets(const QRect& proposed) const
     return result;
 }
 
-QRect TLayout::newPanelRect() const
+QRect LayoutSizing::newPanelRect() const
 {
-    const TfoViewerPanel* reference = selectedPanel != nullptr ? selectedPanel : getPanel(0);
+    const TfoViewerPanel* reference = layout_.selectedPanel != nullptr ? layout_.selectedPanel : layout_.getPanel(0);
     if (reference == nullptr) {
         return QRect(QPoint(0, 0), QPoint(240, 180));
     }
     // A panel lives on the background, which was built with it.
     const QRect r = reference->geometry();
-    const int cw = background->width();
-    const int ch = background->height();
+    const int cw = layout_.background->width();
+    const int ch = layout_.background->height();
     const int left = r.x() + r.width() + kSnapDistance <= cw ? r.x() + kSnapDistance : kSnapDistance;
     const int top = r.y() + r.height() + kSnapDistance <= ch ? r.y() + kSnapDistance : kSnapDistance;
     return QRect(QPoint(left, top), QPoint(left + r.width(), top + r.height()));

@@ -1,6 +1,5 @@
-// New layouts filled from the built-in templates, generated grids and copies of another layout. Every panel
-// made here is also registered as a panel configuration record, so that the layout manager's lists and the
-// thumbnails see it at once.
+#include "client/viewer/layouts/layout_templates.h"
+
 #include "client/viewer/layouts/layout.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
@@ -51,7 +50,11 @@ GridShape plainGrid(int arrangement)
 
 }  // namespace
 
-void TLayout::addPanelGrid(const QRect& area, int columns, int rows, int code, int fitToWindow)
+LayoutTemplates::LayoutTemplates(TLayout& layout) : layout_(layout)
+{
+}
+
+void LayoutTemplates::addPanelGrid(const QRect& area, int columns, int rows, int code, int fitToWindow)
 {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
@@ -60,7 +63,7 @@ void TLayout::addPanelGrid(const QRect& area, int columns, int rows, int code, i
     const int cellHeight = area.height() / rows;
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
-            TfoViewerPanel* panel = createPanel(static_cast<DisplayType>(code));
+            TfoViewerPanel* panel = layout_.createPanel(static_cast<TLayout::DisplayType>(code));
             if (panel == nullptr) {
                 return;
             }
@@ -69,19 +72,19 @@ void TLayout::addPanelGrid(const QRect& area, int columns, int rows, int code, i
             }
             panel->positioning.setSize(QSize(cellWidth, cellHeight));
             panel->positioning.setPosition(QPoint(area.x() + j * cellWidth, area.y() + i * cellHeight));
-            if (!addPanel(panel)) {
+            if (!layout_.addPanel(panel)) {
                 delete panel;
                 continue;
             }
             registerPanelConfig(panel);
         }
     }
-    if (panels.Count() > 0) {
-        panels[0]->setSelected(true);
+    if (layout_.panels.Count() > 0) {
+        layout_.panels[0]->setSelected(true);
     }
 }
 
-void TLayout::registerPanelConfig(TfoViewerPanel* panel)
+void LayoutTemplates::registerPanelConfig(TfoViewerPanel* panel)
 {
     if (panel == nullptr) {
         return;
@@ -93,7 +96,7 @@ void TLayout::registerPanelConfig(TfoViewerPanel* panel)
     auto record = std::make_shared<vms_common::config::PanelConfig>();
     record->name.value = panel->name;
     record->uid.value = panel->getTagText().toStdString();
-    record->parentUid.value = getTagText().toStdString();
+    record->parentUid.value = layout_.getTagText().toStdString();
     record->left.value = panel->x();
     record->top.value = panel->y();
     record->width.value = panel->width();
@@ -101,9 +104,9 @@ void TLayout::registerPanelConfig(TfoViewerPanel* panel)
     controller->add(record);
 }
 
-void TLayout::createFromTemplate(int code)
+void LayoutTemplates::createFromTemplate(int code)
 {
-    const QSize usable = designSize();
+    const QSize usable = layout_.sizing().designSize();
     const int w = usable.width();
     const int h = usable.height();
     // The arrangements of templates 1 to 10 over the area (0, 0)-(w, areaHeight) with panels of the code.
@@ -149,11 +152,11 @@ void TLayout::createFromTemplate(int code)
         // The fourth quarter, so that the four panels tile the layout.
         addPanelGrid(QRect(QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)), 1, 1, kct::Timeline, 0);
     }
-    reloadOnShow = false;
-    panelsLoaded = true;
+    layout_.reloadOnShow = false;
+    layout_.panelsLoaded = true;
 }
 
-void TLayout::generateGrid(int cameraCount, bool live, bool bar, bool playbackControls)
+void LayoutTemplates::generateGrid(int cameraCount, bool live, bool bar, bool playbackControls)
 {
     cameraCount = std::max(cameraCount, 1);
     int columns = 1;
@@ -171,13 +174,13 @@ void TLayout::generateGrid(int cameraCount, bool live, bool bar, bool playbackCo
             break;
         }
     }
-    sectionName = QStringLiteral("%1x%2").arg(columns).arg(rows).toStdString();
+    layout_.sectionName = QStringLiteral("%1x%2").arg(columns).arg(rows).toStdString();
     addGridWithBar(columns, rows, live, bar, playbackControls, 0);
 }
 
-void TLayout::addGridWithBar(int columns, int rows, bool live, bool bar, bool playbackControls, int fitToWindow)
+void LayoutTemplates::addGridWithBar(int columns, int rows, bool live, bool bar, bool playbackControls, int fitToWindow)
 {
-    const QSize usable = designSize();
+    const QSize usable = layout_.sizing().designSize();
     int gridBottom = usable.height();
     if (bar) {
         int code = kct::Timeline;
@@ -195,25 +198,25 @@ void TLayout::addGridWithBar(int columns, int rows, bool live, bool bar, bool pl
     addPanelGrid(QRect(0, 0, usable.width(), gridBottom), columns, rows, live ? kct::Live : kct::Playback, fitToWindow);
 }
 
-void TLayout::copyFrom(TLayout& source)
+void LayoutTemplates::copyFrom(TLayout& source)
 {
     if (!source.panelsLoaded) {
         source.loadPanelsFromIni(true);
     }
-    setResolution(QSize(source.width, source.height));
-    setGridSize(source.gridSize);
-    setSnapToGrid(source.snapToGrid);
-    hasTargetMode = source.hasTargetMode;
-    setFixedResolution(source.fixedResolution);
+    layout_.sizing().setResolution(QSize(source.width, source.height));
+    layout_.setGridSize(source.gridSize);
+    layout_.setSnapToGrid(source.snapToGrid);
+    layout_.hasTargetMode = source.hasTargetMode;
+    layout_.sizing().setFixedResolution(source.fixedResolution);
     for (TfoViewerPanel* original : source.panels) {
-        TfoViewerPanel* copy = createPanel(static_cast<DisplayType>(original->getPanelType()));
+        TfoViewerPanel* copy = layout_.createPanel(static_cast<TLayout::DisplayType>(original->getPanelType()));
         copy->copyPlacement(*original);
         // Added first, so that the record carries the name and number the layout gives the copy.
-        if (!addPanel(copy)) {
+        if (!layout_.addPanel(copy)) {
             delete copy;
             continue;
         }
         registerPanelConfig(copy);
     }
-    panelsLoaded = true;
+    layout_.panelsLoaded = true;
 }

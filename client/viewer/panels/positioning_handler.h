@@ -6,7 +6,7 @@
 //   PanelPositioningHandler handler;          // a panel holds one by value
 //   handler.widget = panel;
 //   handler.minimumSize = QSize(120, 120);
-//   handler.adjust = [layout](const QRect& proposed) { return layout->snapTargets(proposed); };
+//   handler.adjust = [layout](const QRect& proposed) { return layout->sizing().snapTargets(proposed); };
 //   handler.gridSize = 10;
 //   handler.setSnapToGrid(true);
 //   handler.move(QPoint(23, 47), Qt::Key_unknown);   // a mouse drag: placed at (20, 50)

@@ -18,13 +18,13 @@
 #pragma once
 
 #include "client/viewer/panels/viewer_panel.h"
+#include "client/viewer/panels/viewer_target_action.h"
 #include "common/model/osm/osm_model.h"
 
 #include <QFont>
 #include <QPointer>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,19 +82,8 @@ class TfoViewerPanelVideo : public TfoViewerPanel {
 public:
     using DeviceViewerPtr = std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>;
 
-    // What the layout hears on a double click: which camera in which kind of panel, dressed how.
-    struct TargetActionInfo {
-        int32_t panelType = 0;
-        uint64_t serverId = 0;
-        int32_t deviceId = 0;
-        int32_t streamDisplayType = 0;
-        int32_t osdStyleId = 0;
-        std::string osmId;
-        int32_t panelId = 0;
-        int32_t fitMode = 0;
-        // The layout's tag; the layout fills it in.
-        std::array<uint8_t, 16> layoutTag{};
-    };
+    // What the layout hears on a double click.
+    using TargetActionInfo = ::TargetActionInfo;
 
     TfoViewerPanelVideo(QWidget* parent, std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService);
     // Without a media service: such a panel never gets a viewer.
