@@ -730,7 +730,7 @@ GOALS = [
          note="the client's CPU seconds from the Return on the password to four pictures on the screen, against "
               "one bare session's login, lists and four streams into video widgets"),
     # The three waits the client logs itself at its start, and the threads it has made before anyone logs in.
-    Counter("first_window_bench", "BM_FirstWindowFromReturn", "login_window_ms", "<=", 800, cores=2,
+    Counter("first_window_bench", "BM_FirstWindowFromReturn", "login_window_ms", "<=", 500, cores=2,
             note="the client's start to its login window on the screen"),
     Counter("first_window_bench", "BM_FirstWindowFromReturn", "threads_at_login_window", "<=", 20, on="count",
             note="the client's threads when its login window shows"),

@@ -1,5 +1,6 @@
 #include "client/app/app_main.h"
 
+#include "client/app/after_first_paint.h"
 #include "client/app/app_composition.h"
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
@@ -200,14 +201,20 @@ int runVexorClient(int argc, char** argv)
     auto poster = std::make_unique<QtMessagePoster>();
     setMessagePoster(poster.get());
 
-    // The trust files every TLS connection checks servers by, read beside the start (the login's first
-    // connection then finds them); the program waits for the reading before it ends.
-    const std::future<void> trustRead = std::async(std::launch::async, [] {
-        std::string problem;
-        if (!vms_common::network::tls::loadSharedTrust(problem)) {
-            vms_common::logger::Logger::instance().errorf("Trusted certificates: %s", problem.c_str());
-        }
+    // The trust files every TLS connection checks servers by, read in the background once the first window
+    // is on the screen, while the user types, so that the reading takes no core from the first window (the
+    // login's first connection then finds them; a connection that comes first reads them itself). The
+    // program waits for the reading before it ends.
+    std::future<void> trustRead;
+    AfterFirstPaint afterFirstWindow([&trustRead] {
+        trustRead = std::async(std::launch::async, [] {
+            std::string problem;
+            if (!vms_common::network::tls::loadSharedTrust(problem)) {
+                vms_common::logger::Logger::instance().errorf("Trusted certificates: %s", problem.c_str());
+            }
+        });
     });
+    application.installEventFilter(&afterFirstWindow);
 
     // 16, 17. Fonts, the style sheet, FFmpeg's network layer.
     loadApplicationFonts();

@@ -111,9 +111,13 @@ QString styleSheetText()
     return QString::fromUtf8(data);
 }
 
-void chooseQuickRenderer()
+void chooseQuickRenderer(const std::string& pciDevicesFolder)
 {
-    if (!vexor::platform::hasPciDisplayAdapter()) {
+    if (!vexor::platform::hasPciDisplayAdapter(pciDevicesFolder)) {
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        // Nothing then draws with OpenGL: the software pages paint like widgets. Windows that could hold
+        // OpenGL children would make the windowing system load the OpenGL driver (Mesa's software renderer
+        // with LLVM, a tenth of the time to the login window) with the first window, for no use.
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
     }
 }

@@ -35,5 +35,7 @@ void loadApplicationFonts();
 // The style sheet resource ":kova.css" up to its first zero byte; "" when it is missing.
 QString styleSheetText();
 
-// The program's display scan: without a display adapter on the PCI bus Qt Quick renders in software.
-void chooseQuickRenderer();
+// The program's display scan (the PCI devices' folder, as vexor::platform::hasPciDisplayAdapter reads it):
+// without a display adapter on the bus Qt Quick renders in software and the widgets' windows are plain raster
+// surfaces, which never load OpenGL. Before the first window is made.
+void chooseQuickRenderer(const std::string& pciDevicesFolder = "/sys/bus/pci/devices");
