@@ -637,7 +637,7 @@ TEST_F(VideoPanelTest, OsdStyleAndFlagsReachTheDisplayContext)
     style.backgroundColor = 0xFF0000;
     panel->setOsdStyle(style);
     EXPECT_EQ(panel->osdStyleId, 4);
-    EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.style.backgroundColor; }), 0xFF0000);
+    EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.style->backgroundColor; }), 0xFF0000);
     EXPECT_EQ(panel->setViewerFlag(32, false), 63);
     EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.viewerFlags; }), 31);
     panel->regionNumbers = {1, 2};
