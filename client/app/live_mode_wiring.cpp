@@ -38,7 +38,6 @@
 #include "common/network/utils/network_adapter_list.h"
 #include "common/recorded_video/playback/playback_remote.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"

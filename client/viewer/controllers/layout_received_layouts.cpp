@@ -18,7 +18,6 @@
 #include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
 
