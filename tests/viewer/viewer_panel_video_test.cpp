@@ -25,6 +25,7 @@
 #include "common/link_records/status/status_list.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/display_contexts.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings.h"
 #include "tests/common/post_recorder.h"
