@@ -37,6 +37,7 @@
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/widgets/controls/custom_timer.h"

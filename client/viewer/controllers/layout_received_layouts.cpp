@@ -3,6 +3,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_restore.h"
