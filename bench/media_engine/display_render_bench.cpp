@@ -14,6 +14,7 @@
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/display_task.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_engine/osm_renderer_interface.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/text_process_data.h"
@@ -108,9 +109,11 @@ void DisplayRenderAgainstSwsScale(benchmark::State& state)
         kova::TWriteLocker writer(*engine.displayContexts().lock);
         panel = engine.displayContexts().add(output, 1280, 720);
     }
-    for (auto& [number, on] : panel->style.indicators) {
+    vms_common::kova_core_client::osd::Style style = *panel->style;
+    for (auto& [number, on] : style.indicators) {
         on = true;
     }
+    panel->setStyle(style);
     panel->regions = {1};
     panel->hoverX = 600;
     panel->hoverY = 400;

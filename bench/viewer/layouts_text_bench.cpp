@@ -20,6 +20,7 @@
 #include "bench/bench_offscreen_app.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
 
 #include <QCoreApplication>

@@ -48,7 +48,6 @@
 #include "common/server_link/discovery/discovery_response_thread.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "common/server_link/thumbnails/image_requester.h"

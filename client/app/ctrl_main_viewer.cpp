@@ -12,6 +12,7 @@
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/controllers/storage_export.h"
 #include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"

@@ -15,6 +15,7 @@
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/editor/layout_manager_view.h"

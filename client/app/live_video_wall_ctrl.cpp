@@ -1,7 +1,6 @@
 #include "client/app/live_video_wall_ctrl.h"
 
 #include "client/monitors/kova_monitor.h"
-#include "client/viewer/layouts/layout.h"
 
 #include <QWidget>
 

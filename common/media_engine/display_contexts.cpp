@@ -1,6 +1,7 @@
 #include "common/media_engine/display_contexts.h"
 
 #include "common/base/threads/thread_locks.h"
+#include "common/media_engine/osd_style.h"
 
 namespace vms_common::kova_core_client {
 
@@ -10,11 +11,17 @@ using kova_core_types::IBitmapOutputHandle;
 // ---- TDisplayContextItem
 
 TDisplayContextItem::TDisplayContextItem(std::unique_ptr<IBitmapOutput> output, int32_t width, int32_t height)
-    : output(std::move(output)), width(width), height(height), lock(std::make_unique<kova::TReadWriteLock>())
+    : output(std::move(output)), width(width), height(height), lock(std::make_unique<kova::TReadWriteLock>()),
+      style(std::make_shared<const osd::Style>())
 {
 }
 
 TDisplayContextItem::~TDisplayContextItem() = default;
+
+void TDisplayContextItem::setStyle(const osd::Style& value)
+{
+    style = std::make_shared<const osd::Style>(value);
+}
 
 void TDisplayContextItem::present(const graphics::RyxBitmap& frame)
 {

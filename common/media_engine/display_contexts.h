@@ -28,7 +28,6 @@
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/overlay/overlay_objects.h"
-#include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
 
 namespace vms_common::graphics {
@@ -36,6 +35,10 @@ class RyxBitmap;
 }
 
 namespace vms_common::kova_core_client {
+
+namespace osd {
+struct Style;
+}
 
 class TDisplayContextItem {
 public:
@@ -47,6 +50,8 @@ public:
 
     // Engages, replaces or clears the panel's on-screen-message boxes (a copy).
     void setOsmConfig(const std::optional<OSMModel>& config) { osm = config; }
+    // Replaces the panel's on-screen-display style by a copy of the given one (under the item's lock).
+    void setStyle(const osd::Style& value);
 
     // Hands a rendered frame to the output; the frame stays as it was (for frames shown again later).
     void present(const graphics::RyxBitmap& frame);
@@ -107,7 +112,10 @@ public:
     bool dewarpVisualization = false;
     // Called after the overlay objects with the picture area.
     std::function<void(TDisplayContextItem*, graphics::RyxBitmap*)> drawCallback;
-    osd::Style style;
+    // The panel's on-screen-display style (the default style until the panel sets one); never null. It is
+    // replaced as a whole under the item's lock and never changed in place, so a holder of the pointer reads
+    // a style that stays as it was.
+    std::shared_ptr<const osd::Style> style;
     // The panel's on-screen-message boxes; absent when the panel shows none.
     std::optional<OSMModel> osm;
     // The latency state ("LatencyOk", "LatencyDelayed") last posted for the panel; empty before the first.

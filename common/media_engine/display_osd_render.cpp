@@ -11,6 +11,7 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/display_osd.h"
 #include "common/media_engine/engine_texts.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_engine/osm_renderer_interface.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/text_process_data.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace vms_common::kova_core_client {
 
@@ -92,36 +94,42 @@ int32_t DisplayTask::barHeight() const
 
 void DisplayTask::drawBar(TProcessItemViewer& viewer, TDisplayContextItem& context, RyxBitmap& output)
 {
-    osd::Style& style = context.style;
-    setFontSize(style.fontSize);
-    text.font().color = static_cast<uint32_t>(osd::drawColour(style.fontColor));
+    const std::shared_ptr<const osd::Style> style = context.style;
+    setFontSize(style->fontSize);
+    text.font().color = static_cast<uint32_t>(osd::drawColour(style->fontColor));
     const int32_t height = barHeight();
-    int32_t opacity = style.backgroundOpacity;
+    int32_t opacity = style->backgroundOpacity;
     const param::TKVParamInteger* barOpacity = viewer.settings().osdBarOpacity();
     if (barOpacity != nullptr && barOpacity->getValue() != barOpacity->getDefault()) {
         opacity = barOpacity->getValue();
-        style.backgroundOpacity = opacity;
+        if (style->backgroundOpacity != opacity) {
+            // The device's bar opacity is kept in the panel's style; the style is shared, so it is replaced
+            // by a changed copy (the render holds the item's lock).
+            auto changed = std::make_shared<osd::Style>(*style);
+            changed->backgroundOpacity = opacity;
+            context.style = std::move(changed);
+        }
     }
-    if (style.position == 1) {
-        osd::blendBar(output, 0, height, height, opacity, osd::drawColour(style.backgroundColor));
+    if (style->position == 1) {
+        osd::blendBar(output, 0, height, height, opacity, osd::drawColour(style->backgroundColor));
     } else {
         osd::blendBar(output, output.height() - height, height, output.height() - height - 1, opacity,
-                      osd::drawColour(style.backgroundColor));
+                      osd::drawColour(style->backgroundColor));
     }
 }
 
 void DisplayTask::drawOsd(TProcessItemViewer& viewer, TDisplayContextItem& context, RyxBitmap& output)
 {
-    osd::Style& style = context.style;
+    const std::shared_ptr<const osd::Style> style = context.style;
     drawBar(viewer, context, output);
-    if (style.indicator(osd::Border)) {
-        for (int32_t i = 0; i < osdFrameRepeats(style.borderWidth, output); ++i) {
+    if (style->indicator(osd::Border)) {
+        for (int32_t i = 0; i < osdFrameRepeats(style->borderWidth, output); ++i) {
             osd::drawOutline(output, i, i, output.width() - i - 1, output.height() - i - 1,
-                             osd::drawColour(style.borderColor));
+                             osd::drawColour(style->borderColor));
         }
     }
     drawStatusIcons(viewer, context, output);
-    const int32_t y = style.position == 1 ? 0 : output.height() - std::abs(text.font().size.pixelHeight) - 3;
+    const int32_t y = style->position == 1 ? 0 : output.height() - std::abs(text.font().size.pixelHeight) - 3;
     drawTextLine(viewer, statusLine(viewer, context), iconX, y, output);
     drawRegions(viewer, context);
 }
@@ -132,34 +140,34 @@ void DisplayTask::drawIconAt(size_t index, TDisplayContextItem& context, RyxBitm
         return;
     }
     const RyxBitmap& icon = statusIcons_->icons[index];
-    const int32_t base = context.style.position == 1 ? barHeight() : output.height();
+    const int32_t base = context.style->position == 1 ? barHeight() : output.height();
     osd::drawIcon(icon, output, iconX, base - 3);
     iconX += icon.width() + 5;
 }
 
 void DisplayTask::drawStatusIcons(TProcessItemViewer& viewer, TDisplayContextItem& context, RyxBitmap& output)
 {
-    osd::Style& style = context.style;
+    const std::shared_ptr<const osd::Style> style = context.style;
     kova_core::TDeviceSettings* device = viewer.device();
     const uint32_t type = viewer.displayType();
     iconX = 5;
     if (osdPlaybackType(type)) {
         drawIconAt(PlaybackOn, context, output);
-    } else if (style.indicator(osd::IconRecord)) {
+    } else if (style->indicator(osd::IconRecord)) {
         drawIconAt(viewer.displayOption() ? RecordingOn : RecordingOff, context, output);
     }
-    if (viewer.audioPresent() && style.indicator(osd::IconAudio)) {
+    if (viewer.audioPresent() && style->indicator(osd::IconAudio)) {
         drawIconAt(AudioOn, context, output);
     }
-    if (style.indicator(osd::IconVca) &&
+    if (style->indicator(osd::IconVca) &&
         (viewer.displayOptionByteB() != 0 || (device != nullptr && device->VcaActive->getValue()))) {
         drawIconAt(VcaOn, context, output);
     }
-    if (!style.indicator(osd::BorderLatencyWarning) || !(viewer.frameTime().value() > 0) ||
+    if (!style->indicator(osd::BorderLatencyWarning) || !(viewer.frameTime().value() > 0) ||
         !kova_core_types::isLiveDisplayType(type)) {
         return;
     }
-    if (style.indicator(osd::TextLiveVideoDateTime)) {
+    if (style->indicator(osd::TextLiveVideoDateTime)) {
         viewer.addText(", video: " + osd::formatDateTime(viewer.frameTime().utcToLocal().value()));
         viewer.addText(", system: " + osd::formatDateTime(renderTime.utcToLocal().value()));
     }
@@ -167,7 +175,7 @@ void DisplayTask::drawStatusIcons(TProcessItemViewer& viewer, TDisplayContextIte
         postLatencyState(viewer, context, "LatencyOk");
         return;
     }
-    const int32_t n = osdFrameRepeats(style.borderWidth, output);
+    const int32_t n = osdFrameRepeats(style->borderWidth, output);
     for (int32_t i = 0; i < n; ++i) {
         osd::drawOutline(output, i, i, output.width() - i - 1, output.height() - i - 1, kOsdRed);
     }
@@ -187,7 +195,7 @@ void DisplayTask::drawStatusIcons(TProcessItemViewer& viewer, TDisplayContextIte
 bool DisplayTask::latencyExceeded(TProcessItemViewer& viewer, TDisplayContextItem& context) const
 {
     const double frameTime = viewer.frameTime().value();
-    if (!context.style.indicator(osd::BorderLatencyWarning) || !(frameTime > 0) ||
+    if (!context.style->indicator(osd::BorderLatencyWarning) || !(frameTime > 0) ||
         !kova_core_types::isLiveDisplayType(viewer.displayType())) {
         return false;
     }
@@ -212,51 +220,51 @@ void DisplayTask::postLatencyState(TProcessItemViewer& viewer, TDisplayContextIt
 
 std::string DisplayTask::statusLine(TProcessItemViewer& viewer, TDisplayContextItem& context)
 {
-    osd::Style& style = context.style;
+    const std::shared_ptr<const osd::Style> style = context.style;
     kova_core::TDeviceSettings* device = viewer.device();
     kova_core::TProcessSettings& settings = viewer.settings();
     std::string line;
-    if (style.indicator(osd::TextDeviceName) && device != nullptr) {
+    if (style->indicator(osd::TextDeviceName) && device != nullptr) {
         line += device->getDisplayName();
     }
     const std::string resolution = " - " + std::to_string(sourceRect.right - sourceRect.left) + "x" +
                                    std::to_string(sourceRect.bottom - sourceRect.top);
     if (kova_core_types::isLiveDisplayType(viewer.displayType())) {
-        if (viewer.displayOptionByteA() != 0 && style.indicator(osd::IconPtz)) {
+        if (viewer.displayOptionByteA() != 0 && style->indicator(osd::IconPtz)) {
             line += " " + translate("Signal", "PTZ Active");
         }
-        if (style.indicator(osd::TextResolution)) {
+        if (style->indicator(osd::TextResolution)) {
             line += resolution;
         }
-        if (style.indicator(osd::TextLiveVideoDateTime)) {
+        if (style->indicator(osd::TextLiveVideoDateTime)) {
             line += " - " + osd::formatDateTime(viewer.frameTime().utcToLocal().value());
         }
-        if (style.indicator(osd::TextFrameRate)) {
+        if (style->indicator(osd::TextFrameRate)) {
             line += " - " + osd::fixedNumber(viewer.firstFrameRate(), 1) + " fps - " +
                     osd::fixedNumber(viewer.secondFrameRate(), 1) + " fps";
         }
-        if (style.indicator(osd::TextLatencyValue)) {
+        if (style->indicator(osd::TextLatencyValue)) {
             maxLatencySamples = 250;
             const int32_t average = osd::addLatencySample(
                 latencySamples, maxLatencySamples, osdMilliseconds(viewer.frameTime().value() - renderTime.value()));
             line += " - " + translate("Signal", "Avg latency") + " (" + std::to_string(maxLatencySamples / 25) + "s) " +
                     std::to_string(average) + " ms";
         }
-        if (style.indicator(osd::TextMotionValue) && settings.motionActive() != nullptr &&
+        if (style->indicator(osd::TextMotionValue) && settings.motionActive() != nullptr &&
             settings.motionActive()->getValue()) {
             const bool grid = settings.sendMotionGrid() != nullptr && settings.sendMotionGrid()->getValue();
             const std::string value =
                 grid ? osd::fixedNumber(viewer.motionValue(), 2) : std::to_string(osdTruncated(viewer.motionValue()));
             line += " - " + value + "% " + translate("Signal", "Motion");
         }
-        if (style.indicator(osd::TextAdditionalInfo)) {
+        if (style->indicator(osd::TextAdditionalInfo)) {
             line += " " + viewer.joinedTexts();
         }
     } else {
-        if (style.indicator(osd::TextResolution)) {
+        if (style->indicator(osd::TextResolution)) {
             line += resolution;
         }
-        if (style.indicator(osd::TextPlaybackDateTime)) {
+        if (style->indicator(osd::TextPlaybackDateTime)) {
             line += " - " + viewer.frameTime().utcToLocal().toString(1);
         }
     }
@@ -362,9 +370,9 @@ void DisplayTask::placeholder(TProcessItemViewer& viewer, TDisplayContextItem& c
         output->setFormat(graphics::BGR24);
         if (output->resize(context.width, context.height, false)) {
             output->clear();
-            osd::Style& style = context.style;
-            setFontSize(style.fontSize);
-            text.font().color = static_cast<uint32_t>(osd::drawColour(style.fontColor));
+            const std::shared_ptr<const osd::Style> style = context.style;
+            setFontSize(style->fontSize);
+            text.font().color = static_cast<uint32_t>(osd::drawColour(style->fontColor));
             const std::string message =
                 translate("Signal", "No Image") + " " + translate("Settings", viewer.audioOn() ? "On" : "Off") + " ";
             const graphics::FontSettings saved = text.font();
@@ -379,7 +387,7 @@ void DisplayTask::placeholder(TProcessItemViewer& viewer, TDisplayContextItem& c
             text.font() = saved;
 
             drawBar(viewer, context, *output);
-            const int32_t y = style.position == 1 ? 3 : output->height() - std::abs(text.font().size.pixelHeight) - 3;
+            const int32_t y = style->position == 1 ? 3 : output->height() - std::abs(text.font().size.pixelHeight) - 3;
             drawTextLine(viewer, statusLine(viewer, context), 23, y, *output);
             drawStatusIcons(viewer, context, *output);
         }
@@ -433,7 +441,7 @@ void DisplayTask::drawOverlays(TProcessItemViewer& viewer, TDisplayContextItem& 
         viewer.drawOverlays(picture,
                             ViewerWindow{sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom});
     }
-    if ((flags & 8) != 0 && context.style.enabled) {
+    if ((flags & 8) != 0 && context.style->enabled) {
         drawOsd(viewer, context, output);
     }
     if ((flags & 32) != 0) {

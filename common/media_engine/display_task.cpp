@@ -8,6 +8,7 @@
 #include "common/media/overlay/privacy_mask.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/engine_texts.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_engine/process_data_viewers.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/media_engine/reported_ptz_position.h"
@@ -214,13 +215,13 @@ bool DisplayTask::paintsIn32Bits(TProcessItemViewer& viewer, TDisplayContextItem
     if (osmRenderer && context.osm && context.osm->enabled) {
         return false;
     }
-    if ((flags & 8) != 0 && context.style.enabled) {
+    if ((flags & 8) != 0 && context.style->enabled) {
         // The bar, its icons, text and the border draw on both formats; a hovered region's outline and the
         // latency warning's cross are drawn by the 24-bit painter.
         if (device != nullptr && device->RegionCount->getValue() > 0 && !context.regions.empty()) {
             return false;
         }
-        if (context.style.borderWidth > 0 && latencyExceeded(viewer, context)) {
+        if (context.style->borderWidth > 0 && latencyExceeded(viewer, context)) {
             return false;
         }
     }

@@ -1,7 +1,7 @@
 // An OSD style: what a video panel draws over its picture (status icons, texts, borders), where its text
 // sits, its colours, font size, background opacity and border. Operators keep a list of styles; panels
-// refer to one by its id (the panel property "OsdStyleId") and each panel's display context holds a copy of
-// the one it uses. A plain value: copied member by member, equal when every field is equal.
+// refer to one by its id (the panel property "OsdStyleId") and each panel's display context holds a shared,
+// immutable copy of the one it uses. A plain value: copied member by member, equal when every field is equal.
 //
 // Colours are stored as the style editor and the style list keep them, 0xRRGGBB; the display step turns
 // them into the bitmap's byte order where it draws.
@@ -57,6 +57,12 @@ struct Style {
 
     // Whether the indicator is on; a number missing from the map is added as off.
     bool indicator(int32_t number) { return indicators[number]; }
+    // The same for a style that others may be reading: a missing number reads as off and is not added.
+    bool indicator(int32_t number) const
+    {
+        const auto found = indicators.find(number);
+        return found != indicators.end() && found->second;
+    }
     bool operator==(const Style& other) const;
     bool operator!=(const Style& other) const { return !(*this == other); }
 };

@@ -14,6 +14,7 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/display_osd.h"
 #include "common/media_engine/display_task.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
 
@@ -45,9 +46,11 @@ struct RegionFuzzScene {
         kova::TWriteLocker writer(*engine.displayContexts().lock);
         panel = engine.displayContexts().add(output, 64, 48);
         panel->viewerFlags = 8;
-        for (auto& [number, on] : panel->style.indicators) {
+        vms_common::kova_core_client::osd::Style style = *panel->style;
+        for (auto& [number, on] : style.indicators) {
             on = false;
         }
+        panel->setStyle(style);
         panel->regions = {1, 2};
         engine.updateDeviceSettings(
             [](vms_common::kova_core::TDeviceSettings& device) { device.RegionCount->setValue(2); });

@@ -6,7 +6,6 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_widgets_application.h"
 
-#include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
 
 #include <algorithm>

@@ -37,6 +37,7 @@
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/controls/custom_timer.h"

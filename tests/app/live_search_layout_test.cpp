@@ -8,7 +8,6 @@
 #include "client/viewer/controllers/layout_controller.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 #include "tests/app/live_mode_test_support.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/display_osd.h"
 #include "common/media_engine/display_task.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
 #include "common/platform/platform_display.h"
@@ -118,9 +119,11 @@ DensityRendered densityRender(DeviceViewerEngine& engine, DisplayTask& task, int
         kova::TWriteLocker writer(*engine.displayContexts().lock);
         panel = engine.displayContexts().add(output, width, height);
     }
-    for (auto& [number, on] : panel->style.indicators) {
+    osd::Style cleared = *panel->style;
+    for (auto& [number, on] : cleared.indicators) {
         on = false;
     }
+    panel->setStyle(cleared);
     style(*panel);
     DensityRendered rendered{engine.createItem()};
     RyxBitmap& picture = *rendered.item->resource->bitmap();
@@ -173,12 +176,14 @@ TEST_F(ScreenDensity, ThePanelsOsdCaptionScalesWithTheScreen)
     const int width = qRound(320 * ratio);
     const int height = qRound(120 * ratio);
     const DensityRendered rendered = densityRender(engine, task, width, height, [](TDisplayContextItem& panel) {
-        panel.style.indicators[osd::TextDeviceName] = true;
+        osd::Style style = *panel.style;
+        style.indicators[osd::TextDeviceName] = true;
+        style.position = 1;
+        style.backgroundColor = 0;
+        style.fontColor = 0xFFFFFF;
+        style.fontSize = 9;
+        panel.setStyle(style);
         panel.viewerFlags = 8;
-        panel.style.position = 1;
-        panel.style.backgroundColor = 0;
-        panel.style.fontColor = 0xFFFFFF;
-        panel.style.fontSize = 9;
     });
     ASSERT_NE(rendered.shown, nullptr);
     const RyxBitmap* shown = rendered.shown;
@@ -228,13 +233,15 @@ TEST_F(ScreenDensity, TheStatusIconGrowsWithTheScreen)
     const int width = qRound(320 * ratio);
     const int height = qRound(120 * ratio);
     const DensityRendered rendered = densityRender(engine, task, width, height, [](TDisplayContextItem& panel) {
-        panel.style.indicators[osd::IconRecord] = true;
-        panel.style.indicators[osd::TextDeviceName] = true;
+        osd::Style style = *panel.style;
+        style.indicators[osd::IconRecord] = true;
+        style.indicators[osd::TextDeviceName] = true;
+        style.position = 2;
+        style.backgroundColor = 0;
+        style.fontColor = 0xFFFFFF;
+        style.fontSize = 9;
+        panel.setStyle(style);
         panel.viewerFlags = 8;
-        panel.style.position = 2;
-        panel.style.backgroundColor = 0;
-        panel.style.fontColor = 0xFFFFFF;
-        panel.style.fontSize = 9;
     });
     ASSERT_NE(rendered.shown, nullptr);
     densitySave(*rendered.shown, QStringLiteral("osd_status_icon"), ratio);

@@ -2,9 +2,12 @@
 // start values a panel's first picture is drawn with.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/base/threads/thread_locks.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media_engine/display_contexts.h"
+#include "common/media_engine/osd_style.h"
 
 namespace {
 
@@ -121,20 +124,24 @@ TEST(DisplayContexts, ANewContextDrawsWithTheDefaultStyle)
     EXPECT_EQ(item.viewerFlags, 63);
     EXPECT_EQ(item.streamIndex, 0);
     EXPECT_FALSE(item.scaler);
-    EXPECT_TRUE(item.style.enabled);
-    EXPECT_NE(item.style.position, 1);  // the bar at the bottom
-    EXPECT_EQ(item.style.backgroundColor, 0);
-    EXPECT_EQ(item.style.backgroundOpacity, 50);
-    EXPECT_EQ(item.style.fontColor, 0xBBBBBB);
-    EXPECT_EQ(item.style.fontSize, 9);
-    EXPECT_EQ(item.style.borderWidth, 3);
+    EXPECT_TRUE(item.style->enabled);
+    EXPECT_NE(item.style->position, 1);  // the bar at the bottom
+    EXPECT_EQ(item.style->backgroundColor, 0);
+    EXPECT_EQ(item.style->backgroundOpacity, 50);
+    EXPECT_EQ(item.style->fontColor, 0xBBBBBB);
+    EXPECT_EQ(item.style->fontSize, 9);
+    EXPECT_EQ(item.style->borderWidth, 3);
     for (int32_t number = 1; number <= 14; ++number) {
         const bool on = number <= 5 || number == 7 || number == 10 || number == 12;
-        EXPECT_EQ(item.style.indicator(number), on) << number;
+        EXPECT_EQ(item.style->indicator(number), on) << number;
     }
-    // A number the map does not hold reads as off and is added.
-    EXPECT_FALSE(item.style.indicator(15));
-    EXPECT_EQ(item.style.indicators.size(), 15u);
+    // A number the map does not hold reads as off; the item's shared style stays as it is, a style of one's
+    // own gets the number added.
+    EXPECT_FALSE(item.style->indicator(15));
+    EXPECT_EQ(item.style->indicators.size(), 14u);
+    vms_common::kova_core_client::osd::Style own = *item.style;
+    EXPECT_FALSE(own.indicator(15));
+    EXPECT_EQ(own.indicators.size(), 15u);
 }
 
 // The panel's drawing objects stay the panel's: a context that goes away leaves them alone.
@@ -175,4 +182,27 @@ TEST(DisplayContexts, OnScreenMessageBoxesAreCopiedAndCanBeCleared)
     EXPECT_TRUE(item.osm->boxes.empty());
     item.setOsmConfig(std::nullopt);
     EXPECT_FALSE(item.osm.has_value());
+}
+
+// A drawing thread may go on with the style it took while the panel sets another: setting replaces the
+// item's style as a whole and leaves the taken one as it was.
+TEST(DisplayContexts, SettingAStyleReplacesItAndLeavesATakenOneAlone)
+{
+    ContextOutputLog log;
+    TDisplayContextItem item(windowOutput(log, 1), 800, 600);
+    const std::shared_ptr<const vms_common::kova_core_client::osd::Style> taken = item.style;
+    vms_common::kova_core_client::osd::Style night;
+    night.id = 3;
+    night.fontSize = 20;
+    night.indicators[vms_common::kova_core_client::osd::Border] = true;
+    item.setStyle(night);
+    night.fontSize = 30;
+    ASSERT_NE(item.style, nullptr);
+    EXPECT_NE(item.style, taken);
+    EXPECT_EQ(item.style->id, 3);
+    EXPECT_EQ(item.style->fontSize, 20) << "the context keeps its own copy";
+    EXPECT_TRUE(item.style->indicator(vms_common::kova_core_client::osd::Border));
+    EXPECT_EQ(taken->id, 0);
+    EXPECT_EQ(taken->fontSize, 9);
+    EXPECT_FALSE(taken->indicator(vms_common::kova_core_client::osd::Border));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/display_osd.h"
 #include "common/media_engine/display_task.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_engine/osm_renderer_interface.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/text_process_data.h"
@@ -152,11 +154,21 @@ protected:
         kova::TWriteLocker writer(*engine.displayContexts().lock);
         TDisplayContextItem& panel = *engine.displayContexts().add(output, width, height);
         // Only what a test switches on.
-        for (auto& [number, on] : panel.style.indicators) {
-            on = false;
-        }
+        editStyle(panel, [](osd::Style& style) {
+            for (auto& [number, on] : style.indicators) {
+                on = false;
+            }
+        });
         panel.viewerFlags = 8;
         return panel;
+    }
+
+    // Replaces the panel's style by a changed copy, as a panel does.
+    static void editStyle(TDisplayContextItem& panel, const std::function<void(osd::Style&)>& edit)
+    {
+        osd::Style style = *panel.style;
+        edit(style);
+        panel.setStyle(style);
     }
 
     // A frame of one grey level (an encoded byte marks it as holding a picture), taken at frameAge before
@@ -279,9 +291,11 @@ TEST(DisplayOsdPixels, BarBlendsEachByteOfPicturesOfAnyWidth)
 TEST_F(DisplayOsdTest, StyleColoursAreRedGreenBlue)
 {
     TDisplayContextItem& panel = addPanel(64, 48);
-    panel.style.position = 1;
-    panel.style.backgroundColor = 0xFF0000;
-    panel.style.backgroundOpacity = 100;
+    editStyle(panel, [](osd::Style& style) {
+        style.position = 1;
+        style.backgroundColor = 0xFF0000;
+        style.backgroundOpacity = 100;
+    });
     std::shared_ptr<ViewerItem> item = frame(64, 48);
     const RyxBitmap& shown = render(*item, panel);
     ASSERT_EQ(shown.width(), 64);
@@ -294,9 +308,11 @@ TEST_F(DisplayOsdTest, StyleColoursAreRedGreenBlue)
 TEST_F(DisplayOsdTest, TopBarAtNinePointsIsFourteenRows)
 {
     TDisplayContextItem& panel = addPanel(64, 48);
-    panel.style.position = 1;
-    panel.style.backgroundColor = 0;
-    panel.style.fontSize = 9;
+    editStyle(panel, [](osd::Style& style) {
+        style.position = 1;
+        style.backgroundColor = 0;
+        style.fontSize = 9;
+    });
     std::shared_ptr<ViewerItem> item = frame(64, 48);
     const RyxBitmap& shown = render(*item, panel);
     ASSERT_EQ(shown.width(), 64);
@@ -308,20 +324,30 @@ TEST_F(DisplayOsdTest, TopBarAtNinePointsIsFourteenRows)
     EXPECT_EQ(shown.pixel(60, 15), 0x646464u);
     EXPECT_EQ(shown.pixel(60, 47), 0x646464u);
 
-    // "OsdBarOpacity" away from its default wins over the style and is written into it.
+    // "OsdBarOpacity" away from its default wins over the style and is written into it, as a new style: one
+    // taken before stays as it was.
+    const std::shared_ptr<const osd::Style> before = panel.style;
     item->resource->settings().osdBarOpacity()->setValue(100);
     const RyxBitmap& opaque = render(*item, panel);
     EXPECT_EQ(opaque.pixel(60, 5), 0u);
-    EXPECT_EQ(panel.style.backgroundOpacity, 100);
+    EXPECT_EQ(panel.style->backgroundOpacity, 100);
+    EXPECT_EQ(panel.style->position, 1);
+    EXPECT_EQ(before->backgroundOpacity, 50);
+    // The next frame finds the opacity in the style and keeps the style it has.
+    const std::shared_ptr<const osd::Style> written = panel.style;
+    render(*item, panel);
+    EXPECT_EQ(panel.style, written);
 }
 
 TEST_F(DisplayOsdTest, BorderIsDrawnItsWidthTimesWithoutBlending)
 {
     TDisplayContextItem& panel = addPanel(40, 30);
-    panel.style.backgroundOpacity = 0;
-    panel.style.indicators[osd::Border] = true;
-    panel.style.borderWidth = 3;
-    panel.style.borderColor = 0xFF0000;  // red, as styles keep it (0xRRGGBB)
+    editStyle(panel, [](osd::Style& style) {
+        style.backgroundOpacity = 0;
+        style.indicators[osd::Border] = true;
+        style.borderWidth = 3;
+        style.borderColor = 0xFF0000;  // red, as styles keep it (0xRRGGBB)
+    });
     std::shared_ptr<ViewerItem> item = frame(40, 30);
     const RyxBitmap& shown = render(*item, panel);
     for (int i = 0; i < 3; ++i) {
@@ -335,9 +361,11 @@ TEST_F(DisplayOsdTest, BorderIsDrawnItsWidthTimesWithoutBlending)
 
     // A width from a server beyond any panel outlines the whole output, at once; a font size beyond any
     // screen is drawn at the largest size.
-    panel.style.borderWidth = 2147483647;
-    panel.style.fontSize = 2147483647;
-    panel.style.indicators[osd::BorderLatencyWarning] = true;
+    editStyle(panel, [](osd::Style& style) {
+        style.borderWidth = 2147483647;
+        style.fontSize = 2147483647;
+        style.indicators[osd::BorderLatencyWarning] = true;
+    });
     std::shared_ptr<ViewerItem> late = frame(40, 30, 10000);
     const RyxBitmap& covered = render(*late, panel);
     EXPECT_EQ(covered.pixel(20, 15), 0xFF0000u);
@@ -383,8 +411,10 @@ TEST_F(DisplayOsdTest, StatusIconsByDisplayType)
     for (const Case& c : {Case{2, true, 2}, Case{6, false, 2}, Case{12, true, 2}, Case{17, true, 2}, Case{1, true, 0},
                           Case{1, false, 1}, Case{5, false, 1}}) {
         TDisplayContextItem& panel = addPanel(64, 48);
-        panel.style.backgroundOpacity = 0;
-        panel.style.indicators[osd::IconRecord] = true;
+        editStyle(panel, [](osd::Style& style) {
+            style.backgroundOpacity = 0;
+            style.indicators[osd::IconRecord] = true;
+        });
         std::shared_ptr<ViewerItem> item = frame(64, 48);
         item->resource->setDisplayType(c.displayType);
         item->resource->setDisplayOption(c.recording);
@@ -401,9 +431,11 @@ TEST_F(DisplayOsdTest, LatencyWarningAndItsStatusPosts)
 {
     OsdTestPoster poster;
     TDisplayContextItem& panel = addPanel(64, 48);
-    panel.style.backgroundOpacity = 0;
-    panel.style.indicators[osd::BorderLatencyWarning] = true;
-    panel.style.borderWidth = 2;
+    editStyle(panel, [](osd::Style& style) {
+        style.backgroundOpacity = 0;
+        style.indicators[osd::BorderLatencyWarning] = true;
+        style.borderWidth = 2;
+    });
     struct Case {
         int32_t interval;
         double ageMilliseconds;
@@ -453,15 +485,17 @@ TEST_F(DisplayOsdTest, StatusLinePieces)
     std::shared_ptr<ViewerItem> item = frame(64, 48, 42.5);
     vms_common::kova_core_client::TProcessItemViewer& viewer = *item->resource;
 
-    panel.style.indicators[osd::TextLatencyValue] = true;
+    editStyle(panel, [](osd::Style& style) { style.indicators[osd::TextLatencyValue] = true; });
     EXPECT_EQ(task.statusLine(viewer, panel), " - Avg latency (10s) 42 ms");
     EXPECT_EQ(task.maxLatencySamples, 250u);
 
-    panel.style.indicators[osd::TextLatencyValue] = false;
-    panel.style.indicators[osd::TextDeviceName] = true;
-    panel.style.indicators[osd::TextFrameRate] = true;
-    panel.style.indicators[osd::TextMotionValue] = true;
-    panel.style.indicators[osd::IconPtz] = true;
+    editStyle(panel, [](osd::Style& style) {
+        style.indicators[osd::TextLatencyValue] = false;
+        style.indicators[osd::TextDeviceName] = true;
+        style.indicators[osd::TextFrameRate] = true;
+        style.indicators[osd::TextMotionValue] = true;
+        style.indicators[osd::IconPtz] = true;
+    });
     viewer.setFirstFrameRate(12.46f);
     viewer.setSecondFrameRate(25.0f);
     viewer.setMotionValue(37.256f);
@@ -559,7 +593,7 @@ TEST_F(DisplayOsdTest, RegionOutlineShowsWhileHovered)
         device.Region[1]->setText("0.9");
     });
     TDisplayContextItem& panel = addPanel(100, 100);
-    panel.style.backgroundOpacity = 0;
+    editStyle(panel, [](osd::Style& style) { style.backgroundOpacity = 0; });
     panel.regions = {1, 2};
     std::shared_ptr<ViewerItem> item = frame(100, 100);
     panel.hoverX = 50;

@@ -20,6 +20,7 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/display_task.h"
 #include "common/media_engine/frame_lens_corrector.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_engine/osm_renderer.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/text_process_data.h"
@@ -166,8 +167,10 @@ TEST(LensOsmRenderThreads, SixteenViewersRenderWhileTheUiThreadChangesSettingsAn
             });
             kova::TReadLocker list(*viewer.engine.displayContexts().lock);
             kova::TWriteLocker item(*viewer.panel->lock);
-            viewer.panel->style.fontSize = 8 + variant;
-            viewer.panel->style.position = variant % 2 == 0 ? 1 : 2;
+            vms_common::kova_core_client::osd::Style style = *viewer.panel->style;
+            style.fontSize = 8 + variant;
+            style.position = variant % 2 == 0 ? 1 : 2;
+            viewer.panel->setStyle(style);
             if (variant == 1) {
                 viewer.panel->setOsmConfig(std::nullopt);
             } else {

@@ -4,6 +4,7 @@
 // gives.
 #include "client/viewer/controllers/layout_controller.h"
 
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_restore.h"

@@ -4,6 +4,7 @@
 #include "client/config/layout_records.h"
 #include "client/config/map_records.h"
 
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_show_timing.h"

@@ -25,6 +25,7 @@
 #include "common/link_records/status/status_list.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/display_contexts.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings.h"
 #include "tests/common/post_recorder.h"
@@ -637,7 +638,7 @@ TEST_F(VideoPanelTest, OsdStyleAndFlagsReachTheDisplayContext)
     style.backgroundColor = 0xFF0000;
     panel->setOsdStyle(style);
     EXPECT_EQ(panel->osdStyleId, 4);
-    EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.style.backgroundColor; }), 0xFF0000);
+    EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.style->backgroundColor; }), 0xFF0000);
     EXPECT_EQ(panel->setViewerFlag(32, false), 63);
     EXPECT_EQ(contextField([](engine::TDisplayContextItem& c) { return c.viewerFlags; }), 31);
     panel->regionNumbers = {1, 2};

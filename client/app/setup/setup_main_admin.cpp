@@ -12,7 +12,6 @@
 #include "common/media_engine/osd_style.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/environment/client_environment.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 

@@ -5,6 +5,7 @@
 #include "client/config/controllers/map_image_config_ctrl.h"
 #include "client/config/controllers/map_item_config_ctrl.h"
 #include "client/maps/ini/layout_config_set.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/maps/map_panel_controller.h"

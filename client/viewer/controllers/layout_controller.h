@@ -29,6 +29,7 @@ class MapPanelController;
 class QEvent;
 class TfoViewerPanel;
 struct PanelDisplaySettings;
+struct TargetActionInfo;
 
 namespace vms_common::config {
 class LayoutConfigSet;
@@ -156,7 +157,7 @@ public:
 
     // ---- Full screen and target actions, which a subclass may replace (the parts reach these)
     virtual void toggleFullScreen(const PanelDisplaySettings& settings, ILayoutMonitorView* monitor);
-    virtual void handleTargetAction(TLayout::TargetActionInfo& info);
+    virtual void handleTargetAction(TargetActionInfo& info);
 
 protected:
     // A new layout for the section of that name, read from the layouts ini; may throw.

@@ -1,5 +1,6 @@
 #include "client/viewer/controllers/layout_controller_hooks.h"
 
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/ini/ini_file.h"

@@ -11,8 +11,6 @@
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
-#include "client/viewer/controllers/remote_layout.h"
-#include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "client/viewer/maps/map_panel_ctrl.h"
@@ -26,6 +24,8 @@
 #include <vector>
 
 class OSMCtrl;
+class TLayout;
+class TLayoutRemote;
 class TfoLiveControls;
 class TfoViewerPanelTarget;
 class TfoViewerPanelVideo;
@@ -46,6 +46,10 @@ class TNetworkAdapterList;
 
 // The operator's rights, the media and counter services, the device list and viewers: as the layouts name them.
 namespace vms_common::kova_core_client {
+class ICounterStatus;
+class IMediaService;
+class OperatorRights;
+class TDeviceViewer;
 class TimelineCacheClient;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client

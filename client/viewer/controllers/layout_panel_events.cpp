@@ -3,6 +3,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/panel_state_cache.h"

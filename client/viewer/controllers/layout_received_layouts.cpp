@@ -3,6 +3,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_restore.h"
@@ -18,7 +19,6 @@
 #include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
 

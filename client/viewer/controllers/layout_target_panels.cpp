@@ -23,7 +23,6 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/model/environment/client_environment.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>

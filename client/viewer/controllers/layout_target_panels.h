@@ -11,8 +11,6 @@
 // UI thread only.
 #pragma once
 
-#include "client/viewer/layouts/layout.h"
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,9 +21,11 @@ class ILayoutMonitorView;
 class LayoutDisplayStyles;
 class LayoutPlaybackButtons;
 class LayoutScreens;
+class TLayout;
 class TfoViewerPanel;
 class TfoViewerPanelTarget;
 struct PanelDisplaySettings;
+struct TargetActionInfo;
 
 namespace vms_common::kova_core_client {
 class OperatorRights;
@@ -71,8 +71,8 @@ public:
     void toggleFullScreen(const PanelDisplaySettings& settings, ILayoutMonitorView* monitor);
     // The event's camera on the target panels that watch the monitor of the layout that raised it, or full
     // screen on it (kind 4 always full screen; a second action for the camera shown full screen returns).
-    void handleTargetAction(TLayout::TargetActionInfo& info);
-    void showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor, int playbackIndex);
+    void handleTargetAction(TargetActionInfo& info);
+    void showOnTargetPanels(const TargetActionInfo& info, ILayoutMonitorView* monitor, int playbackIndex);
     void showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId, int displayType,
                                  int32_t osdStyleId, const std::string& osmId, int playbackIndex);
     // Over the screens that show a layout, in order: their layout's first panel of type 4 when it is a target

@@ -542,7 +542,7 @@ void TfoViewerPanelVideo::applyViewerSettings()
     withDisplayContext([&](engine::TDisplayContextItem& context) {
         context.fitMode = fitToWindow;
         context.displayType = panelType;
-        context.style = *osdStyle;
+        context.setStyle(*osdStyle);
         context.setOsmConfig(osmConfig);
         context.viewerFlags = viewerFlags;
     });

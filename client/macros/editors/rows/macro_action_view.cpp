@@ -10,7 +10,6 @@
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/catalogues/macro_catalogues.h"
 #include "common/model/environment/client_environment.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 
 #include "ui_macro_action_view.h"

@@ -16,7 +16,6 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/network/utils/network_adapter_list.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/management_server_resolver.h"
 
