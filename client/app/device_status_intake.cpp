@@ -1,5 +1,6 @@
 #include "client/app/device_status_intake.h"
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/base/xml/xml_document.h"
 #include "common/link_records/status/status_list.h"
 #include "common/system/logger/logger.h"
@@ -7,7 +8,6 @@
 #include "common/system/threads/worker_thread.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QObject>
 
 #include <optional>
@@ -36,7 +36,8 @@ void intakeLogNotXml()
 }  // namespace
 
 DeviceStatusIntake::DeviceStatusIntake()
-    : guard_(std::make_unique<QObject>()), worker_(std::make_unique<WorkerThread>("StatusDocuments", false))
+    : guard_(std::make_unique<FunctionEventReceiver<QObject>>()),
+      worker_(std::make_unique<WorkerThread>("StatusDocuments", false))
 {
 }
 
@@ -69,20 +70,15 @@ void DeviceStatusIntake::readDocument(std::string body)
             std::optional<std::vector<status::Status>> values = intakeReadDocument(body);
             // The entry and this intake are the UI thread's: the values reach them there, while the guard
             // (and so this intake) lives.
-            QMetaObject::invokeMethod(
-                guard,
-                [this, entry = std::move(entry), values = std::move(values)]() mutable {
-                    vms_common::logger::guardedCall("DeviceStatusIntake::storeReady", [&] {
-                        if (values) {
-                            entry->values = std::move(*values);
-                        } else {
-                            intakeLogNotXml();
-                        }
-                        entry->ready = true;
-                        storeReady();
-                    });
-                },
-                Qt::QueuedConnection);
+            postFunction(guard, [this, entry = std::move(entry), values = std::move(values)]() mutable {
+                if (values) {
+                    entry->values = std::move(*values);
+                } else {
+                    intakeLogNotXml();
+                }
+                entry->ready = true;
+                storeReady();
+            });
         });
     });
 }

@@ -8,8 +8,8 @@
 //   statuses.readDocument(notification.getBody());   // read off the UI thread, stored on it later
 //   statuses.store(status);                           // at once, or behind the documents being read
 //
-// The read documents come back through a queued call to a guard object of this intake: destroying the
-// intake ends the worker after the document in progress and drops what was not yet stored. Without an
+// The read documents come back as functions posted to a guard object of this intake (postFunction):
+// destroying the intake ends the worker after the document in progress and drops what was not yet stored. Without an
 // application object there is no event loop to come back through, and documents are read at once.
 //
 // UI thread only.
