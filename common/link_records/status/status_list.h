@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/link_records/status/server_status.h"
@@ -55,7 +56,9 @@ public:
     void unsubscribe(const std::string& uniqueId, const void* key);
 
 private:
-    std::map<std::string, Status> entries_;
+    // Hashed: a status document stores thousands of identifiers at once. Its nodes stay where they are when
+    // it grows, so entry pointers stay valid.
+    std::unordered_map<std::string, Status> entries_;
     // Tokens hold a weak reference to this, so that they can tell whether the list still exists.
     std::shared_ptr<StatusList*> self_;
 };
