@@ -2,6 +2,7 @@
 
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main.h"
+#include "client/app/device_status_intake.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/app/main_event_dispatcher.h"
 #include "common/base/threads/thread_locks.h"
@@ -67,11 +68,6 @@ T* objectEventAs(const std::shared_ptr<void>& object)
     return static_cast<T*>(object.get());
 }
 
-void objectEventStoreStatus(const status::Status& value)
-{
-    status::StatusList::get(value.type).set(value);
-}
-
 }  // namespace
 
 bool applyDeviceStatusNotification(vms_common::network::HttpRequestPayload& notification)
@@ -92,7 +88,8 @@ bool applyDeviceStatusNotification(vms_common::network::HttpRequestPayload& noti
 MainObjectEvents::MainObjectEvents()
     : nowUtc([] { return kova::TDateTime::nowUtc(); }), warningBox([](const QString& title, const QString& text) {
           QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
-      })
+      }),
+      statuses_(std::make_unique<DeviceStatusIntake>())
 {
 }
 
@@ -109,6 +106,11 @@ bool MainObjectEvents::handle(int code, const std::shared_ptr<void>& object)
         vms_common::logger::logCaughtException("TCtrlMain::handleObjectEvent");
     }
     return true;
+}
+
+bool MainObjectEvents::statusesWaiting() const
+{
+    return statuses_->waiting();
 }
 
 bool MainObjectEvents::isListedServer(const void* server) const
@@ -142,11 +144,11 @@ void MainObjectEvents::dispatch(int code, const std::shared_ptr<void>& object)
     case kObjectServerOk:
     case kObjectStatus:
     case kObjectStreamStatus:
-        objectEventStoreStatus(*objectEventAs<status::Status>(object));
+        statuses_->store(*objectEventAs<status::Status>(object));
         break;
     case kObjectLatency: {
         const status::Status& latency = *objectEventAs<status::Status>(object);
-        objectEventStoreStatus(latency);
+        statuses_->store(latency);
         latencyStep(latency.uniqueId, latency.value);
         break;
     }
@@ -171,8 +173,9 @@ void MainObjectEvents::dispatch(int code, const std::shared_ptr<void>& object)
             if (viewerCtrl != nullptr) {
                 viewerCtrl->searchDevicesReply(posted.server, posted.payload);
             }
-        } else if (first == "status") {
-            applyDeviceStatusNotification(notification);
+        } else if (first == "status" && notification.nextPathSegment() == "devices") {
+            // A document of every camera: read off the UI thread, stored in order with the other values.
+            statuses_->readDocument(notification.getBody());
         }
         break;
     }

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CtrlServers;
+class DeviceStatusIntake;
 class DispatchedLiveMode;
 class DispatchedSetupMode;
 class QString;
@@ -74,6 +75,8 @@ public:
 
     // The devices reported late, in the order they became late.
     const std::vector<std::string>& lateDevices() const { return lateDevices_; }
+    // Whether status values wait for a device status document being read (DeviceStatusIntake).
+    bool statusesWaiting() const;
 
     // ---- Targets (not owned; null: the step is skipped)
     CtrlServers* servers = nullptr;
@@ -111,4 +114,6 @@ private:
     bool isListedServerId(uint64_t serverId) const;
 
     std::vector<std::string> lateDevices_;
+    // Every status value goes through it, in the order posted.
+    std::unique_ptr<DeviceStatusIntake> statuses_;
 };

@@ -98,6 +98,16 @@ protected:
         return found;
     }
 
+    // Runs the event loop until the status documents posted so far are read and stored (at most 20 s).
+    bool statusesStored()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (events_.statusesWaiting() && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return !events_.statusesWaiting();
+    }
+
     static inline int argc_ = 1;
     static inline char name_[] = "app_tests";
     static inline char* argv_[] = {name_, nullptr};
@@ -186,14 +196,24 @@ TEST_F(ObjectEvents, DeviceStatusNotificationsFillTheDeviceList)
     status::StatusList& devices = status::StatusList::get(status::kDeviceStatusType);
     EXPECT_TRUE(post("devices", "<status><device><uniqueid>events-dev-1</uniqueid><status><name>Recording</name>"
                                 "</status></device></status>"));
+    ASSERT_TRUE(statusesStored());
     EXPECT_EQ(devices.value("events-dev-1"), "Recording");
     // Another segment after "status" changes nothing.
     EXPECT_TRUE(post("other", "<status><device><uniqueid>events-dev-1</uniqueid><status><name>Lost</name>"
                               "</status></device></status>"));
+    ASSERT_TRUE(statusesStored());
     EXPECT_EQ(devices.value("events-dev-1"), "Recording");
     // A body that is not XML changes nothing either.
     EXPECT_TRUE(post("devices", "<status><device><uniqueid>events-dev-1"));
+    ASSERT_TRUE(statusesStored());
     EXPECT_EQ(devices.value("events-dev-1"), "Recording");
+    // A value posted while a document is read is stored after it, so the document does not overwrite it.
+    EXPECT_TRUE(post("devices", "<status><device><uniqueid>events-dev-3</uniqueid><status><name>Recording</name>"
+                                "</status></device></status>"));
+    EXPECT_TRUE(events_.handle(
+        105, std::make_shared<status::Status>("events-dev-3", "CameraNormal", status::kDeviceStatusType)));
+    ASSERT_TRUE(statusesStored());
+    EXPECT_EQ(devices.value("events-dev-3"), "CameraNormal");
     EXPECT_TRUE(calls().empty());
 
     // The main controller's own entry point reads the same body.

@@ -37,6 +37,9 @@ class TCtrlLayout;
 class TCtrlLiveControls;
 struct SettingsBarPages;
 
+namespace vms_common::config {
+class BaseConfig;
+}
 namespace vms_common::kova_core_client {
 class IMediaService;
 class ImageRequester;
@@ -216,6 +219,8 @@ private:
     ViewerCallback previewViewer();
     std::function<void()> previewClosed();
     vms_common::kova_core_client::TKovaServerList* serverList() const;
+    // A record of every device of the servers' lists, in server order.
+    std::vector<std::shared_ptr<vms_common::config::BaseConfig>> deviceConfigRecords() const;
 
     std::weak_ptr<vms_common::kova_core_client::IMediaService> media_;  // 1
     vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // 2, not owned
@@ -232,6 +237,9 @@ private:
     // The list the servers controller last rebuilt. Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList_ = nullptr;
     std::unique_ptr<SetupSystemEvents> systemEvents_;
+    // Expires with this controller: the device records' source that the device controller keeps reads the
+    // servers' lists only while it lives.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
     // Last: deleted first, before the lists and callbacks above that the pages' callbacks reach.
     std::unique_ptr<SetupPages> pages_;
 };

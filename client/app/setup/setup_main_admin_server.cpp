@@ -331,6 +331,17 @@ void TCtrlMainAdmin::publishDeviceConfigs()
         setupPageMissing("device configuration controller");
         return;
     }
+    // A record of every camera of the site is made when a view first asks for the records (the live
+    // menu's camera list, a camera picker), not at every device list the servers send: with thousands of
+    // cameras they would be most of the login's work, for lists most sessions never open. The source reads
+    // the servers' lists as they are when it runs.
+    const std::weak_ptr<char> alive = alive_;
+    controller->setConfigsWhenAsked(
+        [this, alive] { return alive.expired() ? std::vector<IConfigCtrl::Record>() : deviceConfigRecords(); });
+}
+
+std::vector<IConfigCtrl::Record> TCtrlMainAdmin::deviceConfigRecords() const
+{
     std::vector<IConfigCtrl::Record> records;
     if (TKovaServerList* list = serverList()) {
         // Every server's own list in server order is the merged list of all servers: read in place, no copy
@@ -347,7 +358,7 @@ void TCtrlMainAdmin::publishDeviceConfigs()
             }
         }
     }
-    controller->setConfigs(records);
+    return records;
 }
 
 bool TCtrlMainAdmin::loadIoDevices()

@@ -6,8 +6,10 @@
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/marshalling/nvpacket_api/event_clip_result.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_check.h"
 
 #include <QSignalBlocker>
+#include <QThread>
 
 #include <unordered_map>
 
@@ -76,6 +78,7 @@ void QBaseConfigCtrl::setHeaders(const BaseConfig& prototype, AbstractBaseModel&
 
 void QBaseConfigCtrl::add(const QString& parentUid)
 {
+    makePendingConfigs();
     const Record record = createConfig();
     if (!record) {
         return;
@@ -89,6 +92,7 @@ void QBaseConfigCtrl::add(const QString& parentUid)
 
 std::string QBaseConfigCtrl::add(const Record& record)
 {
+    makePendingConfigs();
     if (!record) {
         return std::string();
     }
@@ -103,6 +107,7 @@ std::string QBaseConfigCtrl::add(const Record& record)
 
 void QBaseConfigCtrl::insert(int row, const QString& parentUid)
 {
+    makePendingConfigs();
     const Record record = createConfig();
     if (!record) {
         return;
@@ -127,6 +132,7 @@ void QBaseConfigCtrl::update(const Record& record, bool status, bool blockSignal
 
 void QBaseConfigCtrl::remove(const QModelIndex& index, bool withChildren, bool fromBackend)
 {
+    makePendingConfigs();
     if (withChildren && !children_.empty()) {
         removeChildren(index);
     }
@@ -186,6 +192,7 @@ std::vector<QBaseConfigCtrl::Record> QBaseConfigCtrl::query()
 
 QModelIndexList QBaseConfigCtrl::childIndexes(const QString& parentUid, bool status)
 {
+    makePendingConfigs();
     QModelIndexList indexes;
     const int uidColumn = columnIndex(configModel_.get(), kUidColumn);
     if (!status || !statusModel_) {
@@ -208,6 +215,7 @@ QModelIndexList QBaseConfigCtrl::childIndexes(const QString& parentUid, bool sta
 
 QModelIndexList QBaseConfigCtrl::columnIndexes(const std::string& column)
 {
+    makePendingConfigs();
     QModelIndexList indexes;
     const int columnNumber = columnIndex(configModel_.get(), column);
     const int rows = configModel_->rowCount();
@@ -274,10 +282,59 @@ QBaseConfigCtrl::Record QBaseConfigCtrl::createConfig()
 
 void QBaseConfigCtrl::setConfigs(const std::vector<Record>& records)
 {
+    pendingConfigs_ = nullptr;
     configModel_->setItems(records);
     if (statusModel_) {
         rebuildStatuses();
     }
+}
+
+void QBaseConfigCtrl::setConfigsWhenAsked(RecordSource source)
+{
+    if (!source) {
+        return;
+    }
+    if (configsAsked_) {
+        setConfigs(source());
+        return;
+    }
+    pendingConfigs_ = std::move(source);
+}
+
+AbstractBaseModel* QBaseConfigCtrl::configurationModel()
+{
+    makePendingConfigs();
+    return configModel_.get();
+}
+
+AbstractBaseModel* QBaseConfigCtrl::configModel() const
+{
+    makePendingConfigs();
+    return configModel_.get();
+}
+
+AbstractBaseModel* QBaseConfigCtrl::statusModel() const
+{
+    makePendingConfigs();
+    return statusModel_.get();
+}
+
+QObject* QBaseConfigCtrl::recordModelObject() const
+{
+    return configModel_.get();
+}
+
+void QBaseConfigCtrl::makePendingConfigs() const
+{
+    configsAsked_ = true;
+    if (!pendingConfigs_) {
+        return;
+    }
+    VEXOR_CHECK(QThread::currentThread() == configModel_->thread());
+    // Taken first: the models' signals reach views that may call back into this controller.
+    const RecordSource source = std::move(pendingConfigs_);
+    pendingConfigs_ = nullptr;
+    const_cast<QBaseConfigCtrl*>(this)->setConfigs(source());
 }
 
 void QBaseConfigCtrl::loadUserSettings(const QString& /*settings*/)
@@ -295,6 +352,7 @@ void QBaseConfigCtrl::onBackendResult(const std::string& /*uid*/, int /*code*/)
 
 void QBaseConfigCtrl::addConfig(const std::string& uid, const std::string& parentUid, int subType)
 {
+    makePendingConfigs();
     const Record record = createConfig();
     if (!record) {
         return;
@@ -309,6 +367,7 @@ void QBaseConfigCtrl::addConfig(const std::string& uid, const std::string& paren
 
 void QBaseConfigCtrl::addConfigs(const std::vector<Record>& records)
 {
+    makePendingConfigs();
     for (const Record& record : records) {
         if (record->uid.value.empty()) {
             record->uid.value = vms_common::config::randomUid();
@@ -323,6 +382,7 @@ void QBaseConfigCtrl::addConfigs(const std::vector<Record>& records)
 
 void QBaseConfigCtrl::addStatus(const std::string& uid)
 {
+    makePendingConfigs();
     if (!statusModel_) {
         return;
     }
@@ -333,6 +393,7 @@ void QBaseConfigCtrl::addStatus(const std::string& uid)
 
 void QBaseConfigCtrl::insertStatus(const std::string& uid, int row)
 {
+    makePendingConfigs();
     if (!statusModel_) {
         return;
     }
@@ -379,6 +440,7 @@ QBaseConfigCtrl::Record QBaseConfigCtrl::find(const QString& uid, bool status) c
 
 void QBaseConfigCtrl::clear()
 {
+    pendingConfigs_ = nullptr;
     configModel_->clear();
     if (statusModel_) {
         statusModel_->clear();
@@ -387,6 +449,7 @@ void QBaseConfigCtrl::clear()
 
 void QBaseConfigCtrl::rebuildStatuses()
 {
+    makePendingConfigs();
     if (!statusModel_) {
         return;
     }
@@ -449,6 +512,7 @@ void QBaseConfigCtrl::copyChildren(const QString& oldParentUid, const QString& n
 void QBaseConfigCtrl::copyConfig(const Record& copy, const QString& oldUid, const QString& newParentUid,
                                  bool withChildren)
 {
+    makePendingConfigs();
     if (!copy) {
         return;
     }
@@ -469,6 +533,7 @@ void QBaseConfigCtrl::copyConfig(const Record& copy, const QString& oldUid, cons
 QString QBaseConfigCtrl::uniqueName(const QString& base, const QString& suffix, const std::string& column,
                                     const QString& parentUid)
 {
+    makePendingConfigs();
     const QString plain = base + suffix;
     // Appended rather than formatted: a "%2" in the name's own text is no place for the counter.
     const auto numbered = [&plain](int counter) {
@@ -497,6 +562,7 @@ QString QBaseConfigCtrl::uniqueName(const QString& base, const QString& suffix, 
 
 bool QBaseConfigCtrl::isTaken(const QVariant& value, const std::string& column, const QString& parentUid)
 {
+    makePendingConfigs();
     const int columnNumber = columnIndex(configModel_.get(), column);
     for (const int row : childRows(parentUid.toStdString())) {
         const QVariant cell = columnNumber < 0 ? QVariant() : configModel_->index(row, columnNumber).data();
@@ -509,16 +575,19 @@ bool QBaseConfigCtrl::isTaken(const QVariant& value, const std::string& column, 
 
 AbstractBaseModel* QBaseConfigCtrl::modelOf(bool status) const
 {
+    makePendingConfigs();
     return status ? statusModel_.get() : configModel_.get();
 }
 
 AbstractBaseModel* QBaseConfigCtrl::modelOfItems(bool status) const
 {
+    makePendingConfigs();
     return status && statusModel_ ? statusModel_.get() : configModel_.get();
 }
 
 std::vector<int> QBaseConfigCtrl::childRows(const std::string& parentUid) const
 {
+    makePendingConfigs();
     const std::vector<Record>& records = configModel_->items();
     std::unordered_map<std::string, int> firstRows;
     firstRows.reserve(records.size());

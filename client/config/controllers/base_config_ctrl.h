@@ -18,9 +18,12 @@
 #include "client/config/controllers/config_client.h"
 #include "client/config/controllers/crud_control.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QObject;
 
 class QBaseConfigCtrl : public ICrudControl {
 public:
@@ -61,11 +64,16 @@ public:
     QModelIndex index(const QString& uid, const std::string& column, bool status) override;
 
     // ---- IConfigCtrl
-    AbstractBaseModel* configurationModel() override { return configModel_.get(); }
+    AbstractBaseModel* configurationModel() override;
     int configurationType() const override { return type_; }
     // Null here; every kind of the registry makes its own record.
     Record createConfig() override;
     void setConfigs(const std::vector<Record>& records) override;
+    // Until the records are first asked for, the source is kept instead of its records: the first call
+    // that hands out a model or reads or changes the records makes them with the source and sets them as
+    // setConfigs does. Once they have been asked for, every source is set at once, since views may hold the
+    // models. A later setConfigs or clear drops a kept source.
+    void setConfigsWhenAsked(RecordSource source) override;
 
     // ---- Hooks of the kinds
     // The user's settings text at login; no kind uses it.
@@ -84,9 +92,12 @@ public:
     // Not owned; null for none.
     void setClient(IConfigClient* client) { client_ = client; }
     IConfigClient* client() const { return client_; }
-    AbstractBaseModel* configModel() const { return configModel_.get(); }
+    AbstractBaseModel* configModel() const;
     // Null for kinds without statuses.
-    AbstractBaseModel* statusModel() const { return statusModel_.get(); }
+    AbstractBaseModel* statusModel() const;
+    // The record model as an object, without making kept records: for its thread and as the receiver of
+    // queued calls. Any thread.
+    QObject* recordModelObject() const;
 
     // ---- Record operations
     // Sets the model's headers, name and column count from the prototype's members.
@@ -128,6 +139,8 @@ protected:
     void setConfigurationType(int type) { type_ = type; }
 
 private:
+    // Sets the kept source's records, if there is one, and marks the records as asked for. UI thread.
+    void makePendingConfigs() const;
     // The status or record model; null for status on a kind without statuses.
     AbstractBaseModel* modelOf(bool status) const;
     // The same, but the record model for status on a kind without statuses (items and find).
@@ -146,4 +159,7 @@ private:
     std::unique_ptr<AbstractBaseModel> statusModel_;
     int type_ = 0;
     IConfigClient* client_ = nullptr;  // Not owned.
+    // The source of setConfigsWhenAsked while its records were not asked for.
+    mutable RecordSource pendingConfigs_;
+    mutable bool configsAsked_ = false;
 };

@@ -97,7 +97,8 @@ ConfigCtrlRegistry::ThumbnailStore ConfigCtrlRegistry::thumbnailStore()
         if (devices == nullptr) {
             return;
         }
-        AbstractBaseModel* model = devices->configModel();
+        // Not configModel(): that would make kept records, here possibly off the UI thread.
+        QObject* model = devices->recordModelObject();
         const auto store = [this, uid, jpeg] {
             if (QBaseConfigCtrl* current = controller(3)) {
                 current->setData(QString::fromStdString(uid), "thumbnail", jpeg, false, false);

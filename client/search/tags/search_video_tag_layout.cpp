@@ -227,6 +227,17 @@ void VideoTagLayoutWidget::connectSignals()
                                      QStringLiteral("Inactive"));
     }
 
+    ui_->btDateTimeFilter->setText(videoTagNoRangeText());
+}
+
+void VideoTagLayoutWidget::bindDeviceFilter()
+{
+    // The device controller makes its records of every camera when a model of it is first asked for: the
+    // filter asks when the layout is first shown, not when the live mode is built at the login.
+    if (deviceFilterBound_) {
+        return;
+    }
+    deviceFilterBound_ = true;
     if (QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kVideoTagDeviceKind)) {
         if (QAbstractItemModel* configs = devices->configModel()) {
             ui_->cbDeviceFilter->setSourceModel(configs);
@@ -238,7 +249,6 @@ void VideoTagLayoutWidget::connectSignals()
             }
         }
     }
-    ui_->btDateTimeFilter->setText(videoTagNoRangeText());
 }
 
 bool VideoTagLayoutWidget::mayRelease() const
@@ -460,6 +470,7 @@ void VideoTagLayoutWidget::changeEvent(QEvent* event)
 
 void VideoTagLayoutWidget::showEvent(QShowEvent* event)
 {
+    bindDeviceFilter();
     QWidget::showEvent(event);
     showTimeRangeText();
 }

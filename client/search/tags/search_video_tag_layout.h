@@ -119,6 +119,8 @@ private:
     bool mayRelease() const;
     bool mayUpdate() const;
     void showTimeRangeText();
+    // The device filter over the device controller's records (kind 3), from the first show on.
+    void bindDeviceFilter();
     void setLayoutIcon(bool hovered);
     int run(QDialog& dialog);
 
@@ -127,6 +129,7 @@ private:
     kova::TDateTime timeRangeEnd_;
     int layoutType_ = 1;
     bool deviceInfoMissingLogged_ = false;
+    bool deviceFilterBound_ = false;
     VideoTagProxyModel proxy_;
     VideoTagModel model_;
 };

@@ -74,6 +74,15 @@ public:
     virtual Record createConfig() = 0;
     // Replaces all records by the list, in its order (statuses rebuilt to match).
     virtual void setConfigs(const std::vector<Record>& records) = 0;
+    // The same with the records the source makes; a controller may keep the source and make its records
+    // only when they are first asked for. Here: at once.
+    using RecordSource = std::function<std::vector<Record>()>;
+    virtual void setConfigsWhenAsked(RecordSource source)
+    {
+        if (source) {
+            setConfigs(source());
+        }
+    }
 };
 
 using ConfigCtrlLookup = std::function<IConfigCtrl*(int kind)>;

@@ -155,6 +155,12 @@ void StatusObserver::unsubscribeAll()
 
 void updateFromStatusDocument(const pugi::xml_document& document)
 {
+    storeStatuses(readStatusDocument(document));
+}
+
+std::vector<Status> readStatusDocument(const pugi::xml_document& document)
+{
+    std::vector<Status> values;
     const pugi::xml_node root = document.child("status");
     for (pugi::xml_node device = root.child("device"); device; device = device.next_sibling()) {
         if (device.type() != pugi::node_element) {
@@ -168,12 +174,19 @@ void updateFromStatusDocument(const pugi::xml_document& document)
             const std::string reference = item.child("reference").text().get();
             if (!reference.empty()) {
                 const bool occupied = kova::strToIntDef(item.child("value").text().get(), 0) == 1000;
-                StatusList::get(kParkingBayStatusType)
-                    .set(reference, occupied ? kova::kBayOccupied : kova::kBayOk, kParkingBayStatusType);
+                values.emplace_back(reference, occupied ? kova::kBayOccupied : kova::kBayOk, kParkingBayStatusType);
             } else {
-                StatusList::get(kDeviceStatusType).set(deviceId, item.child("name").text().get(), kDeviceStatusType);
+                values.emplace_back(deviceId, item.child("name").text().get(), kDeviceStatusType);
             }
         }
+    }
+    return values;
+}
+
+void storeStatuses(const std::vector<Status>& values)
+{
+    for (const Status& value : values) {
+        StatusList::get(value.type).set(value);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/link_records/status/server_status.h"
 
@@ -54,7 +56,9 @@ public:
     void unsubscribe(const std::string& uniqueId, const void* key);
 
 private:
-    std::map<std::string, Status> entries_;
+    // Hashed: a status document stores thousands of identifiers at once. Its nodes stay where they are when
+    // it grows, so entry pointers stay valid.
+    std::unordered_map<std::string, Status> entries_;
     // Tokens hold a weak reference to this, so that they can tell whether the list still exists.
     std::shared_ptr<StatusList*> self_;
 };
@@ -87,5 +91,12 @@ protected:
 // "name", "reference", "value") into the lists: items with a reference set the parking bay state
 // ("BayOccupied" when the value is 1000, else "BayOk"), the others the device state named by "name".
 void updateFromStatusDocument(const pugi::xml_document& document);
+
+// The values updateFromStatusDocument stores, in the order it stores them, without storing them. Reads
+// only the document, so it may run on any thread.
+std::vector<Status> readStatusDocument(const pugi::xml_document& document);
+
+// Stores each value in the list of its category, in order. UI thread.
+void storeStatuses(const std::vector<Status>& values);
 
 }  // namespace vms_common::kova_core_client::status
