@@ -683,11 +683,40 @@ bool Road::typeLogin(const std::string& user, const std::string& password)
         std::cerr << "road: the login window " << loginWindow_ << " took no focus; looking for it again\n";
         focused = !waitForLoginWindow(std::chrono::seconds(30)).empty() && focus();
     }
-    const bool typed = focused && key("ctrl+a") && type("127.0.0.1") && key("Return") && key("ctrl+a") && type(user) &&
-                       key("Tab") && key("ctrl+a") && type(password) && !grab("login-typed").isNull() && key("Return");
+    if (!focused) {
+        stoppedAt_ = "typing";
+        why_ = "xdotool failed: the login window " + loginWindow_ + " took no focus";
+        return false;
+    }
+    // A field typed over: selected whole, then the text. Where xdotool fails (the window it typed into went
+    // while the login window was made again after a logout), the field is typed over once more in the login
+    // window shown now, as a person would; what failed is said.
+    std::string failed;
+    const auto run = [&](const std::vector<std::string>& argv) {
+        const RoadRun done = roadRun(argv, tools_);
+        if (!done.ok) {
+            // The keys pressed are named; a typed text (a password among them) is not.
+            const std::string what = argv[1] == "key" ? "key " + argv.back() : std::string("type");
+            failed += (failed.empty() ? "" : "; ") + what + ": " + done.output;
+        }
+        return done.ok;
+    };
+    const auto field = [&](const std::string& text) {
+        const auto once = [&] {
+            return run({"xdotool", "key", "ctrl+a"}) && run({"xdotool", "type", "--delay", "40", text});
+        };
+        if (once()) {
+            return true;
+        }
+        std::cerr << "road: typing into the login window failed (" << failed << "); typing the field again\n";
+        return !waitForLoginWindow(std::chrono::seconds(30)).empty() && focus() && once();
+    };
+    const auto press = [&](const std::string& keys) { return run({"xdotool", "key", keys}); };
+    const bool typed = field("127.0.0.1") && press("Return") && field(user) && press("Tab") && field(password) &&
+                       !grab("login-typed").isNull() && press("Return");
     if (!typed) {
         stoppedAt_ = "typing";
-        why_ = "xdotool failed";
+        why_ = "xdotool failed" + (failed.empty() ? std::string(" (the grab of the typed login)") : ": " + failed);
     }
     return typed;
 }

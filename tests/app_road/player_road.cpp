@@ -13,7 +13,10 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +61,7 @@ public:
     {
         return roadGrab(display_, file(step), kRoadWideWidth, kRoadWideHeight);
     }
-    bool running() const { return roadPlayerProcess(player_) == pid_; }
+    bool running() const { return roadPlayerRunning(pid_, player_); }
     bool click(int x, int y, int repeat = 1) const
     {
         return roadRun({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
@@ -256,19 +259,53 @@ bool playerPlayAndStep(const PlayerScreen& screen, nlohmann::json& out)
 
 }  // namespace
 
+namespace {
+
+std::string playerProgramOf(pid_t pid)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+// The parent's process id, from /proc/PID/stat (the field after the command's closing parenthesis and the
+// state); 0 when the process is gone.
+pid_t playerParentOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    fields >> state >> parent;
+    return static_cast<pid_t>(parent);
+}
+
+}  // namespace
+
 pid_t roadPlayerProcess(const std::string& player)
 {
+    // A child the player forks (to start another program) runs the player's program until its exec; with
+    // process ids wrapped round it can come first in /proc. The player is the one whose parent is not a player.
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path() / "exe", error).string() == player) {
-            return static_cast<pid_t>(std::stol(name));
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        if (playerProgramOf(pid) == player && playerProgramOf(playerParentOf(pid)) != player) {
+            return pid;
         }
     }
     return 0;
+}
+
+bool roadPlayerRunning(pid_t pid, const std::string& player)
+{
+    return pid > 0 && playerProgramOf(pid) == player;
 }
 
 nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle)
@@ -280,7 +317,7 @@ nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle
     if (!server.ok()) {
         return {{"stoppedAt", "xvfb"}, {"why", server.why()}};
     }
-    const std::string display = server.display();
+    const std::string& display = server.display();
     vexor::test::ChildProgram& xvfb = *server.program();
     std::vector<std::string> environment = plain;
     environment.push_back("HOME=" + home.path());

@@ -19,6 +19,8 @@ namespace vexor::road {
 
 // The player a bundle's launcher started: the process whose program is the bundle's player; 0 when none.
 pid_t roadPlayerProcess(const std::string& player);
+// The process still runs the bundle's player.
+bool roadPlayerRunning(pid_t pid, const std::string& player);
 
 // The road through the bundle's player. "stoppedAt" is empty when it reached its end, else the step with
 // "why". Further: "launcherEnded", "playerStarted", "pictureSeconds", "picture" (its place on the first
