@@ -284,6 +284,30 @@ pid_t playerParentOf(pid_t pid)
     return static_cast<pid_t>(parent);
 }
 
+// The end of the newest log the player wrote below its home folder: what it said before it stopped.
+std::string playerLogTail(const std::string& home)
+{
+    std::filesystem::path newest;
+    std::filesystem::file_time_type newestTime;
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(home, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (entry->is_regular_file(error) && entry->path().extension() == ".log") {
+            const auto time = entry->last_write_time(error);
+            if (newest.empty() || time > newestTime) {
+                newest = entry->path();
+                newestTime = time;
+            }
+        }
+    }
+    if (newest.empty()) {
+        return "(no log below " + home + ")";
+    }
+    const std::string text = vexor::test::readFile(newest.string());
+    constexpr size_t kTail = 4000;
+    return newest.string() + ":\n" + (text.size() > kTail ? text.substr(text.size() - kTail) : text);
+}
+
 }  // namespace
 
 pid_t roadPlayerProcess(const std::string& player)
@@ -363,9 +387,13 @@ nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle
     }
     out["pictureSeconds"] = playerSeconds(looked);
     if (!picture || !clock) {
+        const bool ended = !screen.running();
         ::kill(pid, SIGKILL);
         out["stoppedAt"] = "player picture";
         out["why"] = "the player showed no camera picture with a clock on its layout within 90 s";
+        out["playerEnded"] = ended;
+        out["launcherOutput"] = start.output();
+        out["playerLog"] = playerLogTail(home.path());
         return out;
     }
     out["picture"] = playerPlace(*picture);
