@@ -151,7 +151,9 @@ void TCtrlMain::loginFinished(int code)
         if (clientApi_) {
             clientApi_->forgetUser();
         }
-        ConfigCtrlRegistry::instance().clear(10);
+        // The user's device records, device groups, map images and map items go with the user: the next one
+        // may see other cameras, and sees none of this one's before the servers' own lists come.
+        ConfigCtrlRegistry::instance().clearUserConfigs();
         if (monitorsCtrl_) {
             monitorsCtrl_->showMonitorWindows(false);
         }

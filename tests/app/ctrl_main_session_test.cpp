@@ -24,6 +24,8 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
+#include "client/config/config_members.h"
+#include "client/config/controllers/config_ctrl_registry.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/window/login_window.h"
 #include "client/macros/editors/rows/macro_plugin_api.h"
@@ -49,6 +51,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/controls/custom_timer.h"
@@ -996,6 +999,23 @@ TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)
     expectInOrder(log, {"MacroEngine.setActive 0", "Servers.clearServers", "ClientApi.forgetUser",
                         "Monitors.showMonitorWindows 0"});
     EXPECT_FALSE(ctrl->menuSetup()->setupFlag);
+}
+
+// The user's device records, device groups and map images and items leave with the user: the next one, who may
+// see other cameras, sees none of them before the servers' own lists come (none when a server stays silent).
+TEST_F(MainCtlFixture, ALogoutDropsTheUsersDeviceRecords)
+{
+    make();
+    ctrl->init("");
+    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    QBaseConfigCtrl* devices = registry.controller(3);
+    ASSERT_NE(devices, nullptr);
+    QBaseConfigCtrl::Record camera = devices->createConfig();
+    camera->name.value = "Camera of the last user";
+    devices->add(camera);
+    ASSERT_EQ(devices->configModel()->items().size(), 1U);
+    ctrl->loginFinished(LoggedOut);
+    EXPECT_TRUE(devices->configModel()->items().empty());
 }
 
 // The layout manager's setup-menus toggle follows the setup menu bar: checked with setup mode, cleared by
