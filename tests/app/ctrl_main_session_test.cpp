@@ -1010,10 +1010,12 @@ TEST_F(MainCtlFixture, ALogoutDropsTheUsersDeviceRecords)
     ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
     QBaseConfigCtrl* devices = registry.controller(3);
     ASSERT_NE(devices, nullptr);
+    // The registry lives as long as the process: earlier cases of the same batch may have left records.
+    const std::size_t before = devices->configModel()->items().size();
     QBaseConfigCtrl::Record camera = devices->createConfig();
     camera->name.value = "Camera of the last user";
     devices->add(camera);
-    ASSERT_EQ(devices->configModel()->items().size(), 1U);
+    ASSERT_EQ(devices->configModel()->items().size(), before + 1);
     ctrl->loginFinished(LoggedOut);
     EXPECT_TRUE(devices->configModel()->items().empty());
 }
