@@ -9,7 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "client/edge/connection/edge_connection_handler.h"
 #include "tests/edge/edge_test_support.h"
@@ -365,6 +371,62 @@ TEST_F(EdgeConnection_peer, PollsGoToTheSubscribedHandlerOnThePollerThreadAndRep
     drainWorker();
     EXPECT_EQ(handler->calls("finished").size(), before);
     EXPECT_TRUE(other->calls("finished").empty());
+}
+
+// A poll's update is handed to the handler under the subscription's lock: an unsubscribe that comes while
+// an update is being handed over returns after it, so a handler that empties its rows once unsubscribe
+// returned (a camera left) never gets a row of that camera behind the emptying.
+TEST_F(EdgeConnection_peer, AnUnsubscribeReturnsAfterTheUpdateBeingHandedOver)
+{
+    struct PausingHandler : EdgeRecordingHandler {
+        using EdgeRecordingHandler::EdgeRecordingHandler;
+        void onUpdated(const nlohmann::json& item, bool own) override
+        {
+            EdgeRecordingHandler::onUpdated(item, own);
+            if (std::function<void()> first = std::exchange(onFirstUpdate, nullptr)) {
+                first();
+            }
+        }
+        std::function<void()> onFirstUpdate;  // runs on the poller's thread, inside the hand-over
+    };
+    nlohmann::json camera = {{"server", 7}, {"device", 5}};
+    camera["recordings"] = nlohmann::json::array({edge_test::edgeRecording(1, "SYNCING")});
+    ASSERT_TRUE(edge().setCamera(camera.dump()));
+    auto pausing = std::make_shared<PausingHandler>(&owner.receiver);
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool unsubscribed = false;
+    bool returnedDuringHandOver = true;
+    size_t updatesWhenReturned = 0;
+    std::thread unsubscriber;
+    pausing->onFirstUpdate = [&] {
+        unsubscriber = std::thread([&] {
+            connection->unsubscribe(pausing);
+            std::lock_guard<std::mutex> lock(mutex);
+            unsubscribed = true;
+            updatesWhenReturned = pausing->calls("updated").size();
+            returned.notify_all();
+        });
+        // Time enough for an unsubscribe that does not wait to return.
+        std::unique_lock<std::mutex> lock(mutex);
+        returnedDuringHandOver = returned.wait_for(lock, std::chrono::milliseconds(300), [&] { return unsubscribed; });
+    };
+    connection->subscribe(pausing);
+    connection->requestUpdate("edge/sync/recordings/update/7/5");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return unsubscribed;
+        },
+        kConnectionWaitMs));
+    unsubscriber.join();
+    const size_t polls = edge().requests("GET", "/edge/sync/recordings/update/").size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edge().requests("GET", "/edge/sync/recordings/update/").size() > polls; },
+                                kConnectionWaitMs));
+    connection->stopUpdate();
+    EXPECT_FALSE(returnedDuringHandOver);
+    EXPECT_EQ(updatesWhenReturned, 1u);
+    EXPECT_EQ(pausing->calls("updated").size(), 1u) << "no update after the unsubscribe returned";
 }
 
 TEST_F(EdgeConnection_peer, PollsArePacedFromTheEndOfEachReply)

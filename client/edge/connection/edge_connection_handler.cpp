@@ -202,27 +202,30 @@ public:
         if (!edgeIsSuccess(response.status)) {
             return false;  // the next poll tries again
         }
-        std::shared_ptr<IModelHandler> handler;
-        {
-            std::lock_guard<std::mutex> lock(subscribersMutex_);
-            const auto found = subscribers_.find(kEdgeHandlerName);
-            if (found != subscribers_.end()) {
-                handler = found->second.lock();
-            }
-        }
-        if (!handler) {
-            return false;
-        }
         const EdgeParsed parsed = edgeParse(edgeBodyText(response));
         if (parsed.value.is_discarded()) {
             logToOwnerHere(kEdgeDebug, "update reply is no JSON: " + parsed.error);
             return false;
         }
+        std::shared_ptr<IModelHandler> handler;
+        {
+            // The update is handed over under the lock that unsubscribing takes: a handler that unsubscribes
+            // (and empties its rows) while this reply was on its way never gets it, so no row of a camera left
+            // comes back behind the emptying.
+            std::lock_guard<std::mutex> lock(subscribersMutex_);
+            const auto found = subscribers_.find(kEdgeHandlerName);
+            if (found != subscribers_.end()) {
+                handler = found->second.lock();
+            }
+            if (!handler) {
+                return false;
+            }
+            if (parsed.value.is_object() && parsed.value.contains("recordings")) {
+                handler->onUpdated(parsed.value, false);
+            }
+        }
         const std::string indented = edgeIndented(parsed.value);
         logToOwnerHere(kEdgeDebug, vms_common::marshalling::json::clipForLog(indented, kEdgeLoggedReply));
-        if (parsed.value.is_object() && parsed.value.contains("recordings")) {
-            handler->onUpdated(parsed.value, false);
-        }
         std::weak_ptr<IModelHandler> weak = handler;
         handler->post([this, weak, indented] {
             if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
