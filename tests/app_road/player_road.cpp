@@ -7,9 +7,12 @@
 #include "tests/common/x_server.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -284,6 +287,39 @@ pid_t playerParentOf(pid_t pid)
     return static_cast<pid_t>(parent);
 }
 
+// How the player ended, which this process can tell because it is made the player's parent once the
+// launcher has ended (a child subreaper): "exit N", "signal N", or "" while it runs or when it is not ours.
+std::string playerEnd(pid_t pid)
+{
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, WNOHANG) != pid) {
+        return "";
+    }
+    if (WIFSIGNALED(status)) {
+        return "signal " + std::to_string(WTERMSIG(status));
+    }
+    return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// While the player's road runs, orphans of this process's children (the player, once its launcher ended)
+// become its own children; afterwards the player is reaped and the setting given back.
+class PlayerParent {
+public:
+    PlayerParent() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~PlayerParent()
+    {
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, WNOHANG);
+        }
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+    void adopt(pid_t pid) { pid_ = pid; }
+
+private:
+    pid_t pid_ = 0;
+};
+
 // The end of the newest log the player wrote below its home folder: what it said before it stopped.
 std::string playerLogTail(const std::string& home)
 {
@@ -335,8 +371,14 @@ bool roadPlayerRunning(pid_t pid, const std::string& player)
 nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle)
 {
     nlohmann::json out;
+    PlayerParent parent;
     vexor::test::TempDir home;
+    // Another computer's desktop: none of the harness's own settings, its Qt platform ("offscreen" for the
+    // widget tests, which the bundle, made for desktops, does not carry) and scale among them.
     std::vector<std::string> plain = roadEnvironmentWithout({"HOME", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
+    plain.erase(std::remove_if(plain.begin(), plain.end(),
+                               [](const std::string& entry) { return entry.rfind("QT_", 0) == 0; }),
+                plain.end());
     vexor::test::TestXServer server({{"-screen", "0", "1920x1080x24"}, plain, 1920, 1080});
     if (!server.ok()) {
         return {{"stoppedAt", "xvfb"}, {"why", server.why()}};
@@ -362,6 +404,7 @@ nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle
         xvfb.wait(200ms);
     }
     out["playerStarted"] = pid > 0;
+    parent.adopt(pid);
     if (pid <= 0) {
         out["stoppedAt"] = "player";
         out["why"] = "the launcher started no player: " + start.output();
@@ -388,10 +431,12 @@ nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle
     out["pictureSeconds"] = playerSeconds(looked);
     if (!picture || !clock) {
         const bool ended = !screen.running();
+        const std::string end = ended ? playerEnd(pid) : "";
         ::kill(pid, SIGKILL);
         out["stoppedAt"] = "player picture";
         out["why"] = "the player showed no camera picture with a clock on its layout within 90 s";
         out["playerEnded"] = ended;
+        out["playerEnd"] = end;
         out["launcherOutput"] = start.output();
         out["playerLog"] = playerLogTail(home.path());
         return out;
