@@ -376,9 +376,9 @@ nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle
     // Another computer's desktop: none of the harness's own settings, its Qt platform ("offscreen" for the
     // widget tests, which the bundle, made for desktops, does not carry) and scale among them.
     std::vector<std::string> plain = roadEnvironmentWithout({"HOME", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
-    plain.erase(std::remove_if(plain.begin(), plain.end(),
-                               [](const std::string& entry) { return entry.rfind("QT_", 0) == 0; }),
-                plain.end());
+    plain.erase(
+        std::remove_if(plain.begin(), plain.end(), [](const std::string& entry) { return entry.rfind("QT_", 0) == 0; }),
+        plain.end());
     vexor::test::TestXServer server({{"-screen", "0", "1920x1080x24"}, plain, 1920, 1080});
     if (!server.ok()) {
         return {{"stoppedAt", "xvfb"}, {"why", server.why()}};
