@@ -16,9 +16,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/system/datetime/date_time.h"
@@ -334,7 +334,7 @@ void MainObjectEvents::sendSignalToServer(vms_common::kova_core::TSignal& signal
     }
     vms_common::network::TNVPacket packet(kLatencySignalCommand);
     signal.writeTo(packet, kLatencySignalCommand);
-    list.front()->Connection().SendPacket(&packet);
+    ConnectionOf(*list.front()).SendPacket(&packet);
 }
 
 // ---- The main controller's entry points

@@ -10,8 +10,8 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
 #include "common/macros/signals/signal_viewer.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
@@ -222,7 +222,7 @@ void LiveLayoutReport::sendLayoutReport()
         if (taken && !layoutReportForced) {
             continue;
         }
-        if (server->Commands().SendLayoutStatus(viewer_.clientId, text, layoutReportForced)) {
+        if (CommandsOf(*server).SendLayoutStatus(viewer_.clientId, text, layoutReportForced)) {
             if (!taken) {
                 reportedTo_.push_back(server);
             }

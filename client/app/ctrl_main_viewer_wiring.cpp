@@ -39,11 +39,11 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/recorded_video/playback/playback_remote.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
@@ -93,7 +93,7 @@ bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
     }
     if (serverId == 0) {
         for (TKovaServer* server : serverObjects()) {
-            server->Connection().SendPacket(packet);
+            ConnectionOf(*server).SendPacket(packet);
         }
         return true;
     }
@@ -107,11 +107,11 @@ bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
         if (resolved == nullptr) {
             return false;
         }
-        resolved->Connection().SendPacket(packet);
+        ConnectionOf(*resolved).SendPacket(packet);
         return true;
     }
     if (wiringHolds(kWiringOwnSearches, command)) {
-        server->Connection().SendPacket(packet);
+        ConnectionOf(*server).SendPacket(packet);
         return true;
     }
     return false;
@@ -208,8 +208,9 @@ void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
     std::string text;
     {
         // Written under the write lock: the list's readers on other threads never see a half-written device.
-        WiringDeviceListWriter writer(*server->Lists().devices);
-        vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->findById(deviceId);
+        vms_common::kova_core_client::TDeviceSettingsList& devices = *ListsOf(*server).devices;
+        WiringDeviceListWriter writer(devices);
+        vms_common::kova_core::TDeviceSettings* device = devices.findById(deviceId);
         if (device == nullptr) {
             return;
         }
@@ -233,10 +234,11 @@ void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
     settings.addField(kDeviceIdField, &settingsDeviceId, 4, NVKind::Field);
     vms_common::network::NVPacketTextWriter(settings).write(*sealed);
     settings.finish();
-    server->Connection().SendPacket(&settings);
+    vms_common::kova_core_client::KovaServerConnection& connection = ConnectionOf(*server);
+    connection.SendPacket(&settings);
     TNVPacket saved(kSettingsSavedCommand);
     saved.finish();
-    server->Connection().SendPacket(&saved);
+    connection.SendPacket(&saved);
 }
 
 void TCtrlMainViewer::exportImage()

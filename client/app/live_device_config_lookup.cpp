@@ -3,9 +3,9 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 
 #include <utility>
 
@@ -39,12 +39,14 @@ bool LiveDeviceConfigLookup::findDevice(const std::string& uid, uint64_t& server
     }
     kova::TReadLocker reader(*list->lock);
     for (vms_common::kova_core_client::TKovaServer* server : *list) {
-        if (server == nullptr || !server->Lists().devices) {
+        vms_common::kova_core_client::TDeviceSettingsList* devices =
+            server != nullptr ? ListsOf(*server).devices.get() : nullptr;
+        if (devices == nullptr) {
             continue;
         }
-        const LiveLookupSharedList shared(*server->Lists().devices);
-        for (int32_t i = 0; i < server->Lists().devices->count(); ++i) {
-            const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->get(i);
+        const LiveLookupSharedList shared(*devices);
+        for (int32_t i = 0; i < devices->count(); ++i) {
+            const vms_common::kova_core::TDeviceSettings* device = devices->get(i);
             if (device == nullptr) {
                 continue;
             }

@@ -14,8 +14,8 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/model/osm/osm_model.h"
 #include "common/server_link/server/event_clip_client.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
@@ -264,7 +264,7 @@ makeClipConnections(vms_common::kova_core_client::TKovaServerList* servers)
             }
             kova::TReadLocker reader(*servers->lock);
             vms_common::kova_core_client::TKovaServer* server = servers->FindById(serverId);
-            return server != nullptr ? &server->EventClips() : nullptr;
+            return server != nullptr ? &EventClipsOf(*server) : nullptr;
         });
 }
 

@@ -4,8 +4,8 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 
 #include "ui_search_intercom_form.h"
 
@@ -151,7 +151,7 @@ void TfoKovaSearchIntercom::on_cbKovaServerList_currentIndexChanged(int /*index*
         const QSignalBlocker blocker(box);
         box->clear();
         if (const Server* server = selectedServer()) {
-            const vms_common::kova_core::IntercomSettingsList& intercoms = *server->Lists().intercoms;
+            const vms_common::kova_core::IntercomSettingsList& intercoms = *ListsOf(*server).intercoms;
             kova::TReadLocker reader(*intercoms.lock);
             for (const vms_common::kova_core::IntercomSettings* intercom : *intercoms.items) {
                 if (intercom != nullptr) {
@@ -182,7 +182,7 @@ void TfoKovaSearchIntercom::fillStationBox(QComboBox* box)
         const Server* server = selectedServer();
         if (server != nullptr && chosen.isValid()) {
             const std::string id = chosen.toString().toStdString();
-            const vms_common::kova_core::IntercomSettingsList& intercoms = *server->Lists().intercoms;
+            const vms_common::kova_core::IntercomSettingsList& intercoms = *ListsOf(*server).intercoms;
             kova::TReadLocker reader(*intercoms.lock);
             for (const vms_common::kova_core::IntercomSettings* intercom : *intercoms.items) {
                 if (intercom == nullptr || intercom->id != id) {

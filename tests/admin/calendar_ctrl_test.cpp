@@ -183,12 +183,12 @@ TEST_F(CalendarCtrlTest, ARevertNeverBringsAnotherServersCalendar)
     TKovaServer b;
     ASSERT_NE(a.Lists().calendar, nullptr);
     a.Lists().calendar->setCalendarIniText(kCalendarWeek);
-    ctrl.setServer(&a);
+    ctrl.setServer(&a.Lists());
     EXPECT_EQ(ctrl.savedText(), a.Lists().calendar->getCalendarIniText());
     ctrl.setActive(true);
 
     // Server B is chosen; its calendar arrives while the page is unmodified and becomes the saved text.
-    ctrl.setServer(&b);
+    ctrl.setServer(&b.Lists());
     ctrl.setCalendarText(kCalendarOtherWeek);
     EXPECT_EQ(ctrl.savedText(), kCalendarOtherWeek);
     view->clearCalendar();
@@ -201,7 +201,7 @@ TEST_F(CalendarCtrlTest, ARevertNeverBringsAnotherServersCalendar)
     EXPECT_EQ(ctrl.savedText(), "");
 
     // A calendar that arrives while the page holds unsaved changes leaves them alone.
-    ctrl.setServer(&b);
+    ctrl.setServer(&b.Lists());
     view->calendarChanged();
     model().setValue(3, 3, 4);
     ctrl.setCalendarText(kCalendarWeek);

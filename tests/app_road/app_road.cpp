@@ -44,6 +44,11 @@ std::string roadBinaryDir()
 }
 
 // The test's environment without the entries whose names are listed.
+std::vector<std::string> roadTypeCommand(const std::string& text)
+{
+    return {"xdotool", "type", "--delay", "40", "--", text};
+}
+
 std::vector<std::string> roadEnvironmentWithout(const std::vector<std::string>& names)
 {
     std::vector<std::string> entries;
@@ -702,9 +707,7 @@ bool Road::typeLogin(const std::string& user, const std::string& password)
         return done.ok;
     };
     const auto field = [&](const std::string& text) {
-        const auto once = [&] {
-            return run({"xdotool", "key", "ctrl+a"}) && run({"xdotool", "type", "--delay", "40", text});
-        };
+        const auto once = [&] { return run({"xdotool", "key", "ctrl+a"}) && run(roadTypeCommand(text)); };
         if (once()) {
             return true;
         }
@@ -821,7 +824,7 @@ bool Road::click(int x, int y, int button, int repeat)
 
 bool Road::type(const std::string& text)
 {
-    return roadRun({"xdotool", "type", "--delay", "40", text}, tools_).ok;
+    return roadRun(roadTypeCommand(text), tools_).ok;
 }
 
 bool Road::key(const std::string& keys)

@@ -91,6 +91,9 @@ struct RoadRun {
 
 RoadRun roadRun(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                 std::chrono::seconds timeout = std::chrono::seconds(30));
+// The xdotool command that types the text as it is: "--" ends xdotool's options, so a text that starts with
+// "-" (a password) is typed, not read as an unknown option and printed in xdotool's error.
+std::vector<std::string> roadTypeCommand(const std::string& text);
 // The caller's environment without the entries whose names are listed (nor the XDG_ ones).
 std::vector<std::string> roadEnvironmentWithout(const std::vector<std::string>& names);
 

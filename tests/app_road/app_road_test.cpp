@@ -246,6 +246,25 @@ TEST(AppRoadPictures, ScreensWithoutPicturesAreNotTakenForVideo)
     }
 }
 
+// The road types passwords as they are: one that starts with "-" reaches the window's keys, not xdotool's
+// option parser (which refuses it and prints it in its error).
+TEST(AppRoadTyping, ATextThatStartsWithADashIsTypedAndNotPrinted)
+{
+    VEXOR_REQUIRE_PROGRAM(xdotool, "xdotool");
+    VEXOR_REQUIRE_PROGRAM(xvfbProgram, "Xvfb");
+    vexor::test::TestXServer xvfb({{"-screen", "0", "640x480x24"}, roadEnvironmentWithout({}), 640, 480});
+    ASSERT_TRUE(xvfb.ok()) << xvfb.why();
+    std::vector<std::string> tools = roadEnvironmentWithout({"DISPLAY", "XAUTHORITY"});
+    tools.push_back("DISPLAY=" + xvfb.display());
+    for (const std::string& text : std::vector<std::string>{"-M{ASC[d.kT~4N", "--window", "-", "plain"}) {
+        const RoadRun typed = roadRun(roadTypeCommand(text), tools);
+        EXPECT_TRUE(typed.ok) << text << ": " << typed.output;
+        if (text.size() > 1) {
+            EXPECT_EQ(typed.output.find(text), std::string::npos) << typed.output;
+        }
+    }
+}
+
 // The client's start-up lines read from its log: each wait with how often it stands; a line cut short or
 // missing is not taken for a figure.
 TEST(AppRoadStartup, TheThreeWaitsAreReadFromTheLog)

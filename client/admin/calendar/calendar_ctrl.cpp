@@ -2,7 +2,6 @@
 
 #include "client/views/calendar/calendar_model.h"
 #include "common/model/calendar/profile_calendar.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_lists.h"
 
 CalendarCtrl::CalendarCtrl(const ViewFactory& makeView) : model(std::make_unique<CalendarModel>())
@@ -19,11 +18,11 @@ CalendarCtrl::~CalendarCtrl()
     model.reset();
 }
 
-void CalendarCtrl::setServer(vms_common::kova_core_client::TKovaServer* selected)
+void CalendarCtrl::setServer(const vms_common::kova_core_client::KovaServerLists* selected)
 {
-    server = selected;
-    saved = server != nullptr && server->Lists().calendar != nullptr ? server->Lists().calendar->getCalendarIniText()
-                                                                     : std::string();
+    serverLists = selected;
+    saved = serverLists != nullptr && serverLists->calendar != nullptr ? serverLists->calendar->getCalendarIniText()
+                                                                       : std::string();
 }
 
 void CalendarCtrl::setProfiles(std::shared_ptr<vms_common::kova_core::TProfileList> profiles)

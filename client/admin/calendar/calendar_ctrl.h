@@ -6,7 +6,7 @@
 //   CalendarCtrl calendar([](CalendarModel& model) { return std::make_unique<WeekCalendarView>(model); });
 //   calendar.modifiedChanged = [&](bool modified) { bar.enableSave(modified); };
 //   calendar.activate();
-//   calendar.setServer(server);                 // its calendar becomes the saved text
+//   calendar.setServer(&server->Lists());       // its calendar becomes the saved text
 //   calendar.setCalendarText(textFromServer);   // a calendar the server reports
 //   calendar.setActive(true);                   // the tab is shown
 //   calendar.save();  send(calendar.savedText());
@@ -26,7 +26,7 @@ namespace vms_common::kova_core {
 class TProfileList;
 }
 namespace vms_common::kova_core_client {
-class TKovaServer;
+class KovaServerLists;
 }
 
 class CalendarCtrl {
@@ -39,9 +39,9 @@ public:
     CalendarCtrl(const CalendarCtrl&) = delete;
     CalendarCtrl& operator=(const CalendarCtrl&) = delete;
 
-    // The selected server (null: none). Its calendar becomes the saved text; a server without a calendar,
-    // or none, leaves no saved text, so a revert never brings back another server's calendar.
-    void setServer(vms_common::kova_core_client::TKovaServer* server);
+    // The selected server's lists (null: no server). Its calendar becomes the saved text; a server without
+    // a calendar, or none, leaves no saved text, so a revert never brings back another server's calendar.
+    void setServer(const vms_common::kova_core_client::KovaServerLists* serverLists);
     void setProfiles(std::shared_ptr<vms_common::kova_core::TProfileList> profiles);
     // A calendar the server reported for the selected server: on an unmodified page it is shown and
     // becomes the saved text; a page with unsaved changes keeps them.
@@ -71,7 +71,7 @@ private:
 
     std::unique_ptr<CalendarModel> model;
     std::unique_ptr<CalendarView> view;
-    vms_common::kova_core_client::TKovaServer* server = nullptr;
+    const vms_common::kova_core_client::KovaServerLists* serverLists = nullptr;  // Not owned.
     std::string saved;
     bool profilesReady = false;
     bool modified = false;

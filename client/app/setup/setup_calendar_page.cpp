@@ -6,8 +6,8 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/calendar/profile_calendar.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -123,8 +123,9 @@ public:
     void setServer(vms_common::kova_core_client::TKovaServer* server) override
     {
         CalendarCtrl& calendar = page_.ctrl();
-        calendar.setServer(server);
-        if (server != nullptr && server->Lists().calendar != nullptr && !calendar.isModified()) {
+        const vms_common::kova_core_client::KovaServerLists* lists = ListsOf(server);
+        calendar.setServer(lists);
+        if (lists != nullptr && lists->calendar != nullptr && !calendar.isModified()) {
             const std::string saved = calendar.savedText();
             calendar.setCalendarText(saved);
         }

@@ -13,8 +13,8 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 
 #include <QPointer>
 #include <QString>
@@ -208,10 +208,10 @@ public:
     // snapshot is of in the picture's id; the camera tab compares the picture's device id.
     void setServerState(TKovaServer* server) override
     {
-        if (server == nullptr || !server->Lists().serverImage) {
+        if (server == nullptr || !ListsOf(*server).serverImage) {
             return;
         }
-        vms_common::kova_core::TtsDatabaseImage& image = *server->Lists().serverImage;
+        vms_common::kova_core::TtsDatabaseImage& image = *ListsOf(*server).serverImage;
         std::unique_ptr<vms_common::kova_core::TDatabaseImage> snapshot;
         {
             kova::TReadLocker reader(image.lock());
@@ -225,10 +225,10 @@ public:
     void processesChanged(int deviceId) override
     {
         TKovaServer* server = devices_->server();
-        if (server == nullptr || !server->Lists().devices) {
+        if (server == nullptr || !ListsOf(*server).devices) {
             return;
         }
-        const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->findById(deviceId);
+        const vms_common::kova_core::TDeviceSettings* device = ListsOf(*server).devices->findById(deviceId);
         if (device == nullptr || !device->images) {
             return;
         }

@@ -138,7 +138,7 @@ void TCtrlMainAdmin::activeProfileChanged(int profileId)
 void TCtrlMainAdmin::statisticsReceived(TKovaServer* server)
 {
     if (server && pages_->statistics() && currentTab() == "Statistics") {
-        pages_->statistics()->showStatistics(*server);
+        pages_->statistics()->showStatistics(server->Lists());
     }
 }
 

@@ -52,6 +52,7 @@ struct TDeviceNameLookup;
 }
 namespace vms_common::kova_core_client {
 class OperatorRights;
+class KovaServerLists;
 class TDeviceSettingsList;
 class TDeviceViewer;
 class TKovaServer;
@@ -269,7 +270,7 @@ public:
     virtual void setDeviceChanged(std::function<void(int deviceId)> changed) = 0;
     virtual void init() = 0;
     // Fills the table from the server's statistics list.
-    virtual void showStatistics(vms_common::kova_core_client::TKovaServer& server) = 0;
+    virtual void showStatistics(vms_common::kova_core_client::KovaServerLists& serverLists) = 0;
 };
 
 class IMultiLayoutCtrl;

@@ -6,8 +6,8 @@
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/pos/pos_settings.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -136,11 +136,11 @@ public:
     // The POS settings reply (0x4001029E) is in the server's record; read under its read lock.
     void reloadPumps(TKovaServer* server) override
     {
-        if (server == nullptr || !server->Lists().posSettings) {
+        if (server == nullptr || !ListsOf(*server).posSettings) {
             pos_->loadPosSettings(nullptr);
             return;
         }
-        vms_common::pos::TPOSSettings& settings = *server->Lists().posSettings;
+        vms_common::pos::TPOSSettings& settings = *ListsOf(*server).posSettings;
         settings.lockRead();
         try {
             pos_->loadPosSettings(&settings);
@@ -153,11 +153,11 @@ public:
     // The FTP settings reply is in the server's FTP record; read under its read lock.
     void reloadPumpDevices(TKovaServer* server) override
     {
-        if (server == nullptr || !server->Lists().ftpSettings) {
+        if (server == nullptr || !ListsOf(*server).ftpSettings) {
             pos_->loadFtpSettings(nullptr);
             return;
         }
-        vms_common::kova_core::TFtpSettings& settings = *server->Lists().ftpSettings;
+        vms_common::kova_core::TFtpSettings& settings = *ListsOf(*server).ftpSettings;
         settings.lockRead();
         try {
             pos_->loadFtpSettings(&settings);

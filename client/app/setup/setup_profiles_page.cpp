@@ -3,8 +3,8 @@
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger.h"
 
 #include <QPointer>
@@ -193,7 +193,7 @@ private:
         SetupProfilesAdminCtrl* profiles = profiles_.get();
         profiles->sendPacket = [profiles](vms_common::network::TNVPacket* packet) {
             if (TKovaServer* server = profiles->server()) {
-                server->Connection().SendPacket(packet);
+                ConnectionOf(*server).SendPacket(packet);
             }
         };
     }

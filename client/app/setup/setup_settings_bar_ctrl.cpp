@@ -14,10 +14,10 @@
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/logger/logger.h"
 
@@ -193,7 +193,7 @@ void SettingsBarCtrl::reloadCurrentPage()
 
 bool SettingsBarCtrl::isConnected() const
 {
-    return currentServer_ != nullptr && currentServer_->Connection().IsConnected();
+    return currentServer_ != nullptr && ConnectionOf(*currentServer_).IsConnected();
 }
 
 void SettingsBarCtrl::enableEditButtons(bool modified)
@@ -264,7 +264,7 @@ int SettingsBarCtrl::askSave(const QString& text, QMessageBox::StandardButtons b
 void SettingsBarCtrl::sendToServer(TNVPacket& packet)
 {
     if (currentServer_) {
-        currentServer_->Connection().SendPacket(&packet);
+        ConnectionOf(*currentServer_).SendPacket(&packet);
     }
 }
 
@@ -546,16 +546,18 @@ void SettingsBarCtrl::revert(bool fromQuestion)
         }
         if (pages.profiles && pages.profiles->isChanged()) {
             if (currentServer_) {
-                currentServer_->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
-                currentServer_->Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
+                KovaServerCommands& commands = CommandsOf(*currentServer_);
+                commands.SendStartupRequest(KovaServerCommands::StartupDeviceList);
+                commands.SendStartupRequest(KovaServerCommands::StartupProfileList);
             }
             pages.profiles->reset(0);
         }
         if (pages.pos && pages.pos->isChanged() && currentServer_) {
-            currentServer_->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
-            currentServer_->Commands().requestCommandF5();
-            currentServer_->Commands().requestCommandF3();
-            currentServer_->Commands().requestCommandF4();
+            KovaServerCommands& commands = CommandsOf(*currentServer_);
+            commands.SendStartupRequest(KovaServerCommands::StartupDeviceList);
+            commands.requestCommandF5();
+            commands.requestCommandF3();
+            commands.requestCommandF4();
             pages.pos->reset(0);
         }
         if (pages.devices && pages.devices->isChanged()) {

@@ -1,6 +1,5 @@
 #include "client/app/setup/setup_statistics_page.h"
 
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_lists.h"
 
 QWidget* SetupStatisticsPage::pageWidget()
@@ -38,7 +37,7 @@ void SetupStatisticsPage::init()
     ctrl_.init();
 }
 
-void SetupStatisticsPage::showStatistics(vms_common::kova_core_client::TKovaServer& server)
+void SetupStatisticsPage::showStatistics(vms_common::kova_core_client::KovaServerLists& serverLists)
 {
-    ctrl_.update(&server.Lists().processStatistics, &server.Lists().processStatisticsMutex);
+    ctrl_.update(&serverLists.processStatistics, &serverLists.processStatisticsMutex);
 }

@@ -22,7 +22,7 @@ public:
     void setDeviceChanged(std::function<void(int deviceId)> changed) override;
     void init() override;
     // The server's statistics list under its own lock.
-    void showStatistics(vms_common::kova_core_client::TKovaServer& server) override;
+    void showStatistics(vms_common::kova_core_client::KovaServerLists& serverLists) override;
 
     CtrlStatistics& ctrl() { return ctrl_; }
 

@@ -15,8 +15,8 @@
 #include "common/macros/signals/macro_signal.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/server_link/http/http_request_payload.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -55,7 +55,7 @@ ServerMacrosConfigCtrl::ServerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi>
 {
     sendRequest = [this](const vms_common::network::HttpRequestPayload& request) {
         if (server != nullptr) {
-            server->Commands().SendHttpRequest(request);
+            CommandsOf(*server).SendHttpRequest(request);
         }
     };
     confirmDelete = macro_page_rows::askToDelete;

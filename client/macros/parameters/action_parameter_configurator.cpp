@@ -26,9 +26,9 @@
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/osm/osm_model.h"
 #include "common/repositories/repositories_data_model.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 
 #include <QCoreApplication>
 
@@ -304,8 +304,8 @@ void ActionParameterConfigurator::profileParameters(MacroParameterModel& model)
         if (!server) {
             return;
         }
-        kova::TReadLocker profileReader(*server->Lists().profiles->lock);
-        server->Lists().profiles->getNames(names);
+        kova::TReadLocker profileReader(*ListsOf(*server).profiles->lock);
+        ListsOf(*server).profiles->getNames(names);
     } else if (sources->servers) {
         sources->servers->GetProfileNames(names);
     }
@@ -332,7 +332,7 @@ void ActionParameterConfigurator::digitalOutputParameters(MacroParameterModel& m
     if (!server) {
         return;
     }
-    const vms_common::kova_core::AdamIOSettings* module = server->Lists().ioDevices->findById(deviceId);
+    const vms_common::kova_core::AdamIOSettings* module = ListsOf(*server).ioDevices->findById(deviceId);
     if (!module || module->getDeviceType() == "Wago") {
         return;
     }

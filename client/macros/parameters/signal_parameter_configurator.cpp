@@ -14,9 +14,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/pos/pos_settings.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 
 #include <QCoreApplication>
 
@@ -143,7 +143,7 @@ void SignalParameterConfigurator::digitalInputs(MacroParameterModel& model)
     if (!server) {
         return;
     }
-    const vms_common::kova_core::AdamIOSettings* module = server->Lists().ioDevices->findById(deviceId);
+    const vms_common::kova_core::AdamIOSettings* module = ListsOf(*server).ioDevices->findById(deviceId);
     if (!module || module->getDeviceType() == "Wago") {
         return;
     }
@@ -165,7 +165,7 @@ void SignalParameterConfigurator::fuelPumps(MacroParameterModel& model)
             return;
         }
         if (!pumpNumbers) {
-            vms_common::pos::TPOSSettings& pos = *server->Lists().posSettings;
+            vms_common::pos::TPOSSettings& pos = *ListsOf(*server).posSettings;
             pos.lockRead();
             for (const vms_common::pos::TPumpSettings* pump : pos.pumps) {
                 numbers.push_back(pump->number);
@@ -250,8 +250,8 @@ void SignalParameterConfigurator::profiles(MacroParameterModel& model)
         if (!server) {
             return;
         }
-        kova::TReadLocker profileReader(*server->Lists().profiles->lock);
-        server->Lists().profiles->getNames(names);
+        kova::TReadLocker profileReader(*ListsOf(*server).profiles->lock);
+        ListsOf(*server).profiles->getNames(names);
     } else if (context->servers) {
         context->servers->GetProfileNames(names);
     }

@@ -25,9 +25,9 @@
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_text.h"
@@ -279,7 +279,7 @@ bool ClientMacroActionHandler::triggerSignal(PendingMacroAction& item)
     entry->writeTo(packet, vms_common::kova_core::kCmdSignalToUserServer);
     kova::TReadLocker reader(*list->lock);
     if (list->Count() > 0 && (*list)[0]) {
-        (*list)[0]->Connection().SendPacket(&packet);
+        ConnectionOf(*(*list)[0]).SendPacket(&packet);
     }
     return true;
 }

@@ -17,8 +17,8 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -177,6 +177,7 @@ void SetupDevicesCtrl::setViewCallbacks()
 void SetupDevicesCtrl::setServer(vms_common::kova_core_client::TKovaServer* server)
 {
     server_ = server;
+    serverLists_ = ListsOf(server);
     cameras_->setServer(server);
     if (server == nullptr) {
         intercoms_->setList(nullptr);
@@ -184,11 +185,11 @@ void SetupDevicesCtrl::setServer(vms_common::kova_core_client::TKovaServer* serv
         return;
     }
     {
-        const DevicesPageReadHold hold(server->Lists().intercoms->lock.get());
-        intercoms_->setList(server->Lists().intercoms.get());
+        const DevicesPageReadHold hold(serverLists_->intercoms->lock.get());
+        intercoms_->setList(serverLists_->intercoms.get());
     }
-    const DevicesPageReadHold hold(server->Lists().ioDevices->lock.get());
-    ioDevices_->setList(server->Lists().ioDevices.get());
+    const DevicesPageReadHold hold(serverLists_->ioDevices->lock.get());
+    ioDevices_->setList(serverLists_->ioDevices.get());
 }
 
 void SetupDevicesCtrl::clearServer()
@@ -197,6 +198,7 @@ void SetupDevicesCtrl::clearServer()
         views_.discovery->closeRejected();
     }
     server_ = nullptr;
+    serverLists_ = nullptr;
     cameras_->setServer(nullptr);
     cameras_->setDeviceList(nullptr);
     intercoms_->setList(nullptr);
@@ -554,8 +556,8 @@ void SetupDevicesCtrl::showDiscoveredDevices()
     }
     views_.discovery->clearRows();
     {
-        const DevicesPageReadHold hold(server_->Lists().discoveredDevices->lock.get());
-        for (const vms_common::kova_core::TDeviceDescription* device : *server_->Lists().discoveredDevices) {
+        const DevicesPageReadHold hold(serverLists_->discoveredDevices->lock.get());
+        for (const vms_common::kova_core::TDeviceDescription* device : *serverLists_->discoveredDevices) {
             if (device != nullptr) {
                 views_.discovery->addRow(*device);
             }
@@ -568,8 +570,8 @@ void SetupDevicesCtrl::validateDeviceAddress(const std::string& address, bool& o
 {
     ok = !address.empty() && vms_common::kova_core::isValidIpAddress(address, false);
     if (ok && server_ != nullptr) {
-        const DevicesPageReadHold hold(server_->Lists().ioDevices->lock.get());
-        for (const vms_common::kova_core::AdamIOSettings* module : *server_->Lists().ioDevices->items) {
+        const DevicesPageReadHold hold(serverLists_->ioDevices->lock.get());
+        for (const vms_common::kova_core::AdamIOSettings* module : *serverLists_->ioDevices->items) {
             if (devicesPageSameIgnoringCase(module->getIpAddress(), address)) {
                 ok = false;
                 break;
@@ -577,8 +579,8 @@ void SetupDevicesCtrl::validateDeviceAddress(const std::string& address, bool& o
         }
     }
     if (ok && server_ != nullptr) {
-        const DevicesPageReadHold hold(server_->Lists().intercoms->lock.get());
-        for (const vms_common::kova_core::IntercomSettings* intercom : *server_->Lists().intercoms->items) {
+        const DevicesPageReadHold hold(serverLists_->intercoms->lock.get());
+        for (const vms_common::kova_core::IntercomSettings* intercom : *serverLists_->intercoms->items) {
             if (intercom->ipAddress == address) {
                 ok = false;
                 break;
@@ -632,9 +634,9 @@ void SetupDevicesCtrl::addDiscoveredDevice(const std::string& address, bool last
     if (server_ == nullptr) {
         return;
     }
-    const DevicesPageReadHold hold(server_->Lists().discoveredDevices->lock.get());
+    const DevicesPageReadHold hold(serverLists_->discoveredDevices->lock.get());
     const vms_common::kova_core::TDeviceDescription* device = nullptr;
-    for (const vms_common::kova_core::TDeviceDescription* candidate : *server_->Lists().discoveredDevices) {
+    for (const vms_common::kova_core::TDeviceDescription* candidate : *serverLists_->discoveredDevices) {
         if (candidate != nullptr && candidate->ipAddress == address) {
             device = candidate;
             break;

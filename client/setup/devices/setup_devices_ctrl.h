@@ -47,8 +47,9 @@ namespace vms_common::network {
 class TNVPacket;
 }
 namespace vms_common::kova_core_client {
+class KovaServerLists;
 class TKovaServer;
-}
+}  // namespace vms_common::kova_core_client
 namespace vms_common::kova_core {
 class TDeviceDescription;
 }
@@ -214,6 +215,8 @@ private:
     SetupDevicesViews views_;
     SetupDevicesModel model_;
     vms_common::kova_core_client::TKovaServer* server_ = nullptr;  // Not owned.
+    // The lists of server_, set and cleared with it.
+    vms_common::kova_core_client::KovaServerLists* serverLists_ = nullptr;
     std::unique_ptr<SetupDevicesOnvifAudioCtrl> onvifAudio_;
     bool changed_ = false;
     // While the bar's Cancel runs: the tabs' change reports do not reach onChanged.

@@ -13,9 +13,9 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/server_link/timeline/playback_image_loader.h"
 #include "common/server_link/timeline/timeline_cache_client.h"
 #include "common/server_link/timeline/timeline_preprocessed_cache.h"
@@ -392,7 +392,7 @@ std::optional<DeviceRecordingInfo> TfoViewerPanelTimeline::getRecordingInfo(uint
     if (!server) {
         return std::nullopt;
     }
-    const std::optional<kova_server::DeviceRange> range = server->Lists().GetDeviceRecordingRange(deviceId);
+    const std::optional<kova_server::DeviceRange> range = ListsOf(*server).GetDeviceRecordingRange(deviceId);
     if (!range) {
         return std::nullopt;
     }

@@ -20,10 +20,10 @@
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/events/event_types.h"
 #include "common/base/streams/memory_stream.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger_exception.h"
 #include "ui_timeline_camera_detail_view.h"
 
@@ -645,7 +645,7 @@ QString TimelineCameraDetailView::eventPictureToolTip(uint64_t serverId, int dev
     {
         kova::TReadLocker reader(*servers_->lock);
         vms_common::kova_core_client::TKovaServer* server = servers_->FindById(serverId);
-        if (server == nullptr || !server->Connection().IsConnected()) {
+        if (server == nullptr || !ConnectionOf(*server).IsConnected()) {
             return QString();
         }
         vms_common::kova_core_client::KovaServerImageRequest::Request request;
@@ -654,7 +654,7 @@ QString TimelineCameraDetailView::eventPictureToolTip(uint64_t serverId, int dev
         request.deviceId = deviceId;
         request.time = dateTime;
         request.timeoutMs = kPictureTimeoutMs;
-        if (server->ImageRequests().Fetch(request, stream, unmaskedPictures_, kova::TDateTime(0.0)) != 0) {
+        if (ImageRequestsOf(*server).Fetch(request, stream, unmaskedPictures_, kova::TDateTime(0.0)) != 0) {
             return QString();
         }
     }

@@ -6,9 +6,9 @@
 
 #include "common/base/text/text_conversions.h"
 #include "common/server_link/http/http_request_payload.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 
 namespace vms_common::kova_core_client {
 
@@ -90,7 +90,7 @@ void RestMessageSenderVca::send(uint64_t serverId, const HttpRequestPayload& pay
         return;
     }
     if (TKovaServer* server = serverList->FindById(serverId)) {
-        server->Commands().SendHttpRequest(payload);
+        CommandsOf(*server).SendHttpRequest(payload);
     }
 }
 

@@ -4,8 +4,8 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/server_link/thumbnails/device_picture_request.h"
 #include "common/system/asio/ryx_timer.h"
 
@@ -94,7 +94,7 @@ bool DeviceImageRequests::send(const DeviceImageRequest& request)
     network::TNVPacket packet = devicePictureRequest(request.deviceId, 0, request.width, request.height);
     const uint8_t one = 1;
     packet.addField(0x40110164, &one, 1, network::NVKind::Field);
-    server->Connection().SendPacket(&packet);
+    ConnectionOf(*server).SendPacket(&packet);
     return true;
 }
 

@@ -2,9 +2,9 @@
 #include "common/server_link/server/kova_server_connection.h"
 
 #include "common/base/streams/memory_stream.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/datetime/date_time.h"
 
 namespace vms_common::kova_core_client {
@@ -85,7 +85,7 @@ void PlaybackImageLoader::load(const PlaybackImageRequest& request)
         }
         kova::TReadLocker reader(*servers_->lock);
         TKovaServer* server = servers_->FindById(request.serverId);
-        if (server == nullptr || !server->Connection().IsConnected()) {
+        if (server == nullptr || !ConnectionOf(*server).IsConnected()) {
             return;
         }
         KovaServerImageRequest::Request asked;
@@ -94,8 +94,8 @@ void PlaybackImageLoader::load(const PlaybackImageRequest& request)
         asked.time = kova::TDateTime(request.dateTime);
         asked.deviceId = request.deviceId;
         asked.timeoutMs = kTimeoutMs;
-        result = server->ImageRequests().Fetch(asked, *image, withoutPrivacyMask.load(),
-                                               kova::TDateTime(request.endDateTime));
+        result = ImageRequestsOf(*server).Fetch(asked, *image, withoutPrivacyMask.load(),
+                                                kova::TDateTime(request.endDateTime));
     }
     if (result != 0 || image->size() == 0 || !imageLoaded) {
         return;

@@ -569,7 +569,10 @@ public:
     TfoStatistics& statisticsPage() override { return *page; }
     SETUP_FAKE_SETTER(setDeviceChanged, std::function<void(int)>, deviceChanged)
     SETUP_FAKE0(init)
-    void showStatistics(vms_common::kova_core_client::TKovaServer& /*server*/) override { rec("showStatistics"); }
+    void showStatistics(vms_common::kova_core_client::KovaServerLists& /*serverLists*/) override
+    {
+        rec("showStatistics");
+    }
 
     Journal& journal;
     QPointer<TfoStatistics> page;

@@ -75,7 +75,7 @@ TEST(SetupSystemPages, StatisticsHolderShowsTheServersList)
         records.back()->deviceId = name[7] == '1' ? 10 : 2;
         server.Lists().processStatistics.push_back(records.back().get());
     }
-    page.showStatistics(server);
+    page.showStatistics(server.Lists());
     auto* table = page.statisticsPage().findChild<QTableWidget*>("twStatistics");
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), 3);

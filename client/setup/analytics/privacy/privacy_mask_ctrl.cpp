@@ -11,9 +11,9 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/model/devices/device_settings.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger.h"
 
 #include <QLayout>
@@ -154,7 +154,7 @@ void PrivacyMaskCtrl::requestSettings(uint64_t serverId, int32_t deviceId)
         return;
     }
     if (auto* server = serverList->FindById(serverId)) {
-        server->Commands().SendHttpRequest(payload);
+        CommandsOf(*server).SendHttpRequest(payload);
     }
 }
 
@@ -212,7 +212,7 @@ bool PrivacyMaskCtrl::send(const HttpRequestPayload& payload)
     if (server == nullptr) {
         return false;
     }
-    server->Commands().SendHttpRequest(payload);
+    CommandsOf(*server).SendHttpRequest(payload);
     return true;
 }
 
