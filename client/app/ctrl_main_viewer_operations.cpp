@@ -487,7 +487,7 @@ void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
     // panels: a layout built now, before the user is applied and its servers are known, would keep the
     // content it could not restore.
     if (appliedLayouts_ && appliedLayouts_->received == text) {
-        bool unchanged = ctrlLayout->layoutsTextParsing();
+        bool unchanged = ctrlLayout->layoutsStore().parsing();
         if (!unchanged && appliedLayouts_->result) {
             std::string current;
             ctrlLayout->heldLayoutsText(current);

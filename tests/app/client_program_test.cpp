@@ -384,7 +384,7 @@ TEST_F(ClientProgram, EveryPictureTheWindowsNameIsInTheProgram)
     EXPECT_EQ(missing, std::string::npos) << logs.substr(missing == std::string::npos ? 0 : missing, 300);
 }
 
-// Settings of a client from before versions were recorded (no "version.ini"): backed up under 2.4.28 as before.
+// Settings of a client from before versions were recorded (no "version.ini"): backed up under 2.4.28.
 TEST_F(ClientProgram, OlderSettingsWithoutARecordedVersionAreBackedUpAs2428)
 {
     useKeyFile(defaultKeyFile());

@@ -1563,17 +1563,17 @@ TEST_F(LiveModeOrder, ALargeLayoutsTextIsAppliedOncePerLoginWhileParsedAndAfter)
 
     // The user-text listener's hand-over, then step 13's while the first is parsed.
     viewer->userLayoutsReceived(text);
-    ASSERT_TRUE(viewer->ctrlLayout->layoutsTextParsing());
+    ASSERT_TRUE(viewer->ctrlLayout->layoutsStore().parsing());
     viewer->userLayoutsReceived(text);
     EXPECT_EQ(count("Layouts text unchanged"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsTextParsing(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsStore().parsing(); }, 60000));
     EXPECT_EQ(count("Layouts text applied") - before, 1);
     ASSERT_NE(viewer->ctrlLayout->hooks().layouts.findByName("Big 10000"), nullptr);
 
     // Once applied, the same text again (the order the other way round) is skipped too.
     const TLayout* first = viewer->ctrlLayout->hooks().layouts.findByName("Big 10000");
     viewer->userLayoutsReceived(text);
-    EXPECT_FALSE(viewer->ctrlLayout->layoutsTextParsing());
+    EXPECT_FALSE(viewer->ctrlLayout->layoutsStore().parsing());
     EXPECT_EQ(count("Layouts text unchanged"), 2);
     EXPECT_EQ(count("Layouts text applied") - before, 1);
     EXPECT_EQ(viewer->ctrlLayout->hooks().layouts.findByName("Big 10000"), first);
@@ -1581,7 +1581,7 @@ TEST_F(LiveModeOrder, ALargeLayoutsTextIsAppliedOncePerLoginWhileParsedAndAfter)
     // After a logout the next login applies it again.
     viewer->logout();
     viewer->userLayoutsReceived(text);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsTextParsing(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsStore().parsing(); }, 60000));
     EXPECT_EQ(count("Layouts text applied") - before, 2);
 }
 

@@ -1,5 +1,5 @@
 // The polish of widgets made hidden before the first window: held until a window has painted, then done over
-// the following turns of the event loop, so that every widget ends up styled as before.
+// the following turns of the event loop, so that every widget ends up styled as if polished at once.
 #include "client/app/held_polish.h"
 
 #include <QApplication>

@@ -1257,7 +1257,7 @@ TEST_F(ExportCtrlFixture, LongTagTitleIsCutAndTheExportFinishes)
         dialog.setFreeSpace(uint64_t{1} << 30);
         dialog.setDataSize(1000);
         dialog.form()->edComments->setPlainText("Tor");
-        noted = dialog.isNameShortened() && !dialog.findChild<QLabel*>("laNameShortened")->isHidden();
+        noted = dialog.destinationStep().isNameShortened() && !dialog.findChild<QLabel*>("laNameShortened")->isHidden();
         okEnabled = dialog.form()->btOk->isEnabled();
     });
     ASSERT_TRUE(waitForMessage(21, 1));

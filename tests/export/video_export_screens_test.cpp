@@ -2,6 +2,7 @@
 // the error red and OK in its disabled look; the same dialog with a size it can export shows OK enabled; a
 // title too long for a file name is said to be shortened. The box of an export failed on a full disk.
 #include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 
@@ -179,13 +180,13 @@ TEST_F(VideoExportDialogScreenshot, LongTitleIsSaidShortenedWithOkEnabled)
     ASSERT_TRUE(export_test::showAndWait(dialog));
     // A title that fits: no note.
     dialog.setNameSuffix("Tag 5");
-    EXPECT_FALSE(dialog.isNameShortened());
+    EXPECT_FALSE(dialog.destinationStep().isNameShortened());
     EXPECT_FALSE(note->isVisible());
     dialog.repaint();
     const QImage without = export_test::windowPixels(dialog);
 
     dialog.setNameSuffix(std::string(230, 'T') + " Einfahrt Nord");
-    EXPECT_TRUE(dialog.isNameShortened());
+    EXPECT_TRUE(dialog.destinationStep().isNameShortened());
     ASSERT_TRUE(note->isVisible());
     EXPECT_TRUE(ui.btOk->isEnabled());
     EXPECT_FALSE(ui.laWarning->isVisible());

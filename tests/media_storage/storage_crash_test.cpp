@@ -171,7 +171,7 @@ TEST_F(StorageCrash_slow, AWriterKilledAtAnyMomentLeavesAConsistentStore)
     EXPECT_GT(deletions, 0) << "no run reached the deletion of old blocks";
 }
 
-// The one moment a kill -9 used to leave a stream half made: after the first of its two files was created
+// The one moment a kill -9 could leave a stream half made: after the first of its two files was created
 // and before the second. The preloaded shim kills the writer exactly there, at the first audio stream of
 // its recording; the store must still be whole (an index without entries is an empty stream), and the
 // recording goes on in the next run.

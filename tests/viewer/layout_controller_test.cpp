@@ -278,7 +278,7 @@ TEST_F(LayoutControllerTest, AnUnreadableSectionIsWrittenBackUnchangedAndLaterSe
     controller.failing = {"Garage", "Entrance"};
     controller.setLayoutsText(kThreeLayoutsWritten);
     EXPECT_EQ(names(controller.hooks().layouts), std::vector<std::string>{"Lobby"});
-    std::vector<std::string> kept = controller.keptSectionNames();
+    std::vector<std::string> kept = controller.keptSections().names();
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{"Entrance", "Garage"}));
     EXPECT_TRUE(capture->contains("loadLayouts failed with exception: unreadable layout Garage"));

@@ -124,7 +124,7 @@ struct StoreTestClient {
     // Waits (the event loop running) until no text is being parsed.
     bool settled()
     {
-        return QTest::qWaitFor([this] { return !controller.layoutsTextParsing(); }, 60000);
+        return QTest::qWaitFor([this] { return !controller.layoutsStore().parsing(); }, 60000);
     }
 
     std::array<TCtrlPlayback, 2> playbacks;
@@ -141,7 +141,7 @@ TEST_F(LayoutsStoreTest, ASmallTextIsAppliedBeforeSetLayoutsTextReturns)
 {
     StoreTestClient client;
     client.controller.setLayoutsText(storeTestText("Small", 3));
-    EXPECT_FALSE(client.controller.layoutsTextParsing());
+    EXPECT_FALSE(client.controller.layoutsStore().parsing());
     ASSERT_EQ(client.controller.hooks().layouts.Count(), 3);
     ASSERT_EQ(client.appliedOn.size(), 1U);
     EXPECT_EQ(client.appliedOn[0], QCoreApplication::instance()->thread());
@@ -157,7 +157,7 @@ TEST_F(LayoutsStoreTest, ALargeTextIsParsedOffTheUiThreadWhileTheOldLayoutsStayS
 
     client.controller.setLayoutsText(storeTestLargeText("New"));
     // Returned before the parse: the old layouts are still there and shown.
-    EXPECT_TRUE(client.controller.layoutsTextParsing());
+    EXPECT_TRUE(client.controller.layoutsStore().parsing());
     EXPECT_EQ(client.controller.hooks().layouts.Count(), 2);
     EXPECT_EQ(client.controller.hooks().layouts.findByName("Old 1000"), old);
     EXPECT_EQ(client.screen.layout(), old);
@@ -218,7 +218,7 @@ TEST_F(LayoutsStoreTest, ASectionOfALargeTextThatCannotBeMadeStaysKept)
     client.controller.setLayoutsText(storeTestLargeText("Big") + broken);
     ASSERT_TRUE(client.settled());
     EXPECT_EQ(client.controller.hooks().layouts.Count(), 600);
-    EXPECT_EQ(client.controller.keptSectionNames(), std::vector<std::string>{"Broken"});
+    EXPECT_EQ(client.controller.keptSections().names(), std::vector<std::string>{"Broken"});
     std::string saved;
     client.controller.layoutsText(saved);
     EXPECT_NE(saved.find(broken), std::string::npos) << "written back key for key";

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 nlohmann::json failoverEditedDatabaseConnection(const vms_common::failover::DatabaseConnection& stored, bool dialogFlag)
 {
@@ -72,6 +73,15 @@ std::string failoverRecordId(T& record)
     return wrapper.id().value_or(std::string());
 }
 
+// Ends every connection of the list and empties it.
+void disconnectAll(std::vector<QMetaObject::Connection>& connections)
+{
+    for (QMetaObject::Connection& connection : connections) {
+        QObject::disconnect(connection);
+    }
+    connections.clear();
+}
+
 }  // namespace
 
 template <typename T>
@@ -114,10 +124,7 @@ void FailoverService<T>::watchField(ValidatorWidget* field, std::function<void(F
 template <typename T>
 void FailoverService<T>::unwatchFields()
 {
-    for (QMetaObject::Connection& connection : fieldWatches_) {
-        QObject::disconnect(connection);
-    }
-    fieldWatches_.clear();
+    disconnectAll(fieldWatches_);
 }
 
 template <typename T>
@@ -378,10 +385,7 @@ void FailoverMasterDetailService<T>::initMasterDetail(const FailoverModelMaster&
 template <typename T>
 void FailoverMasterDetailService<T>::dropRowConnections()
 {
-    for (auto& connection : rowConnections_) {
-        QObject::disconnect(connection);
-    }
-    rowConnections_.clear();
+    disconnectAll(rowConnections_);
 }
 
 template <typename T>

@@ -39,9 +39,7 @@ std::string TfoDeviceGroup::deviceKey(uint64_t serverId, int32_t deviceId)
 }
 
 TfoDeviceGroup::TfoDeviceGroup(QWidget*)
-    : UmConnectedPage(nullptr), ui(std::make_unique<Ui_foDeviceGroup>()), client_(*this),
-      service(std::make_shared<DeviceGroupModelService>(client_, this)),
-      dropHandler([this](const std::string& path, const nlohmann::json& body) {
+    : dropHandler([this](const std::string& path, const nlohmann::json& body) {
           if (const std::optional<std::string> target = umRecordPath(path)) {
               client_.post(*target, body, service, 0);
           }
@@ -131,18 +129,4 @@ void TfoDeviceGroup::showEvent(QShowEvent* event)
     client_.connect(kDeviceGroupNotifications);
     service->subscribe();
     QWidget::showEvent(event);
-}
-
-void TfoDeviceGroup::hideEvent(QHideEvent* event)
-{
-    service->unsubscribe();
-    client_.disconnect();
-    QWidget::hideEvent(event);
-}
-
-void TfoDeviceGroup::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange) {
-        ui->retranslateUi(this);
-    }
 }

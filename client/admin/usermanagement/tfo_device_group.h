@@ -31,7 +31,7 @@
 class DeviceGroupModelService;
 class Ui_foDeviceGroup;
 
-class TfoDeviceGroup : public UmConnectedPage {
+class TfoDeviceGroup : public UmServicePage<Ui_foDeviceGroup, DeviceGroupModelService> {
 public:
     using Record = vms_common::user_management_client::VexorDeviceGroup;
     using DeviceList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
@@ -51,8 +51,6 @@ public:
     // hands the device names to the group service.
     void loadDevices(DeviceList* list);
 
-    Ui_foDeviceGroup& form() { return *ui; }
-    vms_common::rest_collection::Client& client() { return client_; }
     DeviceGroupModelService& groups() { return *service; }
     TreeModel<Record>& deviceModel() { return devices; }
     TreeProxyModel& deviceFilter() { return filter; }
@@ -60,14 +58,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    std::unique_ptr<Ui_foDeviceGroup> ui;
-    // Declared before the service, so that it outlives it.
-    vms_common::rest_collection::Client client_;
-    std::shared_ptr<DeviceGroupModelService> service;
     VexorDataDroppedHandler dropHandler;
     TreeModel<Record> devices;
     TreeProxyModel filter;

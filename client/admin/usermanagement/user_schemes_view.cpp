@@ -54,8 +54,6 @@ const std::array<const char*, UserSchemesView::kColours>& UserSchemesView::colou
 }
 
 UserSchemesView::UserSchemesView(QWidget*)
-    : UmConnectedPage(nullptr), ui(std::make_unique<Ui_UserSchemesView>()), client_(*this),
-      service(std::make_shared<UserSchemeService>(client_, this))
 {
     connectionSource = [] { return currentConnectionSettings(); };
     umEnsureResources();
@@ -115,18 +113,4 @@ void UserSchemesView::showEvent(QShowEvent* event)
     strip->connecting(CurrentLogin::instance().get().host);
     client_.connect(kSchemesNotifications);
     QWidget::showEvent(event);
-}
-
-void UserSchemesView::hideEvent(QHideEvent* event)
-{
-    service->unsubscribe();
-    client_.disconnect();
-    QWidget::hideEvent(event);
-}
-
-void UserSchemesView::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange) {
-        ui->retranslateUi(this);
-    }
 }

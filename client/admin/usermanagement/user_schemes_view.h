@@ -25,7 +25,7 @@
 class Ui_UserSchemesView;
 class UserSchemeService;
 
-class UserSchemesView : public UmConnectedPage {
+class UserSchemesView : public UmServicePage<Ui_UserSchemesView, UserSchemeService> {
 public:
     // The folder an empty export folder stands for: the user's Documents folder, with a trailing "/".
     static QString defaultExportFolder();
@@ -40,21 +40,13 @@ public:
     UserSchemesView(const UserSchemesView&) = delete;
     UserSchemesView& operator=(const UserSchemesView&) = delete;
 
-    Ui_UserSchemesView& form() { return *ui; }
-    vms_common::rest_collection::Client& client() { return client_; }
     UserSchemeService& schemes() { return *service; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    std::unique_ptr<Ui_UserSchemesView> ui;
-    // Declared before the service, so that it outlives it.
-    vms_common::rest_collection::Client client_;
-    std::shared_ptr<UserSchemeService> service;
     ValidatorFileSelector exportFolder;
     ValidatorLineEdit nameField;
     std::array<ValidatorCustomColorButton, kColours> colours;

@@ -91,8 +91,8 @@ bool TCtrlMainAdmin::makePages()
         showServerOnPages(currentServer_);
         loadIoDevices();
     }
-    if (restoreSystemTextSet_ && pages_->systemTab()) {
-        pages_->systemTab()->setRestoreSystemText(restoreSystemText_);
+    if (restoreSystemText_ && pages_->systemTab()) {
+        pages_->systemTab()->setRestoreSystemText(*restoreSystemText_);
     }
     if (onPagesMade) {
         onPagesMade();

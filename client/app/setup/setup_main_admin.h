@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,9 +232,8 @@ private:
     bool initialized_ = false;
     IMultiLayoutCtrl* multiLayouts_ = nullptr;  // Not owned.
     TCtrlLayout* layouts_ = nullptr;  // Not owned.
-    // The last restore text, for a system tab made after it arrived.
-    std::string restoreSystemText_;
-    bool restoreSystemTextSet_ = false;
+    // The last restore text, for a system tab made after it arrived; none before the first.
+    std::optional<std::string> restoreSystemText_;
     // The list the servers controller last rebuilt. Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList_ = nullptr;
     std::unique_ptr<SetupSystemEvents> systemEvents_;

@@ -389,7 +389,6 @@ bool TCtrlMainAdmin::loadIoDevices()
 void TCtrlMainAdmin::setRestoreSystemText(const std::string& text)
 {
     restoreSystemText_ = text;
-    restoreSystemTextSet_ = true;
     if (!pages_->made()) {
         return;
     }

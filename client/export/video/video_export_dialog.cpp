@@ -194,11 +194,6 @@ void TfoVideoExportDlg::setNameSuffix(const std::string& suffix)
     destination_->setNameSuffix(suffix);
 }
 
-bool TfoVideoExportDlg::isNameShortened() const
-{
-    return destination_->isNameShortened();
-}
-
 void TfoVideoExportDlg::setIncludePlayer(bool include)
 {
     format_->setIncludePlayer(include);

@@ -110,11 +110,10 @@ public:
     // An optical disc as the destination (true) keeps OK disabled until another is reported (false).
     void showWarning(bool show);
     // The text the export's folder (and clip files) are named with after the time stamp, e.g. a video
-    // tag's title; empty for none. reset() empties it.
+    // tag's title; empty for none. reset() empties it. When the export will shorten a name built from it to
+    // fit the file system, the dialog says so below the destination (destinationStep().isNameShortened());
+    // OK stays as the other checks decide.
     void setNameSuffix(const std::string& suffix);
-    // Whether the export will shorten a name built from that text to fit the file system (the dialog then
-    // says so below the destination; OK stays as the other checks decide).
-    bool isNameShortened() const;
     void setIncludePlayer(bool include);
     bool includePlayer() const;
     // The logged-in user's settings; the dialog reads the rights "LiftPrivacyMask" and

@@ -273,12 +273,6 @@ void TCtrlLayout::heldLayoutsText(std::string& out)
     out = layoutsStore_.write(hooks_.layoutsIni, hooks_.layouts, kept_, false);
 }
 
-// The names of the sections kept as text, in file order.
-std::vector<std::string> TCtrlLayout::keptSectionNames() const
-{
-    return kept_.names();
-}
-
 // Ignored for null; the merged device list of the servers becomes deviceList.
 void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
 {

@@ -83,16 +83,17 @@ public:
     void publishLayoutConfigs(int kind);
     void layoutsText(std::string& out);
     const std::string& layoutsText();
-    // A layouts text given to setLayoutsText is still being parsed off the UI thread; the old layouts are
-    // shown until it is applied.
-    bool layoutsTextParsing() const { return layoutsStore_.parsing(); }
+    // The layouts text's store: parsing() while a text given to setLayoutsText is still being parsed off the
+    // UI thread (the old layouts are shown until it is applied).
+    const LayoutsStore& layoutsStore() const { return layoutsStore_; }
     // Runs after every layouts text was applied (at once, or later for a text parsed off the UI thread).
     void setLayoutsTextApplied(std::function<void()> applied) { layoutsStore_.onApplied = std::move(applied); }
     void heldLayoutsText(std::string& out);
     void clearLayouts();
     void addExternalLayout(TLayout* layout);
 
-    std::vector<std::string> keptSectionNames() const;
+    // The sections of the layouts text kept as text (names() in file order).
+    const KeptLayoutSections& keptSections() const { return kept_; }
     virtual void init();
     virtual void setEditMode(bool on);
     void resetMonitors();

@@ -127,19 +127,8 @@ PainterSize OpenCVPainter::textBlockSize(const std::vector<std::string>& lines)
     if (lines.empty()) {
         return {};
     }
-    TRyxBitmapText text;
-    details::setPainterFont(text, fontSize_, 0);
-    text.createFont();
-    int64_t width = 0;
-    int64_t height = 0;
-    for (const PainterSize& s : details::measurePainterLines(text, lines)) {
-        width = std::max<int64_t>(width, s.width);
-        height += s.height;
-    }
-    if (lines.size() > 1) {
-        height += int64_t(lines.size() - 1) * lineSpacing_;
-    }
-    return {int32_t(std::min<int64_t>(width, INT32_MAX)), int32_t(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX))};
+    // The spacing between lines only.
+    return details::measurePainterBlock(fontSize_, lines, int64_t(lines.size() - 1) * lineSpacing_);
 }
 
 }  // namespace vms_common::graphics

@@ -81,6 +81,20 @@ std::vector<PainterSize> measurePainterLines(TRyxBitmapText& text, const std::ve
     return sizes;
 }
 
+PainterSize measurePainterBlock(int32_t points, const std::vector<std::string>& lines, int64_t spacing)
+{
+    TRyxBitmapText text;
+    setPainterFont(text, points, 0);
+    text.createFont();
+    int64_t width = 0;
+    int64_t height = spacing;
+    for (const PainterSize& s : measurePainterLines(text, lines)) {
+        width = std::max<int64_t>(width, s.width);
+        height += s.height;
+    }
+    return {int32_t(std::min<int64_t>(width, INT32_MAX)), int32_t(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX))};
+}
+
 void drawPainterTextBlock(const PainterPixels& target, const PainterTextStyle& style, const PainterRect& rect,
                           int32_t flags, const std::vector<std::string>& lines)
 {

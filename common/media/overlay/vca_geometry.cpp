@@ -10,19 +10,12 @@ namespace vms_common::graphics::vca {
 
 namespace {
 
-constexpr double kVcaPi = 3.14159265358979323846;
-
-int32_t vcaTruncate(double value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return static_cast<int32_t>(std::trunc(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
-}
+using details::kOverlayPi;
+using details::truncateToInt32;
 
 double vcaDegrees(double radians)
 {
-    return radians * 360.0 / (2.0 * kVcaPi);
+    return radians * 360.0 / (2.0 * kOverlayPi);
 }
 
 }  // namespace
@@ -64,7 +57,7 @@ IntPoint projectOntoLine(int32_t px, int32_t py, int32_t ax, int32_t ay, int32_t
         return {ax, ay};
     }
     const double t = (vx * (double(px) - ax) + vy * (double(py) - ay)) / squared;
-    return {vcaTruncate(ax + t * vx), vcaTruncate(ay + t * vy)};
+    return {truncateToInt32(ax + t * vx), truncateToInt32(ay + t * vy)};
 }
 
 bool lineIntersection(const IntPoint& p1, const IntPoint& p2, const IntPoint& p3, const IntPoint& p4, IntPoint& out)
@@ -77,7 +70,7 @@ bool lineIntersection(const IntPoint& p1, const IntPoint& p2, const IntPoint& p3
     }
     const double e = x1 * y2 - y1 * x2;
     const double f = x3 * y4 - y3 * x4;
-    out = {vcaTruncate((e * (x3 - x4) - f * (x1 - x2)) / t), vcaTruncate((e * (y3 - y4) - f * (y1 - y2)) / t)};
+    out = {truncateToInt32((e * (x3 - x4) - f * (x1 - x2)) / t), truncateToInt32((e * (y3 - y4) - f * (y1 - y2)) / t)};
     return true;
 }
 
@@ -129,7 +122,7 @@ RealPoint pointAtHeading(const RealPoint& origin, double angle, double length)
     } else if (angle < 0.0) {
         angle += 360.0;
     }
-    const double a = angle * kVcaPi / 180.0;
+    const double a = angle * kOverlayPi / 180.0;
     return {origin.x + length * std::sin(a), origin.y - length * std::cos(a)};
 }
 

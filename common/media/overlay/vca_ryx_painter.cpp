@@ -124,16 +124,8 @@ void RyxPainter::drawText(int32_t x, int32_t y, const std::string& text)
 
 PainterSize RyxPainter::textBlockSize(const std::vector<std::string>& lines)
 {
-    TRyxBitmapText text;
-    details::setPainterFont(text, fontSize_, 0);
-    text.createFont();
-    int64_t width = 0;
-    int64_t height = 0;
-    for (const PainterSize& s : details::measurePainterLines(text, lines)) {
-        width = std::max<int64_t>(width, s.width);
-        height += int64_t(s.height) + lineSpacing_;
-    }
-    return {int32_t(std::min<int64_t>(width, INT32_MAX)), int32_t(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX))};
+    // A spacing after every line.
+    return details::measurePainterBlock(fontSize_, lines, int64_t(lines.size()) * lineSpacing_);
 }
 
 }  // namespace vms_common::graphics::vca

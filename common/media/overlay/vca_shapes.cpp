@@ -1,5 +1,6 @@
 #include "common/media/overlay/vca_shapes.h"
 
+#include "common/media/overlay/details/overlay_raster.h"
 #include "common/system/os/os_utilities.h"
 
 #include <algorithm>
@@ -10,15 +11,8 @@ namespace vms_common::graphics::vca {
 
 namespace {
 
-constexpr double kVcaShapesPi = 3.14159265358979323846;
-
-int32_t vcaShapesTrunc(double value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return static_cast<int32_t>(std::trunc(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
-}
+using details::kOverlayPi;
+using details::truncateToInt32;
 
 int32_t vcaShapesSaturate(int64_t value)
 {
@@ -66,7 +60,7 @@ void VcaRyxBitmapObject::drawHandleAt(IPainter& painter, int32_t x, int32_t y, u
     int32_t previousY = 0;
     for (int32_t k = 0; k < 6; ++k) {
         for (int32_t d = start + 60 * k; d <= start + 60 * k + 29; ++d) {
-            const double theta = d * kVcaShapesPi / 180.0;
+            const double theta = d * kOverlayPi / 180.0;
             const float outerX = float(8.0 * std::sin(theta));
             const float outerY = float(-8.0 * std::cos(theta));
             const int32_t ox = int32_t(outerX);
@@ -171,13 +165,13 @@ void VcaRyxBitmapPolygon::drawArrow(IPainter& painter, int32_t i, double turn) c
     const double edgeHeading = double(float(heading(double(b.x) - a.x, double(b.y) - a.y)));
     const double w = edgeHeading + turn;
     const RealPoint tip = pointAtHeading(middle, w, 25.0);
-    const int32_t tipX = vcaShapesTrunc(tip.x);
-    const int32_t tipY = vcaShapesTrunc(tip.y);
-    painter.drawLine(vcaShapesTrunc(middle.x), vcaShapesTrunc(middle.y), tipX, tipY);
+    const int32_t tipX = truncateToInt32(tip.x);
+    const int32_t tipY = truncateToInt32(tip.y);
+    painter.drawLine(truncateToInt32(middle.x), truncateToInt32(middle.y), tipX, tipY);
     const RealPoint barb1 = pointAtHeading(tip, w - 135.0, 15.0);
-    painter.drawLine(tipX, tipY, vcaShapesTrunc(barb1.x), vcaShapesTrunc(barb1.y));
+    painter.drawLine(tipX, tipY, truncateToInt32(barb1.x), truncateToInt32(barb1.y));
     const RealPoint barb2 = pointAtHeading(tip, w + 135.0, 15.0);
-    painter.drawLine(tipX, tipY, vcaShapesTrunc(barb2.x), vcaShapesTrunc(barb2.y));
+    painter.drawLine(tipX, tipY, truncateToInt32(barb2.x), truncateToInt32(barb2.y));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -194,8 +188,8 @@ IntPoint VcaRyxBitmapRectangle::rotationHandle(int32_t x0, int32_t y0, int32_t x
     const int64_t hw = (int64_t(x2) - x0) / 2 + 25;
     const int64_t hh = (int64_t(y2) - y0) / 2 + 25;
     const double r = -double(angle) / 57.29577957855229;
-    return {vcaShapesTrunc(double(cx) + double(hw) * std::sin(r)),
-            vcaShapesTrunc(double(cy) + double(hh) * std::cos(r))};
+    return {truncateToInt32(double(cx) + double(hw) * std::sin(r)),
+            truncateToInt32(double(cy) + double(hh) * std::cos(r))};
 }
 
 void VcaRyxBitmapRectangle::draw(RyxBitmap& /*target*/, IPainter& painter)

@@ -473,7 +473,32 @@ bool FFmpegStreamReceiver::receivePacket(StreamReceiverSet& sinks)
     return true;
 }
 
-FFmpegRtspStreamReceiver::FFmpegRtspStreamReceiver(std::string userAgentToken) : userAgent(std::move(userAgentToken))
+FFmpegDataReceiver::FFmpegDataReceiver(std::string userAgentToken) : userAgent(std::move(userAgentToken))
+{
+}
+
+void FFmpegDataReceiver::setConnection(const std::string& hostName, const std::string& urlPath,
+                                       const std::string& userName, const std::string& userPassword, bool flag)
+{
+    host = hostName;
+    path = urlPath;
+    user = userName;
+    password = userPassword;
+    rtcpFlag = flag;
+}
+
+bool FFmpegDataReceiver::abort()
+{
+    return abortRequested.exchange(true);
+}
+
+void FFmpegDataReceiver::stop()
+{
+    closeInput();
+}
+
+FFmpegRtspStreamReceiver::FFmpegRtspStreamReceiver(std::string userAgentToken)
+    : FFmpegDataReceiver(std::move(userAgentToken))
 {
 }
 
@@ -481,12 +506,8 @@ void FFmpegRtspStreamReceiver::setRtspProperties(const std::string& hostName, ui
                                                  const std::string& userName, const std::string& userPassword,
                                                  bool flag)
 {
-    host = hostName;
+    setConnection(hostName, urlPath, userName, userPassword, flag);
     rtspPort = port;
-    path = urlPath;
-    user = userName;
-    password = userPassword;
-    rtcpFlag = flag;
 }
 
 void FFmpegRtspStreamReceiver::setMulticastProperties(const std::string& address, uint16_t port,
@@ -507,16 +528,6 @@ void FFmpegRtspStreamReceiver::removeStreams(TRtpStreamType streamType)
 void FFmpegRtspStreamReceiver::setFirstDataTimeout(int32_t milliseconds)
 {
     timeout = static_cast<uint32_t>(milliseconds);
-}
-
-bool FFmpegRtspStreamReceiver::abort()
-{
-    return abortRequested.exchange(true);
-}
-
-void FFmpegRtspStreamReceiver::stop()
-{
-    closeInput();
 }
 
 void FFmpegRtspStreamReceiver::start()
@@ -572,7 +583,8 @@ void FFmpegRtspStreamReceiver::start()
     opened = true;
 }
 
-FFmpegHttpStreamReceiver::FFmpegHttpStreamReceiver(std::string userAgentToken) : userAgent(std::move(userAgentToken))
+FFmpegHttpStreamReceiver::FFmpegHttpStreamReceiver(std::string userAgentToken)
+    : FFmpegDataReceiver(std::move(userAgentToken))
 {
     activityLimitMs = 3000;
 }
@@ -581,22 +593,8 @@ void FFmpegHttpStreamReceiver::setRtspProperties(const std::string& hostName, ui
                                                  const std::string& userName, const std::string& userPassword,
                                                  bool flag)
 {
-    host = hostName;
+    setConnection(hostName, urlPath, userName, userPassword, flag);
     httpPort = port;
-    path = urlPath;
-    user = userName;
-    password = userPassword;
-    rtcpFlag = flag;
-}
-
-bool FFmpegHttpStreamReceiver::abort()
-{
-    return abortRequested.exchange(true);
-}
-
-void FFmpegHttpStreamReceiver::stop()
-{
-    closeInput();
 }
 
 void FFmpegHttpStreamReceiver::start()

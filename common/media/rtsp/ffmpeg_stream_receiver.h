@@ -144,35 +144,24 @@ protected:
     TRyxMemoryStream dataBuffer;
 };
 
-class FFmpegRtspStreamReceiver : public IRtpDataReceiver, public FFmpegStreamReceiver {
+// The receiver interface both FFmpeg receivers share: the libavformat work of FFmpegStreamReceiver behind
+// IRtpDataReceiver, with the calls that mean the same for RTSP and HTTP (the rest are the two classes' own).
+class FFmpegDataReceiver : public IRtpDataReceiver, public FFmpegStreamReceiver {
 public:
-    explicit FFmpegRtspStreamReceiver(std::string userAgent);
+    explicit FFmpegDataReceiver(std::string userAgent);
 
-    void start() override;
     void stop() override;
     bool abort() override;
     bool receive(StreamReceiverSet& sinks) override { return receiveOne(sinks); }
-    void setRtspProperties(const std::string& host, uint16_t port, const std::string& path, const std::string& user,
-                           const std::string& password, bool rtcpFlag) override;
-    void setMulticastProperties(const std::string& address, uint16_t port, TRtpStreamType streamType,
-                                const std::string& sourceHost, const std::string& name) override;
-    void removeStreams(TRtpStreamType streamType) override;
     bool isAlive() override { return opened; }
-    void setFirstDataTimeout(int32_t milliseconds) override;
     void setDataTimeout(int32_t) override {}
     bool isEnabled() override { return enabled; }
     void setEnabled(bool value) override { enabled = value; }
     std::string streamMulticastAddress() override { return {}; }
     uint16_t localPort() override { return 2; }
-    void setMulticast(bool value) override { multicast = value; }
-    bool isMulticast() override { return multicast; }
     void setVideoEnabled(bool) override {}
     void setAudioEnabled(bool value) override { audioEnabled = value; }
     void setMetadataEnabled(bool value) override { metadataEnabled = value; }
-    void setPreferTcp(bool value) override { preferTcp = value; }
-    void setSecureTunnel(bool value) override { secureTunnel = value; }
-    void setSkipStreamInfo(bool value) override { skipStreamInfo = value; }
-    void setFrameTimeFromStream(bool value) override { frameTimeFromStream = value; }
     void setReceiveWait(int32_t) override {}
     bool wasAborted() override { return false; }
     bool blocksInReceive() override { return nonVideoPacket; }
@@ -181,21 +170,43 @@ public:
     void setBackChannel(bool) override {}
     void setUseReferenceTime(bool) override {}
     void setStartTime(const kova::TDateTime&) override {}
-    void setStreamFormat(const std::string&) override {}
     int takeLostPackets() override { return lostPackets.exchange(0); }
 
     std::string userAgent;
+
+protected:
+    // The connection's fields but the port, which each protocol keeps apart.
+    void setConnection(const std::string& hostName, const std::string& urlPath, const std::string& userName,
+                       const std::string& userPassword, bool flag);
+};
+
+class FFmpegRtspStreamReceiver : public FFmpegDataReceiver {
+public:
+    explicit FFmpegRtspStreamReceiver(std::string userAgent);
+
+    void start() override;
+    void setRtspProperties(const std::string& host, uint16_t port, const std::string& path, const std::string& user,
+                           const std::string& password, bool rtcpFlag) override;
+    void setMulticastProperties(const std::string& address, uint16_t port, TRtpStreamType streamType,
+                                const std::string& sourceHost, const std::string& name) override;
+    void removeStreams(TRtpStreamType streamType) override;
+    void setFirstDataTimeout(int32_t milliseconds) override;
+    void setMulticast(bool value) override { multicast = value; }
+    bool isMulticast() override { return multicast; }
+    void setPreferTcp(bool value) override { preferTcp = value; }
+    void setSecureTunnel(bool value) override { secureTunnel = value; }
+    void setSkipStreamInfo(bool value) override { skipStreamInfo = value; }
+    void setFrameTimeFromStream(bool value) override { frameTimeFromStream = value; }
+    void setStreamFormat(const std::string&) override {}
+
     uint32_t timeout = 3000;
 };
 
-class FFmpegHttpStreamReceiver : public IRtpDataReceiver, public FFmpegStreamReceiver {
+class FFmpegHttpStreamReceiver : public FFmpegDataReceiver {
 public:
     explicit FFmpegHttpStreamReceiver(std::string userAgent);
 
     void start() override;
-    void stop() override;
-    bool abort() override;
-    bool receive(StreamReceiverSet& sinks) override { return receiveOne(sinks); }
     void setRtspProperties(const std::string& host, uint16_t port, const std::string& path, const std::string& user,
                            const std::string& password, bool rtcpFlag) override;
     void setMulticastProperties(const std::string&, uint16_t, TRtpStreamType, const std::string&,
@@ -203,35 +214,16 @@ public:
     {
     }
     void removeStreams(TRtpStreamType) override {}
-    bool isAlive() override { return opened; }
     void setFirstDataTimeout(int32_t) override {}
-    void setDataTimeout(int32_t) override {}
-    bool isEnabled() override { return enabled; }
-    void setEnabled(bool value) override { enabled = value; }
-    std::string streamMulticastAddress() override { return {}; }
-    uint16_t localPort() override { return 2; }
     void setMulticast(bool) override {}
     bool isMulticast() override { return false; }
-    void setVideoEnabled(bool) override {}
-    void setAudioEnabled(bool value) override { audioEnabled = value; }
-    void setMetadataEnabled(bool value) override { metadataEnabled = value; }
     void setPreferTcp(bool) override {}
     void setSecureTunnel(bool) override {}
     void setSkipStreamInfo(bool) override {}
     void setFrameTimeFromStream(bool) override {}
-    void setReceiveWait(int32_t) override {}
-    bool wasAborted() override { return false; }
-    bool blocksInReceive() override { return nonVideoPacket; }
-    void setRangeHeader(const std::string&) override {}
-    void sendBackChannelAudio(const void*, int) override {}
-    void setBackChannel(bool) override {}
-    void setUseReferenceTime(bool) override {}
-    void setStartTime(const kova::TDateTime&) override {}
     void setStreamFormat(const std::string& format) override { streamFormat = format; }
-    int takeLostPackets() override { return lostPackets.exchange(0); }
 
     std::string streamFormat;
-    std::string userAgent;
 };
 
 }  // namespace vms_common::network

@@ -95,11 +95,7 @@ void PelmarVcaView::setVcaObjects(IVcaObjects* objects)
     }
     objects_ = objects;
     if (objects != nullptr) {
-        for (GenericModel* model : {objects->objectsModel(), objects->settingsModel()}) {
-            if (model != nullptr) {
-                model->addView(this);
-            }
-        }
+        observeVcaModels(*objects, *this);
         settingsView_->bindObjects(objects);
     }
     panel_->setVcaObjects(objects);

@@ -30,16 +30,19 @@ RuleSetsView::RuleSetsView(QWidget* parent) : QWidget(parent), form_(std::make_u
 
 RuleSetsView::~RuleSetsView() = default;
 
+void observeVcaModels(IVcaObjects& objects, GenericView& view)
+{
+    for (GenericModel* model : {objects.objectsModel(), objects.settingsModel()}) {
+        if (model != nullptr) {
+            model->addView(&view);
+        }
+    }
+}
+
 void RuleSetsView::bindObjects(IVcaObjects* objects)
 {
-    if (objects == nullptr) {
-        return;
-    }
-    if (GenericModel* model = objects->objectsModel()) {
-        model->addView(this);
-    }
-    if (GenericModel* model = objects->settingsModel()) {
-        model->addView(this);
+    if (objects != nullptr) {
+        observeVcaModels(*objects, *this);
     }
 }
 

@@ -26,6 +26,10 @@ class IVcaRuleSets;
 class QEvent;
 class Ui_RuleSetsView;
 
+// Registers the view with the controller's rule-set model, then its settings model (either skipped when
+// the controller has none).
+void observeVcaModels(IVcaObjects& objects, GenericView& view);
+
 class RuleSetsView : public QWidget, public GenericView {
     Q_OBJECT
 

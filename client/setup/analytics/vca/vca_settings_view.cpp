@@ -31,12 +31,7 @@ void VcaSettingsView::bindObjects(IVcaObjects* objects)
     if (objects == nullptr) {
         return;
     }
-    if (GenericModel* model = objects->objectsModel()) {
-        model->addView(this);
-    }
-    if (GenericModel* model = objects->settingsModel()) {
-        model->addView(this);
-    }
+    observeVcaModels(*objects, *this);
     form_->ruleSetsView->bindObjects(objects);
 }
 

@@ -29,6 +29,10 @@ void setPainterFont(TRyxBitmapText& text, int32_t points, uint32_t style);
 // Each line's extent in the font of setPainterFont(points, style 0).
 std::vector<PainterSize> measurePainterLines(TRyxBitmapText& text, const std::vector<std::string>& lines);
 
+// textBlockSize of both painters: the widest line of the block and the sum of the lines' heights plus the
+// spacing the painter counts, in the font of setPainterFont(points, style 0), kept within 32 bits.
+PainterSize measurePainterBlock(int32_t points, const std::vector<std::string>& lines, int64_t spacing);
+
 struct PainterTextStyle {
     int32_t fontSize = 12;
     int32_t lineSpacing = 5;

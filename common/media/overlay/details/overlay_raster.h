@@ -1,13 +1,26 @@
 // Raster steps shared by the overlay objects and the analytics-setup painter: the integer colour blend,
-// the line stepping and the non-zero winding test. Header-only so that the per-pixel calls inline.
+// the line stepping, the non-zero winding test and the truncation of computed coordinates. Header-only so that the per-pixel calls inline.
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 namespace vms_common::graphics::details {
+
+// The angle steps of the analytics shapes.
+constexpr double kOverlayPi = 3.14159265358979323846;
+
+// Truncated toward zero within the 32-bit range (saturating at its ends); NaN gives 0.
+inline int32_t truncateToInt32(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::trunc(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
+}
 
 // c - (c - p) * t / 100, truncated toward zero, low 8 bits kept. Computed in 64 bits so that a
 // transparency far outside 0..100 cannot overflow; inside that range the result is the 32-bit one.
