@@ -7,8 +7,11 @@
 #include "common/system/logger/logger_exception.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +36,12 @@ struct TransferState {
     bool headRequest = false;
     std::size_t headerBytes = 0;
     bool refused = false;  // a bound was exceeded: the transfer was aborted and counts as failed
+    // Set by the request's owner to end the transfer; none when it cannot be abandoned.
+    const std::atomic<bool>* abandoned = nullptr;
+    // Over TLS, until the answer starts: acknowledge what arrives at once (progressCallback), on the socket
+    // this transfer opened (none when it reuses a connection, whose handshake is long over).
+    bool acknowledgeAtOnce = false;
+    curl_socket_t socket = CURL_SOCKET_BAD;
 };
 
 // A libcurl easy handle with the header list given to it; both owned.
@@ -234,7 +243,8 @@ private:
     static size_t writeCallback(char* buffer, size_t size, size_t count, void* data);
     static size_t headerCallback(char* buffer, size_t size, size_t count, void* data);
     static int debugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* user);
-    static int abandonCallback(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int progressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int socketCallback(void* data, curl_socket_t socket, curlsocktype purpose);
     static void lockShare(CURL* handle, curl_lock_data data, curl_lock_access access, void* mutex);
     static void unlockShare(CURL* handle, curl_lock_data data, void* mutex);
 
@@ -284,9 +294,29 @@ size_t CurlClient::Impl::readCallback(char* buffer, size_t size, size_t count, v
     return static_cast<Request*>(data)->readBody(buffer, size * count);
 }
 
-int CurlClient::Impl::abandonCallback(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int CurlClient::Impl::progressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+    auto* state = static_cast<TransferState*>(data);
+    if (state->abandoned != nullptr && state->abandoned->load()) {
+        return 1;
+    }
+    // A TLS 1.3 server sends its session tickets after the handshake, while the request is already on its
+    // way: the kernel holds back the acknowledgement of the tickets for the next request (40 ms and more),
+    // and a server or front that leaves Nagle's algorithm on holds the answer until that acknowledgement
+    // comes. libcurl calls here each time it has read (the tickets too), so the acknowledgement goes at once.
+    if (state->acknowledgeAtOnce && state->headerBytes == 0 && state->socket != CURL_SOCKET_BAD) {
+        const int on = 1;
+        ::setsockopt(state->socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
+    }
+    return 0;
+}
+
+int CurlClient::Impl::socketCallback(void* data, curl_socket_t socket, curlsocktype purpose)
+{
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        static_cast<TransferState*>(data)->socket = socket;
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 int CurlClient::Impl::seekCallback(void* data, curl_off_t offset, int origin)
@@ -460,6 +490,8 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
     handle.state = TransferState();
     handle.state.response = &response;
     handle.state.headRequest = request.method == Request::Head;
+    handle.state.abandoned = request.abandoned.get();
+    handle.state.acknowledgeAtOnce = !curlIsPlainHttp(request.url) && request.unixSocketPath.empty();
 
     for (const HeaderPair& header : request.headers) {
         if (curlHasLineBreak(header.first) || curlHasLineBreak(header.second)) {
@@ -478,11 +510,15 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
         handle.headers = curl_slist_append(handle.headers, "Content-Type:");
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
-    if (request.abandoned) {
-        // libcurl asks at least once a second, also while nothing arrives.
+    if (handle.state.abandoned != nullptr || handle.state.acknowledgeAtOnce) {
+        // libcurl asks at least once a second, also while nothing arrives, and after every read.
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::abandonCallback);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abandoned.get()));
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::progressCallback);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &handle.state);
+    }
+    if (handle.state.acknowledgeAtOnce) {
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Impl::socketCallback);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &handle.state);
     }
 
     if (reuseHandle_ && share_ != nullptr) {

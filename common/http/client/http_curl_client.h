@@ -10,7 +10,8 @@
 //   cancel();   // the callback does not run unless the completion was already being delivered
 //
 // HTTP/1.1 only. Certificates and host names are verified (SNI sent) against the trust of
-// common/network/tls unless a request switches that off. Over plain http, user and password go only
+// common/network/tls unless a request switches that off. Over TLS, until the answer starts, what arrives
+// is acknowledged at once (the session tickets that come after the handshake). Over plain http, user and password go only
 // in answer to a challenge (Digest when offered); over TLS Basic is sent at once. Bodies kept in memory
 // are refused beyond Response::kMaxBodySize, header data beyond Response::kMaxHeaderBytes; a refused or
 // broken transfer ends with status 0.

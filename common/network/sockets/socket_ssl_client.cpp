@@ -4,6 +4,8 @@
 #include "common/network/tls/tls_trust.h"
 #include "common/system/logger/logger.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -31,6 +33,17 @@ bool waitForTls(int fd, int sslError, std::chrono::steady_clock::time_point dead
     short revents = 0;
     const short events = sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN;
     return details::pollSocket(fd, events, millisecondsLeft(deadline), revents) > 0 && (revents & events) != 0;
+}
+
+// A TLS 1.3 server sends its session tickets after the handshake, when the client has just written its
+// Finished, and a client that answers what it reads soon after reading it is taken for an interactive one:
+// the kernel then holds back its acknowledgements (40 ms and more) to send them with the next answer. A
+// server or TLS front that leaves Nagle's algorithm on holds its next message (the greeting, the next
+// picture) until the acknowledgement comes. Asked after each read, the kernel acknowledges at once.
+void acknowledgeAtOnce(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
 }
 
 }  // namespace
@@ -173,6 +186,9 @@ int TRyxSslClient::receive(void* buffer, int size)
         }
         ERR_clear_error();
         result = SSL_read(session_, buffer, size);
+        if (kind() == Tcp) {
+            acknowledgeAtOnce(fd);
+        }
         if (result > 0) {
             return result;
         }

@@ -9,7 +9,8 @@
 //
 // The socket stays non-blocking, so neither the handshake (bounded by the connect time-out) nor a read
 // or write waits longer than its time-out. Reads and writes of several threads are serialised on the
-// TLS session.
+// TLS session. After each read the kernel is asked to acknowledge at once, so that a server that leaves
+// Nagle's algorithm on does not hold its next message for a held-back acknowledgement.
 //
 // A TLS write that cannot finish in time has already put its bytes into a record, and TLS demands that
 // exactly that write is repeated before any other. So such bytes are never reported as unsent: send()
