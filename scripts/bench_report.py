@@ -775,6 +775,11 @@ GOALS = [
             note="picture changes a second of the first of 64 panels (25: every picture shown)"),
     Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_last", ">=", 24, busy=0.25, cores=4,
             note="picture changes a second of the last of 64 panels"),
+    # The client's CPU for the 64 streams against FFmpeg's decoding and scaling of the same 64, one process a
+    # stream on one thread, right after on the same cores.
+    Counter("live_panels_bench", "BM_LivePanels64", "ratio_64", "<=", 1.0, on="cpu", cores=4,
+            note="the client's CPU s/s with 64 640x360 25 fps streams in 64 panels against 64 ffmpeg -threads 1 "
+                 "-filter_threads 1 scaling each bilinear to its panel into bgra"),
     # A large site in the real client (--cameras 1000 and 10000 on one recording server): the UI thread's CPU
     # from the action to its result on the screen, the idle thread's own less (SITE_SCALE_GOALS).
     *[Counter("site_scale_road_bench", "BM_LargeSite", f"{figure}_{cameras}", op, limit, on="cpu",

@@ -4,7 +4,9 @@
 // shown_fps_last (the picture changes a second of the first and the last panel: 25 when every picture is
 // shown), dropped_pictures (what the site's recording server left out for the client: 0 when it reads
 // every picture in time), panels_moving (the panels whose picture changed: 64), client_cpu (the client's CPU
-// seconds a second) and runqueue_wait_share (the largest share of time the client's threads waited for a
+// seconds a second), ffmpeg_cpu (the same 64 streams decoded and scaled to the panels' pictures by FFmpeg,
+// one process a stream on one thread, right after on the same cores: CPU seconds a second of pictures),
+// ratio_64 (client_cpu against ffmpeg_cpu) and runqueue_wait_share (the largest share of time the client's threads waited for a
 // core: above a quarter the machine's other work, not the client, decides the rates). The iteration's time
 // is the client's CPU a second. Runs in the benchmark's network namespace (the site on an installation's
 // ports).
@@ -22,7 +24,8 @@ void BM_LivePanels64(benchmark::State& state)
 {
     setenv("VEXOR_BINARY_DIR", VEXOR_BENCH_BINARY_DIR, 0);
     for (auto _ : state) {
-        const vexor::road::LivePanelsFigures figures = vexor::road::livePanelsRoad("live_panels_64", 64, "640x360");
+        const vexor::road::LivePanelsFigures figures =
+            vexor::road::livePanelsRoad("live_panels_64", 64, "640x360", true);
         if (!figures.stoppedAt.empty()) {
             state.SkipWithError(("the road stopped at " + figures.stoppedAt + ": " + figures.why).c_str());
             return;
@@ -34,6 +37,8 @@ void BM_LivePanels64(benchmark::State& state)
             std::count_if(figures.differences.begin(), figures.differences.end(),
                           [](double difference) { return difference > vexor::road::kLivePanelsMoved; }));
         state.counters["client_cpu"] = figures.clientCpu;
+        state.counters["ffmpeg_cpu"] = figures.ffmpegCpu;
+        state.counters["ratio_64"] = figures.ffmpegCpu > 0 ? figures.clientCpu / figures.ffmpegCpu : 0;
         state.counters["runqueue_wait_share"] = figures.waitShare;
         state.SetIterationTime(figures.clientCpu);
     }

@@ -1,10 +1,10 @@
 // The live pictures of the real client against FFmpeg, in one run.
 // - Candidate: the built client ("VexorClient -demo") on Xvfb (1920x1080) against the demonstration site
-//   started with --full-hd N: N cameras of 1920x1080 H.264 at 25 pictures a second shown in its start layout
-//   "Demo full HD" (1, 4 and 16 panels). Once every panel shows a picture and the client has settled, its
-//   CPU seconds (user and system, all threads, from /proc/PID/stat) per second over a window of 30 s (5 s
-//   with no panel). 64 panels are measured where the site serves that many full-HD cameras
-//   (kDemoFullHdMostCameras).
+//   started with --full-hd N (and --cameras N past its 16): N cameras of 1920x1080 H.264 at 25 pictures a
+//   second shown in its start layout "Demo full HD" (1, 4, 16 and 64 panels). Once every panel shows a
+//   picture and the client has settled, its CPU seconds (user and system, all threads, from /proc/PID/stat)
+//   per second over a window of 30 s (5 s with no panel). 64 panels are measured where the site serves that
+//   many full-HD cameras (kDemoFullHdMostCameras).
 // - Reference, right after in the same run and on the same cores (the benchmark's own, which its children
 //   inherit): FFmpeg decoding the same stream (the site's loop three times over: the window's 30 s of
 //   pictures) and scaling it to each panel's picture size with the client's filter into the 32-bit pixels a
@@ -20,29 +20,21 @@
 // Everything runs in the benchmark's network namespace (the site on the ports an installation has).
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/live_panels_road.h"
-#include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -118,64 +110,6 @@ std::vector<LayoutRect> livePictureRects(const road::RoadScreen& screen, int pan
     return pictures;
 }
 
-// FFmpeg's reference: one process a picture size, all at once; their CPU seconds together, -1 when one
-// failed.
-double liveFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures)
-{
-    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
-    std::vector<pid_t> started;
-    bool failed = ffmpeg.empty();
-    for (const LayoutRect& picture : pictures) {
-        if (failed) {
-            break;
-        }
-        std::vector<std::string> arguments{ffmpeg,
-                                           "-nostdin",
-                                           "-v",
-                                           "error",
-                                           "-threads",
-                                           "1",
-                                           "-filter_threads",
-                                           "1",
-                                           "-i",
-                                           stream,
-                                           "-vf",
-                                           "scale=" + std::to_string(picture.width()) + ":" +
-                                               std::to_string(picture.height()) + ":flags=bilinear",
-                                           "-pix_fmt",
-                                           "bgra",
-                                           "-f",
-                                           "null",
-                                           "-"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            failed = true;
-            break;
-        }
-        started.push_back(pid);
-    }
-    double cpu = 0;
-    for (pid_t pid : started) {
-        int status = 0;
-        rusage usage{};
-        pid_t reaped = -1;
-        do {
-            reaped = wait4(pid, &status, 0, &usage);
-        } while (reaped < 0 && errno == EINTR);
-        // A process that could not be waited for left no usage to count: the reference failed, it did not
-        // cost nothing (a zero here made the ratio 0 and the goal look met).
-        failed = failed || reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-        cpu += static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
-               static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
-    }
-    return failed || cpu <= 0 ? -1 : cpu;
-}
-
 struct LiveFigures {
     std::string stoppedAt;
     double clientCpu = 0;  // per second
@@ -194,6 +128,10 @@ LiveFigures liveRun(int panels)
     options.name = "live_pictures_" + std::to_string(panels);
     options.screen = {road::kRoadWideWidth, road::kRoadWideHeight, 1.0};
     options.siteArguments = {"--default-ports", "--full-hd", std::to_string(panels)};
+    // The site has 16 full-HD cameras unless told more, and refuses a layout of more panels than cameras.
+    if (panels > vexor::demo::kDemoFullHdCameras) {
+        options.siteArguments.insert(options.siteArguments.end(), {"--cameras", std::to_string(panels)});
+    }
     road::Road site(options);
     if (!site.ok()) {
         figures.stoppedAt = "site: " + site.why();
@@ -240,16 +178,7 @@ LiveFigures liveRun(int panels)
     }
     site.stopClient();
     if (panels > 0) {
-        // The loop three times over, one stream (a raw stream does not seek back, so -stream_loop cannot
-        // repeat it): each copy starts with its parameter sets and a key picture.
-        const std::string loop = vexor::test::readFile(site.site().folder() + "/full-hd.h264");
-        const std::string stream = site.site().folder() + "/full-hd-window.h264";
-        std::string window;
-        for (int n = 0; n < kLiveLoops; ++n) {
-            window += loop;
-        }
-        vexor::test::writeFile(stream, window);
-        const double cpu = liveFfmpegCpu(stream, pictures);
+        const double cpu = road::roadFfmpegCpu(road::roadLoopWindow(site, kLiveLoops), pictures);
         if (cpu < 0) {
             figures.stoppedAt = "ffmpeg's reference";
             return figures;
@@ -263,7 +192,7 @@ LiveFigures liveRun(int panels)
 std::vector<int> livePanelCounts()
 {
     std::vector<int> counts{0, 1, 4, 16};
-    if (vexor::demo::kDemoFullHdMostCameras >= 64) {
+    if (vexor::demo::kDemoFullHdMostCameras >= 64 && vexor::demo::kDemoFullHdMostPanels >= 64) {
         counts.push_back(64);
     }
     return counts;

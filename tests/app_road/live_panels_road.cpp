@@ -1,19 +1,27 @@
 #include "tests/app_road/live_panels_road.h"
 
 #include "tests/app_road/app_road.h"
+#include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 
 #include <QImage>
 
 #include <dirent.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <utility>
+
+extern char** environ;
 
 namespace vexor::road {
 
@@ -25,6 +33,10 @@ using namespace std::chrono_literals;
 constexpr int kLivePanelsGrabSeconds = 4;
 // The client's CPU is measured over this window once the panels run.
 constexpr auto kLivePanelsWindow = 10s;
+// FFmpeg's reference decodes the site's loop this many times over (3 x 250 pictures: 30 s of a camera's
+// pictures at its rate).
+constexpr int kLivePanelsReferenceLoops = 3;
+constexpr int kLivePanelsRate = 25;
 
 // The panels' pictures on the screen.
 std::vector<RoadPanel> livePanelsShown(const RoadScreen& screen, int panels)
@@ -96,6 +108,74 @@ std::pair<double, double> livePanelsScheduling(pid_t pid)
 
 }  // namespace
 
+double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures)
+{
+    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
+    std::vector<pid_t> started;
+    bool failed = ffmpeg.empty();
+    for (const LayoutRect& picture : pictures) {
+        if (failed) {
+            break;
+        }
+        std::vector<std::string> arguments{ffmpeg,
+                                           "-nostdin",
+                                           "-v",
+                                           "error",
+                                           "-threads",
+                                           "1",
+                                           "-filter_threads",
+                                           "1",
+                                           "-i",
+                                           stream,
+                                           "-vf",
+                                           "scale=" + std::to_string(picture.width()) + ":" +
+                                               std::to_string(picture.height()) + ":flags=bilinear",
+                                           "-pix_fmt",
+                                           "bgra",
+                                           "-f",
+                                           "null",
+                                           "-"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            failed = true;
+            break;
+        }
+        started.push_back(pid);
+    }
+    double cpu = 0;
+    for (pid_t pid : started) {
+        int status = 0;
+        rusage usage{};
+        pid_t reaped = -1;
+        do {
+            reaped = wait4(pid, &status, 0, &usage);
+        } while (reaped < 0 && errno == EINTR);
+        // A process that could not be waited for left no usage to count: the reference failed, it did not
+        // cost nothing (a zero here made the ratio 0 and the goal look met).
+        failed = failed || reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        cpu += static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
+               static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+    }
+    return failed || cpu <= 0 ? -1 : cpu;
+}
+
+std::string roadLoopWindow(Road& road, int loops)
+{
+    const std::string loop = vexor::test::readFile(road.site().folder() + "/full-hd.h264");
+    const std::string stream = road.site().folder() + "/full-hd-window.h264";
+    std::string window;
+    for (int n = 0; n < loops; ++n) {
+        window += loop;
+    }
+    vexor::test::writeFile(stream, window);
+    return stream;
+}
+
 double roadShownRate(Road& road, const LayoutRect& picture, int seconds)
 {
     const int width = std::min(320, picture.width() / 2) & ~1;
@@ -126,7 +206,8 @@ double roadShownRate(Road& road, const LayoutRect& picture, int seconds)
     return grabs > 1 ? changes / static_cast<double>(seconds) : -1;
 }
 
-LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize)
+LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize,
+                                 bool ffmpegReference)
 {
     LivePanelsFigures figures;
     const auto stop = [&figures](const std::string& step, const std::string& why) {
@@ -179,6 +260,19 @@ LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std:
     const double waited = waitedAfter - waitedBefore;
     figures.waitShare = ran + waited > 0 ? waited / (ran + waited) : 0;
     figures.dropped = livePanelsDroppedAtSite(road);
+    if (ffmpegReference) {
+        road.stopClient();
+        std::vector<LayoutRect> pictures;
+        for (const RoadPanel& panel : shown) {
+            pictures.push_back(panel.video);
+        }
+        const double cpu = roadFfmpegCpu(roadLoopWindow(road, kLivePanelsReferenceLoops), pictures);
+        if (cpu < 0) {
+            return stop("ffmpeg's reference", "an ffmpeg process could not start or failed");
+        }
+        figures.ffmpegCpu = cpu / (kLivePanelsReferenceLoops * vexor::demo::kDemoFullHdLoopFrames /
+                                   static_cast<double>(kLivePanelsRate));
+    }
     return figures;
 }
 
