@@ -12,10 +12,13 @@
 //   (`ffmpeg -threads 1 -filter_threads 1 -i <stream> -vf scale=W:H:flags=bilinear -pix_fmt bgra -f null -`),
 //   all at once; their CPU seconds from their rusage per second of pictures decoded.
 // Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (the goal's figure), client_ui_cpu_n (the
-// client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end); resident_mb_logged_in (the layout of no panel shown), and
-// mb_per_stream (16 streams' resident size above the logged-in one, per stream); shown_fps_panel_1 (one
-// stream: the picture changes of a part of the panel where every picture differs, grabbed at 100 a second
-// for 4 s, per second: 25 when every picture is shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
+// client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end),
+// shown_fps_least_n (the fewer picture changes a second of the first and the last panel, right after the
+// window: a ratio compares the same work only where the client showed every picture, 25);
+// resident_mb_logged_in (the layout of no panel shown), and mb_per_stream (16 streams' resident size above
+// the logged-in one, per stream); shown_fps_panel_1 (one stream: the picture changes of a part of the panel
+// where every picture differs, grabbed at 100 a second for 4 s, per second: 25 when every picture is
+// shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
 // window: above a quarter the machine's other work, not the client, decides the figures of time).
 // Everything runs in the benchmark's network namespace (the site on the ports an installation has).
 #include "tests/app_road/app_road.h"
@@ -50,23 +53,12 @@ constexpr auto kLiveSettle = 5s;
 constexpr auto kLiveIdleWindow = 5s;
 constexpr int kLiveLoops = 3;  // 3 x 250 pictures: the window's 30 s of pictures for the reference
 constexpr int kLiveRate = 25;
+// The seconds a panel's picture changes are grabbed for.
+constexpr int kLiveShownSeconds = 4;
 
 void liveFindBuild()
 {
     setenv("VEXOR_BINARY_DIR", VEXOR_BENCH_BINARY_DIR, 0);
-}
-
-// The resident size of the process in MB (VmRSS).
-double liveResidentMb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-        }
-    }
-    return 0;
 }
 
 // The time all of the process's threads ran and waited for a core so far (/proc/PID/task/*/schedstat).
@@ -117,7 +109,8 @@ struct LiveFigures {
     double ffmpegCpu = 0;  // per second of pictures
     double residentMb = 0;
     double waitShare = 0;
-    double shownRate = 0;
+    double shownRate = 0;  // the first panel's
+    double leastShownRate = 0;  // the fewer of the first and the last panel's
 };
 
 // One count: the site with that many panels, the client logged in, its window, then FFmpeg's reference.
@@ -169,12 +162,15 @@ LiveFigures liveRun(int panels)
     const auto [ranAfter, waitedAfter] = liveScheduling(pid);
     figures.clientCpu = (cpuAfter - cpuBefore) / seconds;
     figures.uiCpu = (uiAfter - uiBefore) / seconds;
-    figures.residentMb = liveResidentMb(pid);
+    figures.residentMb = road::roadResidentMb(pid);
     const double ran = ranAfter - ranBefore;
     const double waited = waitedAfter - waitedBefore;
     figures.waitShare = ran + waited > 0 ? waited / (ran + waited) : 0;
-    if (panels == 1) {
-        figures.shownRate = road::roadShownRate(site, pictures.front(), 4);
+    if (panels > 0) {
+        figures.shownRate = road::roadShownRate(site, pictures.front(), kLiveShownSeconds);
+        figures.leastShownRate =
+            panels == 1 ? figures.shownRate
+                        : std::min(figures.shownRate, road::roadShownRate(site, pictures.back(), kLiveShownSeconds));
     }
     site.stopClient();
     if (panels > 0) {
@@ -225,6 +221,7 @@ void BM_LivePictures(benchmark::State& state)
             state.counters["ffmpeg_cpu_" + n] = figures.ffmpegCpu;
             state.counters["ratio_" + n] = figures.ffmpegCpu > 0 ? figures.clientCpu / figures.ffmpegCpu : 0;
             state.counters["resident_mb_" + n] = figures.residentMb;
+            state.counters["shown_fps_least_" + n] = figures.leastShownRate;
             if (panels == 1) {
                 state.counters["shown_fps_panel_1"] = figures.shownRate;
                 cpu = figures.clientCpu;

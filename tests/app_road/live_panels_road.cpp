@@ -37,6 +37,8 @@ constexpr auto kLivePanelsWindow = 10s;
 // pictures at its rate).
 constexpr int kLivePanelsReferenceLoops = 3;
 constexpr int kLivePanelsRate = 25;
+// The client logged in with no panel settles its pools and caches within seconds.
+constexpr auto kLivePanelsLoggedInSettle = 5s;
 
 // The panels' pictures on the screen.
 std::vector<RoadPanel> livePanelsShown(const RoadScreen& screen, int panels)
@@ -164,6 +166,55 @@ double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& p
     return failed || cpu <= 0 ? -1 : cpu;
 }
 
+double roadResidentMb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+double roadFfmpegResidentMb(const std::string& stream, const LayoutRect& picture, int decoders)
+{
+    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
+    if (ffmpeg.empty() || decoders < 1) {
+        return -1;
+    }
+    std::vector<std::string> arguments{ffmpeg, "-nostdin", "-v", "error", "-filter_threads", "1"};
+    for (int n = 0; n < decoders; ++n) {
+        arguments.insert(arguments.end(), {"-threads", "1", "-i", stream});
+    }
+    const std::string scale =
+        "scale=" + std::to_string(picture.width()) + ":" + std::to_string(picture.height()) + ":flags=bilinear";
+    for (int n = 0; n < decoders; ++n) {
+        arguments.insert(arguments.end(),
+                         {"-map", std::to_string(n) + ":v", "-vf", scale, "-pix_fmt", "bgra", "-f", "null", "-"});
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    rusage usage{};
+    pid_t reaped = -1;
+    do {
+        reaped = wait4(pid, &status, 0, &usage);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || usage.ru_maxrss <= 0) {
+        return -1;
+    }
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+}
+
 std::string roadLoopWindow(Road& road, int loops)
 {
     const std::string loop = vexor::test::readFile(road.site().folder() + "/full-hd.h264");
@@ -260,20 +311,49 @@ LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std:
     const double waited = waitedAfter - waitedBefore;
     figures.waitShare = ran + waited > 0 ? waited / (ran + waited) : 0;
     figures.dropped = livePanelsDroppedAtSite(road);
+    figures.residentMb = roadResidentMb(pid);
     if (ffmpegReference) {
         road.stopClient();
         std::vector<LayoutRect> pictures;
         for (const RoadPanel& panel : shown) {
             pictures.push_back(panel.video);
         }
-        const double cpu = roadFfmpegCpu(roadLoopWindow(road, kLivePanelsReferenceLoops), pictures);
+        const std::string window = roadLoopWindow(road, kLivePanelsReferenceLoops);
+        const double cpu = roadFfmpegCpu(window, pictures);
         if (cpu < 0) {
             return stop("ffmpeg's reference", "an ffmpeg process could not start or failed");
         }
         figures.ffmpegCpu = cpu / (kLivePanelsReferenceLoops * vexor::demo::kDemoFullHdLoopFrames /
                                    static_cast<double>(kLivePanelsRate));
+        const double one = roadFfmpegResidentMb(window, pictures.front(), 1);
+        const double two = roadFfmpegResidentMb(window, pictures.front(), 2);
+        if (one < 0 || two < 0) {
+            return stop("ffmpeg's memory", "an ffmpeg process could not start or failed");
+        }
+        figures.ffmpegDecoderMb = two - one;
     }
     return figures;
+}
+
+double livePanelsLoggedInResidentMb(const std::string& name, int cameras, const std::string& pictureSize,
+                                    std::string* why)
+{
+    Road::Options options;
+    options.name = name;
+    options.screen = {kRoadWideWidth, kRoadWideHeight, 1.0};
+    options.siteArguments = {"--default-ports", "--cameras", std::to_string(cameras), "--picture-size", pictureSize,
+                             "--full-hd",       "0"};
+    Road road(options);
+    if (!road.ok()) {
+        *why = "site: " + road.why();
+        return -1;
+    }
+    if (road.startClient().empty() || !road.logIn("demo", "demo")) {
+        *why = "login: " + road.why();
+        return -1;
+    }
+    std::this_thread::sleep_for(kLivePanelsLoggedInSettle);
+    return roadResidentMb(road.client()->pid());
 }
 
 }  // namespace vexor::road
