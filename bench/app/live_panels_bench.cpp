@@ -55,7 +55,10 @@ void BM_LivePanels64(benchmark::State& state)
         state.counters["resident_mb_logged_in"] = loggedIn;
         state.counters["mb_per_stream"] = perStream;
         state.counters["ffmpeg_mb_per_decoder"] = figures.ffmpegDecoderMb;
-        state.counters["memory_ratio"] = figures.ffmpegDecoderMb > 0 ? perStream / figures.ffmpegDecoderMb : 0;
+        // A reference of no size would make any size a stream look small: the figure is then left out.
+        if (figures.ffmpegDecoderMb > 0) {
+            state.counters["memory_ratio"] = perStream / figures.ffmpegDecoderMb;
+        }
         state.counters["runqueue_wait_share"] = figures.waitShare;
         state.SetIterationTime(figures.clientCpu);
     }

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -184,7 +185,12 @@ double roadFfmpegResidentMb(const std::string& stream, const LayoutRect& picture
     if (ffmpeg.empty() || decoders < 1) {
         return -1;
     }
-    std::vector<std::string> arguments{ffmpeg, "-nostdin", "-v", "error", "-filter_threads", "1"};
+    // A child made by posix_spawn shares this process's memory until its exec, and the kernel keeps that
+    // memory's peak as the child's (its ru_maxrss, also the one FFmpeg reports of itself): a shell that
+    // forks FFmpeg rather than becoming it gives FFmpeg a peak of its own, which -benchmark prints.
+    std::vector<std::string> arguments{"/bin/sh",  "-c",         "\"$0\" \"$@\"; exit $?", ffmpeg,
+                                       "-nostdin", "-nostats",   "-hide_banner",           "-v",
+                                       "info",     "-benchmark", "-filter_threads",        "1"};
     for (int n = 0; n < decoders; ++n) {
         arguments.insert(arguments.end(), {"-threads", "1", "-i", stream});
     }
@@ -199,20 +205,47 @@ double roadFfmpegResidentMb(const std::string& stream, const LayoutRect& picture
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    int pipeFds[2] = {-1, -1};
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    if (spawned == 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            output.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(pipeFds[0]);
+    if (spawned != 0) {
         return -1;
     }
     int status = 0;
-    rusage usage{};
     pid_t reaped = -1;
     do {
-        reaped = wait4(pid, &status, 0, &usage);
+        reaped = waitpid(pid, &status, 0);
     } while (reaped < 0 && errno == EINTR);
-    if (reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || usage.ru_maxrss <= 0) {
+    const size_t at = output.rfind("bench: maxrss=");
+    if (reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
         return -1;
     }
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    const double kib = std::strtod(output.c_str() + at + 14, nullptr);
+    return kib > 0 ? kib / 1024.0 : -1;
 }
 
 std::string roadLoopWindow(Road& road, int loops)

@@ -53,7 +53,7 @@ double roadResidentMb(pid_t pid);
 
 // One FFmpeg process decoding the stream in the file that many times at once (one input each, on one
 // thread each) and scaling each to the picture's size into bgra, to its own null output: its peak resident
-// size in MB (ru_maxrss); -1 when it could not be started or failed.
+// size in MB, as it reports it (-benchmark); -1 when it could not be started, failed or did not tell.
 double roadFfmpegResidentMb(const std::string& stream, const LayoutRect& picture, int decoders);
 
 // The client logged in to the site of that many cameras of that picture size whose start layout shows no
