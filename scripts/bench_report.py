@@ -786,7 +786,10 @@ GOALS = [
     Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_last", ">=", 24, busy=0.25, cores=4,
             note="picture changes a second of the last of 64 panels"),
     # The client's CPU for the 64 streams against FFmpeg's decoding and scaling of the same 64, one process a
-    # stream on one thread, right after on the same cores.
+    # stream on one thread, right after on the same cores. Measured 1.06-1.07 on 4 cores at load 20-58 with
+    # every picture shown (1.5 CPU s/s against 1.42): 84% of the client's samples are libavcodec's and
+    # libswscale's, as FFmpeg's; the rest is the UI thread's copy of each picture into the backing store (2%),
+    # the panels' text and overlay blending (1.2%) and the heap (1.5%).
     Counter("live_panels_bench", "BM_LivePanels64", "ratio_64", "<=", 1.0, on="cpu", cores=4,
             note="the client's CPU s/s with 64 640x360 25 fps streams in 64 panels against 64 ffmpeg -threads 1 "
                  "-filter_threads 1 scaling each bilinear to its panel into bgra",
@@ -794,7 +797,8 @@ GOALS = [
     # The resident size a stream adds to the client (64 panels against the client logged in with none, per
     # stream) against what one more decoder and scaler of the same stream adds to one FFmpeg process. As
     # mb_per_stream of the live pictures: pictures that wait for a core queue decoded, so a busy run measures
-    # the load.
+    # the load (3.4-3.5 MB a stream against FFmpeg's 4.7-4.9 with the client's threads waiting 23-53% of the
+    # time, 6.5 at 56% with a panel behind).
     Counter("live_panels_bench", "BM_LivePanels64", "memory_ratio", "<=", 1.0, on="count", busy=0.25, cores=4,
             note="the client's resident MB a stream with 64 panels / ffmpeg's peak resident MB for one more "
                  "decoder and scaler in one process"),
