@@ -90,10 +90,15 @@ class Counter:
 
     `sides`: the benchmark marks its candidate's and its reference's work (markSideStart and markSideEnd of
     bench/bench_instructions.h), so the instruction pass counts each side; the ratio of their instructions
-    is then judged beside the counter, and two runs are compared on it."""
+    is then judged beside the counter, and two runs are compared on it.
+
+    `work_done`: (counter, op, limit, what) of the same benchmark that holds only where the candidate did all
+    the work the figure compares (e.g. every picture shown): where it does not hold, a figure that meets the
+    goal is shown but not judged (the candidate's CPU bought less work than the reference's), with `what`
+    and the counter's value; one that misses the goal, having done less, misses it all the more."""
 
     def __init__(self, program, benchmark, counter, op, limit, on="wall", note="", busy=None, unsteady="",
-                 sides=False, cores=0):
+                 sides=False, cores=0, work_done=None):
         self.program, self.benchmark, self.counter = program, benchmark, counter
         self.op, self.limit, self.on, self.note, self.busy = op, limit, on, note, busy
         # As a Pair's: why a ratio the benchmark measures itself ("cpu") cannot agree between runs.
@@ -101,6 +106,7 @@ class Counter:
         self.sides = sides
         # As a Pair's: the cores of its own the figure needs.
         self.cores = cores
+        self.work_done = work_done
 
 
 class Program:
@@ -750,13 +756,19 @@ GOALS = [
     # the X server without it (the display step's pictures in shared memory the server reads itself).
     Counter("live_pictures_bench", "BM_LivePictures", "ratio_1", "<=", 1.05, on="cpu", cores=2,
             note="the client's CPU s/s with one 1080p25 H.264 stream against ffmpeg -threads 1 -filter_threads 1 "
-                 "scaling it bilinear to the panel into bgra"),
+                 "scaling it bilinear to the panel into bgra",
+            work_done=("shown_fps_least_1", ">=", 24, "a panel showed fewer than 24 pictures a second")),
     Counter("live_pictures_bench", "BM_LivePictures", "ratio_4", "<=", 1.05, on="cpu", cores=3,
-            note="four streams, four panels, against four ffmpeg processes"),
+            note="four streams, four panels, against four ffmpeg processes",
+            work_done=("shown_fps_least_4", ">=", 24, "a panel showed fewer than 24 pictures a second")),
     Counter("live_pictures_bench", "BM_LivePictures", "ratio_16", "<=", 1.05, on="cpu", cores=4,
-            note="sixteen streams, sixteen panels, against sixteen ffmpeg processes"),
-    Counter("live_pictures_bench", "BM_LivePictures", "ratio_64", "<=", 1.05, on="cpu", cores=4,
-            note="sixty-four streams, sixty-four panels, against sixty-four ffmpeg processes"),
+            note="sixteen streams, sixteen panels, against sixteen ffmpeg processes",
+            work_done=("shown_fps_least_16", ">=", 24, "a panel showed fewer than 24 pictures a second")),
+    # FFmpeg's 64 processes take 7.9 CPU s/s (4 cores at load 8 to 50): the client shows every picture of 64
+    # full-HD streams only on about ten cores of its own (with Xvfb); on four it shows two a second a panel.
+    Counter("live_pictures_bench", "BM_LivePictures", "ratio_64", "<=", 1.05, on="cpu", cores=10,
+            note="sixty-four streams, sixty-four panels, against sixty-four ffmpeg processes",
+            work_done=("shown_fps_least_64", ">=", 24, "a panel showed fewer than 24 pictures a second")),
     Counter("live_pictures_bench", "BM_LivePictures", "shown_fps_panel_1", ">=", 24, busy=0.25, cores=2,
             note="picture changes a second of the one panel (25: every picture shown)"),
     # A stream whose pictures wait for a core queues them decoded (up to the live chain's strand limit), so
@@ -775,6 +787,23 @@ GOALS = [
             note="picture changes a second of the first of 64 panels (25: every picture shown)"),
     Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_last", ">=", 24, busy=0.25, cores=4,
             note="picture changes a second of the last of 64 panels"),
+    # The client's CPU for the 64 streams against FFmpeg's decoding and scaling of the same 64, one process a
+    # stream on one thread, right after on the same cores. Measured 1.06-1.07 on 4 cores at load 20-58 with
+    # every picture shown (1.5 CPU s/s against 1.42): 84% of the client's samples are libavcodec's and
+    # libswscale's, as FFmpeg's; the rest is the UI thread's copy of each picture into the backing store (2%),
+    # the panels' text and overlay blending (1.2%) and the heap (1.5%).
+    Counter("live_panels_bench", "BM_LivePanels64", "ratio_64", "<=", 1.0, on="cpu", cores=4,
+            note="the client's CPU s/s with 64 640x360 25 fps streams in 64 panels against 64 ffmpeg -threads 1 "
+                 "-filter_threads 1 scaling each bilinear to its panel into bgra",
+            work_done=("shown_fps_least", ">=", 24, "a panel showed fewer than 24 pictures a second")),
+    # The resident size a stream adds to the client (64 panels against the client logged in with none, per
+    # stream) against what one more decoder and scaler of the same stream adds to one FFmpeg process. As
+    # mb_per_stream of the live pictures: pictures that wait for a core queue decoded, so a busy run measures
+    # the load (3.4-3.5 MB a stream against FFmpeg's 4.7-4.9 with the client's threads waiting 23-53% of the
+    # time, 6.5 at 56% with a panel behind).
+    Counter("live_panels_bench", "BM_LivePanels64", "memory_ratio", "<=", 1.0, on="count", busy=0.25, cores=4,
+            note="the client's resident MB a stream with 64 panels / ffmpeg's peak resident MB for one more "
+                 "decoder and scaler in one process"),
     # A large site in the real client (--cameras 1000 and 10000 on one recording server): the UI thread's CPU
     # from the action to its result on the screen, the idle thread's own less (SITE_SCALE_GOALS).
     *[Counter("site_scale_road_bench", "BM_LargeSite", f"{figure}_{cameras}", op, limit, on="cpu",
@@ -1778,6 +1807,21 @@ def threads_waited(goal, row, cand, ref):
     row["note"] = f"{row['note']}; {why}" if row["note"] else why
 
 
+def less_work(goal, row, cand):
+    """A counter met while its benchmark's `work_done` counter says the candidate did less of the work than
+    the reference is shown but not judged; a missing `work_done` counter leaves it unjudged too."""
+    if goal.work_done is None or not row["holds"]:
+        return
+    counter, op, limit, what = goal.work_done
+    done = counter_value(cand, counter)
+    if holds(done, op, limit):
+        return
+    row["holds"] = None
+    shown = "not reported" if done is None else f"{done:g}"
+    why = f"not judged: {what} ({counter} {shown}, not {op} {limit:g}): the work was not the reference's"
+    row["note"] = f"{row['note']}; {why}" if row["note"] else why
+
+
 def judge(goals, results, use_instructions, counted=None, uncounted=None, cores=None):
     """The rows of the table. Instructions come from the repetitions where perf counted them, else from
     the callgrind pass's counts (`counted`, and why not in `uncounted`: {(program, name): ...}). `cores`:
@@ -1802,6 +1846,7 @@ def judge(goals, results, use_instructions, counted=None, uncounted=None, cores=
                     busy = (f"not judged: its threads waited for a core {100 * waited:.0f}% of the time "
                             f"(over {100 * goal.busy:.0f}%: the machine's load)")
                     row["note"] = f"{row['note']}; {busy}" if row["note"] else busy
+                less_work(goal, row, cand)
                 if goal.sides and not use_instructions:
                     sides = counted.get((goal.program, candidate))
                     if sides:

@@ -1,10 +1,10 @@
 // The live pictures of the real client against FFmpeg, in one run.
 // - Candidate: the built client ("VexorClient -demo") on Xvfb (1920x1080) against the demonstration site
-//   started with --full-hd N: N cameras of 1920x1080 H.264 at 25 pictures a second shown in its start layout
-//   "Demo full HD" (1, 4 and 16 panels). Once every panel shows a picture and the client has settled, its
-//   CPU seconds (user and system, all threads, from /proc/PID/stat) per second over a window of 30 s (5 s
-//   with no panel). 64 panels are measured where the site serves that many full-HD cameras
-//   (kDemoFullHdMostCameras).
+//   started with --full-hd N (and --cameras N past its 16): N cameras of 1920x1080 H.264 at 25 pictures a
+//   second shown in its start layout "Demo full HD" (1, 4, 16 and 64 panels). Once every panel shows a
+//   picture and the client has settled, its CPU seconds (user and system, all threads, from /proc/PID/stat)
+//   per second over a window of 30 s (5 s with no panel). 64 panels are measured where the site serves that
+//   many full-HD cameras (kDemoFullHdMostCameras).
 // - Reference, right after in the same run and on the same cores (the benchmark's own, which its children
 //   inherit): FFmpeg decoding the same stream (the site's loop three times over: the window's 30 s of
 //   pictures) and scaling it to each panel's picture size with the client's filter into the 32-bit pixels a
@@ -12,37 +12,32 @@
 //   (`ffmpeg -threads 1 -filter_threads 1 -i <stream> -vf scale=W:H:flags=bilinear -pix_fmt bgra -f null -`),
 //   all at once; their CPU seconds from their rusage per second of pictures decoded.
 // Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (the goal's figure), client_ui_cpu_n (the
-// client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end); resident_mb_logged_in (the layout of no panel shown), and
-// mb_per_stream (16 streams' resident size above the logged-in one, per stream); shown_fps_panel_1 (one
-// stream: the picture changes of a part of the panel where every picture differs, grabbed at 100 a second
-// for 4 s, per second: 25 when every picture is shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
+// client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end),
+// shown_fps_least_n (the fewer picture changes a second of the first and the last panel, right after the
+// window: a ratio compares the same work only where the client showed every picture, 25);
+// resident_mb_logged_in (the layout of no panel shown), and mb_per_stream (16 streams' resident size above
+// the logged-in one, per stream); shown_fps_panel_1 (one stream: the picture changes of a part of the panel
+// where every picture differs, grabbed at 100 a second for 4 s, per second: 25 when every picture is
+// shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
 // window: above a quarter the machine's other work, not the client, decides the figures of time).
 // Everything runs in the benchmark's network namespace (the site on the ports an installation has).
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/live_panels_road.h"
-#include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -58,23 +53,12 @@ constexpr auto kLiveSettle = 5s;
 constexpr auto kLiveIdleWindow = 5s;
 constexpr int kLiveLoops = 3;  // 3 x 250 pictures: the window's 30 s of pictures for the reference
 constexpr int kLiveRate = 25;
+// The seconds a panel's picture changes are grabbed for.
+constexpr int kLiveShownSeconds = 4;
 
 void liveFindBuild()
 {
     setenv("VEXOR_BINARY_DIR", VEXOR_BENCH_BINARY_DIR, 0);
-}
-
-// The resident size of the process in MB (VmRSS).
-double liveResidentMb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-        }
-    }
-    return 0;
 }
 
 // The time all of the process's threads ran and waited for a core so far (/proc/PID/task/*/schedstat).
@@ -118,64 +102,6 @@ std::vector<LayoutRect> livePictureRects(const road::RoadScreen& screen, int pan
     return pictures;
 }
 
-// FFmpeg's reference: one process a picture size, all at once; their CPU seconds together, -1 when one
-// failed.
-double liveFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures)
-{
-    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
-    std::vector<pid_t> started;
-    bool failed = ffmpeg.empty();
-    for (const LayoutRect& picture : pictures) {
-        if (failed) {
-            break;
-        }
-        std::vector<std::string> arguments{ffmpeg,
-                                           "-nostdin",
-                                           "-v",
-                                           "error",
-                                           "-threads",
-                                           "1",
-                                           "-filter_threads",
-                                           "1",
-                                           "-i",
-                                           stream,
-                                           "-vf",
-                                           "scale=" + std::to_string(picture.width()) + ":" +
-                                               std::to_string(picture.height()) + ":flags=bilinear",
-                                           "-pix_fmt",
-                                           "bgra",
-                                           "-f",
-                                           "null",
-                                           "-"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            failed = true;
-            break;
-        }
-        started.push_back(pid);
-    }
-    double cpu = 0;
-    for (pid_t pid : started) {
-        int status = 0;
-        rusage usage{};
-        pid_t reaped = -1;
-        do {
-            reaped = wait4(pid, &status, 0, &usage);
-        } while (reaped < 0 && errno == EINTR);
-        // A process that could not be waited for left no usage to count: the reference failed, it did not
-        // cost nothing (a zero here made the ratio 0 and the goal look met).
-        failed = failed || reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-        cpu += static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
-               static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
-    }
-    return failed || cpu <= 0 ? -1 : cpu;
-}
-
 struct LiveFigures {
     std::string stoppedAt;
     double clientCpu = 0;  // per second
@@ -183,7 +109,8 @@ struct LiveFigures {
     double ffmpegCpu = 0;  // per second of pictures
     double residentMb = 0;
     double waitShare = 0;
-    double shownRate = 0;
+    double shownRate = 0;  // the first panel's
+    double leastShownRate = 0;  // the fewer of the first and the last panel's
 };
 
 // One count: the site with that many panels, the client logged in, its window, then FFmpeg's reference.
@@ -194,6 +121,10 @@ LiveFigures liveRun(int panels)
     options.name = "live_pictures_" + std::to_string(panels);
     options.screen = {road::kRoadWideWidth, road::kRoadWideHeight, 1.0};
     options.siteArguments = {"--default-ports", "--full-hd", std::to_string(panels)};
+    // The site has 16 full-HD cameras unless told more, and refuses a layout of more panels than cameras.
+    if (panels > vexor::demo::kDemoFullHdCameras) {
+        options.siteArguments.insert(options.siteArguments.end(), {"--cameras", std::to_string(panels)});
+    }
     road::Road site(options);
     if (!site.ok()) {
         figures.stoppedAt = "site: " + site.why();
@@ -231,25 +162,19 @@ LiveFigures liveRun(int panels)
     const auto [ranAfter, waitedAfter] = liveScheduling(pid);
     figures.clientCpu = (cpuAfter - cpuBefore) / seconds;
     figures.uiCpu = (uiAfter - uiBefore) / seconds;
-    figures.residentMb = liveResidentMb(pid);
+    figures.residentMb = road::roadResidentMb(pid);
     const double ran = ranAfter - ranBefore;
     const double waited = waitedAfter - waitedBefore;
     figures.waitShare = ran + waited > 0 ? waited / (ran + waited) : 0;
-    if (panels == 1) {
-        figures.shownRate = road::roadShownRate(site, pictures.front(), 4);
+    if (panels > 0) {
+        figures.shownRate = road::roadShownRate(site, pictures.front(), kLiveShownSeconds);
+        figures.leastShownRate =
+            panels == 1 ? figures.shownRate
+                        : std::min(figures.shownRate, road::roadShownRate(site, pictures.back(), kLiveShownSeconds));
     }
     site.stopClient();
     if (panels > 0) {
-        // The loop three times over, one stream (a raw stream does not seek back, so -stream_loop cannot
-        // repeat it): each copy starts with its parameter sets and a key picture.
-        const std::string loop = vexor::test::readFile(site.site().folder() + "/full-hd.h264");
-        const std::string stream = site.site().folder() + "/full-hd-window.h264";
-        std::string window;
-        for (int n = 0; n < kLiveLoops; ++n) {
-            window += loop;
-        }
-        vexor::test::writeFile(stream, window);
-        const double cpu = liveFfmpegCpu(stream, pictures);
+        const double cpu = road::roadFfmpegCpu(road::roadLoopWindow(site, kLiveLoops), pictures);
         if (cpu < 0) {
             figures.stoppedAt = "ffmpeg's reference";
             return figures;
@@ -263,7 +188,7 @@ LiveFigures liveRun(int panels)
 std::vector<int> livePanelCounts()
 {
     std::vector<int> counts{0, 1, 4, 16};
-    if (vexor::demo::kDemoFullHdMostCameras >= 64) {
+    if (vexor::demo::kDemoFullHdMostCameras >= 64 && vexor::demo::kDemoFullHdMostPanels >= 64) {
         counts.push_back(64);
     }
     return counts;
@@ -296,6 +221,7 @@ void BM_LivePictures(benchmark::State& state)
             state.counters["ffmpeg_cpu_" + n] = figures.ffmpegCpu;
             state.counters["ratio_" + n] = figures.ffmpegCpu > 0 ? figures.clientCpu / figures.ffmpegCpu : 0;
             state.counters["resident_mb_" + n] = figures.residentMb;
+            state.counters["shown_fps_least_" + n] = figures.leastShownRate;
             if (panels == 1) {
                 state.counters["shown_fps_panel_1"] = figures.shownRate;
                 cpu = figures.clientCpu;

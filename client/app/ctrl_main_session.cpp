@@ -51,6 +51,7 @@
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/network/client/nv_message_client.h"
+#include "common/platform/platform_system.h"
 #include "common/recorded_video/player/local_request_service.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/repositories/repositories_client_unit_of_work.h"
@@ -84,7 +85,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
@@ -129,8 +129,10 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     loadTranslation();
 
     // 3 to 7
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    engine_ = std::make_shared<ClientEngine>(processors);
+    // The engine's threads decode and scale: one a core the process may run on, not one a core of the
+    // machine (a client held to 4 cores by taskset or a cpuset would otherwise queue 15 decoders on them).
+    const int processors = vexor::platform::usableProcessorCount();
+    engine_ = std::make_shared<ClientEngine>(static_cast<uint64_t>(processors));
     engine_->setEnvironment(&ClientEnvironment::instance());
     if (player) {
         requestService_ = std::make_unique<LocalRequestService>(&player_->store());

@@ -3,7 +3,7 @@
 // one step never runs twice at once while viewers and the steps of one viewer run in parallel; a full
 // strand drops frames instead of queueing them.
 //
-//   auto engine = std::make_shared<ClientEngine>(std::thread::hardware_concurrency());
+//   auto engine = std::make_shared<ClientEngine>(vexor::platform::usableProcessorCount());
 //   engine->setEnvironment(&ClientEnvironment::instance());
 //   engine->createTasks(viewer, &requests);      // UI thread, when the viewer is made
 //

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/random.h>
 #include <unistd.h>
 #include <vector>
@@ -117,6 +118,31 @@ int onlineProcessorCount()
 {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int>(count) : 1;
+}
+
+int usableProcessorCount()
+{
+    // A kernel built for more processors than a cpu_set_t holds answers EINVAL: the set grows until the
+    // kernel's mask fits.
+    for (int size = CPU_SETSIZE; size <= (1 << 20); size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(size);
+        if (set == nullptr) {
+            break;
+        }
+        const std::size_t bytes = CPU_ALLOC_SIZE(size);
+        CPU_ZERO_S(bytes, set);
+        const int result = sched_getaffinity(0, bytes, set);
+        const int count = result == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        const int error = errno;
+        CPU_FREE(set);
+        if (result == 0) {
+            return count > 0 ? count : 1;
+        }
+        if (error != EINVAL) {
+            break;
+        }
+    }
+    return onlineProcessorCount();
 }
 
 std::string errorText(int code)

@@ -27,6 +27,11 @@ int setCurrentThreadName(const std::string& name);
 // Number of logical processors online (at least 1).
 int onlineProcessorCount();
 
+// Number of processors the calling thread may run on (its affinity mask, which taskset and cgroup cpusets
+// narrow), at least 1; the online count when the mask cannot be read. Pools sized by cores ask this: a
+// process held to 4 of 15 cores gets threads for 4.
+int usableProcessorCount();
+
 // The system's message text for an errno value.
 std::string errorText(int code);
 

@@ -1,19 +1,28 @@
 #include "tests/app_road/live_panels_road.h"
 
 #include "tests/app_road/app_road.h"
+#include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 
 #include <QImage>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <utility>
+
+extern char** environ;
 
 namespace vexor::road {
 
@@ -25,6 +34,12 @@ using namespace std::chrono_literals;
 constexpr int kLivePanelsGrabSeconds = 4;
 // The client's CPU is measured over this window once the panels run.
 constexpr auto kLivePanelsWindow = 10s;
+// FFmpeg's reference decodes the site's loop this many times over (3 x 250 pictures: 30 s of a camera's
+// pictures at its rate).
+constexpr int kLivePanelsReferenceLoops = 3;
+constexpr int kLivePanelsRate = 25;
+// The client logged in with no panel settles its pools and caches within seconds.
+constexpr auto kLivePanelsLoggedInSettle = 5s;
 
 // The panels' pictures on the screen.
 std::vector<RoadPanel> livePanelsShown(const RoadScreen& screen, int panels)
@@ -96,6 +111,155 @@ std::pair<double, double> livePanelsScheduling(pid_t pid)
 
 }  // namespace
 
+double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures)
+{
+    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
+    std::vector<pid_t> started;
+    bool failed = ffmpeg.empty();
+    for (const LayoutRect& picture : pictures) {
+        if (failed) {
+            break;
+        }
+        std::vector<std::string> arguments{ffmpeg,
+                                           "-nostdin",
+                                           "-v",
+                                           "error",
+                                           "-threads",
+                                           "1",
+                                           "-filter_threads",
+                                           "1",
+                                           "-i",
+                                           stream,
+                                           "-vf",
+                                           "scale=" + std::to_string(picture.width()) + ":" +
+                                               std::to_string(picture.height()) + ":flags=bilinear",
+                                           "-pix_fmt",
+                                           "bgra",
+                                           "-f",
+                                           "null",
+                                           "-"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            failed = true;
+            break;
+        }
+        started.push_back(pid);
+    }
+    double cpu = 0;
+    for (pid_t pid : started) {
+        int status = 0;
+        rusage usage{};
+        pid_t reaped = -1;
+        do {
+            reaped = wait4(pid, &status, 0, &usage);
+        } while (reaped < 0 && errno == EINTR);
+        // A process that could not be waited for left no usage to count: the reference failed, it did not
+        // cost nothing (a zero here made the ratio 0 and the goal look met).
+        failed = failed || reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        cpu += static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
+               static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+    }
+    return failed || cpu <= 0 ? -1 : cpu;
+}
+
+double roadResidentMb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+double roadFfmpegResidentMb(const std::string& stream, const LayoutRect& picture, int decoders)
+{
+    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
+    if (ffmpeg.empty() || decoders < 1) {
+        return -1;
+    }
+    // A child made by posix_spawn shares this process's memory until its exec, and the kernel keeps that
+    // memory's peak as the child's (its ru_maxrss, also the one FFmpeg reports of itself): a shell that
+    // forks FFmpeg rather than becoming it gives FFmpeg a peak of its own, which -benchmark prints.
+    std::vector<std::string> arguments{"/bin/sh",  "-c",         "\"$0\" \"$@\"; exit $?", ffmpeg,
+                                       "-nostdin", "-nostats",   "-hide_banner",           "-v",
+                                       "info",     "-benchmark", "-filter_threads",        "1"};
+    for (int n = 0; n < decoders; ++n) {
+        arguments.insert(arguments.end(), {"-threads", "1", "-i", stream});
+    }
+    const std::string scale =
+        "scale=" + std::to_string(picture.width()) + ":" + std::to_string(picture.height()) + ":flags=bilinear";
+    for (int n = 0; n < decoders; ++n) {
+        arguments.insert(arguments.end(),
+                         {"-map", std::to_string(n) + ":v", "-vf", scale, "-pix_fmt", "bgra", "-f", "null", "-"});
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    int pipeFds[2] = {-1, -1};
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    if (spawned == 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            output.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(pipeFds[0]);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    pid_t reaped = -1;
+    do {
+        reaped = waitpid(pid, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    const size_t at = output.rfind("bench: maxrss=");
+    if (reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
+        return -1;
+    }
+    const double kib = std::strtod(output.c_str() + at + 14, nullptr);
+    return kib > 0 ? kib / 1024.0 : -1;
+}
+
+std::string roadLoopWindow(Road& road, int loops)
+{
+    const std::string loop = vexor::test::readFile(road.site().folder() + "/full-hd.h264");
+    const std::string stream = road.site().folder() + "/full-hd-window.h264";
+    std::string window;
+    for (int n = 0; n < loops; ++n) {
+        window += loop;
+    }
+    vexor::test::writeFile(stream, window);
+    return stream;
+}
+
 double roadShownRate(Road& road, const LayoutRect& picture, int seconds)
 {
     const int width = std::min(320, picture.width() / 2) & ~1;
@@ -126,7 +290,8 @@ double roadShownRate(Road& road, const LayoutRect& picture, int seconds)
     return grabs > 1 ? changes / static_cast<double>(seconds) : -1;
 }
 
-LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize)
+LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize,
+                                 bool ffmpegReference)
 {
     LivePanelsFigures figures;
     const auto stop = [&figures](const std::string& step, const std::string& why) {
@@ -179,7 +344,49 @@ LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std:
     const double waited = waitedAfter - waitedBefore;
     figures.waitShare = ran + waited > 0 ? waited / (ran + waited) : 0;
     figures.dropped = livePanelsDroppedAtSite(road);
+    figures.residentMb = roadResidentMb(pid);
+    if (ffmpegReference) {
+        road.stopClient();
+        std::vector<LayoutRect> pictures;
+        for (const RoadPanel& panel : shown) {
+            pictures.push_back(panel.video);
+        }
+        const std::string window = roadLoopWindow(road, kLivePanelsReferenceLoops);
+        const double cpu = roadFfmpegCpu(window, pictures);
+        if (cpu < 0) {
+            return stop("ffmpeg's reference", "an ffmpeg process could not start or failed");
+        }
+        figures.ffmpegCpu = cpu / (kLivePanelsReferenceLoops * vexor::demo::kDemoFullHdLoopFrames /
+                                   static_cast<double>(kLivePanelsRate));
+        const double one = roadFfmpegResidentMb(window, pictures.front(), 1);
+        const double two = roadFfmpegResidentMb(window, pictures.front(), 2);
+        if (one < 0 || two < 0) {
+            return stop("ffmpeg's memory", "an ffmpeg process could not start or failed");
+        }
+        figures.ffmpegDecoderMb = two - one;
+    }
     return figures;
+}
+
+double livePanelsLoggedInResidentMb(const std::string& name, int cameras, const std::string& pictureSize,
+                                    std::string* why)
+{
+    Road::Options options;
+    options.name = name;
+    options.screen = {kRoadWideWidth, kRoadWideHeight, 1.0};
+    options.siteArguments = {"--default-ports", "--cameras", std::to_string(cameras), "--picture-size", pictureSize,
+                             "--full-hd",       "0"};
+    Road road(options);
+    if (!road.ok()) {
+        *why = "site: " + road.why();
+        return -1;
+    }
+    if (road.startClient().empty() || !road.logIn("demo", "demo")) {
+        *why = "login: " + road.why();
+        return -1;
+    }
+    std::this_thread::sleep_for(kLivePanelsLoggedInSettle);
+    return roadResidentMb(road.client()->pid());
 }
 
 }  // namespace vexor::road

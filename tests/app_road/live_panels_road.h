@@ -11,6 +11,8 @@
 
 #include "common/base/scaling/layout_scaler.h"
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -36,7 +38,40 @@ struct LivePanelsFigures {
     // waited for a core (above a quarter the machine's other work, not the client, decides the rates).
     double clientCpu = 0;
     double waitShare = 0;
+    // The client's resident size in MB at the end of the window.
+    double residentMb = 0;
+    // With the reference asked for: FFmpeg's CPU seconds a second of pictures for the same decoding and
+    // scaling (roadFfmpegCpu over the site's loop, one process a panel), and the resident size one more
+    // decoder and scaler of the loop adds to one FFmpeg process (roadFfmpegResidentMb of two less one, at
+    // the first panel's picture size); 0 when not asked for.
+    double ffmpegCpu = 0;
+    double ffmpegDecoderMb = 0;
 };
+
+// The resident size of the process in MB (VmRSS); 0 when it cannot be read.
+double roadResidentMb(pid_t pid);
+
+// One FFmpeg process decoding the stream in the file that many times at once (one input each, on one
+// thread each) and scaling each to the picture's size into bgra, to its own null output: its peak resident
+// size in MB, as it reports it (-benchmark); -1 when it could not be started, failed or did not tell.
+double roadFfmpegResidentMb(const std::string& stream, const LayoutRect& picture, int decoders);
+
+// The client logged in to the site of that many cameras of that picture size whose start layout shows no
+// panel: its resident size in MB once settled, the base of the size a stream adds; -1 when the road did not
+// get there (why says where).
+double livePanelsLoggedInResidentMb(const std::string& name, int cameras, const std::string& pictureSize,
+                                    std::string* why);
+
+// FFmpeg decoding the stream in the file and scaling it bilinearly to each picture's size into the 32-bit
+// pixels a window paints, one process a picture, each on one thread (`ffmpeg -threads 1 -filter_threads 1
+// -i <stream> -vf scale=W:H:flags=bilinear -pix_fmt bgra -f null -`), all at once: their CPU seconds
+// together from their rusage; -1 when one could not be started or failed.
+double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures);
+
+// The site's loop (its folder's full-hd.h264) that many times over, written beside it for FFmpeg's
+// reference (a raw stream does not seek back, so -stream_loop cannot repeat it): each copy starts with its
+// parameter sets and a key picture. Returns the file's path.
+std::string roadLoopWindow(Road& road, int loops);
 
 // The picture changes a second of the part of a picture from its centre to its lower right corner (at most
 // 320x180), where the site's loop pattern (ffmpeg's testsrc2) changes in every picture: the part grabbed at
@@ -45,6 +80,9 @@ struct LivePanelsFigures {
 double roadShownRate(Road& road, const LayoutRect& picture, int seconds);
 
 // The road with that many cameras and panels (1 to 64), the cameras' pictures of that size ("640x360").
-LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize);
+// With ffmpegReference, once the client's window is measured and the client stopped, FFmpeg's reference
+// for the same pictures (ffmpegCpu).
+LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize,
+                                 bool ffmpegReference = false);
 
 }  // namespace vexor::road

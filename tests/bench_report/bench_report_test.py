@@ -202,6 +202,23 @@ class BenchReportTest(unittest.TestCase):
             if held is None:
                 self.assertIn("30%" if max(waited, reference_waited) == 0.30 else "25%", row["note"], what)
 
+    def test_CountersMetWithLessWorkThanTheReferenceAreShownNotJudged(self):
+        Counter = bench_report.Counter
+        goals = [Counter("p", "A", "ratio", "<=", 1.05, on="cpu", cores=4,
+                         work_done=("shown", ">=", 24, "a panel showed fewer pictures"))]
+        # (the ratio, the work counter, holds): a ratio met while fewer pictures were shown is not judged, one
+        # missed stays missed, and one without its work counter is not judged either.
+        cases = [(0.11, 25, True), (0.11, 8.75, None), (1.26, 22, False), (1.26, 25, False), (0.97, None, None),
+                 (0.97, -1, None)]
+        for ratio, shown, held in cases:
+            rep = {"real_time": 1, "cpu_time": 1, "time_unit": "ms", "ratio": ratio}
+            if shown is not None:
+                rep["shown"] = shown
+            row = bench_report.judge(goals, {"p": {"A": [rep]}}, False, cores=4)[0]
+            self.assertIs(row["holds"], held, (ratio, shown))
+            self.assertEqual(row["value"], ratio)
+            self.assertEqual("the work was not the reference's" in row["note"], held is None, (ratio, shown))
+
     def test_OnlyPairsWhoseCpuTimeIsNoisyAreCounted(self):
         Pair = bench_report.Pair
         goals = [Pair("p", "Steady", "SteadyRef", 2.0), Pair("p", "Noisy", "SteadyRef2", 2.0),

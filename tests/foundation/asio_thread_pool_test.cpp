@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -181,10 +183,43 @@ TEST(AsioWorker, DestructorRunsQueuedHandlersFirst)
     EXPECT_TRUE(lastRan);
 }
 
+// A process held to fewer cores than the machine has (taskset, a cgroup's cpuset) gets threads for those
+// cores: the count follows the affinity of the thread that asks, narrowed here to one and two processors.
+TEST(AsioThreadPool, DefaultCountFollowsTheAffinityMask)
+{
+    cpu_set_t given;
+    CPU_ZERO(&given);
+    ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &given)) {
+            allowed.push_back(cpu);
+        }
+    }
+    for (std::size_t processors : {std::size_t{1}, std::size_t{2}}) {
+        if (processors > allowed.size()) {
+            continue;
+        }
+        SCOPED_TRACE("processors: " + std::to_string(processors));
+        int setResult = -1;
+        uint32_t count = 0;
+        std::thread([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (std::size_t i = 0; i < processors; ++i) {
+                CPU_SET(allowed[i], &set);
+            }
+            setResult = sched_setaffinity(0, sizeof set, &set);
+            count = AsioThreadPool::defaultThreadCount();
+        }).join();
+        ASSERT_EQ(setResult, 0);
+        EXPECT_EQ(count, 2 * processors);
+    }
+}
+
 TEST(AsioThreadPool, DefaultPoolRunsTwoTasksPerHardwareThreadAtOnce)
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    const unsigned threads = hardware == 0 ? 2u : 2 * hardware;
+    const auto threads = 2 * static_cast<unsigned>(vexor::platform::usableProcessorCount());
     AsioThreadPool pool("Default");
     // Each task waits until all have started, which only that many threads at once can bring about;
     // one task more has to wait for a free thread.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <future>
 #include <poll.h>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -283,6 +284,49 @@ TEST(PlatformSystem, NamesPathsAndErrors)
     uselocale(previous);
     freelocale(english);
     EXPECT_GE(onlineProcessorCount(), 1);
+}
+
+// The count follows the calling thread's affinity mask as it is narrowed: one processor, two, and the whole
+// mask the test was given (which, under taskset, is fewer than the machine's online processors).
+TEST(PlatformSystem, UsableProcessorsFollowTheAffinityMask)
+{
+    cpu_set_t given;
+    CPU_ZERO(&given);
+    ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &given)) {
+            allowed.push_back(cpu);
+        }
+    }
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_EQ(usableProcessorCount(), static_cast<int>(allowed.size()));
+    EXPECT_LE(usableProcessorCount(), onlineProcessorCount());
+
+    std::vector<std::size_t> narrowed{1, 2, allowed.size()};
+    for (std::size_t want : narrowed) {
+        if (want > allowed.size()) {
+            continue;
+        }
+        SCOPED_TRACE("processors: " + std::to_string(want));
+        int counted = 0;
+        int setResult = -1;
+        // The last processors of the mask rather than the first: a count taken from the lowest numbers
+        // would pass by chance.
+        std::thread([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (std::size_t i = allowed.size() - want; i < allowed.size(); ++i) {
+                CPU_SET(allowed[i], &set);
+            }
+            setResult = sched_setaffinity(0, sizeof set, &set);
+            counted = usableProcessorCount();
+        }).join();
+        ASSERT_EQ(setResult, 0);
+        EXPECT_EQ(counted, static_cast<int>(want));
+    }
+    // The thread's narrowing is its own: the caller still has its whole mask.
+    EXPECT_EQ(usableProcessorCount(), static_cast<int>(allowed.size()));
 }
 
 TEST(PlatformSystem, SharedLibraries)

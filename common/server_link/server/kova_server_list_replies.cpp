@@ -4,7 +4,6 @@
 #include <exception>
 #include <future>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/platform/platform_system.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
@@ -73,7 +73,7 @@ std::optional<std::vector<Result>> KovaServerDispatch::runTasks(std::vector<std:
     // A poster is handed each task on its own and runs them as it sees fit; here they run one batch.
     std::size_t batchCount = poster && !pool ? count : std::min<std::size_t>(count, 1);
     if (pool) {
-        const std::size_t hardware = std::max(1U, std::thread::hardware_concurrency());
+        const auto hardware = static_cast<std::size_t>(vexor::platform::usableProcessorCount());
         batchCount = std::max<std::size_t>(1, std::min(count / listsRecordsPerBatch, listsBatchesPerThread * hardware));
     }
     std::vector<std::future<std::vector<Result>>> futures;

@@ -1,5 +1,6 @@
 #include "common/system/asio/asio_thread_pool.h"
 
+#include "common/platform/platform_system.h"
 #include "common/system/asio/details/asio_pool_gate.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
@@ -212,8 +213,7 @@ AsioThreadPool::~AsioThreadPool()
 
 uint32_t AsioThreadPool::defaultThreadCount()
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 2u : 2u * hardware;
+    return 2u * static_cast<uint32_t>(vexor::platform::usableProcessorCount());
 }
 
 int32_t AsioThreadPool::threadId(size_t index) const

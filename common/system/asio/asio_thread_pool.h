@@ -58,7 +58,7 @@ public:
     AsioThreadPool(const AsioThreadPool&) = delete;
     AsioThreadPool& operator=(const AsioThreadPool&) = delete;
 
-    // Twice the number of hardware threads, or 2 when that is unknown.
+    // Twice the number of processors the calling thread may run on (its affinity mask), at least 2.
     static uint32_t defaultThreadCount();
 
     // For a pool of the MostRecentFirst order: returns true once no thread runs a handler (all wait for
