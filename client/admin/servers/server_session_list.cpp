@@ -510,6 +510,7 @@ void ServerSessionList::collectDevices(DeviceNames& names)
     if (!collectedNamesCurrent()) {
         readCollectedNames();
     }
+    names.reserve(collected_->names.size());
     for (const vms_common::kova_core_types::TDeviceNameLookup& name : collected_->names) {
         names.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
     }
@@ -546,6 +547,7 @@ void ServerSessionList::readCollectedNames()
         vms_common::kova_core_client::TDeviceSettingsList& devices = *server->Lists().devices;
         devices.lockShared();
         collected->sources.push_back({server, serverId, &devices, devices.writeCount(), devices.count()});
+        collected->names.reserve(collected->names.size() + static_cast<size_t>(devices.count()));
         for (int32_t index = 0; index < devices.count(); ++index) {
             const vms_common::kova_core::TDeviceSettings* device = devices.get(index);
             if (device == nullptr) {
