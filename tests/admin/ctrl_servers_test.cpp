@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@
 
 namespace {
 
+using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::kova_core_client::TKovaServer;
 
 // Logs into a sink of its own while it lives.
@@ -542,6 +544,88 @@ TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
     CtrlServers::DeviceNames ioNames(true);
     servers.collectIoDevices(ioNames);
     EXPECT_EQ(ioNames.Count(), 0);
+}
+
+// The names collected again after each kind of change of the servers' device lists: the same names as
+// read from the lists at that moment, never those of an earlier collection.
+TEST(CtrlServersLookups, TheNameListsFollowEveryChangeOfTheDeviceLists)
+{
+    using Change = std::function<void(CtrlServers&)>;
+    const auto camera = [](int id, const std::string& name) {
+        auto* device = new vms_common::kova_core::TDeviceSettings();
+        device->id->setValue(id);
+        device->CameraName->setText(name);
+        return device;
+    };
+    const auto withDevices = [](TKovaServer& server, const std::function<void(TDeviceSettingsList&)>& change) {
+        server.Lists().devices->lock();
+        change(*server.Lists().devices);
+        server.Lists().devices->unlock();
+    };
+    const std::vector<std::pair<std::string, Change>> changes{
+        {"nothing", [](CtrlServers&) {}},
+        {"a camera renamed",
+         [&](CtrlServers& servers) {
+             withDevices(*csSessions(servers)[0],
+                         [](TDeviceSettingsList& list) { list.get(1)->CameraName->setText("Renamed"); });
+         }},
+        {"a camera added",
+         [&](CtrlServers& servers) {
+             withDevices(*csSessions(servers)[1], [&](TDeviceSettingsList& list) { list.add(camera(9, "Added")); });
+         }},
+        {"a camera removed",
+         [&](CtrlServers& servers) {
+             withDevices(*csSessions(servers)[0], [](TDeviceSettingsList& list) { list.remove(list.get(0)); });
+         }},
+        {"a server numbered again", [](CtrlServers& servers) { csSessions(servers)[1]->serverId = 77; }},
+        {"a server removed", [](CtrlServers& servers) { servers.sessions().removeServer(csSessions(servers)[0]); }},
+        {"the servers loaded again",
+         [&](CtrlServers& servers) {
+             servers.loadServerList("[10.0.0.3]\r\nid=c\r\n\r\n");
+             csNumberSessions(servers, 8);
+             withDevices(*csSessions(servers)[0], [&](TDeviceSettingsList& list) { list.add(camera(4, "New")); });
+         }},
+    };
+    const auto collect = [](CtrlServers& servers) {
+        CtrlServers::DeviceNames names(true);
+        kova::TWriteLocker writer(*names.lock);
+        servers.collectDevices(names);
+        std::vector<std::string> lines;
+        for (const vms_common::kova_core_types::TDeviceNameLookup* name : names) {
+            lines.push_back(std::to_string(name->serverId) + "/" + std::to_string(name->deviceId) + " " + name->name);
+        }
+        return lines;
+    };
+    // What the lists hold now, read from the devices' settings themselves.
+    const auto listed = [](CtrlServers& servers) {
+        std::vector<std::string> lines;
+        for (TKovaServer* server : csSessions(servers)) {
+            server->Lists().devices->lockShared();
+            for (int32_t i = 0; i < server->Lists().devices->count(); ++i) {
+                const vms_common::kova_core::TDeviceSettings& device = *server->Lists().devices->get(i);
+                lines.push_back(std::to_string(server->ServerId()) + "/" + std::to_string(device.id->getValue()) + " " +
+                                device.getDisplayName());
+            }
+            server->Lists().devices->unlockShared();
+        }
+        return lines;
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        CtrlServers servers;
+        servers.loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
+        csNumberSessions(servers, 5);
+        withDevices(*csSessions(servers)[0], [&](TDeviceSettingsList& list) {
+            list.add(camera(1, "Gate"));
+            list.add(camera(2, "Yard"));
+        });
+        withDevices(*csSessions(servers)[1], [&](TDeviceSettingsList& list) { list.add(camera(3, "Hall")); });
+        EXPECT_EQ(collect(servers), (std::vector<std::string>{"5/1 Gate", "5/2 Yard", "6/3 Hall"}));
+        change(servers);
+        const std::vector<std::string> now = listed(servers);
+        EXPECT_EQ(collect(servers), now);
+        EXPECT_EQ(collect(servers), now) << "collected again without a change";
+    }
 }
 
 TEST(CtrlServersLookups, TheDiscoveryResultsAreKeptInOrder)

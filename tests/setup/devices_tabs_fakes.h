@@ -182,10 +182,10 @@ public:
     void setPortValid(bool on) override { portValid = on; }
     void setBlockNumberValid(bool on) override { blockValid = on; }
     // The camera list of the station table and its delegate.
-    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list) override
+    void setDeviceChoices(const DeviceChoices& choices) override
     {
-        cameras->setDeviceList(list);
-        stationTable.stationModel().setDeviceList(list);
+        cameras->setDeviceChoices(choices);
+        stationTable.stationModel().setDeviceChoices(choices);
     }
 
     bool warning = false;

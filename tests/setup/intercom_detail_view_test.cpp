@@ -2,6 +2,7 @@
 // contract, what a notification shows (and that showing is no edit), what the operator's typing reports,
 // the verdict colours, the read-only pages, and unlinking a station's camera in the table.
 #include "client/setup/devices/setup_devices_intercoms_detail_view.h"
+#include "client/views/devices/device_choices.h"
 #include "tests/setup/devices_tabs_fakes.h"
 
 #include "common/model/devices/device_settings_list.h"
@@ -191,7 +192,9 @@ TEST_F(IntercomDetailView, ChoosingNoCameraUnlinksTheStationAndReportsAnEdit)
     auto* camera = camera_setup_test::makeCamera(5, "Yard", "10.0.1.5");
     const std::string uid = camera->CameraUid->getText();
     cameras.add(camera);
-    view.setDeviceList(&cameras);
+    DeviceChoices choices;
+    choices.assign(&cameras);
+    view.setDeviceChoices(choices);
     IntercomSettings* record = addRecord();
     IntercomStation* station = record->stationAt(0);
     station->cameraUid = uid;

@@ -4,6 +4,7 @@
 // by posted clicks, and the audit lines.
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
+#include "client/views/devices/device_choices.h"
 #include "tests/common/box_return_press.h"
 #include "tests/setup/devices_tabs_fakes.h"
 
@@ -341,7 +342,9 @@ TEST_F(IntercomTab, AStationsCameraChosenInTheTableReachesTheSavedText)
     vms_common::kova_core_client::TDeviceSettingsList cameras(true, true);
     cameras.add(camera_setup_test::makeCamera(5, "Yard", "10.0.1.5"));
     cameras.add(camera_setup_test::makeCamera(6, "Porch", "10.0.1.6"));
-    detail.setDeviceList(&cameras);
+    DeviceChoices choices;
+    choices.assign(&cameras);
+    detail.setDeviceChoices(choices);
     IntercomSettings* record = makeIntercom("7", "Door", "10.0.0.7");
     auto* station = new IntercomStation();
     station->callNumber = "101";

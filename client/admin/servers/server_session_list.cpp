@@ -113,6 +113,27 @@ ServerSessionList::ServerSessionList(Context context, Steps steps, int commandPo
 {
 }
 
+// The device names of every session and the state of each session's device list they were read at: the
+// session, its id, its list, the list's write count (a writer takes the list's exclusive lock, which counts)
+// and size.
+struct ServerSessionList::CollectedNames {
+    struct Source {
+        const TKovaServer* server = nullptr;
+        uint64_t serverId = 0;
+        const vms_common::kova_core_client::TDeviceSettingsList* devices = nullptr;
+        uint64_t writes = 0;
+        int32_t count = 0;
+
+        bool operator==(const Source& other) const
+        {
+            return server == other.server && serverId == other.serverId && devices == other.devices &&
+                   writes == other.writes && count == other.count;
+        }
+    };
+    std::vector<Source> sources;
+    std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
+};
+
 ServerSessionList::~ServerSessionList()
 {
     // Functions still posted to the UI thread find this object gone.
@@ -171,6 +192,7 @@ void ServerSessionList::loadFromIni(kova::TIniFile& ini)
     auto surplus = std::make_unique<kova::TIniFile>(nullptr, false);
     try {
         kova::TWriteLocker writer(*servers_->lock);
+        collected_.reset();
         servers_->Clear();
         // The ini keeps no order of its sections: name order makes the sections taken under the limit the
         // same on every load.
@@ -398,6 +420,7 @@ void ServerSessionList::removeServer(TKovaServer* server)
     kova::TWriteLocker writer(*servers_->lock);
     const int index = servers_->IndexOf(server);
     if (index >= 0) {
+        collected_.reset();
         servers_->Delete(index);
     }
 }
@@ -424,6 +447,7 @@ void ServerSessionList::clearServers()
     restartingIds_.clear();
     {
         kova::TWriteLocker writer(*servers_->lock);
+        collected_.reset();
         servers_->Clear();
     }
     steps_.listChanged();
@@ -480,26 +504,68 @@ void ServerSessionList::collectDevices(DeviceNames& names)
 {
     names.Clear();
     kova::TReadLocker reader(*servers_->lock);
+    // A login asks for the names several times over (the live mode's lists, the person search, the
+    // decoders) while the lists stay as they came: with thousands of cameras, reading every camera's
+    // settings each time would be a large part of the login's work on the UI thread.
+    if (!collectedNamesCurrent()) {
+        readCollectedNames();
+    }
+    names.reserve(collected_->names.size());
+    for (const vms_common::kova_core_types::TDeviceNameLookup& name : collected_->names) {
+        names.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
+    }
+}
+
+bool ServerSessionList::collectedNamesCurrent() const
+{
+    if (!collected_ || collected_->sources.size() != servers_->size()) {
+        return false;
+    }
+    size_t index = 0;
+    for (TKovaServer* server : *servers_) {
+        vms_common::kova_core_client::TDeviceSettingsList& devices = *server->Lists().devices;
+        // A list without a lock counts no writes: its names are read every time.
+        if (!devices.isThreadSafe()) {
+            return false;
+        }
+        devices.lockShared();
+        const CollectedNames::Source now{server, server->ServerId(), &devices, devices.writeCount(), devices.count()};
+        devices.unlockShared();
+        if (!(now == collected_->sources[index])) {
+            return false;
+        }
+        ++index;
+    }
+    return true;
+}
+
+void ServerSessionList::readCollectedNames()
+{
+    auto collected = std::make_unique<CollectedNames>();
     for (TKovaServer* server : *servers_) {
         const uint64_t serverId = server->ServerId();
-        server->Lists().devices->lockShared();
-        for (int32_t index = 0; index < server->Lists().devices->count(); ++index) {
-            const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->get(index);
+        vms_common::kova_core_client::TDeviceSettingsList& devices = *server->Lists().devices;
+        devices.lockShared();
+        collected->sources.push_back({server, serverId, &devices, devices.writeCount(), devices.count()});
+        collected->names.reserve(collected->names.size() + static_cast<size_t>(devices.count()));
+        for (int32_t index = 0; index < devices.count(); ++index) {
+            const vms_common::kova_core::TDeviceSettings* device = devices.get(index);
             if (device == nullptr) {
                 continue;
             }
             // Read without making the members the server's text left out.
-            auto name = std::make_unique<vms_common::kova_core_types::TDeviceNameLookup>();
-            name->deviceId = device->id.read().getValue();
-            name->serverId = serverId;
-            name->name = device->getDisplayName();
-            name->location = device->LocationName.read().getText();
-            name->address = device->CameraAddress.read().getText();
-            name->streamUri = device->StreamUri.read().getText();
-            names.Add(name.release());
+            vms_common::kova_core_types::TDeviceNameLookup name;
+            name.deviceId = device->id.read().getValue();
+            name.serverId = serverId;
+            name.name = device->getDisplayName();
+            name.location = device->LocationName.read().getText();
+            name.address = device->CameraAddress.read().getText();
+            name.streamUri = device->StreamUri.read().getText();
+            collected->names.push_back(std::move(name));
         }
-        server->Lists().devices->unlockShared();
+        devices.unlockShared();
     }
+    collected_ = std::move(collected);
 }
 
 void ServerSessionList::collectIoDevices(DeviceNames& names)

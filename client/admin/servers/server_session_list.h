@@ -150,7 +150,9 @@ public:
     TKovaServer* findServerByHost(const std::string& host);
     bool isListed(const TKovaServer* server);
     // The list emptied and refilled with every device (or I/O device) of every session, in list order. The
-    // caller holds the list's write lock.
+    // caller holds the list's write lock. The devices' names are read out of their settings once for each
+    // state of the sessions' device lists: while no list was written since, they are copies of the names
+    // read last.
     void collectDevices(DeviceNames& names);
     void collectIoDevices(DeviceNames& names);
     // True when every connected session has delivered its device list (sessions not connected do not
@@ -172,7 +174,13 @@ private:
     void signalReceived(std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer);
     void completeSignal(vms_common::kova_core_client::SignalViewer& viewer);
     void reportRemoved(const std::vector<uint64_t>& serverIds);
+    // Whether collected_ was read from the sessions' device lists as they are. The caller holds the session
+    // list's lock.
+    bool collectedNamesCurrent() const;
+    // Reads collected_ again from every session's device list. The caller holds the session list's lock.
+    void readCollectedNames();
 
+    struct CollectedNames;
     Context context_;
     Steps steps_;
     // Shared with the functions posted to the UI thread: they run only while this object lives.
@@ -196,4 +204,7 @@ private:
     // The stored sections beyond kMaxServerSections, written back unchanged. Guarded by listFileMutex_.
     std::unique_ptr<kova::TIniFile> surplusSections_;
     std::set<std::string> restartingIds_;
+    // The device names collectDevices read last and the lists' state they were read at; dropped when a
+    // session is deleted, so that a session made later at its address is never taken for it.
+    std::unique_ptr<CollectedNames> collected_;
 };

@@ -6,6 +6,7 @@
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_onvif_audio_ctrl.h"
 #include "client/setup/devices/setup_devices_view.h"
+#include "client/views/devices/device_choices.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
@@ -13,6 +14,7 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_parts.h"
 
@@ -182,16 +184,18 @@ public:
     void stopPreviews() override { devices_->cameras().deselectCamera(); }
     void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
     void setCameraServerList(TKovaServerList* servers) override { devices_->cameras().setServerList(servers); }
-    void setIntercomDevices(TDeviceSettingsList* devices) override
+    void setIntercomDevices(TKovaServerList* servers) override
     {
-        // The station table's camera choice copies the list.
-        if (devices == nullptr) {
-            views_.intercomDetail->setDeviceList(nullptr);
-            return;
+        // Five values a camera read out of the servers' own lists under their locks: a merged copy of every
+        // camera's settings would be most of the tab's opening on a site of thousands of cameras.
+        DeviceChoices cameras;
+        if (servers != nullptr) {
+            kova::TReadLocker reader(*servers->lock);
+            for (TKovaServer* server : *servers) {
+                cameras.append(ListsOf(*server).devices.get());
+            }
         }
-        devices->lockShared();
-        views_.intercomDetail->setDeviceList(devices);
-        devices->unlockShared();
+        views_.intercomDetail->setDeviceChoices(cameras);
     }
     // The setup-mode controller holds the list's read lock for the call.
     void setIoDevices(vms_common::kova_core::AdamIOSettingsList* modules) override

@@ -280,7 +280,7 @@ void TCtrlMainAdmin::serverListChanged(TKovaServerList* list)
     }
     if (pages_->devices()) {
         pages_->devices()->setCameraServerList(list);
-        pages_->devices()->setIntercomDevices(list ? list->GetAllDeviceSettings() : nullptr);
+        pages_->devices()->setIntercomDevices(list);
         pages_->devices()->refresh();
     }
 }
@@ -307,8 +307,7 @@ void TCtrlMainAdmin::loadDeviceLists()
     if (pages_->devices()) {
         pages_->devices()->setCameraDevices(devices);
         TKovaServerList* list = serverList();
-        pages_->devices()->setIntercomDevices(currentTab() == "Devices" && list ? list->GetAllDeviceSettings()
-                                                                                : nullptr);
+        pages_->devices()->setIntercomDevices(currentTab() == "Devices" ? list : nullptr);
         pages_->devices()->refresh();
     }
     {

@@ -163,7 +163,9 @@ public:
     // Lists are not owned; null empties the part. Read under the list's lock by the page.
     virtual void setCameraDevices(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
     virtual void setCameraServerList(vms_common::kova_core_client::TKovaServerList* servers) = 0;
-    virtual void setIntercomDevices(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
+    // The cameras of every server in server order, that the intercom stations' table offers; null empties
+    // them.
+    virtual void setIntercomDevices(vms_common::kova_core_client::TKovaServerList* servers) = 0;
     virtual void setIoDevices(vms_common::kova_core::AdamIOSettingsList* modules) = 0;
     virtual void setIntercoms(vms_common::kova_core::IntercomSettingsList* intercoms) = 0;
     virtual void refresh() = 0;

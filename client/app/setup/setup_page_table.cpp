@@ -182,7 +182,7 @@ void setupDevicesShow(SettingsBarCtrl& bar)
     devices->setPageReadOnly(!bar.hasServerManagement());
     devices->setServerConnected(connected);
     if (bar.pages.servers && bar.pages.servers->serverList()) {
-        devices->setIntercomDevices(bar.pages.servers->serverList()->GetAllDeviceSettings());
+        devices->setIntercomDevices(bar.pages.servers->serverList());
     }
     if (!connected) {
         form.setButtonsVisible(kSetupPageMaskNone);

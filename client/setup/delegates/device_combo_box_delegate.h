@@ -27,6 +27,8 @@ public:
     // Replaces its cameras by the list's of this moment; null empties them. They stay until the next call,
     // so editors opened later list the cameras of that moment.
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) { devices_.assign(devices); }
+    // Replaces its cameras by those choices.
+    void setDeviceChoices(const DeviceChoices& choices) { devices_ = choices; }
     const DeviceChoices& deviceList() const { return devices_; }
 
 protected:

@@ -19,11 +19,10 @@
 #include <string>
 #include <vector>
 
+class DeviceChoices;
+
 namespace vms_common::kova_core {
 struct IntercomStation;
-}
-namespace vms_common::kova_core_client {
-class TDeviceSettingsList;
 }
 
 // Notification codes the controllers send with GenericModel::notifyViews.
@@ -82,8 +81,8 @@ public:
     // White text when valid, red when not.
     virtual void setPortValid(bool valid) = 0;
     virtual void setBlockNumberValid(bool valid) = 0;
-    // The cameras the station table offers (copied by the view); null empties its copy.
-    virtual void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* cameras) = 0;
+    // The cameras the station table offers (copied by the view); no choices empty its copy.
+    virtual void setDeviceChoices(const DeviceChoices& cameras) = 0;
 
 protected:
     ~IIntercomDetailView() = default;

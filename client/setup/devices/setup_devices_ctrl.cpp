@@ -7,6 +7,7 @@
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_onvif_audio_ctrl.h"
+#include "client/views/devices/device_choices.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/devices/device_settings_list.h"
@@ -202,7 +203,7 @@ void SetupDevicesCtrl::clearServer()
     cameras_->setServer(nullptr);
     cameras_->setDeviceList(nullptr);
     intercoms_->setList(nullptr);
-    views_.intercomDetail->setDeviceList(nullptr);
+    views_.intercomDetail->setDeviceChoices(DeviceChoices());
     ioDevices_->setList(nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "client/setup/devices/setup_devices_intercoms_detail_view.h"
 
-#include "common/model/devices/device_settings_list.h"
+#include "client/views/devices/device_choices.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "ui_setup_devices_intercoms_detail_view.h"
 
@@ -196,10 +196,10 @@ void TSetupDevicesIntercomsDetailView_::setBlockNumberValid(bool valid)
     form_->edBlockNumber->setTextColor(valid ? QColor(Qt::white) : QColor(Qt::red));
 }
 
-void TSetupDevicesIntercomsDetailView_::setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* cameras)
+void TSetupDevicesIntercomsDetailView_::setDeviceChoices(const DeviceChoices& cameras)
 {
-    cameraDelegate_.setDeviceList(cameras);
-    stations_.stationModel().setDeviceList(cameras);
+    cameraDelegate_.setDeviceChoices(cameras);
+    stations_.stationModel().setDeviceChoices(cameras);
 }
 
 void TSetupDevicesIntercomsDetailView_::changeEvent(QEvent* event)

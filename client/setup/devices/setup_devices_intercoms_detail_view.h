@@ -7,7 +7,7 @@
 //   TSetupDevicesIntercomsDetailView_ detail;
 //   detail.setEditCallback([&] { ctrl.validate(); });
 //   detail.addDeviceType("GE300");
-//   detail.setDeviceList(&serverCameras);    // copied
+//   detail.setDeviceChoices(cameras);        // copied
 //
 // UI thread only.
 #pragma once
@@ -68,7 +68,7 @@ public:
     void setFieldReason(DeviceField field, const QString& reason) override;
     void setPortValid(bool valid) override;
     void setBlockNumberValid(bool valid) override;
-    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* cameras) override;
+    void setDeviceChoices(const DeviceChoices& cameras) override;
 
     std::function<void()> onValueEdited;
 

@@ -9,13 +9,18 @@ using vms_common::kova_core_client::TDeviceSettingsList;
 void DeviceChoices::assign(TDeviceSettingsList* list)
 {
     choices_.clear();
+    append(list);
+}
+
+void DeviceChoices::append(TDeviceSettingsList* list)
+{
     if (list == nullptr) {
         return;
     }
     const bool locked = list->isThreadSafe();
     if (!locked) {
         vms_common::logger::Logger::instance().warningf(
-            "DeviceChoices::assign: the camera list has no lock; read without it");
+            "DeviceChoices::append: the camera list has no lock; read without it");
     }
     // Released also when a read throws.
     struct SharedHold {
@@ -34,7 +39,7 @@ void DeviceChoices::assign(TDeviceSettingsList* list)
             }
         }
     } hold(*list, locked);
-    choices_.reserve(static_cast<size_t>(list->count()));
+    choices_.reserve(choices_.size() + static_cast<size_t>(list->count()));
     for (int32_t i = 0; i < list->count(); ++i) {
         const vms_common::kova_core::TDeviceSettings& camera = *list->get(i);
         choices_.push_back({camera.serverId, camera.id->getValue(), camera.CameraUid->getText(),

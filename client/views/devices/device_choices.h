@@ -5,6 +5,7 @@
 //
 //   DeviceChoices choices;
 //   choices.assign(&serverCameras);     // under the list's shared lock
+//   choices.append(&otherCameras);      // after them, under that list's shared lock
 //   const DeviceChoice* camera = choices.findByUid(uid);
 //
 // UI thread only; the given list may be changed by other threads and is read under its lock.
@@ -31,6 +32,9 @@ public:
     // Replaces the choices by the list's cameras in its order, read under its shared lock (a list built
     // without a lock is read as it is, and that is logged); null empties them.
     void assign(vms_common::kova_core_client::TDeviceSettingsList* list);
+    // Adds the list's cameras in its order after the choices there are, read as assign reads them; null
+    // adds none.
+    void append(vms_common::kova_core_client::TDeviceSettingsList* list);
     void clear() { choices_.clear(); }
 
     int32_t count() const { return static_cast<int32_t>(choices_.size()); }

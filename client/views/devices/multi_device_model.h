@@ -28,6 +28,8 @@ public:
     // source's shared lock (a source built without a lock is read as it is, and that is logged). No model
     // signal: the views show the new names when they next ask.
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* source) { devices_.assign(source); }
+    // Replaces the cameras by those choices, with no model signal either.
+    void setDeviceChoices(const DeviceChoices& choices) { devices_ = choices; }
     const DeviceChoices& deviceList() const { return devices_; }
 
     // The table model's flags, plus editable for a cell of the device column in an existing row.

@@ -5,8 +5,14 @@
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
+#include "client/views/devices/device_choices.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -23,6 +29,34 @@
 namespace {
 
 using setup_test::Journal;
+using vms_common::kova_core::TDeviceSettings;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::kova_core_client::TKovaServerList;
+
+void addServerCamera(TKovaServer& server, int32_t id, const std::string& name, const std::string& address)
+{
+    auto* camera = new TDeviceSettings();
+    camera->id->setValue(id);
+    camera->CameraName->setText(name);
+    camera->CameraAddress->setText(address);
+    camera->CameraUid->setText("uid-" + std::to_string(server.ServerId()) + "-" + std::to_string(id));
+    camera->serverId = server.ServerId();
+    server.Lists().devices->lock();
+    server.Lists().devices->add(camera);
+    server.Lists().devices->unlock();
+}
+
+// The choices as one line a camera: server, id, uid, address and display name.
+std::vector<std::string> choiceLines(const DeviceChoices& choices)
+{
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < choices.count(); ++i) {
+        const DeviceChoice& choice = choices.at(i);
+        lines.push_back(std::to_string(choice.serverId) + " " + std::to_string(choice.deviceId) + " " + choice.uid +
+                        " " + choice.address + " " + choice.displayName);
+    }
+    return lines;
+}
 
 class DevicesPageFormFake final : public ISetupDevicesPageView {
 public:
@@ -178,6 +212,33 @@ TEST_F(SetupDevicesPage_real, TheSetupModeHoldsAndWiresTheRealController)
     EXPECT_TRUE(intercomDetail.readOnly);
     page->setIntercoms(nullptr);
     EXPECT_EQ(page->currentKindCount(), 0);
+}
+
+// The station table offers every server's cameras in server order and each server's list order, the same
+// choices as a merged copy of every camera would give, and no server list empties them.
+TEST_F(SetupDevicesPage_real, TheIntercomStationsChooseFromEveryServersCameras)
+{
+    TKovaServerList servers(true);
+    auto* first = new TKovaServer();
+    first->serverId = 7;
+    auto* second = new TKovaServer();
+    second->serverId = 3;
+    addServerCamera(*first, 2, "Yard", "10.0.0.2");
+    addServerCamera(*first, 1, "Gate", "10.0.0.1");
+    addServerCamera(*second, 5, "", "10.0.0.5");  // no name: the address is its display name
+    servers.AddServer(first);
+    servers.AddServer(second);
+    page->setIntercomDevices(&servers);
+    const std::vector<std::string> expected{"7 2 uid-7-2 10.0.0.2 Yard", "7 1 uid-7-1 10.0.0.1 Gate",
+                                            "3 5 uid-3-5 10.0.0.5 10.0.0.5"};
+    EXPECT_EQ(choiceLines(intercomDetail.cameras->deviceList()), expected);
+    EXPECT_EQ(choiceLines(intercomDetail.stationTable.stationModel().deviceList()), expected);
+    DeviceChoices merged;
+    merged.assign(servers.GetAllDeviceSettings());
+    EXPECT_EQ(choiceLines(merged), expected);
+    page->setIntercomDevices(nullptr);
+    EXPECT_EQ(intercomDetail.cameras->deviceList().count(), 0);
+    EXPECT_EQ(intercomDetail.stationTable.stationModel().deviceList().count(), 0);
 }
 
 TEST_F(SetupDevicesPage_real, TheBarSavesTheDevicesPageAfterTheServersAndBeforeTheProfiles)

@@ -365,9 +365,9 @@ public:
     {
         rec("setCameraServerList(" + setupArg(static_cast<const void*>(servers)) + ")");
     }
-    void setIntercomDevices(vms_common::kova_core_client::TDeviceSettingsList* devices) override
+    void setIntercomDevices(vms_common::kova_core_client::TKovaServerList* servers) override
     {
-        rec("setIntercomDevices(" + readCount(devices) + ")");
+        rec("setIntercomDevices(" + setupArg(static_cast<const void*>(servers)) + ")");
     }
     void setIoDevices(vms_common::kova_core::AdamIOSettingsList* modules) override
     {
