@@ -43,6 +43,8 @@ bool edgeIsSuccess(int32_t status)
 }
 
 // The parsed reply, or a discarded value with the parser's text: no exception on any input.
+// The implicit move cannot throw: nlohmann::json's and std::string's moves only take the other's storage.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct EdgeParsed {
     nlohmann::json value;
     std::string error;  // empty when the text was JSON
