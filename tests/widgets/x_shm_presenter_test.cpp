@@ -184,7 +184,33 @@ TEST_F(XShmPresenterTest, WhatIsPutIsWhatTheWindowHolds)
             }
         }
         EXPECT_EQ(wrong, 0);
+        presenter->release(buffer);
     }
+
+    // Inside clip rectangles only; the next put without them covers its whole area again.
+    XShmPresenter::Buffer* buffer = presenter->acquire(kShmWidth, kShmHeight);
+    ASSERT_NE(buffer, nullptr);
+    fillXShmPattern(*buffer, 9);
+    const std::vector<XShmPresenter::Rect> clip{{250, 150, 20, 10}, {300, 190, 7, 5}};
+    ASSERT_TRUE(presenter->put(buffer, window.window(), 250, 150, -1, -1, &clip));
+    ASSERT_TRUE(presenter->waitIdle(30s));
+    auto countWrong = [&](bool clipped) {
+        const std::vector<uint32_t> shown = window.pixels(250, 150, kShmWidth, kShmHeight);
+        int wrong = shown.empty() ? 1 : 0;
+        for (int y = 0; y < kShmHeight && !shown.empty(); ++y) {
+            for (int x = 0; x < kShmWidth; ++x) {
+                const bool inside = (x < 20 && y < 10) || (x >= 50 && x < 57 && y >= 40 && y < 45);
+                const uint32_t expected = (!clipped || inside) ? xShmPatternAt(*buffer, x, y) : 0u;
+                wrong += shown[size_t(y) * kShmWidth + size_t(x)] != expected;
+            }
+        }
+        return wrong;
+    };
+    EXPECT_EQ(countWrong(true), 0);
+    ASSERT_TRUE(presenter->put(buffer, window.window(), 250, 150));
+    ASSERT_TRUE(presenter->waitIdle(30s));
+    EXPECT_EQ(countWrong(false), 0);
+    presenter->release(buffer);
 }
 
 TEST_F(XShmPresenterTest, ASegmentTheServerMayStillReadIsNotLentAgain)
@@ -206,6 +232,7 @@ TEST_F(XShmPresenterTest, ASegmentTheServerMayStillReadIsNotLentAgain)
     }
     ASSERT_TRUE(presenter->put(made[0], window.window(), 0, 0));
     ASSERT_TRUE(presenter->waitIdle(30s));
+    presenter->release(made[0]);
 
     window.grab();
     XShmPresenter::Buffer* shown = presenter->acquire(kShmWidth, kShmHeight);
@@ -213,6 +240,10 @@ TEST_F(XShmPresenterTest, ASegmentTheServerMayStillReadIsNotLentAgain)
     uint8_t* const busyPixels = shown->pixels;
     ASSERT_TRUE(presenter->put(shown, window.window(), 0, 0));
     EXPECT_EQ(presenter->outstanding(), 1);
+    // Put twice while the server has not read it yet: refused, one put a segment.
+    EXPECT_FALSE(presenter->put(shown, window.window(), 0, 0));
+    // Released while the server may still read it.
+    presenter->release(shown);
     std::vector<XShmPresenter::Buffer*> others;
     for (int i = 1; i < XShmPresenter::kSegments; ++i) {
         XShmPresenter::Buffer* other = presenter->acquire(kShmWidth, kShmHeight);
@@ -252,6 +283,7 @@ TEST_F(XShmPresenterTest, APutToAWindowThatIsGoneFreesItsSegment)
     ASSERT_NE(buffer, nullptr);
     ASSERT_TRUE(presenter->put(buffer, window.window(), 0, 0));
     ASSERT_TRUE(presenter->waitIdle(30s));
+    presenter->release(buffer);
 
     xcb_destroy_window(window.connection(), window.window());
     std::free(xcb_get_input_focus_reply(window.connection(), xcb_get_input_focus(window.connection()), nullptr));
@@ -283,6 +315,7 @@ TEST_F(XShmPresenterTest, SegmentsAreMarkedForRemovalAndGoWithThePresenterEvenWi
     ASSERT_NE(buffer, nullptr);
     ASSERT_TRUE(presenter->put(buffer, window.window(), 0, 0));
     ASSERT_TRUE(presenter->waitIdle(30s));
+    presenter->release(buffer);
     const std::vector<int> ids = presenter->segmentIds();
     ASSERT_EQ(ids.size(), 1u);
     shmid_ds status{};

@@ -31,6 +31,8 @@ struct XShmConnection {
     // The graphics context of the window put on last, made for it.
     xcb_window_t gcWindow = 0;
     xcb_gcontext_t gc = 0;
+    // Whether the context has clip rectangles set.
+    bool clipped = false;
     // The depth of the window asked last.
     xcb_window_t depthWindow = 0;
     int depth = 0;
@@ -230,7 +232,8 @@ int XShmPresenter::windowDepth(uint32_t window)
     return connection_->depth;
 }
 
-bool XShmPresenter::put(Buffer* buffer, uint32_t window, int x, int y, int width, int height)
+bool XShmPresenter::put(Buffer* buffer, uint32_t window, int x, int y, int width, int height,
+                        const std::vector<Rect>* clip)
 {
     XShmSegment* segment = nullptr;
     for (const auto& held : segments_) {
@@ -241,10 +244,16 @@ bool XShmPresenter::put(Buffer* buffer, uint32_t window, int x, int y, int width
     if (!segment) {
         return false;
     }
+    if (segment->busy) {
+        // The server still reads its earlier put; taking in its completion first keeps one put a segment.
+        takeEvents(false, std::chrono::milliseconds(0));
+        if (segment->busy) {
+            return false;
+        }
+    }
     xcb_connection_t* c = connection_->connection;
     const int depth = windowDepth(window);
     if ((depth != 24 && depth != 32) || xcb_connection_has_error(c)) {
-        segment->lent = false;
         return false;
     }
     if (connection_->gcWindow != window) {
@@ -256,6 +265,23 @@ bool XShmPresenter::put(Buffer* buffer, uint32_t window, int x, int y, int width
         const uint32_t noExposures = 0;
         xcb_create_gc(c, connection_->gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         connection_->gcWindow = window;
+        connection_->clipped = false;
+    }
+    if (clip) {
+        std::vector<xcb_rectangle_t> rectangles;
+        rectangles.reserve(clip->size());
+        for (const Rect& part : *clip) {
+            rectangles.push_back(xcb_rectangle_t{static_cast<int16_t>(part.x), static_cast<int16_t>(part.y),
+                                                 static_cast<uint16_t>(part.width),
+                                                 static_cast<uint16_t>(part.height)});
+        }
+        xcb_set_clip_rectangles(c, XCB_CLIP_ORDERING_UNSORTED, connection_->gc, 0, 0,
+                                static_cast<uint32_t>(rectangles.size()), rectangles.data());
+        connection_->clipped = true;
+    } else if (connection_->clipped) {
+        const uint32_t none = XCB_NONE;
+        xcb_change_gc(c, connection_->gc, XCB_GC_CLIP_MASK, &none);
+        connection_->clipped = false;
     }
     const int shownWidth = width < 0 ? buffer->width : std::min(width, buffer->width);
     const int shownHeight = height < 0 ? buffer->height : std::min(height, buffer->height);
@@ -263,7 +289,6 @@ bool XShmPresenter::put(Buffer* buffer, uint32_t window, int x, int y, int width
         c, window, connection_->gc, static_cast<uint16_t>(buffer->width), static_cast<uint16_t>(buffer->height), 0, 0,
         static_cast<uint16_t>(shownWidth), static_cast<uint16_t>(shownHeight), static_cast<int16_t>(x),
         static_cast<int16_t>(y), static_cast<uint8_t>(depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 1, segment->seg, 0);
-    segment->lent = false;
     segment->busy = true;
     segment->putSequence = cookie.sequence;
     xcb_flush(c);

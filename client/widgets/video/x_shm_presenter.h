@@ -8,9 +8,10 @@
 //   XShmPresenter::Buffer* buffer = presenter->acquire(1920, 1080);  // null while every segment is busy
 //   render into buffer->pixels (buffer->stride bytes a row, 0xFFRRGGBB words, QImage::Format_RGB32)
 //   presenter->put(buffer, window, 0, 0);                     // busy until the server has read it
+//   presenter->release(buffer);                               // lent again once the server has read it
 //
 // Segments: at most kSegments, each made for the picture size first asked of it and made again when a larger
-// picture comes. A segment is handed out only when no put still reads it: its completion event arrived (or
+// picture comes. A segment is handed out only when it was released and no put still reads it: its completion event arrived (or
 // the server refused the put, which it then never reads). Each segment is marked for removal (IPC_RMID)
 // right after the server attached it, so the kernel frees it when both sides let go of it, also when either
 // process is killed. Destroying the presenter with puts outstanding is safe: the server keeps its own
@@ -55,12 +56,21 @@ public:
     // when the server refuses to attach a new segment (failed() then tells why; a server that cannot reach
     // this process's memory, in another machine or namespace, refuses every one).
     Buffer* acquire(int width, int height);
-    // Gives back a buffer that is not put after all.
+    // Gives the buffer back: acquire lends it again once no put reads it any more.
     void release(Buffer* buffer);
-    // Puts the buffer's picture (or its top-left width x height part, when given) at x, y of the window; the
-    // buffer is busy from then until the server has read it, and the caller must not write into it. False,
-    // the buffer given back, when the window's depth is not 24 or 32 or the window is gone.
-    bool put(Buffer* buffer, uint32_t window, int x, int y, int width = -1, int height = -1);
+    // Puts the buffer's picture (or its top-left width x height part, when given) at x, y of the window, only
+    // inside clip (rectangles in the window's pixels) when one is given; the server reads it from then until
+    // its completion arrives, and the caller must not write into it meanwhile. The buffer stays lent (the
+    // caller may read it and put it again) until release. False when the window's depth is not 24 or 32,
+    // the window is gone or the buffer is not lent.
+    struct Rect {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    bool put(Buffer* buffer, uint32_t window, int x, int y, int width = -1, int height = -1,
+             const std::vector<Rect>* clip = nullptr);
 
     // Takes in the completions and errors that arrived; the puts still outstanding.
     int outstanding();
