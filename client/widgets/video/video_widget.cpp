@@ -221,6 +221,15 @@ vms_common::graphics::FrameSlot& VideoWidget::frameSlot()
     return target_->slot;
 }
 
+int VideoWidget::outstandingPuts() const
+{
+    if (!target_->lentPool) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(target_->lentPool->mutex);
+    return target_->lentPool->presenter ? target_->lentPool->presenter->outstanding() : 0;
+}
+
 QSize VideoWidget::pixelSize() const
 {
     const qreal ratio = devicePixelRatioF();
@@ -278,7 +287,8 @@ void VideoWidget::paintNewFrame()
 
 bool VideoWidget::nativeClip(const QRect& area, QWidget*& host, QPoint& origin, std::vector<QRect>& clip) const
 {
-    host = nativeParentWidget();
+    // A video widget that is a window of its own is its own host.
+    host = isWindow() ? const_cast<VideoWidget*>(this) : nativeParentWidget();
     if (!host || host->internalWinId() == 0 || !qFuzzyCompare(devicePixelRatioF(), 1.0)) {
         return false;
     }

@@ -80,8 +80,10 @@ public:
     // Where frames are left for this widget; RyxBitmap::drawToWindow publishes here too (stretched).
     vms_common::graphics::FrameSlot& frameSlot();
 
-    // Frame repaints painted so far (tests and diagnostics).
+    // Frame repaints painted so far, puts onto the window included (tests and diagnostics).
     int framePaintCount() const { return framePaints_; }
+    // Puts onto the window the X server has not finished yet (tests and diagnostics; any thread).
+    int outstandingPuts() const;
 
     // The widget's size in device pixels (its size times devicePixelRatioF(), rounded): the frame size it
     // shows 1:1, and so the size a stream request asks for.
@@ -119,8 +121,8 @@ private:
     // window where nothing of Qt's covers the widget, else Qt paints it like any other frame. Either way it
     // stays the frame shown (painted again at exposes and grabs) until the next one.
     void showLentFrame(std::unique_ptr<video_details::LentFrame> frame);
-    // Whether a frame's area (widget coordinates) can be put straight onto the window: a native ancestor
-    // (host) at a device-pixel ratio of 1 and no widget drawn over this one; clip is the visible part of the
+    // Whether a frame's area (widget coordinates) can be put straight onto the window: a native window (host:
+    // the widget's own when it is a window, else its nearest native ancestor's) at a device-pixel ratio of 1 and no widget drawn over this one; clip is the visible part of the
     // area in the host's pixels, origin the widget's place there.
     bool nativeClip(const QRect& area, QWidget*& host, QPoint& origin, std::vector<QRect>& clip) const;
 
