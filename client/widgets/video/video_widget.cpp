@@ -659,9 +659,9 @@ void WinGDIOutput::presentLent(std::unique_ptr<vms_common::kova_core_types::ILen
     std::unique_ptr<video_details::LentFrame> replaced;
     {
         std::lock_guard<std::mutex> lock(target_->lentPool->mutex);
-        frame.release();
         replaced = std::move(target_->pendingLent);
-        target_->pendingLent.reset(lent);
+        // lent is frame's object: ownership moves over with the same pointer.
+        target_->pendingLent.reset(static_cast<video_details::LentFrame*>(frame.release()));
         lent->serial = ++target_->serial;
     }
     // A frame not shown yet is overtaken: it goes back (outside the lock, which its destructor takes).
