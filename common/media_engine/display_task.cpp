@@ -32,6 +32,8 @@ namespace {
 
 // The display type of a live viewer.
 constexpr uint32_t displayLiveType = 1;
+// The display type of a flashback viewer, whose rendered pictures are presented again later.
+constexpr uint32_t displayFlashbackType = 12;
 
 // A pan from the panel that is not a number starts again at the origin.
 double displayFinite(double value)
@@ -155,12 +157,21 @@ void DisplayTask::render(TProcessItemViewer& viewer, TDisplayContextItem& contex
     kova_core::PooledBitmap output = kova_core::TProcessItem::acquireBitmap();
     try {
         const bool hasPicture = viewer.hasBitmap() && viewer.bitmap()->width() > 0;
+        std::unique_ptr<kova_core_types::ILentFrame> lent;
         if (hasPicture) {
             pictureFormat_ = paintsIn32Bits(viewer, context) ? graphics::RGB32 : graphics::BGR24;
-            const bool drawn = drawView(viewer, context, *output);
+            // A window that shows 32-bit pictures straight from memory of its own lends it: the picture is
+            // scaled there and never copied again. Flashback pictures are shown again later: they stay ours.
+            if (pictureFormat_ == graphics::RGB32 && context.output && viewer.displayType() != displayFlashbackType) {
+                lent = context.output->lendFrame(context.width, context.height);
+            }
+            RyxBitmap& target = lent ? lent->bitmap() : *output;
+            const bool drawn = drawView(viewer, context, target);
             correctLens(viewer);
             if (drawn) {
-                drawOverlays(viewer, context, *output);
+                drawOverlays(viewer, context, target);
+            } else {
+                lent.reset();
             }
         } else if ((viewer.frameStream() == nullptr || viewer.frameStream()->size() == 0) &&
                    kova_core_types::isLiveDisplayType(viewer.displayType())) {
@@ -172,6 +183,9 @@ void DisplayTask::render(TProcessItemViewer& viewer, TDisplayContextItem& contex
             }
         }
         viewer.addExtraBitmap(&context, std::move(output));
+        if (lent) {
+            viewer.addLentFrame(&context, std::move(lent));
+        }
     } catch (const std::exception& error) {
         logger::Logger::instance().errorf(engine_texts::failedWithException, "render", error.what());
     }

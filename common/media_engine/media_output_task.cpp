@@ -304,8 +304,12 @@ void MediaOutputTask::present(MediaOutputItem& item)
             kova::TReadLocker reader(*context->lock);
             for (const auto& [target, bitmap] : viewer.extraBitmaps()) {
                 if (target == context && bitmap) {
+                    // A picture rendered into memory the output lent stands for the bitmap.
                     if (keepBitmaps) {
-                        context->present(*bitmap);
+                        kova_core_types::ILentFrame* lent = viewer.lentFrame(context);
+                        context->present(lent ? lent->bitmap() : *bitmap);
+                    } else if (std::unique_ptr<kova_core_types::ILentFrame> lent = viewer.takeLentFrame(context)) {
+                        context->output->presentLent(std::move(lent));
                     } else {
                         context->handOver(*bitmap);
                     }

@@ -150,6 +150,34 @@ void TProcessItemViewer::addExtraBitmap(TDisplayContextItem* context, kova_core:
 void TProcessItemViewer::releaseExtraBitmaps()
 {
     extraBitmaps_.clear();
+    lentFrames_.clear();
+}
+
+void TProcessItemViewer::addLentFrame(TDisplayContextItem* context, std::unique_ptr<kova_core_types::ILentFrame> frame)
+{
+    lentFrames_.emplace_back(context, std::move(frame));
+}
+
+std::unique_ptr<kova_core_types::ILentFrame> TProcessItemViewer::takeLentFrame(TDisplayContextItem* context)
+{
+    for (auto it = lentFrames_.begin(); it != lentFrames_.end(); ++it) {
+        if (it->first == context) {
+            std::unique_ptr<kova_core_types::ILentFrame> frame = std::move(it->second);
+            lentFrames_.erase(it);
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+kova_core_types::ILentFrame* TProcessItemViewer::lentFrame(TDisplayContextItem* context) const
+{
+    for (const auto& [target, frame] : lentFrames_) {
+        if (target == context) {
+            return frame.get();
+        }
+    }
+    return nullptr;
 }
 
 // ---- TProcessFactoryViewer

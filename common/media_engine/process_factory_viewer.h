@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/base/strings/string_list.h"
+#include "common/link_records/outputs/media_outputs.h"
 #include "common/media_engine/process_data_viewers.h"
 #include "common/model/analytics/process/process_factory.h"
 #include "common/model/analytics/process/process_item.h"
@@ -183,6 +184,13 @@ public:
     {
         return extraBitmaps_;
     }
+    // A frame rendered for a context into memory its output lent, which stands for that context's rendered
+    // bitmap; it goes (back to its output, unshown) with the rendered bitmaps.
+    void addLentFrame(TDisplayContextItem* context, std::unique_ptr<kova_core_types::ILentFrame> frame);
+    // The context's lent frame, taken out; null when it has none.
+    std::unique_ptr<kova_core_types::ILentFrame> takeLentFrame(TDisplayContextItem* context);
+    // The context's lent frame, left in place; null when it has none.
+    kova_core_types::ILentFrame* lentFrame(TDisplayContextItem* context) const;
 
     // ---- Wiring by the factory (none owned)
 
@@ -231,6 +239,7 @@ private:
     const ReportedPtzPosition* ptzPosition_ = nullptr;  // Not owned.
     ProcessDataViewerPools* pools_ = nullptr;  // Not owned.
     std::atomic<int64_t>* lastAudioTime_ = nullptr;  // Not owned.
+    std::vector<std::pair<TDisplayContextItem*, std::unique_ptr<kova_core_types::ILentFrame>>> lentFrames_;
     std::vector<std::pair<TDisplayContextItem*, kova_core::PooledBitmap>> extraBitmaps_;
     bool targetContextSet_ = false;
     bool flushFlag_ = false;

@@ -256,6 +256,40 @@ TEST_F(MediaOutputTaskTest, WithoutSmoothingEveryFrameIsShownAtOnceAndKept)
     EXPECT_TRUE(item->resource->extraBitmaps().empty());
 }
 
+// A frame rendered into memory the output lent stands for the frame's own bitmap: it is what the output is
+// given, and it goes back once presented.
+TEST_F(MediaOutputTaskTest, ALentFrameIsPresentedInsteadOfTheBitmap)
+{
+    class MarkedLentFrame : public vms_common::kova_core_types::ILentFrame {
+    public:
+        MarkedLentFrame(int mark, bool& alive) : alive_(alive)
+        {
+            alive_ = true;
+            bitmap_.setFormat(vms_common::graphics::RGB32);
+            bitmap_.resize(16, 16, false);
+            bitmap_.setPixel(0, 0, static_cast<uint8_t>(mark), 0, 0);
+        }
+        ~MarkedLentFrame() override { alive_ = false; }
+        RyxBitmap& bitmap() override { return bitmap_; }
+
+    private:
+        bool& alive_;
+        RyxBitmap bitmap_;
+    };
+    smoothing(false);
+    auto task = makeTask();
+    std::shared_ptr<ViewerItem> item = frame(7, outputTestDay);
+    bool lentAlive = false;
+    item->resource->addLentFrame(panel, std::make_unique<MarkedLentFrame>(9, lentAlive));
+    item->tasks = {std::make_shared<OutputTestNoOp>(),
+                   std::make_shared<vms_common::kova_core_client::DisplayTask>(nullptr, nullptr, nullptr), task};
+    task->displayStep = 1;
+    task->process(item);
+    EXPECT_EQ(marks, (std::vector<int>{9}));
+    EXPECT_FALSE(lentAlive);
+    EXPECT_EQ(item->resource->lentFrame(panel), nullptr);
+}
+
 struct AudioCase {
     const char* name;
     bool enabled;

@@ -2,11 +2,13 @@
 
 #include "client/widgets/base/widgets_guard.h"
 #include "client/widgets/drawing/mouse_events.h"
+#include "client/widgets/video/x_shm_presenter.h"
 #include "common/media/bitmap/frame_slot.h"
 #include "common/media/bitmap/packed_rgb32.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/system/logger/logger.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -22,8 +24,51 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace video_details {
+
+// The widget's way past Qt's backing store on X: pictures scaled by the engine straight into shared memory
+// of its presenter, which puts them onto the window. The presenter is opened at the first lend, on the
+// lending thread.
+struct LentPool {
+    std::mutex mutex;
+    // Guarded by mutex.
+    bool opened = false;
+    std::unique_ptr<XShmPresenter> presenter;
+    // The X display Qt connected to; fixed at construction.
+    std::string display;
+};
+
+// One lent segment with the view the engine renders into; gives the segment back when destroyed.
+class LentFrame : public vms_common::kova_core_types::ILentFrame {
+public:
+    LentFrame(std::shared_ptr<LentPool> pool, XShmPresenter::Buffer* buffer)
+        : pool_(std::move(pool)), buffer_(buffer),
+          bitmap_(buffer->pixels, buffer->width, buffer->height, buffer->stride, vms_common::graphics::RGB32)
+    {
+    }
+    ~LentFrame() override
+    {
+        std::lock_guard<std::mutex> lock(pool_->mutex);
+        pool_->presenter->release(buffer_);
+    }
+    LentFrame(const LentFrame&) = delete;
+    LentFrame& operator=(const LentFrame&) = delete;
+
+    vms_common::graphics::RyxBitmap& bitmap() override { return bitmap_; }
+    XShmPresenter::Buffer* buffer() const { return buffer_; }
+    const LentPool* pool() const { return pool_.get(); }
+
+    // Its place among the frames presented to the widget (LentPool's mutex).
+    uint64_t serial = 0;
+
+private:
+    std::shared_ptr<LentPool> pool_;
+    XShmPresenter::Buffer* buffer_;  // Owned by the presenter.
+    vms_common::graphics::RyxBitmap bitmap_;
+};
 
 // What a widget shares with its outputs. The record outlives whichever of them goes last.
 struct VideoTarget {
@@ -38,6 +83,21 @@ struct VideoTarget {
     VideoWidget* widget = nullptr;
     // Created on the UI thread before the first output is made; read-only afterwards.
     std::unique_ptr<WinIdHandle> handle;
+
+    // Null when the widget draws through Qt only; set at construction, read-only afterwards. Declared before
+    // the lent frames, which lock it as they go.
+    std::shared_ptr<LentPool> lentPool;
+    // Guarded by lentPool->mutex: the lent frame presented last and not yet shown, and the places of the
+    // newest frames; each frame presented (into the slot or lent) takes the next number.
+    std::unique_ptr<LentFrame> pendingLent;
+    uint64_t serial = 0;
+    uint64_t slotSerial = 0;
+    // Set while a repaint for a lent frame is queued.
+    std::atomic<bool> lentRepaintQueued{false};
+    // UI thread only: the lent frame shown last, kept until the next one so that paints and grabs read it,
+    // and whether it is newer than the slot's frame.
+    std::unique_ptr<LentFrame> shownLent;
+    bool shownLentNewest = false;
 };
 
 }  // namespace video_details
@@ -100,6 +160,12 @@ VideoWidget::VideoWidget(QWidget* parent, Qt::WindowFlags flags)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     target_->widget = this;
+    // On X with MIT-SHM, frames the engine renders for this widget go into shared memory that the X server
+    // puts onto the window as it is (VEXOR_VIDEO_XSHM=0 keeps Qt's drawing); Qt's other platforms draw.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && qgetenv("VEXOR_VIDEO_XSHM") != "0") {
+        target_->lentPool = std::make_shared<video_details::LentPool>();
+        target_->lentPool->display = qgetenv("DISPLAY").toStdString();
+    }
     publishPixelSize();
     std::weak_ptr<video_details::VideoTarget> weak = target_;
     // Runs on the publishing thread. The lock keeps the widget from being destroyed while the call is
@@ -125,6 +191,16 @@ VideoWidget::~VideoWidget()
         target_->alive = false;
     }
     target_->slot.setRepaintHook(nullptr);
+    // The lent frames go back now (the record may outlive the widget with its outputs); each locks the pool.
+    if (target_->lentPool) {
+        std::unique_ptr<video_details::LentFrame> pending;
+        {
+            std::lock_guard<std::mutex> lock(target_->lentPool->mutex);
+            pending = std::move(target_->pendingLent);
+        }
+        pending.reset();
+        target_->shownLent.reset();
+    }
 }
 
 void VideoWidget::setRepaintCallback(std::function<void()> callback)
@@ -145,6 +221,15 @@ vms_common::graphics::FrameSlot& VideoWidget::frameSlot()
     return target_->slot;
 }
 
+int VideoWidget::outstandingPuts() const
+{
+    if (!target_->lentPool) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(target_->lentPool->mutex);
+    return target_->lentPool->presenter ? target_->lentPool->presenter->outstanding() : 0;
+}
+
 QSize VideoWidget::pixelSize() const
 {
     const qreal ratio = devicePixelRatioF();
@@ -160,6 +245,23 @@ void VideoWidget::publishPixelSize()
 
 void VideoWidget::paintNewFrame()
 {
+    if (target_->lentPool) {
+        // Cleared first: a frame presented from here on queues its own repaint.
+        target_->lentRepaintQueued = false;
+        std::unique_ptr<video_details::LentFrame> lent;
+        uint64_t slotSerial = 0;
+        {
+            std::lock_guard<std::mutex> lock(target_->lentPool->mutex);
+            lent = std::move(target_->pendingLent);
+            slotSerial = target_->slotSerial;
+        }
+        if (lent && lent->serial > slotSerial) {
+            // The slot's frame, if any came, is older: taken so that its repaint is not pending any more.
+            target_->slot.readPlaced({});
+            showLentFrame(std::move(lent));
+            return;
+        }
+    }
     QRect area;
     const qreal ratio = devicePixelRatioF();
     const bool hasFrame = target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
@@ -169,6 +271,10 @@ void VideoWidget::paintNewFrame()
     });
     // The read above cleared the pending mark even when nothing is painted now, so the next frame queues
     // its own repaint; a hidden widget paints the newest frame when it is shown.
+    if (hasFrame) {
+        target_->shownLentNewest = false;
+        target_->shownLent.reset();
+    }
     if (!hasFrame || area.isEmpty() || !isVisible() || !updatesEnabled()) {
         return;
     }
@@ -177,6 +283,81 @@ void VideoWidget::paintNewFrame()
     repaint(area);
     framePainting_ = false;
     framePaintArea_ = QRect();
+}
+
+bool VideoWidget::nativeClip(const QRect& area, QWidget*& host, QPoint& origin, std::vector<QRect>& clip) const
+{
+    // A video widget that is a window of its own is its own host.
+    host = isWindow() ? const_cast<VideoWidget*>(this) : nativeParentWidget();
+    if (!host || host->internalWinId() == 0 || !qFuzzyCompare(devicePixelRatioF(), 1.0)) {
+        return false;
+    }
+    // Widgets drawn over the picture (the widget's own children, siblings above it or above an ancestor) are
+    // Qt's: with any of them there, the frame is painted through Qt, which draws them on top.
+    for (QObject* child : children()) {
+        const auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isWindow() && widget->isVisible()) {
+            return false;
+        }
+    }
+    for (const QWidget* level = this; level != host; level = level->parentWidget()) {
+        const QWidget* parent = level->parentWidget();
+        if (!parent) {
+            return false;
+        }
+        const QObjectList& siblings = parent->children();
+        for (int i = siblings.indexOf(const_cast<QWidget*>(level)) + 1; i < siblings.size(); ++i) {
+            const auto* widget = qobject_cast<QWidget*>(siblings[i]);
+            if (widget && !widget->isWindow() && widget->isVisible() &&
+                widget->geometry().intersects(level->geometry())) {
+                return false;
+            }
+        }
+    }
+    origin = mapTo(host, QPoint(0, 0));
+    for (const QRect& part : visibleRegion() & area) {
+        clip.push_back(part.translated(origin));
+    }
+    return !clip.empty();
+}
+
+void VideoWidget::showLentFrame(std::unique_ptr<video_details::LentFrame> frame)
+{
+    const RyxBitmap& picture = frame->bitmap();
+    const QRect area = videoToWidget(QRect(0, 0, picture.width(), picture.height()), devicePixelRatioF()) & rect();
+    // Kept as the shown frame whatever happens now: a later paint or grab draws it.
+    std::unique_ptr<video_details::LentFrame> previous = std::move(target_->shownLent);
+    target_->shownLent = std::move(frame);
+    target_->shownLentNewest = true;
+    if (area.isEmpty() || !isVisible() || !updatesEnabled()) {
+        return;
+    }
+    QWidget* host = nullptr;
+    QPoint origin;
+    std::vector<QRect> clip;
+    bool put = false;
+    if (nativeClip(area, host, origin, clip)) {
+        std::vector<XShmPresenter::Rect> rectangles;
+        rectangles.reserve(clip.size());
+        for (const QRect& part : clip) {
+            rectangles.push_back({part.x(), part.y(), part.width(), part.height()});
+        }
+        std::lock_guard<std::mutex> lock(target_->lentPool->mutex);
+        put = target_->lentPool->presenter->put(target_->shownLent->buffer(),
+                                                static_cast<uint32_t>(host->internalWinId()), origin.x(), origin.y(),
+                                                area.width(), area.height(), &rectangles);
+    }
+    if (put) {
+        ++framePaints_;
+    } else {
+        framePaintArea_ = area;
+        framePainting_ = true;
+        repaint(area);
+        framePainting_ = false;
+        framePaintArea_ = QRect();
+    }
+    // The previous frame goes back only now; the presenter lends it again once the server has read it.
+    previous.reset();
 }
 
 bool VideoWidget::drawInBands(QPainter& painter, const RyxBitmap& frame, const QRect& bounds)
@@ -270,7 +451,7 @@ void VideoWidget::paintEvent(QPaintEvent* event)
     }
     const QSize pixels = pixelSize();
     QRegion uncovered = exposed;
-    target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
+    const auto paintFrame = [&](const RyxBitmap& frame, FramePlacement placement) {
         if (placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != pixels) {
             painter.drawImage(QRect(QPoint(0, 0), pixels), videoFrameImage(frame));
             uncovered = QRegion();
@@ -300,7 +481,12 @@ void VideoWidget::paintEvent(QPaintEvent* event)
             }
         }
         uncovered -= QRect(0, 0, frame.width(), frame.height());
-    });
+    };
+    if (target_->shownLent && target_->shownLentNewest) {
+        paintFrame(target_->shownLent->bitmap(), FramePlacement::TopLeft);
+    } else {
+        target_->slot.readPlaced(paintFrame);
+    }
     if (framePainting_) {
         ++framePaints_;
     }
@@ -418,11 +604,82 @@ bool WinGDIOutput::acceptable(const RyxBitmap& frame)
     return true;
 }
 
+void WinGDIOutput::markSlotFrame()
+{
+    // Numbered before it is published: a repaint that sees the frame also sees that it is newer than any
+    // lent frame presented before.
+    if (target_->lentPool) {
+        std::lock_guard<std::mutex> lock(target_->lentPool->mutex);
+        target_->slotSerial = ++target_->serial;
+    }
+}
+
+std::unique_ptr<vms_common::kova_core_types::ILentFrame> WinGDIOutput::lendFrame(int32_t width, int32_t height)
+{
+    if (!target_ || !target_->lentPool || !target_->alive.load()) {
+        return nullptr;
+    }
+    video_details::LentPool& pool = *target_->lentPool;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    auto& log = vms_common::logger::Logger::instance();
+    if (!pool.opened) {
+        pool.opened = true;
+        std::string why;
+        pool.presenter = XShmPresenter::open(pool.display.empty() ? nullptr : pool.display.c_str(), &why);
+        if (!pool.presenter) {
+            log.infof("VideoWidget: frames are drawn through Qt (%s)", why.c_str());
+        }
+    }
+    if (!pool.presenter) {
+        return nullptr;
+    }
+    XShmPresenter::Buffer* buffer = pool.presenter->acquire(width, height);
+    if (!buffer) {
+        if (!pool.presenter->failed().empty() && !loggedShared_) {
+            loggedShared_ = true;
+            log.infof("VideoWidget: frames are drawn through Qt (%s)", pool.presenter->failed().c_str());
+        }
+        return nullptr;
+    }
+    return std::make_unique<video_details::LentFrame>(target_->lentPool, buffer);
+}
+
+void WinGDIOutput::presentLent(std::unique_ptr<vms_common::kova_core_types::ILentFrame> frame)
+{
+    auto* lent = dynamic_cast<video_details::LentFrame*>(frame.get());
+    if (!lent || !target_ || lent->pool() != target_->lentPool.get()) {
+        if (frame) {
+            draw(frame->bitmap());
+        }
+        return;
+    }
+    if (!target_->alive.load()) {
+        return;
+    }
+    std::unique_ptr<video_details::LentFrame> replaced;
+    {
+        std::lock_guard<std::mutex> lock(target_->lentPool->mutex);
+        replaced = std::move(target_->pendingLent);
+        // lent is frame's object: ownership moves over with the same pointer.
+        target_->pendingLent.reset(static_cast<video_details::LentFrame*>(frame.release()));
+        lent->serial = ++target_->serial;
+    }
+    // A frame not shown yet is overtaken: it goes back (outside the lock, which its destructor takes).
+    replaced.reset();
+    if (!target_->lentRepaintQueued.exchange(true)) {
+        std::lock_guard<std::mutex> lock(target_->mutex);
+        if (VideoWidget* widget = target_->widget) {
+            QMetaObject::invokeMethod(widget, &VideoWidget::paintNewFrame, Qt::QueuedConnection);
+        }
+    }
+}
+
 void WinGDIOutput::draw(const RyxBitmap& frame)
 {
     if (!acceptable(frame)) {
         return;
     }
+    markSlotFrame();
     // Only what the widget can show is copied: the frame is cut at its right and bottom edges.
     const int width = std::min(frame.width(), target_->width.load());
     const int height = std::min(frame.height(), target_->height.load());
@@ -447,6 +704,7 @@ void WinGDIOutput::handOver(RyxBitmap& frame)
         draw(frame);
         return;
     }
+    markSlotFrame();
     target_->slot.handOver(frame, FramePlacement::TopLeft);
 }
 

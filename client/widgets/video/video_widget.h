@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class IMouseEvents;
 class QPainter;
@@ -42,8 +43,9 @@ class RyxBitmap;
 }  // namespace vms_common::graphics
 
 namespace video_details {
+class LentFrame;
 struct VideoTarget;
-}
+}  // namespace video_details
 
 // Names an output of a video widget, or one that draws nothing: a name of its own, never a native window.
 class WinIdHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
@@ -78,8 +80,10 @@ public:
     // Where frames are left for this widget; RyxBitmap::drawToWindow publishes here too (stretched).
     vms_common::graphics::FrameSlot& frameSlot();
 
-    // Frame repaints painted so far (tests and diagnostics).
+    // Frame repaints painted so far, puts onto the window included (tests and diagnostics).
     int framePaintCount() const { return framePaints_; }
+    // Puts onto the window the X server has not finished yet (tests and diagnostics; any thread).
+    int outstandingPuts() const;
 
     // The widget's size in device pixels (its size times devicePixelRatioF(), rounded): the frame size it
     // shows 1:1, and so the size a stream request asks for.
@@ -97,6 +101,8 @@ protected:
 
 private:
     friend std::unique_ptr<WinGDIOutput> createWinGDIOutput(QWidget* widget);
+    // Queues paintNewFrame for lent frames.
+    friend class WinGDIOutput;
 
     // Queued from the frame slot: paints the newest frame's area.
     void paintNewFrame();
@@ -111,6 +117,14 @@ private:
     // store; false, nothing drawn, when the painter does not paint into an RGB32 store 1:1.
     bool drawIntoStore(QPainter& painter, const vms_common::graphics::RyxBitmap& frame, const QRegion& exposed);
     std::shared_ptr<video_details::VideoTarget> target() const { return target_; }
+    // Shows a frame rendered into the widget's shared memory (UI thread): the X server puts it onto the
+    // window where nothing of Qt's covers the widget, else Qt paints it like any other frame. Either way it
+    // stays the frame shown (painted again at exposes and grabs) until the next one.
+    void showLentFrame(std::unique_ptr<video_details::LentFrame> frame);
+    // Whether a frame's area (widget coordinates) can be put straight onto the window: a native window (host:
+    // the widget's own when it is a window, else its nearest native ancestor's) at a device-pixel ratio of 1 and no widget drawn over this one; clip is the visible part of the
+    // area in the host's pixels, origin the widget's place there.
+    bool nativeClip(const QRect& area, QWidget*& host, QPoint& origin, std::vector<QRect>& clip) const;
 
     IMouseEvents* mouseHandler_ = nullptr;  // Not owned.
     std::function<void()> repaintCallback_;
@@ -135,6 +149,12 @@ public:
     // A view, a frame larger than the widget (cut, so copied) and a frame that is dropped are left as
     // they were.
     void handOver(vms_common::graphics::RyxBitmap& frame) override;
+    // On X with MIT-SHM: a segment of the widget's shared memory, free of the X server's reads, for the next
+    // frame; null otherwise (no such memory, all of it busy, or the widget gone). Any thread.
+    std::unique_ptr<vms_common::kova_core_types::ILentFrame> lendFrame(int32_t width, int32_t height) override;
+    // Shows a lent frame: queued to the UI thread as frames are, which has the X server put it (a frame not
+    // shown before the next one arrives is dropped). A frame another output lent is drawn (copied).
+    void presentLent(std::unique_ptr<vms_common::kova_core_types::ILentFrame> frame) override;
     // The widget's handle; owned by the widget's shared record, valid while this output lives.
     const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override;
 
@@ -144,11 +164,14 @@ private:
 
     // False, the first of each kind logged, when the frame cannot be shown or the widget is gone.
     bool acceptable(const vms_common::graphics::RyxBitmap& frame);
+    // Numbers a frame about to go into the slot, so that a repaint tells it from lent frames.
+    void markSlotFrame();
 
     std::shared_ptr<video_details::VideoTarget> target_;  // Null when made for a widget that is no VideoWidget.
     std::unique_ptr<WinIdHandle> ownHandle_;  // Only without a target.
     bool loggedFormat_ = false;
     bool loggedGone_ = false;
+    bool loggedShared_ = false;
 };
 
 // UI thread. An output for a VideoWidget; for any other widget (or null) an output that draws nothing.

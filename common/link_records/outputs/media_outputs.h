@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace vms_common::graphics {
 class RyxBitmap;
@@ -31,6 +32,15 @@ public:
     virtual bool equals(const IBitmapOutputHandle* other) const = 0;
 };
 
+// A picture buffer an output lends for one frame (IBitmapOutput::lendFrame): memory it puts on the screen as
+// it is. Destroying it unpresented gives the memory back; any thread may.
+class ILentFrame {
+public:
+    virtual ~ILentFrame() = default;
+    // A view of the lent memory, of the size and format asked for; valid while this object lives.
+    virtual graphics::RyxBitmap& bitmap() = 0;
+};
+
 class IBitmapOutput {
 public:
     virtual ~IBitmapOutput() = default;
@@ -43,6 +53,18 @@ public:
     // bitmap when it was one, and the caller sets its size before rendering into it again. A frame that
     // is shown again later (a still picture) goes through draw. By default this is draw.
     virtual void handOver(graphics::RyxBitmap& frame) { draw(frame); }
+    // Memory for the next frame of width x height RGB32 pixels that the output shows without copying it, for
+    // a frame that is not shown again later: the caller renders into its bitmap and passes it to
+    // presentLent. Null (the default, and whenever the output has no free buffer) when the caller renders
+    // into a bitmap of its own and hands that over.
+    virtual std::unique_ptr<ILentFrame> lendFrame(int32_t width, int32_t height)
+    {
+        (void)width;
+        (void)height;
+        return nullptr;
+    }
+    // Shows a frame rendered into memory this output lent.
+    virtual void presentLent(std::unique_ptr<ILentFrame> frame) { draw(frame->bitmap()); }
     // The handle of the output's target; owned by the output's target, never null.
     virtual const IBitmapOutputHandle* handle() const = 0;
 };
