@@ -47,8 +47,8 @@ void BM_ServerInfosRebuild(benchmark::State& state)
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
         for (const auto& [description, host] : serverInfosBenchNames()) {
-            TKovaServer* server =
-                servers.addNewServer(host, CtrlServers::kDefaultCommandPort, CtrlServers::kDefaultStreamPort);
+            TKovaServer* server = servers.sessions().addNewServer(host, CtrlServers::kDefaultCommandPort,
+                                                                  CtrlServers::kDefaultStreamPort);
             server->SetDescription(description);
             shuffled.push_back(server);
         }

@@ -328,7 +328,7 @@ void MainObjectEvents::sendSignalToServer(vms_common::kova_core::TSignal& signal
     if (servers == nullptr) {
         return;
     }
-    const std::vector<TKovaServer*> list = servers->getServerList();
+    const std::vector<TKovaServer*> list = servers->serverSessions().managementServers();
     if (list.empty() || list.front() == nullptr) {
         return;
     }

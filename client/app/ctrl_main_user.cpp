@@ -146,7 +146,7 @@ void TCtrlMain::loginFinished(int code)
             admin_->clearServer();
         }
         if (ctrlServers_) {
-            ctrlServers_->clearServers();
+            ctrlServers_->serverSessions().clearServers();
         }
         if (clientApi_) {
             clientApi_->forgetUser();
@@ -240,9 +240,9 @@ void TCtrlMain::applyUser(bool player)
     menuSetup_->setRights(rights);
     // 8, 9
     if (ctrlServers_) {
-        ctrlServers_->setUserServerHost(host);
-        ctrlServers_->loadServerList(userServer_->userText(UserTextSlot::ServerList));
-        ctrlServers_->connectAllServers();
+        ctrlServers_->serverSessions().setUserServerHost(host);
+        ctrlServers_->serverSessions().loadServerList(userServer_->userText(UserTextSlot::ServerList));
+        ctrlServers_->serverSessions().connectAllServers();
     }
     TKovaServerList& list = serverList();
     if (list.Count() == 0) {

@@ -224,7 +224,7 @@ QWidget* TCtrlMainViewer::primaryWindow() const
 
 std::vector<vms_common::kova_core_client::TKovaServer*> TCtrlMainViewer::serverObjects() const
 {
-    return ctrlServers != nullptr ? ctrlServers->getServerList()
+    return ctrlServers != nullptr ? ctrlServers->serverSessions().managementServers()
                                   : std::vector<vms_common::kova_core_client::TKovaServer*>();
 }
 
@@ -234,7 +234,7 @@ void TCtrlMainViewer::refillDeviceNames(DeviceNameList& names)
         return;
     }
     kova::TWriteLocker writer(*names.lock);
-    ctrlServers->collectDevices(names);
+    ctrlServers->serverSessions().collectDevices(names);
 }
 
 void TCtrlMainViewer::refillIoDeviceNames()
@@ -243,7 +243,7 @@ void TCtrlMainViewer::refillIoDeviceNames()
         return;
     }
     kova::TWriteLocker writer(*ioDeviceNames->lock);
-    ctrlServers->collectIoDevices(*ioDeviceNames);
+    ctrlServers->serverSessions().collectIoDevices(*ioDeviceNames);
 }
 
 void TCtrlMainViewer::checkLiveControlsDevices()

@@ -103,7 +103,7 @@ bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
     }
     const uint32_t command = packet->commandId();
     if (wiringHolds(kWiringResolvedSearches, command)) {
-        TKovaServer* resolved = ctrlServers->resolveServer(server);
+        TKovaServer* resolved = ctrlServers->serverSessions().resolveServer(server);
         if (resolved == nullptr) {
             return false;
         }

@@ -67,8 +67,9 @@ class TNVPacket;
 // ---- Server administration
 
 // The controller of the recording servers of the logged-in user is the real CtrlServers
-// (client/admin/servers/ctrl_servers.h): cheap to build without connections, and the operations the live
-// mode uses are virtual, so that its tests can stand a recording subclass in for it.
+// (client/admin/servers/ctrl_servers.h): cheap to build without connections. The live mode reaches the
+// sessions through its serverSessions(), an IServerSessions, and the rest it uses is virtual, so that its
+// tests can stand a recording subclass with recording sessions in for it.
 
 // ---- Monitors, video wall, multi-layouts, decoders
 // (The monitors controller itself is the real class, MonitorsCtrl of client/monitors/monitors_ctrl.h.)

@@ -322,7 +322,7 @@ public:
 
     TKovaServerList* serverList() override { return servers_.serverList(); }
     bool allConnectedServersReady() override { return servers_.sessions().allConnectedServersReady(); }
-    void collectDevices(DeviceNameList& names) override { servers_.collectDevices(names); }
+    void collectDevices(DeviceNameList& names) override { servers_.serverSessions().collectDevices(names); }
     void refreshIfListed(TKovaServer* server) override { servers_.refreshIfListed(server); }
     void serverIdReceived(const std::string& uniqueId) override { servers_.settingsReceived(uniqueId); }
     void refreshList() override { servers_.model().rebuild(); }

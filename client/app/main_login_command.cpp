@@ -64,7 +64,7 @@ void MainLoginCommand::execute(const vms_common::network::LoginCommand& command,
     // 3, 4
     ctrlLogin.logout();
     if (CtrlServers* servers = main_.ctrlServers()) {
-        servers->setCommandPort(command.port);
+        servers->serverSessions().setCommandPort(command.port);
     }
     // 5, 6
     const bool ssoOption = ClientEnvironment::instance().options.getBool(ClientOption::EnableSSO);

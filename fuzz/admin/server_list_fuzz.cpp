@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CtrlServers* servers = [] {
         auto* made = new CtrlServers();
-        made->setUserServerHost("10.1.2.3");
+        made->sessions().setUserServerHost("10.1.2.3");
         return made;
     }();
     static std::string stored;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
 
     const std::string text(reinterpret_cast<const char*>(data), size);
-    servers->loadServerList(text);
+    servers->sessions().loadServerList(text);
     const std::vector<ServerListFuzzEntry> loaded = serverListFuzzEntries(*servers);
     fuzzCheck(loaded.size() <= CtrlServers::kMaxServerSections);
     std::set<std::string> ids;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (saves == savesBefore) {
         return 0;
     }
-    servers->loadServerList(stored);
+    servers->sessions().loadServerList(stored);
     fuzzCheck(serverListFuzzEntries(*servers) == loaded);
     return 0;
 }

@@ -162,7 +162,7 @@ TEST(CtrlServersActions, DeleteSelectsTheNeighbourAndTellsTheRolesAndTheRemainin
     for (const CaDeleteCase& test : cases) {
         SCOPED_TRACE(test.name);
         CaServers fixture;
-        fixture.servers.loadServerList(test.list);
+        fixture.servers.sessions().loadServerList(test.list);
         fixture.servers.model().select(test.selectRow);
         const std::string deleted = fixture.servers.model().selectedId();
         fixture.saves = 0;
@@ -184,7 +184,7 @@ TEST(CtrlServersActions, DeleteSelectsTheNeighbourAndTellsTheRolesAndTheRemainin
 TEST(CtrlServersActions, AnActiveExportOrAnswerOtherThanYesDeletesNothing)
 {
     CaServers fixture;
-    fixture.servers.loadServerList(kCaThree);
+    fixture.servers.sessions().loadServerList(kCaThree);
     fixture.servers.model().select(1);
     fixture.exportActive = true;
     fixture.servers.actions().deleteSelectedServer();
@@ -215,7 +215,7 @@ TEST(CtrlServersActions, AnActiveExportOrAnswerOtherThanYesDeletesNothing)
 TEST(CtrlServersActions, CancelInTheSaveQuestionStopsAddFindAndRestart)
 {
     CaServers fixture;
-    fixture.servers.loadServerList(kCaThree);
+    fixture.servers.sessions().loadServerList(kCaThree);
     fixture.servers.model().select(0);
     fixture.saveAnswer = CtrlServers::kAnswerCancel;
     fixture.addressAnswer = "127.0.0.40";
@@ -251,7 +251,7 @@ TEST(CtrlServersActions, CancelInTheSaveQuestionStopsAddFindAndRestart)
 TEST(CtrlServersActions, AnAddedServerIsSelectedStoredAndTheDefaultRestartSendsNothing)
 {
     CaServers fixture;
-    fixture.servers.loadServerList(kCaThree);
+    fixture.servers.sessions().loadServerList(kCaThree);
     fixture.addressAnswer = "127.0.0.9";
     fixture.servers.actions().addServerByAddress();
     TKovaServer* added = fixture.servers.model().selectedServer();
@@ -262,7 +262,7 @@ TEST(CtrlServersActions, AnAddedServerIsSelectedStoredAndTheDefaultRestartSendsN
 
     // Without a restart command the server is not marked restarting.
     CtrlServers plain;
-    plain.loadServerList("[127.0.0.31]\r\nid=a\r\n\r\n");
+    plain.sessions().loadServerList("[127.0.0.31]\r\nid=a\r\n\r\n");
     plain.selectFirstServer();
     plain.actions().restartSelectedServer();
     EXPECT_FALSE(plain.sessions().isRestarting("a"));
@@ -273,10 +273,10 @@ TEST(CtrlServersActions, AnAddedServerIsSelectedStoredAndTheDefaultRestartSendsN
 TEST(CtrlServersActions, EditWithOtherLetterCaseDoesNothingAndAnotherAddressKeepsIdLoginAndSelection)
 {
     CaServers fixture;
-    fixture.servers.loadServerList("[srv-a.test]\r\nid=a\r\nDescription=A\r\n\r\n"
-                                   "[127.0.0.32]\r\nid=b\r\nDescription=B\r\nLoginAs=1\r\nPort=51499\r\n"
-                                   "UserId=u-7\r\nUsername=eve\r\n\r\n"
-                                   "[127.0.0.33]\r\nid=c\r\nDescription=C\r\n\r\n");
+    fixture.servers.sessions().loadServerList("[srv-a.test]\r\nid=a\r\nDescription=A\r\n\r\n"
+                                              "[127.0.0.32]\r\nid=b\r\nDescription=B\r\nLoginAs=1\r\nPort=51499\r\n"
+                                              "UserId=u-7\r\nUsername=eve\r\n\r\n"
+                                              "[127.0.0.33]\r\nid=c\r\nDescription=C\r\n\r\n");
     fixture.servers.model().select(1);
     ASSERT_EQ(fixture.servers.model().selectedId(), "b");
     TKovaServer* before = fixture.servers.model().selectedServer();
@@ -322,10 +322,10 @@ TEST(CtrlServersActions, EditWithOtherLetterCaseDoesNothingAndAnotherAddressKeep
 TEST(CtrlServersInfos, DescriptionsSortNaturallyEqualOnesByHostAndTheSelectionIsCurrent)
 {
     CaServers fixture;
-    fixture.servers.loadServerList("[127.0.0.5]\r\nid=s10\r\nDescription=Server 10\r\n\r\n"
-                                   "[127.0.0.6]\r\nid=s9\r\nDescription=server 9\r\n\r\n"
-                                   "[127.0.0.9]\r\nid=y\r\nDescription=Hall\r\n\r\n"
-                                   "[127.0.0.10]\r\nid=x\r\nDescription=Hall\r\n\r\n");
+    fixture.servers.sessions().loadServerList("[127.0.0.5]\r\nid=s10\r\nDescription=Server 10\r\n\r\n"
+                                              "[127.0.0.6]\r\nid=s9\r\nDescription=server 9\r\n\r\n"
+                                              "[127.0.0.9]\r\nid=y\r\nDescription=Hall\r\n\r\n"
+                                              "[127.0.0.10]\r\nid=x\r\nDescription=Hall\r\n\r\n");
     EXPECT_EQ(caIds(fixture.servers), (std::vector<std::string>{"y", "x", "s9", "s10"}))
         << "the list itself is ordered, so its rows are the infos' rows";
     vms_common::kova_core::TKovaServerInfoList& infos = fixture.servers.model().infos();
@@ -350,9 +350,9 @@ TEST(CtrlServersInfos, EachInfoCarriesItsOwnServersFieldsAfterTheOrderChanged)
 {
     CaServers fixture;
     // Listed against the order, so that every record moves when the list is sorted.
-    fixture.servers.loadServerList("[127.0.0.21]\r\nid=c\r\nDescription=Gate 3\r\n\r\n"
-                                   "[127.0.0.22]\r\nid=b\r\nDescription=Gate 20\r\n\r\n"
-                                   "[127.0.0.23]\r\nid=a\r\nDescription=Gate 100\r\n\r\n");
+    fixture.servers.sessions().loadServerList("[127.0.0.21]\r\nid=c\r\nDescription=Gate 3\r\n\r\n"
+                                              "[127.0.0.22]\r\nid=b\r\nDescription=Gate 20\r\n\r\n"
+                                              "[127.0.0.23]\r\nid=a\r\nDescription=Gate 100\r\n\r\n");
     struct Case {
         const char* id;
         bool active;
@@ -426,7 +426,7 @@ TEST(CtrlServersEvents, AServerMessageShowsABoxOfItsSeverityAndSeverityZeroShows
         {4, 1, false, QMessageBox::NoIcon, ""},
     };
     CaServers fixture;
-    fixture.servers.loadServerList("[127.0.0.31]\r\nid=a\r\n\r\n");
+    fixture.servers.sessions().loadServerList("[127.0.0.31]\r\nid=a\r\n\r\n");
     TKovaServer* server = caSessions(fixture.servers).front();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.severity);
@@ -454,7 +454,7 @@ TEST(CtrlServersEvents, AServerMessageShowsABoxOfItsSeverityAndSeverityZeroShows
 TEST(CtrlServersEvents, TheDatabaseOfAHostNobodyListsIsTheLocalDefault)
 {
     CaServers fixture;
-    fixture.servers.loadServerList(kCaThree);
+    fixture.servers.sessions().loadServerList(kCaThree);
     const vms_common::database::config::Options options = fixture.servers.settings().databaseOptions("10.99.0.1");
     EXPECT_EQ(options.host, "127.0.0.1");
     EXPECT_EQ(options.port, 5432);
@@ -469,7 +469,7 @@ TEST(CtrlServersEvents, TheDatabaseOfAHostNobodyListsIsTheLocalDefault)
     EXPECT_EQ(selected->host, "127.0.0.31");
     EXPECT_EQ(selected->port, 443);
     EXPECT_EQ(selected->flags, 1);
-    fixture.servers.setUserServerHost("127.0.0.31");
+    fixture.servers.sessions().setUserServerHost("127.0.0.31");
     EXPECT_EQ(fixture.servers.settings().selectedServer()->flags, 5);
     // Without a site key the join sends nothing.
     EXPECT_FALSE(fixture.servers.settings().joinCluster("10.0.0.1", 443, *selected, "admin", "pw"));
@@ -503,7 +503,7 @@ TEST(CtrlServersEvents, ASignalIsCompletedOnTheUiThreadAndOneOfAServerGoneMeanwh
 {
     CaPoster poster;
     CaServers fixture;
-    fixture.servers.loadServerList("[127.0.0.31]\r\nid=a\r\nDescription=Yard\r\n\r\n");
+    fixture.servers.sessions().loadServerList("[127.0.0.31]\r\nid=a\r\nDescription=Yard\r\n\r\n");
     TKovaServer* server = caSessions(fixture.servers).front();
     server->serverId = 77;
     vexor::test::addSessionCamera(*server, 5, "Gate");
@@ -536,7 +536,7 @@ TEST(CtrlServersEvents, ASignalIsCompletedOnTheUiThreadAndOneOfAServerGoneMeanwh
 
     received.clear();
     server->Callbacks().onSignal(signal(77, 5, ""));
-    fixture.servers.clearServers();
+    fixture.servers.sessions().clearServers();
     poster.runFunctions();
     EXPECT_TRUE(received.empty()) << "the server left the list before the post ran";
 }
@@ -545,7 +545,7 @@ TEST(CtrlServersEvents, ImagesGoToTheUiThreadWithTheServersIdAndACopy)
 {
     CaPoster poster;
     CaServers fixture;
-    fixture.servers.loadServerList("[127.0.0.31]\r\nid=a\r\n\r\n");
+    fixture.servers.sessions().loadServerList("[127.0.0.31]\r\nid=a\r\n\r\n");
     TKovaServer* server = caSessions(fixture.servers).front();
     vms_common::kova_core::TDatabaseImage image;
     image.id = 9;
@@ -570,7 +570,7 @@ TEST(CtrlServersEvents, ImagesGoToTheUiThreadWithTheServersIdAndACopy)
 TEST(CtrlServersActions, TheAddressCheckAnswersEmptyListedOrInvalid)
 {
     CaServers fixture;
-    fixture.servers.loadServerList("[10.1.2.3]\r\nid=a\r\n\r\n");
+    fixture.servers.sessions().loadServerList("[10.1.2.3]\r\nid=a\r\n\r\n");
     fixture.servers.resolveAddress = [](const std::string& name) -> std::string {
         if (name == "rec1.test") {
             return "10.0.0.5";

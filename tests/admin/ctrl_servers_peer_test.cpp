@@ -193,16 +193,16 @@ TEST(CtrlServers_peer_netns, TwoStoredServersLogInWithTheCurrentLoginAndTheLogou
             {
                 CtrlServers servers(CtrlServers::kDefaultCommandPort);
                 servers.sessions().setClientIdentity(77, "Desk");
-                servers.setUserServerHost("127.0.0.9");
+                servers.sessions().setUserServerHost("127.0.0.9");
                 int removed = 0;
                 servers.onServerRemoved = [&removed](uint64_t) { ++removed; };
                 // Neither entry names a port: the defaults reach the fronts.
-                servers.loadServerList("[127.0.0.2]\r\nid=first\r\n\r\n[127.0.0.3]\r\nid=second\r\n\r\n");
-                servers.connectAllServers();
+                servers.sessions().loadServerList("[127.0.0.2]\r\nid=first\r\n\r\n[127.0.0.3]\r\nid=second\r\n\r\n");
+                servers.sessions().connectAllServers();
                 report << "first:" << cspAuthorizedUser(first, 0) << ";second:" << cspAuthorizedUser(second, 0) << ";";
                 report << "streams:" << first.waitForAccepted(NvRecordingServer::Channel::Stream, 1, 60s)
                        << second.waitForAccepted(NvRecordingServer::Channel::Stream, 1, 60s) << ";";
-                servers.clearServers();
+                servers.sessions().clearServers();
                 report << "removed:" << removed << ";listed:" << servers.serverList()->Count() << ";";
                 report << "closed:" << first.waitForClosed(NvRecordingServer::Channel::Command, 1, 30s)
                        << second.waitForClosed(NvRecordingServer::Channel::Command, 1, 30s) << ";";
@@ -242,15 +242,16 @@ TEST(CtrlServers_peer_netns, EachLoginKindPresentsItsUserAndSingleSignOnAsksNoSe
                     const size_t before = server.received(0x400200DB).size();
                     const size_t requests = authentication->requests().size();
                     CtrlServers servers;
-                    servers.loadServerList(std::string("[127.0.0.2]\r\nid=k\r\nLoginAs=") + (loginAs ? "1" : "0") +
-                                           "\r\nUserId=uid-9\r\nUsername=entry-user\r\n\r\n");
-                    servers.connectAllServers();
+                    servers.sessions().loadServerList(std::string("[127.0.0.2]\r\nid=k\r\nLoginAs=") +
+                                                      (loginAs ? "1" : "0") +
+                                                      "\r\nUserId=uid-9\r\nUsername=entry-user\r\n\r\n");
+                    servers.sessions().connectAllServers();
                     report << kind << (loginAs ? "+as" : "") << ":" << cspAuthorizedUser(server, before);
                     for (size_t i = requests; i < authentication->requests().size(); ++i) {
                         report << ":" << authentication->requests()[i].path;
                     }
                     report << ";";
-                    servers.clearServers();
+                    servers.sessions().clearServers();
                 }
             }
             CurrentLogin::instance().reset();
@@ -280,9 +281,9 @@ TEST(CtrlServers_peer_netns, AHostOfAHundredThousandCharactersConnectsWithoutHol
                 CtrlServers servers;
                 int removed = 0;
                 servers.onServerRemoved = [&removed](uint64_t) { ++removed; };
-                servers.loadServerList("[" + host + "]\r\nid=long\r\n\r\n");
-                servers.connectAllServers();
-                servers.clearServers();
+                servers.sessions().loadServerList("[" + host + "]\r\nid=long\r\n\r\n");
+                servers.sessions().connectAllServers();
+                servers.sessions().clearServers();
                 report << "removed:" << removed << ";listed:" << servers.serverList()->Count();
             }
             CurrentLogin::instance().reset();
@@ -303,8 +304,8 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
     TKovaServer* session = nullptr;
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
-        offline = servers.addNewServer("127.0.0.1", 0, 1);
-        session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
+        offline = servers.sessions().addNewServer("127.0.0.1", 0, 1);
+        session = servers.sessions().addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     std::mutex mutex;
     std::condition_variable changed;
@@ -334,7 +335,7 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return ready; }));
     }
     EXPECT_TRUE(servers.sessions().allConnectedServersReady()) << "the server that is not connected does not count";
-    servers.clearServers();
+    servers.sessions().clearServers();
     CurrentLogin::instance().reset();
 }
 
@@ -356,7 +357,7 @@ TEST(CtrlServers_peer, EachConnectionAsksForTheSettingsThenTheDeviceAndProfileLi
     TKovaServer* session = nullptr;
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
-        session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
+        session = servers.sessions().addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     const auto listed = [&] {
         session->Lists().devices->lockShared();
@@ -382,7 +383,7 @@ TEST(CtrlServers_peer, EachConnectionAsksForTheSettingsThenTheDeviceAndProfileLi
     standin.dropConnections(NvRecordingServer::Channel::Command);
     ASSERT_TRUE(standin.waitForPacketCount(0x400300C9, 2, 60s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == 3; }, 60000)) << listed();
-    servers.clearServers();
+    servers.sessions().clearServers();
     CurrentLogin::instance().reset();
 }
 
@@ -403,16 +404,16 @@ TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
         TKovaServer* two = nullptr;
         {
             kova::TWriteLocker writer(*servers.serverList()->lock);
-            one = servers.addNewServer("127.0.0.1", 0, first.streamPort());
-            two = servers.addNewServer("127.0.0.1", 0, second.streamPort());
+            one = servers.sessions().addNewServer("127.0.0.1", 0, first.streamPort());
+            two = servers.sessions().addNewServer("127.0.0.1", 0, second.streamPort());
         }
         one->Connection().Client().setReconnectPause(20);
         two->Connection().Client().setReconnectPause(20);
         const size_t firstBefore = first.received(0x400200DB).size();
         const size_t secondBefore = second.received(0x400200DB).size();
-        servers.setCommandPort(first.commandPort());
+        servers.sessions().setCommandPort(first.commandPort());
         servers.sessions().connectServer(one);
-        servers.setCommandPort(second.commandPort());
+        servers.sessions().setCommandPort(second.commandPort());
         servers.sessions().connectServer(two);
         ASSERT_TRUE(first.waitForPacketCount(0x400200DB, firstBefore + 1, 60s)) << round;
         ASSERT_TRUE(second.waitForPacketCount(0x400200DB, secondBefore + 1, 60s)) << round;
@@ -431,7 +432,7 @@ TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
         // Both have logged in again after a drop before the logout comes.
         EXPECT_TRUE(first.waitForPacketCount(0x400200DB, firstBefore + 2, 60s)) << round;
         EXPECT_TRUE(second.waitForPacketCount(0x400200DB, secondBefore + 2, 60s)) << round;
-        servers.clearServers();
+        servers.sessions().clearServers();
         stop = true;
         dropper.join();
         EXPECT_EQ(servers.serverList()->Count(), 0) << round;
@@ -472,16 +473,16 @@ TEST(CtrlServers_peer_netns, ThreeServersOrderedJoinLeaveDatabaseAndTheNoticeAft
             std::ostringstream report;
             {
                 CtrlServers servers(CtrlServers::kDefaultCommandPort);
-                servers.setUserServerHost("127.0.0.2");
+                servers.sessions().setUserServerHost("127.0.0.2");
                 std::vector<std::string> stored;
                 servers.onSaveServerList = [&stored](const std::string& text) { stored.push_back(text); };
                 servers.messageBox = [](QMessageBox::Icon, const QString&, const QString&, int) {
                     return static_cast<int>(QMessageBox::Yes);
                 };
-                servers.loadServerList("[127.0.0.1]\r\nid=one\r\nDescription=Server 10\r\n\r\n"
-                                       "[127.0.0.3]\r\nid=two\r\nDescription=server 9\r\n\r\n"
-                                       "[127.0.0.4]\r\nid=three\r\nDescription=server 9\r\n\r\n");
-                servers.connectAllServers();
+                servers.sessions().loadServerList("[127.0.0.1]\r\nid=one\r\nDescription=Server 10\r\n\r\n"
+                                                  "[127.0.0.3]\r\nid=two\r\nDescription=server 9\r\n\r\n"
+                                                  "[127.0.0.4]\r\nid=three\r\nDescription=server 9\r\n\r\n");
+                servers.sessions().connectAllServers();
                 for (const auto& standin : standins) {
                     if (cspAuthorizedUser(*standin, 0) == "none") {
                         return "a server was not logged in to";
@@ -531,7 +532,7 @@ TEST(CtrlServers_peer_netns, ThreeServersOrderedJoinLeaveDatabaseAndTheNoticeAft
                 kova::TIniFile last(nullptr, false);
                 last.setText(stored.empty() ? std::string() : stored.back());
                 report << "stored:" << last.getSections().size() << last.sectionExists("127.0.0.1") << ";";
-                servers.clearServers();
+                servers.sessions().clearServers();
             }
             for (size_t i = 0; i < standins.size(); ++i) {
                 report << "count" << i << ":" << standins[i]->received(0x400302DA).size()
@@ -608,7 +609,8 @@ TEST(CtrlServers_peer, SignalsPushedWhileServersAreDeletedAndInfosRebuiltReachTh
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
         for (const auto& standin : standins) {
-            sessions.push_back(servers.addNewServer("127.0.0.1", standin->commandPort(), standin->streamPort()));
+            sessions.push_back(
+                servers.sessions().addNewServer("127.0.0.1", standin->commandPort(), standin->streamPort()));
         }
     }
     for (size_t i = 0; i < sessions.size(); ++i) {
@@ -644,7 +646,7 @@ TEST(CtrlServers_peer, SignalsPushedWhileServersAreDeletedAndInfosRebuiltReachTh
     for (const auto& standin : standins) {
         standin->stopPushing();
     }
-    servers.clearServers();
+    servers.sessions().clearServers();
     CurrentLogin::instance().reset();
 }
 

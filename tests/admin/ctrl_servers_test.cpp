@@ -120,16 +120,33 @@ bool csIsFreshId(const std::string& id)
     return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// Throws while making the session of one host, as a failing entry would.
-class CsThrowingServers : public CtrlServers {
-public:
-    TKovaServer* addNewServer(const std::string& host, int commandPort, int streamPort) override
+// The sessions as the controller ties them, with a making step that throws for one host, as a failing entry
+// would.
+struct CsThrowingSessions {
+    using TKovaServer = vms_common::kova_core_client::TKovaServer;
+
+    std::vector<std::string> hosts()
     {
-        if (host == "10.9.9.9") {
-            throw std::runtime_error("no session for this entry");
+        std::vector<std::string> listed;
+        kova::TReadLocker reader(*sessions.list().lock);
+        for (TKovaServer* server : sessions.list()) {
+            listed.push_back(server->Host());
         }
-        return CtrlServers::addNewServer(host, commandPort, streamPort);
+        return listed;
     }
+
+    CtrlServersHooks hooks;
+    TranscodeSettings transcode;
+    ServerSessionList sessions{{transcode, hooks.onSignalViewer, hooks.onServerText, hooks.onEventText, hooks.onSignal,
+                                hooks.onSaveServerList, hooks.onServerRemoved},
+                               {[this](kova::TIniFile& ini) { sessions.loadFromIni(ini); },
+                                [this](const std::string& host, int command, int stream) {
+                                    if (host == "10.9.9.9") {
+                                        throw std::runtime_error("no session for this entry");
+                                    }
+                                    return sessions.addNewServer(host, command, stream);
+                                },
+                                [this](TKovaServer* server) { sessions.connectServer(server); }, [] {}}};
 };
 
 TEST(CtrlServersList_parser, TheUserServersOwnServerIsStoredUnderTheLoopbackAddressAndFoundFromAnyComputer)
@@ -137,11 +154,11 @@ TEST(CtrlServersList_parser, TheUserServersOwnServerIsStoredUnderTheLoopbackAddr
     CtrlServers servers;
     CsStored stored;
     csRecordSaves(servers, stored);
-    servers.setUserServerHost("10.1.2.3");
+    servers.sessions().setUserServerHost("10.1.2.3");
     // A list as another client stored it: its user server's recording server under both loopback names.
-    servers.loadServerList("[127.0.0.1]\r\nid=aaaa\r\nDescription=First\r\nUserId=u1\r\n\r\n"
-                           "[localhost]\r\nDescription=Second\r\nUsername=n2\r\n\r\n"
-                           "[10.0.0.7]\r\nid=bbbb\r\nDescription=Other\r\n\r\n");
+    servers.sessions().loadServerList("[127.0.0.1]\r\nid=aaaa\r\nDescription=First\r\nUserId=u1\r\n\r\n"
+                                      "[localhost]\r\nDescription=Second\r\nUsername=n2\r\n\r\n"
+                                      "[10.0.0.7]\r\nid=bbbb\r\nDescription=Other\r\n\r\n");
     ASSERT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.7", "10.1.2.3"}));
     TKovaServer* own = csSessions(servers)[1];
     EXPECT_EQ(own->UniqueId(), "aaaa");
@@ -163,8 +180,8 @@ TEST(CtrlServersList_parser, TheUserServersOwnServerIsStoredUnderTheLoopbackAddr
 
     // The stored text on a computer whose user server is another: the entry keeps the loopback address.
     CtrlServers other;
-    other.setUserServerHost("10.8.8.8");
-    other.loadServerList(stored.text);
+    other.sessions().setUserServerHost("10.8.8.8");
+    other.sessions().loadServerList(stored.text);
     EXPECT_EQ(csHosts(other), (std::vector<std::string>{"10.0.0.7", "10.8.8.8"}));
 }
 
@@ -173,7 +190,7 @@ TEST(CtrlServersList_parser, WithoutAUserServerHostTheLoopbackSectionsKeepTheirN
     CtrlServers servers;
     CsStored stored;
     csRecordSaves(servers, stored);
-    servers.loadServerList("[127.0.0.1]\r\nid=aaaa\r\n\r\n[localhost]\r\nid=bbbb\r\n\r\n");
+    servers.sessions().loadServerList("[127.0.0.1]\r\nid=aaaa\r\n\r\n[localhost]\r\nid=bbbb\r\n\r\n");
     EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"127.0.0.1", "localhost"}));
     servers.sessions().saveServerList();
     EXPECT_TRUE(stored.ini().sectionExists("127.0.0.1"));
@@ -198,7 +215,7 @@ TEST(CtrlServersList_parser_numbers, PortsDefaultTo51410And51411AndTheCommandPor
     ASSERT_NE(closed.port(), 0);
     for (const auto& c : cases) {
         CtrlServers servers(closed.port());
-        servers.loadServerList(std::string("[127.0.0.1]\r\nid=aaaa\r\n") + c.keys + "\r\n");
+        servers.sessions().loadServerList(std::string("[127.0.0.1]\r\nid=aaaa\r\n") + c.keys + "\r\n");
         ASSERT_EQ(csSessions(servers).size(), 1U) << c.keys;
         TKovaServer* server = csSessions(servers)[0];
         EXPECT_EQ(server->CommandPort(), c.command) << c.keys;
@@ -214,27 +231,31 @@ TEST(CtrlServersList_parser_numbers, AStoredStreamPortSurvivesTheNextStore)
     CtrlServers servers;
     CsStored stored;
     csRecordSaves(servers, stored);
-    servers.loadServerList("[10.0.0.1]\r\nid=a\r\nStreamPort=6001\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
+    servers.sessions().loadServerList("[10.0.0.1]\r\nid=a\r\nStreamPort=6001\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
     servers.sessions().saveServerList();
     const kova::TIniFile written = stored.ini();
     EXPECT_EQ(written.readString("10.0.0.1", "StreamPort", ""), "6001");
     EXPECT_FALSE(written.valueExists("10.0.0.2", "StreamPort")) << "an entry without one stays without";
     CtrlServers again;
-    again.loadServerList(stored.text);
+    again.sessions().loadServerList(stored.text);
     EXPECT_EQ(csSessions(again)[0]->StreamPort(), 6001U);
 }
 
 TEST(CtrlServersList_parser, AnEntryThatThrowsIsLoggedAndStoredBackAsItCame)
 {
     CsLogCapture log;
-    CsThrowingServers servers;
+    CsThrowingSessions servers;
     CsStored stored;
-    csRecordSaves(servers, stored);
-    servers.loadServerList("[10.0.0.1]\r\nid=one\r\n\r\n[10.9.9.9]\r\nid=bad\r\nUsername=kept\r\nPort=5000\r\n\r\n"
-                           "[10.0.0.2]\r\nid=two\r\n\r\n");
+    servers.hooks.onSaveServerList = [&stored](const std::string& text) {
+        ++stored.saves;
+        stored.text = text;
+    };
+    servers.sessions.loadServerList(
+        "[10.0.0.1]\r\nid=one\r\n\r\n[10.9.9.9]\r\nid=bad\r\nUsername=kept\r\nPort=5000\r\n\r\n"
+        "[10.0.0.2]\r\nid=two\r\n\r\n");
     EXPECT_TRUE(log.sink->contains("loadFromIni failed with exception: no session for this entry"));
-    EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"})) << "the entries after it load";
-    servers.sessions().saveServerList();
+    EXPECT_EQ(servers.hosts(), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"})) << "the entries after it load";
+    servers.sessions.saveServerList();
     ASSERT_EQ(stored.saves, 1);
     const kova::TIniFile written = stored.ini();
     EXPECT_EQ(written.readString("10.9.9.9", "id", ""), "bad");
@@ -247,7 +268,7 @@ TEST(CtrlServersList_parser, EqualOrMissingIdsGetFreshOnesSoThatEveryServerCanBe
 {
     CsLogCapture log;
     CtrlServers servers;
-    servers.loadServerList(
+    servers.sessions().loadServerList(
         "[10.0.0.1]\r\nid=same\r\n\r\n[10.0.0.2]\r\nid=same\r\n\r\n[10.0.0.3]\r\nDescription=No id\r\n\r\n");
     const std::vector<TKovaServer*> sessions = csSessions(servers);
     ASSERT_EQ(sessions.size(), 3U);
@@ -272,7 +293,8 @@ TEST(CtrlServersList_parser, AHostOfAHundredThousandCharactersLoadsAndIsStoredBa
     CtrlServers servers;
     CsStored stored;
     csRecordSaves(servers, stored);
-    servers.loadServerList("[" + host + "]\r\nid=long\r\nDescription=d\r\n\r\n[10.0.0.1]\r\nid=short\r\n\r\n");
+    servers.sessions().loadServerList("[" + host +
+                                      "]\r\nid=long\r\nDescription=d\r\n\r\n[10.0.0.1]\r\nid=short\r\n\r\n");
     ASSERT_EQ(csSessions(servers).size(), 2U);
     EXPECT_EQ(csSessions(servers)[1]->Host(), host);
     EXPECT_EQ(csSessions(servers)[1]->GetLoginAs().host, host);
@@ -284,7 +306,7 @@ TEST(CtrlServersList_parser, AHostOfAHundredThousandCharactersLoadsAndIsStoredBa
 TEST(CtrlServersList_parser, AByteOrderMarkIsNotPartOfTheFirstHost)
 {
     CtrlServers servers;
-    servers.loadServerList("\xEF\xBB\xBF[10.0.0.5]\r\nid=x1\r\n\r\n");
+    servers.sessions().loadServerList("\xEF\xBB\xBF[10.0.0.5]\r\nid=x1\r\n\r\n");
     EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.5"}));
 }
 
@@ -299,7 +321,7 @@ TEST(CtrlServersList_parser, SectionsBeyondTheLimitAreLoggedAndStoredBackUnchang
         text += "[10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256) + "]\r\nid=id" + std::to_string(i) +
                 "\r\nUsername=u" + std::to_string(i) + "\r\n\r\n";
     }
-    servers.loadServerList(text);
+    servers.sessions().loadServerList(text);
     EXPECT_EQ(csSessions(servers).size(), CtrlServers::kMaxServerSections);
     EXPECT_TRUE(log.sink->contains("error", "the server list has 1030 sections; the 6 beyond 1024"));
     servers.sessions().saveServerList();
@@ -321,13 +343,13 @@ TEST(CtrlServersList_parser, AListThatDoesNotReadIsNeverStoredOverUntilAListLoad
     CsStored stored;
     csRecordSaves(servers, stored);
     const std::string list = "[10.0.0.1]\r\nid=one\r\n\r\n";
-    servers.loadServerList(list);
+    servers.sessions().loadServerList(list);
     ASSERT_EQ(csSessions(servers).size(), 1U);
 
     // Enciphered with keys this computer does not have.
     const std::optional<std::string> foreign = crypto::encrypt(list, crypto::KeySet::local);
     ASSERT_TRUE(foreign.has_value());
-    servers.loadServerList(*foreign);
+    servers.sessions().loadServerList(*foreign);
     EXPECT_TRUE(csSessions(servers).empty());
     EXPECT_TRUE(log.sink->contains("error", "does not read as a list"));
     servers.sessions().saveServerList();
@@ -337,7 +359,7 @@ TEST(CtrlServersList_parser, AListThatDoesNotReadIsNeverStoredOverUntilAListLoad
     // The site key set's form reads; storing is allowed again, in plain text.
     const std::optional<std::string> site = crypto::encrypt(list, crypto::KeySet::site);
     ASSERT_TRUE(site.has_value());
-    servers.loadServerList(*site);
+    servers.sessions().loadServerList(*site);
     EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.1"}));
     servers.sessions().saveServerList();
     ASSERT_EQ(stored.saves, 1);
@@ -352,7 +374,7 @@ TEST(CtrlServersList, ANewServerHasAFreshIdItsHostAsDescriptionAndIsNotConnected
     TKovaServer* added = nullptr;
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
-        added = servers.addNewServer("10.0.0.9", 51410, 51411);
+        added = servers.sessions().addNewServer("10.0.0.9", 51410, 51411);
     }
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(csIsFreshId(added->UniqueId()));
@@ -397,7 +419,7 @@ TEST(CtrlServersSelection, TheFirstServerIsSelectedOnceAndARowOutsideTheListThro
     servers.onSelectedServerChanged = [&changes] { ++changes; };
     servers.selectFirstServer();
     EXPECT_EQ(changes, 0) << "an empty list selects nothing";
-    servers.loadServerList(kCsThreeServers);
+    servers.sessions().loadServerList(kCsThreeServers);
     servers.selectFirstServer();
     EXPECT_EQ(servers.model().selectedId(), "a");
     EXPECT_EQ(changes, 1);
@@ -413,7 +435,7 @@ TEST(CtrlServersSelection, TheFirstServerIsSelectedOnceAndARowOutsideTheListThro
     EXPECT_EQ(changes, 3);
     // The selection is an id: it survives a reload of the same list.
     servers.model().select(1);
-    servers.loadServerList(kCsThreeServers);
+    servers.sessions().loadServerList(kCsThreeServers);
     EXPECT_EQ(servers.model().selectedRow(), 1);
 }
 
@@ -425,7 +447,7 @@ TEST(CtrlServersSelection, ARemovedServerIsReportedStoredAndTheNeighbourSelected
     csRecordSaves(servers, stored);
     CsRemovals removals;
     csRecordRemovals(servers, removals);
-    servers.loadServerList(kCsThreeServers);
+    servers.sessions().loadServerList(kCsThreeServers);
     csNumberSessions(servers, 11);
 
     servers.removeServerAndReselect(csSessions(servers)[2]);
@@ -455,16 +477,16 @@ TEST(CtrlServersSelection, TheLogoutReportsEveryServerBeforeItGoesAndAReloadToo)
     CtrlServers servers;
     CsRemovals removals;
     csRecordRemovals(servers, removals);
-    servers.loadServerList(kCsThreeServers);
+    servers.sessions().loadServerList(kCsThreeServers);
     csNumberSessions(servers, 21);
-    servers.loadServerList("[127.0.0.24]\r\nid=d\r\n\r\n");
+    servers.sessions().loadServerList("[127.0.0.24]\r\nid=d\r\n\r\n");
     EXPECT_EQ(removals.ids, (std::vector<uint64_t>{21, 22, 23}));
     csNumberSessions(servers, 31);
-    servers.clearServers();
+    servers.sessions().clearServers();
     EXPECT_EQ(removals.ids, (std::vector<uint64_t>{21, 22, 23, 31}));
     EXPECT_EQ(removals.listed, (std::vector<bool>{true, true, true, true}));
     EXPECT_TRUE(csSessions(servers).empty());
-    servers.clearServers();
+    servers.sessions().clearServers();
     EXPECT_EQ(removals.ids.size(), 4U);
 }
 
@@ -474,8 +496,8 @@ TEST(CtrlServersSelection, AReceiverOfTheRemovalsMayStoreTheListDuringAReload)
     CsStored stored;
     csRecordSaves(servers, stored);
     servers.onServerRemoved = [&servers](uint64_t) { servers.sessions().saveServerList(); };
-    servers.loadServerList(kCsThreeServers);
-    servers.loadServerList("[127.0.0.24]\r\nid=d\r\n\r\n");
+    servers.sessions().loadServerList(kCsThreeServers);
+    servers.sessions().loadServerList("[127.0.0.24]\r\nid=d\r\n\r\n");
     EXPECT_EQ(stored.saves, 3);
     EXPECT_TRUE(stored.ini().sectionExists("127.0.0.23")) << "the list as it was before the reload";
     servers.sessions().saveServerList();
@@ -487,7 +509,7 @@ TEST(CtrlServersSelection, AReceiverOfTheRemovalsMayStoreTheListDuringAReload)
 TEST(CtrlServersLookups, AServerStandsForItselfOnLoopbackElseForTheListedServerOfItsHost)
 {
     CtrlServers servers;
-    servers.loadServerList("[10.0.0.7]\r\nid=a\r\n\r\n[127.0.0.1]\r\nid=b\r\n\r\n");
+    servers.sessions().loadServerList("[10.0.0.7]\r\nid=a\r\n\r\n[127.0.0.1]\r\nid=b\r\n\r\n");
     TKovaServer* listed = csSessions(servers)[0];
     ASSERT_EQ(listed->Host(), "10.0.0.7");
     TKovaServer remote;
@@ -496,19 +518,19 @@ TEST(CtrlServersLookups, AServerStandsForItselfOnLoopbackElseForTheListedServerO
     loopback.SetHost("127.0.0.5");
     TKovaServer unknown;
     unknown.SetHost("10.9.9.9");
-    EXPECT_EQ(servers.resolveServer(&remote), listed);
-    EXPECT_EQ(servers.resolveServer(&loopback), &loopback);
-    EXPECT_EQ(servers.resolveServer(&unknown), nullptr);
-    EXPECT_EQ(servers.resolveServer(nullptr), nullptr);
+    EXPECT_EQ(servers.sessions().resolveServer(&remote), listed);
+    EXPECT_EQ(servers.sessions().resolveServer(&loopback), &loopback);
+    EXPECT_EQ(servers.sessions().resolveServer(&unknown), nullptr);
+    EXPECT_EQ(servers.sessions().resolveServer(nullptr), nullptr);
     // Until their settings name another, servers are their own management servers.
-    EXPECT_EQ(servers.getServerList(), csSessions(servers));
+    EXPECT_EQ(servers.sessions().managementServers(), csSessions(servers));
     EXPECT_TRUE(servers.sessions().allConnectedServersReady()) << "servers that are not connected do not count";
 }
 
 TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
 {
     CtrlServers servers;
-    servers.loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
+    servers.sessions().loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
     csNumberSessions(servers, 5);
     int nextId = 1;
     for (TKovaServer* server : csSessions(servers)) {
@@ -524,11 +546,11 @@ TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
         }
         server->Lists().devices->unlock();
     }
-    CtrlServers::DeviceNames names(true);
+    ServerSessionList::DeviceNames names(true);
     names.Add(new vms_common::kova_core_types::TDeviceNameLookup());
     {
         kova::TWriteLocker writer(*names.lock);
-        servers.collectDevices(names);
+        servers.sessions().collectDevices(names);
     }
     ASSERT_EQ(names.Count(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -541,8 +563,8 @@ TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
         EXPECT_EQ(name.name, name.address) << "a device without a name shows its address";
         EXPECT_EQ(name.type, "");
     }
-    CtrlServers::DeviceNames ioNames(true);
-    servers.collectIoDevices(ioNames);
+    ServerSessionList::DeviceNames ioNames(true);
+    servers.sessions().collectIoDevices(ioNames);
     EXPECT_EQ(ioNames.Count(), 0);
 }
 

@@ -135,7 +135,7 @@ TEST(NiController, DomainNamesAreResolvedWhenTheirEditingEndsAndListedOnesRefuse
         return std::string();
     };
     servers.init();
-    servers.loadServerList("[10.0.0.9]\r\nid=a\r\n\r\n");
+    servers.sessions().loadServerList("[10.0.0.9]\r\nid=a\r\n\r\n");
     TfoNewIpServer& dialog = *servers.screens().addressDialog();
     Ui::foNewIpServer& form = *dialog.form();
     dialog.prepare(QString());

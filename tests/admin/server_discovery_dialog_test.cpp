@@ -165,7 +165,7 @@ TEST(SdController, TheDiscoveryFillsTheDialogAndAddAddsTheCheckedServers)
     int discoveries = 0;
     servers.startDiscovery = [&discoveries] { ++discoveries; };
     servers.init();
-    servers.loadServerList("[10.0.0.9]\r\nid=a\r\n\r\n");
+    servers.sessions().loadServerList("[10.0.0.9]\r\nid=a\r\n\r\n");
     TfoServerList& dialog = *servers.screens().discoveryDialog();
     EXPECT_NE(dialog.windowFlags() & Qt::FramelessWindowHint, 0);
     EXPECT_EQ(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);

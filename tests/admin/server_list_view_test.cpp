@@ -494,8 +494,8 @@ TEST(CtrlServersPage, TheListShowsTheServersAndARowChangeAsksFirst)
     ASSERT_NE(servers.screens().page(), nullptr);
     ASSERT_NE(servers.screens().listView(), nullptr);
     EXPECT_TRUE(servers.screens().page()->isHidden());
-    servers.loadServerList("[127.0.0.41]\r\nid=a\r\nDescription=Server 10\r\n\r\n"
-                           "[127.0.0.42]\r\nid=b\r\nDescription=server 9\r\n\r\n");
+    servers.sessions().loadServerList("[127.0.0.41]\r\nid=a\r\nDescription=Server 10\r\n\r\n"
+                                      "[127.0.0.42]\r\nid=b\r\nDescription=server 9\r\n\r\n");
     ServerListView& view = *servers.screens().listView();
     // The hidden page's rows are made when it shows.
     EXPECT_EQ(view.form()->lwServerList->count(), 0);

@@ -86,7 +86,7 @@ TEST(ServerPicker, TheControllerSelectsTheChosenServer)
     adminTestApp();
     CtrlServers servers(1);
     servers.init();
-    servers.loadServerList(
+    servers.sessions().loadServerList(
         "[127.0.0.51]\r\nid=a\r\nDescription=B\r\n\r\n[127.0.0.52]\r\nid=b\r\nDescription=A\r\n\r\n");
     TfoServerPicker& picker = *servers.model().picker();
     EXPECT_EQ(spEntries(picker), (QStringList{"A - incompatible", "B - incompatible"})) << "no version yet";

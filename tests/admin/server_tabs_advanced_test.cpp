@@ -434,7 +434,7 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     vms_common::kova_core_client::TKovaServer* session = nullptr;
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
-        session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
+        session = servers.sessions().addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     servers.sessions().connectServer(session);
     const auto settingsArrived = [&] {
@@ -535,7 +535,7 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     servers.refresh();
     EXPECT_EQ(view.form()->edPlaybackLimit->text(), "120");
     EXPECT_EQ(view.form()->edFailoverStorePath->text(), "/store");
-    servers.clearServers();
+    servers.sessions().clearServers();
     CurrentLogin::instance().reset();
 }
 

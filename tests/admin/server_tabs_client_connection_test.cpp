@@ -388,8 +388,8 @@ TEST(ServerTabClientConnectionOnThePage, TheLoginIsAppliedToItsOwnServerOnlyAndS
         kova::TWriteLocker writer(*servers.serverList()->lock);
         // Loopback hosts, so that the reconnection after a login change stays on this machine (nothing
         // listens there: it fails at once). The tab is disabled for them; its operations run all the same.
-        first = servers.addNewServer("127.0.0.2", 51410, 51411);
-        second = servers.addNewServer("127.0.0.3", 51410, 51411);
+        first = servers.sessions().addNewServer("127.0.0.2", 51410, 51411);
+        second = servers.sessions().addNewServer("127.0.0.3", 51410, 51411);
     }
     vms_common::kova_core_client::TKovaServer::LoginAs login;
     login.active = true;
@@ -436,7 +436,7 @@ TEST(ServerTabClientConnectionOnThePage, TheLoginIsAppliedToItsOwnServerOnlyAndS
     EXPECT_EQ(reread.get("127.0.0.3").bandwidth, 900);
     EXPECT_FALSE(reread.get("127.0.0.2").enabled) << "the other server keeps its own";
     EXPECT_EQ(servers.model().infos().findById(second->UniqueId())->transcodeBandwidth, 900);
-    servers.clearServers();
+    servers.sessions().clearServers();
 }
 
 TEST(ServerTabClientConnectionScreen, LoginRequiredShowsInRedInTheClientStyle)

@@ -327,7 +327,7 @@ TEST(ServerTabGeneralOnThePage, SavingWritesTheDescriptionIntoTheServerAndStores
     vms_common::kova_core_client::TKovaServer* server = nullptr;
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
-        server = servers.addNewServer("127.0.0.2", 51410, 51411);
+        server = servers.sessions().addNewServer("127.0.0.2", 51410, 51411);
     }
     servers.model().select(0);
     ServerTabGeneralView& view = *servers.tabs().general()->view();
@@ -344,7 +344,7 @@ TEST(ServerTabGeneralOnThePage, SavingWritesTheDescriptionIntoTheServerAndStores
 
     // A status report reaches the tab's cluster section.
     servers.tabs().systemStatusReceived("");
-    servers.clearServers();
+    servers.sessions().clearServers();
 }
 
 // The page's fixture for a save: one server, selected, whose settings the test sends or refuses.
@@ -361,11 +361,11 @@ struct StgSavePage {
         servers.onRefusalChanged = [this](const QString& reason) { refusals.push_back(reason.toStdString()); };
         {
             kova::TWriteLocker writer(*servers.serverList()->lock);
-            server = servers.addNewServer("127.0.0.2", 51410, 51411);
+            server = servers.sessions().addNewServer("127.0.0.2", 51410, 51411);
         }
         servers.model().select(0);
     }
-    ~StgSavePage() { servers.clearServers(); }
+    ~StgSavePage() { servers.sessions().clearServers(); }
     ServerTabGeneralView& view() { return *servers.tabs().general()->view(); }
     // What the server list shows for the server.
     std::string listed()

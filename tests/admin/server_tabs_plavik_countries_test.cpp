@@ -433,7 +433,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     vms_common::kova_core_client::TKovaServer* session = nullptr;
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
-        session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
+        session = servers.sessions().addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     servers.sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -492,7 +492,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     servers.setReadOnly(false);
     {
         kova::TWriteLocker writer(*servers.serverList()->lock);
-        servers.addNewServer("127.0.0.2", 0, standin.streamPort());
+        servers.sessions().addNewServer("127.0.0.2", 0, standin.streamPort());
     }
     // The list is kept in its display order: find each server's row.
     const auto rowOf = [&servers](bool connected) {
@@ -508,7 +508,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     EXPECT_EQ(list.count(), 0);
     servers.model().select(rowOf(true));
     EXPECT_EQ(pcRows(list), "BE DE+ NL+");
-    servers.clearServers();
+    servers.sessions().clearServers();
     servers.refresh();
     EXPECT_EQ(list.count(), 0);
     CurrentLogin::instance().reset();

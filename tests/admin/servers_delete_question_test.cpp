@@ -64,7 +64,7 @@ protected:
         adminTestApp();
         servers.onSaveServerList = [](const std::string&) {};
         servers.isExportActive = [](uint64_t, bool& active) { active = false; };
-        servers.loadServerList(
+        servers.sessions().loadServerList(
             "[127.0.0.31]\r\nid=a\r\nDescription=A\r\n\r\n[127.0.0.32]\r\nid=b\r\nDescription=B\r\n\r\n");
         servers.model().select(1);
     }

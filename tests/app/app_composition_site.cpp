@@ -34,7 +34,7 @@ CompositionSite::~CompositionSite()
     filter_.unbind();
     if (ctrl_) {
         if (ctrl_->ctrlServers() != nullptr) {
-            ctrl_->ctrlServers()->clearServers();
+            ctrl_->ctrlServers()->sessions().clearServers();
         }
         ctrl_->stop();
     }

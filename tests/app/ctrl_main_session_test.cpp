@@ -337,7 +337,7 @@ protected:
         if (realServers == nullptr) {
             return nullptr;
         }
-        realServers->loadServerList("[" + host + "]\r\nid=a\r\nDescription=" + description + "\r\n\r\n");
+        realServers->sessions().loadServerList("[" + host + "]\r\nid=a\r\nDescription=" + description + "\r\n\r\n");
         vms_common::kova_core_client::TKovaServerList* list = realServers->serverList();
         kova::TReadLocker reader(*list->lock);
         if (list->size() != 1U) {
@@ -1497,7 +1497,7 @@ TEST_F(MainCtlFixture, APushedThumbnailReachesTheImageRequesterThroughTheServers
     vms_common::kova_core_client::TKovaServer* session = nullptr;
     {
         kova::TWriteLocker writer(*realServers->serverList()->lock);
-        session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
+        session = realServers->sessions().addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     realServers->sessions().connectServer(session);
     ASSERT_TRUE(
@@ -1522,7 +1522,7 @@ TEST_F(MainCtlFixture, APushedThumbnailReachesTheImageRequesterThroughTheServers
     standin.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(answer));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stored.empty(); }, 20000));
     EXPECT_EQ(stored, std::vector<std::string>{"uid-5=thumb160"});
-    realServers->clearServers();
+    realServers->sessions().clearServers();
 }
 
 // Deleting a server stores the rest of the list on the user server once, through the main controller's
@@ -1554,14 +1554,14 @@ TEST_F(MainCtlFixture, ADeletedServerLeavesTheUserServerOneListWithTheRest)
     ASSERT_TRUE(ctrl->userServer().authorize("127.0.0.1", userServer.commandPort(), request));
     ASSERT_TRUE(userServer.waitForPacket(0x400200DB, std::chrono::seconds(20)).has_value());
 
-    realServers->setUserServerHost("127.0.0.1");
+    realServers->sessions().setUserServerHost("127.0.0.1");
     realServers->messageBox = [](QMessageBox::Icon, const QString&, const QString&, int) {
         return static_cast<int>(QMessageBox::Yes);
     };
     {
         kova::TWriteLocker writer(*realServers->serverList()->lock);
-        realServers->addNewServer("127.0.0.1", 0, 0);
-        realServers->addNewServer("10.255.0.9", 0, 0);
+        realServers->sessions().addNewServer("127.0.0.1", 0, 0);
+        realServers->sessions().addNewServer("10.255.0.9", 0, 0);
     }
     const size_t storedBefore = userServer.received(0x40110106).size();
     const auto rowOf = [&](const std::string& host) {
@@ -1595,7 +1595,7 @@ TEST_F(MainCtlFixture, ADeletedServerLeavesTheUserServerOneListWithTheRest)
     kova::StringList sections;
     list.readSections(sections);
     EXPECT_EQ(sections.lines, std::vector<std::string>{"127.0.0.1"});
-    realServers->clearServers();
+    realServers->sessions().clearServers();
 }
 
 // The layout controller's two user-server texts go out as their commands (a map image asked for as
@@ -2280,7 +2280,7 @@ TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
     vms_common::kova_core_client::TKovaServer* session = nullptr;
     {
         kova::TWriteLocker writer(*realServers->serverList()->lock);
-        session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
+        session = realServers->sessions().addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     realServers->sessions().connectServer(session);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -2303,7 +2303,7 @@ TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
     storage->removeExportDevices(kVideo);
     EXPECT_FALSE(held(4242)) << "the run no longer takes its video";
     exports->exporting = false;
-    realServers->clearServers();
+    realServers->sessions().clearServers();
 }
 
 class MainCtlServers_peer : public MainCtlFixture {};
@@ -2323,7 +2323,7 @@ TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServe
     vms_common::kova_core_client::TKovaServer* session = nullptr;
     {
         kova::TWriteLocker writer(*realServers->serverList()->lock);
-        session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
+        session = realServers->sessions().addNewServer("127.0.0.1", 0, standin.streamPort());
     }
     realServers->sessions().connectServer(session);
     ASSERT_TRUE(
@@ -2336,7 +2336,7 @@ TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServe
     emit servers->activated(0);
     EXPECT_EQ(ctrl->admin()->currentServer(), session);
     ctrl->admin()->selectServer(nullptr);
-    realServers->clearServers();
+    realServers->sessions().clearServers();
 }
 
 // After a login the first server of the user's list is the setup mode's server, without the
@@ -2360,7 +2360,7 @@ TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLog
     EXPECT_EQ(ctrl->admin()->currentServer(), first);
     EXPECT_TRUE(sink_->contains("info", "Selecting server: " + first->Host()));
     ctrl->admin()->selectServer(nullptr);
-    realServers->clearServers();
+    realServers->sessions().clearServers();
 }
 
 }  // namespace

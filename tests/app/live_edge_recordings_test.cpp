@@ -225,7 +225,7 @@ protected:
         filter_.unbind();
         if (ctrl) {
             if (ctrl->ctrlServers() != nullptr) {
-                ctrl->ctrlServers()->clearServers();
+                ctrl->ctrlServers()->sessions().clearServers();
             }
             ctrl->stop();
         }
@@ -257,8 +257,8 @@ protected:
         CtrlServers* servers = ctrl->ctrlServers();
         {
             kova::TWriteLocker writer(*servers->serverList()->lock);
-            server.session =
-                servers->addNewServer(server.address, server.standin.commandPort(), server.standin.streamPort());
+            server.session = servers->sessions().addNewServer(server.address, server.standin.commandPort(),
+                                                              server.standin.streamPort());
         }
         servers->sessions().connectServer(server.session);
     }

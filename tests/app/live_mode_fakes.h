@@ -4,6 +4,7 @@
 // controller gives it, and the command API.
 #pragma once
 
+#include "client/admin/servers/server_sessions.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/mainwindow/window/layout_panel_view.h"
@@ -141,13 +142,12 @@ private:
     std::string name_;
 };
 
-// The real server controller, without sessions of its own: the lookups answer what the test set.
-class LiveFakeServers : public CtrlServers {
+// The sessions as the main controller reaches them: the calls recorded, the lookups answer what the test set.
+class LiveFakeSessions : public IServerSessions {
 public:
-    explicit LiveFakeServers(CallLog& log) : rec(log, "Servers") {}
-    vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
-    std::vector<vms_common::kova_core_client::TKovaServer*> getServerList() override { return servers; }
-    void collectDevices(DeviceNameList& target) override
+    explicit LiveFakeSessions(CallLog& log) : rec(log, "Servers") {}
+    std::vector<vms_common::kova_core_client::TKovaServer*> managementServers() override { return servers; }
+    void collectDevices(DeviceNames& target) override
     {
         rec.record("collectDevices");
         target.Clear();
@@ -155,7 +155,7 @@ public:
             target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
         }
     }
-    void collectIoDevices(DeviceNameList& target) override
+    void collectIoDevices(DeviceNames& target) override
     {
         rec.record("collectIoDevices");
         target.Clear();
@@ -168,21 +168,32 @@ public:
         const auto found = resolved.find(server);
         return found == resolved.end() ? nullptr : found->second;
     }
-
-    void init() override { rec.record("init"); }
     void setUserServerHost(const std::string& host) override { rec.record("setUserServerHost " + host); }
     void loadServerList(const std::string& text) override { rec.record("loadServerList " + text); }
     void connectAllServers() override { rec.record("connectAllServers"); }
-    void selectFirstServer() override { rec.record("selectFirstServer"); }
     void clearServers() override { rec.record("clearServers"); }
     void setCommandPort(int port) override { rec.record("setCommandPort " + std::to_string(port)); }
 
     LiveRecorder rec;
-    vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
     std::vector<vms_common::kova_core_client::TKovaServer*> servers;  // Not owned.
     std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
     std::vector<vms_common::kova_core_types::TDeviceNameLookup> ioNames;
     std::map<vms_common::kova_core_client::TKovaServer*, vms_common::kova_core_client::TKovaServer*> resolved;
+};
+
+// The real server controller, without sessions of its own: its sessions are the recording ones above (made
+// first, so that they outlive the controller), and the list is the one the test set.
+class LiveFakeServers : public LiveFakeSessions, public CtrlServers {
+public:
+    explicit LiveFakeServers(CallLog& log)
+        : LiveFakeSessions(log), CtrlServers(kDefaultCommandPort, static_cast<LiveFakeSessions&>(*this))
+    {
+    }
+    vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
+    void init() override { rec.record("init"); }
+    void selectFirstServer() override { rec.record("selectFirstServer"); }
+
+    vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
 };
 
 class LiveFakeMonitors : public MonitorsCtrl {

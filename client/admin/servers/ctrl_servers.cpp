@@ -36,7 +36,15 @@ using ctrl_servers_details::serversTr;
 
 }  // namespace
 
-CtrlServers::CtrlServers(int commandPort)
+CtrlServers::CtrlServers(int commandPort) : CtrlServers(commandPort, nullptr)
+{
+}
+
+CtrlServers::CtrlServers(int commandPort, IServerSessions& serverSessions) : CtrlServers(commandPort, &serverSessions)
+{
+}
+
+CtrlServers::CtrlServers(int commandPort, IServerSessions* standIn)
     : sessions_(
           {transcodeSettings_, onSignalViewer, onServerText, onEventText, onSignal, onSaveServerList, onServerRemoved},
           sessionSteps(), commandPort),
@@ -46,7 +54,8 @@ CtrlServers::CtrlServers(int commandPort)
              onShowOpenConnections, selectCountries},
             tabSteps()),
       screens_({model_.infos(), askSaveChanges, startDiscovery, askAddress, openDiscovery}, screenSteps()),
-      actions_({sessions_, model_, tabs_, *this}, actionSteps())
+      actions_({sessions_, model_, tabs_, *this}, actionSteps()),
+      serverSessions_(standIn != nullptr ? *standIn : static_cast<IServerSessions&>(sessions_))
 {
     messageBox = serversRealMessageBox;
     sendRestart = [](TKovaServer* server) {
@@ -58,15 +67,15 @@ CtrlServers::CtrlServers(int commandPort)
     resolveAddress = [](const std::string& name) { return vms_common::kova_core::resolveIpv4Address(name); };
 }
 
-// The steps tie the parts to each other and to the controller's own functions; addNewServer and refresh are
-// virtual, so a subclass's are the ones the parts reach.
+// The steps tie the parts to each other and to the controller's own functions; refresh is virtual, so a
+// subclass's is the one the parts reach.
 // The steps only capture this object: none is called while the parts are built.
 ServerSessionList::Steps CtrlServers::sessionSteps()
 {
     ServerSessionList::Steps steps;
     steps.loadFromIni = [this](kova::TIniFile& ini) { sessions_.loadFromIni(ini); };
     steps.addNewServer = [this](const std::string& host, int command, int stream) {
-        return addNewServer(host, command, stream);
+        return sessions_.addNewServer(host, command, stream);
     };
     steps.connectServer = [this](TKovaServer* server) { sessions_.connectServer(server); };
     steps.listChanged = [this] { model_.rebuild(); };
@@ -125,7 +134,7 @@ ServersPageActions::Steps CtrlServers::actionSteps()
 {
     ServersPageActions::Steps steps;
     steps.addNewServer = [this](const std::string& host, int command, int stream) {
-        return addNewServer(host, command, stream);
+        return sessions_.addNewServer(host, command, stream);
     };
     steps.connectServer = [this](TKovaServer* server) { sessions_.connectServer(server); };
     steps.selectServer = [this](int row) { model_.select(row); };
@@ -170,61 +179,9 @@ void CtrlServers::init()
     }
 }
 
-// ---- the sessions' seams
-
-void CtrlServers::setUserServerHost(const std::string& host)
-{
-    sessions_.setUserServerHost(host);
-}
-
-void CtrlServers::setCommandPort(int port)
-{
-    sessions_.setCommandPort(port);
-}
-
-void CtrlServers::loadServerList(const std::string& iniText)
-{
-    sessions_.loadServerList(iniText);
-}
-
-void CtrlServers::connectAllServers()
-{
-    sessions_.connectAllServers();
-}
-
-TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort, int streamPort)
-{
-    return sessions_.addNewServer(host, commandPort, streamPort);
-}
-
-void CtrlServers::clearServers()
-{
-    sessions_.clearServers();
-}
-
 vms_common::kova_core_client::TKovaServerList* CtrlServers::serverList()
 {
     return &sessions_.list();
-}
-
-std::vector<TKovaServer*> CtrlServers::getServerList()
-{
-    return sessions_.managementServers();
-}
-
-TKovaServer* CtrlServers::resolveServer(TKovaServer* server)
-{
-    return sessions_.resolveServer(server);
-}
-
-void CtrlServers::collectDevices(DeviceNames& names)
-{
-    sessions_.collectDevices(names);
-}
-
-void CtrlServers::collectIoDevices(DeviceNames& names)
-{
-    sessions_.collectIoDevices(names);
 }
 
 // ---- selection and the page's state

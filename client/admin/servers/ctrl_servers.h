@@ -7,23 +7,22 @@
 //   servers.onServerRemoved = [&](uint64_t id) { liveMode.forgetServer(id); };
 //   servers.init();
 //   ...after every login (UI thread):
-//   servers.setUserServerHost(userServerConnection.getHost());
-//   servers.loadServerList(userSettingText);           // replaces every session
-//   servers.connectAllServers();
+//   servers.serverSessions().setUserServerHost(userServerConnection.getHost());
+//   servers.serverSessions().loadServerList(userSettingText);   // replaces every session
+//   servers.serverSessions().connectAllServers();
 //   servers.selectFirstServer();
 //   ...at the logout:
-//   servers.clearServers();
+//   servers.serverSessions().clearServers();
 //
 //   servers.sessions().completeSignalNames(signal);   // a part's own call, through its accessor
 //
 // It builds its parts and ties them together; each is a class of its own that documents its functions
 // (ServerSessionList also the stored list's format), and the callers reach it through its accessor. The
 // owner's callbacks and the screens' seams are in CtrlServersHooks. What is left here is what spans the parts
-// (a refresh, the selection's ends, the reports of the servers, the page's modified and read-only state)
-// and the seams of the sessions that the live mode and the main controller use:
-// those are virtual, so that their tests can stand a recording subclass in for it, and the parts reach
-// addNewServer through this object, so a subclass's is the one they use. Everything here runs on the UI
-// thread.
+// (a refresh, the selection's ends, the reports of the servers, the page's modified and read-only state).
+// The live mode and the main controller reach the sessions through serverSessions(), so that their tests can
+// stand a recording IServerSessions in for the list; what they reach here is virtual for the same reason.
+// Everything here runs on the UI thread.
 #pragma once
 
 #include "client/admin/servers/ctrl_servers_hooks.h"
@@ -32,6 +31,7 @@
 #include "client/admin/servers/server_page_screens.h"
 #include "client/admin/servers/server_page_tabs.h"
 #include "client/admin/servers/server_session_list.h"
+#include "client/admin/servers/server_sessions.h"
 #include "client/admin/servers/servers_page_actions.h"
 #include "client/admin/servers/transcode_settings.h"
 #include "common/server_link/server/server_connection_status.h"
@@ -39,14 +39,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class CtrlServers : public vms_common::kova_core_client::IServerStateController, public CtrlServersHooks {
 public:
     using TKovaServer = vms_common::kova_core_client::TKovaServer;
     using TKovaServerList = vms_common::kova_core_client::TKovaServerList;
-    // A camera-name or I/O-device-name list of the main controller (its DeviceNameList).
-    using DeviceNames = ServerSessionList::DeviceNames;
     using DeviceDescriptions = ServerPageScreens::DeviceDescriptions;
 
     static constexpr int kDefaultCommandPort = ServerSessionList::kDefaultCommandPort;
@@ -73,6 +70,9 @@ public:
     // a store, a connection, a removal, the lookups in the sessions (completeSignalNames, isRestarting).
     ServerSessionList& sessions() { return sessions_; }
     const ServerSessionList& sessions() const { return sessions_; }
+    // The sessions as the live mode and the main controller reach them: the list above, or the stand-in
+    // this object was made with.
+    IServerSessions& serverSessions() { return serverSessions_; }
     // The selection (select, selectedServer, selectedId, selectedRow), the server infos and the picker.
     ServerListModel& model() { return model_; }
     const ServerListModel& model() const { return model_; }
@@ -96,22 +96,8 @@ public:
     // has a widget application, and the per-host transcoding file.
     virtual void init();
 
-    // ---- the seams the live mode and the main controller reach through this object, so that their tests'
-    // recording subclass stands in for the sessions (each hands on to ServerSessionList); the parts'
-    // steps reach addNewServer here too, so that a subclass's is the one a load uses
-
-    virtual void setUserServerHost(const std::string& host);
-    virtual void setCommandPort(int port);
-    virtual void loadServerList(const std::string& iniText);
-    virtual void connectAllServers();
-    virtual TKovaServer* addNewServer(const std::string& host, int commandPort, int streamPort);
-    virtual void clearServers();
     // The session list; never null.
     TKovaServerList* serverList() override;
-    virtual std::vector<TKovaServer*> getServerList();
-    virtual TKovaServer* resolveServer(TKovaServer* server);
-    virtual void collectDevices(DeviceNames& names);
-    virtual void collectIoDevices(DeviceNames& names);
 
     // ---- selection and the page's state
 
@@ -142,7 +128,15 @@ public:
     // A session whose removal its server reported: removed, and the selection moved to a neighbour.
     virtual void removeServerAndReselect(TKovaServer* server);
 
+protected:
+    // The live mode's and the main controller's calls of the sessions go to the stand-in, which outlives
+    // this object; the parts keep their own list.
+    CtrlServers(int commandPort, IServerSessions& serverSessions);
+
 private:
+    // The stand-in, or the list itself when it is null.
+    CtrlServers(int commandPort, IServerSessions* standIn);
+
     // The controller's own functions as each part takes them.
     ServerSessionList::Steps sessionSteps();
     ServerListModel::Steps modelSteps();
@@ -167,4 +161,5 @@ private:
     ServerPageTabs tabs_;
     ServerPageScreens screens_;
     ServersPageActions actions_;
+    IServerSessions& serverSessions_;
 };

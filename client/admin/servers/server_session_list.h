@@ -15,10 +15,11 @@
 // Runs on the UI thread. The session list is shared with the network, engine and task threads: it is walked
 // under its shared lock and changed under its exclusive lock; sessions are stopped (their threads joined)
 // before they are deleted, and their callbacks only post or call the owner's callbacks. The steps are the
-// servers controller's own functions, so a subclass's addNewServer is the one a load reaches.
+// owner's: the servers controller ties them to this list's own functions, and a test gives its own (an
+// addNewServer that fails for one entry) to see what a load does with it.
 #pragma once
 
-#include "common/base/lists/typed_list.h"
+#include "client/admin/servers/server_sessions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +38,6 @@ class TIniFile;
 namespace vms_common::network {
 class TNetworkAdapterList;
 }
-namespace vms_common::kova_core_types {
-struct TDeviceNameLookup;
-}
 namespace vms_common::kova_core_client {
 class ManagementServerResolver;
 class SignalViewer;
@@ -47,11 +45,11 @@ class TKovaServer;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
-class ServerSessionList {
+class ServerSessionList : public IServerSessions {
 public:
     using TKovaServer = vms_common::kova_core_client::TKovaServer;
     using TKovaServerList = vms_common::kova_core_client::TKovaServerList;
-    using DeviceNames = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
+    using DeviceNames = IServerSessions::DeviceNames;
 
     // Ports of a stored entry without (or with an unusable) "CommandPort" or "StreamPort".
     static constexpr int kDefaultCommandPort = 51410;
@@ -87,16 +85,16 @@ public:
 
     ServerSessionList(Context context, Steps steps, int commandPort = kDefaultCommandPort);
     // Stops and deletes every session.
-    ~ServerSessionList();
+    ~ServerSessionList() override;
     ServerSessionList(const ServerSessionList&) = delete;
     ServerSessionList& operator=(const ServerSessionList&) = delete;
 
     // Never null.
     TKovaServerList& list() { return *servers_; }
     void setClientIdentity(uint64_t clientId, const std::string& clientName);
-    void setUserServerHost(const std::string& host) { userServerHost_ = host; }
+    void setUserServerHost(const std::string& host) override { userServerHost_ = host; }
     const std::string& userServerHost() const { return userServerHost_; }
-    void setCommandPort(int port) { commandPort_ = port; }
+    void setCommandPort(int port) override { commandPort_ = port; }
     int commandPort() const { return commandPort_; }
 
     // ---- the stored list
@@ -104,7 +102,7 @@ public:
     // Reads the stored text (plain, or enciphered with the site key set), applies the loopback rule and
     // hands it to steps.loadFromIni. A text that does not read is logged and refuses storing until a load
     // succeeds.
-    void loadServerList(const std::string& iniText);
+    void loadServerList(const std::string& iniText) override;
     // Replaces the sessions by those of the ini (each made through steps.addNewServer). An exception is
     // logged; the sessions made until then stay, and storing is refused until a load succeeds.
     void loadFromIni(kova::TIniFile& ini);
@@ -116,7 +114,7 @@ public:
     // ---- the sessions
 
     // Each listed session through steps.connectServer, in list order.
-    void connectAllServers();
+    void connectAllServers() override;
     // Connects one session with the current login: single sign-on, a token, the session's own "LoginAs"
     // login, or user name and password; returns at once (the outcome comes as server events).
     void connectServer(TKovaServer* server);
@@ -129,7 +127,7 @@ public:
     // removeServer with an exception logged.
     void deleteServer(TKovaServer* server);
     // At the logout: every session logged out, reported to onServerRemoved, stopped and deleted.
-    void clearServers();
+    void clearServers() override;
 
     // The servers the operator restarted and that have not reconnected since.
     bool isRestarting(const std::string& uniqueId) const { return restartingIds_.count(uniqueId) != 0; }
@@ -139,13 +137,13 @@ public:
     // ---- lookups
 
     // Every management server that some listed session names, each once, in order of first appearance.
-    std::vector<TKovaServer*> managementServers();
+    std::vector<TKovaServer*> managementServers() override;
     // The management server of the session; null when none is listed.
     TKovaServer* managementServerOf(TKovaServer* server);
     // The listed session that stands for the server: itself for a loopback host; else the session of its
     // host, and for an address of this computer without one, the session at the loopback address or the
     // loopback host name; null when none.
-    TKovaServer* resolveServer(TKovaServer* server);
+    TKovaServer* resolveServer(TKovaServer* server) override;
     // The listed server of the host (ManagementServerResolver::findServer); null when none.
     TKovaServer* findServerByHost(const std::string& host);
     bool isListed(const TKovaServer* server);
@@ -153,8 +151,8 @@ public:
     // caller holds the list's write lock. The devices' names are read out of their settings once for each
     // state of the sessions' device lists: while no list was written since, they are copies of the names
     // read last.
-    void collectDevices(DeviceNames& names);
-    void collectIoDevices(DeviceNames& names);
+    void collectDevices(DeviceNames& names) override;
+    void collectIoDevices(DeviceNames& names) override;
     // True when every connected session has delivered its device list (sessions not connected do not
     // count).
     bool allConnectedServersReady();

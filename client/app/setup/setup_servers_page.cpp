@@ -91,8 +91,8 @@ public:
     }
     TKovaServer* macroServerOf(TKovaServer* server) override { return servers_.sessions().managementServerOf(server); }
     void refreshServerGroup(TKovaServer* server) override { servers_.sessions().requestClusterLists(server); }
-    void fillCameraNames(DeviceNameList& names) override { servers_.collectDevices(names); }
-    void fillIoDeviceNames(DeviceNameList& names) override { servers_.collectIoDevices(names); }
+    void fillCameraNames(DeviceNameList& names) override { servers_.serverSessions().collectDevices(names); }
+    void fillIoDeviceNames(DeviceNameList& names) override { servers_.serverSessions().collectIoDevices(names); }
     bool listsServer(TKovaServer* server) override
     {
         TKovaServerList* list = servers_.serverList();

@@ -386,7 +386,7 @@ TEST(SetupServersPage, TheSetupModeReachesTheControllersPageQuestionAndFlags)
     EXPECT_EQ(changes, std::vector<bool>{true});
     page->save();
     EXPECT_FALSE(page->isChanged());
-    servers.loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n");
+    servers.sessions().loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n");
     TKovaServer* listed = servers.serverList()->front();
     TKovaServer stranger;
     EXPECT_TRUE(page->listsServer(listed));
