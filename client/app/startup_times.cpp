@@ -124,7 +124,11 @@ bool StartupTimes::eventFilter(QObject* object, QEvent* event)
         return false;
     }
     default:
-        return false;
+        // A frame the X server put onto a video widget's window shows without a paint event.
+        if (event->type() != VideoWidget::framePutEventType()) {
+            return false;
+        }
+        break;
     }
     if (!object->isWidgetType()) {
         return false;

@@ -603,15 +603,15 @@ TEST(CtrlServersLookups, TheNameListsFollowEveryChangeOfTheDeviceLists)
         {"a server removed", [](CtrlServers& servers) { servers.sessions().removeServer(csSessions(servers)[0]); }},
         {"the servers loaded again",
          [&](CtrlServers& servers) {
-             servers.loadServerList("[10.0.0.3]\r\nid=c\r\n\r\n");
+             servers.sessions().loadServerList("[10.0.0.3]\r\nid=c\r\n\r\n");
              csNumberSessions(servers, 8);
              withDevices(*csSessions(servers)[0], [&](TDeviceSettingsList& list) { list.add(camera(4, "New")); });
          }},
     };
     const auto collect = [](CtrlServers& servers) {
-        CtrlServers::DeviceNames names(true);
+        ServerSessionList::DeviceNames names(true);
         kova::TWriteLocker writer(*names.lock);
-        servers.collectDevices(names);
+        servers.sessions().collectDevices(names);
         std::vector<std::string> lines;
         for (const vms_common::kova_core_types::TDeviceNameLookup* name : names) {
             lines.push_back(std::to_string(name->serverId) + "/" + std::to_string(name->deviceId) + " " + name->name);
@@ -635,7 +635,7 @@ TEST(CtrlServersLookups, TheNameListsFollowEveryChangeOfTheDeviceLists)
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
         CtrlServers servers;
-        servers.loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
+        servers.sessions().loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
         csNumberSessions(servers, 5);
         withDevices(*csSessions(servers)[0], [&](TDeviceSettingsList& list) {
             list.add(camera(1, "Gate"));

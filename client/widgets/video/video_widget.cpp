@@ -8,6 +8,7 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/system/logger/logger.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
@@ -221,6 +222,12 @@ vms_common::graphics::FrameSlot& VideoWidget::frameSlot()
     return target_->slot;
 }
 
+QEvent::Type VideoWidget::framePutEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 int VideoWidget::outstandingPuts() const
 {
     if (!target_->lentPool) {
@@ -349,6 +356,8 @@ void VideoWidget::showLentFrame(std::unique_ptr<video_details::LentFrame> frame)
     }
     if (put) {
         ++framePaints_;
+        QEvent shown(framePutEventType());
+        QCoreApplication::sendEvent(this, &shown);
     } else {
         framePaintArea_ = area;
         framePainting_ = true;

@@ -26,6 +26,7 @@
 #include "common/link_records/outputs/media_outputs.h"
 
 #include <QImage>
+#include <QEvent>
 #include <QWidget>
 
 #include <functional>
@@ -84,6 +85,10 @@ public:
     int framePaintCount() const { return framePaints_; }
     // Puts onto the window the X server has not finished yet (tests and diagnostics; any thread).
     int outstandingPuts() const;
+    // The type of the event a widget sends itself after a frame was put onto its window by the X server:
+    // such a frame shows without a paint event, and watchers of the paints (the start-up's picture times)
+    // watch these too.
+    static QEvent::Type framePutEventType();
 
     // The widget's size in device pixels (its size times devicePixelRatioF(), rounded): the frame size it
     // shows 1:1, and so the size a stream request asks for.
