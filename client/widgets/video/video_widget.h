@@ -25,8 +25,8 @@
 
 #include "common/link_records/outputs/media_outputs.h"
 
-#include <QImage>
 #include <QEvent>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
