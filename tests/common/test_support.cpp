@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -146,6 +147,22 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit()
     rlimit limit{static_cast<rlim_t>(previousSoft_), static_cast<rlim_t>(previousHard_)};
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousHandler_);
+}
+
+std::vector<int> allowedProcessors()
+{
+    cpu_set_t given;
+    CPU_ZERO(&given);
+    std::vector<int> allowed;
+    if (sched_getaffinity(0, sizeof given, &given) != 0) {
+        return allowed;
+    }
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &given)) {
+            allowed.push_back(cpu);
+        }
+    }
+    return allowed;
 }
 
 }  // namespace vexor::test

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vexor::test {
 
@@ -71,6 +72,9 @@ private:
     uint64_t previousHard_ = 0;
     void (*previousHandler_)(int) = nullptr;
 };
+
+// The processors of the calling thread's affinity mask, in number order; none when it cannot be read.
+std::vector<int> allowedProcessors();
 
 }  // namespace vexor::test
 

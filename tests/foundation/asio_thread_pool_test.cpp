@@ -3,6 +3,7 @@
 #include "common/platform/platform_system.h"
 #include "common/platform/platform_thread.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
 #include "tests/foundation/threads_test_support.h"
 
 #include <boost/asio/io_context.hpp>
@@ -187,15 +188,8 @@ TEST(AsioWorker, DestructorRunsQueuedHandlersFirst)
 // cores: the count follows the affinity of the thread that asks, narrowed here to one and two processors.
 TEST(AsioThreadPool, DefaultCountFollowsTheAffinityMask)
 {
-    cpu_set_t given;
-    CPU_ZERO(&given);
-    ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
-    std::vector<int> allowed;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &given)) {
-            allowed.push_back(cpu);
-        }
-    }
+    const std::vector<int> allowed = vexor::test::allowedProcessors();
+    ASSERT_FALSE(allowed.empty());
     for (std::size_t processors : {std::size_t{1}, std::size_t{2}}) {
         if (processors > allowed.size()) {
             continue;

@@ -290,15 +290,7 @@ TEST(PlatformSystem, NamesPathsAndErrors)
 // mask the test was given (which, under taskset, is fewer than the machine's online processors).
 TEST(PlatformSystem, UsableProcessorsFollowTheAffinityMask)
 {
-    cpu_set_t given;
-    CPU_ZERO(&given);
-    ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
-    std::vector<int> allowed;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &given)) {
-            allowed.push_back(cpu);
-        }
-    }
+    const std::vector<int> allowed = vexor::test::allowedProcessors();
     ASSERT_FALSE(allowed.empty());
     EXPECT_EQ(usableProcessorCount(), static_cast<int>(allowed.size()));
     EXPECT_LE(usableProcessorCount(), onlineProcessorCount());
