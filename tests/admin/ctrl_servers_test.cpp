@@ -3,6 +3,7 @@
 // sections than are taken, a text that does not read), the selection and the removals with their reports,
 // the lookups of the live mode.
 #include "client/admin/servers/ctrl_servers.h"
+#include "tests/admin/server_parts_fixture.h"
 
 #include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
@@ -125,15 +126,7 @@ bool csIsFreshId(const std::string& id)
 struct CsThrowingSessions {
     using TKovaServer = vms_common::kova_core_client::TKovaServer;
 
-    std::vector<std::string> hosts()
-    {
-        std::vector<std::string> listed;
-        kova::TReadLocker reader(*sessions.list().lock);
-        for (TKovaServer* server : sessions.list()) {
-            listed.push_back(server->Host());
-        }
-        return listed;
-    }
+    std::vector<std::string> hosts() { return serverSessionHosts(sessions); }
 
     CtrlServersHooks hooks;
     TranscodeSettings transcode;

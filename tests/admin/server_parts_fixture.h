@@ -19,6 +19,17 @@
 #include <string>
 #include <vector>
 
+// The hosts of the sessions in list order, read under the list's lock.
+inline std::vector<std::string> serverSessionHosts(ServerSessionList& sessions)
+{
+    std::vector<std::string> listed;
+    kova::TReadLocker reader(*sessions.list().lock);
+    for (vms_common::kova_core_client::TKovaServer* server : sessions.list()) {
+        listed.push_back(server->Host());
+    }
+    return listed;
+}
+
 class ServerPartsFixture {
 public:
     using TKovaServer = vms_common::kova_core_client::TKovaServer;
@@ -57,15 +68,7 @@ public:
                                      ServerSessionList::kDefaultStreamPort);
     }
 
-    std::vector<std::string> hosts()
-    {
-        std::vector<std::string> listed;
-        kova::TReadLocker reader(*sessions.list().lock);
-        for (TKovaServer* server : sessions.list()) {
-            listed.push_back(server->Host());
-        }
-        return listed;
-    }
+    std::vector<std::string> hosts() { return serverSessionHosts(sessions); }
 
     CtrlServersHooks hooks;
     TranscodeSettings transcode;
