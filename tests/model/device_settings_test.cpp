@@ -848,8 +848,36 @@ TEST(DeviceOnFirstUse, MadePositionsListWhatTheRecordReachedInOrder)
     ASSERT_EQ(record.madePositions(made), 2);
     EXPECT_EQ(made[0], record.Codec.index());
     EXPECT_EQ(made[1], record.id.index());
+    // Made together: those not made yet, in the order given; the made one and a position outside are left.
+    const int32_t more[] = {record.Icon.index(), record.Codec.index(), 9999, -1, record.Latitude.index()};
+    record.makeMembers(more, 5);
+    ASSERT_EQ(record.madePositions(made), 4);
+    EXPECT_EQ(made[2], record.Icon.index());
+    EXPECT_EQ(made[3], record.Latitude.index());
+    EXPECT_EQ(record.Icon.read().getText(), "camera");
+    EXPECT_EQ(record.Codec.read().getText(), "MJPEG");
     record.params();
     EXPECT_EQ(record.madePositions(made), -1);
+    record.makeMembers(more, 5);
     TDeviceSettings catalogueCopy(record);
     EXPECT_EQ(catalogueCopy.Codec.read().getText(), "MJPEG");
+}
+
+// A text that names more parameters than a record makes one by one sets every one of them.
+TEST(DeviceOnFirstUse, ATextNamingManyParametersSetsEachOfThem)
+{
+    std::string text = "[Device]\nVersion=2.0\nid=5\nCameraName=Gate\n";
+    for (int i = 1; i <= 50; ++i) {
+        text += "Region" + std::to_string(i) + "=zone " + std::to_string(i) + "\n";
+    }
+    TDeviceSettings record;
+    record.fromIniText(text);
+    const std::unique_ptr<TDeviceSettings> full = fullyMadeRecord(text);
+    EXPECT_EQ(record.id.read().getValue(), 5);
+    EXPECT_EQ(record.CameraName.read().getText(), "Gate");
+    EXPECT_EQ(record.Region[0].read().getText(), "zone 1");
+    EXPECT_EQ(record.Region[49].read().getText(), "zone 50");
+    EXPECT_EQ(record.Codec.read().getText(), "H.264");
+    EXPECT_EQ(record.toColonList(), full->toColonList());
+    EXPECT_FALSE(record.Region[20]->isModified());
 }

@@ -87,11 +87,10 @@ std::array<StreamParams, 3> streamParamsOf(const TDeviceParameters& d)
     }};
 }
 
-// Whether the stream records hold what the record's stream parameters give.
-bool streamInfosMatch(const TDeviceParameters& d, const std::array<TDeviceStreamInfo, 3>& infos)
+// Whether the stream records hold what the stream parameters give.
+bool streamInfosMatch(const std::array<StreamParams, 3>& params, int32_t vcaStream,
+                      const std::array<TDeviceStreamInfo, 3>& infos)
 {
-    const std::array<StreamParams, 3> params = streamParamsOf(d);
-    const int32_t vcaStream = d.VCAStreamIndex.read().getValue();
     for (int n = 0; n < 3; ++n) {
         const StreamParams& p = params[static_cast<std::size_t>(n)];
         const TDeviceStreamInfo& info = infos[static_cast<std::size_t>(n)];
@@ -116,11 +115,10 @@ bool streamInfosMatch(const TDeviceParameters& d, const std::array<TDeviceStream
     return true;
 }
 
-// Writes what the record's stream parameters give into the stream records.
-void writeStreamInfos(const TDeviceParameters& d, std::array<TDeviceStreamInfo, 3>& infos)
+// Writes what the stream parameters give into the stream records.
+void writeStreamInfos(const std::array<StreamParams, 3>& params, int32_t vcaStream,
+                      std::array<TDeviceStreamInfo, 3>& infos)
 {
-    const std::array<StreamParams, 3> params = streamParamsOf(d);
-    const int32_t vcaStream = d.VCAStreamIndex.read().getValue();
     for (int n = 0; n < 3; ++n) {
         const StreamParams& p = params[static_cast<std::size_t>(n)];
         TDeviceStreamInfo& info = infos[static_cast<std::size_t>(n)];
@@ -222,6 +220,7 @@ void TDeviceSettings::copyFrom(const TDeviceSettings& other)
         size() == other.size()) {
         // Both still read most parameters as the same catalogue's: only the few either made are visited,
         // rather than asking both records about each of their few hundred positions.
+        makeMembers(otherMade.data(), otherMadeCount);
         for (int32_t k = 0; k < otherMadeCount; ++k) {
             const int32_t i = otherMade[static_cast<std::size_t>(k)];
             param::copyParamValue(*member(i), *other.memberIfMade(i));
@@ -304,18 +303,20 @@ void TDeviceSettings::setAllModified(bool modified)
 
 void TDeviceSettings::updateStreamInfo()
 {
+    const std::array<StreamParams, 3> params = streamParamsOf(*this);
+    const int32_t vcaStream = VCAStreamIndex.read().getValue();
     // Most records of a device list name no stream parameter: their stream records are the catalogue's,
     // shared rather than written into records of their own.
-    if (streamInfosMatch(*this, *streams_)) {
+    if (streamInfosMatch(params, vcaStream, *streams_)) {
         return;
     }
     const std::shared_ptr<StreamInfos>& catalogueInfos = catalogueStreamInfos();
-    if (streamInfosMatch(*this, *catalogueInfos)) {
+    if (streamInfosMatch(params, vcaStream, *catalogueInfos)) {
         streams_ = catalogueInfos;
         return;
     }
     stream(0);
-    writeStreamInfos(*this, *streams_);
+    writeStreamInfos(params, vcaStream, *streams_);
 }
 
 const std::shared_ptr<TDeviceSettings::StreamInfos>& TDeviceSettings::catalogueStreamInfos()
@@ -323,7 +324,8 @@ const std::shared_ptr<TDeviceSettings::StreamInfos>& TDeviceSettings::catalogueS
     // Never destroyed, as the catalogue.
     static const auto* const infos = [] {
         auto made = std::make_shared<StreamInfos>();
-        writeStreamInfos(catalogue(), *made);
+        const TDeviceSettings& prototype = catalogue();
+        writeStreamInfos(streamParamsOf(prototype), prototype.VCAStreamIndex.read().getValue(), *made);
         return new std::shared_ptr<StreamInfos>(std::move(made));
     }();
     return *infos;

@@ -373,6 +373,25 @@ int32_t TKVSettings::madeMemberCount() const
     return lazy_->allMade.load(std::memory_order_relaxed) ? memberCount() : lazy_->madeCount;
 }
 
+void TKVSettings::makeMembers(const int32_t* positions, int32_t count) const
+{
+    if (lazy_ == nullptr || lazy_->allMade.load(std::memory_order_acquire)) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(lazy_->mutex);
+    for (int32_t k = 0; k < count && !lazy_->allMade.load(std::memory_order_relaxed); ++k) {
+        const int32_t index = positions[k];
+        if (index < 0 || index >= lazy_->count || lazy_->madeAt(index, std::memory_order_relaxed) != nullptr) {
+            continue;
+        }
+        if (lazy_->madeCount < LazyMembers::madeCapacity) {
+            lazy_->make(index);
+        } else {
+            makeAllMembersLocked();
+        }
+    }
+}
+
 int32_t TKVSettings::madePositions(MadePositions& positions) const
 {
     if (lazy_ == nullptr) {

@@ -94,6 +94,9 @@ public:
     TKVParam* memberIfMade(int32_t index) const;
     // How many members the set has made (every member, in a set that does not make them on first use).
     int32_t madeMemberCount() const;
+    // Makes the members at the positions that are not made yet, taking the set's lock once for all of them
+    // (member() takes it for each); positions outside the set are left out.
+    void makeMembers(const int32_t* positions, int32_t count) const;
     // While the set makes its members on first use and has not made every one: the positions of those it
     // made, in the order it made them, and their count. -1 when every member is made.
     int32_t madePositions(MadePositions& positions) const;
