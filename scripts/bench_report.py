@@ -660,6 +660,10 @@ GOALS = [
     Counter("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "real_time_ms", "<=", 3000,
             note="50 recording servers on loopback: login to the merged device list"),
     Pair("link_bench", "BM_PictureThroughStreamStepToFourSubscribers", "BM_Memcpy64KiB", 4.0),
+    # Measured 1.93 to 1.96 (Release, load 10 to 14): each record and the copy the merge of all servers'
+    # lists takes are made in the step, the copy visiting only the parameters the record made and sharing its
+    # stream records; what is left is the heap (35 allocations a camera for both records, the ini and the
+    # request) and the ini parse the reference does too.
     Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0,
          note="1,000 records of the device catalogue's 213 typed parameters against the same reply's items read "
               "into plain records of the ten fields sent, each camera's privacy-mask request made on both sides"),

@@ -479,6 +479,33 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAW
     edited.Lists().devices->unlockShared();
 }
 
+// A second list that comes before the merge took the first one's copies leaves the copies of its own
+// records, in their order; the first list's go.
+TEST(GoldenPackets_parser, ALaterListLeavesTheCopiesOfItsOwnRecords)
+{
+    PostRecorder posts;
+    Link::State state;
+    TKovaServer session;
+    TNVPacket settings = parsedPacket(Link::serverSettingsReply(state));
+    session.Dispatch().DispatchPacket(settings);
+    TNVPacket first = parsedPacket(kDeviceListReply);
+    session.Dispatch().DispatchPacket(first);
+    TNVPacket second = parsedPacket(Link::deviceListReply(Link::makeCameras(3)));
+    session.Dispatch().DispatchPacket(second);
+    ASSERT_EQ(posts.count(3), 2u);
+    session.Lists().devices->lockShared();
+    ASSERT_EQ(session.Lists().devices->count(), 3);
+    std::vector<std::unique_ptr<vms_common::kova_core::TDeviceSettings>> copies = session.Lists().TakeDeviceCopies();
+    ASSERT_EQ(copies.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const vms_common::kova_core::TDeviceSettings* own = session.Lists().devices->get(i);
+        EXPECT_TRUE(copies[static_cast<size_t>(i)]->isEqual(*own));
+        EXPECT_EQ(copies[static_cast<size_t>(i)]->CameraName->getText(), own->CameraName->getText());
+        EXPECT_EQ(copies[static_cast<size_t>(i)]->getStreamInfo(0).multicastType, own->getStreamInfo(0).multicastType);
+    }
+    session.Lists().devices->unlockShared();
+}
+
 // A live request for device 5 with the pair (1, 2): the count, the entry, and the trailer of transcoding
 // off, the constant 2, the two transcoding integers 0 and -1 and the second flag off.
 const Bytes kLiveRequest = {

@@ -145,9 +145,11 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
         if (!listsIsRecordItem(item)) {
             continue;
         }
-        bodies.emplace_back([this, text = itemText(item)]() {
+        // The reply outlives the tasks (runTasks waits for every one), so each reads its text out of it
+        // when it runs rather than holding a copy from here on.
+        bodies.emplace_back([this, &item]() {
             auto device = std::make_unique<kova_core::TDeviceSettings>();
-            device->fromIniText(text);
+            device->fromIniText(itemText(item));
             device->serverId = session_.serverId.load();
             device->setAllModified(false);
             auto copy = std::make_unique<kova_core::TDeviceSettings>(*device);
@@ -170,6 +172,8 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
         session_.Commands().SendHttpRequest(request);
     }
     bool changed = false;
+    // Copies of an earlier list that the merge did not take go once both locks are let go.
+    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> untakenCopies;
     session_.Lists().devices->lock();
     if (session_.versionOk.load()) {
         bool equal = session_.Lists().devices->count() == static_cast<int32_t>(received->size());
@@ -185,12 +189,14 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
                 copies.push_back(std::move(entry.second));
             }
             const std::lock_guard<std::mutex> guard(session_.Lists().deviceCopiesMutex_);
+            untakenCopies.swap(session_.Lists().deviceCopies_);
             session_.Lists().deviceCopies_ = std::move(copies);
             session_.Lists().deviceCopiesWriteCount_ = session_.Lists().devices->writeCount();
             changed = true;
         }
     }
     session_.Lists().devices->unlock();
+    untakenCopies.clear();
     // The handlers hear of the records once the list holds them: a viewer that reads its device's
     // settings from the list after a handler passed it by reads the new ones. The list's records stay
     // while it is read under the shared lock.
