@@ -524,8 +524,17 @@ GOALS = [
             note="ours / ffmpeg receiving the same stream for the same seconds, CPU of each process",
             unsteady=WAKE_UPS),
     # media_service
+    # A rate in real time through a chain of hops, one picture at a time: each answer wakes the stand-in's
+    # thread and the session's network thread, and the engine decodes every picture on its two threads beside
+    # them (about twice the reference's CPU). On 4 quiet cores the threads of both sides wait for a core under
+    # 1 % of their runnable time and the ratio is 1.1 to 1.4; at load 9 beside other work, 14 % and 1.07. Where
+    # other work takes those cores, each hop waits for one, and which side that costs more depends on where
+    # the load falls: measured 0.7 to 1.2 with the threads waiting 25 to 65 % of the time (busy loops on the
+    # same cores, on the others, at nice 19 everywhere), and 1.63 in a report at load 25. The figure then
+    # measures the load, not the chain.
     Pair("playback_road_bench", "BM_PlaybackSpeedSixThroughTheEngine", "BM_StandInBareAnswerRate", 1.5,
-         on="wall", note="pictures come as fast as the stand-in answers: a rate in real time"),
+         on="wall", note="pictures come as fast as the stand-in answers: a rate in real time", cores=4,
+         busy=0.25),
     # media_storage
     Pair("storage_bench", "BM_StorageSave", "BM_ReferenceSequentialWrite", 1.5,
          uncounted=KERNEL_COPIES),
