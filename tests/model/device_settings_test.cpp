@@ -654,6 +654,42 @@ TEST(DeviceOnFirstUse, CopyGivesBackTheCataloguesValueOfAParameterOnlyTheTargetR
     EXPECT_EQ(target.toColonList(), source.toColonList());
 }
 
+// Copies are made of a record while readers reach its parameters (the merged list copies a server's
+// records under the list's shared lock, beside viewers reading them): every copy reads as the record.
+TEST(DeviceOnFirstUse, CopiesMadeWhileReadersReachTheParametersReadAsTheRecord)
+{
+    TDeviceSettings record;
+    record.fromIniText(listedDeviceText);
+    record.setAllModified(false);
+    const std::string expected = record.toColonList();
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(2, 0);
+    for (int reader = 0; reader < 2; ++reader) {
+        threads.emplace_back([&record] {
+            for (int32_t i = record.size() - 1; i >= 0; --i) {
+                record.item(i);
+            }
+        });
+    }
+    for (int copier = 0; copier < 2; ++copier) {
+        threads.emplace_back([&record, &expected, &mismatches, copier] {
+            for (int n = 0; n < 20; ++n) {
+                const TDeviceSettings copy(record);
+                if (copy.toColonList() != expected || copy.CameraName.read().getText() != "Gate") {
+                    ++mismatches[static_cast<std::size_t>(copier)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(2, 0));
+    const TDeviceSettings after(record);
+    EXPECT_TRUE(after.isEqual(record));
+    EXPECT_EQ(after.madeMemberCount(), 217);
+}
+
 // The change flag of a parameter not yet made is the record's last word on all of them.
 TEST(DeviceOnFirstUse, ChangeFlagsCoverParametersNotYetMade)
 {
