@@ -208,7 +208,7 @@ int TRyxSslClient::receive(void* buffer, int size)
                     // Part of a record waits for the socket; a failure or the peer's close is reported by
                     // the next call, after these bytes.
                     const int error = SSL_get_error(session_, more);
-                    partialRecord_ = error == SSL_ERROR_WANT_READ;
+                    partialRecord_ = error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
                     failedAfterData_ =
                         error == SSL_ERROR_SSL || error == SSL_ERROR_SYSCALL || error == SSL_ERROR_ZERO_RETURN;
                     ERR_clear_error();
@@ -218,7 +218,7 @@ int TRyxSslClient::receive(void* buffer, int size)
             }
         } else {
             sslError = SSL_get_error(session_, result);
-            partialRecord_ = sslError == SSL_ERROR_WANT_READ;
+            partialRecord_ = sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE;
             ERR_clear_error();
         }
         if (kind() == Tcp) {

@@ -70,8 +70,8 @@ private:
     ssl_ctx_st* context_ = nullptr;
     ssl_st* session_ = nullptr;
     uint64_t sessionNumber_ = 0;
-    // Guarded by sslLock_: the last read found only part of a record; what TLS holds of it is not
-    // readable until the socket brings the rest.
+    // Guarded by sslLock_: the last read found only part of a record (or TLS must write first); what TLS
+    // holds is not readable on its own, and the next receive waits for the socket.
     bool partialRecord_ = false;
     // Guarded by sslLock_: a read after the bytes a receive handed on failed or met the peer's close; the
     // next receive reports it.
