@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,9 +185,24 @@ LiveFigures liveRun(int panels)
     return figures;
 }
 
-// The panel counts measured: 0 (the base of the resident size), 1, 4, 16, and 64 where the site serves them.
+// The panel counts measured: 0 (the base of the resident size), 1, 4, 16, and 64 where the site serves them;
+// VEXOR_LIVE_PANELS, a comma-separated list ("1" or "0,16"), measures only those (a profile of one count, a
+// run that interleaves builds). The counters of counts left out are left out too.
 std::vector<int> livePanelCounts()
 {
+    if (const char* chosen = std::getenv("VEXOR_LIVE_PANELS"); chosen != nullptr && *chosen != '\0') {
+        std::vector<int> counts;
+        std::stringstream list(chosen);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            char* end = nullptr;
+            const long count = std::strtol(item.c_str(), &end, 10);
+            if (end != item.c_str() && *end == '\0' && count >= 0 && count <= vexor::demo::kDemoFullHdMostPanels) {
+                counts.push_back(static_cast<int>(count));
+            }
+        }
+        return counts;
+    }
     std::vector<int> counts{0, 1, 4, 16};
     if (vexor::demo::kDemoFullHdMostCameras >= 64 && vexor::demo::kDemoFullHdMostPanels >= 64) {
         counts.push_back(64);
@@ -226,7 +242,7 @@ void BM_LivePictures(benchmark::State& state)
                 state.counters["shown_fps_panel_1"] = figures.shownRate;
                 cpu = figures.clientCpu;
             }
-            if (panels == 16) {
+            if (panels == 16 && loggedIn > 0) {
                 state.counters["mb_per_stream"] = (figures.residentMb - loggedIn) / panels;
             }
         }

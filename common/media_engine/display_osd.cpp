@@ -53,6 +53,35 @@ void osdBlendPixels(uint8_t* pixel, int32_t width, int32_t weight, const std::ar
     }
 }
 
+// The 32-bit row as one run of bytes, sixteen (four pixels) at a time: each byte has its own weights, the
+// alpha byte's keeping it as it is ((a x 256 + 0) >> 8), so the compiler handles them all in one vector
+// of 16-bit lanes (every term stays below 65536) instead of three bytes out of every four.
+void osdBlendWords(uint8_t* pixel, int32_t width, int32_t weight, const std::array<uint8_t, 3>& colour)
+{
+    constexpr int kLanes = 16;
+    const auto keep = static_cast<uint16_t>(256 - weight);
+    uint16_t keeps[kLanes];
+    uint16_t adds[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const bool alpha = lane % 4 == 3;
+        keeps[lane] = alpha ? 256 : keep;
+        adds[lane] = alpha ? 0 : static_cast<uint16_t>(weight * colour[lane % 4]);
+    }
+    const int64_t bytes = int64_t{width} * 4;
+    int64_t at = 0;
+    for (; at + kLanes <= bytes; at += kLanes) {
+        uint8_t* run = pixel + at;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            run[lane] = static_cast<uint8_t>(static_cast<uint16_t>(run[lane] * keeps[lane] + adds[lane]) >> 8);
+        }
+    }
+    uint8_t* rest = pixel + at;
+    const auto left = static_cast<int>(bytes - at);
+    for (int lane = 0; lane < left && lane < kLanes; ++lane) {
+        rest[lane] = static_cast<uint8_t>(static_cast<uint16_t>(rest[lane] * keeps[lane] + adds[lane]) >> 8);
+    }
+}
+
 void osdBlendRow(RyxBitmap& output, int32_t row, int32_t weight, const std::array<uint8_t, 3>& colour)
 {
     if (row < 0 || row >= output.height()) {
@@ -60,7 +89,7 @@ void osdBlendRow(RyxBitmap& output, int32_t row, int32_t weight, const std::arra
     }
     uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(row) * output.stride(0);
     if (output.format() == graphics::RGB32) {
-        osdBlendPixels<4>(pixel, output.width(), weight, colour);
+        osdBlendWords(pixel, output.width(), weight, colour);
     } else {
         osdBlendPixels<3>(pixel, output.width(), weight, colour);
     }

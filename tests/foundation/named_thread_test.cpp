@@ -11,9 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <regex>
 #include <stdexcept>
+#include <string>
 
 using vexor::test::EventRecorder;
 using vexor::test::finishesWithin;
@@ -32,6 +34,7 @@ public:
     ~ProbeThread() override { Terminate(); }
 
     void setCpuMaskForTest(std::string mask) { setCpuMask(std::move(mask)); }
+    using kova::TThread::waitWhileActive;
 
     EventRecorder events;  // hooks that run on the thread
     std::atomic<int> activeChanges{0};  // onActiveChanged, on whichever thread called SetActive
@@ -57,6 +60,19 @@ protected:
 };
 
 using Events = std::vector<std::string>;
+
+// The times the calling thread gave up its core of its own accord so far (a sleep, a wait).
+long voluntarySwitches()
+{
+    std::ifstream status("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -283,4 +299,49 @@ TEST(NamedThread, RegistersWithTheInstalledWatchdogWhileRunning)
         EXPECT_EQ(watchdog.status(), 0);
     }
     setProcessWatchdog(nullptr);
+}
+
+// A run step that waits for a while sleeps through it: one wait, not a wake-up every few milliseconds.
+TEST(NamedThread, AWaitWhileActiveSleepsThroughItsTime)
+{
+    ProbeThread thread;
+    std::atomic<long> switches{-1};
+    std::atomic<bool> waited{false};
+    thread.step = [&] {
+        const long before = voluntarySwitches();
+        waited = thread.waitWhileActive(std::chrono::milliseconds(300));
+        switches = voluntarySwitches() - before;
+    };
+    thread.SetActive(true);
+    ASSERT_TRUE(thread.events.waitFor("pause"));
+    EXPECT_TRUE(waited.load());
+    ASSERT_GE(switches.load(), 0);
+    EXPECT_LE(switches.load(), 3);
+}
+
+// A pause or the end of the thread cuts the wait short, whether it comes before the wait or during it.
+TEST(NamedThread, AWaitWhileActiveEndsAtAPauseOrTheEnd)
+{
+    for (const bool terminate : {false, true}) {
+        SCOPED_TRACE(terminate ? "terminated" : "paused");
+        ProbeThread thread;
+        std::atomic<int> result{-1};
+        thread.step = [&] {
+            thread.events.add("waiting");
+            result = thread.waitWhileActive(std::chrono::minutes(10)) ? 1 : 0;
+        };
+        thread.SetActive(true);
+        ASSERT_TRUE(thread.events.waitFor("waiting"));
+        EXPECT_TRUE(finishesWithin(
+            [&] {
+                if (terminate) {
+                    thread.Terminate();
+                } else {
+                    thread.SetActive(false);
+                    thread.events.waitFor("pause");
+                }
+            },
+            std::chrono::seconds(30)));
+        EXPECT_EQ(result.load(), 0);
+    }
 }

@@ -141,3 +141,48 @@ TEST(DisplayOsdFormats, Rgb32BarsAreOpaqueBlack)
 }
 
 }  // namespace
+
+// The bar on 32-bit rows of every length a run of four pixels leaves over: the colours of the 24-bit bar,
+// every alpha byte as it was (also one that is not opaque), nothing written past the row.
+TEST(DisplayOsdFormats, TheBarKeepsEachAlphaByteAndTheColoursOfBgr24AtEveryRowLength)
+{
+    for (const int width : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 97}) {
+        for (const int opacity : {1, 60, 100}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", opacity " + std::to_string(opacity));
+            RyxBitmap narrow;
+            RyxBitmap wide;
+            narrow.setFormat(BGR24);
+            wide.setFormat(RGB32);
+            ASSERT_TRUE(narrow.resize(width, 3, false));
+            ASSERT_TRUE(wide.resize(width, 3, false));
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    narrow.setPixel(x, y, uint8_t(x * 29 + y), uint8_t(x * 3 + 200), uint8_t(255 - x));
+                    wide.setPixel(x, y, uint8_t(x * 29 + y), uint8_t(x * 3 + 200), uint8_t(255 - x));
+                    wide.plane(0)[int64_t(y) * wide.stride(0) + 4 * x + 3] = uint8_t(x * 41 + y * 5);
+                }
+            }
+            std::vector<uint32_t> before;
+            for (int x = 0; x < width; ++x) {
+                before.push_back(narrow.pixel(x, 1));
+            }
+            // The bar over the middle row only: the rows around it show what is written past its end.
+            osd::blendBar(narrow, 1, 1, -1, opacity, 0xC08040);
+            osd::blendBar(wide, 1, 1, -1, opacity, 0xC08040);
+            int different = 0;
+            int alphaChanged = 0;
+            int barChanged = 0;
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    different += wide.pixel(x, y) != narrow.pixel(x, y) ? 1 : 0;
+                    alphaChanged +=
+                        wide.plane(0)[int64_t(y) * wide.stride(0) + 4 * x + 3] != uint8_t(x * 41 + y * 5) ? 1 : 0;
+                    barChanged += y == 1 && wide.pixel(x, y) != before[size_t(x)] ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(different, 0);
+            EXPECT_EQ(alphaChanged, 0);
+            EXPECT_GT(barChanged, 0) << "the bar drew nothing";
+        }
+    }
+}

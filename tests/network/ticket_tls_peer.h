@@ -2,7 +2,8 @@
 // session tickets right after the client's Finished), then either writes a greeting at once or reads one
 // HTTP request and writes one answer (at once, or held until the test lets it go: while the client waits for
 // it, the acknowledgement mode its socket is left in after reading the tickets can be looked at without a
-// race against the answer's read), and keeps the connection open until it goes. It writes without
+// race against the answer's read), or writes kRecords records of kRecordBytes bytes each (recordByte(n) the
+// n-th byte of them all) at once, and keeps the connection open until it goes. It writes without
 // Nagle's algorithm, so that nothing it sends waits for the client's acknowledgements: when the client has
 // read, the kernel's acknowledgement mode of the client's socket is the client's own doing (a server that
 // waits for the acknowledgement would turn a held-back one into a delay of 40 ms or more). The client's port
@@ -38,9 +39,12 @@ namespace vexor::test {
 
 class TicketTlsPeer {
 public:
-    enum Mode { Greeting, HttpAnswer, HeldHttpAnswer };
+    enum Mode { Greeting, HttpAnswer, HeldHttpAnswer, Records };
     static constexpr const char* kGreeting = "greeting of the ticket peer";
     static constexpr const char* kAnswerBody = "{\"ok\":true}";
+    static constexpr int kRecords = 40;
+    static constexpr int kRecordBytes = 1000;
+    static char recordByte(size_t n) { return static_cast<char>((n * 7 + n / 251) & 0xff); }
 
     TicketTlsPeer(std::string certificate, std::string key, Mode mode)
         : certificate_(std::move(certificate)), key_(std::move(key)), mode_(mode)
@@ -147,6 +151,19 @@ private:
 
     bool serve(SSL* session, int fd)
     {
+        if (mode_ == Records) {
+            // One write a record, all before the client reads.
+            std::string record(kRecordBytes, '\0');
+            for (int n = 0; n < kRecords; ++n) {
+                for (int i = 0; i < kRecordBytes; ++i) {
+                    record[i] = recordByte(static_cast<size_t>(n) * kRecordBytes + i);
+                }
+                if (SSL_write(session, record.data(), kRecordBytes) != kRecordBytes) {
+                    return false;
+                }
+            }
+            return true;
+        }
         std::string reply = kGreeting;
         if (mode_ != Greeting) {
             // The request head and its body, as long as its Content-Length says.

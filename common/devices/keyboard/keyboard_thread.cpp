@@ -7,7 +7,6 @@
 #include "common/system/logger/logger.h"
 
 #include <chrono>
-#include <thread>
 
 namespace vms_common::kova_core_client {
 
@@ -72,12 +71,10 @@ void TKeyboardThread::logCaught(const char* where, const std::exception& error) 
     }
 }
 
-void TKeyboardThread::pause(int milliseconds) const
+void TKeyboardThread::pause(int milliseconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end && isActive() && !isTerminated()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // One wait, not a wake-up every few milliseconds: a pause or the end of the thread cuts it short.
+    waitWhileActive(std::chrono::milliseconds(milliseconds));
 }
 
 int32_t TKeyboardThread::wantedPort() const

@@ -95,7 +95,7 @@ private:
     int32_t wantedPort() const;
     void logCaught(const char* where, const std::exception& error) const;
     // A pause that ends early when the thread is paused or terminated.
-    void pause(int milliseconds) const;
+    void pause(int milliseconds);
 
     kova::TReadWriteLock lock_;
     // Guarded by lock_.

@@ -100,6 +100,9 @@ bool TRyxSslClient::handshake()
     if (session == nullptr || SSL_set_fd(session, fd) != 1) {
         return fail("cannot create a TLS session");
     }
+    // One read takes in as much as the socket holds, not a record's header and then its body.
+    SSL_set_read_ahead(session, 1);
+    SSL_set_default_read_buffer_len(session, kReadAheadBytes);
     // Over a local socket there is no name to check; the peer's user was checked when connecting.
     if (kind() == Tcp && !tls::configureClientSession(session, serverName, error)) {
         return fail(error);
@@ -125,6 +128,8 @@ bool TRyxSslClient::handshake()
     std::lock_guard<std::mutex> lock(sslLock_);
     context_ = context;
     session_ = session;
+    partialRecord_ = false;
+    failedAfterData_ = false;
     ++sessionNumber_;
     return true;
 }
@@ -163,13 +168,20 @@ int TRyxSslClient::receive(void* buffer, int size)
     }
     int fd = -1;
     bool buffered = false;
+    bool failed = false;
     {
         std::lock_guard<std::mutex> lock(sslLock_);
         if (session_ == nullptr) {
             return -1;
         }
+        failed = failedAfterData_;
         fd = SSL_get_fd(session_);
-        buffered = SSL_pending(session_) > 0;
+        // Read ahead, TLS may hold whole records the socket no longer shows; part of one waits for the socket.
+        buffered = SSL_pending(session_) > 0 || (SSL_has_pending(session_) == 1 && !partialRecord_);
+    }
+    if (failed) {
+        close();
+        return -1;
     }
     if (!buffered) {
         const int readable = waitReadable(fd);
@@ -186,14 +198,35 @@ int TRyxSslClient::receive(void* buffer, int size)
         }
         ERR_clear_error();
         result = SSL_read(session_, buffer, size);
+        if (result > 0) {
+            partialRecord_ = false;
+            // The records that came with the same read follow without another wait.
+            auto* bytes = static_cast<char*>(buffer);
+            while (result < size && SSL_has_pending(session_) == 1) {
+                const int more = SSL_read(session_, bytes + result, size - result);
+                if (more <= 0) {
+                    // Part of a record waits for the socket; a failure or the peer's close is reported by
+                    // the next call, after these bytes.
+                    const int error = SSL_get_error(session_, more);
+                    partialRecord_ = error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
+                    failedAfterData_ =
+                        error == SSL_ERROR_SSL || error == SSL_ERROR_SYSCALL || error == SSL_ERROR_ZERO_RETURN;
+                    ERR_clear_error();
+                    break;
+                }
+                result += more;
+            }
+        } else {
+            sslError = SSL_get_error(session_, result);
+            partialRecord_ = sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE;
+            ERR_clear_error();
+        }
         if (kind() == Tcp) {
             acknowledgeAtOnce(fd);
         }
         if (result > 0) {
             return result;
         }
-        sslError = SSL_get_error(session_, result);
-        ERR_clear_error();
     }
     if (sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE) {
         timedOut_.store(true);  // a partial record: the rest comes with a later call

@@ -37,12 +37,11 @@ void TThread::SetActive(bool active)
         if (!active) {
             ++pauseCount_;
         }
-        if (active) {
-            if (!thread_) {
-                thread_ = std::make_unique<std::thread>(&TThread::threadLoop, this);
-            } else {
-                wake_.notify_one();
-            }
+        if (active && !thread_) {
+            thread_ = std::make_unique<std::thread>(&TThread::threadLoop, this);
+        } else if (thread_) {
+            // A paused thread resumes; an active one waiting in waitWhileActive ends its wait.
+            wake_.notify_one();
         }
     }
     onActiveChanged();
@@ -58,6 +57,12 @@ uint64_t TThread::pauseCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return pauseCount_;
+}
+
+bool TThread::waitWhileActive(std::chrono::milliseconds time)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !wake_.wait_for(lock, time, [this] { return !active_ || terminated_; });
 }
 
 bool TThread::isTerminated() const

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -122,6 +123,9 @@ protected:
     void setLifecycleLogging(bool log) { lifecycleLogging_ = log; }
     // Longest single wait of a paused thread, so that it beats at least that often.
     void setPauseWait(uint32_t milliseconds) { pauseWaitMs_.store(milliseconds); }
+    // For a run step with nothing to do for a while: waits on the thread, without waking in between, until
+    // the time has passed (true) or the thread was paused or terminated meanwhile (false at once).
+    bool waitWhileActive(std::chrono::milliseconds time);
 
 private:
     void threadLoop();
