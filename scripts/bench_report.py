@@ -676,13 +676,13 @@ GOALS = [
     Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0,
          note="1,000 records of the device catalogue's 213 typed parameters against the same reply's items read "
               "into plain records of the ten fields sent, each camera's privacy-mask request made on both sides"),
-    # Measured 1.19 to 1.56 (Release, load 5 to 10), its instructions 1.01: the list goes in four batches of
-    # 250 (three posts, the last batch on the packet thread, about five sleeps and wake-ups a list, no post
-    # per record). What is left is memory: the pool of the Asio order (30 threads) gives each post to the
-    # thread that has waited longest, so the batches are written into malloc arenas and caches that other
-    # threads used last (103,000 page faults against 4,500 inline over a run). On a pool of 3 threads the
-    # same step measured 1.17, on the MostRecentFirst order 1.15; a higher trim threshold cut the faults to
-    # 22,000 but not the ratio.
+    # Measured 1.15 to 1.21 (Release, 2 cores, load 12 to 14): the packet thread and one thread per 250
+    # records, up to the cores, claim the list's batches in turn (four a thread), the last to finish waking
+    # the packet thread, which sleeps only for the batches still running elsewhere; the stream records all
+    # records share count no holders, so threads making records at once do not write one count. On one core
+    # the two differ by 1%. What is left shows only while two threads of the process make records at once
+    # (two processes each making a list inline on its own core take no more than one): at times 1.03, at
+    # times 1.25.
     Pair("link_bench", "BM_DeviceListReplyOnExecutor", "BM_DeviceListReplyInline", 1.25,
          note="the hand-over to the task executor",
          unsteady=WAKE_UPS),

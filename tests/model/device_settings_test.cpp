@@ -872,6 +872,26 @@ TEST(DeviceStreams, CopiesAndListedRecordsKeepTheirOwnStreamRecords)
     EXPECT_EQ(TDeviceSettings().getStreamInfo(0).multicastPort, 2);
 }
 
+// Records never given stream values share the initial stream records, which count no holders: a write
+// makes the writer's own, on a record and on its copy, and leaves the shared ones as they were.
+TEST(DeviceStreams, RecordsSharingTheInitialStreamRecordsWriteTheirOwn)
+{
+    TDeviceSettings first;
+    TDeviceSettings copy(first);
+    first.setStream1MulticastPort(4000);
+    EXPECT_EQ(first.getStreamInfo(0).multicastPort, 4000);
+    EXPECT_EQ(copy.getStreamInfo(0).multicastPort, 2);
+    copy.setStream1MulticastPort(5000);
+    EXPECT_EQ(copy.getStreamInfo(0).multicastPort, 5000);
+    EXPECT_EQ(first.getStreamInfo(0).multicastPort, 4000);
+    // A copy of a record with its own stream records shares them until either writes.
+    TDeviceSettings second(first);
+    second.setStream1MulticastPort(6000);
+    EXPECT_EQ(first.getStreamInfo(0).multicastPort, 4000);
+    EXPECT_EQ(second.getStreamInfo(0).multicastPort, 6000);
+    EXPECT_EQ(TDeviceSettings().getStreamInfo(0).multicastPort, 2);
+}
+
 // The positions a record reached, in the order it reached them, while it has not made every parameter.
 TEST(DeviceOnFirstUse, MadePositionsListWhatTheRecordReachedInOrder)
 {

@@ -150,8 +150,10 @@ void writeStreamInfos(const std::array<StreamParams, 3>& params, int32_t vcaStre
 
 const std::shared_ptr<TDeviceSettings::StreamInfos>& TDeviceSettings::initialStreamInfos()
 {
-    // Never destroyed: records made while the process ends still take it.
-    static const auto* const initial = new std::shared_ptr<StreamInfos>(std::make_shared<StreamInfos>());
+    // Never destroyed: records made while the process ends still take it. It owns nothing and counts no
+    // holders (stream() copies it before a write all the same), so records made on several threads at once
+    // do not all write one count.
+    static const auto* const initial = new std::shared_ptr<StreamInfos>(std::shared_ptr<void>(), new StreamInfos());
     return *initial;
 }
 
@@ -321,19 +323,20 @@ void TDeviceSettings::updateStreamInfo()
 
 const std::shared_ptr<TDeviceSettings::StreamInfos>& TDeviceSettings::catalogueStreamInfos()
 {
-    // Never destroyed, as the catalogue.
+    // Never destroyed, as the catalogue; like the initial stream records it counts no holders.
     static const auto* const infos = [] {
-        auto made = std::make_shared<StreamInfos>();
+        auto* made = new StreamInfos();
         const TDeviceSettings& prototype = catalogue();
         writeStreamInfos(streamParamsOf(prototype), prototype.VCAStreamIndex.read().getValue(), *made);
-        return new std::shared_ptr<StreamInfos>(std::move(made));
+        return new std::shared_ptr<StreamInfos>(std::shared_ptr<void>(), made);
     }();
     return *infos;
 }
 
 TDeviceStreamInfo& TDeviceSettings::stream(int index)
 {
-    // A record that shares its stream records with another takes copies before it writes one.
+    // A record that shares its stream records with another takes copies before it writes one; the ones
+    // every record may share count no holders (0).
     if (streams_.use_count() != 1) {
         streams_ = std::make_shared<StreamInfos>(*streams_);
     }

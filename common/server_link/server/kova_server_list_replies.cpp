@@ -1,8 +1,10 @@
 // The list replies of a recording-server session: devices, I/O modules, intercoms, profiles and the
 // analytics settings of devices, with the per-record tasks that parse the large ones in parallel.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -40,24 +42,71 @@ using details::itemValue;
 
 namespace {
 
-// Batches of list tasks per hardware thread: enough for threads busy with other sessions to share the
-// work out.
-constexpr std::size_t listsBatchesPerThread = 2;
-// The fewest records of a batch: a large record (a camera's is some 20 KB) is bound by the memory it
-// writes, and spread over many threads at once each one waited on memory and cold caches for longer,
-// so that a list of 1,000 cameras in 30 batches took twice the CPU of the same list on one thread
-// (in 4, half again as much) and no less time.
-constexpr std::size_t listsRecordsPerBatch = 250;
+// The fewest records a thread of the executor takes on: a large record (a camera's is some 20 KB) is bound
+// by the memory it writes, and spread over many threads at once each one waited on memory and cold caches
+// for longer, so that a list of 1,000 cameras in 30 batches took twice the CPU of the same list on one
+// thread (in 4, half again as much) and no less time.
+constexpr std::size_t listsRecordsPerThread = 250;
+// Batches each taking thread has of a list on average: the thread that posted them waits at the end only
+// for the batches still running elsewhere, a fraction of its own share.
+constexpr std::size_t listsBatchesPerThread = 4;
 
 bool listsIsRecordItem(const network::NVItem& item)
 {
     return item.id == network::kNVTextFieldId || item.id == 0x40110014;
 }
 
+// The batches of one list, shared by the thread that posts them and the tasks it posts. A task that starts
+// after the list has ended finds no batch left to claim and reads nothing but this.
+struct ListsBatches {
+    ListsBatches(std::size_t count, const std::function<void(std::size_t)>& run)
+        : batches(count), unfinished(count), runBatch(run)
+    {
+    }
+
+    const std::size_t batches;
+    // The next batch to claim; every thread takes the batches in turn until none is left.
+    std::atomic<std::size_t> next{0};
+    // Set to 0 by the thread that finishes the last batch, which then tells the posting thread.
+    std::atomic<std::size_t> unfinished;
+    // Runs one batch. It lives on the posting thread's stack, which waits for every batch, so it is only
+    // called for a batch claimed and not yet finished.
+    const std::function<void(std::size_t)>& runBatch;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;  // Guarded by mutex.
+
+    // Runs the batch and, when it was the list's last, tells the posting thread.
+    void run(std::size_t batch)
+    {
+        runBatch(batch);
+        if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            finished.notify_one();
+        }
+    }
+    // Runs the batches no thread has claimed yet.
+    void runUnclaimed()
+    {
+        for (std::size_t batch = next.fetch_add(1); batch < batches; batch = next.fetch_add(1)) {
+            run(batch);
+        }
+    }
+    void waitUntilFinished()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return done; });
+    }
+};
+
 }  // namespace
 
-// On the executor the tasks go in batches of neighbours, a few batches per hardware thread: with a post, a
-// wake-up and a future per task, the hand-over of a small record cost more than parsing it.
+// On the executor a few threads take the list in batches of neighbours, the posting thread among them: with
+// a post, a wake-up and a future per task, the hand-over of a small record cost more than parsing it, and
+// a thread that sleeps while others work finds its caches cold when it wakes. Each task posted takes the
+// next batch left until none is, so a thread that starts late (busy with another session) takes less or
+// nothing, and the posting thread goes on with the list instead of waiting for it.
 template <typename Result>
 std::optional<std::vector<Result>> KovaServerDispatch::runTasks(std::vector<std::function<Result()>>& bodies,
                                                                 const char* what)
@@ -70,66 +119,69 @@ std::optional<std::vector<Result>> KovaServerDispatch::runTasks(std::vector<std:
         pool = session_.taskExecutor_;
     }
     const std::size_t count = bodies.size();
-    // A poster is handed each task on its own and runs them as it sees fit; here they run one batch.
+    // A poster is handed each task on its own and runs them as it sees fit; without one the list is one
+    // batch on this thread.
+    std::size_t threads = 1;
     std::size_t batchCount = poster && !pool ? count : std::min<std::size_t>(count, 1);
     if (pool) {
         const auto hardware = static_cast<std::size_t>(vexor::platform::usableProcessorCount());
-        batchCount = std::max<std::size_t>(1, std::min(count / listsRecordsPerBatch, listsBatchesPerThread * hardware));
+        threads = std::max<std::size_t>(1, std::min(count / listsRecordsPerThread, hardware));
+        batchCount = threads == 1 ? batchCount : threads * listsBatchesPerThread;
     }
-    std::vector<std::future<std::vector<Result>>> futures;
-    futures.reserve(batchCount);
-    for (std::size_t batch = 0; batch < batchCount; ++batch) {
+    // Each result in its own slot (a vector<bool> would pack neighbours that two threads write into one
+    // word); the first failure of each batch, read once every batch has ended.
+    struct Slot {
+        Result value{};
+    };
+    std::vector<Slot> slots(count);
+    std::vector<std::exception_ptr> failures(batchCount);
+    // Every task of a batch runs, also after one failed; the first failure is the batch's.
+    const std::function<void(std::size_t)> runBatch = [&bodies, &slots, &failures, count,
+                                                       batchCount](std::size_t batch) {
         const std::size_t first = batch * count / batchCount;
         const std::size_t last = (batch + 1) * count / batchCount;
-        // Every task of the batch runs, also after one failed, as each did on its own; the first failure
-        // is the batch's.
-        auto task = std::make_shared<std::packaged_task<std::vector<Result>()>>([&bodies, first, last] {
-            std::vector<Result> results;
-            results.reserve(last - first);
-            std::exception_ptr failure;
-            for (std::size_t i = first; i < last; ++i) {
-                try {
-                    results.push_back(bodies[i]());
-                } catch (...) {
-                    if (!failure) {
-                        failure = std::current_exception();
-                    }
+        for (std::size_t i = first; i < last; ++i) {
+            try {
+                slots[i].value = bodies[i]();
+            } catch (...) {
+                if (!failures[batch]) {
+                    failures[batch] = std::current_exception();
                 }
             }
-            if (failure) {
-                std::rethrow_exception(failure);
-            }
-            return results;
-        });
-        futures.push_back(task->get_future());
-        if (pool && batch + 1 == batchCount) {
-            // The last batch runs here: this thread would only wait for it, and a list of one batch
-            // then needs no other thread.
-            (*task)();
-        } else if (pool) {
-            boost::asio::post(pool->ioContext(), [task] { (*task)(); });
-        } else if (poster) {
-            poster([task] { (*task)(); });
-        } else {
-            (*task)();
         }
+    };
+    if (pool && threads > 1) {
+        auto batches = std::make_shared<ListsBatches>(batchCount, runBatch);
+        for (std::size_t helper = 1; helper < threads; ++helper) {
+            boost::asio::post(pool->ioContext(), [batches] { batches->runUnclaimed(); });
+        }
+        batches->runUnclaimed();
+        batches->waitUntilFinished();
+    } else if (poster && !pool && batchCount > 0) {
+        auto batches = std::make_shared<ListsBatches>(batchCount, runBatch);
+        for (std::size_t batch = 0; batch < batchCount; ++batch) {
+            poster([batches, batch] { batches->run(batch); });
+        }
+        batches->waitUntilFinished();
+    } else if (batchCount > 0) {
+        runBatch(0);
     }
     // Every task has ended before any result is taken, so that no task still reads the reply (or the
     // bodies) when a failure ends the step.
-    for (std::future<std::vector<Result>>& future : futures) {
-        future.wait();
-    }
-    std::vector<Result> results;
-    results.reserve(count);
     try {
-        for (std::future<std::vector<Result>>& future : futures) {
-            for (auto&& result : future.get()) {
-                results.push_back(std::move(result));
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) {
+                std::rethrow_exception(failure);
             }
         }
     } catch (const std::exception&) {
         vms_common::logger::logCaughtException(what, vms_common::logger::ExceptionLogLevel::Critical);
         return std::nullopt;
+    }
+    std::vector<Result> results;
+    results.reserve(count);
+    for (Slot& slot : slots) {
+        results.push_back(std::move(slot.value));
     }
     return results;
 }
