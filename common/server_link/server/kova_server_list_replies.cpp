@@ -136,22 +136,34 @@ std::optional<std::vector<Result>> KovaServerDispatch::runTasks(std::vector<std:
 
 void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
 {
-    // Each record with its copy for the merged list of all servers: made on the tasks' threads beside the
-    // record, the UI thread that merges the lists takes them instead of copying thousands of records.
-    using ListsReceivedDevice =
-        std::pair<std::unique_ptr<kova_core::TDeviceSettings>, std::unique_ptr<kova_core::TDeviceSettings>>;
+    // Each record with its copy for the merged list of all servers, its display name that list sorts by and
+    // its names for the name lists: made on the tasks' threads beside the record, the UI thread that merges
+    // the lists and fills the name lists takes them instead of copying and reading thousands of records.
+    struct ListsReceivedDevice {
+        std::unique_ptr<kova_core::TDeviceSettings> record;
+        std::unique_ptr<kova_core::TDeviceSettings> copy;
+        kova_core_types::TDeviceNameLookup names;
+    };
     std::vector<std::function<ListsReceivedDevice()>> bodies;
     for (const network::NVItem& item : packet.items()) {
         if (!listsIsRecordItem(item)) {
             continue;
         }
         bodies.emplace_back([this, text = itemText(item)]() {
-            auto device = std::make_unique<kova_core::TDeviceSettings>();
-            device->fromIniText(text);
-            device->serverId = session_.serverId.load();
-            device->setAllModified(false);
-            auto copy = std::make_unique<kova_core::TDeviceSettings>(*device);
-            return ListsReceivedDevice(std::move(device), std::move(copy));
+            ListsReceivedDevice received;
+            received.record = std::make_unique<kova_core::TDeviceSettings>();
+            kova_core::TDeviceSettings& device = *received.record;
+            device.fromIniText(text);
+            device.serverId = session_.serverId.load();
+            device.setAllModified(false);
+            received.copy = std::make_unique<kova_core::TDeviceSettings>(device);
+            // Read without making the members the server's text left out, as the name lists read them.
+            received.names.deviceId = device.id.read().getValue();
+            received.names.name = device.getDisplayName();
+            received.names.location = device.LocationName.read().getText();
+            received.names.address = device.CameraAddress.read().getText();
+            received.names.streamUri = device.StreamUri.read().getText();
+            return received;
         });
     }
     std::optional<std::vector<ListsReceivedDevice>> received = runTasks(bodies, "ProcessDeviceList");
@@ -161,7 +173,7 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
     std::vector<kova_core::TDeviceSettings*> records;
     records.reserve(received->size());
     for (const ListsReceivedDevice& entry : *received) {
-        const std::unique_ptr<kova_core::TDeviceSettings>& device = entry.first;
+        const std::unique_ptr<kova_core::TDeviceSettings>& device = entry.record;
         records.push_back(device.get());
         const int32_t deviceId = device->id->getInteger();
         network::HttpRequestPayload request;
@@ -174,18 +186,24 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
     if (session_.versionOk.load()) {
         bool equal = session_.Lists().devices->count() == static_cast<int32_t>(received->size());
         for (int32_t i = 0; equal && i < session_.Lists().devices->count(); ++i) {
-            equal = session_.Lists().devices->get(i)->isEqual(*(*received)[static_cast<size_t>(i)].first);
+            equal = session_.Lists().devices->get(i)->isEqual(*(*received)[static_cast<size_t>(i)].record);
         }
         if (!equal) {
             session_.Lists().devices->clear();
-            std::vector<std::unique_ptr<kova_core::TDeviceSettings>> copies;
-            copies.reserve(received->size());
+            KovaServerLists::DeviceCopies copies;
+            copies.records.reserve(received->size());
+            copies.displayNames.reserve(received->size());
+            auto names = std::make_shared<KovaServerLists::DeviceNames>();
+            names->reserve(received->size());
             for (ListsReceivedDevice& entry : *received) {
-                session_.Lists().devices->add(entry.first.release());
-                copies.push_back(std::move(entry.second));
+                session_.Lists().devices->add(entry.record.release());
+                copies.records.push_back(std::move(entry.copy));
+                copies.displayNames.push_back(entry.names.name);
+                names->push_back(std::move(entry.names));
             }
             const std::lock_guard<std::mutex> guard(session_.Lists().deviceCopiesMutex_);
             session_.Lists().deviceCopies_ = std::move(copies);
+            session_.Lists().deviceNames_ = std::move(names);
             session_.Lists().deviceCopiesWriteCount_ = session_.Lists().devices->writeCount();
             changed = true;
         }

@@ -147,16 +147,28 @@ void KovaServerLists::DropOldestDeviceImage(int deviceId)
     devices->unlockShared();
 }
 
-std::vector<std::unique_ptr<kova_core::TDeviceSettings>> KovaServerLists::TakeDeviceCopies()
+KovaServerLists::DeviceCopies KovaServerLists::TakeDeviceCopies()
 {
     const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
-    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> taken = std::move(deviceCopies_);
-    deviceCopies_.clear();
-    if (deviceCopiesWriteCount_ != devices->writeCount() || taken.size() != static_cast<size_t>(devices->count())) {
+    DeviceCopies taken = std::move(deviceCopies_);
+    deviceCopies_ = DeviceCopies();
+    if (deviceCopiesWriteCount_ != devices->writeCount() ||
+        taken.records.size() != static_cast<size_t>(devices->count()) ||
+        taken.displayNames.size() != taken.records.size()) {
         // Dropped on this thread (the UI thread's merge) only when a writer came between.
-        taken.clear();
+        taken = DeviceCopies();
     }
     return taken;
+}
+
+std::shared_ptr<const KovaServerLists::DeviceNames> KovaServerLists::ReceivedDeviceNames()
+{
+    const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
+    if (deviceNames_ == nullptr || deviceCopiesWriteCount_ != devices->writeCount() ||
+        deviceNames_->size() != static_cast<size_t>(devices->count())) {
+        return nullptr;
+    }
+    return deviceNames_;
 }
 
 std::optional<std::pair<kova::TDateTime, kova::TDateTime>> KovaServerLists::GetRecordingRange() const
