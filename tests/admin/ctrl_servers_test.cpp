@@ -687,8 +687,11 @@ TEST(CtrlServersLookups, TheNamesOfAReceivedListAreThoseOfItsRecordsUntilItChang
     built.Lists().devices->add(hall);
     built.Lists().devices->unlock();
     const std::string server = std::to_string(received.ServerId());
-    EXPECT_EQ(collect(servers), (std::vector<std::string>{server + "/2 Camera 0002 Hall 10.0.0.3",
-                                                          server + "/1 Camera 0001 Hall 10.0.0.2", "6/3 Hall  "}));
+    const std::vector<std::string> arrived{server + "/2 Camera 0002 Hall 10.0.0.3",
+                                           server + "/1 Camera 0001 Hall 10.0.0.2", "6/3 Hall  "};
+    // The first list filled takes the entries made beside the records, the next copies the names.
+    EXPECT_EQ(collect(servers), arrived);
+    EXPECT_EQ(collect(servers), arrived);
 
     // Renamed after the list arrived: the names read where it was parsed are stale.
     received.Lists().devices->lock();

@@ -540,6 +540,14 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsNamesUntilAWriterComes)
     // Read again while no writer came: the same names, also after the merge took the copies.
     session.Lists().TakeDeviceCopies();
     EXPECT_EQ(received(), first);
+    // The entries for the first name list filled: the same names, each on its own, taken once.
+    std::vector<std::string> made;
+    for (const auto& entry : session.Lists().TakeDeviceNameCopies()) {
+        made.push_back(line(entry->deviceId, entry->name, entry->location, entry->address, entry->streamUri));
+    }
+    EXPECT_EQ(made, first);
+    EXPECT_TRUE(session.Lists().TakeDeviceNameCopies().empty());
+    EXPECT_EQ(received(), first);
     session.Lists().devices->unlockShared();
 
     // A camera renamed under the list's lock after the list arrived: the names read beside it are stale.
@@ -551,13 +559,18 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsNamesUntilAWriterComes)
     EXPECT_EQ(read()[0], line(3, "Renamed", "Gate", "10.0.0.4", "rtsp://10.0.0.4/live"));
     session.Lists().devices->unlockShared();
 
-    // The server's next list brings its names.
+    // The server's next list brings its names; a writer after it leaves no entries to take.
     receive(Link::makeCameras(2));
     session.Lists().devices->lockShared();
     const std::vector<std::string> second{line(2, "Camera 0002", "Hall", "10.0.0.3", ""),
                                           line(1, "Camera 0001", "Hall", "10.0.0.2", "")};
     EXPECT_EQ(read(), second);
     EXPECT_EQ(received(), second);
+    session.Lists().devices->unlockShared();
+    session.Lists().devices->lock();
+    session.Lists().devices->unlock();
+    session.Lists().devices->lockShared();
+    EXPECT_TRUE(session.Lists().TakeDeviceNameCopies().empty());
     session.Lists().devices->unlockShared();
 }
 

@@ -517,9 +517,30 @@ void ServerSessionList::collectDevices(DeviceNames& names)
         total += sourceNames->size();
     }
     names.reserve(total);
-    for (size_t source = 0; source < collected_->sources.size(); ++source) {
-        const uint64_t serverId = collected_->sources[source].serverId;
-        for (const vms_common::kova_core_types::TDeviceNameLookup& name : *collected_->names[source]) {
+    // collected_ is current: its sources are the sessions in list order.
+    size_t source = 0;
+    for (TKovaServer* server : *servers_) {
+        const CollectedNames::Source& from = collected_->sources[source];
+        const vms_common::kova_core_client::KovaServerLists::DeviceNames& sourceNames = *collected_->names[source];
+        ++source;
+        // The first list filled from a list as it arrived takes the entries made beside its records: they
+        // hold the names collected_ holds while the list is in the state those were read at.
+        vms_common::kova_core_client::TDeviceSettingsList& devices = *server->Lists().devices;
+        std::vector<std::unique_ptr<vms_common::kova_core_types::TDeviceNameLookup>> made;
+        devices.lockShared();
+        if (devices.writeCount() == from.writes) {
+            made = server->Lists().TakeDeviceNameCopies();
+        }
+        devices.unlockShared();
+        const uint64_t serverId = from.serverId;
+        if (!made.empty() && made.size() == sourceNames.size()) {
+            for (std::unique_ptr<vms_common::kova_core_types::TDeviceNameLookup>& entry : made) {
+                entry->serverId = serverId;
+                names.Add(entry.release());
+            }
+            continue;
+        }
+        for (const vms_common::kova_core_types::TDeviceNameLookup& name : sourceNames) {
             auto copy = std::make_unique<vms_common::kova_core_types::TDeviceNameLookup>(name);
             copy->serverId = serverId;
             names.Add(copy.release());

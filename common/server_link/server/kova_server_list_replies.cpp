@@ -137,12 +137,14 @@ std::optional<std::vector<Result>> KovaServerDispatch::runTasks(std::vector<std:
 void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
 {
     // Each record with its copy for the merged list of all servers, its display name that list sorts by and
-    // its names for the name lists: made on the tasks' threads beside the record, the UI thread that merges
-    // the lists and fills the name lists takes them instead of copying and reading thousands of records.
+    // its names for the name lists (kept, and once more for the first list filled): made on the tasks'
+    // threads beside the record, the UI thread that merges the lists and fills the name lists takes them
+    // instead of copying and reading thousands of records.
     struct ListsReceivedDevice {
         std::unique_ptr<kova_core::TDeviceSettings> record;
         std::unique_ptr<kova_core::TDeviceSettings> copy;
         kova_core_types::TDeviceNameLookup names;
+        std::unique_ptr<kova_core_types::TDeviceNameLookup> nameCopy;
     };
     std::vector<std::function<ListsReceivedDevice()>> bodies;
     for (const network::NVItem& item : packet.items()) {
@@ -163,6 +165,7 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
             received.names.location = device.LocationName.read().getText();
             received.names.address = device.CameraAddress.read().getText();
             received.names.streamUri = device.StreamUri.read().getText();
+            received.nameCopy = std::make_unique<kova_core_types::TDeviceNameLookup>(received.names);
             return received;
         });
     }
@@ -195,15 +198,19 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
             copies.displayNames.reserve(received->size());
             auto names = std::make_shared<KovaServerLists::DeviceNames>();
             names->reserve(received->size());
+            std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> nameCopies;
+            nameCopies.reserve(received->size());
             for (ListsReceivedDevice& entry : *received) {
                 session_.Lists().devices->add(entry.record.release());
                 copies.records.push_back(std::move(entry.copy));
                 copies.displayNames.push_back(entry.names.name);
+                nameCopies.push_back(std::move(entry.nameCopy));
                 names->push_back(std::move(entry.names));
             }
             const std::lock_guard<std::mutex> guard(session_.Lists().deviceCopiesMutex_);
             session_.Lists().deviceCopies_ = std::move(copies);
             session_.Lists().deviceNames_ = std::move(names);
+            session_.Lists().deviceNameCopies_ = std::move(nameCopies);
             session_.Lists().deviceCopiesWriteCount_ = session_.Lists().devices->writeCount();
             changed = true;
         }

@@ -171,6 +171,17 @@ std::shared_ptr<const KovaServerLists::DeviceNames> KovaServerLists::ReceivedDev
     return deviceNames_;
 }
 
+std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> KovaServerLists::TakeDeviceNameCopies()
+{
+    const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
+    std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> taken = std::move(deviceNameCopies_);
+    deviceNameCopies_.clear();
+    if (deviceCopiesWriteCount_ != devices->writeCount() || taken.size() != static_cast<size_t>(devices->count())) {
+        taken.clear();
+    }
+    return taken;
+}
+
 std::optional<std::pair<kova::TDateTime, kova::TDateTime>> KovaServerLists::GetRecordingRange() const
 {
     std::lock_guard<std::mutex> lock(rangeMutex_);

@@ -107,6 +107,10 @@ public:
     // The names of `devices`' records, read beside them when the list arrived; null when a writer took the
     // list's lock since (they may differ then). Call it under the list's shared lock.
     std::shared_ptr<const DeviceNames> ReceivedDeviceNames();
+    // ReceivedDeviceNames' names once more, each made on its own beside the records for the first name
+    // list filled from them; empty when a writer took the list's lock since or when taken already. Call it
+    // under the list's shared lock.
+    std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> TakeDeviceNameCopies();
 
     // ---- the lists and records
 
@@ -165,10 +169,12 @@ private:
     database::config::Status databaseStatus_;
     database::config::Notification databaseNotification_;
 
-    // TakeDeviceCopies' copies, ReceivedDeviceNames' names and the list's write count they were made
-    // under; guarded by deviceCopiesMutex_ (the list's shared lock lets several readers in at once).
+    // TakeDeviceCopies' copies, ReceivedDeviceNames' names, TakeDeviceNameCopies' entries and the list's
+    // write count they were made under; guarded by deviceCopiesMutex_ (the list's shared lock lets several
+    // readers in at once).
     DeviceCopies deviceCopies_;
     std::shared_ptr<const DeviceNames> deviceNames_;
+    std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> deviceNameCopies_;
     uint64_t deviceCopiesWriteCount_ = 0;
     std::mutex deviceCopiesMutex_;
 
