@@ -524,8 +524,17 @@ GOALS = [
             note="ours / ffmpeg receiving the same stream for the same seconds, CPU of each process",
             unsteady=WAKE_UPS),
     # media_service
+    # A rate in real time through a chain of hops, one picture at a time: each answer wakes the stand-in's
+    # thread and the session's network thread, and the engine decodes every picture on its two threads beside
+    # them (about twice the reference's CPU). On 4 quiet cores the threads of both sides wait for a core under
+    # 1 % of their runnable time and the ratio is 1.1 to 1.4; at load 9 beside other work, 14 % and 1.07. Where
+    # other work takes those cores, each hop waits for one, and which side that costs more depends on where
+    # the load falls: measured 0.7 to 1.2 with the threads waiting 25 to 65 % of the time (busy loops on the
+    # same cores, on the others, at nice 19 everywhere), and 1.63 in a report at load 25. The figure then
+    # measures the load, not the chain.
     Pair("playback_road_bench", "BM_PlaybackSpeedSixThroughTheEngine", "BM_StandInBareAnswerRate", 1.5,
-         on="wall", note="pictures come as fast as the stand-in answers: a rate in real time"),
+         on="wall", note="pictures come as fast as the stand-in answers: a rate in real time", cores=4,
+         busy=0.25),
     # media_storage
     Pair("storage_bench", "BM_StorageSave", "BM_ReferenceSequentialWrite", 1.5,
          uncounted=KERNEL_COPIES),
@@ -660,6 +669,10 @@ GOALS = [
     Counter("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "real_time_ms", "<=", 3000,
             note="50 recording servers on loopback: login to the merged device list"),
     Pair("link_bench", "BM_PictureThroughStreamStepToFourSubscribers", "BM_Memcpy64KiB", 4.0),
+    # Measured 1.93 to 1.96 (Release, load 10 to 14): each record and the copy the merge of all servers'
+    # lists takes are made in the step, the copy visiting only the parameters the record made and sharing its
+    # stream records; what is left is the heap (35 allocations a camera for both records, the ini and the
+    # request) and the ini parse the reference does too.
     Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0,
          note="1,000 records of the device catalogue's 213 typed parameters against the same reply's items read "
               "into plain records of the ten fields sent, each camera's privacy-mask request made on both sides"),

@@ -5,6 +5,7 @@
 // answer rate, the same requests sent one at a time through the same session and request service and
 // their answers taken as they arrive, with no engine.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/client_audio/audio_outputs.h"
@@ -86,6 +88,56 @@ std::vector<RecordingScript::Coded> playbackBenchPictureList()
     }
     return pictures;
 }
+
+// The time all of the process's threads ran and waited for a core so far (/proc/self/task/*/schedstat), in
+// seconds. Every thread of both benchmarks' chains (the stand-in's, the session's, the engine's) lives from
+// before the timed part until after it, so the difference of two readings is theirs.
+std::pair<double, double> playbackScheduling()
+{
+    double ran = 0;
+    double waited = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return {0, 0};
+    }
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream file(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
+        double run = 0;
+        double wait = 0;
+        if (file >> run >> wait) {
+            ran += run * 1e-9;
+            waited += wait * 1e-9;
+        }
+    }
+    closedir(tasks);
+    return {ran, waited};
+}
+
+// A rate in real time is the load's as much as the code's where the threads of its chain of hops (each
+// picture wakes the stand-in, the session's network thread and, on one side, the engine) wait for a core:
+// the share of their runnable time they waited, over the timed part.
+class PlaybackRunQueueWait {
+public:
+    void start() { start_ = playbackScheduling(); }
+    void stop()
+    {
+        const std::pair<double, double> end = playbackScheduling();
+        ran_ += end.first - start_.first;
+        waited_ += end.second - start_.second;
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["runqueue_wait_share"] = ran_ + waited_ > 0 ? waited_ / (ran_ + waited_) : 0;
+    }
+
+private:
+    std::pair<double, double> start_{0, 0};
+    double ran_ = 0;
+    double waited_ = 0;
+};
 
 // Swallows the session's posts (no UI thread here).
 class PlaybackBenchPoster : public MessagePoster {
@@ -223,6 +275,7 @@ struct PlaybackBenchRig {
 // The engine: speed 6 from ten minutes back until the empty answer past the recording's end stops it.
 void BM_PlaybackSpeedSixThroughTheEngine(benchmark::State& state)
 {
+    PlaybackRunQueueWait scheduling;
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<PlaybackBenchRig>();
@@ -259,6 +312,8 @@ void BM_PlaybackSpeedSixThroughTheEngine(benchmark::State& state)
             }
         };
         sync->setSpeed(6);
+        // Read outside the timed part: a reading opens a file a thread.
+        scheduling.start();
         state.ResumeTiming();
 
         sync->startPlayback();
@@ -274,6 +329,7 @@ void BM_PlaybackSpeedSixThroughTheEngine(benchmark::State& state)
                                                                       std::chrono::seconds(60));
 
         state.PauseTiming();
+        scheduling.stop();
         state.counters["drawn"] = drawn->drawn.load();
         state.counters["requests"] = static_cast<double>(rig->script->requests().size());
         sync->playingChanged = nullptr;
@@ -283,6 +339,7 @@ void BM_PlaybackSpeedSixThroughTheEngine(benchmark::State& state)
         rig.reset();
         state.ResumeTiming();
     }
+    scheduling.report(state);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * playbackBenchPictures));
 }
 BENCHMARK(BM_PlaybackSpeedSixThroughTheEngine)
@@ -295,6 +352,7 @@ BENCHMARK(BM_PlaybackSpeedSixThroughTheEngine)
 // The reference: the same requests one at a time, each answer taken as it arrives, no engine.
 void BM_StandInBareAnswerRate(benchmark::State& state)
 {
+    PlaybackRunQueueWait scheduling;
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<PlaybackBenchRig>();
@@ -304,6 +362,7 @@ void BM_StandInBareAnswerRate(benchmark::State& state)
         }
         auto counter = std::make_shared<PlaybackBenchCounter>();
         auto subscription = rig->requests->subscribeMessages(counter);
+        scheduling.start();
         state.ResumeTiming();
 
         ImageRequest asked;
@@ -328,10 +387,12 @@ void BM_StandInBareAnswerRate(benchmark::State& state)
         }
 
         state.PauseTiming();
+        scheduling.stop();
         subscription.reset();
         rig.reset();
         state.ResumeTiming();
     }
+    scheduling.report(state);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * playbackBenchPictures));
 }
 BENCHMARK(BM_StandInBareAnswerRate)

@@ -373,6 +373,11 @@ void runDeviceListReply(benchmark::State& state, bool onExecutor)
     for (auto _ : state) {
         {
             const vexor::bench::PausedWork emptied(state);
+            // The merge of all servers' lists takes the copies made beside the records, on the UI thread
+            // the session posts to; left here, the next reply would end them within its step.
+            session.Lists().devices->lockShared();
+            benchmark::DoNotOptimize(session.Lists().TakeDeviceCopies());
+            session.Lists().devices->unlockShared();
             session.Lists().devices->lock();
             session.Lists().devices->clear();
             session.Lists().devices->unlock();

@@ -6,11 +6,13 @@
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/network/connection_test_support.h"
+#include "tests/network/server_test_support.h"
 #include "tests/network/ticket_tls_peer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -24,7 +26,7 @@ TEST(CurlClientQuickAck_peer, TheClientAcknowledgesTheTicketsAtOnceOverTls)
     vexor::test::TempDir folder;
     ASSERT_TRUE(vexor::test::makeTestCertificates(openssl, folder.path(), "IP:127.0.0.1,DNS:localhost"));
     vexor::test::ScopedEnv trust("SSL_CERT_FILE", folder.file("ca.pem").c_str());
-    TicketTlsPeer peer(folder.file("server.pem"), folder.file("server.key"), TicketTlsPeer::HttpAnswer);
+    TicketTlsPeer peer(folder.file("server.pem"), folder.file("server.key"), TicketTlsPeer::HeldHttpAnswer);
 
     // A client that keeps its connection, so that its socket is still there to look at.
     CurlClient client(true);
@@ -33,16 +35,25 @@ TEST(CurlClientQuickAck_peer, TheClientAcknowledgesTheTicketsAtOnceOverTls)
     request.setContentType("application/json");
     request.setBody(R"({"username":"demo","password":"demo"})");
     Response response;
-    EXPECT_EQ(client.execute(request, response), 0);
-    EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(std::string(response.body.begin(), response.body.end()), TicketTlsPeer::kAnswerBody);
-    ASSERT_TRUE(peer.waitServed(10s));
+    int result = -1;
+    std::thread transfer([&] { result = client.execute(request, response); });
 
     // The request went right after the handshake's last read: without being asked, the kernel holds the
-    // acknowledgements back from then on (until its timer fires, 40 ms or more later).
-    const int fd = vexor::test::localSocketOfPort(peer.clientPort());
+    // acknowledgements back from then on (until its timer fires, 40 ms or more later). The answer is held
+    // while the client waits for it, with the tickets read: its socket must be acknowledging at once by then
+    // (an answer read together with the tickets would leave nothing to acknowledge, and no mode to look at).
+    const bool requestRead = peer.waitRequestRead(10s);
+    const int fd = requestRead ? vexor::test::localSocketOfPort(peer.clientPort()) : -1;
+    const bool atOnce = fd >= 0 && vexor::test::pollUntil([&] { return vexor::test::acknowledgesAtOnce(fd); }, 10s);
+    peer.releaseAnswer();
+    transfer.join();
+    ASSERT_TRUE(requestRead);
     ASSERT_GE(fd, 0) << "the client's socket is not among this process's";
-    EXPECT_TRUE(vexor::test::acknowledgesAtOnce(fd));
+    EXPECT_TRUE(atOnce);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(std::string(response.body.begin(), response.body.end()), TicketTlsPeer::kAnswerBody);
+    EXPECT_TRUE(peer.waitServed(10s));
 }
 
 }  // namespace

@@ -654,6 +654,42 @@ TEST(DeviceOnFirstUse, CopyGivesBackTheCataloguesValueOfAParameterOnlyTheTargetR
     EXPECT_EQ(target.toColonList(), source.toColonList());
 }
 
+// Copies are made of a record while readers reach its parameters (the merged list copies a server's
+// records under the list's shared lock, beside viewers reading them): every copy reads as the record.
+TEST(DeviceOnFirstUse, CopiesMadeWhileReadersReachTheParametersReadAsTheRecord)
+{
+    TDeviceSettings record;
+    record.fromIniText(listedDeviceText);
+    record.setAllModified(false);
+    const std::string expected = record.toColonList();
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(2, 0);
+    for (int reader = 0; reader < 2; ++reader) {
+        threads.emplace_back([&record] {
+            for (int32_t i = record.size() - 1; i >= 0; --i) {
+                record.item(i);
+            }
+        });
+    }
+    for (int copier = 0; copier < 2; ++copier) {
+        threads.emplace_back([&record, &expected, &mismatches, copier] {
+            for (int n = 0; n < 20; ++n) {
+                const TDeviceSettings copy(record);
+                if (copy.toColonList() != expected || copy.CameraName.read().getText() != "Gate") {
+                    ++mismatches[static_cast<std::size_t>(copier)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(2, 0));
+    const TDeviceSettings after(record);
+    EXPECT_TRUE(after.isEqual(record));
+    EXPECT_EQ(after.madeMemberCount(), 217);
+}
+
 // The change flag of a parameter not yet made is the record's last word on all of them.
 TEST(DeviceOnFirstUse, ChangeFlagsCoverParametersNotYetMade)
 {
@@ -715,4 +751,169 @@ TEST(DeviceOnFirstUse, ReachingManyParametersKeepsThoseMadeBefore)
     TDeviceSettings copy(record);
     EXPECT_TRUE(copy.isEqual(record));
     EXPECT_EQ(copy.toColonList(), record.toColonList());
+}
+
+// A copy of a listed record reaches only what the source reached, reads every parameter as the source
+// does, and a copy into a record that reached other parameters gives those the catalogue's values back:
+// each way a copy meets parameters made on first use, against the same copy of fully made records.
+TEST(DeviceOnFirstUse, CopiesReadAsTheirSourceWhicheverParametersEachSideMade)
+{
+    struct Case {
+        const char* name;
+        bool sourceFull;
+        bool targetFull;
+        // Parameters the target reaches before the copy, by index.
+        std::vector<int32_t> targetReached;
+    };
+    TDeviceSettings positions;
+    const Case cases[] = {
+        {"fresh target", false, false, {}},
+        {"target reached others", false, false, {positions.Codec.index(), positions.Region[49].index()}},
+        {"target reached the same", false, false, {positions.CameraName.index(), positions.CameraPort.index()}},
+        {"full source", true, false, {positions.Codec.index()}},
+        {"full target", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TDeviceSettings> source = std::make_unique<TDeviceSettings>();
+        if (c.sourceFull) {
+            source = fullyMadeRecord(listedDeviceText);
+        } else {
+            source->fromIniText(listedDeviceText);
+        }
+        source->serverId = 7;
+        source->setAllModified(false);
+        TDeviceSettings target;
+        if (c.targetFull) {
+            target.params();
+        }
+        for (const int32_t index : c.targetReached) {
+            target.item(index)->setText(index == positions.CameraPort.index() ? "9" : "other");
+        }
+        target.setAllModified(false);
+
+        target.copyFrom(*source);
+        EXPECT_TRUE(target.isEqual(*source));
+        EXPECT_EQ(target.toColonList(), source->toColonList());
+        EXPECT_EQ(target.CameraName.read().getText(), "Gate");
+        EXPECT_EQ(target.CameraPort.read().getValue(), 8080);
+        EXPECT_EQ(target.Codec.read().getText(), "H.264");
+        EXPECT_EQ(target.Region[49].read().getText(), "");
+        EXPECT_EQ(target.serverId, 7u);
+        for (const int32_t index : c.targetReached) {
+            // Each changed through its setter, and only those: the rest keep their flag.
+            EXPECT_TRUE(target.item(index)->isModified()) << index;
+        }
+        EXPECT_FALSE(target.CameraRtspPort->isModified());
+
+        const TDeviceSettings copy(*source);
+        EXPECT_TRUE(copy.isEqual(*source));
+        EXPECT_EQ(copy.toNameValueText(), source->toNameValueText());
+        if (!c.sourceFull) {
+            EXPECT_EQ(copy.madeMemberCount(), source->madeMemberCount());
+        }
+    }
+}
+
+// Copies share their stream records until one side changes its own; a listed record whose text names no
+// stream parameter reads the records the catalogue's values give, as a record of its own would.
+TEST(DeviceStreams, CopiesAndListedRecordsKeepTheirOwnStreamRecords)
+{
+    TDeviceSettings source;
+    source.fromIniText(listedDeviceText);
+    TDeviceSettings copy(source);
+    EXPECT_EQ(copy.getStreamInfo(1).resolution, "640x480");
+    copy.setStream2Resolution("1920x1080");
+    copy.setStream1Enabled(false);
+    EXPECT_EQ(source.getStreamInfo(1).resolution, "640x480");
+    EXPECT_TRUE(source.getStreamInfo(0).enabled);
+    source.setStream3Path("/live");
+    EXPECT_EQ(copy.getStreamInfo(2).path, "");
+    EXPECT_EQ(copy.getStreamInfo(1).resolution, "1920x1080");
+
+    const std::string plainText = "[Device]\nVersion=2.0\nid=3\nCameraName=Hall\n";
+    TDeviceSettings first;
+    first.fromIniText(plainText);
+    TDeviceSettings second;
+    second.fromIniText(plainText);
+    const bool records[3] = {first.Stream1Record.read().getValue(), first.Stream2Record.read().getValue(),
+                             first.Stream3Record.read().getValue()};
+    const std::string types[3] = {first.Stream1MulticastType.read().getValue(),
+                                  first.Stream2MulticastType.read().getValue(),
+                                  first.Stream3MulticastType.read().getValue()};
+    const int32_t bitrates[3] = {first.Stream1Bitrate.read().getValue(), first.Stream2Bitrate.read().getValue(),
+                                 first.Stream3Bitrate.read().getValue()};
+    const int32_t vcaStream = first.VCAStreamIndex.read().getValue();
+    for (unsigned i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TDeviceStreamInfo listed = first.getStreamInfo(i);
+        EXPECT_EQ(listed.record, records[i]);
+        EXPECT_EQ(listed.multicastType, types[i]);
+        EXPECT_EQ(listed.bitrate, bitrates[i]);
+        EXPECT_EQ(listed.isVcaStream, static_cast<int32_t>(i) == vcaStream);
+        EXPECT_EQ(listed.resolution, "");
+    }
+    // The catalogue's values, not the initial records of a record never updated.
+    EXPECT_EQ(first.getStreamInfo(0).multicastType, "");
+    EXPECT_TRUE(first.getStreamInfo(0).record);
+    EXPECT_EQ(TDeviceSettings().getStreamInfo(0).multicastType, "MulticastTypeRTSPAuto");
+
+    first.Stream1MulticastType->setText("MulticastTypePassive");
+    first.updateStreamInfo();
+    EXPECT_EQ(first.getStreamInfo(0).multicastType, "MulticastTypePassive");
+    EXPECT_EQ(second.getStreamInfo(0).multicastType, "");
+    first.Stream1MulticastType->setText("");
+    first.updateStreamInfo();
+    EXPECT_EQ(first.getStreamInfo(0).multicastType, "");
+    // A paired setter on a record that shares the catalogue's records changes that record alone.
+    second.setStream1MulticastPort(4000);
+    EXPECT_EQ(second.getStreamInfo(0).multicastPort, 4000);
+    EXPECT_EQ(first.getStreamInfo(0).multicastPort, 2);
+    EXPECT_EQ(TDeviceSettings().getStreamInfo(0).multicastPort, 2);
+}
+
+// The positions a record reached, in the order it reached them, while it has not made every parameter.
+TEST(DeviceOnFirstUse, MadePositionsListWhatTheRecordReachedInOrder)
+{
+    TDeviceSettings record;
+    vms_common::param::TKVSettings::MadePositions made{};
+    EXPECT_EQ(record.madePositions(made), 0);
+    record.Codec->setText("H.265");
+    record.id->setValue(4);
+    record.Codec->setText("MJPEG");
+    ASSERT_EQ(record.madePositions(made), 2);
+    EXPECT_EQ(made[0], record.Codec.index());
+    EXPECT_EQ(made[1], record.id.index());
+    // Made together: those not made yet, in the order given; the made one and a position outside are left.
+    const int32_t more[] = {record.Icon.index(), record.Codec.index(), 9999, -1, record.Latitude.index()};
+    record.makeMembers(more, 5);
+    ASSERT_EQ(record.madePositions(made), 4);
+    EXPECT_EQ(made[2], record.Icon.index());
+    EXPECT_EQ(made[3], record.Latitude.index());
+    EXPECT_EQ(record.Icon.read().getText(), "camera");
+    EXPECT_EQ(record.Codec.read().getText(), "MJPEG");
+    record.params();
+    EXPECT_EQ(record.madePositions(made), -1);
+    record.makeMembers(more, 5);
+    TDeviceSettings catalogueCopy(record);
+    EXPECT_EQ(catalogueCopy.Codec.read().getText(), "MJPEG");
+}
+
+// A text that names more parameters than a record makes one by one sets every one of them.
+TEST(DeviceOnFirstUse, ATextNamingManyParametersSetsEachOfThem)
+{
+    std::string text = "[Device]\nVersion=2.0\nid=5\nCameraName=Gate\n";
+    for (int i = 1; i <= 50; ++i) {
+        text += "Region" + std::to_string(i) + "=zone " + std::to_string(i) + "\n";
+    }
+    TDeviceSettings record;
+    record.fromIniText(text);
+    const std::unique_ptr<TDeviceSettings> full = fullyMadeRecord(text);
+    EXPECT_EQ(record.id.read().getValue(), 5);
+    EXPECT_EQ(record.CameraName.read().getText(), "Gate");
+    EXPECT_EQ(record.Region[0].read().getText(), "zone 1");
+    EXPECT_EQ(record.Region[49].read().getText(), "zone 50");
+    EXPECT_EQ(record.Codec.read().getText(), "H.264");
+    EXPECT_EQ(record.toColonList(), full->toColonList());
+    EXPECT_FALSE(record.Region[20]->isModified());
 }

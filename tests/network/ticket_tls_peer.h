@@ -1,6 +1,8 @@
 // A TLS 1.3 server on a thread of the test: it takes one connection, makes the handshake (OpenSSL sends its
 // session tickets right after the client's Finished), then either writes a greeting at once or reads one
-// HTTP request and writes one answer, and keeps the connection open until it goes. It writes without
+// HTTP request and writes one answer (at once, or held until the test lets it go: while the client waits for
+// it, the acknowledgement mode its socket is left in after reading the tickets can be looked at without a
+// race against the answer's read), and keeps the connection open until it goes. It writes without
 // Nagle's algorithm, so that nothing it sends waits for the client's acknowledgements: when the client has
 // read, the kernel's acknowledgement mode of the client's socket is the client's own doing (a server that
 // waits for the acknowledgement would turn a held-back one into a delay of 40 ms or more). The client's port
@@ -36,7 +38,7 @@ namespace vexor::test {
 
 class TicketTlsPeer {
 public:
-    enum Mode { Greeting, HttpAnswer };
+    enum Mode { Greeting, HttpAnswer, HeldHttpAnswer };
     static constexpr const char* kGreeting = "greeting of the ticket peer";
     static constexpr const char* kAnswerBody = "{\"ok\":true}";
 
@@ -59,6 +61,7 @@ public:
     ~TicketTlsPeer()
     {
         stop_.store(true);
+        waiter_.notify();
         if (thread_.joinable()) {
             thread_.join();
         }
@@ -72,6 +75,19 @@ public:
     bool waitServed(std::chrono::milliseconds timeout)
     {
         return waiter_.waitFor(timeout, [&] { return served_; });
+    }
+    // True once the request is read (HeldHttpAnswer: the answer then waits for releaseAnswer()).
+    bool waitRequestRead(std::chrono::milliseconds timeout)
+    {
+        return waiter_.waitFor(timeout, [&] { return requestRead_; });
+    }
+    void releaseAnswer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(waiter_.mutex());
+            answerReleased_ = true;
+        }
+        waiter_.notify();
     }
     // The client's end of the connection: its port on 127.0.0.1 (0 before a client came).
     uint16_t clientPort()
@@ -132,7 +148,7 @@ private:
     bool serve(SSL* session, int fd)
     {
         std::string reply = kGreeting;
-        if (mode_ == HttpAnswer) {
+        if (mode_ != Greeting) {
             // The request head and its body, as long as its Content-Length says.
             std::string request;
             char buffer[4096];
@@ -157,6 +173,15 @@ private:
                 }
                 request.append(buffer, static_cast<size_t>(count));
             }
+            {
+                std::lock_guard<std::mutex> lock(waiter_.mutex());
+                requestRead_ = true;
+            }
+            waiter_.notify();
+            if (mode_ == HeldHttpAnswer &&
+                !waiter_.waitFor(std::chrono::seconds(60), [&] { return answerReleased_ || stop_.load(); })) {
+                return false;
+            }
             const std::string body = kAnswerBody;
             reply =
                 "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
@@ -174,6 +199,8 @@ private:
     Waiter waiter_;
     // Guarded by waiter_.mutex().
     bool served_ = false;
+    bool requestRead_ = false;
+    bool answerReleased_ = false;
     uint16_t clientPort_ = 0;
     std::thread thread_;
 };

@@ -482,6 +482,36 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAW
     edited.Lists().devices->unlockShared();
 }
 
+// A second list that comes before the merge took the first one's copies leaves the copies of its own
+// records, in their order; the first list's go.
+TEST(GoldenPackets_parser, ALaterListLeavesTheCopiesOfItsOwnRecords)
+{
+    PostRecorder posts;
+    Link::State state;
+    TKovaServer session;
+    TNVPacket settings = parsedPacket(Link::serverSettingsReply(state));
+    session.Dispatch().DispatchPacket(settings);
+    TNVPacket first = parsedPacket(kDeviceListReply);
+    session.Dispatch().DispatchPacket(first);
+    TNVPacket second = parsedPacket(Link::deviceListReply(Link::makeCameras(3)));
+    session.Dispatch().DispatchPacket(second);
+    ASSERT_EQ(posts.count(3), 2u);
+    session.Lists().devices->lockShared();
+    ASSERT_EQ(session.Lists().devices->count(), 3);
+    vms_common::kova_core_client::KovaServerLists::DeviceCopies copies = session.Lists().TakeDeviceCopies();
+    ASSERT_EQ(copies.records.size(), 3u);
+    ASSERT_EQ(copies.displayNames.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const vms_common::kova_core::TDeviceSettings* own = session.Lists().devices->get(i);
+        EXPECT_TRUE(copies.records[static_cast<size_t>(i)]->isEqual(*own));
+        EXPECT_EQ(copies.records[static_cast<size_t>(i)]->CameraName->getText(), own->CameraName->getText());
+        EXPECT_EQ(copies.records[static_cast<size_t>(i)]->getStreamInfo(0).multicastType,
+                  own->getStreamInfo(0).multicastType);
+        EXPECT_EQ(copies.displayNames[static_cast<size_t>(i)], own->getDisplayName());
+    }
+    session.Lists().devices->unlockShared();
+}
+
 // The names of a received list's records, read on the threads that parsed it, are those the name lists
 // read out of the records themselves; once a writer took the list's lock they are gone (they may be stale),
 // and the next list brings its own.

@@ -52,7 +52,108 @@ void fillRandom(unsigned char* bytes, std::size_t count)
     }
 }
 
+// The stream parameters of the three streams; the first has no profile or panel width of its own.
+struct StreamParams {
+    const TKVParamBoolean *enabled, *record, *multicastEnabled;
+    const TKVParamInteger* multicastPort;
+    const TKVParamText *multicastAddress, *multicastType, *resolution, *resolutionList, *framerate, *framerateList,
+        *path;
+    const TKVParamInteger *bandwidth, *bandwidthMin, *bandwidthMax, *gov, *bitrate;
+    const TKVParamText* streamProfile;
+    const TKVParamInteger* maximumPanelWidth;
+};
+
+std::array<StreamParams, 3> streamParamsOf(const TDeviceParameters& d)
+{
+    return {{
+        {&d.Stream1Enabled.read(), &d.Stream1Record.read(), &d.Stream1MulticastEnabled.read(),
+         &d.Stream1MulticastPort.read(), &d.Stream1MulticastAddress.read(), &d.Stream1MulticastType.read(),
+         &d.Stream1Resolution.read(), &d.Stream1ResolutionList.read(), &d.Stream1Framerate.read(),
+         &d.Stream1FramerateList.read(), &d.Stream1Path.read(), &d.Stream1Bandwidth.read(),
+         &d.Stream1BandwidthMin.read(), &d.Stream1BandwidthMax.read(), &d.Stream1GOV.read(), &d.Stream1Bitrate.read(),
+         nullptr, nullptr},
+        {&d.Stream2Enabled.read(), &d.Stream2Record.read(), &d.Stream2MulticastEnabled.read(),
+         &d.Stream2MulticastPort.read(), &d.Stream2MulticastAddress.read(), &d.Stream2MulticastType.read(),
+         &d.Stream2Resolution.read(), &d.Stream2ResolutionList.read(), &d.Stream2Framerate.read(),
+         &d.Stream2FramerateList.read(), &d.Stream2Path.read(), &d.Stream2Bandwidth.read(),
+         &d.Stream2BandwidthMin.read(), &d.Stream2BandwidthMax.read(), &d.Stream2GOV.read(), &d.Stream2Bitrate.read(),
+         &d.Stream2StreamProfile.read(), &d.Stream2MaximumPanelWidth.read()},
+        {&d.Stream3Enabled.read(), &d.Stream3Record.read(), &d.Stream3MulticastEnabled.read(),
+         &d.Stream3MulticastPort.read(), &d.Stream3MulticastAddress.read(), &d.Stream3MulticastType.read(),
+         &d.Stream3Resolution.read(), &d.Stream3ResolutionList.read(), &d.Stream3Framerate.read(),
+         &d.Stream3FramerateList.read(), &d.Stream3Path.read(), &d.Stream3Bandwidth.read(),
+         &d.Stream3BandwidthMin.read(), &d.Stream3BandwidthMax.read(), &d.Stream3GOV.read(), &d.Stream3Bitrate.read(),
+         &d.Stream3StreamProfile.read(), &d.Stream3MaximumPanelWidth.read()},
+    }};
+}
+
+// Whether the stream records hold what the stream parameters give.
+bool streamInfosMatch(const std::array<StreamParams, 3>& params, int32_t vcaStream,
+                      const std::array<TDeviceStreamInfo, 3>& infos)
+{
+    for (int n = 0; n < 3; ++n) {
+        const StreamParams& p = params[static_cast<std::size_t>(n)];
+        const TDeviceStreamInfo& info = infos[static_cast<std::size_t>(n)];
+        const bool same =
+            info.enabled == p.enabled->getValue() && info.record == p.record->getValue() &&
+            info.multicastEnabled == p.multicastEnabled->getValue() &&
+            info.multicastPort == portValue(p.multicastPort) &&
+            info.multicastAddress == p.multicastAddress->getValue() &&
+            info.multicastType == p.multicastType->getValue() && info.resolution == p.resolution->getValue() &&
+            info.resolutionList == p.resolutionList->getValue() && info.framerate == p.framerate->getValue() &&
+            info.framerateList == p.framerateList->getValue() && info.path == p.path->getValue() &&
+            info.bandwidth == p.bandwidth->getValue() && info.bandwidthMin == p.bandwidthMin->getValue() &&
+            info.bandwidthMax == p.bandwidthMax->getValue() && info.gov == p.gov->getValue() &&
+            info.bitrate == p.bitrate->getValue() &&
+            (p.streamProfile == nullptr || (info.streamProfile == p.streamProfile->getValue() &&
+                                            info.maximumPanelWidth == p.maximumPanelWidth->getValue())) &&
+            info.isVcaStream == (vcaStream == n);
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes what the stream parameters give into the stream records.
+void writeStreamInfos(const std::array<StreamParams, 3>& params, int32_t vcaStream,
+                      std::array<TDeviceStreamInfo, 3>& infos)
+{
+    for (int n = 0; n < 3; ++n) {
+        const StreamParams& p = params[static_cast<std::size_t>(n)];
+        TDeviceStreamInfo& info = infos[static_cast<std::size_t>(n)];
+        info.enabled = p.enabled->getValue();
+        info.record = p.record->getValue();
+        info.multicastEnabled = p.multicastEnabled->getValue();
+        info.multicastPort = portValue(p.multicastPort);
+        info.multicastAddress = p.multicastAddress->getValue();
+        info.multicastType = p.multicastType->getValue();
+        info.resolution = p.resolution->getValue();
+        info.resolutionList = p.resolutionList->getValue();
+        info.framerate = p.framerate->getValue();
+        info.framerateList = p.framerateList->getValue();
+        info.path = p.path->getValue();
+        info.bandwidth = p.bandwidth->getValue();
+        info.bandwidthMin = p.bandwidthMin->getValue();
+        info.bandwidthMax = p.bandwidthMax->getValue();
+        info.gov = p.gov->getValue();
+        info.bitrate = p.bitrate->getValue();
+        if (p.streamProfile != nullptr) {
+            info.streamProfile = p.streamProfile->getValue();
+            info.maximumPanelWidth = p.maximumPanelWidth->getValue();
+        }
+        info.isVcaStream = vcaStream == n;
+    }
+}
+
 }  // namespace
+
+const std::shared_ptr<TDeviceSettings::StreamInfos>& TDeviceSettings::initialStreamInfos()
+{
+    // Never destroyed: records made while the process ends still take it.
+    static const auto* const initial = new std::shared_ptr<StreamInfos>(std::make_shared<StreamInfos>());
+    return *initial;
+}
 
 // A record copies the catalogue's parameters rather than building its few hundred anew, and only those it
 // reaches: a device list of a thousand cameras makes a thousand records, each named a few parameters by
@@ -64,7 +165,8 @@ TDeviceSettings::TDeviceSettings() : TDeviceSettings(CatalogueTag{}, &catalogue(
 // The members of a copy are the prototype's, bound to the same positions.
 TDeviceSettings::TDeviceSettings(CatalogueTag, const TDeviceSettings* prototype, bool onFirstUse)
     : TDeviceParameters(prototype != nullptr ? static_cast<const TDeviceParameters&>(*prototype) : TDeviceParameters()),
-      lock(std::make_unique<kova::TReadWriteLock>()), images(std::make_unique<TDatabaseImageList>(true)), streams_(3)
+      lock(std::make_unique<kova::TReadWriteLock>()), images(std::make_unique<TDatabaseImageList>(true)),
+      streams_(initialStreamInfos())
 {
     createParameters(prototype, onFirstUse);
     keepMembersInPlace();
@@ -110,14 +212,35 @@ void TDeviceSettings::copyFrom(const TDeviceSettings& other)
     deviceFolder = other.deviceFolder;
     // A parameter that neither record copied holds the catalogue's value in both: its setter would change
     // nothing. One that only this record copied takes the catalogue's value back.
-    const int32_t count = std::min(size(), other.size());
-    for (int32_t i = 0; i < count; ++i) {
-        TKVParam* own = memberIfMade(i);
-        const TKVParam* source = other.memberIfMade(i);
-        if (source != nullptr) {
-            param::copyParamValue(own != nullptr ? *own : *member(i), *source);
-        } else if (own != nullptr) {
-            param::copyParamValue(*own, other.memberToRead(i));
+    TKVSettings::MadePositions ownMade{};
+    TKVSettings::MadePositions otherMade{};
+    const int32_t ownMadeCount = madePositions(ownMade);
+    const int32_t otherMadeCount = other.madePositions(otherMade);
+    if (ownMadeCount >= 0 && otherMadeCount >= 0 && lazyPrototype() == other.lazyPrototype() &&
+        size() == other.size()) {
+        // Both still read most parameters as the same catalogue's: only the few either made are visited,
+        // rather than asking both records about each of their few hundred positions.
+        makeMembers(otherMade.data(), otherMadeCount);
+        for (int32_t k = 0; k < otherMadeCount; ++k) {
+            const int32_t i = otherMade[static_cast<std::size_t>(k)];
+            param::copyParamValue(*member(i), *other.memberIfMade(i));
+        }
+        for (int32_t k = 0; k < ownMadeCount; ++k) {
+            const int32_t i = ownMade[static_cast<std::size_t>(k)];
+            if (other.memberIfMade(i) == nullptr) {
+                param::copyParamValue(*member(i), other.memberToRead(i));
+            }
+        }
+    } else {
+        const int32_t count = std::min(size(), other.size());
+        for (int32_t i = 0; i < count; ++i) {
+            TKVParam* own = memberIfMade(i);
+            const TKVParam* source = other.memberIfMade(i);
+            if (source != nullptr) {
+                param::copyParamValue(own != nullptr ? *own : *member(i), *source);
+            } else if (own != nullptr) {
+                param::copyParamValue(*own, other.memberToRead(i));
+            }
         }
     }
     {
@@ -180,62 +303,46 @@ void TDeviceSettings::setAllModified(bool modified)
 
 void TDeviceSettings::updateStreamInfo()
 {
-    struct StreamParams {
-        const TKVParamBoolean *enabled, *record, *multicastEnabled;
-        const TKVParamInteger* multicastPort;
-        const TKVParamText *multicastAddress, *multicastType, *resolution, *resolutionList, *framerate, *framerateList,
-            *path;
-        const TKVParamInteger *bandwidth, *bandwidthMin, *bandwidthMax, *gov, *bitrate;
-        const TKVParamText* streamProfile;
-        const TKVParamInteger* maximumPanelWidth;
-    };
-    const StreamParams params[3] = {
-        {&Stream1Enabled.read(), &Stream1Record.read(), &Stream1MulticastEnabled.read(), &Stream1MulticastPort.read(),
-         &Stream1MulticastAddress.read(), &Stream1MulticastType.read(), &Stream1Resolution.read(),
-         &Stream1ResolutionList.read(), &Stream1Framerate.read(), &Stream1FramerateList.read(), &Stream1Path.read(),
-         &Stream1Bandwidth.read(), &Stream1BandwidthMin.read(), &Stream1BandwidthMax.read(), &Stream1GOV.read(),
-         &Stream1Bitrate.read(), nullptr, nullptr},
-        {&Stream2Enabled.read(), &Stream2Record.read(), &Stream2MulticastEnabled.read(), &Stream2MulticastPort.read(),
-         &Stream2MulticastAddress.read(), &Stream2MulticastType.read(), &Stream2Resolution.read(),
-         &Stream2ResolutionList.read(), &Stream2Framerate.read(), &Stream2FramerateList.read(), &Stream2Path.read(),
-         &Stream2Bandwidth.read(), &Stream2BandwidthMin.read(), &Stream2BandwidthMax.read(), &Stream2GOV.read(),
-         &Stream2Bitrate.read(), &Stream2StreamProfile.read(), &Stream2MaximumPanelWidth.read()},
-        {&Stream3Enabled.read(), &Stream3Record.read(), &Stream3MulticastEnabled.read(), &Stream3MulticastPort.read(),
-         &Stream3MulticastAddress.read(), &Stream3MulticastType.read(), &Stream3Resolution.read(),
-         &Stream3ResolutionList.read(), &Stream3Framerate.read(), &Stream3FramerateList.read(), &Stream3Path.read(),
-         &Stream3Bandwidth.read(), &Stream3BandwidthMin.read(), &Stream3BandwidthMax.read(), &Stream3GOV.read(),
-         &Stream3Bitrate.read(), &Stream3StreamProfile.read(), &Stream3MaximumPanelWidth.read()},
-    };
-    for (int n = 0; n < 3; ++n) {
-        const StreamParams& p = params[n];
-        TDeviceStreamInfo& info = stream(n);
-        info.enabled = p.enabled->getValue();
-        info.record = p.record->getValue();
-        info.multicastEnabled = p.multicastEnabled->getValue();
-        info.multicastPort = portValue(p.multicastPort);
-        info.multicastAddress = p.multicastAddress->getValue();
-        info.multicastType = p.multicastType->getValue();
-        info.resolution = p.resolution->getValue();
-        info.resolutionList = p.resolutionList->getValue();
-        info.framerate = p.framerate->getValue();
-        info.framerateList = p.framerateList->getValue();
-        info.path = p.path->getValue();
-        info.bandwidth = p.bandwidth->getValue();
-        info.bandwidthMin = p.bandwidthMin->getValue();
-        info.bandwidthMax = p.bandwidthMax->getValue();
-        info.gov = p.gov->getValue();
-        info.bitrate = p.bitrate->getValue();
-        if (p.streamProfile != nullptr) {
-            info.streamProfile = p.streamProfile->getValue();
-            info.maximumPanelWidth = p.maximumPanelWidth->getValue();
-        }
-        info.isVcaStream = VCAStreamIndex.read().getValue() == n;
+    const std::array<StreamParams, 3> params = streamParamsOf(*this);
+    const int32_t vcaStream = VCAStreamIndex.read().getValue();
+    // Most records of a device list name no stream parameter: their stream records are the catalogue's,
+    // shared rather than written into records of their own.
+    if (streamInfosMatch(params, vcaStream, *streams_)) {
+        return;
     }
+    const std::shared_ptr<StreamInfos>& catalogueInfos = catalogueStreamInfos();
+    if (streamInfosMatch(params, vcaStream, *catalogueInfos)) {
+        streams_ = catalogueInfos;
+        return;
+    }
+    stream(0);
+    writeStreamInfos(params, vcaStream, *streams_);
+}
+
+const std::shared_ptr<TDeviceSettings::StreamInfos>& TDeviceSettings::catalogueStreamInfos()
+{
+    // Never destroyed, as the catalogue.
+    static const auto* const infos = [] {
+        auto made = std::make_shared<StreamInfos>();
+        const TDeviceSettings& prototype = catalogue();
+        writeStreamInfos(streamParamsOf(prototype), prototype.VCAStreamIndex.read().getValue(), *made);
+        return new std::shared_ptr<StreamInfos>(std::move(made));
+    }();
+    return *infos;
+}
+
+TDeviceStreamInfo& TDeviceSettings::stream(int index)
+{
+    // A record that shares its stream records with another takes copies before it writes one.
+    if (streams_.use_count() != 1) {
+        streams_ = std::make_shared<StreamInfos>(*streams_);
+    }
+    return (*streams_)[static_cast<std::size_t>(index)];
 }
 
 TDeviceStreamInfo TDeviceSettings::getStreamInfo(unsigned index) const
 {
-    return index < streams_.size() ? streams_[index] : TDeviceStreamInfo();
+    return index < streams_->size() ? (*streams_)[index] : TDeviceStreamInfo();
 }
 
 std::vector<kova::StringList> TDeviceSettings::resolutionLists() const

@@ -471,10 +471,19 @@ private:
     // The record every other record copies its parameters from: built at the first record, never destroyed.
     static const TDeviceSettings& catalogue();
     void createParameters(const TDeviceSettings* prototype, bool onFirstUse);
-    TDeviceStreamInfo& stream(int index) { return streams_[static_cast<std::size_t>(index)]; }
+    // The record's own stream record at the index, made its own first when it shares them.
+    TDeviceStreamInfo& stream(int index);
 
-    // Summary of streams 1, 2 and 3; always three records.
-    std::vector<TDeviceStreamInfo> streams_;
+    using StreamInfos = std::array<TDeviceStreamInfo, 3>;
+    // Summary of streams 1, 2 and 3; always three records. Copies of a record, and records that were never
+    // given stream values, share them until one changes its own: a device list of a thousand cameras holds
+    // each record twice.
+    std::shared_ptr<StreamInfos> streams_;
+    // The stream records of a record not yet given stream values, shared by every such record.
+    static const std::shared_ptr<StreamInfos>& initialStreamInfos();
+    // The stream records the catalogue's parameter values give, shared by the records that hold them.
+    static const std::shared_ptr<StreamInfos>& catalogueStreamInfos();
+
     PrivacyMaskSettings privacyMask_;
 };
 

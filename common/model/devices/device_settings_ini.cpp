@@ -1,6 +1,7 @@
 // The device ini form of the device record: section "Device" with one key per parameter and a format
 // version, as stored in "Device.ini" and sent by the recording servers in their device lists.
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <fstream>
 #include <string_view>
@@ -121,6 +122,11 @@ void TDeviceSettings::readFromIni(kova::TIniFile& ini)
             // A hash of each key's folded text finds its parameters: a search of the sorted names took
             // about a thousand instructions a key.
             const auto& index = catalogueIndex(prototype);
+            // The parameters a text names are made together, under one take of the record's lock; a text
+            // that names more than a batch holds sets the rest as it finds them.
+            std::array<int32_t, madeOnFirstUseCapacity> batch{};
+            std::array<const std::string*, madeOnFirstUseCapacity> batchValues{};
+            std::size_t batched = 0;
             std::string folded;
             for (const auto& [key, value] : *keys) {
                 foldInto(key, folded);
@@ -129,8 +135,18 @@ void TDeviceSettings::readFromIni(kova::TIniFile& ini)
                     continue;
                 }
                 for (const std::size_t position : found->second) {
-                    member(static_cast<int32_t>(position))->setText(value);
+                    if (batched < batch.size()) {
+                        batch[batched] = static_cast<int32_t>(position);
+                        batchValues[batched] = &value;
+                        ++batched;
+                    } else {
+                        member(static_cast<int32_t>(position))->setText(value);
+                    }
                 }
+            }
+            makeMembers(batch.data(), static_cast<int32_t>(batched));
+            for (std::size_t k = 0; k < batched; ++k) {
+                member(batch[k])->setText(*batchValues[k]);
             }
             std::string value;
             for (int32_t i = knownCount; i < size(); ++i) {

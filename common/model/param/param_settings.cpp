@@ -35,13 +35,14 @@ std::unique_ptr<TKVParamNull> makeNullParam()
 // members its text named, which fit the first block; more blocks are added as needed and never move, so
 // a made member keeps its address). A set that reaches more members than the table holds makes them all.
 struct TKVSettings::LazyMembers {
-    static constexpr int32_t madeCapacity = 32;
+    static constexpr int32_t madeCapacity = madeOnFirstUseCapacity;
     static_assert(madeCapacity < 256, "a slot names a made member in one byte");
 
     // The prototype has made all its members (addLazyCopiesOf sees to it).
     explicit LazyMembers(const TKVSettings& source)
         : prototype(&source), prototypeMembers(source.params_.data()), count(source.memberCount()),
-          slots(new std::atomic<uint8_t>[static_cast<std::size_t>(count)]())
+          moreSlots(count > inlineSlotCount ? new std::atomic<uint8_t>[static_cast<std::size_t>(count)]() : nullptr),
+          slots(moreSlots != nullptr ? moreSlots.get() : inlineSlots)
     {
     }
 
@@ -106,6 +107,7 @@ struct TKVSettings::LazyMembers {
     {
         TKVParam* param = copy(index);
         made[madeCount] = param;
+        madeAtPosition[madeCount] = index;
         ++madeCount;
         slots[static_cast<std::size_t>(index)].store(static_cast<uint8_t>(madeCount), std::memory_order_release);
         return param;
@@ -136,7 +138,14 @@ struct TKVSettings::LazyMembers {
     // slot names it and does not change after.
     int32_t madeCount = 0;
     TKVParam* made[madeCapacity];
-    std::unique_ptr<std::atomic<uint8_t>[]> slots;
+    // The position of each of `made`.
+    MadePositions madeAtPosition;
+    // A slot per position of the prototype: in place for a prototype of up to inlineSlotCount members, so
+    // that a record of a device list takes one allocation for its table rather than two.
+    static constexpr int32_t inlineSlotCount = 256;
+    std::atomic<uint8_t> inlineSlots[inlineSlotCount]{};
+    std::unique_ptr<std::atomic<uint8_t>[]> moreSlots;
+    std::atomic<uint8_t>* slots;
     alignas(kvParamAlignment) std::byte first[1024];
     std::size_t firstUsed = 0;
     std::vector<Block> blocks;
@@ -362,6 +371,38 @@ int32_t TKVSettings::madeMemberCount() const
     }
     const std::lock_guard<std::mutex> lock(lazy_->mutex);
     return lazy_->allMade.load(std::memory_order_relaxed) ? memberCount() : lazy_->madeCount;
+}
+
+void TKVSettings::makeMembers(const int32_t* positions, int32_t count) const
+{
+    if (lazy_ == nullptr || lazy_->allMade.load(std::memory_order_acquire)) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(lazy_->mutex);
+    for (int32_t k = 0; k < count && !lazy_->allMade.load(std::memory_order_relaxed); ++k) {
+        const int32_t index = positions[k];
+        if (index < 0 || index >= lazy_->count || lazy_->madeAt(index, std::memory_order_relaxed) != nullptr) {
+            continue;
+        }
+        if (lazy_->madeCount < LazyMembers::madeCapacity) {
+            lazy_->make(index);
+        } else {
+            makeAllMembersLocked();
+        }
+    }
+}
+
+int32_t TKVSettings::madePositions(MadePositions& positions) const
+{
+    if (lazy_ == nullptr) {
+        return -1;
+    }
+    const std::lock_guard<std::mutex> lock(lazy_->mutex);
+    if (lazy_->allMade.load(std::memory_order_relaxed)) {
+        return -1;
+    }
+    std::copy_n(lazy_->madeAtPosition.begin(), lazy_->madeCount, positions.begin());
+    return lazy_->madeCount;
 }
 
 const TKVSettings* TKVSettings::lazyPrototype() const

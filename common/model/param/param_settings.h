@@ -17,6 +17,7 @@
 // exception: it changes no value, so readers on several threads may do it at once; the set orders it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,10 @@ namespace vms_common::param {
 
 class TKVSettings : public TKVParam {
 public:
+    // The most members a set that makes them on first use makes one by one; reaching one more makes all.
+    static constexpr int32_t madeOnFirstUseCapacity = 32;
+    using MadePositions = std::array<int32_t, madeOnFirstUseCapacity>;
+
     TKVSettings();
     explicit TKVSettings(const std::string& name);
     TKVSettings(const std::string& name, const std::string& alias);
@@ -89,6 +94,12 @@ public:
     TKVParam* memberIfMade(int32_t index) const;
     // How many members the set has made (every member, in a set that does not make them on first use).
     int32_t madeMemberCount() const;
+    // Makes the members at the positions that are not made yet, taking the set's lock once for all of them
+    // (member() takes it for each); positions outside the set are left out.
+    void makeMembers(const int32_t* positions, int32_t count) const;
+    // While the set makes its members on first use and has not made every one: the positions of those it
+    // made, in the order it made them, and their count. -1 when every member is made.
+    int32_t madePositions(MadePositions& positions) const;
     // The prototype that members not yet made read as; null for a set that made all its own.
     const TKVSettings* lazyPrototype() const;
     // Sets the change flag of every member, those not yet made included.

@@ -151,11 +151,13 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
         if (!listsIsRecordItem(item)) {
             continue;
         }
-        bodies.emplace_back([this, text = itemText(item)]() {
+        // The reply outlives the tasks (runTasks waits for every one), so each reads its text out of it
+        // when it runs rather than holding a copy from here on.
+        bodies.emplace_back([this, &item]() {
             ListsReceivedDevice received;
             received.record = std::make_unique<kova_core::TDeviceSettings>();
             kova_core::TDeviceSettings& device = *received.record;
-            device.fromIniText(text);
+            device.fromIniText(itemText(item));
             device.serverId = session_.serverId.load();
             device.setAllModified(false);
             received.copy = std::make_unique<kova_core::TDeviceSettings>(device);
@@ -185,6 +187,10 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
         session_.Commands().SendHttpRequest(request);
     }
     bool changed = false;
+    // Copies, names and name entries of an earlier list that were not taken go once both locks are let go.
+    KovaServerLists::DeviceCopies untakenCopies;
+    std::shared_ptr<const KovaServerLists::DeviceNames> untakenNames;
+    std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> untakenNameCopies;
     session_.Lists().devices->lock();
     if (session_.versionOk.load()) {
         bool equal = session_.Lists().devices->count() == static_cast<int32_t>(received->size());
@@ -208,6 +214,9 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
                 names->push_back(std::move(entry.names));
             }
             const std::lock_guard<std::mutex> guard(session_.Lists().deviceCopiesMutex_);
+            untakenCopies = std::move(session_.Lists().deviceCopies_);
+            untakenNames = std::move(session_.Lists().deviceNames_);
+            untakenNameCopies = std::move(session_.Lists().deviceNameCopies_);
             session_.Lists().deviceCopies_ = std::move(copies);
             session_.Lists().deviceNames_ = std::move(names);
             session_.Lists().deviceNameCopies_ = std::move(nameCopies);
@@ -216,6 +225,9 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
         }
     }
     session_.Lists().devices->unlock();
+    untakenCopies = KovaServerLists::DeviceCopies();
+    untakenNames.reset();
+    untakenNameCopies.clear();
     // The handlers hear of the records once the list holds them: a viewer that reads its device's
     // settings from the list after a handler passed it by reads the new ones. The list's records stay
     // while it is read under the shared lock.
