@@ -11,15 +11,19 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/discovery/device_description.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_connection.h"
+#include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
+#include "tests/common/post_recorder.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/peers/recording_server_link.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,7 @@
 
 namespace {
 
+using vexor::test::RecordingServerLink;
 using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::kova_core_client::TKovaServer;
 
@@ -641,6 +646,59 @@ TEST(CtrlServersLookups, TheNameListsFollowEveryChangeOfTheDeviceLists)
         EXPECT_EQ(collect(servers), now);
         EXPECT_EQ(collect(servers), now) << "collected again without a change";
     }
+}
+
+// A list as the server sent it, parsed by its session: its names come with it, read where it was parsed;
+// those of a list changed since are not used.
+TEST(CtrlServersLookups, TheNamesOfAReceivedListAreThoseOfItsRecordsUntilItChanges)
+{
+    vexor::test::PostRecorder posts;
+    const auto dispatch = [](TKovaServer& session, const std::vector<uint8_t>& bytes) {
+        vms_common::network::TNVPacket packet{vms_common::network::makeOwnedNVStream()};
+        auto stream = vms_common::network::makeOwnedNVStream();
+        stream->write(bytes.data(), static_cast<int>(bytes.size()));
+        ASSERT_TRUE(packet.setStream(std::move(stream)));
+        session.Dispatch().DispatchPacket(packet);
+    };
+    const auto collect = [](CtrlServers& servers) {
+        ServerSessionList::DeviceNames names(true);
+        kova::TWriteLocker writer(*names.lock);
+        servers.sessions().collectDevices(names);
+        std::vector<std::string> lines;
+        for (const vms_common::kova_core_types::TDeviceNameLookup* name : names) {
+            lines.push_back(std::to_string(name->serverId) + "/" + std::to_string(name->deviceId) + " " + name->name +
+                            " " + name->location + " " + name->address);
+        }
+        return lines;
+    };
+    CtrlServers servers;
+    servers.sessions().loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
+    csNumberSessions(servers, 5);
+    TKovaServer& received = *csSessions(servers)[0];
+    RecordingServerLink::State state;
+    dispatch(received, RecordingServerLink::serverSettingsReply(state));
+    dispatch(received, RecordingServerLink::deviceListReply(RecordingServerLink::makeCameras(2)));
+    ASSERT_TRUE(received.Lists().ReceivedDeviceNames() != nullptr);
+    TKovaServer& built = *csSessions(servers)[1];
+    built.Lists().devices->lock();
+    auto* hall = new vms_common::kova_core::TDeviceSettings();
+    hall->id->setValue(3);
+    hall->CameraName->setText("Hall");
+    built.Lists().devices->add(hall);
+    built.Lists().devices->unlock();
+    const std::string server = std::to_string(received.ServerId());
+    const std::vector<std::string> arrived{server + "/2 Camera 0002 Hall 10.0.0.3",
+                                           server + "/1 Camera 0001 Hall 10.0.0.2", "6/3 Hall  "};
+    // The first list filled takes the entries made beside the records, the next copies the names.
+    EXPECT_EQ(collect(servers), arrived);
+    EXPECT_EQ(collect(servers), arrived);
+
+    // Renamed after the list arrived: the names read where it was parsed are stale.
+    received.Lists().devices->lock();
+    received.Lists().devices->get(1)->CameraName->setText("Renamed");
+    received.Lists().devices->unlock();
+    EXPECT_EQ(collect(servers), (std::vector<std::string>{server + "/2 Camera 0002 Hall 10.0.0.3",
+                                                          server + "/1 Renamed Hall 10.0.0.2", "6/3 Hall  "}));
 }
 
 TEST(CtrlServersLookups, TheDiscoveryResultsAreKeptInOrder)

@@ -192,7 +192,8 @@ TEST_F(DeviceList, Sorts)
 }
 
 // A list sorted and then appended to is sorted whole again: the appended records land among the others,
-// in either direction, whether the head was sorted that way or not.
+// in either direction, whether the head was sorted that way or not; alike when the appended records' display
+// names are given rather than read (as the merged list gets them from where its copies were made).
 TEST_F(DeviceList, SortingAgainAfterAppendingPlacesTheNewRecordsAmongTheOld)
 {
     struct Case {
@@ -227,23 +228,45 @@ TEST_F(DeviceList, SortingAgainAfterAppendingPlacesTheNewRecordsAmongTheOld)
         {"nothing appended", true, true, true, {}, {"Cam 1", "Cam 2", "cam 3", "Cam 10"}},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        TDeviceSettingsList list(true, false);
-        list.add(device(3, "Cam 10"));
-        list.add(device(1, "Cam 2"));
-        list.add(device(2, "cam 3"));
-        list.add(device(4, "Cam 1"));
-        if (test.sortFirst) {
-            list.sortByName(test.firstAscending);
+        for (const bool given : {false, true}) {
+            SCOPED_TRACE(std::string(test.name) + (given ? ", names given" : ""));
+            TDeviceSettingsList list(true, false);
+            list.add(device(3, "Cam 10"));
+            list.add(device(1, "Cam 2"));
+            list.add(device(2, "cam 3"));
+            list.add(device(4, "Cam 1"));
+            if (test.sortFirst) {
+                list.sortByName(test.firstAscending);
+            }
+            int id = 10;
+            for (const std::string& name : test.appended) {
+                list.add(device(id++, name));
+            }
+            if (given) {
+                list.sortByName(test.ascending, test.appended);
+            } else {
+                list.sortByName(test.ascending);
+            }
+            EXPECT_EQ(namesOf(list), test.expected);
+            EXPECT_EQ(list.count(), static_cast<int32_t>(test.expected.size()));
+            EXPECT_EQ(list.sortMode(), TDeviceSettingsList::sortByNameMode);
+            EXPECT_EQ(TDeviceSettingsList::sortAscending.load(), test.ascending);
         }
-        int id = 10;
-        for (const std::string& name : test.appended) {
-            list.add(device(id++, name));
-        }
-        list.sortByName(test.ascending);
-        EXPECT_EQ(namesOf(list), test.expected);
-        EXPECT_EQ(list.count(), static_cast<int32_t>(test.expected.size()));
     }
+}
+
+// The names given for a sort by name are those of the last records; more names than records are not used,
+// and the records' own names decide.
+TEST_F(DeviceList, SortingByNameWithMoreNamesGivenThanRecordsReadsTheRecords)
+{
+    TDeviceSettingsList list(true, false);
+    list.add(device(1, "Cam 2"));
+    list.add(device(2, "Cam 1"));
+    list.sortByName(true, {"Zulu", "Alpha", "Mike"});
+    EXPECT_EQ(namesOf(list), (std::vector<std::string>{"Cam 1", "Cam 2"}));
+    // As many names as records (now "Cam 1", "Cam 2"): the given names decide the order.
+    list.sortByName(true, {"Zulu", "Alpha"});
+    EXPECT_EQ(idsOf(list), (std::vector<int>{1, 2}));
 }
 
 TEST_F(DeviceList, CopyFromSortsAndReselectsTheCurrentId)

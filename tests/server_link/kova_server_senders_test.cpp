@@ -9,6 +9,7 @@
 #include "common/link_records/requests/stream_requests.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
+#include "common/model/devices/device_name_lookup.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/http/http_request_payload.h"
@@ -456,16 +457,18 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAW
     TKovaServer session;
     receiveList(session);
     session.Lists().devices->lockShared();
-    std::vector<std::unique_ptr<vms_common::kova_core::TDeviceSettings>> copies = session.Lists().TakeDeviceCopies();
-    ASSERT_EQ(copies.size(), 2u);
+    vms_common::kova_core_client::KovaServerLists::DeviceCopies copies = session.Lists().TakeDeviceCopies();
+    ASSERT_EQ(copies.records.size(), 2u);
+    ASSERT_EQ(copies.displayNames.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         const vms_common::kova_core::TDeviceSettings* own = session.Lists().devices->get(i);
-        EXPECT_NE(copies[static_cast<size_t>(i)].get(), own);
-        EXPECT_TRUE(copies[static_cast<size_t>(i)]->isEqual(*own));
-        EXPECT_EQ(copies[static_cast<size_t>(i)]->serverId, 4242u);
+        EXPECT_NE(copies.records[static_cast<size_t>(i)].get(), own);
+        EXPECT_TRUE(copies.records[static_cast<size_t>(i)]->isEqual(*own));
+        EXPECT_EQ(copies.records[static_cast<size_t>(i)]->serverId, 4242u);
+        EXPECT_EQ(copies.displayNames[static_cast<size_t>(i)], own->getDisplayName());
     }
     // Taken once.
-    EXPECT_TRUE(session.Lists().TakeDeviceCopies().empty());
+    EXPECT_TRUE(session.Lists().TakeDeviceCopies().records.empty());
     session.Lists().devices->unlockShared();
 
     // A record edited under the list's lock after the list arrived: the copies would show the old name.
@@ -475,7 +478,7 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAW
     edited.Lists().devices->get(0)->CameraName->setText("Renamed");
     edited.Lists().devices->unlock();
     edited.Lists().devices->lockShared();
-    EXPECT_TRUE(edited.Lists().TakeDeviceCopies().empty());
+    EXPECT_TRUE(edited.Lists().TakeDeviceCopies().records.empty());
     edited.Lists().devices->unlockShared();
 }
 
@@ -495,14 +498,109 @@ TEST(GoldenPackets_parser, ALaterListLeavesTheCopiesOfItsOwnRecords)
     ASSERT_EQ(posts.count(3), 2u);
     session.Lists().devices->lockShared();
     ASSERT_EQ(session.Lists().devices->count(), 3);
-    std::vector<std::unique_ptr<vms_common::kova_core::TDeviceSettings>> copies = session.Lists().TakeDeviceCopies();
-    ASSERT_EQ(copies.size(), 3u);
+    vms_common::kova_core_client::KovaServerLists::DeviceCopies copies = session.Lists().TakeDeviceCopies();
+    ASSERT_EQ(copies.records.size(), 3u);
+    ASSERT_EQ(copies.displayNames.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         const vms_common::kova_core::TDeviceSettings* own = session.Lists().devices->get(i);
-        EXPECT_TRUE(copies[static_cast<size_t>(i)]->isEqual(*own));
-        EXPECT_EQ(copies[static_cast<size_t>(i)]->CameraName->getText(), own->CameraName->getText());
-        EXPECT_EQ(copies[static_cast<size_t>(i)]->getStreamInfo(0).multicastType, own->getStreamInfo(0).multicastType);
+        EXPECT_TRUE(copies.records[static_cast<size_t>(i)]->isEqual(*own));
+        EXPECT_EQ(copies.records[static_cast<size_t>(i)]->CameraName->getText(), own->CameraName->getText());
+        EXPECT_EQ(copies.records[static_cast<size_t>(i)]->getStreamInfo(0).multicastType,
+                  own->getStreamInfo(0).multicastType);
+        EXPECT_EQ(copies.displayNames[static_cast<size_t>(i)], own->getDisplayName());
     }
+    session.Lists().devices->unlockShared();
+}
+
+// The names of a received list's records, read on the threads that parsed it, are those the name lists
+// read out of the records themselves; once a writer took the list's lock they are gone (they may be stale),
+// and the next list brings its own.
+TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsNamesUntilAWriterComes)
+{
+    PostRecorder posts;
+    Link::State state;
+    TKovaServer session;
+    TNVPacket settings = parsedPacket(Link::serverSettingsReply(state));
+    session.Dispatch().DispatchPacket(settings);
+    const auto receive = [&session](const std::vector<Link::Camera>& cameras) {
+        TNVPacket list = parsedPacket(Link::deviceListReply(cameras));
+        session.Dispatch().DispatchPacket(list);
+    };
+    const auto line = [](int64_t id, const std::string& name, const std::string& location, const std::string& address,
+                         const std::string& uri) {
+        return std::to_string(id) + "|" + name + "|" + location + "|" + address + "|" + uri;
+    };
+    // What the name lists read out of the records as the list holds them now. Under the shared lock.
+    const auto read = [&] {
+        std::vector<std::string> lines;
+        vms_common::kova_core_client::TDeviceSettingsList& devices = *session.Lists().devices;
+        for (int32_t i = 0; i < devices.count(); ++i) {
+            const vms_common::kova_core::TDeviceSettings& device = *devices.get(i);
+            lines.push_back(line(device.id.read().getValue(), device.getDisplayName(),
+                                 device.LocationName.read().getText(), device.CameraAddress.read().getText(),
+                                 device.StreamUri.read().getText()));
+        }
+        return lines;
+    };
+    // The names left by the list's arrival; "none" when there are none. Under the shared lock.
+    const auto received = [&] {
+        const auto names = session.Lists().ReceivedDeviceNames();
+        if (names == nullptr) {
+            return std::vector<std::string>{"none"};
+        }
+        std::vector<std::string> lines;
+        for (const vms_common::kova_core_types::TDeviceNameLookup& name : *names) {
+            lines.push_back(line(name.deviceId, name.name, name.location, name.address, name.streamUri));
+        }
+        return lines;
+    };
+    std::vector<Link::Camera> cameras = Link::makeCameras(3);
+    cameras[0].extraSettings = "LocationName=Gate\nStreamUri=rtsp://10.0.0.4/live\n";
+    // Without a name a camera shows its address, with its stream number beyond the first.
+    cameras[1].name = "";
+    cameras[2].name = "";
+    cameras[2].extraSettings = "CameraStream=2\n";
+    receive(cameras);
+    session.Lists().devices->lockShared();
+    const std::vector<std::string> first{line(3, "Camera 0003", "Gate", "10.0.0.4", "rtsp://10.0.0.4/live"),
+                                         line(2, "10.0.0.3", "Hall", "10.0.0.3", ""),
+                                         line(1, "10.0.0.2:2", "Hall", "10.0.0.2", "")};
+    EXPECT_EQ(read(), first);
+    EXPECT_EQ(received(), first);
+    // Read again while no writer came: the same names, also after the merge took the copies.
+    session.Lists().TakeDeviceCopies();
+    EXPECT_EQ(received(), first);
+    // The entries for the first name list filled: the same names, each on its own, taken once.
+    std::vector<std::string> made;
+    for (const auto& entry : session.Lists().TakeDeviceNameCopies()) {
+        made.push_back(line(entry->deviceId, entry->name, entry->location, entry->address, entry->streamUri));
+    }
+    EXPECT_EQ(made, first);
+    EXPECT_TRUE(session.Lists().TakeDeviceNameCopies().empty());
+    EXPECT_EQ(received(), first);
+    session.Lists().devices->unlockShared();
+
+    // A camera renamed under the list's lock after the list arrived: the names read beside it are stale.
+    session.Lists().devices->lock();
+    session.Lists().devices->get(0)->CameraName->setText("Renamed");
+    session.Lists().devices->unlock();
+    session.Lists().devices->lockShared();
+    EXPECT_EQ(received(), std::vector<std::string>{"none"});
+    EXPECT_EQ(read()[0], line(3, "Renamed", "Gate", "10.0.0.4", "rtsp://10.0.0.4/live"));
+    session.Lists().devices->unlockShared();
+
+    // The server's next list brings its names; a writer after it leaves no entries to take.
+    receive(Link::makeCameras(2));
+    session.Lists().devices->lockShared();
+    const std::vector<std::string> second{line(2, "Camera 0002", "Hall", "10.0.0.3", ""),
+                                          line(1, "Camera 0001", "Hall", "10.0.0.2", "")};
+    EXPECT_EQ(read(), second);
+    EXPECT_EQ(received(), second);
+    session.Lists().devices->unlockShared();
+    session.Lists().devices->lock();
+    session.Lists().devices->unlock();
+    session.Lists().devices->lockShared();
+    EXPECT_TRUE(session.Lists().TakeDeviceNameCopies().empty());
     session.Lists().devices->unlockShared();
 }
 

@@ -13,6 +13,7 @@
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -502,6 +503,52 @@ TEST_F(LayoutControlsTest, TheMapFillsItselfThroughTheOwnerAndReportsClickedPins
     EXPECT_TRUE(map->pinsLoaded());
     layout.refreshGeoMaps();
     EXPECT_EQ(fills, 2);
+}
+
+// ---- Restarting the panels of a list's devices
+
+// A device list restarts the video panels that show one of its devices, once each time the list holds the
+// device, and leaves the other panels alone; a layout without video panels restarts nothing.
+TEST(LayoutDevices, AListRestartsThePanelsOfItsDevicesOnly)
+{
+    WithApp app;
+    TLayout layout;
+    std::vector<std::string> restarted;
+    const auto addVideo = [&](uint64_t serverId, int deviceId) {
+        TfoViewerPanel* panel = layout.createPanel(kct::Live);
+        ASSERT_TRUE(layout.addPanel(panel));
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        ASSERT_NE(video, nullptr);
+        video->setDeviceId(serverId, deviceId);
+        // In the edit mode a restart names the panel's device again.
+        video->editMode = true;
+        video->captionForDevice = [&restarted](uint64_t server, int device) {
+            restarted.push_back(std::to_string(server) + "/" + std::to_string(device));
+            return std::string();
+        };
+    };
+    TDeviceSettingsList devices(true, false);
+    const auto addDevice = [&devices](uint64_t serverId, int deviceId) {
+        auto* device = new TDeviceSettings();
+        device->id->setValue(deviceId);
+        device->serverId = serverId;
+        devices.add(device);
+    };
+    addDevice(5, 2);
+    addDevice(6, 9);
+    addDevice(5, 7);
+    addDevice(5, 2);
+    layout.restartDevicesOfList(&devices);
+    EXPECT_TRUE(restarted.empty());
+
+    addVideo(5, 2);
+    addVideo(6, 2);
+    addVideo(5, 7);
+    addVideo(7, 9);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    restarted.clear();
+    layout.restartDevicesOfList(&devices);
+    EXPECT_EQ(restarted, (std::vector<std::string>{"5/2", "5/7", "5/2"}));
 }
 
 }  // namespace

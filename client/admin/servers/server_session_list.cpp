@@ -131,7 +131,9 @@ struct ServerSessionList::CollectedNames {
         }
     };
     std::vector<Source> sources;
-    std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
+    // Each source's names, in its list's order (their server ids are the source's): read beside the
+    // records when the list arrived, or out of the records' settings.
+    std::vector<std::shared_ptr<const vms_common::kova_core_client::KovaServerLists::DeviceNames>> names;
 };
 
 ServerSessionList::~ServerSessionList()
@@ -510,9 +512,39 @@ void ServerSessionList::collectDevices(DeviceNames& names)
     if (!collectedNamesCurrent()) {
         readCollectedNames();
     }
-    names.reserve(collected_->names.size());
-    for (const vms_common::kova_core_types::TDeviceNameLookup& name : collected_->names) {
-        names.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
+    size_t total = 0;
+    for (const auto& sourceNames : collected_->names) {
+        total += sourceNames->size();
+    }
+    names.reserve(total);
+    // collected_ is current: its sources are the sessions in list order.
+    size_t source = 0;
+    for (TKovaServer* server : *servers_) {
+        const CollectedNames::Source& from = collected_->sources[source];
+        const vms_common::kova_core_client::KovaServerLists::DeviceNames& sourceNames = *collected_->names[source];
+        ++source;
+        // The first list filled from a list as it arrived takes the entries made beside its records: they
+        // hold the names collected_ holds while the list is in the state those were read at.
+        vms_common::kova_core_client::TDeviceSettingsList& devices = *server->Lists().devices;
+        std::vector<std::unique_ptr<vms_common::kova_core_types::TDeviceNameLookup>> made;
+        devices.lockShared();
+        if (devices.writeCount() == from.writes) {
+            made = server->Lists().TakeDeviceNameCopies();
+        }
+        devices.unlockShared();
+        const uint64_t serverId = from.serverId;
+        if (!made.empty() && made.size() == sourceNames.size()) {
+            for (std::unique_ptr<vms_common::kova_core_types::TDeviceNameLookup>& entry : made) {
+                entry->serverId = serverId;
+                names.Add(entry.release());
+            }
+            continue;
+        }
+        for (const vms_common::kova_core_types::TDeviceNameLookup& name : sourceNames) {
+            auto copy = std::make_unique<vms_common::kova_core_types::TDeviceNameLookup>(name);
+            copy->serverId = serverId;
+            names.Add(copy.release());
+        }
     }
 }
 
@@ -547,7 +579,15 @@ void ServerSessionList::readCollectedNames()
         vms_common::kova_core_client::TDeviceSettingsList& devices = *server->Lists().devices;
         devices.lockShared();
         collected->sources.push_back({server, serverId, &devices, devices.writeCount(), devices.count()});
-        collected->names.reserve(collected->names.size() + static_cast<size_t>(devices.count()));
+        // A list as it arrived comes with its names, read on the threads that parsed it.
+        if (std::shared_ptr<const vms_common::kova_core_client::KovaServerLists::DeviceNames> received =
+                server->Lists().ReceivedDeviceNames()) {
+            collected->names.push_back(std::move(received));
+            devices.unlockShared();
+            continue;
+        }
+        auto read = std::make_shared<vms_common::kova_core_client::KovaServerLists::DeviceNames>();
+        read->reserve(static_cast<size_t>(devices.count()));
         for (int32_t index = 0; index < devices.count(); ++index) {
             const vms_common::kova_core::TDeviceSettings* device = devices.get(index);
             if (device == nullptr) {
@@ -561,8 +601,9 @@ void ServerSessionList::readCollectedNames()
             name.location = device->LocationName.read().getText();
             name.address = device->CameraAddress.read().getText();
             name.streamUri = device->StreamUri.read().getText();
-            collected->names.push_back(std::move(name));
+            read->push_back(std::move(name));
         }
+        collected->names.push_back(std::move(read));
         devices.unlockShared();
     }
     collected_ = std::move(collected);

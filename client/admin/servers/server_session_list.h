@@ -148,9 +148,9 @@ public:
     TKovaServer* findServerByHost(const std::string& host);
     bool isListed(const TKovaServer* server);
     // The list emptied and refilled with every device (or I/O device) of every session, in list order. The
-    // caller holds the list's write lock. The devices' names are read out of their settings once for each
-    // state of the sessions' device lists: while no list was written since, they are copies of the names
-    // read last.
+    // caller holds the list's write lock. The devices' names are read once for each state of the sessions'
+    // device lists (for a list as it arrived, beside its records on the threads that parsed it; else out of
+    // the records' settings): while no list was written since, they are copies of the names read last.
     void collectDevices(DeviceNames& names) override;
     void collectIoDevices(DeviceNames& names) override;
     // True when every connected session has delivered its device list (sessions not connected do not

@@ -50,6 +50,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace kct = vms_common::kova_core_types;
 using vms_common::kova_core_client::IMediaService;
@@ -663,10 +665,24 @@ void TLayout::restartDevicesOfList(vms_common::kova_core_client::TDeviceSettings
     if (devices == nullptr) {
         return;
     }
+    // The devices the video panels show: a list of thousands of devices is matched against those, and a
+    // layout without video panels has nothing to restart.
+    std::set<std::pair<uint64_t, int>> shown;
+    for (TfoViewerPanel* panel : panels) {
+        if (const auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
+            shown.emplace(video->serverId, video->deviceId);
+        }
+    }
+    if (shown.empty()) {
+        return;
+    }
     for (int32_t i = 0; i < devices->count(); ++i) {
         const auto* device = devices->get(i);
         if (device != nullptr && device->id != nullptr) {
-            restartDevicePanels(device->serverId, device->id->getInteger());
+            const int deviceId = device->id->getInteger();
+            if (shown.count({device->serverId, deviceId}) > 0) {
+                restartDevicePanels(device->serverId, deviceId);
+            }
         }
     }
 }

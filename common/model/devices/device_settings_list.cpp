@@ -26,14 +26,15 @@ uint32_t addressKey(const std::string& text)
     return ntohl(address.s_addr);
 }
 
-// Sorts the records by a key computed once per record; the direction is read when the sort runs.
+// Sorts the records by a key computed once per record (from the record and its index); the direction is read
+// when the sort runs.
 template <typename Key, typename MakeKey, typename Less>
 void sortByKey(kova::TypedList<TDeviceSettings*>& items, MakeKey makeKey, Less less)
 {
     std::vector<std::pair<Key, TDeviceSettings*>> keyed;
     keyed.reserve(items.size());
-    for (TDeviceSettings* record : items) {
-        keyed.emplace_back(makeKey(*record), record);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keyed.emplace_back(makeKey(*items[i], i), items[i]);
     }
     const bool ascending = TDeviceSettingsList::sortAscending.load();
     const auto before = [&](const auto& a, const auto& b) {
@@ -409,27 +410,34 @@ void TDeviceSettingsList::buildFilteredNames(int32_t locationIndex, int32_t bran
 // ---------------------------------------------------------------------------------------------------------
 // Sorting
 
-void TDeviceSettingsList::sortBy(SortMode mode)
+void TDeviceSettingsList::sortBy(SortMode mode, std::vector<std::string> lastNames)
 {
     switch (mode) {
-    case sortByNameMode:
+    case sortByNameMode: {
+        // The given names belong to the last records; the others are read.
+        const std::size_t firstNamed =
+            lastNames.size() <= items_.size() ? items_.size() - lastNames.size() : items_.size();
         sortByKey<std::string>(
-            items_, [](const TDeviceSettings& r) { return r.getDisplayName(); },
+            items_,
+            [&](const TDeviceSettings& r, std::size_t i) {
+                return i >= firstNamed ? std::move(lastNames[i - firstNamed]) : r.getDisplayName();
+            },
             [](const std::string& a, const std::string& b) { return kova::naturalLess(a, b); });
         break;
+    }
     case sortByAddressMode:
         sortByKey<uint32_t>(
-            items_, [](const TDeviceSettings& r) { return addressKey(r.CameraAddress->getText()); },
+            items_, [](const TDeviceSettings& r, std::size_t) { return addressKey(r.CameraAddress->getText()); },
             std::less<uint32_t>());
         break;
     case sortByTypeMode:
         sortByKey<std::string>(
-            items_, [](const TDeviceSettings& r) { return kova::lowerCase(r.CameraType->getText()); },
+            items_, [](const TDeviceSettings& r, std::size_t) { return kova::lowerCase(r.CameraType->getText()); },
             std::less<std::string>());
         break;
     case sortByIdMode:
         sortByKey<int32_t>(
-            items_, [](const TDeviceSettings& r) { return r.id->getValue(); }, std::less<int32_t>());
+            items_, [](const TDeviceSettings& r, std::size_t) { return r.id->getValue(); }, std::less<int32_t>());
         break;
     }
 }
@@ -439,6 +447,13 @@ void TDeviceSettingsList::sortByName(bool ascending)
     sortMode_ = sortByNameMode;
     sortAscending.store(ascending);
     sortBy(sortMode_);
+}
+
+void TDeviceSettingsList::sortByName(bool ascending, std::vector<std::string> lastNames)
+{
+    sortMode_ = sortByNameMode;
+    sortAscending.store(ascending);
+    sortBy(sortMode_, std::move(lastNames));
 }
 
 void TDeviceSettingsList::sortByAddress(bool ascending)

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/base/lists/typed_list.h"
 #include "common/base/models/generic_model.h"
@@ -121,6 +122,9 @@ public:
 
     // ---- Sorting (unstable: records with equal keys end in no defined order)
     void sortByName(bool ascending);
+    // sortByName, given the display names of the last records of the list (as many as there are names, in
+    // list order) instead of reading them again; more names than records are not used.
+    void sortByName(bool ascending, std::vector<std::string> lastNames);
     void sortByAddress(bool ascending);
     void sortByType(bool ascending);
     void sortById(bool ascending);
@@ -129,7 +133,8 @@ public:
     SortMode sortMode() const { return sortMode_; }
 
 private:
-    void sortBy(SortMode mode);
+    // The last records' keys may be given for a sort by name (sortByName's lastNames).
+    void sortBy(SortMode mode, std::vector<std::string> lastNames = {});
     void rebuildLocations();
     bool passesFilter(const TDeviceSettings& record, const std::string& location, bool anyLocation,
                       int32_t brandId) const;

@@ -167,14 +167,17 @@ TDeviceSettingsList* TKovaServerList::MergeDeviceList(TKovaServer* session)
             ++i;
         }
     }
+    // The display names of the session's copies, appended last, read beside them when the list arrived.
+    std::vector<std::string> appendedNames;
     if (found) {
         TDeviceSettingsList& own = *session->Lists().devices;
         own.lockShared();
-        std::vector<std::unique_ptr<TDeviceSettings>> copies = session->Lists().TakeDeviceCopies();
-        if (!copies.empty()) {
-            for (std::unique_ptr<TDeviceSettings>& copy : copies) {
+        KovaServerLists::DeviceCopies copies = session->Lists().TakeDeviceCopies();
+        if (!copies.records.empty()) {
+            for (std::unique_ptr<TDeviceSettings>& copy : copies.records) {
                 mergedDevices_->add(copy.release());
             }
+            appendedNames = std::move(copies.displayNames);
         } else {
             for (int32_t i = 0; i < own.count(); ++i) {
                 mergedDevices_->add(new TDeviceSettings(*own.get(i)));
@@ -182,7 +185,7 @@ TDeviceSettingsList* TKovaServerList::MergeDeviceList(TKovaServer* session)
         }
         own.unlockShared();
     }
-    mergedDevices_->sortByName(true);
+    mergedDevices_->sortByName(true, std::move(appendedNames));
     mergedDevices_->unlock();
     mergedDevices_->notifyViews();
     return mergedDevices_.get();

@@ -188,10 +188,16 @@ std::optional<std::vector<Result>> KovaServerDispatch::runTasks(std::vector<std:
 
 void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
 {
-    // Each record with its copy for the merged list of all servers: made on the tasks' threads beside the
-    // record, the UI thread that merges the lists takes them instead of copying thousands of records.
-    using ListsReceivedDevice =
-        std::pair<std::unique_ptr<kova_core::TDeviceSettings>, std::unique_ptr<kova_core::TDeviceSettings>>;
+    // Each record with its copy for the merged list of all servers, its display name that list sorts by and
+    // its names for the name lists (kept, and once more for the first list filled): made on the tasks'
+    // threads beside the record, the UI thread that merges the lists and fills the name lists takes them
+    // instead of copying and reading thousands of records.
+    struct ListsReceivedDevice {
+        std::unique_ptr<kova_core::TDeviceSettings> record;
+        std::unique_ptr<kova_core::TDeviceSettings> copy;
+        kova_core_types::TDeviceNameLookup names;
+        std::unique_ptr<kova_core_types::TDeviceNameLookup> nameCopy;
+    };
     std::vector<std::function<ListsReceivedDevice()>> bodies;
     for (const network::NVItem& item : packet.items()) {
         if (!listsIsRecordItem(item)) {
@@ -200,12 +206,21 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
         // The reply outlives the tasks (runTasks waits for every one), so each reads its text out of it
         // when it runs rather than holding a copy from here on.
         bodies.emplace_back([this, &item]() {
-            auto device = std::make_unique<kova_core::TDeviceSettings>();
-            device->fromIniText(itemText(item));
-            device->serverId = session_.serverId.load();
-            device->setAllModified(false);
-            auto copy = std::make_unique<kova_core::TDeviceSettings>(*device);
-            return ListsReceivedDevice(std::move(device), std::move(copy));
+            ListsReceivedDevice received;
+            received.record = std::make_unique<kova_core::TDeviceSettings>();
+            kova_core::TDeviceSettings& device = *received.record;
+            device.fromIniText(itemText(item));
+            device.serverId = session_.serverId.load();
+            device.setAllModified(false);
+            received.copy = std::make_unique<kova_core::TDeviceSettings>(device);
+            // Read without making the members the server's text left out, as the name lists read them.
+            received.names.deviceId = device.id.read().getValue();
+            received.names.name = device.getDisplayName();
+            received.names.location = device.LocationName.read().getText();
+            received.names.address = device.CameraAddress.read().getText();
+            received.names.streamUri = device.StreamUri.read().getText();
+            received.nameCopy = std::make_unique<kova_core_types::TDeviceNameLookup>(received.names);
+            return received;
         });
     }
     std::optional<std::vector<ListsReceivedDevice>> received = runTasks(bodies, "ProcessDeviceList");
@@ -215,7 +230,7 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
     std::vector<kova_core::TDeviceSettings*> records;
     records.reserve(received->size());
     for (const ListsReceivedDevice& entry : *received) {
-        const std::unique_ptr<kova_core::TDeviceSettings>& device = entry.first;
+        const std::unique_ptr<kova_core::TDeviceSettings>& device = entry.record;
         records.push_back(device.get());
         const int32_t deviceId = device->id->getInteger();
         network::HttpRequestPayload request;
@@ -224,31 +239,47 @@ void KovaServerDispatch::ProcessDeviceList(network::TNVPacket& packet)
         session_.Commands().SendHttpRequest(request);
     }
     bool changed = false;
-    // Copies of an earlier list that the merge did not take go once both locks are let go.
-    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> untakenCopies;
+    // Copies, names and name entries of an earlier list that were not taken go once both locks are let go.
+    KovaServerLists::DeviceCopies untakenCopies;
+    std::shared_ptr<const KovaServerLists::DeviceNames> untakenNames;
+    std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> untakenNameCopies;
     session_.Lists().devices->lock();
     if (session_.versionOk.load()) {
         bool equal = session_.Lists().devices->count() == static_cast<int32_t>(received->size());
         for (int32_t i = 0; equal && i < session_.Lists().devices->count(); ++i) {
-            equal = session_.Lists().devices->get(i)->isEqual(*(*received)[static_cast<size_t>(i)].first);
+            equal = session_.Lists().devices->get(i)->isEqual(*(*received)[static_cast<size_t>(i)].record);
         }
         if (!equal) {
             session_.Lists().devices->clear();
-            std::vector<std::unique_ptr<kova_core::TDeviceSettings>> copies;
-            copies.reserve(received->size());
+            KovaServerLists::DeviceCopies copies;
+            copies.records.reserve(received->size());
+            copies.displayNames.reserve(received->size());
+            auto names = std::make_shared<KovaServerLists::DeviceNames>();
+            names->reserve(received->size());
+            std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> nameCopies;
+            nameCopies.reserve(received->size());
             for (ListsReceivedDevice& entry : *received) {
-                session_.Lists().devices->add(entry.first.release());
-                copies.push_back(std::move(entry.second));
+                session_.Lists().devices->add(entry.record.release());
+                copies.records.push_back(std::move(entry.copy));
+                copies.displayNames.push_back(entry.names.name);
+                nameCopies.push_back(std::move(entry.nameCopy));
+                names->push_back(std::move(entry.names));
             }
             const std::lock_guard<std::mutex> guard(session_.Lists().deviceCopiesMutex_);
-            untakenCopies.swap(session_.Lists().deviceCopies_);
+            untakenCopies = std::move(session_.Lists().deviceCopies_);
+            untakenNames = std::move(session_.Lists().deviceNames_);
+            untakenNameCopies = std::move(session_.Lists().deviceNameCopies_);
             session_.Lists().deviceCopies_ = std::move(copies);
+            session_.Lists().deviceNames_ = std::move(names);
+            session_.Lists().deviceNameCopies_ = std::move(nameCopies);
             session_.Lists().deviceCopiesWriteCount_ = session_.Lists().devices->writeCount();
             changed = true;
         }
     }
     session_.Lists().devices->unlock();
-    untakenCopies.clear();
+    untakenCopies = KovaServerLists::DeviceCopies();
+    untakenNames.reset();
+    untakenNameCopies.clear();
     // The handlers hear of the records once the list holds them: a viewer that reads its device's
     // settings from the list after a handler passed it by reads the new ones. The list's records stay
     // while it is read under the shared lock.

@@ -147,13 +147,36 @@ void KovaServerLists::DropOldestDeviceImage(int deviceId)
     devices->unlockShared();
 }
 
-std::vector<std::unique_ptr<kova_core::TDeviceSettings>> KovaServerLists::TakeDeviceCopies()
+KovaServerLists::DeviceCopies KovaServerLists::TakeDeviceCopies()
 {
     const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
-    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> taken = std::move(deviceCopies_);
-    deviceCopies_.clear();
-    if (deviceCopiesWriteCount_ != devices->writeCount() || taken.size() != static_cast<size_t>(devices->count())) {
+    DeviceCopies taken = std::move(deviceCopies_);
+    deviceCopies_ = DeviceCopies();
+    if (deviceCopiesWriteCount_ != devices->writeCount() ||
+        taken.records.size() != static_cast<size_t>(devices->count()) ||
+        taken.displayNames.size() != taken.records.size()) {
         // Dropped on this thread (the UI thread's merge) only when a writer came between.
+        taken = DeviceCopies();
+    }
+    return taken;
+}
+
+std::shared_ptr<const KovaServerLists::DeviceNames> KovaServerLists::ReceivedDeviceNames()
+{
+    const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
+    if (deviceNames_ == nullptr || deviceCopiesWriteCount_ != devices->writeCount() ||
+        deviceNames_->size() != static_cast<size_t>(devices->count())) {
+        return nullptr;
+    }
+    return deviceNames_;
+}
+
+std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> KovaServerLists::TakeDeviceNameCopies()
+{
+    const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
+    std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> taken = std::move(deviceNameCopies_);
+    deviceNameCopies_.clear();
+    if (deviceCopiesWriteCount_ != devices->writeCount() || taken.size() != static_cast<size_t>(devices->count())) {
         taken.clear();
     }
     return taken;

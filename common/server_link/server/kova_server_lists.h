@@ -25,6 +25,7 @@
 #include "common/base/lists/typed_list.h"
 #include "common/base/strings/string_list.h"
 #include "common/marshalling/records/database_config_records.h"
+#include "common/model/devices/device_name_lookup.h"
 #include "common/model/features/feature_name_set.h"
 #include "common/server_link/server/kova_server_records.h"
 #include "common/system/datetime/date_time.h"
@@ -54,6 +55,16 @@ class TDeviceSettingsList;
 
 class KovaServerLists {
 public:
+    // Copies of the device list's records in its order, with each record's display name, for the merged
+    // list of all servers.
+    struct DeviceCopies {
+        std::vector<std::unique_ptr<kova_core::TDeviceSettings>> records;
+        std::vector<std::string> displayNames;
+    };
+    // The names of the device list's records in its order, as ServerSessionList's name lists hold them
+    // (the server's id left to the reader).
+    using DeviceNames = std::vector<kova_core_types::TDeviceNameLookup>;
+
     KovaServerLists();
     ~KovaServerLists();
     KovaServerLists(const KovaServerLists&) = delete;
@@ -92,7 +103,14 @@ public:
     // Copies of `devices`' records in its order, made beside them when the list arrived, for the merged
     // list of all servers; empty when a writer took the list's lock since (they may differ then) or when
     // taken already. Call it under the list's shared lock.
-    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> TakeDeviceCopies();
+    DeviceCopies TakeDeviceCopies();
+    // The names of `devices`' records, read beside them when the list arrived; null when a writer took the
+    // list's lock since (they may differ then). Call it under the list's shared lock.
+    std::shared_ptr<const DeviceNames> ReceivedDeviceNames();
+    // ReceivedDeviceNames' names once more, each made on its own beside the records for the first name
+    // list filled from them; empty when a writer took the list's lock since or when taken already. Call it
+    // under the list's shared lock.
+    std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> TakeDeviceNameCopies();
 
     // ---- the lists and records
 
@@ -151,9 +169,12 @@ private:
     database::config::Status databaseStatus_;
     database::config::Notification databaseNotification_;
 
-    // TakeDeviceCopies' copies and the list's write count they were made under; guarded by
-    // deviceCopiesMutex_ (the list's shared lock lets several readers in at once).
-    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> deviceCopies_;
+    // TakeDeviceCopies' copies, ReceivedDeviceNames' names, TakeDeviceNameCopies' entries and the list's
+    // write count they were made under; guarded by deviceCopiesMutex_ (the list's shared lock lets several
+    // readers in at once).
+    DeviceCopies deviceCopies_;
+    std::shared_ptr<const DeviceNames> deviceNames_;
+    std::vector<std::unique_ptr<kova_core_types::TDeviceNameLookup>> deviceNameCopies_;
     uint64_t deviceCopiesWriteCount_ = 0;
     std::mutex deviceCopiesMutex_;
 
