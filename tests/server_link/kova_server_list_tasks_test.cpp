@@ -35,6 +35,7 @@ using namespace std::chrono_literals;
 using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::IKovaServerPtrMessageHandler;
 using vms_common::kova_core_client::KovaServerCommands;
+using vms_common::kova_core_client::KovaServerLists;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
@@ -72,11 +73,12 @@ private:
     std::vector<std::pair<int, int32_t>>& heard_;
 };
 
-// What one session made of a reply: its records and the copies for the merged list, in order, the handlers'
-// calls and the completion posts (3) once the dispatch returned.
+// What one session made of a reply: its records and the copies for the merged list with their display names,
+// in order, the handlers' calls and the completion posts (3) once the dispatch returned.
 struct ParsedList {
     std::vector<std::unique_ptr<TDeviceSettings>> records;
     std::vector<std::unique_ptr<TDeviceSettings>> copies;
+    std::vector<std::string> copyNames;
     std::vector<std::pair<int, int32_t>> heard;
     size_t completions = 0;
 };
@@ -97,7 +99,9 @@ ParsedList parseList(const std::shared_ptr<vms_common::core::AsioThreadPool>& po
     parsed.completions = posts.count(3);
     auto& devices = *session.Lists().devices;
     devices.lockShared();
-    parsed.copies = session.Lists().TakeDeviceCopies();
+    KovaServerLists::DeviceCopies copies = session.Lists().TakeDeviceCopies();
+    parsed.copies = std::move(copies.records);
+    parsed.copyNames = std::move(copies.displayNames);
     for (int32_t i = 0; i < devices.count(); ++i) {
         parsed.records.push_back(std::make_unique<TDeviceSettings>(*devices.get(i)));
     }
@@ -128,6 +132,8 @@ TEST(DeviceListOnExecutor, SameRecordsCopiesAndOrderAsOnThePacketThreadForEveryL
         ASSERT_EQ(inline_.records.size(), static_cast<size_t>(cameras)) << what;
         expectSameRecords(onPool.records, inline_.records, what + ", records");
         expectSameRecords(onPool.copies, inline_.copies, what + ", copies");
+        EXPECT_EQ(onPool.copyNames, inline_.copyNames) << what;
+        EXPECT_EQ(onPool.copyNames.size(), onPool.copies.size()) << what;
         // The list holds the cameras in the server's order.
         const std::vector<Link::Camera> sent = Link::makeCameras(cameras);
         for (size_t i = 0; i < onPool.records.size(); ++i) {
