@@ -23,17 +23,16 @@
 // Everything runs in the benchmark's network namespace (the site on the ports an installation has).
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/live_panels_road.h"
+#include "tests/common/thread_scheduling.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -60,32 +59,6 @@ constexpr int kLiveShownSeconds = 4;
 void liveFindBuild()
 {
     setenv("VEXOR_BINARY_DIR", VEXOR_BENCH_BINARY_DIR, 0);
-}
-
-// The time all of the process's threads ran and waited for a core so far (/proc/PID/task/*/schedstat).
-std::pair<double, double> liveScheduling(pid_t pid)
-{
-    double ran = 0;
-    double waited = 0;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    DIR* tasks = opendir(folder.c_str());
-    if (tasks == nullptr) {
-        return {0, 0};
-    }
-    while (const dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        std::ifstream file(folder + "/" + entry->d_name + "/schedstat");
-        double run = 0;
-        double wait = 0;
-        if (file >> run >> wait) {
-            ran += run * 1e-9;
-            waited += wait * 1e-9;
-        }
-    }
-    closedir(tasks);
-    return {ran, waited};
 }
 
 // The panels' picture sizes of "Demo full HD" with n panels on the road's screen.
@@ -154,13 +127,13 @@ LiveFigures liveRun(int panels)
     std::this_thread::sleep_for(kLiveSettle);
     const double cpuBefore = site.clientCpuSeconds();
     const double uiBefore = site.uiThreadCpuSeconds();
-    const auto [ranBefore, waitedBefore] = liveScheduling(pid);
+    const auto [ranBefore, waitedBefore] = vexor::test::processScheduling(pid);
     const auto from = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(panels > 0 ? kLiveWindow : kLiveIdleWindow);
     const double cpuAfter = site.clientCpuSeconds();
     const double uiAfter = site.uiThreadCpuSeconds();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    const auto [ranAfter, waitedAfter] = liveScheduling(pid);
+    const auto [ranAfter, waitedAfter] = vexor::test::processScheduling(pid);
     figures.clientCpu = (cpuAfter - cpuBefore) / seconds;
     figures.uiCpu = (uiAfter - uiBefore) / seconds;
     figures.residentMb = road::roadResidentMb(pid);

@@ -5,7 +5,6 @@
 // answer rate, the same requests sent one at a time through the same session and request service and
 // their answers taken as they arrive, with no engine.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +42,7 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/common/thread_scheduling.h"
 #include "tests/fakes/ignoring_server_message_handler.h"
 #include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
@@ -89,31 +89,12 @@ std::vector<RecordingScript::Coded> playbackBenchPictureList()
     return pictures;
 }
 
-// The time all of the process's threads ran and waited for a core so far (/proc/self/task/*/schedstat), in
-// seconds. Every thread of both benchmarks' chains (the stand-in's, the session's, the engine's) lives from
-// before the timed part until after it, so the difference of two readings is theirs.
+// The time all of the process's threads ran and waited for a core so far, in seconds. Every thread of both
+// benchmarks' chains (the stand-in's, the session's, the engine's) lives from before the timed part until
+// after it, so the difference of two readings is theirs.
 std::pair<double, double> playbackScheduling()
 {
-    double ran = 0;
-    double waited = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr) {
-        return {0, 0};
-    }
-    while (const dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        std::ifstream file(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
-        double run = 0;
-        double wait = 0;
-        if (file >> run >> wait) {
-            ran += run * 1e-9;
-            waited += wait * 1e-9;
-        }
-    }
-    closedir(tasks);
-    return {ran, waited};
+    return vexor::test::threadScheduling("/proc/self/task");
 }
 
 // A rate in real time is the load's as much as the code's where the threads of its chain of hops (each

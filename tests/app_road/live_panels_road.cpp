@@ -2,11 +2,11 @@
 
 #include "tests/app_road/app_road.h"
 #include "tests/common/test_support.h"
+#include "tests/common/thread_scheduling.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 
 #include <QImage>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -85,28 +85,6 @@ long livePanelsDroppedAtSite(Road& road)
     const size_t at = status.find("dropped=");
     return status.rfind("OK", 0) == 0 && at != std::string::npos ? std::strtol(status.c_str() + at + 8, nullptr, 10)
                                                                  : -1;
-}
-
-// The time the process's threads ran and waited for a core so far (/proc/PID/task/*/schedstat).
-std::pair<double, double> livePanelsScheduling(pid_t pid)
-{
-    std::pair<double, double> times{0, 0};
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    DIR* tasks = opendir(folder.c_str());
-    if (tasks == nullptr) {
-        return times;
-    }
-    while (const dirent* entry = readdir(tasks)) {
-        double ran = 0;
-        double waited = 0;
-        std::ifstream file(folder + "/" + entry->d_name + "/schedstat");
-        if (entry->d_name[0] != '.' && file >> ran >> waited) {
-            times.first += ran * 1e-9;
-            times.second += waited * 1e-9;
-        }
-    }
-    closedir(tasks);
-    return times;
 }
 
 }  // namespace
@@ -331,7 +309,7 @@ LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std:
     }
     const pid_t pid = road.client()->pid();
     const double cpuBefore = road.clientCpuSeconds();
-    const auto [ranBefore, waitedBefore] = livePanelsScheduling(pid);
+    const auto [ranBefore, waitedBefore] = vexor::test::processScheduling(pid);
     const auto from = std::chrono::steady_clock::now();
     // The rates are grabbed within the CPU's window, which then runs to its end.
     figures.shownRates = {roadShownRate(road, shown.front().video, kLivePanelsGrabSeconds),
@@ -339,7 +317,7 @@ LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std:
     std::this_thread::sleep_until(from + kLivePanelsWindow);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     figures.clientCpu = (road.clientCpuSeconds() - cpuBefore) / seconds;
-    const auto [ranAfter, waitedAfter] = livePanelsScheduling(pid);
+    const auto [ranAfter, waitedAfter] = vexor::test::processScheduling(pid);
     const double ran = ranAfter - ranBefore;
     const double waited = waitedAfter - waitedBefore;
     figures.waitShare = ran + waited > 0 ? waited / (ran + waited) : 0;
