@@ -272,6 +272,9 @@ KERNEL_COPIES = ("the reference's work is the kernel's (file or socket reads and
                  "instructions do not see: on instructions it is almost free")
 MEMCPY_REFERENCE = ("the reference is a plain memcpy, which the processor does in a few instructions (rep movsb, wide "
                     "vector moves) whatever the bytes: on instructions it is almost free")
+PICTURE_COPIES = ("most of either side's time is the copy of the 64 KiB picture, which the processor does in a few "
+                  "instructions (rep movsb, wide vector moves) whatever the bytes: on instructions the picture is almost "
+                  "free and the ratio is that of the fields around it")
 SWITCH_UNCOUNTED = ("the counted run is the loop's second in its process, where the layout is already on the screen "
                     "(its show returns at once: about 1,400 instructions) and the bare widgets' cameras already run: "
                     "neither side is a first show there")
@@ -497,8 +500,10 @@ GOALS = [
     Counter("live_chain_bench", "LiveChainTiles/48", "latency_ms_p99", "<=", 40, busy=0.25, cores=8),
     Counter("live_chain_bench", "LiveChainTilesCold/32", "dropped_after_first_second", "==", 0, busy=0.25,
             note="first work of a fresh process", cores=6),
+    # The fresh memory of a wall that keeps up: where the cores cannot carry the 32 tiles, frames queue and are
+    # dropped, and the queues' memory counts over fewer frames.
     Counter("live_chain_bench", "LiveChainTilesCold/32", "page_faults_per_frame_after_first_second", "<=", 4,
-            on="count", busy=0.25, note="viewers readied where they are made: fresh memory after the first second (a warm "
+            on="count", busy=0.25, cores=6, note="viewers readied where they are made: fresh memory after the first second (a warm "
                              "wall: about 1)"),
     Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0,
          unsteady=FRAME_BANDWIDTH),
@@ -513,7 +518,8 @@ GOALS = [
          unsteady=FRAME_BANDWIDTH),
     # A loaded picture is copied out of its message (the parser reuses the message's buffer): against the
     # same parse and copy, not the parse alone (measured 12 and 20 against it, mostly the 64 KiB copy).
-    Pair("picture_loader_bench", "BM_LoadPictureMessage/*", "BM_ParseAndCopyPictureMessage", 1.5),
+    Pair("picture_loader_bench", "BM_LoadPictureMessage/*", "BM_ParseAndCopyPictureMessage", 1.5,
+         uncounted=PICTURE_COPIES),
     # media_overlay
     Pair("privacy_mask_bench", "BM_PrivacyMaskHaze", "BM_CvBlurRegionsBox", 1.5),
     Pair("privacy_mask_bench", "BM_PrivacyMaskPixel", "BM_CvResizeDownAndUp", 1.5),
