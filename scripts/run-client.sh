@@ -69,8 +69,8 @@ else
   fi
   echo "== Building $targets in $folder (${CXX:-the system compiler}, ${VEXOR_JOBS:-$(nproc)} jobs)"
   if $demo; then
-    echo "   The first build compiles every library the client uses, the peers the site plays and the site (312 steps):"
-    echo "   about 5.5 minutes on two cores."
+    echo "   The first build compiles every library the client uses, the peers the site plays and the site (314 steps):"
+    echo "   about 5 minutes on two cores."
   else
     echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
   fi
