@@ -678,10 +678,12 @@ GOALS = [
     # Measured 1.93 to 1.96 (Release, load 10 to 14): each record and the copy the merge of all servers'
     # lists takes are made in the step, the copy visiting only the parameters the record made and sharing its
     # stream records; what is left is the heap (35 allocations a camera for both records, the ini and the
-    # request) and the ini parse the reference does too.
+    # request) and the ini parse the reference does too. The same code read 2.05 at load 18 to 20 and 2.22 to
+    # 2.25 at 16 to 37, its instructions 1.53 (callgrind): the CPU ratio follows the load.
     Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0,
          note="1,000 records of the device catalogue's 213 typed parameters against the same reply's items read "
-              "into plain records of the ten fields sent, each camera's privacy-mask request made on both sides"),
+              "into plain records of the ten fields sent, each camera's privacy-mask request made on both sides",
+         cpu_follows_load=SCATTERED_HEAP),
     # Measured 1.15 to 1.21 (Release, 2 cores, load 12 to 14): the packet thread and one thread per 250
     # records, up to the cores, claim the list's batches in turn (four a thread), the last to finish waking
     # the packet thread, which sleeps only for the batches still running elsewhere; the stream records all
