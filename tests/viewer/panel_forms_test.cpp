@@ -4,7 +4,6 @@
 
 #include "ui_device_list_box.h"
 #include "ui_viewer_panel.h"
-#include "ui_viewer_panel_settings.h"
 #include "ui_viewer_panel_button.h"
 #include "ui_viewer_panel_clock.h"
 #include "ui_viewer_panel_controls.h"
@@ -13,6 +12,7 @@
 #include "ui_viewer_panel_event_list.h"
 #include "ui_viewer_panel_html.h"
 #include "ui_viewer_panel_image.h"
+#include "ui_viewer_panel_settings.h"
 #include "ui_viewer_panel_target.h"
 #include "ui_viewer_panel_timeline.h"
 #include "ui_viewer_panel_video.h"
