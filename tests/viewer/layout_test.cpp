@@ -98,10 +98,10 @@ protected:
         return panel;
     }
 
-    int guideLineCount() const
+    int guideLineCount()
     {
         int count = 0;
-        for (QGraphicsItem* item : layout.grid->scene()->items()) {
+        for (QGraphicsItem* item : layout.ensureGrid().scene()->items()) {
             count += qgraphicsitem_cast<QGraphicsLineItem*>(item) != nullptr ? 1 : 0;
         }
         return count;
@@ -254,7 +254,61 @@ TEST_F(LayoutTest, AddedPanelsTakeTheLayoutsEditMode)
     EXPECT_TRUE(panel->editMode);
     layout.setEditMode(false);
     EXPECT_FALSE(panel->editMode);
+    ASSERT_NE(layout.grid, nullptr);
     EXPECT_FALSE(layout.grid->editMode());
+}
+
+TEST_F(LayoutTest, EditModeBuildsTheGridWithItsSettingsBeneathThePanelsAndAboveTheBorder)
+{
+    Host container(layout);
+    layout.setGridSize(16);
+    layout.setSnapToGrid(true);
+    TfoViewerPanel* first = add(kct::Clock, QRect(0, 0, 200, 150));
+    TfoViewerPanel* second = add(kct::Clock, QRect(300, 0, 200, 150));
+    layout.setLayoutVisible(true);
+    container.show();
+    QApplication::processEvents();
+    // Live, the layout and its panels show without a grid.
+    EXPECT_EQ(layout.grid, nullptr);
+    EXPECT_FALSE(first->isHidden());
+
+    layout.setEditMode(true);
+    ASSERT_NE(layout.grid, nullptr);
+    EXPECT_EQ(layout.grid->gridSize(), 16);
+    EXPECT_TRUE(layout.grid->showGrid());
+    EXPECT_TRUE(layout.grid->editMode());
+    EXPECT_FALSE(layout.grid->isHidden());
+    EXPECT_EQ(layout.grid->parentWidget(), layout.background);
+    // The stacking of the background's children, lowest first: the border, the grid, the panels.
+    const QObjectList& children = layout.background->children();
+    const auto* border = layout.background->findChild<QWidget*>(QStringLiteral("backgroundLayoutBorder"));
+    ASSERT_NE(border, nullptr);
+    const int borderAt = children.indexOf(const_cast<QWidget*>(border));
+    const int gridAt = children.indexOf(layout.grid);
+    EXPECT_LT(borderAt, gridAt);
+    EXPECT_LT(gridAt, children.indexOf(first));
+    EXPECT_LT(gridAt, children.indexOf(second));
+
+    // Out of edit mode the grid stays, hidden, and keeps what it was given.
+    LayoutGrid* grid = layout.grid;
+    layout.setEditMode(false);
+    layout.setGridSize(24);
+    EXPECT_EQ(layout.grid, grid);
+    EXPECT_TRUE(grid->isHidden());
+    EXPECT_EQ(grid->gridSize(), 24);
+}
+
+TEST_F(LayoutTest, GuideLinesOfALayoutWithoutAGridBuildItAndClearingThemBuildsNone)
+{
+    add(kct::Clock, QRect(100, 100, 200, 100));
+    TfoViewerPanel* dragged = add(kct::Clock, QRect(360, 105, 200, 150));
+    layout.sizing().hideGuideLines();
+    EXPECT_EQ(layout.grid, nullptr);
+    layout.sizing().showGuideLines(dragged->id);
+    ASSERT_NE(layout.grid, nullptr);
+    EXPECT_GT(guideLineCount(), 0);
+    layout.sizing().hideGuideLines();
+    EXPECT_EQ(guideLineCount(), 0);
 }
 
 // ---- Selection

@@ -96,14 +96,17 @@ protected:
         TLayout* layout = controller.hooks().layouts.findByName(name);
         ASSERT_NE(layout, nullptr);
         ASSERT_NE(layout->background, nullptr);
-        ASSERT_NE(layout->grid, nullptr);
+        // A live layout's grid waits for edit mode; built, it has the settings the text gave.
+        EXPECT_EQ(layout->grid, nullptr);
         TextApplyEager eager(text, name);
-        EXPECT_EQ(layout->grid->gridSize(), eager.layout.grid->gridSize());
-        EXPECT_EQ(layout->grid->showGrid(), eager.layout.grid->showGrid());
-        EXPECT_EQ(layout->grid->editMode(), eager.layout.grid->editMode());
+        LayoutGrid& grid = layout->ensureGrid();
+        LayoutGrid& eagerGrid = eager.layout.ensureGrid();
+        EXPECT_EQ(grid.gridSize(), eagerGrid.gridSize());
+        EXPECT_EQ(grid.showGrid(), eagerGrid.showGrid());
+        EXPECT_EQ(grid.editMode(), eagerGrid.editMode());
         EXPECT_EQ(layout->background->objectName(), eager.layout.background->objectName());
         EXPECT_EQ(layout->background->styleSheet(), eager.layout.background->styleSheet());
-        EXPECT_EQ(layout->grid->parentWidget(), layout->background);
+        EXPECT_EQ(grid.parentWidget(), layout->background);
         EXPECT_EQ(layout->panels.Count(), layout->background->findChildren<TfoViewerPanel*>().size());
     }
 

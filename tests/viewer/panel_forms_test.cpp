@@ -12,10 +12,12 @@
 #include "ui_viewer_panel_event_list.h"
 #include "ui_viewer_panel_html.h"
 #include "ui_viewer_panel_image.h"
+#include "ui_viewer_panel_settings.h"
 #include "ui_viewer_panel_target.h"
 #include "ui_viewer_panel_timeline.h"
 #include "ui_viewer_panel_video.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -41,19 +43,24 @@ TEST_F(PanelFormsTest, PanelFrameKeepsItsGripAndIconSizeAtAnySize)
 {
     for (const QSize size : {QSize(120, 120), QSize(400, 250), QSize(1600, 900)}) {
         QWidget panel;
-        Ui_foViewerPanel form;
-        form.setupUi(&panel);
+        Ui_foViewerPanel panelForm;
+        panelForm.setupUi(&panel);
         EXPECT_EQ(panel.objectName(), QStringLiteral("foViewerPanel"));
         EXPECT_TRUE(panel.hasMouseTracking());
-        form.frPanelSettings->setGeometry(1, 1, size.width() - 2, size.height() - 2);
+        // The edit-mode frame, a form of its own that the panel builds into a child.
+        auto* frPanelSettings = new QFrame(&panel);
+        Ui_foViewerPanelSettings form;
+        form.setupUi(frPanelSettings);
+        EXPECT_EQ(frPanelSettings->objectName(), QStringLiteral("frPanelSettings"));
+        frPanelSettings->setGeometry(1, 1, size.width() - 2, size.height() - 2);
         panel.resize(size);
         panel.show();
         EXPECT_EQ(form.paSizeGrip->size(), QSize(9, 9)) << size.width();
         EXPECT_EQ(form.laPanelIcon->size(), QSize(30, 20)) << size.width();
         EXPECT_EQ(form.frame_2->width(), 9);
         // The grip sits in the bottom-right corner inside the frame's own border.
-        const QPoint corner = form.paSizeGrip->mapTo(form.frPanelSettings, QPoint(8, 8));
-        EXPECT_EQ(corner, form.frPanelSettings->contentsRect().bottomRight());
+        const QPoint corner = form.paSizeGrip->mapTo(frPanelSettings, QPoint(8, 8));
+        EXPECT_EQ(corner, frPanelSettings->contentsRect().bottomRight());
         EXPECT_TRUE(form.laPanelName->text().isEmpty());
     }
 }

@@ -242,6 +242,66 @@ TEST_F(ViewerPanelTest, ADragFromTheGripResizes)
     EXPECT_TRUE(panel->getGridPosition());
 }
 
+TEST_F(ViewerPanelTest, TheEditFrameIsBuiltBeneathThePanelsWidgetsWithWhatWasGivenBefore)
+{
+    // A widget of the panel's own, made before edit mode (as a kind's form is).
+    auto* content = new QLabel(panel);
+    content->setGeometry(0, 0, 200, 150);
+    panel->canSelect = [] { return true; };
+    panel->setDeviceCaption("Lobby door");
+    panel->setIcon("counter.png");
+    panel->setBorder(true);
+    container.show();
+    QApplication::processEvents();
+    // Live, the panel has no edit frame.
+    EXPECT_EQ(panel->findChild<QFrame*>(QStringLiteral("frPanelSettings")), nullptr);
+    EXPECT_EQ(panel->deviceCaption(), "Lobby door");
+
+    panel->setEditMode(true);
+    auto* frame = panel->findChild<QFrame*>(QStringLiteral("frPanelSettings"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->geometry(), QRect(1, 1, 198, 148));
+    EXPECT_EQ(panel->children().indexOf(frame), 0) << "beneath the panel's other widgets";
+    EXPECT_LT(panel->children().indexOf(frame), panel->children().indexOf(content));
+    const auto* caption = frame->findChild<QLabel*>(QStringLiteral("laDeviceName"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Lobby door"));
+    const auto* icon = frame->findChild<QLabel*>(QStringLiteral("laPanelIcon"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->pixmap(Qt::ReturnByValue).isNull(), true) << "the icon given before edit mode";
+    const auto* grip = frame->findChild<QFrame*>(QStringLiteral("paSizeGrip"));
+    ASSERT_NE(grip, nullptr);
+    EXPECT_TRUE(grip->isVisible());
+
+    // Built, the frame follows the panel.
+    panel->setDeviceCaption("Loading bay");
+    EXPECT_EQ(caption->text(), QStringLiteral("Loading bay"));
+    panel->setBorder(false);
+    EXPECT_FALSE(grip->isVisible());
+    panel->resize(300, 200);
+    EXPECT_EQ(frame->geometry(), QRect(1, 1, 298, 198));
+    panel->setEditMode(false);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(panel->findChildren<QFrame*>(QStringLiteral("frPanelSettings")).size(), 1);
+}
+
+TEST_F(ViewerPanelTest, EachPanelsEditFrameHoldsItsOwnCaption)
+{
+    auto* other = new TfoViewerPanel(&container);
+    other->setGeometry(400, 100, 200, 150);
+    panel->setDeviceCaption("One");
+    other->setDeviceCaption("Two");
+    panel->setEditMode(true);
+    other->setEditMode(true);
+    const auto caption = [](TfoViewerPanel* p) {
+        const auto* label = p->findChild<QLabel*>(QStringLiteral("laDeviceName"));
+        return label != nullptr ? label->text() : QString();
+    };
+    EXPECT_EQ(caption(panel), QStringLiteral("One"));
+    EXPECT_EQ(caption(other), QStringLiteral("Two"));
+}
+
 struct HeldButtons {
     const char* name;
     Qt::MouseButtons buttons;
@@ -378,9 +438,13 @@ TEST_F(ViewerPanelTest, MousePressedRunsThePressOnlyForAnUnselectedPanelAndAnnou
 
 TEST_F(ViewerPanelTest, ResizingKeepsTheEditFrameOnePixelInside)
 {
+    // The frame is there once edit mode has shown it.
+    panel->setEditMode(true);
     container.show();
     panel->resize(300, 200);
-    EXPECT_EQ(panel->findChild<QFrame*>("frPanelSettings")->geometry(), QRect(1, 1, 298, 198));
+    const auto* frame = panel->findChild<QFrame*>("frPanelSettings");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->geometry(), QRect(1, 1, 298, 198));
 }
 
 TEST_F(ViewerPanelTest, APressOnAChildOfAnAlwaysSelectablePanelIsAnnounced)

@@ -164,7 +164,6 @@ TLayout::TLayout(DeferWidgets)
 
 void TLayout::buildWidgets()
 {
-    grid = new LayoutGrid;
     background = new QCustomLabel;
     background->setObjectName(QStringLiteral("backgroundLayout"));
     background->hide();
@@ -175,13 +174,12 @@ void TLayout::buildWidgets()
     border->setStyleSheet(QStringLiteral("#backgroundLayoutBorder{ border: 1px solid #272727; }"));
     border->setAttribute(Qt::WA_TransparentForMouseEvents);
     border->lower();
-    grid->setParent(background);
+    border_ = border;
     backgroundEvents = new layout_details::BackgroundEvents(background, [this, border] {
         border->setGeometry(background->rect());
         adjustToContainer();
     });
     background->onClick = [this](QCustomLabel*) { clearSelection(); };
-    grid->mousePressCallback = [this](QMouseEvent*) { clearSelection(); };
 }
 
 void TLayout::ensureWidgets()
@@ -190,11 +188,29 @@ void TLayout::ensureWidgets()
         return;
     }
     buildWidgets();
+    if (pending_.geometry) {
+        background->setGeometry(*pending_.geometry);
+        pending_.geometry.reset();
+    }
+    if (pending_.gridEditMode.value_or(false)) {
+        ensureGrid();
+    }
+}
+
+LayoutGrid& TLayout::ensureGrid()
+{
+    ensureWidgets();
+    if (grid != nullptr) {
+        return *grid;
+    }
+    grid = new LayoutGrid;
+    grid->setParent(background);
+    // Above the border and beneath the panels, which may be there already.
+    grid->lower();
+    border_->lower();
+    grid->mousePressCallback = [this](QMouseEvent*) { clearSelection(); };
     const PendingWidgetState pending = pending_;
     pending_ = {};
-    if (pending.geometry) {
-        background->setGeometry(*pending.geometry);
-    }
     if (pending.snapToGrid) {
         grid->setSnapToGrid(*pending.snapToGrid);
     }
@@ -204,6 +220,7 @@ void TLayout::ensureWidgets()
     if (pending.gridEditMode) {
         grid->setEditMode(*pending.gridEditMode);
     }
+    return *grid;
 }
 
 TLayout::~TLayout()
@@ -513,6 +530,10 @@ void TLayout::setEditMode(bool on)
         grid->setEditMode(on);
     } else {
         pending_.gridEditMode = on;
+        // The grid is seen only in edit mode; a layout whose widgets wait keeps it waiting with them.
+        if (on && background != nullptr) {
+            ensureGrid();
+        }
     }
     if (on) {
         releaseVideoDevices(0);

@@ -67,10 +67,11 @@ public:
     using DisplayType = vms_common::kova_core_types::TDisplayType;
     using DeviceViewerPtr = std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>;
 
-    // Draws a random tag from the system's random source and builds the background (hidden) and the grid.
+    // Draws a random tag from the system's random source and builds the background (hidden); the grid
+    // waits for ensureGrid.
     TLayout();
-    // The same, with the background and the grid left to ensureWidgets: a layout of a long layouts text is
-    // often never shown, and its widgets (a style-sheeted label and a grid) are most of what it costs.
+    // The same, with the background left to ensureWidgets: a layout of a long layouts text is often never
+    // shown, and its widgets are most of what it costs.
     struct DeferWidgets {};
     explicit TLayout(DeferWidgets);
     virtual ~TLayout();
@@ -102,10 +103,14 @@ public:
     virtual void setFormProperties(TfoViewerPanel* panel, DisplayType code);
 
     // ---- Construction and container
-    // Builds the background (hidden) and the grid of a layout made with DeferWidgets, as the other
-    // constructor would have, with the geometry and the grid settings given since; nothing when they exist.
-    // Every operation that needs them calls it.
+    // Builds the background (hidden) of a layout made with DeferWidgets, as the other constructor would
+    // have, with the geometry given since, and the grid too when edit mode is on; nothing when it exists.
+    // Every operation that needs the background calls it.
     void ensureWidgets();
+    // The grid, built with the background when they do not exist yet and given the grid settings and the
+    // edit mode set since. It is seen only in edit mode, so a live layout never builds it: a graphics view
+    // with its scene, scroll bars and style sheet is much of a live layout's own first show.
+    LayoutGrid& ensureGrid();
     // Drops all panels and the four controls callbacks.
     void release();
     // Puts the background into the container's Qt layout and relays the background's mouseDown to the
@@ -197,7 +202,7 @@ public:
     LayoutValue<bool> fixedResolution{changeMark, false};
     bool actionsDisabled = false;
     bool scaled = false;
-    LayoutGrid* grid = nullptr;  // Owned.
+    LayoutGrid* grid = nullptr;  // Owned; null until ensureGrid.
     LayoutPointer<kova::TIniFile> iniFile{changeMark};
     std::string userSchemeId;
     std::weak_ptr<vms_common::kova_core_client::ICounterStatus> counterStatus;
@@ -236,7 +241,8 @@ private:
     void readTag(kova::TIniFile& ini);
     void buildWidgets();
 
-    // What a deferred layout was told before its widgets existed, given to them when they are built.
+    // What the layout was told before its widgets existed, given to them when they are built: the
+    // geometry to the background, the rest to the grid.
     struct PendingWidgetState {
         std::optional<QRect> geometry;
         std::optional<bool> snapToGrid;
@@ -244,6 +250,7 @@ private:
         std::optional<bool> gridEditMode;
     };
     PendingWidgetState pending_;
+    QWidget* border_ = nullptr;  // Child of background.
 
     LayoutCallbacks callbacks_;
     LayoutBinding binding_{*this};

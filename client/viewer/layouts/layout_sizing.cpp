@@ -235,8 +235,8 @@ void LayoutSizing::scrollToSelectedPanel()
 
 void LayoutSizing::showGuideLines(int panelNumber)
 {
-    layout_.ensureWidgets();
-    layout_.grid->clearGuideLines();
+    LayoutGrid& grid = layout_.ensureGrid();
+    grid.clearGuideLines();
     const TfoViewerPanel* dragged = layout_.panels.findByNumber(panelNumber);
     if (dragged == nullptr) {
         return;
@@ -256,24 +256,26 @@ void LayoutSizing::showGuideLines(int panelNumber)
         const int oLeft = o.x();
         const int oRight = o.x() + o.width() - 1;
         if (edgesNear(oTop, top) || edgesNear(oTop, bottom)) {
-            layout_.grid->addGuideLine(Qt::Horizontal, oTop, kGuideLineColor);
+            grid.addGuideLine(Qt::Horizontal, oTop, kGuideLineColor);
         }
         if (edgesNear(oBottom, top) || edgesNear(oBottom, bottom)) {
-            layout_.grid->addGuideLine(Qt::Horizontal, oBottom, kGuideLineColor);
+            grid.addGuideLine(Qt::Horizontal, oBottom, kGuideLineColor);
         }
         if (edgesNear(oLeft, left) || edgesNear(oLeft, right)) {
-            layout_.grid->addGuideLine(Qt::Vertical, oLeft, kGuideLineColor);
+            grid.addGuideLine(Qt::Vertical, oLeft, kGuideLineColor);
         }
         if (edgesNear(oRight, left) || edgesNear(oRight, right)) {
-            layout_.grid->addGuideLine(Qt::Vertical, oRight, kGuideLineColor);
+            grid.addGuideLine(Qt::Vertical, oRight, kGuideLineColor);
         }
     }
 }
 
 void LayoutSizing::hideGuideLines()
 {
-    layout_.ensureWidgets();
-    layout_.grid->clearGuideLines();
+    // A layout without a grid has no lines to clear.
+    if (layout_.grid != nullptr) {
+        layout_.grid->clearGuideLines();
+    }
 }
 
 SnapEdges LayoutSizing::snapTargets(const QRect& proposed) const

@@ -2,6 +2,7 @@
 #include "client/viewer/panels/panel_ini_guard.h"
 
 #include "ui_viewer_panel.h"
+#include "ui_viewer_panel_settings.h"
 
 #include "client/widgets/drawing/mouse_events.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -15,6 +16,7 @@
 #include <QChildEvent>
 #include <QCursor>
 #include <QFile>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -64,8 +66,6 @@ TfoViewerPanel::TfoViewerPanel(QWidget* parent) : QCustomWidget(parent), tag(vie
 {
     panelUi = new Ui_foViewerPanel();
     panelUi->setupUi(this);
-    panelUi->frPanelSettings->hide();
-    panelUi->paSizeGrip->hide();
     setBorder(false);
     setFocusPolicy(Qt::ClickFocus);
     positioning.widget = this;
@@ -76,7 +76,34 @@ TfoViewerPanel::TfoViewerPanel(QWidget* parent) : QCustomWidget(parent), tag(vie
 
 TfoViewerPanel::~TfoViewerPanel()
 {
+    delete settingsUi_;
     delete panelUi;
+}
+
+QFrame& TfoViewerPanel::settingsFrame()
+{
+    if (settingsFrame_ != nullptr) {
+        return *settingsFrame_;
+    }
+    settingsFrame_ = new QFrame(this);
+    settingsFrame_->hide();
+    settingsUi_ = new Ui_foViewerPanelSettings();
+    settingsUi_->setupUi(settingsFrame_);
+    settingsFrame_->setGeometry(1, 1, width() - 2, height() - 2);
+    // The panel's first child, as it would have been built with the panel.
+    settingsFrame_->lower();
+    settingsUi_->paSizeGrip->setVisible(sizeGripShown_);
+    settingsUi_->laDeviceName->setText(deviceCaption_);
+    if (iconFile_) {
+        showIcon();
+    }
+    return *settingsFrame_;
+}
+
+void TfoViewerPanel::showIcon()
+{
+    const QString path = QStringLiteral(":/panels/images/panel icons/") + QString::fromStdString(*iconFile_);
+    settingsUi_->laPanelIcon->setPixmap(QFile::exists(path) ? QPixmap(path) : QPixmap());
 }
 
 void TfoViewerPanel::clearCallbacks()
@@ -150,7 +177,11 @@ QString TfoViewerPanel::getTagText() const
 void TfoViewerPanel::setEditMode(bool on)
 {
     editMode = on;
-    panelUi->frPanelSettings->setVisible(on);
+    if (on) {
+        settingsFrame().show();
+    } else if (settingsFrame_ != nullptr) {
+        settingsFrame_->hide();
+    }
 }
 
 void TfoViewerPanel::setSelected(bool on)
@@ -178,24 +209,32 @@ void TfoViewerPanel::setBorder(bool on)
         setStyleProperty(this, "border", value);
     }
     if (canSelect && canSelect()) {
-        panelUi->paSizeGrip->setVisible(on);
+        sizeGripShown_ = on;
+        if (settingsUi_ != nullptr) {
+            settingsUi_->paSizeGrip->setVisible(on);
+        }
     }
 }
 
 void TfoViewerPanel::setDeviceCaption(const std::string& text)
 {
-    panelUi->laDeviceName->setText(QString::fromStdString(text));
+    deviceCaption_ = QString::fromStdString(text);
+    if (settingsUi_ != nullptr) {
+        settingsUi_->laDeviceName->setText(deviceCaption_);
+    }
 }
 
 std::string TfoViewerPanel::deviceCaption() const
 {
-    return panelUi->laDeviceName->text().toStdString();
+    return deviceCaption_.toStdString();
 }
 
 void TfoViewerPanel::setIcon(const std::string& fileName)
 {
-    const QString path = QStringLiteral(":/panels/images/panel icons/") + QString::fromStdString(fileName);
-    panelUi->laPanelIcon->setPixmap(QFile::exists(path) ? QPixmap(path) : QPixmap());
+    iconFile_ = fileName;
+    if (settingsUi_ != nullptr) {
+        showIcon();
+    }
 }
 
 void TfoViewerPanel::scaleGeometry(const LayoutScaler& scaler)
@@ -341,7 +380,9 @@ void TfoViewerPanel::keyPressEvent(QKeyEvent* event)
 
 void TfoViewerPanel::resizeEvent(QResizeEvent* event)
 {
-    panelUi->frPanelSettings->resize(width() - 2, height() - 2);
+    if (settingsFrame_ != nullptr) {
+        settingsFrame_->resize(width() - 2, height() - 2);
+    }
     if (onResized) {
         onResized();
     }

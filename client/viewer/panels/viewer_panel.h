@@ -21,16 +21,20 @@
 #include "client/widgets/base/custom_widget.h"
 
 #include <QRect>
+#include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class IMouseEvents;
 class LayoutScaler;
+class QFrame;
 class QLabel;
 class Ui_foViewerPanel;
+class Ui_foViewerPanelSettings;
 
 namespace kova {
 class TIniFile;
@@ -167,4 +171,16 @@ protected:
 
 private:
     void watchChild(QObject* child, bool add);
+    // The edit-mode frame, built when edit mode first shows it: a live panel never shows it, and its seven
+    // widgets are most of a panel's own building. It lies beneath the panel's other widgets and gets the
+    // caption, icon and size grip given before.
+    QFrame& settingsFrame();
+    // The icon of iconFile_ into the edit-mode frame.
+    void showIcon();
+
+    Ui_foViewerPanelSettings* settingsUi_ = nullptr;  // Owned; null until settingsFrame.
+    QFrame* settingsFrame_ = nullptr;  // Child of the panel.
+    QString deviceCaption_;
+    std::optional<std::string> iconFile_;
+    bool sizeGripShown_ = false;
 };
