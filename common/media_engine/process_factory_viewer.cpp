@@ -37,8 +37,8 @@ void TProcessItemViewer::reset()
     targetContextSet_ = false;
     flushFlag_ = false;
     stillFlag_ = false;
-    nextFrameTime_ = kova::TDateTime(0.0);
-    previousFrameTime_ = kova::TDateTime(0.0);
+    nextFrameTime_.setValue(0.0);
+    previousFrameTime_.setValue(0.0);
 }
 
 void TProcessItemViewer::setTargetContext(int32_t context)

@@ -98,7 +98,7 @@ bool loaderReadTime(const NVItem& field, kova::TDateTime& time)
     if (!loaderReadExact(field, day) || !std::isfinite(day)) {
         return false;
     }
-    time = kova::TDateTime(day);
+    time.setValue(day);
     return true;
 }
 

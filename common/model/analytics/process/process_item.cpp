@@ -52,8 +52,8 @@ void TProcessItem::reset()
     audioPresent_ = false;
     messageValueA_ = 0;
     messageValueB_ = 0;
-    receiveTime_ = kova::TDateTime(0.0);
-    frameTime_ = kova::TDateTime(0.0);
+    receiveTime_.setValue(0.0);
+    frameTime_.setValue(0.0);
     smoothingSkip_ = false;
     auxiliaryData_.clear();
 }
