@@ -3,6 +3,7 @@
 // that do not hold what they state; numbering of items; the client profile text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -511,6 +512,128 @@ TEST_F(PictureLoader, ReplayCopiesOfManyItemsStayApartAcrossThreads)
     }
     EXPECT_EQ(factory.pools().quiroEventReplay.freeCount(), factory.pools().quiroEventReplay.createdCount());
     EXPECT_EQ(factory.pools().quiroEventReplay.createdCount(), items.size());
+}
+
+// Over a live stream where every picture brings an event of its own, each picture replays the events of the
+// last twenty pictures, its own included, oldest first, each byte for byte at the pictures since its own; some
+// items are held across the next picture, so that two sets take turns.
+TEST_F(PictureLoader, AfterImagesOfTheLastTwentyPicturesComeInOrderAtTheirAges)
+{
+    TProcessItemViewer* held = nullptr;
+    for (int32_t picture = 0; picture < 45; ++picture) {
+        TProcessItemViewer* item = load({{0x00090001, "pic"}, {0x40060002, numberedTripwire(picture)}}, 1);
+        std::vector<const TQuiroEventDataViewer*> events;
+        for (const auto& data : item->processData()) {
+            if (auto* event = dynamic_cast<const TQuiroEventDataViewer*>(data.get())) {
+                events.push_back(event);
+            }
+        }
+        const int32_t first = std::max(0, picture - 19);
+        // The picture's own event, then its after-images.
+        ASSERT_EQ(events.size(), static_cast<size_t>(1 + picture - first + 1)) << picture;
+        EXPECT_EQ(events[0]->age(), 0);
+        for (size_t k = 1; k < events.size(); ++k) {
+            const int32_t number = first + static_cast<int32_t>(k) - 1;
+            const std::string record = numberedTripwire(number);
+            EXPECT_EQ(std::string(events[k]->data(), static_cast<size_t>(events[k]->size())), record)
+                << picture << " " << k;
+            EXPECT_EQ(events[k]->text(), "Tripwire: in" + std::to_string(number)) << picture << " " << k;
+            EXPECT_EQ(events[k]->age(), picture - number) << picture << " " << k;
+        }
+        if (held != nullptr) {
+            held->release();
+            held = nullptr;
+        }
+        if (picture % 5 == 2) {
+            held = item;
+        } else {
+            item->release();
+        }
+    }
+    if (held != nullptr) {
+        held->release();
+    }
+    EXPECT_EQ(factory.pools().quiroEventReplay.createdCount(), 2u);
+    EXPECT_EQ(factory.pools().quiroEventReplay.freeCount(), 2u);
+}
+
+// The copies of one picture share their set's ownership: each copy kept after the item let go holds the set
+// out of its pool on its own, whichever goes last and on whatever thread, and still shows its event; the set
+// then serves the next pictures.
+TEST_F(PictureLoader, EveryKeptCopyHoldsItsSetWhicheverGoesLast)
+{
+    constexpr int32_t events = 6;
+    for (int32_t number = 0; number < events; ++number) {
+        load({{0x40060002, numberedTripwire(number)}}, 1)->release();
+    }
+    ASSERT_EQ(factory.pools().quiroEventReplay.createdCount(), 1u);
+    // Each round keeps the copies of another choice of indices, neighbours and not, and lets them go in
+    // another order.
+    const std::vector<std::vector<size_t>> rounds = {{0}, {1}, {3}, {0, 1, 2, 3}, {5, 2}, {4, 0, 3}, {1, 5, 2, 0}};
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        TProcessItemViewer* item = load({{0x00090001, "pic"}}, 1);
+        const std::vector<ShownEvent> expected = shownEvents(*item);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(events)) << round;
+        std::vector<std::shared_ptr<TProcessData>> kept;
+        for (size_t index : rounds[round]) {
+            kept.push_back(item->processData()[index]);
+        }
+        item->release();
+        for (size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(shownEvent(dynamic_cast<TQuiroEventDataViewer&>(*kept[k])), expected[rounds[round][k]])
+                << round << " " << k;
+        }
+        // All but the last go on threads of their own; the set stays out while any copy is held.
+        std::vector<std::thread> releasers;
+        for (size_t k = 0; k + 1 < kept.size(); ++k) {
+            releasers.emplace_back([copy = std::move(kept[k])]() mutable { copy.reset(); });
+        }
+        for (std::thread& releaser : releasers) {
+            releaser.join();
+        }
+        EXPECT_EQ(factory.pools().quiroEventReplay.freeCount(), 0u) << round;
+        EXPECT_EQ(shownEvent(dynamic_cast<TQuiroEventDataViewer&>(*kept.back())), expected[rounds[round].back()])
+            << round;
+        kept.back().reset();
+        EXPECT_EQ(factory.pools().quiroEventReplay.freeCount(), 1u) << round;
+    }
+    EXPECT_EQ(factory.pools().quiroEventReplay.createdCount(), 1u);
+}
+
+// An item given back after a large picture with times, events and a text, and handed out again for a small
+// picture without them, holds nothing of the first: not its bytes past the small picture's, not its times
+// (nor their calendar fields), not its viewers.
+TEST_F(PictureLoader, AReusedItemHoldsNothingOfItsLastPicture)
+{
+    TProcessItemViewer* first = load({timeField(0x40010002, 45000.5),
+                                      timeField(0x400D0016, 45000.25),
+                                      timeField(0x40010009, 45000.125),
+                                      timeField(0x4001000A, 45000.75),
+                                      {0x00090001, std::string(65536, 'L')},
+                                      {0x40060002, numberedTripwire(1)}},
+                                     1);
+    ASSERT_EQ(first->frameStream()->size(), 65536u);
+    ASSERT_EQ(first->receiveTime().year(), 2023);
+    ASSERT_EQ(first->nextFrameTime().year(), 2023);
+    first->release();
+
+    TProcessItemViewer* second = load({{0x00090001, "smallpic"}}, 2);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(std::string(second->frameStream()->memory(), second->frameStream()->size()), "smallpic");
+    char past = 0;
+    EXPECT_EQ(second->frameStream()->read(&past, 1), 0);
+    const kova::TDateTime zero(0.0);
+    for (const kova::TDateTime* time :
+         {&second->receiveTime(), &second->ownFrameTime(), &second->nextFrameTime(), &second->previousFrameTime()}) {
+        EXPECT_EQ(time->value(), 0.0);
+        EXPECT_EQ(time->year(), zero.year());
+        EXPECT_EQ(time->month(), zero.month());
+        EXPECT_EQ(time->day(), zero.day());
+    }
+    EXPECT_EQ(second->frameTime().value(), 0.0);
+    // The event of the first picture is remembered for live pictures only; this one shows no viewer.
+    EXPECT_TRUE(second->processData().empty());
+    second->release();
 }
 
 // Pictures of a live stream (request -1) shown by an item of another display type never replay their
