@@ -9,9 +9,17 @@
 #                                     {"role", "name", "description", "states", "x", "y", "w", "h",
 #                                      "text", "children"}
 #   road_accessible.py PID --all      every object, shown or not
+#   road_accessible.py --serve        a read per line of the standard input ("PID" or "PID --all"), its
+#                                     document one line of the standard output; ends at the input's end
 #
-# Exits 0 with {"found": false} when no such program is registered (yet), 2 when the bus cannot be read.
+# Exits 0 with {"found": false} when no such program is registered (yet), 2 when the bus cannot be read
+# (served: {"found": false, "error": ...}, and the buses are connected again for the next read).
 # Debian's python3-gi and gir1.2-atspi-2.0.
+#
+# Nothing read is kept from one read to the next: every read asks the registry for its programs and each
+# object for its properties again (raw calls over the bus; Atspi's own object cache is never used), so a
+# served read sees a name or a state as it is at that read. Only the connections to the buses are kept: a
+# road's reader pays python's start and the imports once, not at every look.
 #
 # The objects are asked over the accessibility bus itself, a level of the tree at a time with every question
 # of the level sent before the first answer is awaited: a program answers a question in a few microseconds,
@@ -195,25 +203,60 @@ def read_level(bus, level, counter, depth, every):
     return following
 
 
-def main():
-    if len(sys.argv) < 2:
-        print("usage: road_accessible.py PID [--all]", file=sys.stderr)
-        return 2
-    pid = int(sys.argv[1])
-    every = "--all" in sys.argv[2:]
-    try:
-        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, CALL_TIMEOUT, None).unpack()[0]
-        bus = Gio.DBusConnection.new_for_address_sync(
+class Buses:
+    """The session bus and the accessibility bus it names, connected on the first read and kept for the next."""
+
+    def __init__(self):
+        self.session = None
+        self.address = None
+        self.bus = None
+
+    def accessibility_bus(self):
+        if self.session is None or self.session.is_closed():
+            # A connection of the reader's own, not the process's shared one (which ends the process when
+            # its bus goes): a failed read closes it, and the next read connects again.
+            self.session = self.connect(Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None))
+        # Asked at every read: an accessibility bus started again has another address.
+        address = self.session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                         GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, CALL_TIMEOUT,
+                                         None).unpack()[0]
+        if self.bus is None or self.bus.is_closed() or address != self.address:
+            self.close(self.bus)
+            self.bus = self.connect(address)
+            self.address = address
+        return self.bus
+
+    @staticmethod
+    def connect(address):
+        return Gio.DBusConnection.new_for_address_sync(
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
             None, None)
+
+    @staticmethod
+    def close(connection):
+        if connection is not None and not connection.is_closed():
+            try:
+                connection.close_sync(None)
+            except GLib.Error:
+                pass
+
+    def drop(self):
+        """After a failed read: both connected again at the next."""
+        self.close(self.bus)
+        self.close(self.session)
+        self.session = self.bus = self.address = None
+
+
+def read(buses, pid, every):
+    """The document of the program with the process id: (document, whether the buses could be read)."""
+    try:
+        bus = buses.accessibility_bus()
         applications = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", ACCESSIBLE,
                                      "GetChildren", None, None, Gio.DBusCallFlags.NONE, CALL_TIMEOUT,
                                      None).unpack()[0]
     except GLib.Error as error:
-        print(json.dumps({"found": False, "error": str(error)}))
-        return 2
+        buses.drop()
+        return {"found": False, "error": str(error)}, False
     for name, path in applications:
         try:
             owner = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -230,10 +273,38 @@ def main():
         while level:
             level = read_level(bus, level, counter, depth, every)
             depth += 1
-        print(json.dumps({"found": True, "nodes": counter[0], "tree": tree}))
-        return 0
-    print(json.dumps({"found": False}))
+        return {"found": True, "nodes": counter[0], "tree": tree}, True
+    return {"found": False}, True
+
+
+def serve():
+    buses = Buses()
+    for line in iter(sys.stdin.readline, ""):
+        words = line.split()
+        try:
+            pid = int(words[0])
+        except (IndexError, ValueError):
+            document = {"found": False, "error": "not a request: " + line.strip()}
+        else:
+            try:
+                document, _ = read(buses, pid, "--all" in words[1:])
+            except Exception as error:  # noqa: BLE001 - the next read must still be answered
+                buses.drop()
+                document = {"found": False, "error": repr(error)}
+        sys.stdout.write(json.dumps(document) + "\n")
+        sys.stdout.flush()
     return 0
+
+
+def main():
+    if sys.argv[1:2] == ["--serve"]:
+        return serve()
+    if len(sys.argv) < 2:
+        print("usage: road_accessible.py PID [--all] | road_accessible.py --serve", file=sys.stderr)
+        return 2
+    document, readable = read(Buses(), int(sys.argv[1]), "--all" in sys.argv[2:])
+    print(json.dumps(document))
+    return 0 if readable else 2
 
 
 if __name__ == "__main__":
