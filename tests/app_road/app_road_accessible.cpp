@@ -268,7 +268,8 @@ std::optional<std::string> RoadReader::read(pid_t program, bool every, std::chro
         if (answer == Answer::Line) {
             return line;
         }
-        // A reader that gave no answer in time is not asked again: the next look starts another.
+        // Ended either way: a reader that gave no answer in time may still give it, and a late answer must
+        // never be taken for the next look's.
         stop();
         if (answer == Answer::Late || !kept) {
             return std::nullopt;
