@@ -51,6 +51,67 @@ STATES = [Atspi.StateType.SHOWING, Atspi.StateType.VISIBLE, Atspi.StateType.FOCU
           Atspi.StateType.ENABLED, Atspi.StateType.EDITABLE, Atspi.StateType.ACTIVE,
           Atspi.StateType.SENSITIVE, Atspi.StateType.MODAL]
 SHOWING = int(Atspi.StateType.SHOWING)
+STATE_BITS = [(1 << int(state), state.value_nick) for state in STATES]
+# A role's name by its number, asked of Atspi once a role.
+ROLE_NAMES = {}
+
+# The questions' fixed arguments, made once: a variant made in python costs more than the question.
+NAME = GLib.Variant("(ss)", (ACCESSIBLE, "Name"))
+DESCRIPTION = GLib.Variant("(ss)", (ACCESSIBLE, "Description"))
+CHARACTER_COUNT = GLib.Variant("(ss)", (TEXT, "CharacterCount"))
+ON_THE_SCREEN = GLib.Variant("(u)", (int(Atspi.CoordType.SCREEN),))
+TEXT_RANGES = {}
+
+
+def text_range(count):
+    if count not in TEXT_RANGES:
+        TEXT_RANGES[count] = GLib.Variant("(ii)", (0, count))
+    return TEXT_RANGES[count]
+
+
+# An answer's values as GLib.Variant.unpack() gives them, taken without its walk through every value for the
+# answers of the types the bridge gives; another type is unpacked.
+def string_in_variant(result):
+    inner = result.get_child_value(0).get_variant() if result.get_type_string() == "(v)" else None
+    if inner is None or inner.get_type_string() != "s":
+        return result.unpack()
+    return (inner.get_string(),)
+
+
+def number(result):
+    if result.get_type_string() != "(u)":
+        return result.unpack()
+    return (result.get_child_value(0).get_uint32(),)
+
+
+def numbers(result):
+    if result.get_type_string() != "(au)":
+        return result.unpack()
+    values = result.get_child_value(0)
+    return ([values.get_child_value(i).get_uint32() for i in range(values.n_children())],)
+
+
+def strings(result):
+    if result.get_type_string() != "(as)":
+        return result.unpack()
+    return (result.get_child_value(0).get_strv(),)
+
+
+def string(result):
+    if result.get_type_string() != "(s)":
+        return result.unpack()
+    return (result.get_child_value(0).get_string(),)
+
+
+def child_addresses(result):
+    if result.get_type_string() != "(a(so))":
+        return result.unpack()
+    values = result.get_child_value(0)
+    found = []
+    for i in range(values.n_children()):
+        address = values.get_child_value(i)
+        found.append((address.get_child_value(0).get_string(), address.get_child_value(1).get_string()))
+    return (found,)
 
 
 class Batch:
@@ -61,11 +122,12 @@ class Batch:
         self.pending = 0
         self.loop = GLib.MainLoop()
 
-    def ask(self, name, path, interface, method, arguments, answer):
-        """Sends the question; answer(result) gets the result's values, or None when it failed."""
+    def ask(self, name, path, interface, method, arguments, answer, values=GLib.Variant.unpack):
+        """Sends the question; answer(result) gets the result's values (taken by values), or None when it
+        failed."""
         def done(connection, result):
             try:
-                value = connection.call_finish(result).unpack()
+                value = values(connection.call_finish(result))
             except GLib.Error:
                 value = None
             try:
@@ -86,7 +148,13 @@ class Batch:
 
 def states_of(bits):
     value = bits[0] | (bits[1] << 32) if len(bits) >= 2 else (bits[0] if bits else 0)
-    return [state.value_nick for state in STATES if value & (1 << int(state))]
+    return [nick for bit, nick in STATE_BITS if value & bit]
+
+
+def role_name(number):
+    if number not in ROLE_NAMES:
+        ROLE_NAMES[number] = Atspi.role_get_name(Atspi.Role(number))
+    return ROLE_NAMES[number]
 
 
 def shown(bits):
@@ -110,7 +178,7 @@ def read_level(bus, level, counter, depth, every):
             entry["description"] = (value[0] or "") if value is not None else ""
 
         def role(value, entry=entry):
-            entry["role"] = Atspi.role_get_name(Atspi.Role(value[0])) if value is not None else "unknown"
+            entry["role"] = role_name(value[0]) if value is not None else "unknown"
 
         def state(value, entry=entry):
             entry["_bits"] = list(value[0]) if value is not None else []
@@ -122,13 +190,12 @@ def read_level(bus, level, counter, depth, every):
             entry["_children"] = list(value[0])[:MAX_CHILDREN] if value is not None else []
 
         # One property a question: the program's bridge answers Get only (a GetAll ends it).
-        batch.ask(name, path, PROPERTIES, "Get", GLib.Variant("(ss)", (ACCESSIBLE, "Name")), name_of)
-        batch.ask(name, path, PROPERTIES, "Get", GLib.Variant("(ss)", (ACCESSIBLE, "Description")),
-                  description_of)
-        batch.ask(name, path, ACCESSIBLE, "GetRole", None, role)
-        batch.ask(name, path, ACCESSIBLE, "GetState", None, state)
-        batch.ask(name, path, ACCESSIBLE, "GetInterfaces", None, interfaces)
-        batch.ask(name, path, ACCESSIBLE, "GetChildren", None, children)
+        batch.ask(name, path, PROPERTIES, "Get", NAME, name_of, string_in_variant)
+        batch.ask(name, path, PROPERTIES, "Get", DESCRIPTION, description_of, string_in_variant)
+        batch.ask(name, path, ACCESSIBLE, "GetRole", None, role, number)
+        batch.ask(name, path, ACCESSIBLE, "GetState", None, state, numbers)
+        batch.ask(name, path, ACCESSIBLE, "GetInterfaces", None, interfaces, strings)
+        batch.ask(name, path, ACCESSIBLE, "GetChildren", None, children, child_addresses)
     batch.run()
 
     # The places and texts, which only some objects have.
@@ -146,7 +213,7 @@ def read_level(bus, level, counter, depth, every):
                 x, y, w, h = value[0]
                 entry.update({"x": x, "y": y, "w": w, "h": h})
 
-        batch.ask(name, path, COMPONENT, "GetExtents", GLib.Variant("(u)", (int(Atspi.CoordType.SCREEN),)), extents)
+        batch.ask(name, path, COMPONENT, "GetExtents", ON_THE_SCREEN, extents)
         if TEXT in entry["_interfaces"]:
             def count(value, entry=entry, name=name, path=path):
                 if value is None:
@@ -156,10 +223,9 @@ def read_level(bus, level, counter, depth, every):
                     if got is not None:
                         entry["text"] = got[0]
 
-                batch.ask(name, path, TEXT, "GetText",
-                          GLib.Variant("(ii)", (0, min(int(value[0]), MAX_TEXT))), text)
+                batch.ask(name, path, TEXT, "GetText", text_range(min(int(value[0]), MAX_TEXT)), text, string)
 
-            batch.ask(name, path, PROPERTIES, "Get", GLib.Variant("(ss)", (TEXT, "CharacterCount")), count)
+            batch.ask(name, path, PROPERTIES, "Get", CHARACTER_COUNT, count)
     batch.run()
 
     # The children to read: those of shown objects (and the program's windows), shown themselves.
@@ -189,7 +255,7 @@ def read_level(bus, level, counter, depth, every):
             def child_state(value, index=index):
                 showing[index] = value is not None and shown(list(value[0]))
 
-            batch.ask(name, path, ACCESSIBLE, "GetState", None, child_state)
+            batch.ask(name, path, ACCESSIBLE, "GetState", None, child_state, numbers)
         batch.run()
         kept = [candidate for candidate, show in zip(candidates, showing) if show]
     following = []
