@@ -613,6 +613,8 @@ bool Road::startBus()
 Road::~Road()
 {
     stopClient();
+    // The reader talks to the road's session bus: it ends before the bus.
+    reader_.reset();
     site_.reset();
     bus_.reset();
     xvfb_.reset();
@@ -830,6 +832,14 @@ bool Road::type(const std::string& text)
 bool Road::key(const std::string& keys)
 {
     return roadRun({"xdotool", "key", keys}, tools_).ok;
+}
+
+RoadReader& Road::reader()
+{
+    if (!reader_) {
+        reader_ = std::make_unique<RoadReader>(tools_);
+    }
+    return *reader_;
 }
 
 double Road::clientCpuSeconds() const

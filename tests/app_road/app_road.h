@@ -38,6 +38,8 @@
 
 namespace vexor::road {
 
+class RoadReader;
+
 // The first road's screen; the roads of today use 1920x1080.
 inline constexpr int kRoadScreenWidth = 1280;
 inline constexpr int kRoadScreenHeight = 1024;
@@ -222,6 +224,8 @@ public:
     bool key(const std::string& keys);
 
     vexor::test::ChildProgram* client() { return client_.get(); }
+    // The road's screen reader (app_road_accessible.h), made at the first look; it ends with the road.
+    RoadReader& reader();
     // The client's CPU seconds (user and system) so far; -1 when not running.
     double clientCpuSeconds() const;
     // The same for the client's UI thread alone (its main thread).
@@ -245,6 +249,7 @@ private:
     std::unique_ptr<vexor::test::ChildProgram> bus_;
     std::unique_ptr<vexor::test::DemoSiteProcess> site_;
     std::unique_ptr<vexor::test::ChildProgram> client_;
+    std::unique_ptr<RoadReader> reader_;
     std::unique_ptr<vexor::test::TempDir> home_;
     std::string display_;
     std::vector<std::string> tools_;

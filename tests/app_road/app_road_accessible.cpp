@@ -6,10 +6,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace vexor::road {
 
@@ -111,23 +120,173 @@ std::function<bool(const RoadNode&)> roadShowingText(const std::string& text)
     };
 }
 
+RoadReader::RoadReader(std::vector<std::string> environment) : environment_(std::move(environment))
+{
+}
+
+RoadReader::~RoadReader()
+{
+    stop();
+}
+
+bool RoadReader::start()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return false;
+    }
+    // The reader's end is its standard input and output; its warnings go to the test's own error output.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    const std::string python = vexor::test::findProgram("/usr/bin/python3");
+    const std::string script = vexor::test::dataDir() + "/../app_road/road_accessible.py";
+    std::vector<std::string> argv{"/usr/bin/python3", script, "--serve"};
+    std::vector<char*> args;
+    for (std::string& argument : argv) {
+        args.push_back(argument.data());
+    }
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (std::string& entry : environment_) {
+        env.push_back(entry.data());
+    }
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, python.c_str(), &actions, &attributes, args.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        return false;
+    }
+    pid_ = pid;
+    socket_ = ends[0];
+    pending_.clear();
+    ++starts_;
+    return true;
+}
+
+bool RoadReader::running()
+{
+    if (pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) {
+        return true;
+    }
+    pid_ = -1;
+    stop();
+    return false;
+}
+
+void RoadReader::stop()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        pid_ = -1;
+    }
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+    pending_.clear();
+}
+
+RoadReader::Answer RoadReader::ask(const std::string& request, std::chrono::steady_clock::time_point deadline,
+                                   std::string& line)
+{
+    // Sent without SIGPIPE: a reader that ended is an answer of its own.
+    for (size_t sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(socket_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return Answer::Ended;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    for (;;) {
+        const size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            // A line that is no document (a library's words on the standard output) is not the answer.
+            if (line.rfind("{\"found\"", 0) == 0) {
+                return Answer::Line;
+            }
+            continue;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return Answer::Late;
+        }
+        pollfd readable{socket_, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+        if (ready < 0 && errno != EINTR) {
+            return Answer::Ended;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        char buffer[65536];
+        const ssize_t n = ::read(socket_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return Answer::Ended;
+        }
+        pending_.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::optional<std::string> RoadReader::read(pid_t program, bool every, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const std::string request = std::to_string(program) + (every ? " --all" : "") + "\n";
+    for (;;) {
+        const bool kept = running();
+        if (!kept && !start()) {
+            return std::nullopt;
+        }
+        std::string line;
+        const Answer answer = ask(request, deadline, line);
+        if (answer == Answer::Line) {
+            return line;
+        }
+        // Ended either way: a reader that gave no answer in time may still give it, and a late answer must
+        // never be taken for the next look's.
+        stop();
+        if (answer == Answer::Late || !kept) {
+            return std::nullopt;
+        }
+    }
+}
+
 std::optional<RoadNode> roadAccessibleTree(Road& road, bool every)
 {
     if (road.client() == nullptr || !road.client()->started()) {
         return std::nullopt;
     }
-    std::vector<std::string> argv{"/usr/bin/python3", vexor::test::dataDir() + "/../app_road/road_accessible.py",
-                                  std::to_string(road.client()->pid())};
-    if (every) {
-        argv.push_back("--all");
-    }
-    const RoadRun run = roadRun(argv, road.tools(), 120s);
-    // The reader's warnings share the pipe: the document is its last line.
-    const size_t start = run.output.rfind("{\"found\"");
-    if (!run.ok || start == std::string::npos) {
+    const std::optional<std::string> document = road.reader().read(road.client()->pid(), every, 120s);
+    if (!document) {
         return std::nullopt;
     }
-    const nlohmann::json read = nlohmann::json::parse(run.output.substr(start), nullptr, false);
+    const nlohmann::json read = nlohmann::json::parse(*document, nullptr, false);
     if (read.is_discarded() || !read.value("found", false) || !read.contains("tree")) {
         return std::nullopt;
     }

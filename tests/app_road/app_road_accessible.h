@@ -1,8 +1,9 @@
 // The client's windows as a screen reader reads them, for the roads that work through the setup screens: the
 // accessible objects the client's Qt puts on the accessibility bus (Road::Options::accessible), read by
-// tests/app_road/road_accessible.py (Debian's python3-gi and gir1.2-atspi-2.0) and kept as a tree of nodes
-// with their roles, names, texts, states and places on the screen. A road finds what a person sees by its
-// name, clicks it at its place and checks the pixels there; and it checks that every input has a name.
+// tests/app_road/road_accessible.py (Debian's python3-gi and gir1.2-atspi-2.0), one reader process a road
+// (RoadReader), and kept as a tree of nodes with their roles, names, texts, states and places on the screen.
+// A road finds what a person sees by its name, clicks it at its place and checks the pixels there; and it
+// checks that every input has a name.
 //
 //   Road road({"setup", screen, {"--default-ports"}, {}, {}, true});
 //   std::optional<RoadNode> tab = roadWaitForNode(road, roadByRoleAndName("page tab", "Devices"), 60s);
@@ -15,6 +16,8 @@
 
 #include <QImage>
 #include <nlohmann/json_fwd.hpp>
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -51,8 +54,52 @@ std::function<bool(const RoadNode&)> roadByRoleAndName(const std::string& role, 
 // A node whose name or text holds the text.
 std::function<bool(const RoadNode&)> roadShowingText(const std::string& text);
 
-// The client's accessible tree now (shown objects only, unless every); none when the client is not on the
-// accessibility bus yet or the reader failed.
+// A road's screen reader: "road_accessible.py --serve", started at the road's first look in the environment
+// given (the road's session bus and display) and kept until the road ends, so that python's start, its
+// imports and the connections to the buses are paid once a road, not at every look. A look sends a line
+// ("PID" or "PID --all": the program is named at every look, so a client started again is read as the one
+// running then) and gets the reader's JSON document back as one line. Each read asks the bus afresh; the
+// reader keeps nothing of one read for the next but its connections.
+//
+//   RoadReader reader(road.tools());
+//   std::optional<std::string> document = reader.read(road.client()->pid(), false, 120s);
+class RoadReader {
+public:
+    explicit RoadReader(std::vector<std::string> environment);
+    // Ends the reader (killed and reaped): no reader outlives its road.
+    ~RoadReader();
+    RoadReader(const RoadReader&) = delete;
+    RoadReader& operator=(const RoadReader&) = delete;
+
+    // The reader's document of the program's tree (every object with every); none when the reader could not
+    // start, ended without an answer, or gave none within the time (then it is killed). A reader that ended
+    // since the last look is started again; one that was kept from an earlier look and ends without an
+    // answer is replaced once within the look, as a reader started for the look would be.
+    std::optional<std::string> read(pid_t program, bool every, std::chrono::seconds timeout);
+    // The reader running now; -1 when none.
+    pid_t pid() const { return pid_; }
+    // The readers started so far.
+    int starts() const { return starts_; }
+    void stop();
+
+private:
+    enum class Answer { Line, Ended, Late };
+    bool start();
+    // Reaps a reader that has ended; false when none runs (any more).
+    bool running();
+    Answer ask(const std::string& request, std::chrono::steady_clock::time_point deadline, std::string& line);
+
+    std::vector<std::string> environment_;
+    pid_t pid_ = -1;
+    // The test's end of the socket pair that is the reader's standard input and output.
+    int socket_ = -1;
+    int starts_ = 0;
+    // What the reader wrote past the last full line.
+    std::string pending_;
+};
+
+// The client's accessible tree now (shown objects only, unless every), read by the road's reader; none when
+// the client is not on the accessibility bus yet or the reader failed.
 std::optional<RoadNode> roadAccessibleTree(Road& road, bool every = false);
 // Reads the tree until the test finds a node (a copy of it) or the time runs out.
 std::optional<RoadNode> roadWaitForNode(Road& road, const std::function<bool(const RoadNode&)>& test,
