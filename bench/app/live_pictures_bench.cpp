@@ -15,8 +15,10 @@
 // client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end),
 // shown_fps_least_n (the fewer picture changes a second of the first and the last panel, right after the
 // window: a ratio compares the same work only where the client showed every picture, 25);
-// resident_mb_logged_in (the layout of no panel shown), and mb_per_stream (16 streams' resident size above
-// the logged-in one, per stream); shown_fps_panel_1 (one stream: the picture changes of a part of the panel
+// resident_mb_logged_in (the layout of no panel shown), mb_per_stream (16 streams' resident size above the
+// logged-in one, per stream), ffmpeg_mb_per_decoder (what one more decoder and scaler of the same stream to
+// the 16 panels' picture size adds to one FFmpeg process) and memory_ratio (the one against the other);
+// shown_fps_panel_1 (one stream: the picture changes of a part of the panel
 // where every picture differs, grabbed at 100 a second for 4 s, per second: 25 when every picture is
 // shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
 // window: above a quarter the machine's other work, not the client, decides the figures of time).
@@ -85,7 +87,13 @@ struct LiveFigures {
     double waitShare = 0;
     double shownRate = 0;  // the first panel's
     double leastShownRate = 0;  // the fewer of the first and the last panel's
+    // What one more decoder and scaler of the stream to the first panel's size adds to one FFmpeg process
+    // (the count the memory is compared at only).
+    double ffmpegDecoderMb = 0;
 };
+
+// The panel count whose resident size per stream is compared with FFmpeg's per decoder.
+constexpr int kLiveMemoryPanels = 16;
 
 // One count: the site with that many panels, the client logged in, its window, then FFmpeg's reference.
 LiveFigures liveRun(int panels)
@@ -155,6 +163,16 @@ LiveFigures liveRun(int panels)
         }
         figures.ffmpegCpu = cpu / (kLiveLoops * vexor::demo::kDemoFullHdLoopFrames / static_cast<double>(kLiveRate));
     }
+    if (panels == kLiveMemoryPanels) {
+        const std::string window = road::roadLoopWindow(site, 1);
+        const double one = road::roadFfmpegResidentMb(window, pictures.front(), 1);
+        const double two = road::roadFfmpegResidentMb(window, pictures.front(), 2);
+        if (one < 0 || two < 0) {
+            figures.stoppedAt = "ffmpeg's memory";
+            return figures;
+        }
+        figures.ffmpegDecoderMb = two - one;
+    }
     return figures;
 }
 
@@ -215,8 +233,13 @@ void BM_LivePictures(benchmark::State& state)
                 state.counters["shown_fps_panel_1"] = figures.shownRate;
                 cpu = figures.clientCpu;
             }
-            if (panels == 16 && loggedIn > 0) {
-                state.counters["mb_per_stream"] = (figures.residentMb - loggedIn) / panels;
+            if (panels == kLiveMemoryPanels && loggedIn > 0) {
+                const double perStream = (figures.residentMb - loggedIn) / panels;
+                state.counters["mb_per_stream"] = perStream;
+                state.counters["ffmpeg_mb_per_decoder"] = figures.ffmpegDecoderMb;
+                if (figures.ffmpegDecoderMb > 0) {
+                    state.counters["memory_ratio"] = perStream / figures.ffmpegDecoderMb;
+                }
             }
         }
         state.counters["runqueue_wait_share"] = worstWait;
