@@ -142,7 +142,6 @@ void TfoViewerPanelVideo::buildPanel()
     PanelStatusDisplay::setMessageLook(*videoUi->laMessage);
     videoUi->laMessage->hide();
     videoUi->laMessage->installEventFilter(this);
-    *osdStyle = vms_common::kova_core_client::osd::Style();
     setAcceptDrops(true);
 }
 
