@@ -69,7 +69,7 @@ else
   fi
   echo "== Building $targets in $folder (${CXX:-the system compiler}, ${VEXOR_JOBS:-$(nproc)} jobs)"
   if $demo; then
-    echo "   The first build compiles every library the client uses, the peers the site plays and the site (314 steps):"
+    echo "   The first build compiles every library the client uses, the peers the site plays and the site (315 steps):"
     echo "   about 5 minutes on two cores."
   else
     echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
