@@ -181,7 +181,13 @@ TEST_F(ClientApi_peer, ReconnectingStrangersGetAFewChecksASecondAndFewLogLines)
     EXPECT_LE(checks, static_cast<int>(8 + 4 * seconds + 1)) << connectionCount() << " connections";
     EXPECT_GE(connectionCount(), kConnections);
 
-    // The flooding address is held back: its right password is not checked.
+    // The flooding address is held back: its right password is not checked. Its last hold may have run out
+    // while a loaded machine joined the strangers, so three more failures are counted against it first: held
+    // now for at least 16 s, far longer than the late peer takes.
+    for (int i = 0; i < 3; ++i) {
+        api->authenticationThrottle().endCheck(addresses[0], false);
+    }
+    ASSERT_FALSE(api->authenticationThrottle().admits(addresses[0]));
     const int before = verifications.load();
     vexor::test::TlsTcpPeer late(*context, static_cast<uint16_t>(api->listenPort()), addresses[0]);
     if (late.handshaken() && !late.readPacket(2s).empty()) {
