@@ -267,6 +267,10 @@ PARSER_WAKE_UPS = ("the parser thread spins, yielding its core, for a moment bef
                    "feeding thread when it slept: the CPU of the spin, the yields and the wake-ups depends on what "
                    "else waits for the core, which the machine's load decides; the other side parses on its own "
                    "thread")
+REPLY_WAITS = ("a request is a few microseconds of work around a wait for the reply of a server in another process, "
+               "and the CPU of each wait and its wake-up depends on whether the core slept meanwhile, which the "
+               "machine's load decides: the same code read 1.22 to 1.29 on four cores idle, busy-looped or copying "
+               "memory, and 1.51 in a busy report, where the reference's CPU fell by a fifth and the client's not")
 # Why user-space instruction counts do not measure a pair, or the pass cannot count it (`uncounted`).
 KERNEL_COPIES = ("the reference's work is the kernel's (file or socket reads and writes, a pty), which user-space "
                  "instructions do not see: on instructions it is almost free")
@@ -347,7 +351,7 @@ GOALS = [
     # http
     Pair("curl_client_bench", "BM_CurlClient/*", "BM_CurlMultiLoop/*", 1.5,
          note="a round of 1,000 GETs an iteration, the client's worker thread counted; lighttpd is a process of "
-              "its own, not counted"),
+              "its own, not counted", cpu_follows_load=REPLY_WAITS),
     Pair("password_login_bench", "BM_DefaultAuthenticator", "BM_BareLibcurlPost", 1.25,
          note="the TLS peer runs as a process of its own: only the client's CPU is counted"),
     Pair("websocket_echo_bench", "BM_WebsocketClientEcho/deflate:*", "BM_PlainBeastEcho/deflate:*", 1.5,
