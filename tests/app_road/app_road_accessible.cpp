@@ -2,6 +2,7 @@
 #include "tests/app_road/app_road_accessible.h"
 
 #include "tests/app_road/app_road.h"
+#include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 
 #include <nlohmann/json.hpp>
@@ -140,31 +141,12 @@ bool RoadReader::start()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     const std::string python = vexor::test::findProgram("/usr/bin/python3");
     const std::string script = vexor::test::dataDir() + "/../app_road/road_accessible.py";
-    std::vector<std::string> argv{"/usr/bin/python3", script, "--serve"};
-    std::vector<char*> args;
-    for (std::string& argument : argv) {
-        args.push_back(argument.data());
-    }
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (std::string& entry : environment_) {
-        env.push_back(entry.data());
-    }
-    env.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, python.c_str(), &actions, &attributes, args.data(), env.data());
-    posix_spawnattr_destroy(&attributes);
+    const pid_t pid = vexor::test::spawnChild(python, {"/usr/bin/python3", script, "--serve"}, environment_, actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         ::close(ends[0]);
         return false;
     }

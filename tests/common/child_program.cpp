@@ -29,6 +29,34 @@ std::string processReadFile(const std::string& path)
 
 }  // namespace
 
+pid_t spawnChild(const std::string& program, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& environment, const posix_spawn_file_actions_t& actions)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& e : environment) {
+        env.push_back(const_cast<char*>(e.c_str()));
+    }
+    env.push_back(nullptr);
+    // The signals the test process blocks (none expected) must not be blocked in the program.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), env.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment, const std::string& folder)
 {
@@ -58,27 +86,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
     } else if (!folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (const std::string& e : environment) {
-        env.push_back(const_cast<char*>(e.c_str()));
-    }
-    env.push_back(nullptr);
-    // The signals the test process blocks (none expected) must not be blocked in the program.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, args.data(), env.data()) != 0) {
-        pid_ = -1;
-    }
-    posix_spawnattr_destroy(&attributes);
+    pid_ = spawnChild(program, argv, environment, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     outputFd_ = fds[0];

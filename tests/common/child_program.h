@@ -4,11 +4,17 @@
 #pragma once
 
 #include <chrono>
+#include <spawn.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace vexor::test {
+
+// posix_spawn of program with argv (argv[0] included), exactly the given environment and the file actions,
+// with no signal blocked in the child whatever the calling thread blocks. The child's pid, or -1.
+pid_t spawnChild(const std::string& program, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& environment, const posix_spawn_file_actions_t& actions);
 
 // How a child ended.
 struct ChildEnd {
