@@ -765,7 +765,7 @@ GOALS = [
             note="the client's start to its login window on the screen"),
     Counter("first_window_bench", "BM_FirstWindowFromReturn", "threads_at_login_window", "<=", 20, on="count",
             note="the client's threads when its login window shows"),
-    Counter("first_window_bench", "BM_FirstWindowFromReturn", "pictures_ms", "<=", 500, cores=2,
+    Counter("first_window_bench", "BM_FirstWindowFromReturn", "pictures_ms", "<=", 300, cores=2,
             note="the Return on the password to every picture of \"Demo 2x2\" drawn"),
     # The real client's live pictures of 1, 4, 16 and 64 full-HD H.264 streams against FFmpeg decoding and
     # scaling the same streams to the same picture sizes with the same filter (bilinear) into the 32-bit pixels
