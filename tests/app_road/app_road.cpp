@@ -770,10 +770,17 @@ std::vector<std::string> Road::windowTitles()
     return titles;
 }
 
-QImage Road::grab(const std::string& step)
+QImage Road::grab(const std::string& step, const std::function<void()>& captured)
 {
-    return roadGrab(display_, roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png",
-                    options_.screen.width, options_.screen.height);
+    const QImage screen = roadScreenImage(display_, options_.screen.width, options_.screen.height);
+    if (captured) {
+        captured();
+    }
+    if (!screen.isNull()) {
+        screen.save(
+            QString::fromStdString(roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png"));
+    }
+    return screen;
 }
 
 QImage Road::waitForScreen(const std::string& step, const std::function<bool(const QImage&)>& done,
@@ -1116,11 +1123,12 @@ nlohmann::json roadBody(const RoadOptions& options)
         if (road.client()->wait(1s).ended) {
             break;
         }
-        grabs[1] = road.grab("second");
+        // The site's moment of the grab itself: the panels' clocks are compared with it, not with the time the
+        // grab's file took to write.
+        grabs[1] = road.grab("second", [&] { result["now"] = vexor::demo::demoFrameNow(); });
         if (grabs[1].isNull()) {
             return road.failure("grab", "the X server's screen could not be grabbed");
         }
-        result["now"] = vexor::demo::demoFrameNow();
         const double cpuAtGrab = road.clientCpuSeconds();
         const auto compared = std::chrono::steady_clock::now();
         matches = roadMatches(road.site(), grabs, panels);

@@ -210,8 +210,10 @@ public:
     // The names of the client's windows (those ending in the demonstration title).
     std::vector<std::string> windowTitles();
 
-    // The screen now, kept as <name>-<step>.png; null when the grab failed.
-    QImage grab(const std::string& step);
+    // The screen now, kept as <name>-<step>.png; null when the grab failed. `captured`, when given, runs
+    // as soon as the screen is read, before the file is written (a few hundred milliseconds on a busy
+    // machine), to note what the moment of the picture was.
+    QImage grab(const std::string& step, const std::function<void()>& captured = {});
     // Grabs until the condition holds for a grab (that one is returned and kept as <name>-<step>.png) or the
     // time runs out (null; the last grab kept as <name>-<step>-timeout.png).
     QImage waitForScreen(const std::string& step, const std::function<bool(const QImage&)>& done,
