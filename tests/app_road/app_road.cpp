@@ -377,9 +377,13 @@ std::optional<LayoutRect> roadFindPicture(const QImage& screen, const RoadPanel&
 }
 
 // Grabs the screen into the file; the picture, null when it failed.
-QImage roadGrab(const std::string& display, const std::string& file, int width, int height)
+QImage roadGrab(const std::string& display, const std::string& file, int width, int height,
+                const std::function<void()>& captured)
 {
     const QImage screen = roadScreenImage(display, width, height);
+    if (captured) {
+        captured();
+    }
     // The file is for people who look at a road afterwards; the road goes on with the picture.
     if (!screen.isNull()) {
         screen.save(QString::fromStdString(file));
@@ -772,15 +776,8 @@ std::vector<std::string> Road::windowTitles()
 
 QImage Road::grab(const std::string& step, const std::function<void()>& captured)
 {
-    const QImage screen = roadScreenImage(display_, options_.screen.width, options_.screen.height);
-    if (captured) {
-        captured();
-    }
-    if (!screen.isNull()) {
-        screen.save(
-            QString::fromStdString(roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png"));
-    }
-    return screen;
+    return roadGrab(display_, roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png",
+                    options_.screen.width, options_.screen.height, captured);
 }
 
 QImage Road::waitForScreen(const std::string& step, const std::function<bool(const QImage&)>& done,

@@ -155,8 +155,10 @@ bool roadMatchesCameras(const nlohmann::json& matches, const std::vector<int>& c
 // The build's folder ($VEXOR_BINARY_DIR, else "."); screens go to its screenshots/app/.
 std::string roadBinaryDir();
 // Grabs the X server's screen into the file (road_screen_grab.h); the picture, null when it failed.
+// `captured`, when given, runs as soon as the screen is read, before the file is written (a few hundred
+// milliseconds on a busy machine), to note what the moment of the picture was.
 QImage roadGrab(const std::string& display, const std::string& file, int width = kRoadScreenWidth,
-                int height = kRoadScreenHeight);
+                int height = kRoadScreenHeight, const std::function<void()>& captured = {});
 
 // One road: Xvfb at the screen's size and the demonstration site on its default ports, in the calling
 // process's network namespace; the client when asked. Everything started is stopped when the object goes.
@@ -210,9 +212,7 @@ public:
     // The names of the client's windows (those ending in the demonstration title).
     std::vector<std::string> windowTitles();
 
-    // The screen now, kept as <name>-<step>.png; null when the grab failed. `captured`, when given, runs
-    // as soon as the screen is read, before the file is written (a few hundred milliseconds on a busy
-    // machine), to note what the moment of the picture was.
+    // The screen now, kept as <name>-<step>.png; null when the grab failed. `captured` as roadGrab's.
     QImage grab(const std::string& step, const std::function<void()>& captured = {});
     // Grabs until the condition holds for a grab (that one is returned and kept as <name>-<step>.png) or the
     // time runs out (null; the last grab kept as <name>-<step>-timeout.png).
