@@ -1607,7 +1607,7 @@ class Cores:
             self.cond.notify_all()
 
 
-# Seconds a counting process is expected to take without an earlier pass to go by (the pass: 121
+# Seconds a counting process is expected to take without an earlier pass to go by (a full pass: 121
 # processes in 38 minutes on four cores).
 UNKNOWN_COUNT_SECONDS = 60
 

@@ -81,6 +81,27 @@ else
   echo "tidy: no source files to check"
 fi
 
+# Every source and header the submission changed (its commits of the twelve hours before its last, which a
+# session's work fits in) compiles on its own too, outside its unity batch: tidy above reads only the last
+# commit's files, and a file that lacks an include still builds in its batch. A syntax-only pass, beside the
+# tests in the idle class like the builds below (about 2 s of CPU a file), its output in syntax.log.
+head_time=$(git log -1 --format=%ct HEAD)
+submission_base=$(git rev-list -1 --first-parent --before="@$((head_time - 43200))" HEAD 2>/dev/null || true)
+submitted=()
+if [ -n "$submission_base" ]; then
+  mapfile -t submitted < <(git diff --name-only --diff-filter=d "$submission_base" -- '*.cpp' '*.h' |
+    grep -v '^fuzz/' | grep -vxF -f <(printf '%s\n' "${tidied[@]}" "") || true)
+fi
+syntax_log=syntax.log
+stage "the submission's ${#submitted[@]} other changed files, each compiled on its own (beside the tests; in $syntax_log)"
+if [ ${#submitted[@]} -gt 0 ]; then
+  VEXOR_TIDY_SYNTAX_ONLY=1 setsid -w chrt --idle 0 nice -n 19 bash scripts/tidy.sh build "${submitted[@]}" \
+    >"$syntax_log" 2>&1 &
+else
+  echo "syntax: no other changed files" >"$syntax_log" &
+fi
+syntax_check=$!
+
 # The sanitizer build compiles only the programs its stage runs (its libraries at -O0, one batch each: -O1
 # made their sanitized objects dearer): those of the parser-labelled tests as the main build lists them, the
 # fuzz targets among them, and of their sources only the files with parser suites and the support files.
@@ -116,7 +137,7 @@ setsid -w chrt --idle 0 nice -n 19 bash -c 'cmake --build build --target vexor_b
   echo "benchmark build ended at $(date -u +%H:%M:%S)"' >"$bench_log" 2>&1 &
 bench_build=$!
 # A failing stage ends the run without leaving the builds behind.
-trap 'kill -- -"$asan_build" -"$bench_build" 2>/dev/null || true' EXIT
+trap 'kill -- -"$asan_build" -"$bench_build" -"$syntax_check" 2>/dev/null || true' EXIT
 
 stage "all tests"
 (cd build && time ctest "${ctest_args[@]}")
@@ -128,7 +149,8 @@ stage "the rest of the benchmark build and the sanitizer stage, at full speed"
 # The rest gets the CPU now: their processes go back to the normal class (the compilers and tests they
 # start from now on with them). Without the right to raise them (not root), they keep running when nothing
 # else does.
-for pid in $(pgrep -s "$asan_build" 2>/dev/null || true) $(pgrep -s "$bench_build" 2>/dev/null || true); do
+for pid in $(pgrep -s "$asan_build" 2>/dev/null || true) $(pgrep -s "$bench_build" 2>/dev/null || true) \
+  $(pgrep -s "$syntax_check" 2>/dev/null || true); do
   chrt --other -p 0 "$pid" 2>/dev/null || true
   renice -n 0 -p "$pid" >/dev/null 2>&1 || true
 done
@@ -138,6 +160,12 @@ if ! wait "$bench_build"; then
   exit 1
 fi
 tail -n 1 "$bench_log"
+if ! wait "$syntax_check"; then
+  tail -n 100 "$syntax_log" >&2
+  echo "a changed file does not compile on its own (all of it in $syntax_log)" >&2
+  exit 1
+fi
+tail -n 1 "$syntax_log"
 if ! wait "$asan_build"; then
   tail -n 200 "$asan_log" >&2
   echo "the sanitizer stage failed (all of it in $asan_log)" >&2

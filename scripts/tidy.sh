@@ -9,6 +9,8 @@
 # of a source that includes it), so it must include what it uses, whoever includes it first.
 # Every finding fails the run.
 # VEXOR_TIDY_CHECKS, when set, is passed as --checks (added to the .clang-tidy list, "-name" turns one off).
+# VEXOR_TIDY_SYNTAX_ONLY=1 only compiles each file on its own (-fsyntax-only, no checks): a few times cheaper,
+# for the many files of a submission whose last commit alone gets the full checks.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -76,5 +78,47 @@ for header in (f for f in files if f.endswith(".h")):
             break
 json.dump(entries, open(target, "w"))
 PY
+if [ "${VEXOR_TIDY_SYNTAX_ONLY:-0}" = 1 ]; then
+  # Each file with its own command (a header with that of a source that includes it), compile errors only.
+  python3 - "$db/compile_commands.json" "${VEXOR_TIDY_JOBS:-$(nproc)}" "${files[@]}" <<'PY'
+import concurrent.futures, json, os, shlex, subprocess, sys
+db, jobs, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+by_file = {}
+for entry in json.load(open(db)):
+    by_file.setdefault(os.path.realpath(os.path.join(entry["directory"], entry["file"])), entry)
+def command(entry):
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    kept, skip = [], False
+    for arg in args:
+        if skip:
+            skip = False
+        elif arg == "-o":
+            skip = True
+        elif arg not in ("-c", "-Werror"):
+            kept.append(arg)
+    return kept if "-fsyntax-only" in kept else kept + ["-fsyntax-only", "-w"]
+def check(name):
+    entry = by_file.get(os.path.realpath(name))
+    if entry is None:
+        return name, None
+    done = subprocess.run(command(entry), cwd=entry["directory"], capture_output=True, text=True)
+    return name, done if done.returncode != 0 else ""
+failed, unknown = 0, []
+with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+    for name, result in pool.map(check, files):
+        if result is None:
+            unknown.append(name)
+        elif result:
+            failed += 1
+            sys.stderr.write(result.stdout + result.stderr)
+            sys.stderr.write(f"{name}: does not compile on its own\n")
+if unknown:
+    print(f"syntax: {len(unknown)} files have no compile command here (not built by this folder), e.g. {unknown[0]}")
+if failed:
+    sys.exit(f"syntax: {failed} of {len(files)} files do not compile on their own")
+print(f"syntax: {len(files) - len(unknown)} files compile on their own")
+PY
+  exit 0
+fi
 printf '%s\n' "${files[@]}" | xargs -r -P "${VEXOR_TIDY_JOBS:-$(nproc)}" -n 4 clang-tidy -p "$db" --quiet ${VEXOR_TIDY_CHECKS:+--checks="$VEXOR_TIDY_CHECKS"}
 echo "tidy: ${#files[@]} files clean"
