@@ -10,6 +10,7 @@
 #include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_types.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/ini/ini_file.h"
@@ -260,7 +261,8 @@ void TCtrlMainViewer::findEventListPanel()
 {
     TLayout* withList = nullptr;
     for (ILayoutMonitorView* monitor : monitorList()) {
-        if (operationsShownLocally(monitor) && monitor->layout()->panels.findByType(3) != nullptr) {
+        if (operationsShownLocally(monitor) &&
+            monitor->layout()->panels.findByType(vms_common::kova_core_types::EventList) != nullptr) {
             withList = monitor->layout();
             break;
         }

@@ -1,6 +1,7 @@
 #include "client/viewer/controllers/event_list_controller.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/viewer_panel_event_history.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
@@ -159,9 +160,12 @@ void TCtrlEventList::setViewerPanels()
     if (!layout_) {
         return;
     }
-    listPanel_ = dynamic_cast<TfoViewerPanelEventList*>(layout_->panels.findByType(3));
-    playbackPanel_ = dynamic_cast<TfoViewerPanelEventPlayback*>(layout_->panels.findByType(6));
-    livePanel_ = dynamic_cast<TfoViewerPanelEventLive*>(layout_->panels.findByType(5));
+    listPanel_ =
+        dynamic_cast<TfoViewerPanelEventList*>(layout_->panels.findByType(vms_common::kova_core_types::EventList));
+    playbackPanel_ = dynamic_cast<TfoViewerPanelEventPlayback*>(
+        layout_->panels.findByType(vms_common::kova_core_types::EventPlayback));
+    livePanel_ =
+        dynamic_cast<TfoViewerPanelEventLive*>(layout_->panels.findByType(vms_common::kova_core_types::EventLive));
     if (!listPanel_) {
         return;
     }

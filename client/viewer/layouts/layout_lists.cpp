@@ -1,6 +1,7 @@
 #include "client/viewer/layouts/layout_lists.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/viewer_panel.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
@@ -151,7 +152,7 @@ TfoViewerPanel* TViewerPanelList::findSelected() const
 TfoViewerPanel* TViewerPanelList::findSelectedLivePanel() const
 {
     for (TfoViewerPanel* panel : *this) {
-        if (panel != nullptr && panel->selected && panel->getPanelType() == 1) {
+        if (panel != nullptr && panel->selected && panel->getPanelType() == vms_common::kova_core_types::Live) {
             return panel;
         }
     }

@@ -1,5 +1,6 @@
 #include "client/viewer/panels/panel_status_display.h"
 
+#include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/strings/state_names.h"
@@ -233,7 +234,7 @@ void PanelStatusDisplay::update()
     // Only a live viewer reports its server's and its device's statuses (subscribeViewer); the pictures of
     // any other viewer (recorded video, a flashback) show, as no status tracks them.
     const TfoViewerPanelVideo::DeviceViewerPtr& viewer = panel_.viewer();
-    if (viewer && viewer->displayType() != 1) {
+    if (viewer && viewer->displayType() != vms_common::kova_core_types::Live) {
         setView({View::Kind::picture, {}});
         return;
     }

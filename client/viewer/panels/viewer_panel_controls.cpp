@@ -1,5 +1,6 @@
 #include "client/viewer/panels/viewer_panel_controls.h"
 
+#include "client/viewer/panels/panel_types.h"
 #include "ui_viewer_panel_controls.h"
 #include "ui_viewer_panel_controls_live_playback.h"
 
@@ -200,7 +201,7 @@ int controlsTabForDisplayType(int displayType)
 void selectControlsTab(const std::vector<TfoViewerPanel*>& panels, int displayType, int playbackIndex)
 {
     for (TfoViewerPanel* panel : panels) {
-        if (panel == nullptr || panel->getPanelType() != 9) {
+        if (panel == nullptr || panel->getPanelType() != vms_common::kova_core_types::ControlsLivePlayback) {
             continue;
         }
         auto* controls = qobject_cast<TfoViewerPanelControlsLivePlayback*>(panel);

@@ -1,5 +1,6 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 
+#include "client/viewer/panels/panel_types.h"
 #include "ui_viewer_panel_video.h"
 
 #include "client/viewer/panels/panel_area_selection.h"
@@ -435,7 +436,8 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
         if (!hasContext) {
             deviceViewer->addOutput(createWinGDIOutput(videoUi->paVideo), outputWidth(), outputHeight());
         }
-        if (deviceViewer->displayType() == 1 || (deviceViewer->displayType() == 2 && inPlayerMode())) {
+        if (deviceViewer->displayType() == vms_common::kova_core_types::Live ||
+            (deviceViewer->displayType() == vms_common::kova_core_types::Playback && inPlayerMode())) {
             deviceViewer->addStatusOutput(std::make_unique<VideoWidgetStatusOutput>(this));
         }
         applyViewerSettings();
@@ -628,7 +630,8 @@ void TfoViewerPanelVideo::onVideoPaint()
         paintBlank();
         return;
     }
-    if (status_->currentStatus() != kova::kCameraNormal && (getPanelType() == 2 || editMode)) {
+    if (status_->currentStatus() != kova::kCameraNormal &&
+        (getPanelType() == vms_common::kova_core_types::Playback || editMode)) {
         paintBlank();
     }
     refreshViewer();

@@ -1,5 +1,6 @@
 // The panel's mouse, wheel, drag and drop: digital, dewarp and PTZ pan and zoom, the area selection, the
 // drops of cameras and layouts.
+#include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 
 #include "ui_viewer_panel_video.h"
@@ -51,13 +52,17 @@ void TfoViewerPanelVideo::mousePressEvent(QMouseEvent* event)
         if (event->button() == Qt::LeftButton && mouseEnabled && (!editMode || mouseInEditMode) && deviceViewer) {
             if (areaSelection_->active()) {
                 areaSelection_->press(x, y);
-            } else if (selected && (getPanelType() == 1 || getPanelType() == 4) &&
+            } else if (selected &&
+                       (getPanelType() == vms_common::kova_core_types::Live ||
+                        getPanelType() == vms_common::kova_core_types::Target) &&
                        (cameraIsDome() || cameraDewarps())) {
                 QGuiApplication::setOverrideCursor(QCursor(Qt::SizeAllCursor));
                 ptz_->beginDrag();
                 pressPoint = point;
             } else {
-                if (zoom_->beginDrag(cameraDewarps() && (getPanelType() == 2 || getPanelType() == 6))) {
+                if (zoom_->beginDrag(cameraDewarps() &&
+                                     (getPanelType() == vms_common::kova_core_types::Playback ||
+                                      getPanelType() == vms_common::kova_core_types::EventPlayback))) {
                     pressPoint = point;
                 }
             }
@@ -147,7 +152,8 @@ void TfoViewerPanelVideo::wheelEvent(QWheelEvent* event)
             return;
         }
         if (cameraDewarps()) {
-            if (getPanelType() == 2 || getPanelType() == 6) {
+            if (getPanelType() == vms_common::kova_core_types::Playback ||
+                getPanelType() == vms_common::kova_core_types::EventPlayback) {
                 zoom_->zoomDewarp(delta);
             } else {
                 ptz_->zoom(delta);
