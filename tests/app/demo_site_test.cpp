@@ -22,7 +22,9 @@
 #include "common/media/decoders/jpeg_codec.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/model/analytics/statistics/process_statistics.h"
+#include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/discovery/device_description.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -955,6 +957,22 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
             result["homePreset"] = dome.HomePreset->getValue();
             result["domeType"] = dome.getDomeType();
         }
+        // Every camera of a type the client's catalogue knows (the export's search finds cameras by it).
+        for (int32_t n = 0; n < session.Lists().devices->count(); ++n) {
+            result["types"].push_back(session.Lists().devices->get(n)->CameraType->getText());
+        }
+        // The devices page's network search: two cameras at addresses no device of the site has.
+        session.Commands().SendCommand(0x401100EF);
+        if (posts.waitFor(32, 1, 30s)) {
+            auto& found = *session.Lists().discoveredDevices;
+            kova::TReadLocker reader(*found.lock);
+            for (const vms_common::kova_core::TDeviceDescription* device : found) {
+                result["found"].push_back({{"kind", device->kind},
+                                           {"address", device->ipAddress},
+                                           {"brand", device->deviceBrand},
+                                           {"type", device->type}});
+            }
+        }
         // The device statuses the session asks for after the list: every camera working, read as the
         // program reads them.
         if (posts.waitFor(100, 1, 30s)) {
@@ -1000,6 +1018,21 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
     EXPECT_EQ(report["presets"], nlohmann::json::array({"Yard", "Middle", "Gate"})) << report.dump();
     EXPECT_EQ(report["homePreset"], 1);
     EXPECT_EQ(report["domeType"], 13) << "the network dome of an IP Axis camera, which the live controls steer";
+    ASSERT_EQ(report["types"].size(), 4U) << report.dump();
+    for (const nlohmann::json& type : report["types"]) {
+        EXPECT_NE(vms_common::kova_core::getCameraBrandId(type.get<std::string>()), 0) << type;
+    }
+    ASSERT_TRUE(report.contains("found")) << "no answer to the device search: " << report.dump();
+    ASSERT_EQ(report["found"].size(), 2U) << report.dump();
+    std::vector<std::string> addresses{"127.0.0.2"};
+    for (const nlohmann::json& device : report["found"]) {
+        EXPECT_EQ(device["kind"], vms_common::kova_core::TDeviceDescription::kindCamera) << device.dump();
+        EXPECT_NE(vms_common::kova_core::getCameraBrandId(device["brand"].get<std::string>()), 0) << device.dump();
+        const std::string address = device["address"].get<std::string>();
+        EXPECT_EQ(std::count(addresses.begin(), addresses.end(), address), 0)
+            << address << ": a site device's address, or found twice";
+        addresses.push_back(address);
+    }
     EXPECT_EQ(report["statuses"],
               nlohmann::json::array({"CameraNormal", "CameraNormal", "CameraNormal", "CameraNormal"}))
         << report.dump();

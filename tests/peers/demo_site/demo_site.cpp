@@ -1,5 +1,6 @@
 #include "tests/peers/demo_site/demo_site.h"
 
+#include "common/model/discovery/device_description.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
@@ -122,6 +123,8 @@ constexpr uint32_t kSiteSystemStatus = 0x40110132;
 constexpr uint32_t kSiteStatisticsRequest = 0x401100E3;
 constexpr uint32_t kSiteProcessStatistics = 0x40010226;
 constexpr uint32_t kSiteMacroListRequest = 0x400300D8;
+constexpr uint32_t kSiteDeviceSearch = 0x401100EF;
+constexpr uint32_t kSiteDevicesFound = 0x4001002A;
 constexpr const char* kSiteUserServerClient = "UserServerClient";
 constexpr int kSiteUserServerConnectionType = 2;
 constexpr const char* kSiteDescription = "Demonstration site";
@@ -186,6 +189,24 @@ std::vector<uint8_t> siteUserDataComplete()
 {
     TNVPacket packet(kSiteUserDataComplete);
     RecordingServerLink::addInt(packet, 0x40110005, 1);
+    return NvRecordingServer::packetBytes(packet);
+}
+
+// The answer to a network search: two cameras of the catalogue's "Axis" brand that no device of the site
+// has yet, each on a loopback address of the site's host of its own, so that either can be added.
+std::vector<uint8_t> siteDevicesFound()
+{
+    TNVPacket packet(kSiteDevicesFound);
+    const auto add = [&packet](const char* model, const char* address, const char* mac) {
+        RecordingServerLink::addText(packet, 0x40010005, model);
+        RecordingServerLink::addText(packet, 0x40010006, address);
+        RecordingServerLink::addText(packet, 0x400102CB, "Axis");
+        RecordingServerLink::addText(packet, 0x4001002B, mac);
+        RecordingServerLink::addInt(packet, 0x40010023, vms_common::kova_core::TDeviceDescription::kindCamera);
+        RecordingServerLink::addCounted(packet, "");
+    };
+    add("P1435", "127.0.0.5", "00:40:8C:00:00:05");
+    add("M3106", "127.0.0.6", "00:40:8C:00:00:06");
     return NvRecordingServer::packetBytes(packet);
 }
 
@@ -736,6 +757,10 @@ bool DemoSite::start()
         });
     }
     site.pos = std::make_unique<vexor::test::RecordingPos>(recorder, 1, demoPosText(), demoFtpText());
+    // Find Devices on the devices page.
+    recorder.respond(kSiteDeviceSearch, [](const NvRecordingServer::ReceivedPacket&) {
+        return std::vector<NvRecordingServer::Answer>{{NvRecordingServer::Channel::Command, siteDevicesFound()}};
+    });
     DemoServices::answerReferenceImages(recorder);
     site.settings = std::make_unique<vexor::test::DemoServerSettings>(recorder, state);
     const uint64_t serverId = std::stoull(kDemoServerId);

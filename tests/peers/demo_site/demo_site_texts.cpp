@@ -388,7 +388,8 @@ std::vector<std::pair<std::string, std::string>> demoCameraSettings(int camera)
         {"LocationName", locations[(camera - 1) % 4]},
         // The recording server plays the cameras: they are found at its host, not at the user server's.
         {"CameraAddress", kDemoRecorderHost},
-        {"CameraType", camera == 3 ? "Axis Dome" : "Axis"},
+        // The dome is an Axis camera too: its dome is the matrix type below.
+        {"CameraType", "Axis"},
         {"CameraPort", "80"},
         {"CameraWidth", "640"},
         {"CameraHeight", "360"},
