@@ -207,7 +207,9 @@ public:
         devices_->intercoms().setList(intercoms);
     }
     // The tabs redraw from their own copies as those change.
-    void refresh() override {}
+    // The current server answered the network search (its found devices replaced): the Find Devices dialog
+    // shows them.
+    void refresh() override { devices_->showDiscoveredDevices(); }
     // The server's snapshot arrived (the dewarping tab's request). The session keeps the device the
     // snapshot is of in the picture's id; the camera tab compares the picture's device id.
     void setServerState(TKovaServer* server) override

@@ -168,6 +168,7 @@ public:
     virtual void setIntercomDevices(vms_common::kova_core_client::TKovaServerList* servers) = 0;
     virtual void setIoDevices(vms_common::kova_core::AdamIOSettingsList* modules) = 0;
     virtual void setIntercoms(vms_common::kova_core::IntercomSettingsList* intercoms) = 0;
+    // The current server's search result arrived.
     virtual void refresh() = 0;
     virtual void setServerState(vms_common::kova_core_client::TKovaServer* server) = 0;
     // Called with the current server's device list locked exclusively: the page must not lock it again.

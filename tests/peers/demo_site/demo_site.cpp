@@ -192,21 +192,23 @@ std::vector<uint8_t> siteUserDataComplete()
     return NvRecordingServer::packetBytes(packet);
 }
 
-// The answer to a network search: two cameras of the catalogue's "Axis" brand that no device of the site
-// has yet, each on a loopback address of the site's host of its own, so that either can be added.
+// The answer to a network search: two cameras of the catalogue's "Axis" type (the driver a camera added from
+// the search gets) that no device of the site has yet, each on a loopback address of the site's host of its
+// own, so that either can be added.
 std::vector<uint8_t> siteDevicesFound()
 {
     TNVPacket packet(kSiteDevicesFound);
-    const auto add = [&packet](const char* model, const char* address, const char* mac) {
-        RecordingServerLink::addText(packet, 0x40010005, model);
+    const auto add = [&packet](const char* address, const char* mac) {
+        RecordingServerLink::addText(packet, 0x40010005, "Axis");
         RecordingServerLink::addText(packet, 0x40010006, address);
+        RecordingServerLink::addText(packet, 0x4001002B, "Axis");
+        RecordingServerLink::addText(packet, 0x4001002C, mac);
         RecordingServerLink::addText(packet, 0x400102CB, "Axis");
-        RecordingServerLink::addText(packet, 0x4001002B, mac);
         RecordingServerLink::addInt(packet, 0x40010023, vms_common::kova_core::TDeviceDescription::kindCamera);
         RecordingServerLink::addCounted(packet, "");
     };
-    add("P1435", "127.0.0.5", "00:40:8C:00:00:05");
-    add("M3106", "127.0.0.6", "00:40:8C:00:00:06");
+    add("127.0.0.5", "00:40:8C:00:00:05");
+    add("127.0.0.6", "00:40:8C:00:00:06");
     return NvRecordingServer::packetBytes(packet);
 }
 
