@@ -266,6 +266,13 @@ nlohmann::json setupDataRoadRolesBody()
         }
     }
     report["tabs"] = tabs;
+    // What the site gives a user beside its stored lists (the operator's "Demo panels" and its button's
+    // macro) is listed as well, so that a role can be given it.
+    for (const auto& [tab, item] : std::vector<std::pair<std::string, std::string>>{
+             {"Layouts", "Demo panels"}, {"Viewer Macros", "Demo panels.Gate"}}) {
+        report["granted"][item] = setupDataRoadTab(road, tab, true) &&
+                                  roadWaitForNode(road, roadByRoleAndName("list item", item), 30s).has_value();
+    }
     // The role's lists under their tabs' titles.
     std::optional<RoadNode> operators = roadWaitForNode(road, setupDataRoadNamed("Operators"), 10s);
     if (!operators) {
@@ -446,6 +453,8 @@ TEST_F(SetupDataRoad_peer_netns_slow, TheRoleTabsListTheSitesItemsAndARoleKeepsW
             EXPECT_TRUE(entry.value("listed", false)) << item << ": " << entry.dump();
         }
     }
+    EXPECT_TRUE(report["granted"].value("Demo panels", false)) << report["granted"].dump();
+    EXPECT_TRUE(report["granted"].value("Demo panels.Gate", false)) << report["granted"].dump();
     for (const auto& [title, found] : report["roleLists"].items()) {
         EXPECT_TRUE(found.get<bool>()) << title;
     }

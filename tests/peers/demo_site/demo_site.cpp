@@ -553,12 +553,15 @@ bool DemoSite::startSetupData(Impl& site, const std::string& layoutsText, const 
         const auto found = self->userOfClient.find(client);
         return found == self->userOfClient.end() ? std::string() : found->second;
     });
+    // Every layout and viewer macro a user of the site gets is one a role can be given: "Demo panels" and its
+    // gate macro, which the operator gets at the authorization, too.
     DemoSetupData::Sources sources{kDemoServerId,
                                    kSiteDescription,
-                                   layoutsText,
+                                   site.panels->layoutsOf(*demoUserNamed(kDemoUser), layoutsText),
                                    multiLayoutsText,
                                    demoRightsText(*demoUserNamed(kDemoAdministrator)),
-                                   {}};
+                                   {},
+                                   {{std::to_string(kDemoPanelsGateMacroId), kDemoPanelsGateMacro}}};
     for (const auto& [name, address] : options_.remoteMonitors) {
         sources.monitors.push_back(name);
     }

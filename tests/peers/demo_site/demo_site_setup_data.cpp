@@ -92,6 +92,10 @@ bool DemoSetupData::start(const Sources& sources)
             return false;
         }
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        grantedViewerMacros_ = sources.grantedViewerMacros;
+    }
     return putViewerMacros();
 }
 
@@ -155,6 +159,10 @@ bool DemoSetupData::control(const std::string& command, std::istream& words, std
 bool DemoSetupData::putViewerMacros()
 {
     std::vector<std::pair<std::string, std::string>> entries;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries = grantedViewerMacros_;
+    }
     for (const vexor::test::UserServerMacros::Macro& macro : viewerMacros_.macros()) {
         entries.emplace_back(std::to_string(macro.id),
                              setupDataTrimmed(vexor::test::UserServerMacros::valueOf(macro.plainText, "name")));

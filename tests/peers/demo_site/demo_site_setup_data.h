@@ -52,6 +52,9 @@ public:
         // The administrator's rights text: a section per function granted.
         std::string rightsText;
         std::vector<std::string> monitors;
+        // Viewer macros (id, name) the site gives a user beside those of the store (a layout's own button
+        // macro), which a role can be given as well.
+        std::vector<std::pair<std::string, std::string>> grantedViewerMacros;
     };
 
     // Neither is owned; both outlive this object. The store gets its owners and its change hook here.
@@ -81,6 +84,7 @@ private:
     vexor::test::HttpStandin& standin_;
     std::mutex mutex_;
     std::string withheld_;  // "", "none" or "garbage"; guarded by mutex_
+    std::vector<std::pair<std::string, std::string>> grantedViewerMacros_;  // guarded by mutex_
 };
 
 }  // namespace vexor::demo
