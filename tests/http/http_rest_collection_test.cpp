@@ -627,6 +627,51 @@ TEST(RestCollectionClient_peer, ConnectSubscribesAndLoadsEveryCollection)
     EXPECT_EQ(users.use_count(), 1);
 }
 
+// A handler of no collection (a log whose lines come only as notifications) is subscribed by its name and
+// asks nothing of the server, at the connect and when subscribed while connected: no request for the
+// server's root, and so no failure to tell its owner.
+TEST(RestCollectionClient_peer, AHandlerWithoutAPathIsSubscribedAndNeverLoaded)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin rest;
+    ASSERT_TRUE(rest.ok());
+    ASSERT_TRUE(rest.script("/users", 200, R"([{"id":"u1"}])"));
+    vexor::test::WsStandin notifications;
+    ASSERT_TRUE(notifications.ok());
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    ConnectionInfo info = restOnlyInfo(rest.port());
+    info.websocket.port = notifications.port();
+    owner.setInfo(info);
+    auto logger = std::make_shared<RestTestModel>(thread, "logger", "");
+    auto users = std::make_shared<RestTestModel>(thread, "users", "/users");
+    auto later = std::make_shared<RestTestModel>(thread, "backup", "");
+    {
+        RestClient client(owner);
+        client.subscribe(logger);
+        client.connect("/usermanagement/v1/notifications");
+        ASSERT_TRUE(thread.waitForNote("owner onConnected"));
+        // The frame's first digits are the channel's packet kind and number.
+        EXPECT_EQ(notifications.waitFor("TEXT ").substr(3), R"({"action":"subscribe","topics":["logger"]})");
+        client.subscribe(later);
+        EXPECT_EQ(notifications.waitFor("TEXT ").substr(3), R"({"action":"subscribe","topics":["backup"]})");
+        // A load queued behind theirs: once it is answered, theirs would have been.
+        client.subscribe(users);
+        ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0"));
+        client.disconnect();
+        ASSERT_TRUE(thread.waitForNote("owner onDisconnected 0"));
+    }
+    std::vector<std::string> paths;
+    for (const auto& request : rest.requests()) {
+        paths.push_back(request.path);
+    }
+    EXPECT_EQ(paths, std::vector<std::string>{"/users"});
+    for (const std::string& note : thread.notes()) {
+        EXPECT_EQ(note.rfind("logger:", 0), std::string::npos) << note;
+        EXPECT_EQ(note.rfind("backup:", 0), std::string::npos) << note;
+    }
+}
+
 // A disconnect followed at once by a connect, while the worker is busy (here with a slow load; on a site,
 // with a notification's request) when the closed connection's end is handled: that end is the one asked
 // for, not a loss, so the new connection is not dropped for a reconnection after the wait (a device-group

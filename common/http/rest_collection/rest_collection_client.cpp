@@ -280,6 +280,11 @@ void Client::Impl::reportParseError(const std::weak_ptr<IModelHandler>& handler,
 
 void Client::Impl::load(const std::string& path, const std::weak_ptr<IModelHandler>& handler)
 {
+    // A handler of no collection (a log whose lines come only as notifications) has nothing to load: a GET of
+    // the server's root would only fail and be reported as the handler's failure.
+    if (path.empty()) {
+        return;
+    }
     Request request = buildRequest(Request::Get, path, nlohmann::json());
     Response response;
     perform(request, response);
