@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -465,6 +467,31 @@ TEST_F(MonitorsSetupTest, TheListShowsEachMonitorsRowAndPassesItsTagOn)
     model.notifyViews(MonitorsModel::kMonitorRemoved);
     EXPECT_EQ(list->count(), 5);
     EXPECT_EQ(list->currentRow(), -1);
+    model.removeView(&view);
+}
+
+// A local monitor's row gives its screen's resolution in the screen's pixels, at any scale (the monitor holds
+// the device-independent size its windows are placed by). Run at 100 % and at 200 %
+// (tests/monitors/CMakeLists.txt).
+TEST_F(MonitorsSetupTest, ARowShowsTheResolutionInTheScreensPixels)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    TKovaMonitor* local = add("0", 0, "Monitor 1", 0);
+    local->setWidth(400);
+    local->setHeight(300);
+    MonitorsSetupRecordingInteraction recorder;
+    MonitorsView view(&recorder);
+    view.show();
+    model.addView(&view);
+    model.notifyViews(MonitorsModel::kMonitorsAdded);
+    QListWidget* list = view.form()->lwMonitorList;
+    ASSERT_EQ(list->count(), 1);
+    const auto resolution = [&](int i) {
+        return qobject_cast<MonitorRowView*>(list->itemWidget(list->item(i)))->form()->laResolution->text();
+    };
+    const int scale = qRound(screen->devicePixelRatio());
+    EXPECT_EQ(resolution(0), QStringLiteral("%1 x %2").arg(400 * scale).arg(300 * scale)) << "at scale " << scale;
     model.removeView(&view);
 }
 

@@ -7,13 +7,27 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
+
+// The resolution of a local monitor in its screen's own pixels: the monitor keeps the device-independent size
+// its windows are placed by, which is half of it at 200 %. Another client's monitor is shown as it was sent.
+QString resolutionText(const TKovaMonitor& monitor)
+{
+    qreal ratio = 1.0;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (monitor.kind() == 0 && monitor.screenIndex() >= 0 && monitor.screenIndex() < screens.size()) {
+        ratio = screens.at(monitor.screenIndex())->devicePixelRatio();
+    }
+    return QStringLiteral("%1 x %2").arg(qRound(monitor.width() * ratio)).arg(qRound(monitor.height() * ratio));
+}
 
 // The style of a cell between two others: a transparent base border, then the two sides.
 const QString kMonitorRowSides = QStringLiteral(
@@ -197,7 +211,7 @@ void MonitorRowView::showMonitor(TKovaMonitor* monitor)
     ui_->laAddress->setHidden(local);
     ui_->laType->setText(kindText(monitor->kind()));
     ui_->laMonitorNr->setText(QString::number(monitor->number()));
-    ui_->laResolution->setText(QStringLiteral("%1 x %2").arg(monitor->width()).arg(monitor->height()));
+    ui_->laResolution->setText(resolutionText(*monitor));
     ui_->laAddress->setText(QString::fromStdString(monitor->address()));
     ui_->laMonitorName->setText(QString::fromStdString(monitor->name()));
     tag_ = monitor->tag();
