@@ -260,6 +260,9 @@ TEST_F(LiveControlsControllerTest, APresetButtonSendsAtOnceAndSelectsTheIndexInE
     EXPECT_EQ(log->lines().back().text, "u;SelectPreset;Operator;Live;ServerId=7,DeviceId=5,Preset=3");
     strip.onPresetHome();
     EXPECT_EQ(dome->calls().back(), "moveToPreset(2)");
+    // Every strip's preset box then names the home preset the dome went to, not the one chosen before.
+    EXPECT_EQ(strip.findChild<QComboBox*>("cbPresets")->currentIndex(), 1);
+    EXPECT_EQ(second.findChild<QComboBox*>("cbPresets")->currentIndex(), 1);
     live.removeLiveControls(&second);
     EXPECT_FALSE(second.onPresetExecute);
     EXPECT_EQ(live.liveControls().size(), 1u);

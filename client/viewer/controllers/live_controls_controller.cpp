@@ -236,6 +236,10 @@ void TCtrlLiveControls::addLiveControls(TfoLiveControls* form)
     };
     form->onPresetHome = [this] {
         stopPresetTimer();
+        // The preset boxes name where the dome goes, as after a preset button.
+        if (homePreset >= 1) {
+            forms.setCurrentPreset(homePreset - 1);
+        }
         selectPreset(homePreset);
     };
     form->onFlipPosition = [this] {
