@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +177,8 @@ TEST_F(LoginScreens, HostPage)
     QPushButton* next = child<QPushButton>("checkHost");
     EXPECT_EQ(screensHex(at(image, next, QPoint(6, next->height() / 2))), "#ffffff") << "the white action button";
     EXPECT_EQ(next->width(), host->width());
+    EXPECT_EQ(QFontInfo(next->font()).pixelSize(), QFontInfo(host->font()).pixelSize())
+        << "\"Next\" in the size of the field above it";
     const double difference = screensReferenceDifference(image, "host_page_" + screensVariant());
     if (difference >= 0) {
         EXPECT_LT(difference, 4.0) << "against the kept reference";
