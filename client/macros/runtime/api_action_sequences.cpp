@@ -1,7 +1,9 @@
 #include "client/macros/runtime/api_action_sequences.h"
 
+#include "common/macros/client/macro_action_handler.h"
 #include "common/system/logger/logger.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace client_macros {
@@ -37,7 +39,27 @@ void ApiActionSequences::dropAged(std::chrono::steady_clock::time_point now)
     }
 }
 
-std::vector<TAction> ApiActionSequences::add(const TAction& action)
+void ApiActionSequences::makeRoom(const std::string& source, size_t adding, int32_t keep)
+{
+    size_t held = 0;
+    for (const ActionSequence& group : groups_) {
+        held += group.source == source ? group.bytes : 0;
+    }
+    for (auto it = groups_.begin(); it != groups_.end() && held + adding > kMaxBytesPerSource;) {
+        if (it->source != source || it->sequenceId == keep) {
+            ++it;
+            continue;
+        }
+        vms_common::logger::Logger::instance().warningf(
+            "MACRO: API sequence %d dropped: its source's open sequences hold more than %zu bytes, %zu actions "
+            "discarded",
+            it->sequenceId, kMaxBytesPerSource, it->actions.size());
+        held -= it->bytes;
+        it = groups_.erase(it);
+    }
+}
+
+std::vector<TAction> ApiActionSequences::add(const TAction& action, const std::string& source)
 {
     kova::TMutexLocker locker(lock_);
     const auto now = clock_();
@@ -48,7 +70,7 @@ std::vector<TAction> ApiActionSequences::add(const TAction& action)
     const bool ends = copy->endOfSequence;
 
     auto group = groups_.begin();
-    while (group != groups_.end() && group->sequenceId != sequenceId) {
+    while (group != groups_.end() && (group->sequenceId != sequenceId || group->source != source)) {
         ++group;
     }
     if (group == groups_.end()) {
@@ -60,16 +82,31 @@ std::vector<TAction> ApiActionSequences::add(const TAction& action)
         }
         groups_.emplace_back();
         group = groups_.end() - 1;
+        group->source = source;
         group->sequenceId = sequenceId;
     }
     group->lastArrival = now;
     if (!group->overflowed) {
+        const size_t bytes = vms_common::kova_core_client::macroActionBytes(*copy);
         if (group->actions.size() >= kMaxActions) {
             vms_common::logger::Logger::instance().warningf("MACRO: API sequence %d dropped: more than %zu actions",
                                                             sequenceId, kMaxActions);
             group->actions.clear();
+            group->bytes = 0;
+            group->overflowed = true;
+        } else if (group->bytes + bytes > kMaxBytesPerSource) {
+            vms_common::logger::Logger::instance().warningf("MACRO: API sequence %d dropped: more than %zu bytes",
+                                                            sequenceId, kMaxBytesPerSource);
+            group->actions.clear();
+            group->bytes = 0;
             group->overflowed = true;
         } else {
+            makeRoom(source, bytes, sequenceId);
+            // Dropping others moved the sequence within the vector.
+            group = std::find_if(groups_.begin(), groups_.end(), [&](const ActionSequence& each) {
+                return each.sequenceId == sequenceId && each.source == source;
+            });
+            group->bytes += bytes;
             group->actions.push_back(std::move(copy));
         }
     }

@@ -7,7 +7,9 @@
 //   ClientCommandApi api(51413);
 //   api.monitors = &monitorsCtrl;                    // not owned
 //   api.layouts = &layoutCtrl;
-//   api.executeApiAction = [&](const TAction& action) { return macroEngine.executeApiAction(action); };
+//   api.executeApiAction = [&](const TAction& action, const ApiActionSource& source) {
+//       return macroEngine.executeApiAction(action, source.macroName, source.account);
+//   };
 //   api.onLoginCommand = [&](const LoginCommand& command, uint32_t connection) { ... };
 //   api.init();                                      // client mode only
 //   api.setUser("op", "operator");                   // after a login
@@ -48,6 +50,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -83,6 +86,8 @@ public:
         std::string replyText;
         // The connection's user is an administrator.
         bool administrator = false;
+        // The connection's account (its user name in lower case).
+        std::string account;
         // The request's place among its connection's waiting requests, given back when the request goes.
         std::shared_ptr<RequestSlot> slot;
     };
@@ -93,6 +98,8 @@ public:
     static constexpr int kMaxFailedAuthentications = 5;
     static constexpr int kMaxRequestsWaiting = 64;
     static constexpr std::size_t kMaxBytesWaiting = 8u * 1024u * 1024u;
+    // The authenticated connections one account may hold, from all its addresses.
+    static constexpr std::size_t kMaxConnectionsPerAccount = 16;
 
     // Nothing listens yet: init builds the server on the port when the API is set up.
     explicit ClientCommandApi(int listenPort);
@@ -126,8 +133,7 @@ public:
     // alone; afterwards the outcome followed by the client login status (sendLoginResult).
     void answerLoginCommand(uint32_t connection, bool result) override;
     // Sets monitors, layouts and executeApiAction.
-    void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl,
-                        std::function<bool(const vms_common::kova_core::TAction&)> execute) override
+    void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl, ActionEntry execute) override
     {
         monitors = monitorsCtrl;
         layouts = layoutCtrl;
@@ -156,8 +162,9 @@ public:
     // ---- Set by the owner before init (not owned; null: the steps that need them answer as without)
     MonitorsCtrl* monitors = nullptr;
     TCtrlLayout* layouts = nullptr;
-    // False: the action was refused (the macro queue is full).
-    std::function<bool(const vms_common::kova_core::TAction& action)> executeApiAction;
+    // False: the action was refused (the macro queue is full). Each connection's actions run in a macro of
+    // their own and count against its account.
+    ActionEntry executeApiAction;
     // Where "fullchain.crt" and "private.key" are; default: the all-users data folder followed by
     // "Ryx Vuvovivi/VexorOpenAPI/settings/".
     std::string certificateFolder;
@@ -172,6 +179,9 @@ public:
     // How long a peer has to authenticate before its connection is closed; default: the client option
     // "ApiAuthenticationTimeout" (10 s).
     std::optional<std::chrono::milliseconds> authenticationDeadline;
+    // How long an authenticated connection may send nothing before it is closed; default: three keep-alive
+    // periods of the peers' links (15 s).
+    std::optional<std::chrono::milliseconds> idleTimeout;
 
     int listenPort() const { return listenPort_; }
     // The commands the API answers (filled by init).
@@ -194,6 +204,12 @@ private:
     void refuseAuthentication(vms_common::network::TBeastTcpClient* client, const std::string& userName);
     // The summaries of the log lines held back: those whose minute is over, or all of them.
     void logHeldBack(bool all);
+    // A dropped message of the host: the first few lines a minute, then counted.
+    void reportMalformed(const std::string& host, uint32_t command, const char* reason);
+    // The account's authenticated place for the connection; false when it holds all of its places.
+    bool takeAccountPlace(LoginState& state, const std::string& userName);
+    // Under placesMutex_: the connection's account place goes back.
+    void releasePlaceLocked(LoginState& state);
     // Waits on the connection's worker while its requests waiting for the UI thread are at their bounds;
     // their place, or null when the API stops or the connection was closed meanwhile.
     std::shared_ptr<RequestSlot> takeRequestSlot(const std::shared_ptr<LoginState>& state, std::size_t bytes);
@@ -233,4 +249,10 @@ private:
     std::unique_ptr<ApiAuthenticationThrottle> throttle_;
     std::unique_ptr<vms_common::logger::LogRateLimit> failureLog_;
     std::unique_ptr<vms_common::logger::LogRateLimit> replyLog_;
+    std::unique_ptr<vms_common::logger::LogRateLimit> malformedLog_;
+    std::mutex placesMutex_;
+    // Guarded by placesMutex_: the authenticated connections of each account, and the accounts whose
+    // limit was logged (once until they hold none).
+    std::map<std::string, std::size_t> accountPlaces_;
+    std::set<std::string> accountsLogged_;
 };
