@@ -449,15 +449,17 @@ std::optional<TNVPacket> ClientApiLink::next(std::chrono::milliseconds timeout)
     // The length word in slices, a keep-alive between them; a slice may end inside it, the rest follows.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<uint8_t> bytes;
-    while (bytes.size() < 4) {
+    // At least one read, however short the time: what arrived already is taken.
+    for (bool first = true; bytes.size() < 4; first = false) {
         impl_->keepAliveWhenDue();
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        if (!first && left.count() <= 0) {
             return std::nullopt;
         }
-        const std::vector<uint8_t> got =
-            impl_->peer->read(4 - bytes.size(), std::min<std::chrono::milliseconds>(left, kClientApiLinkKeepAlive));
+        const std::vector<uint8_t> got = impl_->peer->read(
+            4 - bytes.size(),
+            std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), kClientApiLinkKeepAlive));
         bytes.insert(bytes.end(), got.begin(), got.end());
         const boost::system::error_code& error = impl_->peer->lastError();
         if (bytes.size() < 4 && error && error != boost::asio::error::operation_aborted) {

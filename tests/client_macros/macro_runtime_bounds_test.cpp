@@ -87,7 +87,7 @@ TEST(ViewerMacroEngineBounds, AnAccountsLargeActionsHoldItsBytesOnlyAcrossItsCon
     }
     RecordProperty("bytes_held", static_cast<int>(held));
     EXPECT_LE(held, MacroActionHandler::kMaxPendingBytesPerAccount);
-    EXPECT_GE(taken, 8u);
+    EXPECT_GE(taken, MacroActionHandler::kMaxPendingBytesPerAccount / large.size() - 1);
     EXPECT_EQ(taken + refused, 64u);
     EXPECT_GE(boundsLinesStartingWith(log, "MACRO: the actions of account 'demo' hold"), 1u);
 
@@ -99,9 +99,9 @@ TEST(ViewerMacroEngineBounds, AnAccountsLargeActionsHoldItsBytesOnlyAcrossItsCon
     EXPECT_TRUE(engine.executeApiAction(other, "API:0", "demo"));
 }
 
-// Open sequences of one connection hold a bounded number of bytes; another connection's sequence of the
-// same id is its own.
-TEST(ViewerMacroEngineBounds, OpenSequencesOfAConnectionAreBoundedAndApartFromAnothersOfTheSameId)
+// Open sequences of an account hold a bounded number of bytes, across its connections; another connection's
+// sequence of the same id is its own.
+TEST(ViewerMacroEngineBounds, OpenSequencesOfAnAccountAreBoundedAndApartFromAnothersOfTheSameId)
 {
     vexor::test::ScopedLogCapture log;
     client_macros::ApiActionSequences sequences;
@@ -110,13 +110,13 @@ TEST(ViewerMacroEngineBounds, OpenSequencesOfAConnectionAreBoundedAndApartFromAn
         TAction part("selectnextpanel", false);
         part.setValueText(large);
         part.setSequenceId(5);
-        EXPECT_TRUE(sequences.add(part, "API:1").empty());
+        EXPECT_TRUE(sequences.add(part, "API:1", "demo").empty());
     }
     TAction mine("selectnextpanel", false);
     mine.setValueText("mine");
     mine.setSequenceId(5);
     mine.endOfSequence = true;
-    const std::vector<TAction> done = sequences.add(mine, "API:2");
+    const std::vector<TAction> done = sequences.add(mine, "API:2", "demo-admin");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].valueText(), "mine");
 
@@ -124,16 +124,16 @@ TEST(ViewerMacroEngineBounds, OpenSequencesOfAConnectionAreBoundedAndApartFromAn
     end.setSequenceId(5);
     end.endOfSequence = true;
     // Grown beyond the bytes, the first connection's sequence was dropped whole.
-    EXPECT_TRUE(sequences.add(end, "API:1").empty());
+    EXPECT_TRUE(sequences.add(end, "API:1", "demo").empty());
     EXPECT_GE(boundsLinesStartingWith(log, "MACRO: API sequence 5 dropped: more than"), 1u);
-    // Many sequences of one connection: the oldest go beyond the bytes.
+    // Many sequences of the account's four connections: the oldest go beyond the bytes.
     for (int id = 10; id < 40; ++id) {
         TAction part("selectnextpanel", false);
         part.setValueText(large);
         part.setSequenceId(id);
-        sequences.add(part, "API:1");
+        sequences.add(part, "API:" + std::to_string(id % 4), "demo");
     }
-    EXPECT_LE(sequences.openSequences(), client_macros::ApiActionSequences::kMaxBytesPerSource / large.size());
+    EXPECT_LE(sequences.openSequences(), client_macros::ApiActionSequences::kMaxBytesPerAccount / large.size());
 }
 
 }  // namespace

@@ -39,27 +39,28 @@ void ApiActionSequences::dropAged(std::chrono::steady_clock::time_point now)
     }
 }
 
-void ApiActionSequences::makeRoom(const std::string& source, size_t adding, int32_t keep)
+void ApiActionSequences::makeRoom(const std::string& account, size_t adding, const std::string& source, int32_t keep)
 {
     size_t held = 0;
     for (const ActionSequence& group : groups_) {
-        held += group.source == source ? group.bytes : 0;
+        held += group.account == account ? group.bytes : 0;
     }
-    for (auto it = groups_.begin(); it != groups_.end() && held + adding > kMaxBytesPerSource;) {
-        if (it->source != source || it->sequenceId == keep) {
+    for (auto it = groups_.begin(); it != groups_.end() && held + adding > kMaxBytesPerAccount;) {
+        if (it->account != account || (it->source == source && it->sequenceId == keep)) {
             ++it;
             continue;
         }
         vms_common::logger::Logger::instance().warningf(
-            "MACRO: API sequence %d dropped: its source's open sequences hold more than %zu bytes, %zu actions "
+            "MACRO: API sequence %d dropped: its account's open sequences hold more than %zu bytes, %zu actions "
             "discarded",
-            it->sequenceId, kMaxBytesPerSource, it->actions.size());
+            it->sequenceId, kMaxBytesPerAccount, it->actions.size());
         held -= it->bytes;
         it = groups_.erase(it);
     }
 }
 
-std::vector<TAction> ApiActionSequences::add(const TAction& action, const std::string& source)
+std::vector<TAction> ApiActionSequences::add(const TAction& action, const std::string& source,
+                                             const std::string& account)
 {
     kova::TMutexLocker locker(lock_);
     const auto now = clock_();
@@ -83,6 +84,7 @@ std::vector<TAction> ApiActionSequences::add(const TAction& action, const std::s
         groups_.emplace_back();
         group = groups_.end() - 1;
         group->source = source;
+        group->account = account;
         group->sequenceId = sequenceId;
     }
     group->lastArrival = now;
@@ -94,14 +96,14 @@ std::vector<TAction> ApiActionSequences::add(const TAction& action, const std::s
             group->actions.clear();
             group->bytes = 0;
             group->overflowed = true;
-        } else if (group->bytes + bytes > kMaxBytesPerSource) {
+        } else if (group->bytes + bytes > kMaxBytesPerAccount) {
             vms_common::logger::Logger::instance().warningf("MACRO: API sequence %d dropped: more than %zu bytes",
-                                                            sequenceId, kMaxBytesPerSource);
+                                                            sequenceId, kMaxBytesPerAccount);
             group->actions.clear();
             group->bytes = 0;
             group->overflowed = true;
         } else {
-            makeRoom(source, bytes, sequenceId);
+            makeRoom(account, bytes, source, sequenceId);
             // Dropping others moved the sequence within the vector.
             group = std::find_if(groups_.begin(), groups_.end(), [&](const ActionSequence& each) {
                 return each.sequenceId == sequenceId && each.source == source;

@@ -191,7 +191,7 @@ bool ViewerMacroEngine::executeApiAction(const TAction& action, const std::strin
                                                          vms_common::logger::outsideValue(action.text).c_str(),
                                                          vms_common::logger::outsideValue(action.valueText()).c_str());
         }
-        std::vector<TAction> ready = apiSequences_.add(action, macroName);
+        std::vector<TAction> ready = apiSequences_.add(action, macroName, account);
         if (ready.empty()) {
             return;
         }

@@ -21,17 +21,24 @@
 // 8 KiB at most; one that has not authenticated within "ApiAuthenticationTimeout" seconds is closed, and
 // strangers count against limits of their own, so they never lock out a peer that authenticates. The fifth
 // failed authentication closes the connection, and nothing it sent after is read or checked. Password
-// checks at the user server take turns (ApiAuthenticationThrottle: a few a second from all peers), and an
-// address whose authentications keep failing is held back: its connections are refused, for a time that
-// grows with its failures. A failed authentication is logged for the first few of an address a minute, then
-// counted in one line a minute ("N more failed authentications from host X"); the reply texts' error lines
-// are bounded the same way. An authenticated connection has at most kMaxRequestsWaiting requests (and
-// kMaxBytesWaiting of them) waiting for the UI thread: beyond, its packets wait on its own thread and the
-// socket is not read. A macro action the macro engine refuses (its queue is full) is answered
-// "Error: Too many actions queued". The login and
-// logout commands and the web-request macro actions need an administrator; macro actions run only while a
-// user is logged in here. A malformed packet is dropped whole and logged. Without a certificate the API
-// stays off (one informational line).
+// checks at the user server take turns (ApiAuthenticationThrottle: a pace for each address, and one shared
+// by the addresses that failed recently, which an address that authenticated within the hour passes); a
+// check that found no turn in time is answered "busy, try again" as a reply text, counts nothing against
+// the peer and leaves its connection open; an address whose authentications keep failing is held back: its
+// connections are refused, for a time that grows with its failures. A failed authentication is logged for
+// the first few of an address a minute, then counted in one line a minute ("N more failed authentications
+// from host X"); the reply texts' error lines and the messages dropped as malformed are bounded the same
+// way. An account holds at most kMaxConnectionsPerAccount authenticated connections, from all its
+// addresses (beyond: "Error: Too many connections of this account", then the close), and an authenticated
+// connection that sends no packet for three keep-alive periods of the peers' links is closed. An
+// authenticated connection has at most kMaxRequestsWaiting requests (and kMaxBytesWaiting of them) waiting
+// for the UI thread: beyond, its packets wait on its own thread and the socket is not read. Each
+// connection's macro actions run in a macro of their own ("API:<connection>"), so that its "wait" holds back
+// only its own, and count against its account's bytes in the macro queue; a macro action the macro engine
+// refuses (its queue or the account's bytes are full) is answered "Error: Too many actions queued". The
+// login and logout commands and the web-request macro actions need an administrator; macro actions run
+// only while a user is logged in here. A malformed packet is dropped whole and logged. Without a
+// certificate the API stays off (one informational line).
 //
 // Threads: the listener's threads greet, answer the login requests (a connection's own worker waits there
 // for its check's turn) and post every other command to the UI thread (postObject code 112), where the

@@ -92,7 +92,7 @@ std::size_t macroActionBytes(const kova_core::TAction& action);
 class MacroActionHandler {
 public:
     static constexpr std::size_t kMaxPendingPerMacro = 1024;
-    static constexpr std::size_t kMaxPendingBytesPerAccount = 16u * 1024u * 1024u;
+    static constexpr std::size_t kMaxPendingBytesPerAccount = 8u * 1024u * 1024u;
 
     MacroActionHandler();
     virtual ~MacroActionHandler() = 0;
