@@ -332,8 +332,10 @@ void TCtrlMain::init(const std::string& videoDecoderType)
             ctrlLogin_->showLoginAgain();
         };
         clientApi_->setControllers(monitorsCtrl_.get(), viewer_ ? viewer_->ctrlLayout.get() : nullptr,
-                                   [this](const vms_common::kova_core::TAction& action) {
-                                       return !viewerMacroEngine_ || viewerMacroEngine_->executeApiAction(action);
+                                   [this](const vms_common::kova_core::TAction& action,
+                                          const vms_common::kova_core_client::ApiActionSource& source) {
+                                       return !viewerMacroEngine_ ||
+                                              viewerMacroEngine_->executeConnectionAction(action, source);
                                    });
         clientApi_->init();
     }

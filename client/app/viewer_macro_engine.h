@@ -12,6 +12,7 @@ class TAction;
 class TSignal;
 }  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
+struct ApiActionSource;
 class IMacroApiClient;
 class TCtrlUserServerConnection;
 }  // namespace vms_common::kova_core_client
@@ -28,6 +29,10 @@ public:
     // An action received over the command API or the user-server link; false when it was refused (the
     // queue of the command API's actions is full).
     virtual bool executeApiAction(const vms_common::kova_core::TAction& action) = 0;
+    // An action of one command-API connection: it runs in the connection's own macro and counts against its
+    // account; false when it was refused.
+    virtual bool executeConnectionAction(const vms_common::kova_core::TAction& action,
+                                         const vms_common::kova_core_client::ApiActionSource& source) = 0;
     // Deactivated, it stops reacting and drops its pending actions.
     virtual void setActive(bool active) = 0;
     // The 200 ms step.

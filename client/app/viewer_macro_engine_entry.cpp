@@ -14,6 +14,7 @@
 #include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/viewer/controllers/layout_controller.h"
+#include "common/macros/client/api_action_source.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -165,6 +166,12 @@ void ViewerMacroEngineEntry::stop()
 bool ViewerMacroEngineEntry::executeApiAction(const vms_common::kova_core::TAction& action)
 {
     return engine_->executeApiAction(action);
+}
+
+bool ViewerMacroEngineEntry::executeConnectionAction(const vms_common::kova_core::TAction& action,
+                                                     const vms_common::kova_core_client::ApiActionSource& source)
+{
+    return engine_->executeApiAction(action, source.macroName, source.account);
 }
 
 void ViewerMacroEngineEntry::setActive(bool active)

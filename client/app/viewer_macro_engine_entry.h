@@ -24,6 +24,8 @@ public:
 
     void stop() override;
     bool executeApiAction(const vms_common::kova_core::TAction& action) override;
+    bool executeConnectionAction(const vms_common::kova_core::TAction& action,
+                                 const vms_common::kova_core_client::ApiActionSource& source) override;
     void setActive(bool active) override;
     void periodicStep(const kova::TDateTime& now) override;
     void executeMacro(const std::string& macroName) override;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace monitor_messages {
@@ -32,12 +33,39 @@ void messagesBegin(TNVPacket& packet, uint32_t command)
     packet.setCommand(command);
 }
 
-// Logs why a received message is dropped; gives nothing so that readers can return it.
+thread_local const MalformedReportScope* messagesInnermostScope = nullptr;
+
+// Logs (or reports to the thread's scope) why a received message is dropped; gives nothing so that readers
+// can return it.
 std::nullopt_t messagesMalformed(const TNVPacket& packet, const char* reason)
 {
+    if (const MalformedReportScope::Report* report = MalformedReportScope::current()) {
+        (*report)(packet.commandId(), reason);
+        return std::nullopt;
+    }
     vms_common::logger::Logger::instance().warningf("monitor message 0x%08X dropped: %s", packet.commandId(), reason);
     return std::nullopt;
 }
+
+}  // namespace
+
+MalformedReportScope::MalformedReportScope(Report report) : report_(std::move(report)), outer_(messagesInnermostScope)
+{
+    messagesInnermostScope = this;
+}
+
+MalformedReportScope::~MalformedReportScope()
+{
+    messagesInnermostScope = outer_;
+}
+
+const MalformedReportScope::Report* MalformedReportScope::current()
+{
+    return messagesInnermostScope != nullptr && messagesInnermostScope->report_ ? &messagesInnermostScope->report_
+                                                                                : nullptr;
+}
+
+namespace {
 
 bool messagesIntAt(const TNVPacket& packet, size_t index, int32_t& value)
 {

@@ -22,10 +22,30 @@
 #include "common/network/nvpacket/nvpacket.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace monitor_messages {
+
+// While one lives, the readers on its thread hand the packets they drop (command id and reason) to its
+// report instead of logging them: the command API bounds the lines of each peer so. Scopes nest; the
+// innermost reports.
+class MalformedReportScope {
+public:
+    using Report = std::function<void(uint32_t command, const char* reason)>;
+    explicit MalformedReportScope(Report report);
+    ~MalformedReportScope();
+    MalformedReportScope(const MalformedReportScope&) = delete;
+    MalformedReportScope& operator=(const MalformedReportScope&) = delete;
+
+    // The innermost scope's report on this thread; null when none.
+    static const Report* current();
+
+private:
+    Report report_;
+    const MalformedReportScope* outer_;
+};
 
 // From the command API to a peer.
 constexpr uint32_t kCmdGreeting = 0x20020001;

@@ -60,6 +60,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/outputs/media_outputs.h"
+#include "common/macros/client/api_action_source.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/storage_export_client.h"
@@ -148,6 +149,12 @@ public:
     bool executeApiAction(const vms_common::kova_core::TAction&) override
     {
         rec.record("executeApiAction");
+        return true;
+    }
+    bool executeConnectionAction(const vms_common::kova_core::TAction&,
+                                 const vms_common::kova_core_client::ApiActionSource& source) override
+    {
+        rec.record("executeConnectionAction " + source.macroName);
         return true;
     }
     void setActive(bool active) override { rec.record(std::string("setActive ") + (active ? "1" : "0")); }

@@ -186,6 +186,11 @@ public:
     void keyboardFunctionKey(int key) override { log_.add("Macros.keyboardFunctionKey " + std::to_string(key)); }
     void stop() override {}
     bool executeApiAction(const vms_common::kova_core::TAction&) override { return true; }
+    bool executeConnectionAction(const vms_common::kova_core::TAction&,
+                                 const vms_common::kova_core_client::ApiActionSource&) override
+    {
+        return true;
+    }
     void setActive(bool) override {}
     void periodicStep(const kova::TDateTime&) override {}
     void queueSignal(const vms_common::kova_core::TSignal&) override {}

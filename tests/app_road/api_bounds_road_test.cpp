@@ -47,6 +47,12 @@ constexpr char kBoundsMonitor[] = "Monitor 1";
 constexpr int kBoundsActions = 100000;
 constexpr int kBoundsLayoutStates = 1200;
 constexpr int kBoundsStrangerConnections = 30000;
+// Actions of nearly the largest packet the command API takes after authentication, sent behind an open box.
+constexpr int kBoundsLargeActions = 300;
+constexpr size_t kBoundsLargeValueBytes = 3900 * 1024;
+// Strangers of that many addresses beside an honest peer's logins, for that long.
+constexpr int kBoundsStrangerAddresses = 64;
+constexpr int kBoundsHonestLogins = 9;
 // The strangers stop after this long however few connections they made: a loaded machine refuses them
 // slower, and the bounds are rates.
 constexpr std::chrono::seconds kBoundsStrangersAtMost{90};
@@ -361,8 +367,40 @@ nlohmann::json boundsScenario(TwoClients& two)
         return stop("the box after the actions");
     }
     seen["boxesRefusedAtFirst"] = boxRefusals;
-    demo.reset();
     seen["actionsLogBytes"] = static_cast<double>(boundsFolderBytes(two.logFolderA()) - actionsLogBefore);
+
+    // ---- Large actions of the operator while a box is open, from two connections of the account
+    progress("the large actions while a box is open");
+    auto demoSecond = boundsLink(two, vexor::demo::kDemoUser, vexor::demo::kDemoPassword);
+    int largeRefusals = 0;
+    if (!demoSecond || !boundsOpenBox(two, *demo, "Bounds large box", largeRefusals) || !boundsResetPeak(pid)) {
+        return stop("the box of the large actions");
+    }
+    seen["largeActionsBeforeKib"] = boundsStatusKib(pid, "VmRSS");
+    {
+        const std::vector<uint8_t> large = boundsAction("selectnextpanel", std::string(kBoundsLargeValueBytes, 'v'));
+        int answered = 0;
+        for (int i = 0; i < kBoundsLargeActions; ++i) {
+            ClientApiLink& link = i % 2 == 0 ? *demo : *demoSecond;
+            if (!link.sendBytes(large)) {
+                return stop("the large actions");
+            }
+            while (link.next(1ms)) {
+                ++answered;
+            }
+        }
+        seen["largeActionsTaken"] = boundsAllTaken(*demo) && boundsAllTaken(*demoSecond);
+        seen["largeActionsAnswered"] = answered;
+    }
+    seen["largeActionsPeakKib"] = boundsStatusKib(pid, "VmHWM");
+    seen["largeActionsBoxClosed"] = boundsCloseBox(two);
+    demoSecond.reset();
+    demo.reset();
+    // The administrator's link sent nothing meanwhile: the client closed it, as a silent one.
+    admin = boundsLink(two, vexor::demo::kDemoAdministrator, vexor::demo::kDemoAdministratorPassword);
+    if (!admin) {
+        return stop("the administrator's second link");
+    }
 
     // ---- 1,200 layout states of a layout of 1 MiB, none read
     progress("the unread layout states");
@@ -459,6 +497,40 @@ nlohmann::json boundsScenario(TwoClients& two)
     const std::string log = two.logA();
     seen["failedAuthenticationLines"] = vexor::road::countOf(log, "API: authentication ");
     seen["heldBackLines"] = vexor::road::countOf(log, "failed to authenticate 5 times within a minute");
+
+    // ---- Strangers of 64 addresses beside an honest peer's logins
+    progress("the strangers of 64 addresses");
+    std::atomic<bool> crowding{true};
+    std::atomic<int> crowdConnections{0};
+    std::vector<std::thread> crowd;
+    for (int a = 1; a <= kBoundsStrangerAddresses; ++a) {
+        crowd.emplace_back([&, a] {
+            const std::string from = "127.0.1." + std::to_string(a);
+            while (crowding) {
+                vexor::test::TlsTcpPeer peer(context, vexor::road::kTwoClientsApiPort, from);
+                boost::system::error_code ignored;
+                peer.stream().next_layer().set_option(boost::asio::socket_base::linger(true, 0), ignored);
+                ++crowdConnections;
+                if (!peer.handshaken() || peer.readPacket(5s).empty()) {
+                    continue;
+                }
+                peer.write(guesses, 5s);
+                while (crowding && !peer.readPacket(5s).empty()) {}
+            }
+        });
+    }
+    int honest = 0;
+    const auto honestStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBoundsHonestLogins; ++i) {
+        honest += boundsLink(two, vexor::demo::kDemoAdministrator, vexor::demo::kDemoAdministratorPassword) ? 1 : 0;
+    }
+    seen["honestSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - honestStart).count();
+    crowding = false;
+    for (std::thread& stranger : crowd) {
+        stranger.join();
+    }
+    seen["honestLogins"] = honest;
+    seen["crowdConnections"] = crowdConnections.load();
     // Once the client has ended, its log holds everything the flood made (and the few lines of its end).
     progress("client A ends");
     seen["stoppedCleanly"] = two.stopA();
@@ -496,7 +568,7 @@ TEST(ApiBoundsRoad_peer_netns_slow, FloodsOfTheCommandApiHoldLittleAndCheckFewPa
     if (HasFatalFailure() || IsSkipped()) {
         return;
     }
-    for (const char* part : {"actions", "box", "unread", "unreadTwo"}) {
+    for (const char* part : {"actions", "box", "largeActions", "unread", "unreadTwo"}) {
         seen[std::string(part) + "GrowthMib"] = boundsGrowthMib(seen, part);
     }
     const double strangerSeconds = seen.value("strangersSeconds", 1.0);
@@ -523,8 +595,14 @@ TEST(ApiBoundsRoad_peer_netns_slow, FloodsOfTheCommandApiHoldLittleAndCheckFewPa
     EXPECT_TRUE(seen.value("unreadTwoClosed", false));
     EXPECT_LT(boundsGrowthMib(seen, "unreadTwo"), 150);
 
-    // The burst of eight, then four a second.
-    EXPECT_LE(seen.value("passwordChecks", 1e9), 8 + 4 * strangerSeconds + 2);
+    // Each address's own burst of five before its first failure, then the shared burst of eight and four a
+    // second.
+    EXPECT_LE(seen.value("passwordChecks", 1e9), 2 * 5 + 8 + 4 * strangerSeconds + 2);
+    // What one account holds behind an open box, in bytes: its queue of actions and a connection's requests.
+    EXPECT_TRUE(seen.value("largeActionsTaken", false));
+    EXPECT_TRUE(seen.value("largeActionsBoxClosed", false));
+    EXPECT_LE(boundsGrowthMib(seen, "largeActions"), 64);
+    EXPECT_EQ(seen.value("honestLogins", 0), kBoundsHonestLogins);
     EXPECT_LT(seen.value("logBytes", 1e12), 2.0 * 1024 * 1024);
     EXPECT_FALSE(seen.value("logFilesBefore", nlohmann::json::array()).empty());
     EXPECT_EQ(seen.value("logFilesLost", nlohmann::json::array({"?"})), nlohmann::json::array());

@@ -49,7 +49,8 @@ constexpr char kControlNoLayout[] = "Error: No layout active on monitor";
 // B's, which B's layout states carry to A's playback while the mirror is shown.
 constexpr char kControlLocalTime[] = "2026-12-01 10:20:30.400";
 constexpr char kControlOtherTime[] = "2026-12-02 08:15:45.600";
-const std::string kControlExecuted = "MACRO: macro 'API', action '";
+// The line of a command-API action that ran, in the macro of its connection ("API:<connection>").
+const std::string kControlExecuted = "', action '";
 const std::string kControlApplied =
     std::string("Remote layout '") + vexor::demo::kDemoLayout + "' applied, local playback time ";
 constexpr char kControlEndedTime[] = "Remote control ended, local playback time ";
@@ -324,7 +325,10 @@ nlohmann::json controlScenario(TwoClients& two)
     }
     seen["matches"] = vexor::road::roadMatches(two.site(), *grabs, controlPanelsBesides(*barPlace));
 
-    // A layout switch on B: the mirror follows, its bar naming the new layout.
+    // A layout switch on B: the mirror follows, its bar naming the new layout. The test's link to B sent
+    // nothing while A mirrored (B closes a link silent for three keep-alive periods): a new one carries it.
+    links.b = controlAdministrator(two.connectB(), seen, "bAgain");
+    b = links.b.get();
     const std::string switchedBar = bar + kControlBarPrefix + kControlSwitchedLayout + "'";
     const auto switchStart = std::chrono::steady_clock::now();
     b->send(showLayoutCommand(oneCameraLayoutText(kControlSwitchedLayout), vexor::road::kTwoClientsMonitor));

@@ -16,6 +16,8 @@
 #include "tests/peers/demo_site_process.h"
 #include "tests/peers/peer_process.h"
 
+#include <boost/asio/error.hpp>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -31,7 +33,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -377,11 +381,31 @@ std::string twoClientsFarSide(const vexor::test::VethSide& side, const std::stri
 
 // ---- ClientApiLink
 
+// As the monitor links of other clients do, a link that has sent nothing for a while sends a keep-alive
+// while it waits: the client closes a link silent for three of the links' periods.
+constexpr auto kClientApiLinkKeepAlive = std::chrono::seconds(4);
+constexpr uint32_t kClientApiLinkKeepAliveCommand = 0x10020001;
+
 struct ClientApiLink::Impl {
     explicit Impl(const std::string& authority) : context(vexor::test::testClientContext(authority)) {}
+    bool write(const std::vector<uint8_t>& bytes, std::chrono::milliseconds timeout)
+    {
+        const bool written = connected && peer->write(bytes, timeout);
+        lastWrite = std::chrono::steady_clock::now();
+        return written;
+    }
+    void keepAliveWhenDue()
+    {
+        if (std::chrono::steady_clock::now() - lastWrite >= kClientApiLinkKeepAlive) {
+            TNVPacket keepAlive(kClientApiLinkKeepAliveCommand);
+            keepAlive.finish();
+            write(vexor::test::golden::bytesOf(keepAlive), std::chrono::seconds(5));
+        }
+    }
     boost::asio::ssl::context context;
     std::unique_ptr<vexor::test::TestPeer<vexor::test::TlsTcpStream>> peer;
     bool connected = false;
+    std::chrono::steady_clock::time_point lastWrite = std::chrono::steady_clock::now();
 };
 
 ClientApiLink::ClientApiLink(const std::string& authorityFile, const std::string& host, uint16_t port)
@@ -409,12 +433,12 @@ bool ClientApiLink::connected() const
 bool ClientApiLink::send(TNVPacket packet)
 {
     packet.finish();
-    return impl_->connected && impl_->peer->write(vexor::test::golden::bytesOf(packet));
+    return impl_->write(vexor::test::golden::bytesOf(packet), std::chrono::seconds(5));
 }
 
 bool ClientApiLink::sendBytes(const std::vector<uint8_t>& bytes)
 {
-    return impl_->connected && impl_->peer->write(bytes, std::chrono::minutes(10));
+    return impl_->write(bytes, std::chrono::minutes(10));
 }
 
 std::optional<TNVPacket> ClientApiLink::next(std::chrono::milliseconds timeout)
@@ -422,10 +446,35 @@ std::optional<TNVPacket> ClientApiLink::next(std::chrono::milliseconds timeout)
     if (!impl_->connected) {
         return std::nullopt;
     }
-    const std::vector<uint8_t> bytes = impl_->peer->readPacket(timeout);
-    if (bytes.empty()) {
+    // The length word in slices, a keep-alive between them; a slice may end inside it, the rest follows.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<uint8_t> bytes;
+    // At least one read, however short the time: what arrived already is taken.
+    for (bool first = true; bytes.size() < 4; first = false) {
+        impl_->keepAliveWhenDue();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!first && left.count() <= 0) {
+            return std::nullopt;
+        }
+        const std::vector<uint8_t> got = impl_->peer->read(
+            4 - bytes.size(),
+            std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), kClientApiLinkKeepAlive));
+        bytes.insert(bytes.end(), got.begin(), got.end());
+        const boost::system::error_code& error = impl_->peer->lastError();
+        if (bytes.size() < 4 && error && error != boost::asio::error::operation_aborted) {
+            return std::nullopt;  // the connection ended
+        }
+    }
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data(), 4);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const std::vector<uint8_t> rest = impl_->peer->read(length, std::max(left, std::chrono::milliseconds(1000)));
+    if (rest.size() != length) {
         return std::nullopt;
     }
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
     TNVPacket packet{vms_common::network::NVStreamHandle()};
     if (!packet.setStream(vexor::test::golden::streamOf(bytes))) {
         return std::nullopt;

@@ -189,7 +189,9 @@ nlohmann::json followScenario(TwoClients& two)
     seen["aReceived"] = followReceived(log, 0);
     seen["aFirstState"] = followStateAfter(log, kFollowLink + "received 0x40030105");
 
-    // A layout switch on B: its layout state reaches A's link, and deciphers there.
+    // A layout switch on B: its layout state reaches A's link, and deciphers there. The test's link to B
+    // sent nothing while A logged in (B closes a link silent for three keep-alive periods): a new one.
+    b = followAdministrator(two.connectB(), seen, "bAgain");
     b->send(showLayoutCommand(oneCameraLayoutText(kFollowSwitchedLayout), vexor::road::kTwoClientsMonitor));
     seen["bSwitchedTo"] = nextLayoutStateNamed(*b, kFollowSwitchedLayout);
     const std::string switched = kFollowLink + "layout state of '" + vexor::road::kTwoClientsMonitor + "': layout '" +
@@ -201,7 +203,10 @@ nlohmann::json followScenario(TwoClients& two)
     seen["aLoggedOutSeen"] = two.waitForLogA(kFollowLink + "received 0x2002000E", 60s);
     seen["aLoggedOutState"] = followWaitStateAfter(two, kFollowLink + "received 0x2002000E");
 
-    // B again without the video wall option, logged in; A logged out and in again links anew.
+    // B again without the video wall option, logged in; A logged out and in again links anew. The test's
+    // links to A send nothing while they wait on the logs (A closes a link silent for three keep-alive
+    // periods): each command goes over a new one.
+    a = followAdministrator(two.connectA(), seen, "aOut");
     TwoClients::logOut(*a, "from the test");
     seen["aLoggedOut"] = two.waitForLogA("executeLogoutCommand", 30s);
     if (!two.startB(false)) {
@@ -209,6 +214,7 @@ nlohmann::json followScenario(TwoClients& two)
     }
     auto wallOff = followAdministrator(two.connectB(), seen, "bWallOff");
     seen["bWallOffLogin"] = TwoClients::logIn(*wallOff);
+    a = followAdministrator(two.connectA(), seen, "aAgain");
     seen["aLoginAgain"] = TwoClients::logIn(*a);
     const std::string refused = kFollowLink + "answered 'Error: No videowall'";
     if (!two.waitForLogA(refused, 120s)) {

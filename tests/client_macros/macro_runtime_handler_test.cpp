@@ -125,6 +125,65 @@ TEST_F(MacroRuntimeHandler, AWaitHoldsItsMacroUntilTheTickWhileOthersRun)
     EXPECT_EQ(lines("macro 'A', action 'setoriginallayout' with value '' executed").size(), 1u);
 }
 
+// One command-API connection's "wait" holds back its own actions only: another connection's (another
+// account, another address) run at once, and the waiting connection's next action runs after the wait.
+TEST_F(MacroRuntimeHandler, AConnectionsWaitHoldsBackOnlyItsOwnActions)
+{
+    TAction wait = macroAction("wait", "3600");
+    wait.endOfSequence = true;
+    TAction after = macroAction("setoriginallayout", "first");
+    after.endOfSequence = true;
+    ASSERT_TRUE(engine.executeApiAction(wait, "API:7", "viewer"));
+    ASSERT_TRUE(engine.executeApiAction(after, "API:7", "viewer"));
+    handler().execute();
+    EXPECT_EQ(queued(), 1u);
+
+    TAction other = macroAction("setoriginallayout", "second");
+    other.endOfSequence = true;
+    ASSERT_TRUE(engine.executeApiAction(other, "API:8", "admin"));
+    handler().execute();
+    EXPECT_EQ(lines("macro 'API:8', action 'setoriginallayout' with value 'second' executed").size(), 1u);
+    EXPECT_TRUE(lines("action 'setoriginallayout' with value 'first' executed").empty());
+    EXPECT_EQ(queued(), 1u);
+}
+
+// A wait's value is read without wrapping: a number beyond 32 bits waits as long as the longest wait, and a
+// command-API connection's wait is bounded shorter than a viewer macro's.
+TEST_F(MacroRuntimeHandler, AWaitIsBoundedAndNeverWraps)
+{
+    struct Case {
+        const char* macro;
+        const char* value;
+        double stillWaitingAt;  // seconds
+        double releasedAt;
+    };
+    const double apiLongest = client_macros::ClientMacroActionHandler::kLongestApiWaitSeconds;
+    const double longest = client_macros::ClientMacroActionHandler::kLongestWaitSeconds;
+    const Case cases[] = {
+        {"API:3", "3600", apiLongest - 1, apiLongest + 1},
+        {"API:3", "4294967297", apiLongest - 1, apiLongest + 1},  // 2^32 + 1, once read as 1
+        {"Door", "2147483648", longest - 1, longest + 1},  // 2^31, once read as a negative wait
+        {"Door", "99999999999", longest - 1, longest + 1},
+        {"Door", "00000000000000000000007", 6, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.macro) + " " + c.value);
+        const kova::TDateTime start = now;
+        TAction wait = macroAction("wait", c.value);
+        TAction after = macroAction("setoriginallayout");
+        run(c.macro, {&wait, &after}, {}, false);
+        handler().execute();
+        ASSERT_EQ(queued(), 1u);
+        now = kova::TDateTime(start.value() + c.stillWaitingAt / 86400.0);
+        engine.tick();
+        EXPECT_EQ(queued(), 1u);
+        now = kova::TDateTime(start.value() + c.releasedAt / 86400.0);
+        engine.tick();
+        EXPECT_EQ(queued(), 0u);
+        now = kova::TDateTime(now.value() + 1.0 / 86400.0);
+    }
+}
+
 TEST_F(MacroRuntimeHandler, AWaitOfNoNumberEndsOnTheNextTick)
 {
     TAction wait = macroAction("wait", "soon");

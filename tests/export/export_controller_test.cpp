@@ -1290,6 +1290,44 @@ TEST_F(ExportCtrlFixture, MissingLauncherFailsTheRunAndNamesIt)
     EXPECT_TRUE(fs::is_empty(dest));
 }
 
+// A macro's export that fails with nobody watching (the launcher is missing) leaves its line in the audit
+// log, with the reason.
+TEST_F(ExportCtrlFixture, AFailedUnattendedExportWritesAnAuditLine)
+{
+    ASSERT_TRUE(fs::remove(player + "VexorPlayerShortcut"));
+    finishDataStepWhenStarted();
+    const double now = kova::TDateTime::nowUtc().value();
+    ASSERT_TRUE(controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, dest, "macro"));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
+    EXPECT_TRUE(boxes.empty());
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_FALSE(audit.empty());
+    EXPECT_EQ(audit.back().rfind("op1;ExportVideoTagFailed;Operator;Live;StartDateTime=", 0), 0u) << audit.back();
+    EXPECT_NE(audit.back().find("VexorPlayerShortcut"), std::string::npos) << audit.back();
+}
+
+// Behind a running export, macro exports of distinct titles wait up to their bound; beyond, each is
+// refused with its line in the audit log, and an equal request is still dropped as a copy.
+TEST_F(ExportCtrlFixture, MacroExportsWaitingBehindARunAreBounded)
+{
+    controller.run().setClipExportRunning(true);
+    const double now = kova::TDateTime::nowUtc().value();
+    const auto ask = [&](const std::string& title) {
+        return controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, dest, title);
+    };
+    for (size_t i = 0; i < ExportRun::kMaxPendingExports; ++i) {
+        EXPECT_TRUE(ask("tag " + std::to_string(i)));
+    }
+    EXPECT_TRUE(ask("tag 0"));
+    EXPECT_FALSE(ask("one more"));
+    EXPECT_FALSE(ask("and another"));
+    EXPECT_EQ(controller.run().pendingExports().size(), ExportRun::kMaxPendingExports);
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_EQ(audit.size(), 2u);
+    EXPECT_EQ(audit[0].rfind("op1;ExportVideoTag;Operator;Live;Refused=4 exports waiting,Title=one more", 0), 0u)
+        << audit[0];
+}
+
 // On a full disk each step that writes fails the run with what failed in the operator's words, the
 // destination and the system's code, and leaves nothing of the run on the disk.
 TEST_F(ExportCtrlFixture, FullDiskSaysSoWithTheFolderAndTheCode)

@@ -41,7 +41,8 @@ TEST_F(ClientApi_peer, AnAuthenticatedPeersFloodWaitsOnItsOwnConnection)
 {
     std::mutex executedMutex;
     std::vector<int> executed;
-    api->executeApiAction = [&](const vms_common::kova_core::TAction& action) {
+    api->executeApiAction = [&](const vms_common::kova_core::TAction& action,
+                                const vms_common::kova_core_client::ApiActionSource&) {
         std::lock_guard<std::mutex> lock(executedMutex);
         executed.push_back(std::stoi(action.valueText()));
         return true;
@@ -101,7 +102,8 @@ TEST_F(ClientApi_peer, AnAuthenticatedPeersFloodWaitsOnItsOwnConnection)
 
 TEST_F(ClientApi_peer, AMacroActionTheEngineRefusesIsAnsweredAsAFailure)
 {
-    api->executeApiAction = [](const vms_common::kova_core::TAction&) { return false; };
+    api->executeApiAction = [](const vms_common::kova_core::TAction&,
+                               const vms_common::kova_core_client::ApiActionSource&) { return false; };
     api->setUser("op", "Operator");
     auto peer = connectPeer();
     ASSERT_TRUE(authenticate(*peer, "viewer", "pw").success);
@@ -177,8 +179,9 @@ TEST_F(ClientApi_peer, ReconnectingStrangersGetAFewChecksASecondAndFewLogLines)
     RecordProperty("checks_per_second_x100", static_cast<int>(checks * 100 / seconds));
     RecordProperty("controller_in_ms", static_cast<int>(controllerIn_ms.count()));
     EXPECT_TRUE(controllerIn);
-    // The turns: a burst of 8, then 4 a second (the controller's check among them).
-    EXPECT_LE(checks, static_cast<int>(8 + 4 * seconds + 1)) << connectionCount() << " connections";
+    // The turns: each address's own burst of 5 before its first failure, then the shared burst of 8 and 4 a
+    // second (the controller's check apart from them).
+    EXPECT_LE(checks, static_cast<int>(2 * 5 + 8 + 4 * seconds + 1)) << connectionCount() << " connections";
     EXPECT_GE(connectionCount(), kConnections);
 
     // The flooding address is held back: its right password is not checked. Its last hold may have run out
@@ -214,27 +217,62 @@ TEST_F(ClientApi_peer, ReconnectingStrangersGetAFewChecksASecondAndFewLogLines)
 }
 
 // The fifth failure of an address within the window holds it back, other addresses not; a success counts
-// nothing against it.
+// nothing against it (and is remembered, as its address is trusted).
 TEST(ApiAuthenticationThrottle, TheFifthFailureOfAnAddressHoldsItBack)
 {
+    using Turn = ApiAuthenticationThrottle::Turn;
     ApiAuthenticationThrottle throttle;
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(throttle.beginCheck("10.0.0.1"));
+        ASSERT_EQ(throttle.beginCheck("10.0.0.1"), Turn::Given);
         EXPECT_FALSE(throttle.endCheck("10.0.0.1", false));
         EXPECT_TRUE(throttle.admits("10.0.0.1"));
     }
-    ASSERT_TRUE(throttle.beginCheck("10.0.0.2"));
+    ASSERT_EQ(throttle.beginCheck("10.0.0.2"), Turn::Given);
     EXPECT_FALSE(throttle.endCheck("10.0.0.2", true));
-    ASSERT_TRUE(throttle.beginCheck("10.0.0.1"));
+    ASSERT_EQ(throttle.beginCheck("10.0.0.1"), Turn::Given);
     const auto hold = throttle.endCheck("10.0.0.1", false);
     ASSERT_TRUE(hold);
     EXPECT_EQ(*hold, std::chrono::seconds(2));
     EXPECT_FALSE(throttle.admits("10.0.0.1"));
-    EXPECT_FALSE(throttle.beginCheck("10.0.0.1"));
+    EXPECT_EQ(throttle.beginCheck("10.0.0.1"), Turn::Held);
     EXPECT_TRUE(throttle.admits("10.0.0.2"));
-    EXPECT_EQ(throttle.addressCount(), 1U);
+    EXPECT_EQ(throttle.addressCount(), 2U);
     throttle.stop();
-    EXPECT_FALSE(throttle.beginCheck("10.0.0.2"));
+    EXPECT_EQ(throttle.beginCheck("10.0.0.2"), Turn::Stopped);
+}
+
+// The shared pace of failing addresses, spent by one of them: a clean address and one trusted for its
+// correct authentication still get their turns at once, a failing one is answered busy (not held), and
+// an address's own pace bounds even a clean address.
+TEST(ApiAuthenticationThrottle, FailingAddressesShareAPaceThatHonestOnesPass)
+{
+    using Turn = ApiAuthenticationThrottle::Turn;
+    ApiAuthenticationThrottle::Settings settings;
+    settings.failuresBeforeHold = 1000;
+    settings.addressBurst = 3;
+    settings.addressChecksPerSecond = 0;
+    settings.sharedBurst = 2;
+    settings.sharedChecksPerSecond = 0;
+    settings.longestWait = std::chrono::milliseconds(0);
+    ApiAuthenticationThrottle throttle(settings);
+    // The trusted address failed once too: its trust lets it pass the shared pace.
+    ASSERT_EQ(throttle.beginCheck("10.0.0.9"), Turn::Given);
+    throttle.endCheck("10.0.0.9", true);
+    throttle.endCheck("10.0.0.9", false);
+    for (const char* stranger : {"10.0.1.1", "10.0.1.2"}) {
+        ASSERT_EQ(throttle.beginCheck(stranger), Turn::Given);
+        throttle.endCheck(stranger, false);
+    }
+    // Both strangers failed once; the shared burst of 2 goes to their next checks.
+    EXPECT_EQ(throttle.beginCheck("10.0.1.1"), Turn::Given);
+    EXPECT_EQ(throttle.beginCheck("10.0.1.2"), Turn::Given);
+    EXPECT_EQ(throttle.beginCheck("10.0.1.1"), Turn::Busy);
+    EXPECT_TRUE(throttle.admits("10.0.1.1"));
+    EXPECT_EQ(throttle.beginCheck("10.0.0.9"), Turn::Given);
+    EXPECT_EQ(throttle.beginCheck("10.0.2.1"), Turn::Given);
+    EXPECT_EQ(throttle.beginCheck("10.0.2.1"), Turn::Given);
+    EXPECT_EQ(throttle.beginCheck("10.0.2.1"), Turn::Given);
+    EXPECT_EQ(throttle.beginCheck("10.0.2.1"), Turn::Busy);
 }
 
 }  // namespace

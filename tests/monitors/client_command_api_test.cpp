@@ -738,7 +738,8 @@ TEST_F(ClientApi_peer, AStrangersUserNameNeitherForgesNorFloodsLogLines)
 TEST_F(ClientApi_peer, MacroActionsNeedAUserHereAndWebRequestsAnAdministrator)
 {
     std::vector<std::string> executed;
-    api->executeApiAction = [&](const vms_common::kova_core::TAction& action) {
+    api->executeApiAction = [&](const vms_common::kova_core::TAction& action,
+                                const vms_common::kova_core_client::ApiActionSource&) {
         executed.push_back(action.text);
         return true;
     };

@@ -108,7 +108,8 @@ std::string mirrorApiStory(const std::string& certificateFolder)
         return answer;
     };
     // Where the macro engine's executeApiAction would take the action.
-    api.executeApiAction = [&executed](const vms_common::kova_core::TAction& action) {
+    api.executeApiAction = [&executed](const vms_common::kova_core::TAction& action,
+                                       const vms_common::kova_core_client::ApiActionSource&) {
         executed.push_back({action.text, action.getString("value")});
         return true;
     };

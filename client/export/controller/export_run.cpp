@@ -454,6 +454,15 @@ void ExportRun::exportFailed()
     if (context_.infoCallback) {
         context_.infoCallback("Info: Export failed");
     }
+    // Nobody saw it fail: the audit log keeps what was asked for and why it failed.
+    if (!interactive_) {
+        runAudit(kova::format("%s;ExportVideoTagFailed;Operator;Live;StartDateTime=%s, EndDateTime=%s, Devices=\"%s\", "
+                              "Reason=%s",
+                              kova::auditField(context_.operatorName).c_str(),
+                              kova::TDateTime(context_.exportStart).utcToLocal().dateTimeString().c_str(),
+                              kova::TDateTime(context_.exportEnd).utcToLocal().dateTimeString().c_str(),
+                              deviceNames().c_str(), kova::auditField(failureText_).c_str()));
+    }
     stopExport();
     resetCompressTask();
     if (interactive_ && context_.showInformation) {

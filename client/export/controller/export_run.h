@@ -127,7 +127,10 @@ public:
 
     // The "exportvideotag" macro: a native export of the range into the path without any dialog, queued
     // behind a running one (an equal waiting request is dropped). False, logged, when the path is refused:
-    // it must be absolute and its top folder (where volumes are mounted) must exist.
+    // it must be absolute and its top folder (where volumes are mounted) must exist. False, with a line in
+    // the audit log, when kMaxPendingExports wait already: each run writes the whole range, so requests
+    // that keep coming would fill the disk. A failed unattended run writes its line in the audit log too.
+    static constexpr std::size_t kMaxPendingExports = 4;
     bool exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId, int32_t deviceId,
                         const std::string& path, const std::string& title);
     // The first waiting request, started; every end of a run calls it.

@@ -8,6 +8,7 @@
 #include "client/export/controller/export_report_writer.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
+#include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/platform/platform_drive_info.h"
@@ -83,9 +84,17 @@ bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTi
     }
     if (running_) {
         const PendingExport request{start.value(), end.value(), serverId, deviceId, path, title};
-        if (std::find(pendingExports_.begin(), pendingExports_.end(), request) == pendingExports_.end()) {
-            pendingExports_.push_back(request);
+        if (std::find(pendingExports_.begin(), pendingExports_.end(), request) != pendingExports_.end()) {
+            return true;
         }
+        if (pendingExports_.size() >= kMaxPendingExports) {
+            export_details::exportLog().user(
+                kova::format("%s;ExportVideoTag;Operator;Live;Refused=%zu exports waiting,Title=%s,Path=%s",
+                             kova::auditField(context_.operatorName).c_str(), pendingExports_.size(),
+                             kova::auditField(title).c_str(), kova::auditField(path).c_str()));
+            return false;
+        }
+        pendingExports_.push_back(request);
         return true;
     }
     nameSuffix_ = safeNameSuffix(title);
@@ -108,6 +117,9 @@ bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTi
         // Nothing to export: the run ends at once and frees the exports waiting behind it.
         running_ = false;
         interactive_ = true;
+        export_details::exportLog().user(
+            kova::format("%s;ExportVideoTagFailed;Operator;Live;Title=%s, Reason=no devices to export",
+                         kova::auditField(context_.operatorName).c_str(), kova::auditField(title).c_str()));
         if (context_.infoCallback) {
             context_.infoCallback("Info: Export failed");
         }

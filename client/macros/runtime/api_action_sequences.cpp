@@ -1,7 +1,9 @@
 #include "client/macros/runtime/api_action_sequences.h"
 
+#include "common/macros/client/macro_action_handler.h"
 #include "common/system/logger/logger.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace client_macros {
@@ -37,7 +39,28 @@ void ApiActionSequences::dropAged(std::chrono::steady_clock::time_point now)
     }
 }
 
-std::vector<TAction> ApiActionSequences::add(const TAction& action)
+void ApiActionSequences::makeRoom(const std::string& account, size_t adding, const std::string& source, int32_t keep)
+{
+    size_t held = 0;
+    for (const ActionSequence& group : groups_) {
+        held += group.account == account ? group.bytes : 0;
+    }
+    for (auto it = groups_.begin(); it != groups_.end() && held + adding > kMaxBytesPerAccount;) {
+        if (it->account != account || (it->source == source && it->sequenceId == keep)) {
+            ++it;
+            continue;
+        }
+        vms_common::logger::Logger::instance().warningf(
+            "MACRO: API sequence %d dropped: its account's open sequences hold more than %zu bytes, %zu actions "
+            "discarded",
+            it->sequenceId, kMaxBytesPerAccount, it->actions.size());
+        held -= it->bytes;
+        it = groups_.erase(it);
+    }
+}
+
+std::vector<TAction> ApiActionSequences::add(const TAction& action, const std::string& source,
+                                             const std::string& account)
 {
     kova::TMutexLocker locker(lock_);
     const auto now = clock_();
@@ -48,7 +71,7 @@ std::vector<TAction> ApiActionSequences::add(const TAction& action)
     const bool ends = copy->endOfSequence;
 
     auto group = groups_.begin();
-    while (group != groups_.end() && group->sequenceId != sequenceId) {
+    while (group != groups_.end() && (group->sequenceId != sequenceId || group->source != source)) {
         ++group;
     }
     if (group == groups_.end()) {
@@ -60,16 +83,32 @@ std::vector<TAction> ApiActionSequences::add(const TAction& action)
         }
         groups_.emplace_back();
         group = groups_.end() - 1;
+        group->source = source;
+        group->account = account;
         group->sequenceId = sequenceId;
     }
     group->lastArrival = now;
     if (!group->overflowed) {
+        const size_t bytes = vms_common::kova_core_client::macroActionBytes(*copy);
         if (group->actions.size() >= kMaxActions) {
             vms_common::logger::Logger::instance().warningf("MACRO: API sequence %d dropped: more than %zu actions",
                                                             sequenceId, kMaxActions);
             group->actions.clear();
+            group->bytes = 0;
+            group->overflowed = true;
+        } else if (group->bytes + bytes > kMaxBytesPerAccount) {
+            vms_common::logger::Logger::instance().warningf("MACRO: API sequence %d dropped: more than %zu bytes",
+                                                            sequenceId, kMaxBytesPerAccount);
+            group->actions.clear();
+            group->bytes = 0;
             group->overflowed = true;
         } else {
+            makeRoom(account, bytes, source, sequenceId);
+            // Dropping others moved the sequence within the vector.
+            group = std::find_if(groups_.begin(), groups_.end(), [&](const ActionSequence& each) {
+                return each.sequenceId == sequenceId && each.source == source;
+            });
+            group->bytes += bytes;
             group->actions.push_back(std::move(copy));
         }
     }

@@ -36,8 +36,31 @@ bool VexorClientControllers::complete() const
 
 namespace {
 
-// The macro name under which the actions of the command API run.
+// The macro names under which the actions from outside run: "API", and "API:<connection>" for each
+// command-API connection.
 const char* const kApiMacroName = "API";
+
+bool handlerIsApiMacro(const std::string& macroName)
+{
+    return macroName == kApiMacroName || macroName.rfind("API:", 0) == 0;
+}
+
+// The seconds of a wait's value: decimal digits after trimming, saturated at longest; 0 for anything else.
+uint32_t handlerWaitSeconds(const std::string& text, uint32_t longest)
+{
+    const std::string value = kova::trim(text);
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    uint64_t seconds = 0;
+    for (const char digit : value) {
+        seconds = seconds * 10 + static_cast<uint64_t>(digit - '0');
+        if (seconds >= longest) {
+            return longest;
+        }
+    }
+    return static_cast<uint32_t>(seconds);
+}
 
 // The actions that open a modal box or dialog, with an event loop of its own.
 bool handlerOpensDialog(const std::string& lowerName)
@@ -133,13 +156,14 @@ void ClientMacroActionHandler::deinit()
 
 bool ClientMacroActionHandler::writesLine(const std::string& macroName) const
 {
-    if (macroName != kApiMacroName) {
+    if (!handlerIsApiMacro(macroName)) {
         return true;
     }
     for (const auto& held : apiLines_->takeDue()) {
         Logger::instance().infof("MACRO: %zu more lines of macro 'API' not written", held.count);
     }
-    return apiLines_->admit(macroName);
+    // One count for every connection's macro: the lines of outside actions are bounded together.
+    return apiLines_->admit(kApiMacroName);
 }
 
 void ClientMacroActionHandler::clearQueue()
@@ -155,7 +179,7 @@ std::unique_ptr<ClientMacroActionHandler::PendingMacroAction> ClientMacroActionH
         if (*it && suspended.count((*it)->macroName) == 0) {
             // Inside a box's event loop the command API's actions wait, in their order, for the box to close;
             // one that would open a box of its own goes on and is refused as the box is open.
-            if (dialogOpen_ && (*it)->macroName == kApiMacroName &&
+            if (dialogOpen_ && handlerIsApiMacro((*it)->macroName) &&
                 !handlerOpensDialog(kova::lowerCase((*it)->action.text))) {
                 return nullptr;
             }
@@ -357,11 +381,10 @@ bool ClientMacroActionHandler::waitOperation(PendingMacroAction& item)
     if (takeTermination(item.macroName)) {
         return true;
     }
-    uint64_t seconds = 0;
-    const std::string value = kova::trim(item.action.valueText());
-    if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos && value.size() < 12) {
-        seconds = std::stoull(value);
-    }
+    // A wait from outside holds back only its own connection's actions, and not for longer than a sequence
+    // of actions needs between two of them.
+    const uint32_t longest = handlerIsApiMacro(item.macroName) ? kLongestApiWaitSeconds : kLongestWaitSeconds;
+    const uint32_t seconds = handlerWaitSeconds(item.action.valueText(), longest);
     kova::TMutexLocker locker(mutex);
     vms_common::kova_core_client::MacroSuspension& entry = suspended[item.macroName];
     entry.waitTime = static_cast<int32_t>(seconds);

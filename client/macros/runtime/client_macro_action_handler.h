@@ -12,7 +12,9 @@
 // One line per action is logged, beginning "MACRO: "; for the command API's actions (macro "API", which
 // come from outside at any rate) the first kApiLinesPerMinute lines a minute, then one line a minute
 // counting the others. After a failed action the rest of that run is skipped. A "wait" action holds back the rest of its macro (other macros go on) until the tick releases
-// it or the macro is terminated; while it waits, new runs of that macro are refused.
+// it or the macro is terminated; while it waits, new runs of that macro are refused. Its value is a number
+// of seconds, at most kLongestWaitSeconds (kLongestApiWaitSeconds for the command API's macros, "API" and
+// each connection's "API:<connection>", whose actions run apart from each other's).
 //
 // UI thread, except the base's queuing. Lock order: the macro list's lock before the queue mutex. The
 // operations run outside the queue mutex; the four that open modal boxes and dialogs run nested event
@@ -50,6 +52,8 @@ public:
     using PendingMacroAction = vms_common::kova_core_client::PendingMacroAction;
     using Operation = std::function<bool(PendingMacroAction&)>;
     static constexpr std::size_t kApiLinesPerMinute = 300;
+    static constexpr uint32_t kLongestWaitSeconds = 24u * 60u * 60u;
+    static constexpr uint32_t kLongestApiWaitSeconds = 5u * 60u;
 
     ClientMacroActionHandler();
     ~ClientMacroActionHandler() override;

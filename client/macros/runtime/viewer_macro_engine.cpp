@@ -177,6 +177,12 @@ void ViewerMacroEngine::setMacros(const std::vector<MacroViewer>& macros)
 
 bool ViewerMacroEngine::executeApiAction(const TAction& action)
 {
+    return executeApiAction(action, "API", std::string());
+}
+
+bool ViewerMacroEngine::executeApiAction(const TAction& action, const std::string& macroName,
+                                         const std::string& account)
+{
     bool taken = true;
     // The callers are the command API's and the link's threads: nothing may escape into them.
     vms_common::logger::guardedCall("ViewerMacroEngine::executeApiAction", [&] {
@@ -185,7 +191,7 @@ bool ViewerMacroEngine::executeApiAction(const TAction& action)
                                                          vms_common::logger::outsideValue(action.text).c_str(),
                                                          vms_common::logger::outsideValue(action.valueText()).c_str());
         }
-        std::vector<TAction> ready = apiSequences_.add(action);
+        std::vector<TAction> ready = apiSequences_.add(action, macroName, account);
         if (ready.empty()) {
             return;
         }
@@ -193,7 +199,7 @@ bool ViewerMacroEngine::executeApiAction(const TAction& action)
         for (TAction& each : ready) {
             list.Add(&each);
         }
-        taken = actionHandler_.queueMacroActions("API", 0, list, {}, false);
+        taken = actionHandler_.queueMacroActions(macroName, 0, list, {}, false, {}, account);
     });
     return taken;
 }

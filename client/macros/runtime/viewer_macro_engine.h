@@ -80,6 +80,11 @@ public:
     // Any thread: an action from outside, queued under "API" once its sequence is complete. False when its
     // run was refused (the queue of "API" is full).
     bool executeApiAction(const vms_common::kova_core::TAction& action);
+    // The same for one command-API connection: its sequences and its macro (macroName, "API:<connection>")
+    // are its own, so that its "wait" holds back only its own actions, and what it queues counts against
+    // the account's bytes. False when its run was refused (its queue or the account's bytes are full).
+    bool executeApiAction(const vms_common::kova_core::TAction& action, const std::string& macroName,
+                          const std::string& account);
 
     ClientMacroActionHandler& actionHandler() { return actionHandler_; }
     vms_common::kova_core::TMacroThread& thread() { return *thread_; }

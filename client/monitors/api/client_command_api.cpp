@@ -13,6 +13,7 @@
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/http/login/http_current_login.h"
 #include "common/macros/actions/macro_action.h"
+#include "common/macros/client/api_action_source.h"
 #include "common/marshalling/records/failover_login_status.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/functions/peer_text_cipher.h"
@@ -61,6 +62,12 @@ constexpr uint32_t kApiOldFieldUser = 0x400101F6;
 constexpr uint32_t kApiOldFieldHashedPassword = 0x400101F7;
 // The reply to a macro action that the macro engine refused.
 constexpr char kApiActionRefused[] = "Error: Too many actions queued";
+// The answer to an authentication whose check found no turn in time: nothing counts against the peer.
+constexpr char kApiBusy[] = "busy, try again";
+// The answer before the close of a connection whose account holds all of its authenticated places.
+constexpr char kApiAccountFull[] = "Error: Too many connections of this account";
+// The keep-alive period of the peers' monitor links: a connection silent for three of them is gone.
+constexpr auto kApiKeepAlivePeriod = std::chrono::seconds(5);
 // The log lines of failed authentications and of error replies: the first few of a host a minute.
 constexpr std::size_t kApiLinesPerHost = 5;
 constexpr auto kApiLinePeriod = std::chrono::minutes(1);
@@ -126,6 +133,9 @@ struct ClientCommandApi::LoginState {
     // Guarded by Backlog::mutex: the connection's requests waiting for the UI thread, and their bytes.
     int waitingRequests = 0;
     std::size_t waitingBytes = 0;
+    // Guarded by ClientCommandApi::placesMutex_: the account (lower case) whose authenticated place the
+    // connection holds; empty while it holds none.
+    std::string account;
 };
 
 // What the connections' workers wait on while their requests are at their bounds.
@@ -162,7 +172,8 @@ ClientCommandApi::ClientCommandApi(int listenPort)
     : listenPort_(listenPort), backlog_(std::make_shared<Backlog>()),
       throttle_(std::make_unique<ApiAuthenticationThrottle>()),
       failureLog_(std::make_unique<vms_common::logger::LogRateLimit>(kApiLinesPerHost, kApiLinePeriod)),
-      replyLog_(std::make_unique<vms_common::logger::LogRateLimit>(kApiLinesPerHost, kApiLinePeriod))
+      replyLog_(std::make_unique<vms_common::logger::LogRateLimit>(kApiLinesPerHost, kApiLinePeriod)),
+      malformedLog_(std::make_unique<vms_common::logger::LogRateLimit>(kApiLinesPerHost, kApiLinePeriod))
 {
 }
 
@@ -247,6 +258,7 @@ void ClientCommandApi::init()
             vms_common::kova_core_client::ClientOption::ApiAuthenticationTimeout)));
     rules.packetLimitBefore = kApiPacketLimitBeforeAuthentication;
     rules.packetLimitAfter = kApiPacketLimit;
+    rules.idleTimeout = idleTimeout.value_or(std::chrono::milliseconds(3 * kApiKeepAlivePeriod));
     server_->requireAuthentication(rules);
     if (!server_->Init(certificateFolder, localSocketPath)) {
         apiLog().errorf("API: the command API does not listen on port %d", listenPort_);
@@ -408,6 +420,15 @@ void ClientCommandApi::sendText(const std::string& text, int32_t connection, con
     logHeldBack(false);
 }
 
+void ClientCommandApi::reportMalformed(const std::string& host, uint32_t command, const char* reason)
+{
+    if (malformedLog_->admit(host)) {
+        apiLog().warningf("API: message 0x%08X from host '%s' dropped: %s", command, host.c_str(),
+                          vms_common::logger::outsideValue(reason).c_str());
+    }
+    logHeldBack(false);
+}
+
 void ClientCommandApi::logHeldBack(bool all)
 {
     const auto hostText = [](const std::string& key) {
@@ -419,6 +440,9 @@ void ClientCommandApi::logHeldBack(bool all)
     for (const auto& held : all ? replyLog_->takeAll() : replyLog_->takeDue()) {
         apiLog().errorf("API: %zu more remote monitor requests answered with an error, from %s", held.count,
                         hostText(held.key).c_str());
+    }
+    for (const auto& held : all ? malformedLog_->takeAll() : malformedLog_->takeDue()) {
+        apiLog().warningf("API: %zu more malformed messages from %s", held.count, hostText(held.key).c_str());
     }
 }
 
@@ -516,6 +540,11 @@ void ClientCommandApi::writeLayoutState(TKovaMonitor* monitor, TNVPacket& packet
 void ClientCommandApi::onConnection(TBeastTcpClient* client, bool connected)
 {
     if (!connected) {
+        // The account's place goes back with the connection.
+        if (auto state = std::static_pointer_cast<LoginState>(client->context())) {
+            std::lock_guard<std::mutex> lock(placesMutex_);
+            releasePlaceLocked(*state);
+        }
         return;
     }
     client->setContext(std::make_shared<LoginState>());
@@ -566,6 +595,10 @@ void ClientCommandApi::commandPacketReceived(TBeastTcpClient* client, TNVPacket*
     request->host = client->host();
     request->packet = std::make_shared<TNVPacket>(*packet);
     request->administrator = state->administrator;
+    {
+        std::lock_guard<std::mutex> lock(placesMutex_);
+        request->account = state->account;
+    }
     std::weak_ptr<bool> alive = alive_;
     postObject(kApiPostRunFunction, std::make_shared<std::function<void()>>([this, alive, request] {
                    // A request still queued when the API stopped is dropped.
@@ -591,6 +624,36 @@ ClientCommandApi::takeRequestSlot(const std::shared_ptr<LoginState>& state, std:
     state->waitingBytes += bytes;
     lock.unlock();
     return std::make_shared<RequestSlot>(backlog_, state, bytes);
+}
+
+bool ClientCommandApi::takeAccountPlace(LoginState& state, const std::string& userName)
+{
+    const std::string account = kova::lowerCase(userName);
+    std::lock_guard<std::mutex> lock(placesMutex_);
+    std::size_t& places = accountPlaces_[account];
+    if (places >= kMaxConnectionsPerAccount) {
+        if (accountsLogged_.insert(account).second) {
+            apiLog().warningf("API: account '%s' holds %zu authenticated connections; further ones are closed",
+                              vms_common::logger::outsideValue(account).c_str(), places);
+        }
+        return false;
+    }
+    ++places;
+    state.account = account;
+    return true;
+}
+
+void ClientCommandApi::releasePlaceLocked(LoginState& state)
+{
+    if (state.account.empty()) {
+        return;
+    }
+    const auto found = accountPlaces_.find(state.account);
+    if (found != accountPlaces_.end() && --found->second == 0) {
+        accountPlaces_.erase(found);
+        accountsLogged_.erase(state.account);
+    }
+    state.account.clear();
 }
 
 void ClientCommandApi::refuseAuthentication(TBeastTcpClient* client, const std::string& userName)
@@ -629,7 +692,14 @@ void ClientCommandApi::authenticate(TBeastTcpClient* client, const TNVPacket& pa
     if (!request.username.empty() && !request.hashedPassword.empty()) {
         const std::string host = client->host();
         // Checked only in its turn and while the address is not held back; else answered unchecked.
-        if (!throttle_->beginCheck(host)) {
+        const ApiAuthenticationThrottle::Turn turn = throttle_->beginCheck(host);
+        if (turn == ApiAuthenticationThrottle::Turn::Busy) {
+            // No verdict on the password: the peer is told to come again, and nothing counts against it.
+            crypto::wipe(request.hashedPassword);
+            sendText(kApiBusy, client->id(), host);
+            return;
+        }
+        if (turn != ApiAuthenticationThrottle::Turn::Given) {
             crypto::wipe(request.hashedPassword);
             refuseAuthentication(client, request.username);
             // The address is held back (or the API stops): its connection goes as its new ones would.
@@ -655,16 +725,32 @@ void ClientCommandApi::authenticate(TBeastTcpClient* client, const TNVPacket& pa
         refuseAuthentication(client, request.username);
         return;
     }
-    // A connection that authenticates again keeps its place.
-    if (!state->authenticated && !server_->markAuthenticated(client)) {
-        // The authenticated connections of its address or in all are at their limit (logged there).
-        TNVPacket answer(0);
-        vms_common::network::nv::writePayload(response, answer);
-        answer.finish();
-        TKovaTcpServer::SendPacketTo(client, &answer);
-        state->closed = true;
-        server_->removeClient(client);
-        return;
+    // A connection that authenticates again keeps its place (and its account's).
+    if (!state->authenticated) {
+        if (!takeAccountPlace(*state, request.username)) {
+            sendText(kApiAccountFull, client->id(), client->host());
+            TNVPacket answer(0);
+            vms_common::network::nv::writePayload(response, answer);
+            answer.finish();
+            TKovaTcpServer::SendPacketTo(client, &answer);
+            state->closed = true;
+            server_->removeClient(client);
+            return;
+        }
+        if (!server_->markAuthenticated(client)) {
+            // The authenticated connections of its address or in all are at their limit (logged there).
+            {
+                std::lock_guard<std::mutex> lock(placesMutex_);
+                releasePlaceLocked(*state);
+            }
+            TNVPacket answer(0);
+            vms_common::network::nv::writePayload(response, answer);
+            answer.finish();
+            TKovaTcpServer::SendPacketTo(client, &answer);
+            state->closed = true;
+            server_->removeClient(client);
+            return;
+        }
     }
     state->administrator = verified->isAdmin;
     state->authenticated = true;
@@ -733,6 +819,10 @@ void ClientCommandApi::dispatch(const std::shared_ptr<ApiRequest>& request)
     if (handler == handlers_.end()) {
         return;
     }
+    // What the message readers drop is logged as the peer's, bounded.
+    const std::string host = request->host;
+    const monitor_messages::MalformedReportScope malformed(
+        [this, host](uint32_t command, const char* reason) { reportMalformed(host, command, reason); });
     if (!handler->second(*request)) {
         sendText(request->replyText, request->connectionId, request->host);
     }
@@ -829,7 +919,12 @@ bool ClientCommandApi::monitorInformationRequest(ApiRequest& request)
 bool ClientCommandApi::macroAction(ApiRequest& request)
 {
     vms_common::kova_core::TAction action;
-    action.readFrom(*request.packet);
+    std::string rejection;
+    if (!action.readFrom(*request.packet, &rejection)) {
+        // Dropped whole, its lines bounded per peer; no answer, as for any malformed message.
+        reportMalformed(request.host, request.packet->commandId(), rejection.c_str());
+        return true;
+    }
     // Nobody at the desk: nothing runs on this client's behalf.
     if (userName().empty()) {
         request.replyText = "Error: No userlogin";
@@ -840,7 +935,8 @@ bool ClientCommandApi::macroAction(ApiRequest& request)
         request.replyText = "Error: Unauthorized";
         return false;
     }
-    if (executeApiAction && !executeApiAction(action)) {
+    if (executeApiAction && !executeApiAction(action, vms_common::kova_core_client::ApiActionSource::ofConnection(
+                                                          request.connectionId, request.account))) {
         // The macro engine logged the refusal (a line a second at most).
         request.replyText = kApiActionRefused;
         return false;

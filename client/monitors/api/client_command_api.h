@@ -7,7 +7,9 @@
 //   ClientCommandApi api(51413);
 //   api.monitors = &monitorsCtrl;                    // not owned
 //   api.layouts = &layoutCtrl;
-//   api.executeApiAction = [&](const TAction& action) { return macroEngine.executeApiAction(action); };
+//   api.executeApiAction = [&](const TAction& action, const ApiActionSource& source) {
+//       return macroEngine.executeApiAction(action, source.macroName, source.account);
+//   };
 //   api.onLoginCommand = [&](const LoginCommand& command, uint32_t connection) { ... };
 //   api.init();                                      // client mode only
 //   api.setUser("op", "operator");                   // after a login
@@ -19,17 +21,24 @@
 // 8 KiB at most; one that has not authenticated within "ApiAuthenticationTimeout" seconds is closed, and
 // strangers count against limits of their own, so they never lock out a peer that authenticates. The fifth
 // failed authentication closes the connection, and nothing it sent after is read or checked. Password
-// checks at the user server take turns (ApiAuthenticationThrottle: a few a second from all peers), and an
-// address whose authentications keep failing is held back: its connections are refused, for a time that
-// grows with its failures. A failed authentication is logged for the first few of an address a minute, then
-// counted in one line a minute ("N more failed authentications from host X"); the reply texts' error lines
-// are bounded the same way. An authenticated connection has at most kMaxRequestsWaiting requests (and
-// kMaxBytesWaiting of them) waiting for the UI thread: beyond, its packets wait on its own thread and the
-// socket is not read. A macro action the macro engine refuses (its queue is full) is answered
-// "Error: Too many actions queued". The login and
-// logout commands and the web-request macro actions need an administrator; macro actions run only while a
-// user is logged in here. A malformed packet is dropped whole and logged. Without a certificate the API
-// stays off (one informational line).
+// checks at the user server take turns (ApiAuthenticationThrottle: a pace for each address, and one shared
+// by the addresses that failed recently, which an address that authenticated within the hour passes); a
+// check that found no turn in time is answered "busy, try again" as a reply text, counts nothing against
+// the peer and leaves its connection open; an address whose authentications keep failing is held back: its
+// connections are refused, for a time that grows with its failures. A failed authentication is logged for
+// the first few of an address a minute, then counted in one line a minute ("N more failed authentications
+// from host X"); the reply texts' error lines and the messages dropped as malformed are bounded the same
+// way. An account holds at most kMaxConnectionsPerAccount authenticated connections, from all its
+// addresses (beyond: "Error: Too many connections of this account", then the close), and an authenticated
+// connection that sends no packet for three keep-alive periods of the peers' links is closed. An
+// authenticated connection has at most kMaxRequestsWaiting requests (and kMaxBytesWaiting of them) waiting
+// for the UI thread: beyond, its packets wait on its own thread and the socket is not read. Each
+// connection's macro actions run in a macro of their own ("API:<connection>"), so that its "wait" holds back
+// only its own, and count against its account's bytes in the macro queue; a macro action the macro engine
+// refuses (its queue or the account's bytes are full) is answered "Error: Too many actions queued". The
+// login and logout commands and the web-request macro actions need an administrator; macro actions run
+// only while a user is logged in here. A malformed packet is dropped whole and logged. Without a
+// certificate the API stays off (one informational line).
 //
 // Threads: the listener's threads greet, answer the login requests (a connection's own worker waits there
 // for its check's turn) and post every other command to the UI thread (postObject code 112), where the
@@ -48,6 +57,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -83,6 +93,8 @@ public:
         std::string replyText;
         // The connection's user is an administrator.
         bool administrator = false;
+        // The connection's account (its user name in lower case).
+        std::string account;
         // The request's place among its connection's waiting requests, given back when the request goes.
         std::shared_ptr<RequestSlot> slot;
     };
@@ -93,6 +105,8 @@ public:
     static constexpr int kMaxFailedAuthentications = 5;
     static constexpr int kMaxRequestsWaiting = 64;
     static constexpr std::size_t kMaxBytesWaiting = 8u * 1024u * 1024u;
+    // The authenticated connections one account may hold, from all its addresses.
+    static constexpr std::size_t kMaxConnectionsPerAccount = 16;
 
     // Nothing listens yet: init builds the server on the port when the API is set up.
     explicit ClientCommandApi(int listenPort);
@@ -126,8 +140,7 @@ public:
     // alone; afterwards the outcome followed by the client login status (sendLoginResult).
     void answerLoginCommand(uint32_t connection, bool result) override;
     // Sets monitors, layouts and executeApiAction.
-    void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl,
-                        std::function<bool(const vms_common::kova_core::TAction&)> execute) override
+    void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl, ActionEntry execute) override
     {
         monitors = monitorsCtrl;
         layouts = layoutCtrl;
@@ -156,8 +169,9 @@ public:
     // ---- Set by the owner before init (not owned; null: the steps that need them answer as without)
     MonitorsCtrl* monitors = nullptr;
     TCtrlLayout* layouts = nullptr;
-    // False: the action was refused (the macro queue is full).
-    std::function<bool(const vms_common::kova_core::TAction& action)> executeApiAction;
+    // False: the action was refused (the macro queue is full). Each connection's actions run in a macro of
+    // their own and count against its account.
+    ActionEntry executeApiAction;
     // Where "fullchain.crt" and "private.key" are; default: the all-users data folder followed by
     // "Ryx Vuvovivi/VexorOpenAPI/settings/".
     std::string certificateFolder;
@@ -172,6 +186,9 @@ public:
     // How long a peer has to authenticate before its connection is closed; default: the client option
     // "ApiAuthenticationTimeout" (10 s).
     std::optional<std::chrono::milliseconds> authenticationDeadline;
+    // How long an authenticated connection may send nothing before it is closed; default: three keep-alive
+    // periods of the peers' links (15 s).
+    std::optional<std::chrono::milliseconds> idleTimeout;
 
     int listenPort() const { return listenPort_; }
     // The commands the API answers (filled by init).
@@ -194,6 +211,12 @@ private:
     void refuseAuthentication(vms_common::network::TBeastTcpClient* client, const std::string& userName);
     // The summaries of the log lines held back: those whose minute is over, or all of them.
     void logHeldBack(bool all);
+    // A dropped message of the host: the first few lines a minute, then counted.
+    void reportMalformed(const std::string& host, uint32_t command, const char* reason);
+    // The account's authenticated place for the connection; false when it holds all of its places.
+    bool takeAccountPlace(LoginState& state, const std::string& userName);
+    // Under placesMutex_: the connection's account place goes back.
+    void releasePlaceLocked(LoginState& state);
     // Waits on the connection's worker while its requests waiting for the UI thread are at their bounds;
     // their place, or null when the API stops or the connection was closed meanwhile.
     std::shared_ptr<RequestSlot> takeRequestSlot(const std::shared_ptr<LoginState>& state, std::size_t bytes);
@@ -233,4 +256,10 @@ private:
     std::unique_ptr<ApiAuthenticationThrottle> throttle_;
     std::unique_ptr<vms_common::logger::LogRateLimit> failureLog_;
     std::unique_ptr<vms_common::logger::LogRateLimit> replyLog_;
+    std::unique_ptr<vms_common::logger::LogRateLimit> malformedLog_;
+    std::mutex placesMutex_;
+    // Guarded by placesMutex_: the authenticated connections of each account, and the accounts whose
+    // limit was logged (once until they hold none).
+    std::map<std::string, std::size_t> accountPlaces_;
+    std::set<std::string> accountsLogged_;
 };

@@ -6,6 +6,7 @@
 
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/playback_controller.h"
+#include "common/macros/client/api_action_source.h"
 
 #include <array>
 #include <cstdint>
@@ -48,11 +49,14 @@ public:
     virtual void announceMonitors() = 0;
     // The answer to a login command (0x40030112 with the result) to the connection that sent it.
     virtual void answerLoginCommand(uint32_t connection, bool result) = 0;
+    // The macro engine's entry for a received macro action with the connection's macro and account; false:
+    // refused.
+    using ActionEntry = std::function<bool(const vms_common::kova_core::TAction&,
+                                           const vms_common::kova_core_client::ApiActionSource&)>;
     // The monitors and the layout controller the commands drive (not owned; each may be null) and the macro
-    // engine's entry for received macro actions (false: refused); before init. The main controller's own API
+    // engine's entry for received macro actions; before init. The main controller's own API
     // implementations need none of them.
-    virtual void setControllers(MonitorsCtrl* /*monitors*/, TCtrlLayout* /*layouts*/,
-                                std::function<bool(const vms_common::kova_core::TAction&)> /*executeApiAction*/)
+    virtual void setControllers(MonitorsCtrl* /*monitors*/, TCtrlLayout* /*layouts*/, ActionEntry /*executeApiAction*/)
     {
     }
 

@@ -193,12 +193,16 @@ void NamedParameters::loadFromXml(const pugi::xml_node& node)
     }
 }
 
-bool NamedParameters::loadFromXmlText(const std::string& xmlText)
+bool NamedParameters::loadFromXmlText(const std::string& xmlText, std::string* rejection)
 {
     PugiXmlDocument doc;
     // Line breaks inside values stay as they were sent.
     const pugi::xml_parse_result result =
         doc.loadBuffer(xmlText.data(), xmlText.size(), pugi::parse_default & ~pugi::parse_eol);
+    if (!result && rejection != nullptr) {
+        *rejection = std::string(result.description()) + " at offset " + std::to_string(result.offset);
+        return false;
+    }
     if (!result) {
         kova::base_log::warningf("%s: rejected XML text (%zu bytes): %s at offset %lld",
                                  "NamedParameters::loadFromXmlText", xmlText.size(), result.description(),

@@ -77,8 +77,9 @@ public:
     // node ends the read there.
     void loadFromXml(const pugi::xml_node& node);
     // Parses the text (encoding detected) and reads its first node. Text that does not parse is rejected
-    // and logged, and the record stays as it was: false.
-    bool loadFromXmlText(const std::string& xmlText);
+    // and logged (or, with rejection given, its reason written there for the caller to log), and the record
+    // stays as it was: false.
+    bool loadFromXmlText(const std::string& xmlText, std::string* rejection = nullptr);
 
     std::string name;  // the kind of record; the XML element name
     std::string text;  // for an action, the action's own name; the XML child "name"

@@ -178,15 +178,17 @@ std::string TAction::toText() const
     return toXml();
 }
 
-void TAction::fromText(const std::string& xmlText)
+bool TAction::fromText(const std::string& xmlText, std::string* rejection)
 {
     parameters.clear();
     // Up to the first zero byte, as the text travels with its terminator.
     const std::string untilZero(xmlText.c_str(), ::strnlen(xmlText.data(), xmlText.size()));
+    bool read = true;
     if (!untilZero.empty()) {
-        loadFromXmlText(untilZero);
+        read = loadFromXmlText(untilZero, rejection);
     }
     readSpecialParameters();
+    return read;
 }
 
 void TAction::writeTo(network::TNVPacket& packet)
@@ -201,15 +203,16 @@ void TAction::writeTo(network::TNVPacket& packet)
     packet.addField(kFieldActionTime, &time, static_cast<int32_t>(sizeof(time)), network::NVKind::Field);
 }
 
-void TAction::readFrom(const network::TNVPacket& packet)
+bool TAction::readFrom(const network::TNVPacket& packet, std::string* rejection)
 {
     std::string xmlText;
     packet.getString(kFieldActionText, xmlText);
-    fromText(xmlText);
+    const bool read = fromText(xmlText, rejection);
     const network::NVItem* timeItem = packet.findItem(kFieldActionTime);
     if (timeItem != nullptr && timeItem->size == static_cast<int32_t>(sizeof(double))) {
         std::memcpy(&timestamp, timeItem->data, sizeof(double));
     }
+    return read;
 }
 
 }  // namespace vms_common::kova_core

@@ -87,15 +87,16 @@ public:
     // The XML text form of the parameter record.
     std::string toText() const;
     // Removes every parameter, reads the XML text (up to its first zero byte), then
-    // readSpecialParameters. A text that does not parse leaves name and kind and no parameters.
-    void fromText(const std::string& text);
+    // readSpecialParameters. A text that does not parse leaves name and kind and no parameters, and is
+    // logged, or with rejection given, its reason is written there (false).
+    bool fromText(const std::string& text, std::string* rejection = nullptr);
 
     // writeSpecialParameters; command 0x401100F5 with field 0x4011000D (the text and its zero) and field
     // 0x40110004 (the time as an 8-byte little-endian double).
     void writeTo(network::TNVPacket& packet);
     // The text of field 0x4011000D (none reads as empty), then the time from the first 0x40110004 field of
-    // exactly 8 bytes, which wins over a "timestamp" parameter.
-    void readFrom(const network::TNVPacket& packet);
+    // exactly 8 bytes, which wins over a "timestamp" parameter. A text that does not parse: as fromText.
+    bool readFrom(const network::TNVPacket& packet, std::string* rejection = nullptr);
 
     // The day count of the event that caused the action; 0 when it has none.
     double timestamp = 0;

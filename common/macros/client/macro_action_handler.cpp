@@ -47,6 +47,19 @@ PendingMacroAction::PendingMacroAction(std::string macroName, int32_t macroId, c
 {
 }
 
+std::size_t macroActionBytes(const kova_core::TAction& action)
+{
+    // The fixed part: the record, its map nodes and the strings' own members.
+    std::size_t bytes = sizeof(kova_core::TAction) + action.name.size() + action.text.size();
+    for (const auto& [key, parameter] : action.parameters) {
+        bytes += 96 + key.size() + parameter.value.size() + parameter.type.size();
+    }
+    for (const std::string& macro : action.macroChain) {
+        bytes += sizeof(std::string) + macro.size();
+    }
+    return bytes;
+}
+
 MacroActionHandler::MacroActionHandler()
     : refusedLog_(std::make_unique<vms_common::logger::LogRateLimit>(1, std::chrono::seconds(1)))
 {
@@ -57,7 +70,8 @@ MacroActionHandler::~MacroActionHandler() = default;
 bool MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t macroId,
                                            const kova::TypedList<kova_core::TAction*>& actions,
                                            const std::map<std::string, std::string>& eventParameters,
-                                           bool checkSuspended, const std::vector<std::string>& macroChain)
+                                           bool checkSuspended, const std::vector<std::string>& macroChain,
+                                           const std::string& account)
 {
     kova::TMutexLocker locker(mutex);
     if (checkSuspended && suspended.count(macroName) != 0) {
@@ -65,19 +79,37 @@ bool MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t
         return false;
     }
     std::size_t waiting = 0;
+    std::size_t accountBytes = 0;
     for (const std::unique_ptr<PendingMacroAction>& item : pending) {
-        waiting += item && item->macroName == macroName ? 1 : 0;
+        if (!item) {
+            continue;
+        }
+        waiting += item->macroName == macroName ? 1 : 0;
+        accountBytes += !account.empty() && item->account == account ? item->bytes : 0;
     }
     std::size_t adding = 0;
+    std::size_t addingBytes = 0;
     for (const kova_core::TAction* action : actions) {
-        adding += action ? 1 : 0;
+        if (action) {
+            ++adding;
+            addingBytes += macroActionBytes(*action);
+        }
     }
-    if (waiting > 0 && waiting + adding > kMaxPendingPerMacro) {
+    const bool tooMany = waiting > 0 && waiting + adding > kMaxPendingPerMacro;
+    const bool tooLarge = accountBytes > 0 && accountBytes + addingBytes > kMaxPendingBytesPerAccount;
+    if (tooMany || tooLarge) {
         auto& log = vms_common::logger::Logger::instance();
         const std::string name = vms_common::logger::outsideValue(macroName);
         if (refusedLog_->admit(macroName)) {
-            log.warningf("MACRO: macro '%s' has %zu actions waiting; a run of %zu actions is refused", name.c_str(),
-                         waiting, adding);
+            if (tooMany) {
+                log.warningf("MACRO: macro '%s' has %zu actions waiting; a run of %zu actions is refused", name.c_str(),
+                             waiting, adding);
+            } else {
+                log.warningf("MACRO: the actions of account '%s' hold %zu bytes waiting; a run of %zu bytes of macro "
+                             "'%s' is refused",
+                             vms_common::logger::outsideValue(account).c_str(), accountBytes, addingBytes,
+                             name.c_str());
+            }
         }
         for (const auto& held : refusedLog_->takeDue()) {
             log.warningf("MACRO: %zu more runs of macro '%s' refused, its queue being full", held.count,
@@ -93,6 +125,8 @@ bool MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t
         pending.push_back(std::make_unique<PendingMacroAction>(macroName, macroId, *action, eventParameters));
         last = pending.back().get();
         last->action.macroChain = macroChain;
+        last->account = account;
+        last->bytes = account.empty() ? 0 : macroActionBytes(last->action);
     }
     if (last) {
         last->lastOfRun = true;

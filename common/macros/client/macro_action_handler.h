@@ -15,7 +15,9 @@
 // The pending list is bounded per macro name: a run that would bring a macro's waiting actions beyond
 // kMaxPendingPerMacro is refused whole (a run is always taken while none of its macro waits), with one log
 // line a second at most; so actions that keep coming while they cannot run (the command API's, while a box
-// is open) hold a bounded queue.
+// is open) hold a bounded queue. Actions from outside also name the account they came from, and the bytes
+// an account's actions hold while they wait are bounded by kMaxPendingBytesPerAccount: a peer with several
+// connections, each queueing under a macro of its own, holds no more than one.
 //
 // Lock order: mutex, then the main-thread call list (queueMacroActions posts while holding mutex).
 #pragma once
@@ -66,10 +68,13 @@ struct PendingMacroAction {
     PendingMacroAction(std::string macroName, int32_t macroId, const kova_core::TAction& action,
                        std::map<std::string, std::string> eventParameters);
 
-    std::string macroName;  // "API" for actions of the command API
+    std::string macroName;  // "API", or "API:<connection>" for actions of the command API
     int32_t macroId = 0;
     kova_core::TAction action;
     std::map<std::string, std::string> eventParameters;
+    // The account of an action from outside (empty for the viewer's own) and what the action holds.
+    std::string account;
+    std::size_t bytes = 0;
     // The last action of one run: after a failed action the performer skips up to and including it.
     bool lastOfRun = false;
 };
@@ -81,9 +86,13 @@ struct MacroSuspension {
     std::string text;
 };
 
+// About what an action holds in memory: its texts and parameters.
+std::size_t macroActionBytes(const kova_core::TAction& action);
+
 class MacroActionHandler {
 public:
     static constexpr std::size_t kMaxPendingPerMacro = 1024;
+    static constexpr std::size_t kMaxPendingBytesPerAccount = 8u * 1024u * 1024u;
 
     MacroActionHandler();
     virtual ~MacroActionHandler() = 0;
@@ -97,12 +106,13 @@ public:
     // name is suspended is dropped with a debug line and nothing is posted. Every queued copy carries
     // macroChain (the macros of the run's chain, the running macro last; empty for actions from outside), so
     // that what its actions start is checked against that chain. False, nothing queued or posted, for a
-    // dropped run and for one beyond the macro's bound. An allocation failure propagates; the mutex is
-    // released.
+    // dropped run and for one beyond the macro's bound, or (with an account) beyond the account's bytes;
+    // a run is always taken while nothing of its macro or account waits. An allocation failure propagates;
+    // the mutex is released.
     bool queueMacroActions(const std::string& macroName, int32_t macroId,
                            const kova::TypedList<kova_core::TAction*>& actions,
                            const std::map<std::string, std::string>& eventParameters, bool checkSuspended,
-                           const std::vector<std::string>& macroChain = {});
+                           const std::vector<std::string>& macroChain = {}, const std::string& account = {});
 
     // UI thread. The base discards every pending entry without performing it.
     virtual void execute();

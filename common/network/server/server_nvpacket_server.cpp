@@ -84,7 +84,12 @@ struct TKovaTcpServer::Ticket {
     TBeastTcpClient* client = nullptr;
     bool authenticated = false;
     bool released = false;
+    // A stranger's deadline, then an authenticated connection's idle check.
     boost::asio::steady_timer deadline;
+    // When its last packet arrived or was done with, and whether one is being handled (its worker may wait
+    // there for a while: that is no idleness of the peer's).
+    std::atomic<std::chrono::steady_clock::rep> lastPacket{0};
+    std::atomic<bool> handlingPacket{false};
 };
 
 struct TKovaTcpServer::Private {
@@ -129,6 +134,8 @@ struct TKovaTcpServer::Private {
     AuthenticationRules rules;
     std::map<std::string, std::size_t> strangersPerSource;
     std::list<std::shared_ptr<Ticket>> strangers;
+    // The authenticated connections whose idleness is watched.
+    std::list<std::shared_ptr<Ticket>> watched;
     bool strangersPerAddressLogged = false;
     bool strangersLogged = false;
 };
@@ -267,6 +274,55 @@ struct TKovaTcpServer::Admission {
         TBeastTcpClient::deleteLater(std::move(expired), d.executor);
     }
 
+    // Under admissionMutex: the idle check of an authenticated connection, due when it may have been idle
+    // for the whole time-out.
+    static void watchLocked(TKovaTcpServer& server, const std::shared_ptr<Ticket>& ticket,
+                            std::chrono::steady_clock::duration after)
+    {
+        ticket->deadline.expires_after(after);
+        ticket->deadline.async_wait([&server, ticket](const boost::system::error_code& error) {
+            if (!error) {
+                checkIdle(server, ticket);
+            }
+        });
+    }
+
+    static void checkIdle(TKovaTcpServer& server, const std::shared_ptr<Ticket>& ticket)
+    {
+        Private& d = *server.d_;
+        std::unique_ptr<TBeastTcpClient> idle;
+        {
+            std::lock_guard<NVServerClientList> listLock(server.clients_);
+            std::lock_guard<std::mutex> lock(d.admissionMutex);
+            if (ticket->released || !ticket->authenticated || ticket->client == nullptr) {
+                return;
+            }
+            // Not listed: closed on another way, or the server stops (and is not to be kept waiting).
+            auto& list = server.clients_.value;
+            const auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<TBeastTcpClient>& entry) {
+                return entry.get() == ticket->client;
+            });
+            if (it == list.end()) {
+                return;
+            }
+            const auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(d.rules.idleTimeout);
+            const auto since =
+                std::chrono::steady_clock::now() -
+                std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticket->lastPacket.load()));
+            if (ticket->handlingPacket || since < timeout) {
+                watchLocked(server, ticket, ticket->handlingPacket ? timeout : timeout - since);
+                return;
+            }
+            idle = std::move(*it);
+            list.erase(it);
+            releaseLocked(d, *ticket);
+        }
+        logger::Logger::instance().infof("TKovaTcpServer: a connection from %s sent nothing for %lld ms and is closed",
+                                         idle->host().c_str(), static_cast<long long>(d.rules.idleTimeout.count()));
+        idle->abort();
+        TBeastTcpClient::deleteLater(std::move(idle), d.executor);
+    }
+
     static void logOnce(bool& logged, std::size_t limit, const char* kind, const std::string& source,
                         const char* consequence)
     {
@@ -286,6 +342,8 @@ struct TKovaTcpServer::Admission {
         }
         ticket.released = true;
         if (ticket.authenticated) {
+            ticket.deadline.cancel();
+            d.watched.remove_if([&ticket](const std::shared_ptr<Ticket>& each) { return each.get() == &ticket; });
             const auto found = d.perSource.find(ticket.source);
             if (found != d.perSource.end() && --found->second == 0) {
                 d.perSource.erase(found);
@@ -308,8 +366,9 @@ struct TKovaTcpServer::Admission {
     }
 
     // A stranger becomes an authenticated connection, within the authenticated limits.
-    static bool authenticate(Private& d, TBeastTcpClient* client)
+    static bool authenticate(TKovaTcpServer& server, TBeastTcpClient* client)
     {
+        Private& d = *server.d_;
         std::lock_guard<std::mutex> lock(d.admissionMutex);
         if (!d.authenticationRequired) {
             return false;
@@ -336,6 +395,11 @@ struct TKovaTcpServer::Admission {
         ticket->authenticated = true;
         ++d.perSource[ticket->source];
         ++d.open;
+        if (d.rules.idleTimeout.count() > 0) {
+            ticket->lastPacket = std::chrono::steady_clock::now().time_since_epoch().count();
+            d.watched.push_back(ticket);
+            watchLocked(server, ticket, d.rules.idleTimeout);
+        }
         return true;
     }
 };
@@ -386,12 +450,15 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
             client->setAuthenticated(true);
         }
     }
-    client->setPacketCallback([&server, raw](TNVPacket* packet) {
+    client->setPacketCallback([&server, raw, ticket](TNVPacket* packet) {
+        ticket->handlingPacket = true;
         logger::guardedCall("TKovaTcpServer packet callback", [&] {
             if (server.packetCallback) {
                 server.packetCallback(raw, packet);
             }
         });
+        ticket->lastPacket = std::chrono::steady_clock::now().time_since_epoch().count();
+        ticket->handlingPacket = false;
     });
     client->setDataCallback([&server](const char* data, int length) {
         if (server.dataCallback) {
@@ -508,7 +575,7 @@ void TKovaTcpServer::requireAuthentication(const AuthenticationRules& rules)
 
 bool TKovaTcpServer::markAuthenticated(TBeastTcpClient* client)
 {
-    if (client == nullptr || !Admission::authenticate(*d_, client)) {
+    if (client == nullptr || !Admission::authenticate(*this, client)) {
         return false;
     }
     client->setMaxPacketSize(d_->rules.packetLimitAfter);
@@ -589,6 +656,10 @@ void TKovaTcpServer::Stop()
             stranger->deadline.cancel();
         }
         strangers.swap(d_->strangers);
+        for (const std::shared_ptr<Ticket>& member : d_->watched) {
+            member->deadline.cancel();
+        }
+        d_->watched.clear();
     }
     // The pool runs everything queued (the deletions and, through them, every session's teardown) before
     // its threads are joined.

@@ -85,6 +85,9 @@ public:
         // The most unauthenticated connections at once from one source address and in total.
         std::size_t strangersPerAddress = kConnectionsPerAddress;
         std::size_t strangers = kConnections;
+        // An authenticated connection that sent no packet for this long (while no packet of its own is being
+        // handled) is closed; zero: never.
+        std::chrono::milliseconds idleTimeout{0};
     };
 
     // The most connections open at once from one source address and in total (with authentication

@@ -1,0 +1,26 @@
+// Where an action from outside the viewer comes from: the macro it runs in and the account whose queued
+// actions it counts against. Each command-API connection has a macro of its own ("API:<connection>"), so
+// that one peer's "wait" holds back only its own actions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace vms_common::kova_core_client {
+
+struct ApiActionSource {
+    // The macro of the command API's actions that do not name a connection (the user-server link's).
+    static constexpr const char* kSharedMacro = "API";
+
+    static ApiActionSource ofConnection(int32_t connection, std::string account)
+    {
+        return ApiActionSource{"API:" + std::to_string(connection), std::move(account)};
+    }
+
+    std::string macroName = kSharedMacro;
+    // Empty: no account's bound applies.
+    std::string account;
+};
+
+}  // namespace vms_common::kova_core_client
