@@ -24,6 +24,28 @@ namespace {
 
 constexpr const char* connectionName = "ServerGetClient";
 
+// What a recording server may make the link hold, all in this one place.
+network::ReceiveLimits recordingServerReceiveLimits()
+{
+    network::ReceiveLimits limits;
+    // The largest replies a recording server sends are a picture (an image reply, a database or map image:
+    // one raw item, which the codec takes up to 9,999,999 bytes) and the device list (about 300 bytes a
+    // camera: some 6 MiB for 20,000 cameras). 16 MiB holds either with room to spare and keeps a flood of
+    // the largest packets within the client's memory budget.
+    limits.maxPacketBytes = 16u * 1024u * 1024u;
+    // Read but not yet dispatched: a few MiB holds any burst of signals or lists; beyond it the socket is
+    // left unread and TCP holds the server back until the dispatch caught up.
+    limits.backlogBytes = 4u * 1024u * 1024u;
+    limits.backlogPackets = 4096;
+    // A server sends a few packets a second for each camera (signals, ranges, pictures asked for); 200,000
+    // a second for seconds on end is far beyond any site.
+    limits.floodPacketsPerSecond = 200000;
+    // A server answers every keep-alive: three intervals without a byte mean it is gone, even though its
+    // TCP connection still stands.
+    limits.silentKeepAlives = 3;
+    return limits;
+}
+
 }  // namespace
 
 KovaServerConnection::KovaServerConnection(TKovaServer& session)
@@ -32,6 +54,7 @@ KovaServerConnection::KovaServerConnection(TKovaServer& session)
     client_->setName(connectionName);
     client_->setConnectionType(0);
     client_->setKeepAlive(true);
+    client_->setReceiveLimits(recordingServerReceiveLimits());
 }
 
 KovaServerConnection::~KovaServerConnection() = default;
