@@ -184,6 +184,10 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
             close();
             return;
         }
+        if (floodLeft > 0) {
+            afterFlood.push_back(std::move(bytes));  // the flood's copies go first, in one run
+            return;
+        }
         outgoing.push_back(std::move(bytes));
         if (outgoing.size() == 1) {
             writeNext();
@@ -246,6 +250,12 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
         owner->floodedPackets.fetch_add(copies);
         queuedBytes += chunk.size();
         outgoing.push_back(std::move(chunk));
+        if (floodLeft == 0) {
+            for (auto& bytes : afterFlood) {
+                outgoing.push_back(std::move(bytes));
+            }
+            afterFlood.clear();
+        }
     }
 
     // Closes once the queued packets are written.
@@ -283,6 +293,8 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
     bool closed = false;
     std::vector<uint8_t> floodPacket;
     uint64_t floodLeft = 0;
+    // Packets sent while a flood runs, written after its last copy.
+    std::deque<std::vector<uint8_t>> afterFlood;
     // The command connection's greeting number, the stream connection's registered one.
     uint32_t number = 0;
 };
@@ -816,6 +828,14 @@ void NvRecordingServer::stopFlooding()
     asio::post(impl->io, [impl] {
         for (auto& session : impl->sessions) {
             session->floodLeft = 0;
+            const bool idle = session->outgoing.empty();
+            for (auto& bytes : session->afterFlood) {
+                session->outgoing.push_back(std::move(bytes));
+            }
+            session->afterFlood.clear();
+            if (idle && !session->outgoing.empty() && !session->closed) {
+                session->writeNext();
+            }
         }
     });
 }

@@ -167,7 +167,7 @@ public:
     void stopPushing();
     // Sends the packet count times on every open connection of the channel, as fast as the client reads:
     // the next copies are written once the last were taken by the socket. Ends after count copies, when the
-    // connection closes or at stopFlooding.
+    // connection closes or at stopFlooding. What is sent to the connection meanwhile follows the last copy.
     void flood(Channel channel, std::vector<uint8_t> bytes, uint64_t count);
     void stopFlooding();
     // The copies of flooded packets written so far, over every connection.
