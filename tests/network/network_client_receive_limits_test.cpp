@@ -159,7 +159,8 @@ TEST(NetworkClientReceiveLimits_peer, AFullBacklogLeavesTheSocketUnreadAndLosesN
         // Far more than the backlog, the socket buffers and the peer's own queue together hold.
         const uint64_t count = std::max<uint64_t>(2000, (48u << 20) / packet.size());
         server.flood(Channel::Command, packet, count);
-        ASSERT_TRUE(recorder.waitForHeldBack());
+        ASSERT_TRUE(recorder.waitForHeldBack())
+            << "flooded " << server.floodedPackets() << ", backlog at most " << thread.peakBacklogBytes();
         // Held back: the peer cannot have written everything, the backlog stays within its limits plus
         // what one read of the socket completes (64 KiB) and one packet beyond a limit.
         EXPECT_LT(server.floodedPackets(), count);
