@@ -1,6 +1,7 @@
 // What a recording server can make the link hold: a flood of valid packets stays within the link's
 // backlog and the process's memory, a packet beyond the link's limit is refused with the connection
-// made again, and a server gone silent with its connection open is lost and connected again.
+// made again, a server gone silent with its connection open is lost and connected again, and server
+// settings whose version was damaged refuse the server only until its next connection.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -210,6 +211,35 @@ TEST(ServerLinkLimits_peer, AServerSilentWithItsConnectionOpenIsLostAndConnected
     server.setSilent(false);
     ASSERT_TRUE(signalLog.waitFor("ServerConnectionRestored", 10s));
     EXPECT_TRUE(server.waitForAccepted(Channel::Command, 2, 5s));
+    session->Connection().Stop();
+}
+
+TEST(ServerLinkLimits_peer, SettingsWithADamagedVersionRefuseTheServerUntilItsNextConnection)
+{
+    LinkLimitsPostCounter posts;
+    NvRecordingServer server(linkServerOptions());
+    RecordingServerLink link(server);
+    auto session = linkLimitsLoggedIn(server, link, posts);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->versionOk.load());
+    session->Connection().SetVersionRetryPause(100);
+    SignalRecorder signalLog;
+    signalLog.attach(*session);
+    RecordingServerLink::State damaged = link.state;
+    damaged.version = "#.0";  // the first digit altered on its way
+    server.push(Channel::Command, RecordingServerLink::serverSettingsReply(damaged));
+    ASSERT_TRUE(posts.waitFor(64));
+    EXPECT_FALSE(session->versionOk.load());
+    ASSERT_TRUE(signalLog.waitFor("ServerConnectionLost", 10s));
+    // Connected and logged in again by itself; the server's next settings are taken again.
+    ASSERT_TRUE(signalLog.waitFor("ServerConnectionRestored", 10s));
+    ASSERT_TRUE(server.waitForAccepted(Channel::Command, 2, 5s));
+    ASSERT_TRUE(server.waitForPacketCount(0x400200DB, 2, 10s));  // its authorization
+    const uint64_t settingsPosts = posts.count(24);
+    session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+    ASSERT_TRUE(posts.waitFor(24, settingsPosts + 1));
+    EXPECT_TRUE(session->versionOk.load());
+    EXPECT_EQ(posts.count(64), 1u);
     session->Connection().Stop();
 }
 

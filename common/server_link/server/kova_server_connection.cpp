@@ -16,6 +16,9 @@
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_posts.h"
+#include "common/system/asio/ryx_timer.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
 namespace vms_common::kova_core_client {
@@ -57,7 +60,16 @@ KovaServerConnection::KovaServerConnection(TKovaServer& session)
     client_->setReceiveLimits(recordingServerReceiveLimits());
 }
 
-KovaServerConnection::~KovaServerConnection() = default;
+KovaServerConnection::~KovaServerConnection()
+{
+    std::unique_ptr<kova::TRyxTimer> timer;
+    {
+        std::lock_guard<std::mutex> lock(retryMutex_);
+        stopping_ = true;
+        timer = std::move(retryTimer_);
+    }
+    timer.reset();  // waits for a retry in progress
+}
 
 void KovaServerConnection::InstallCallbacks()
 {
@@ -109,6 +121,7 @@ void KovaServerConnection::prepareConnect()
 
 bool KovaServerConnection::Connect(std::unique_ptr<network::IServerAuthenticator> authenticator, int mode)
 {
+    cancelVersionRetry();
     session_.clientHandlerReady = false;
     prepareConnect();
     client_->setAuthenticator(std::move(authenticator));
@@ -119,6 +132,7 @@ bool KovaServerConnection::Connect(std::unique_ptr<network::IServerAuthenticator
 bool KovaServerConnection::ConnectWithCredentials(const std::string& username, const std::string& hashedPassword,
                                                   int clientType, int mode)
 {
+    cancelVersionRetry();
     prepareConnect();
     client_->setCredentials(username, hashedPassword);
     client_->setConnectionType(clientType);
@@ -127,12 +141,58 @@ bool KovaServerConnection::ConnectWithCredentials(const std::string& username, c
 
 void KovaServerConnection::Disconnect(int wait)
 {
+    cancelVersionRetry();
     client_->disconnect(wait != 0);
+}
+
+void KovaServerConnection::cancelVersionRetry()
+{
+    std::lock_guard<std::mutex> lock(retryMutex_);
+    if (retryTimer_) {
+        retryTimer_->setEnabled(false);
+    }
+}
+
+void KovaServerConnection::RefuseForVersion()
+{
+    client_->disconnect(false);
+    std::lock_guard<std::mutex> lock(retryMutex_);
+    if (stopping_.load()) {
+        return;
+    }
+    if (!retryTimer_) {
+        retryTimer_ = std::make_unique<kova::TRyxTimer>();
+        retryTimer_->setHandler([this] {
+            logger::guardedCall("KovaServerConnection::retryAfterRefusal", [this] { retryAfterRefusal(); });
+        });
+    }
+    const int32_t pause = versionRetryMs_.load();
+    logger::Logger::instance().infof("%s: server version refused, connecting again in %d ms",
+                                     session_.hostForLog().c_str(), pause);
+    retryTimer_->setInterval(pause);
+    retryTimer_->setEnabled(true);
+}
+
+void KovaServerConnection::retryAfterRefusal()
+{
+    std::lock_guard<std::mutex> lock(retryMutex_);
+    if (stopping_.load() || !retryTimer_) {
+        return;
+    }
+    // Once: a server refused again arms the timer again.
+    retryTimer_->setEnabled(false);
+    client_->connect(network::NVMessageClient::NoWait);
 }
 
 void KovaServerConnection::Stop()
 {
-    stopping_ = true;
+    {
+        std::lock_guard<std::mutex> lock(retryMutex_);
+        stopping_ = true;
+        if (retryTimer_) {
+            retryTimer_->setEnabled(false);
+        }
+    }
     client_->stop();
     client_->connectionStateHandler = nullptr;
     client_->packetHandler = nullptr;
