@@ -4,6 +4,7 @@
 // settings whose version was damaged refuse the server only until its next connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -88,8 +89,16 @@ public:
     bool waitFor(int code, uint64_t count = 1, std::chrono::milliseconds timeout = 10s)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        awaited_ = code;
+        awaited_ = {code};
         return changed_.wait_for(lock, timeout, [&] { return counts_[code] >= count; });
+    }
+    // The first of the codes posted at least once; 0 at the time-out.
+    int waitForEither(int first, int second, std::chrono::milliseconds timeout = 10s)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        awaited_ = {first, second};
+        changed_.wait_for(lock, timeout, [&] { return counts_[first] > 0 || counts_[second] > 0; });
+        return counts_[first] > 0 ? first : (counts_[second] > 0 ? second : 0);
     }
     uint64_t count(int code)
     {
@@ -109,7 +118,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++counts_[code];
-            awaited = code == awaited_;
+            awaited = std::find(awaited_.begin(), awaited_.end(), code) != awaited_.end();
         }
         if (awaited) {
             changed_.notify_all();
@@ -119,7 +128,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int, uint64_t> counts_;  // Guarded by mutex_.
-    int awaited_ = 0;  // Guarded by mutex_.
+    std::vector<int> awaited_;  // Guarded by mutex_.
 };
 
 std::unique_ptr<TKovaServer> linkLimitsLoggedIn(NvRecordingServer& server, RecordingServerLink& link,
@@ -240,6 +249,41 @@ TEST(ServerLinkLimits_peer, SettingsWithADamagedVersionRefuseTheServerUntilItsNe
     ASSERT_TRUE(posts.waitFor(24, settingsPosts + 1));
     EXPECT_TRUE(session->versionOk.load());
     EXPECT_EQ(posts.count(64), 1u);
+    session->Connection().Stop();
+}
+
+TEST(ServerLinkLimits_peer, AfterManyAlteredSettingsTheLinkIsConnectedAndTakesTheServersSettings)
+{
+    LinkLimitsPostCounter posts;
+    NvRecordingServer server(linkServerOptions());
+    RecordingServerLink link(server);
+    auto session = linkLimitsLoggedIn(server, link, posts);
+    ASSERT_TRUE(session);
+    session->Connection().SetVersionRetryPause(50);
+    const std::vector<uint8_t> settings = RecordingServerLink::serverSettingsReply(link.state);
+    posts.clear();
+    // Each copy with one byte after the header changed, as a damaged or hostile server sends them; then the
+    // intact settings and the calendar, whose post says that all before it were handled.
+    for (uint32_t i = 0; i < 256; ++i) {
+        std::vector<uint8_t> altered = settings;
+        const size_t at = 28 + (i * 7919u) % (altered.size() - 28);
+        altered[at] = static_cast<uint8_t>(altered[at] ^ (1u + i % 255u));
+        server.push(Channel::Command, altered);
+    }
+    server.push(Channel::Command, settings);
+    server.push(Channel::Command, RecordingServerLink::calendarReply());
+    const int first = posts.waitForEither(7, 64);
+    ASSERT_NE(first, 0);
+    if (first == 64) {
+        // A copy's version was refused: the connection comes again and logs in.
+        ASSERT_TRUE(server.waitForAccepted(Channel::Command, 2, 10s));
+        ASSERT_TRUE(server.waitForPacketCount(0x400200DB, 2, 10s));
+        const uint64_t settingsPosts = posts.count(24);
+        session->Commands().SendStartupRequest(KovaServerCommands::StartupServerSettings);
+        ASSERT_TRUE(posts.waitFor(24, settingsPosts + 1));
+    }
+    EXPECT_TRUE(session->versionOk.load());
+    EXPECT_EQ(session->ServerId(), 4242u);
     session->Connection().Stop();
 }
 
