@@ -74,6 +74,9 @@ nlohmann::json linkFloodBody()
     if (road.waitForWindow("", "", 30s).empty()) {
         return road.failure("after the floods", "the client's windows are gone");
     }
+    // A flood far beyond any server's rate ends its connection, said once a link.
+    result["floodLines"] = road.countInLog("", "far beyond any server's rate");
+    result["silenceLines"] = road.countInLog("", "nothing received for");
     result["stoppedAt"] = "";
     return result;
 }
@@ -86,7 +89,8 @@ TEST_F(LinkFloodRoad_peer_netns_slow, EachFloodStaysWithin64MiBOfTheLoggedInClie
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
-    std::cout << "logged in: " << report["loggedInMiB"] << " MiB\n";
+    std::cout << "logged in: " << report["loggedInMiB"] << " MiB; links closed for flooding: " << report["floodLines"]
+              << ", for silence: " << report["silenceLines"] << "\n";
     for (const nlohmann::json& flood : report["floods"]) {
         std::cout << flood["flood"].get<std::string>() << ": " << flood["reply"].get<std::string>() << ", before "
                   << flood["beforeMiB"] << " MiB, peak " << flood["peakMiB"] << " MiB, after " << flood["afterMiB"]
