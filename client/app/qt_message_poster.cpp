@@ -4,6 +4,12 @@
 #include "common/system/threads/sanitizer_hand_over.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -19,7 +25,83 @@ Event* posterHandedOver(Event* event)
 
 }  // namespace
 
+struct QtMessagePoster::Pending {
+    std::mutex mutex;
+    std::condition_variable taken;
+    // Guarded by mutex.
+    int64_t count = 0;
+    int64_t most = kMostPendingPosts;
+    std::chrono::milliseconds wait = kPendingWait;
+    int waiting = 0;
+
+    // Before a post: a worker waits for room while the UI thread is behind.
+    void add(const QCoreApplication* application)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (count >= most && QThread::currentThread() != application->thread()) {
+            ++waiting;
+            taken.wait_for(lock, wait, [this] { return count < most; });
+            --waiting;
+        }
+        ++count;
+    }
+    // An event delivered, or deleted undelivered.
+    void remove()
+    {
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            --count;
+            wake = waiting > 0 && count < most;
+        }
+        if (wake) {
+            taken.notify_all();
+        }
+    }
+};
+
+namespace {
+
+// A posted event that counts itself out when Qt deletes it, after its delivery or undelivered.
+template <typename Event>
+class PosterCounted : public Event {
+public:
+    template <typename... Args>
+    explicit PosterCounted(std::shared_ptr<QtMessagePoster::Pending> pending, Args&&... args)
+        : Event(std::forward<Args>(args)...), pending_(std::move(pending))
+    {
+    }
+    ~PosterCounted() override { pending_->remove(); }
+    PosterCounted(const PosterCounted&) = delete;
+    PosterCounted& operator=(const PosterCounted&) = delete;
+
+private:
+    std::shared_ptr<QtMessagePoster::Pending> pending_;
+};
+
+}  // namespace
+
+QtMessagePoster::QtMessagePoster() : pending_(std::make_shared<Pending>())
+{
+}
+
 QtMessagePoster::~QtMessagePoster() = default;
+
+int64_t QtMessagePoster::pendingPosts() const
+{
+    std::lock_guard<std::mutex> lock(pending_->mutex);
+    return pending_->count;
+}
+
+void QtMessagePoster::setMostPendingPosts(int64_t most, std::chrono::milliseconds wait)
+{
+    {
+        std::lock_guard<std::mutex> lock(pending_->mutex);
+        pending_->most = std::max<int64_t>(most, 1);
+        pending_->wait = wait;
+    }
+    pending_->taken.notify_all();
+}
 
 bool QtMessagePoster::postMessage(int code, uint64_t value1, uint64_t value2, bool)
 {
@@ -27,7 +109,9 @@ bool QtMessagePoster::postMessage(int code, uint64_t value1, uint64_t value2, bo
     if (!application) {
         return false;
     }
-    QCoreApplication::postEvent(application, posterHandedOver(new KovaEvent(code, value1, value2)),
+    pending_->add(application);
+    QCoreApplication::postEvent(application,
+                                posterHandedOver(new PosterCounted<KovaEvent>(pending_, code, value1, value2)),
                                 Qt::NormalEventPriority);
     return true;
 }
@@ -38,7 +122,9 @@ bool QtMessagePoster::postObject(int code, const std::shared_ptr<void>& object, 
     if (!application) {
         return false;
     }
-    QCoreApplication::postEvent(application, posterHandedOver(new ObjectPostEvent(code, object)),
+    pending_->add(application);
+    QCoreApplication::postEvent(application,
+                                posterHandedOver(new PosterCounted<ObjectPostEvent>(pending_, code, object)),
                                 Qt::NormalEventPriority);
     return true;
 }

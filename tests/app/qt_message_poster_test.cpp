@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +180,58 @@ TEST_F(QtMessagePosterTest, UndeliveredEventReleasesItsObjectWhenDeleted)
     EXPECT_FALSE(watch.expired());
     QCoreApplication::removePostedEvents(&app_);
     EXPECT_TRUE(watch.expired());
+}
+
+// A worker that posts faster than the UI thread takes waits for it: never more than the bound wait, and
+// every post arrives in order once the UI thread delivers.
+TEST_F(QtMessagePosterTest, AWorkerWaitsWhileTheBoundOfPostsWaitsForTheUiThread)
+{
+    constexpr int64_t kMost = 10;
+    constexpr int kPosts = 40;
+    poster_.setMostPendingPosts(kMost, std::chrono::seconds(30));
+    setMessagePoster(&poster_);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int posted = 0;  // guarded by mutex
+    int64_t mostPending = 0;  // guarded by mutex
+    std::thread worker([&] {
+        for (int i = 0; i < kPosts; ++i) {
+            postMessage(41, 0, static_cast<uint64_t>(i));
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++posted;
+                mostPending = std::max(mostPending, poster_.pendingPosts());
+            }
+            changed.notify_all();
+        }
+    });
+    {
+        // The worker stops at the bound while the UI thread takes nothing.
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return posted >= kMost; }));
+        EXPECT_LE(posted, kMost);
+    }
+    const bool delivered = deliver(kPosts);
+    worker.join();
+    ASSERT_TRUE(delivered);
+    EXPECT_LE(mostPending, kMost);
+    for (int i = 0; i < kPosts; ++i) {
+        EXPECT_EQ(recorder_.received[static_cast<size_t>(i)].value2, static_cast<uint64_t>(i));
+    }
+    EXPECT_EQ(poster_.pendingPosts(), 0);
+}
+
+TEST_F(QtMessagePosterTest, TheUiThreadsOwnPostsNeverWait)
+{
+    // With a wait that would outlast the test's time-out, the UI thread posts beyond the bound at once.
+    poster_.setMostPendingPosts(1, std::chrono::hours(1));
+    setMessagePoster(&poster_);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(postMessage(42, 0, static_cast<uint64_t>(i)));
+    }
+    EXPECT_EQ(poster_.pendingPosts(), 5);
+    ASSERT_TRUE(deliver(5));
+    EXPECT_EQ(poster_.pendingPosts(), 0);
 }
 
 TEST(QtMessagePoster, WithoutAnApplicationObjectNothingIsQueued)

@@ -44,6 +44,7 @@ using vms_common::network::TNVPacketParser;
 namespace {
 
 constexpr uint32_t kCmdGreeting = 0x20020001;
+constexpr uint32_t kCmdKeepAlive = 0x10020001;
 constexpr uint32_t kCmdType4Authentication = 0x20020002;
 constexpr uint32_t kCmdType4LoggedIn = 0x00110001;
 constexpr uint32_t kFieldRegistration = 0x40020001;
@@ -128,6 +129,7 @@ struct NvRecordingServer::Impl {
     std::vector<uint32_t> registrations;
     // Any thread.
     std::atomic<uint64_t> droppedPictures{0};
+    std::atomic<uint64_t> floodedPackets{0};
 
     void start();
     void stop();
@@ -182,6 +184,10 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
             close();
             return;
         }
+        if (floodLeft > 0) {
+            afterFlood.push_back(std::move(bytes));  // the flood's copies go first, in one run
+            return;
+        }
         outgoing.push_back(std::move(bytes));
         if (outgoing.size() == 1) {
             writeNext();
@@ -199,12 +205,57 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
                               }
                               queuedBytes -= outgoing.front().size();
                               outgoing.pop_front();
+                              if (outgoing.empty()) {
+                                  queueFlood();
+                              }
                               if (!outgoing.empty()) {
                                   writeNext();
                               } else if (closeAfterWrite) {
                                   close();
                               }
                           });
+    }
+
+    // Starts sending count copies of the packet, a few hundred kilobytes at a time.
+    void flood(const std::vector<uint8_t>& packet, uint64_t count)
+    {
+        if (closed || packet.empty()) {
+            return;
+        }
+        floodPacket = packet;
+        floodLeft = count;
+        if (outgoing.empty()) {
+            queueFlood();
+            if (!outgoing.empty()) {
+                writeNext();
+            }
+        }
+    }
+
+    // The next run of flooded copies, when any are left.
+    void queueFlood()
+    {
+        if (floodLeft == 0 || closed) {
+            return;
+        }
+        constexpr size_t kFloodChunkBytes = 256 * 1024;
+        const uint64_t copies =
+            std::min<uint64_t>(floodLeft, std::max<size_t>(1, kFloodChunkBytes / floodPacket.size()));
+        std::vector<uint8_t> chunk;
+        chunk.reserve(copies * floodPacket.size());
+        for (uint64_t i = 0; i < copies; ++i) {
+            chunk.insert(chunk.end(), floodPacket.begin(), floodPacket.end());
+        }
+        floodLeft -= copies;
+        owner->floodedPackets.fetch_add(copies);
+        queuedBytes += chunk.size();
+        outgoing.push_back(std::move(chunk));
+        if (floodLeft == 0) {
+            for (auto& bytes : afterFlood) {
+                outgoing.push_back(std::move(bytes));
+            }
+            afterFlood.clear();
+        }
     }
 
     // Closes once the queued packets are written.
@@ -240,6 +291,10 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
     size_t queuedBytes = 0;
     bool closeAfterWrite = false;
     bool closed = false;
+    std::vector<uint8_t> floodPacket;
+    uint64_t floodLeft = 0;
+    // Packets sent while a flood runs, written after its last copy.
+    std::deque<std::vector<uint8_t>> afterFlood;
     // The command connection's greeting number, the stream connection's registered one.
     uint32_t number = 0;
 };
@@ -443,6 +498,12 @@ void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, 
         }
         if (scripted->drop) {
             session->drop();
+        }
+        return;
+    }
+    if (session->channel == Channel::Command && packet->commandId() == kCmdKeepAlive) {
+        if (options.answerKeepAlive) {
+            session->send(commandBytes(kCmdKeepAlive));
         }
         return;
     }
@@ -747,6 +808,41 @@ void NvRecordingServer::pushEvery(Channel channel, std::vector<uint8_t> bytes, s
         impl->pushJobs.push_back(job);
         impl->runPush(job);
     });
+}
+
+void NvRecordingServer::flood(Channel channel, std::vector<uint8_t> bytes, uint64_t count)
+{
+    Impl* impl = impl_.get();
+    asio::post(impl->io, [impl, channel, bytes = std::move(bytes), count] {
+        for (auto& session : impl->sessions) {
+            if (session->channel == channel && !session->closed) {
+                session->flood(bytes, count);
+            }
+        }
+    });
+}
+
+void NvRecordingServer::stopFlooding()
+{
+    Impl* impl = impl_.get();
+    asio::post(impl->io, [impl] {
+        for (auto& session : impl->sessions) {
+            session->floodLeft = 0;
+            const bool idle = session->outgoing.empty();
+            for (auto& bytes : session->afterFlood) {
+                session->outgoing.push_back(std::move(bytes));
+            }
+            session->afterFlood.clear();
+            if (idle && !session->outgoing.empty() && !session->closed) {
+                session->writeNext();
+            }
+        }
+    });
+}
+
+uint64_t NvRecordingServer::floodedPackets() const
+{
+    return impl_->floodedPackets.load();
 }
 
 void NvRecordingServer::stopPushing()

@@ -26,8 +26,11 @@
 // - 0x20020002 (connection type 4): with an account's user name and hashed password the server answers
 //   0x00110001 when answerType4Login is set, else it stays silent;
 // - on a stream connection, 0x20020001 registers it; registrationNumbers() tells the numbers received.
+// - 0x10020001 (keep-alive) on a command connection: answered with a keep-alive, as a server shows it is
+//   there (answerKeepAlive, on unless switched off).
 // A scripted reply (on) for a command replaces the built-in answer; a responder (respond) computes the
-// answers from the packet received and wins over both. setSilent(true) stops every answer.
+// answers from the packet received and wins over both. setSilent(true) stops every answer: a server that
+// went silent with its connections open.
 //
 // With numberConnections each command connection is greeted with a number of its own (connectionNumber,
 // then one more for each further connection), as a server that serves several clients does; a client's
@@ -85,6 +88,8 @@ public:
         // The packets received are kept for received() and the waits; with a limit, only the latest ones
         // (a long-running peer would grow without end).
         size_t mostKept = 0;
+        // Each keep-alive on a command connection answered with one.
+        bool answerKeepAlive = true;
     };
 
     // What to do when a command arrives: send the packets in order, then close the connection if drop.
@@ -160,6 +165,13 @@ public:
     // Sends the bytes count times, one every interval, on every open connection of the channel.
     void pushEvery(Channel channel, std::vector<uint8_t> bytes, std::chrono::milliseconds interval, int count);
     void stopPushing();
+    // Sends the packet count times on every open connection of the channel, as fast as the client reads:
+    // the next copies are written once the last were taken by the socket. Ends after count copies, when the
+    // connection closes or at stopFlooding. What is sent to the connection meanwhile follows the last copy.
+    void flood(Channel channel, std::vector<uint8_t> bytes, uint64_t count);
+    void stopFlooding();
+    // The copies of flooded packets written so far, over every connection.
+    uint64_t floodedPackets() const;
     // Closes every open connection of the channel.
     void dropConnections(Channel channel);
 

@@ -170,6 +170,23 @@ protected:
     std::unique_ptr<TCtrlUserServerConnection> link;
 };
 
+TEST_F(UserServer_peer, AFloodOfPacketsStaysWithinTheLinksBacklog)
+{
+    login();
+    const vms_common::network::ReceiveLimits limits = link->connection().commandConnection().receiveLimits();
+    EXPECT_LE(limits.backlogBytes, 8u << 20);  // a few MiB
+    // 100,000 packets the link does not know, then the end of the user's data: it arrives after all of
+    // them, each read and handled, while the link's backlog stayed within its limit.
+    server.flood(Channel::Command, NvRecordingServer::commandBytes(0x4001FFFE), 100000);
+    server.push(Channel::Command, userDataComplete());
+    ASSERT_TRUE(events.waitFor("applied", 60s));
+    EXPECT_EQ(server.floodedPackets(), 100000u);
+    // Beyond the limit by one read of the socket at most: 64 KiB of the smallest packets, 2,730 of them, each
+    // in a buffer of 1 KiB.
+    EXPECT_LE(link->connection().commandConnection().peakBacklogBytes(), limits.backlogBytes + (3u << 20));
+    EXPECT_TRUE(link->connection().isLoggedIn());
+}
+
 TEST_F(UserServer_peer, PushedTextsFillTheirSlotsAndUserDataCompleteApplies)
 {
     login();

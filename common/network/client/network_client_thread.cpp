@@ -23,6 +23,9 @@ constexpr int kReceiveBufferBytes = 131072;
 // answer deadline's times bound the wait; whatever else needs the loop (a packet queued, sending switched
 // on, a pause, the end) cuts it short, so a quiet connection wakes a few times a second, not a hundred.
 constexpr int kIdleReceiveTimeoutMs = 250;
+// The longest a run step waits for the parser thread to make room in its backlog: the step then goes on
+// with the keep-alive and the sending, which a held-back reading must not stop.
+constexpr auto kBacklogRoomWait = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -50,6 +53,7 @@ TNetworkClientThread::~TNetworkClientThread()
     clearHandlers();
     client_->close();
     clearQueue();
+    threadParser_ = nullptr;
     parser_.reset();
 }
 
@@ -58,6 +62,19 @@ void TNetworkClientThread::clearHandlers()
     connectionHandler_ = nullptr;
     errorHandler_ = nullptr;
     packetHandler_ = nullptr;
+    heldBackHandler_ = nullptr;
+}
+
+void TNetworkClientThread::setReceiveLimits(const ReceiveLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(serverLock_);
+    receiveLimits_ = limits;
+}
+
+ReceiveLimits TNetworkClientThread::receiveLimits() const
+{
+    std::lock_guard<std::mutex> lock(serverLock_);
+    return receiveLimits_;
 }
 
 void TNetworkClientThread::setServer(const std::string& host, int32_t socketKind)
@@ -119,16 +136,18 @@ void TNetworkClientThread::Execute()
         onPause();
         return;
     }
+    if (framingFailed_.exchange(false) && client_->isConnected()) {
+        closeConnection();
+    }
     if (client_->isConnected()) {
         dropWhenAnswerLate();
     }
     if (client_->isConnected()) {
-        received = client_->receive(receiveBuffer_, sizeof(receiveBuffer_));
-        if (received > 0 && parser_) {
-            parser_->feed(receiveBuffer_, static_cast<uint32_t>(received));
-        } else if (received < 0) {
-            received = 0;
-        }
+        dropWhenSilent();
+    }
+    if (client_->isConnected()) {
+        received = receiveWithinBacklog();
+        closeWhenFlooding();
         sendKeepAliveIfDue();
         if (sendingEnabled_.load() || frontStarted()) {
             sendNext();
@@ -143,17 +162,88 @@ void TNetworkClientThread::Execute()
     }
 }
 
+int TNetworkClientThread::receiveWithinBacklog()
+{
+    if (threadParser_ != nullptr && !threadParser_->waitForRoom(kBacklogRoomWait)) {
+        // The handler is behind: what the peer sends waits in the socket, and TCP holds the peer back. The
+        // peer is not silent meanwhile, the client is slow.
+        lastReceived_ = kova::tickCount();
+        if (!heldBackReported_) {
+            heldBackReported_ = true;
+            if (heldBackHandler_) {
+                heldBackHandler_();
+            }
+        }
+        return 0;
+    }
+    const int received = client_->receive(receiveBuffer_, sizeof(receiveBuffer_));
+    if (received <= 0) {
+        return 0;
+    }
+    lastReceived_ = kova::tickCount();
+    if (parser_) {
+        parser_->feed(receiveBuffer_, static_cast<uint32_t>(received));
+    }
+    if (threadParser_ != nullptr) {
+        const uint64_t peak = threadParser_->backlog().peakBytes;
+        if (peak > peakBacklogBytes_.load(std::memory_order_relaxed)) {
+            peakBacklogBytes_.store(peak);
+        }
+    }
+    return received;
+}
+
+void TNetworkClientThread::closeWhenFlooding()
+{
+    if (activeLimits_.floodPacketsPerSecond == 0 || !parser_) {
+        return;
+    }
+    const uint32_t now = kova::tickCount();
+    const uint32_t elapsed = kova::tickDiff(floodSecondStart_, now);
+    if (elapsed < 1000) {
+        return;
+    }
+    const uint64_t framed = parser_->framedPackets();
+    const uint64_t perSecond = (framed - floodSecondPackets_) * 1000 / elapsed;
+    floodSecondStart_ = now;
+    floodSecondPackets_ = framed;
+    floodSeconds_ = perSecond > activeLimits_.floodPacketsPerSecond ? floodSeconds_ + 1 : 0;
+    if (floodSeconds_ < kFloodSeconds) {
+        return;
+    }
+    floodSeconds_ = 0;
+    if (!floodLogged_) {
+        floodLogged_ = true;
+        Logger::instance().warningf("%s %s:%u: %llu packets a second, far beyond any server's rate: connection closed",
+                                    name().c_str(), serverHost().c_str(), static_cast<unsigned>(serverPort()),
+                                    static_cast<unsigned long long>(perSecond));
+    }
+    closeConnection();
+}
+
+void TNetworkClientThread::dropWhenSilent()
+{
+    if (activeLimits_.silentKeepAlives == 0 || !keepAlive_.load()) {
+        return;
+    }
+    const uint64_t limit = uint64_t(activeLimits_.silentKeepAlives) * keepAliveIntervalMs_.load();
+    const uint32_t silence = kova::tickDiff(lastReceived_, kova::tickCount());
+    if (silence <= limit) {
+        return;
+    }
+    Logger::instance().warningf("%s %s:%u: nothing received for %u ms, the connection is lost", name().c_str(),
+                                serverHost().c_str(), static_cast<unsigned>(serverPort()), silence);
+    closeConnection();
+}
+
+void TNetworkClientThread::closeConnection()
+{
+    std::lock_guard<std::mutex> lock(sendLock_);
+    client_->close();
+}
+
 bool TNetworkClientThread::connectToServer()
 {
-    if (!parser_) {
-        if (parseInThread_) {
-            parser_ = std::make_unique<TNVPacketParser>(packetHandler_, TNVPacketParser::kDefaultReuseThreshold);
-        } else {
-            parser_ = std::make_unique<TNVPacketParserThread>(packetHandler_);
-        }
-        // A stream that cannot be framed any more is given up; the next connection starts afresh.
-        parser_->OnFramingError = [this] { client_->close(); };
-    }
     std::string host;
     int32_t kind = 0;
     uint16_t port = 0;
@@ -162,13 +252,40 @@ bool TNetworkClientThread::connectToServer()
         host = host_;
         kind = socketKind_;
         port = port_;
+        activeLimits_ = receiveLimits_;
     }
+    if (!parser_) {
+        if (parseInThread_) {
+            parser_ = std::make_unique<TNVPacketParser>(packetHandler_, TNVPacketParser::kDefaultReuseThreshold);
+            threadParser_ = nullptr;
+        } else {
+            auto threaded = std::make_unique<TNVPacketParserThread>(packetHandler_);
+            threadParser_ = threaded.get();
+            parser_ = std::move(threaded);
+        }
+        // A stream that cannot be framed any more is given up; the next connection starts afresh. Closed
+        // by the network thread, which then reports the loss before it connects again.
+        parser_->OnFramingError = [this] {
+            framingFailed_.store(true);
+            client_->interruptReceive();
+        };
+    }
+    parser_->setMaxPacketSize(activeLimits_.maxPacketBytes);
+    if (threadParser_ != nullptr) {
+        threadParser_->setBacklogLimits(activeLimits_.backlogBytes, activeLimits_.backlogPackets);
+    }
+    heldBackReported_ = false;
+    framingFailed_.store(false);
+    floodSeconds_ = 0;
+    floodSecondPackets_ = parser_->framedPackets();
     client_->setKind(kind);
     client_->setHost(host);
     client_->setPort(port);
     connectionPauses_ = pauseCount();
     client_->connect();
     lastKeepAlive_ = kova::tickCount();
+    lastReceived_ = lastKeepAlive_;
+    floodSecondStart_ = lastKeepAlive_;
     client_->setSendBufferSize(kSendBufferBytes);
     return client_->isConnected();
 }
@@ -502,6 +619,7 @@ void TNetworkClientThread::onActiveChanged()
 
 void TNetworkClientThread::onPause()
 {
+    threadParser_ = nullptr;
     parser_.reset();
     client_->close();
 }

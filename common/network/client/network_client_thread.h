@@ -24,6 +24,12 @@
 // An owner that waits for an answer (a login step) sets an answer deadline: when it passes with the
 // connection still up, the connection is dropped and made again, as after any loss.
 //
+// What a peer may make the thread hold is bounded by its receive limits (ReceiveLimits): a packet beyond
+// the packet limit ends the connection; packets read but not yet handled (the parser thread's backlog)
+// beyond the backlog limits stop the reading, so that TCP holds the peer back until the handler caught
+// up; a peer that keeps sending far more packets than any server sends is closed, and logged once; a
+// connection that received nothing for some keep-alive intervals is taken as lost.
+//
 // Lock order: the send lock, then the queue lock, then the stream pool's lock.
 #pragma once
 
@@ -46,14 +52,33 @@
 namespace vms_common::network {
 
 class TNVPacketParser;
+class TNVPacketParserThread;
 
 using NVPacketHandler = std::function<void(TNVPacket*)>;
+
+// What one connection takes from its peer. The defaults are the codec's own bounds; each link sets its
+// own in one place.
+struct ReceiveLimits {
+    // The largest packet, length word included; a larger one closes the connection.
+    uint32_t maxPacketBytes = 64u * 1024u * 1024u;
+    // The parser thread's backlog: the buffers' bytes and the packets read but not yet handled.
+    uint64_t backlogBytes = 4u * 1024u * 1024u;
+    size_t backlogPackets = 4096;
+    // More packets a second than this, for kFloodSeconds seconds running, close the connection; 0: no
+    // such limit.
+    uint64_t floodPacketsPerSecond = 0;
+    // Nothing received for this many keep-alive intervals (keep-alive on) drops the connection, which is
+    // then made again as after any loss; 0: no such limit.
+    uint32_t silentKeepAlives = 0;
+};
 
 class TNetworkClientThread : public kova::TThread {
 public:
     static constexpr uint32_t kKeepAliveCommand = 0x10020001;
     static constexpr size_t kMaxQueuedPackets = 1024;
     static constexpr uint64_t kMaxQueuedBytes = 10485760;
+    // The seconds a flood must last before the connection is closed: a burst is no flood.
+    static constexpr uint32_t kFloodSeconds = 3;
 
     // parseInThread: parse and call the packet handler on this thread (else on a parser thread of its
     // own). useTls: a TLS client, else plain TCP or local socket.
@@ -67,7 +92,7 @@ public:
     void setConnectionHandler(std::function<void(bool)> handler) { connectionHandler_ = std::move(handler); }
     void setErrorHandler(SocketErrorHandler handler) { errorHandler_ = std::move(handler); }
     void setPacketHandler(NVPacketHandler handler) { packetHandler_ = std::move(handler); }
-    // Drops the three handlers; only after Terminate().
+    // Drops the handlers; only after Terminate().
     void clearHandlers();
 
     // Used at the next connect.
@@ -82,6 +107,13 @@ public:
     // Pause after a failed connect, 500 ms unless changed.
     void setReconnectPause(uint32_t milliseconds) { reconnectPauseMs_.store(milliseconds); }
     void setBandwidthLogging(bool on) { bandwidthLogging_.store(on); }
+    // From any thread; used from the next connection on.
+    void setReceiveLimits(const ReceiveLimits& limits);
+    ReceiveLimits receiveLimits() const;
+    // Called on the network thread the first time in a connection that the backlog held the reading back.
+    void setHeldBackHandler(std::function<void()> handler) { heldBackHandler_ = std::move(handler); }
+    // The most the parser thread's backlog has held since the thread was made (bytes of its buffers).
+    uint64_t peakBacklogBytes() const { return peakBacklogBytes_.load(); }
     // Turning sending on wakes the thread for what is queued.
     void setSendingEnabled(bool on);
     // From any thread: drop the connection unless the deadline is cleared within the time (a later call
@@ -150,14 +182,37 @@ private:
     void pauseBeforeReconnect();
     // Drops the connection when the answer deadline has passed.
     void dropWhenAnswerLate();
+    // Drops the connection when nothing arrived for the limit's keep-alive intervals.
+    void dropWhenSilent();
+    // Closes the connection of a peer that floods it (network thread).
+    void closeWhenFlooding();
+    // Reads and parses what has arrived unless the backlog is full; the bytes read.
+    int receiveWithinBacklog();
+    // Closes under the send lock, so that a direct write in progress on another thread ends first.
+    void closeConnection();
 
     std::unique_ptr<GenericSocketClient> client_;
     // The pause count when the current connection was made (network thread only): a pause requested
     // since then ends it even when the loop never saw the pause.
     uint64_t connectionPauses_ = 0;
     const bool parseInThread_;
-    // Made and deleted on the network thread only.
+    // Made and deleted on the network thread only; threadParser_ is parser_ when it has a thread.
     std::unique_ptr<TNVPacketParser> parser_;
+    TNVPacketParserThread* threadParser_ = nullptr;
+    // Network thread only: the limits of the current connection, the time of its last data, its flood
+    // count (the packets framed when the current second began, the seconds of flood running) and whether
+    // its reading was held back yet.
+    ReceiveLimits activeLimits_;
+    uint32_t lastReceived_ = 0;
+    uint32_t floodSecondStart_ = 0;
+    uint64_t floodSecondPackets_ = 0;
+    uint32_t floodSeconds_ = 0;
+    bool heldBackReported_ = false;
+    // A flood is logged once in the thread's life.
+    bool floodLogged_ = false;
+    std::atomic<uint64_t> peakBacklogBytes_{0};
+    // Set by the parser when the stream lost its framing: the network thread closes the connection.
+    std::atomic<bool> framingFailed_{false};
 
     std::mutex sendLock_;
     // Signalled when a partly written packet was completed or dropped.
@@ -189,6 +244,7 @@ private:
 
     mutable std::mutex serverLock_;
     // Guarded by serverLock_.
+    ReceiveLimits receiveLimits_;
     std::string host_ = "127.0.0.1";
     int32_t socketKind_ = 1;
     uint16_t port_ = 51410;
@@ -206,6 +262,7 @@ private:
     std::function<void(bool)> connectionHandler_;
     SocketErrorHandler errorHandler_;
     NVPacketHandler packetHandler_;
+    std::function<void()> heldBackHandler_;
 
     std::mutex wakeLock_;
     std::condition_variable wake_;

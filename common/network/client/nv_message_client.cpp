@@ -565,6 +565,9 @@ void NVMessageClient::onNetworkError(int code)
 
 void NVMessageClient::onCommandPacket(TNVPacket* packet)
 {
+    if (packet->commandId() == TNetworkClientThread::kKeepAliveCommand) {
+        return;  // the server's sign of life: its arrival is all it says
+    }
     logger::guardedCall("NVMessageClient::onCommandPacket", [&] {
         if (packet->commandGroup() == 2) {
             handleLoginPacket(packet);

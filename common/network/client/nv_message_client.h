@@ -86,6 +86,8 @@ public:
     void setKeepAliveInterval(uint32_t milliseconds) { command_.setKeepAliveInterval(milliseconds); }
     // Pause between connection attempts, 500 ms unless changed.
     void setReconnectPause(uint32_t milliseconds);
+    // What the command connection takes from the server (packet size, backlog, rate, silence).
+    void setReceiveLimits(const ReceiveLimits& limits) { command_.setReceiveLimits(limits); }
     // The longest wait for each answer of the login, kLoginStepTimeoutMs unless changed.
     void setLoginStepTimeoutMs(uint32_t milliseconds) { loginStepTimeoutMs_.store(milliseconds); }
 

@@ -134,6 +134,7 @@ void TNVPacketParser::completePacket()
     NVStreamHandle bytes = std::move(receive_);
     receive_ = nullptr;
     resetFraming();
+    ++framedPackets_;
     deliverPacket(std::move(bytes));
 }
 

@@ -20,6 +20,7 @@
 
 #include "common/network/nvpacket/nvpacket.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -48,6 +49,12 @@ public:
     bool framingFailed() const { return framingFailed_; }
     // A smaller limit than kMaxNVPacketSize for peers that never send more (at least 8 bytes).
     void setMaxPacketSize(uint32_t bytes) { maxPacketSize_ = bytes < 8 ? 8 : bytes; }
+    uint32_t maxPacketSize() const { return maxPacketSize_; }
+    // Whole packets framed since the parser was made, on the feeding thread.
+    uint64_t framedPackets() const { return framedPackets_; }
+    // True when the parser can take more bytes now: this one handles each packet inside feed, so always.
+    // A parser that keeps packets for later waits up to the time for room and says whether there is some.
+    virtual bool waitForRoom(std::chrono::milliseconds /*timeout*/) { return true; }
 
     // Empty: complete packets are discarded.
     std::function<void(TNVPacket*)> OnReceivepacket;
@@ -83,6 +90,7 @@ private:
     uint32_t expectedSize_ = 0;
     uint32_t reuseThreshold_;
     uint32_t maxPacketSize_ = kMaxNVPacketSize;
+    uint64_t framedPackets_ = 0;
     TNVPacket packet_;
     NVStreamHandle spare_;
     NVStreamHandle receive_;

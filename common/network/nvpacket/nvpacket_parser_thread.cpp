@@ -144,9 +144,57 @@ void TNVPacketParserThread::releaseBuffer(NVStreamHandle buffer, uint32_t /*size
     buffer.reset();
 }
 
+uint64_t TNVPacketParserThread::chargeOf(const NVStreamHandle& bytes)
+{
+    return bytes ? bytes->capacity() : 0;
+}
+
+bool TNVPacketParserThread::hasRoomLocked() const
+{
+    return queuedBytes_ + handlingBytes_ < backlogBytesLimit_ &&
+           queuedPackets_ + handlingPackets_ < backlogPacketsLimit_;
+}
+
+void TNVPacketParserThread::setBacklogLimits(uint64_t bytes, size_t packets)
+{
+    {
+        std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
+        backlogBytesLimit_ = std::max<uint64_t>(bytes, 1);
+        backlogPacketsLimit_ = std::max<size_t>(packets, 1);
+    }
+    roomFreed_.notify_all();
+}
+
+bool TNVPacketParserThread::waitForRoom(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<ProtectedObject<ChunkQueue>> lock(queue_);
+    if (hasRoomLocked()) {
+        return true;
+    }
+    ++roomWaiters_;
+    const bool room = roomFreed_.wait_for(lock, timeout, [this] { return hasRoomLocked(); });
+    --roomWaiters_;
+    return room;
+}
+
+TNVPacketParserThread::Backlog TNVPacketParserThread::backlog() const
+{
+    std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
+    Backlog backlog;
+    backlog.bytes = queuedBytes_ + handlingBytes_;
+    backlog.packets = queuedPackets_ + handlingPackets_;
+    backlog.peakBytes = peakBytes_;
+    backlog.peakPackets = peakPackets_;
+    return backlog;
+}
+
 void TNVPacketParserThread::push(NVStreamHandle bytes)
 {
     std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
+    queuedBytes_ += chargeOf(bytes);
+    ++queuedPackets_;
+    peakBytes_ = std::max(peakBytes_, queuedBytes_ + handlingBytes_);
+    peakPackets_ = std::max(peakPackets_, queuedPackets_ + handlingPackets_);
     queue_.value.push(std::move(bytes));
     queued_.fetch_add(1, std::memory_order_release);
     if (paused_) {
@@ -182,7 +230,10 @@ void TNVPacketParserThread::reset()
         std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
         queue_.value.clear();
         queued_.store(0, std::memory_order_relaxed);
+        queuedBytes_ = 0;
+        queuedPackets_ = 0;
     }
+    roomFreed_.notify_all();
     TNVPacketParser::reset();
 }
 
@@ -208,19 +259,35 @@ void TNVPacketParserThread::Execute()
     }
     NVStreamHandle bytes = queue.pop();
     queued_.fetch_sub(1, std::memory_order_relaxed);
+    // The packet stays in the backlog until its handler is done with it: the handler holds its bytes.
+    const uint64_t charge = chargeOf(bytes);
+    queuedBytes_ -= charge;
+    --queuedPackets_;
+    handlingBytes_ = charge;
+    handlingPackets_ = 1;
     lock.unlock();
     try {
         if (!bytes) {
             if (OnFramingError) {
                 OnFramingError();
             }
-            return;
+        } else {
+            handOver(parsed_, bytes);
         }
-        handOver(parsed_, bytes);
     } catch (...) {
         // Exceptions of the standard kind were logged by the parser already; the parser is ready for the
         // next packet and nothing escapes the thread.
         vms_common::logger::logCaughtException(name());
+    }
+    // Back to its pool before the room is announced, so that the next packet finds its buffer there.
+    bytes.reset();
+    lock.lock();
+    handlingBytes_ = 0;
+    handlingPackets_ = 0;
+    const bool waiting = roomWaiters_ > 0;
+    lock.unlock();
+    if (waiting) {
+        roomFreed_.notify_all();
     }
 }
 

@@ -16,6 +16,9 @@
 #include "common/server_link/server/kova_server_dispatch.h"
 #include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_posts.h"
+#include "common/system/asio/ryx_timer.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
 namespace vms_common::kova_core_client {
@@ -23,6 +26,28 @@ namespace vms_common::kova_core_client {
 namespace {
 
 constexpr const char* connectionName = "ServerGetClient";
+
+// What a recording server may make the link hold, all in this one place.
+network::ReceiveLimits recordingServerReceiveLimits()
+{
+    network::ReceiveLimits limits;
+    // The largest replies a recording server sends are a picture (an image reply, a database or map image:
+    // one raw item, which the codec takes up to 9,999,999 bytes) and the device list (about 300 bytes a
+    // camera: some 6 MiB for 20,000 cameras). 16 MiB holds either with room to spare and keeps a flood of
+    // the largest packets within the client's memory budget.
+    limits.maxPacketBytes = 16u * 1024u * 1024u;
+    // Read but not yet dispatched: a few MiB holds any burst of signals or lists; beyond it the socket is
+    // left unread and TCP holds the server back until the dispatch caught up.
+    limits.backlogBytes = 4u * 1024u * 1024u;
+    limits.backlogPackets = 4096;
+    // A server sends a few packets a second for each camera (signals, ranges, pictures asked for); 200,000
+    // a second for seconds on end is far beyond any site.
+    limits.floodPacketsPerSecond = 200000;
+    // A server answers every keep-alive: three intervals without a byte mean it is gone, even though its
+    // TCP connection still stands.
+    limits.silentKeepAlives = 3;
+    return limits;
+}
 
 }  // namespace
 
@@ -32,9 +57,19 @@ KovaServerConnection::KovaServerConnection(TKovaServer& session)
     client_->setName(connectionName);
     client_->setConnectionType(0);
     client_->setKeepAlive(true);
+    client_->setReceiveLimits(recordingServerReceiveLimits());
 }
 
-KovaServerConnection::~KovaServerConnection() = default;
+KovaServerConnection::~KovaServerConnection()
+{
+    std::unique_ptr<kova::TRyxTimer> timer;
+    {
+        std::lock_guard<std::mutex> lock(retryMutex_);
+        stopping_ = true;
+        timer = std::move(retryTimer_);
+    }
+    timer.reset();  // waits for a retry in progress
+}
 
 void KovaServerConnection::InstallCallbacks()
 {
@@ -86,6 +121,7 @@ void KovaServerConnection::prepareConnect()
 
 bool KovaServerConnection::Connect(std::unique_ptr<network::IServerAuthenticator> authenticator, int mode)
 {
+    cancelVersionRetry();
     session_.clientHandlerReady = false;
     prepareConnect();
     client_->setAuthenticator(std::move(authenticator));
@@ -96,6 +132,7 @@ bool KovaServerConnection::Connect(std::unique_ptr<network::IServerAuthenticator
 bool KovaServerConnection::ConnectWithCredentials(const std::string& username, const std::string& hashedPassword,
                                                   int clientType, int mode)
 {
+    cancelVersionRetry();
     prepareConnect();
     client_->setCredentials(username, hashedPassword);
     client_->setConnectionType(clientType);
@@ -104,12 +141,58 @@ bool KovaServerConnection::ConnectWithCredentials(const std::string& username, c
 
 void KovaServerConnection::Disconnect(int wait)
 {
+    cancelVersionRetry();
     client_->disconnect(wait != 0);
+}
+
+void KovaServerConnection::cancelVersionRetry()
+{
+    std::lock_guard<std::mutex> lock(retryMutex_);
+    if (retryTimer_) {
+        retryTimer_->setEnabled(false);
+    }
+}
+
+void KovaServerConnection::RefuseForVersion()
+{
+    client_->disconnect(false);
+    std::lock_guard<std::mutex> lock(retryMutex_);
+    if (stopping_.load()) {
+        return;
+    }
+    if (!retryTimer_) {
+        retryTimer_ = std::make_unique<kova::TRyxTimer>();
+        retryTimer_->setHandler([this] {
+            logger::guardedCall("KovaServerConnection::retryAfterRefusal", [this] { retryAfterRefusal(); });
+        });
+    }
+    const int32_t pause = versionRetryMs_.load();
+    logger::Logger::instance().infof("%s: server version refused, connecting again in %d ms",
+                                     session_.hostForLog().c_str(), pause);
+    retryTimer_->setInterval(pause);
+    retryTimer_->setEnabled(true);
+}
+
+void KovaServerConnection::retryAfterRefusal()
+{
+    std::lock_guard<std::mutex> lock(retryMutex_);
+    if (stopping_.load() || !retryTimer_) {
+        return;
+    }
+    // Once: a server refused again arms the timer again.
+    retryTimer_->setEnabled(false);
+    client_->connect(network::NVMessageClient::NoWait);
 }
 
 void KovaServerConnection::Stop()
 {
-    stopping_ = true;
+    {
+        std::lock_guard<std::mutex> lock(retryMutex_);
+        stopping_ = true;
+        if (retryTimer_) {
+            retryTimer_->setEnabled(false);
+        }
+    }
     client_->stop();
     client_->connectionStateHandler = nullptr;
     client_->packetHandler = nullptr;

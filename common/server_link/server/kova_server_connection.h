@@ -11,8 +11,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+
+namespace kova {
+class TRyxTimer;
+}  // namespace kova
 
 namespace vms_common::network {
 class NVMessageClient;
@@ -51,6 +57,12 @@ public:
     void LogoutAndClear();
     // Queued on the connection; the packet stays the caller's.
     void SendPacket(network::TNVPacket* packet);
+    // The server's version is refused: the connection is dropped and made again after the retry pause,
+    // so that a server updated meanwhile, or one whose settings were damaged on their way, comes back by
+    // itself. Connect, Disconnect and Stop end the wait.
+    void RefuseForVersion();
+    // 30 s unless changed (tests shorten it).
+    void SetVersionRetryPause(int32_t milliseconds) { versionRetryMs_.store(milliseconds); }
 
     // The connection object, for the session's parts, diagnostics and tests.
     network::NVMessageClient& Client() { return *client_; }
@@ -62,12 +74,19 @@ private:
     void OnConnectionStateChanged(bool up);
     void OnLoginRefused(int code, const std::string& text);
     void postStatus(int code, const char* statusName);
+    void cancelVersionRetry();
+    void retryAfterRefusal();
 
     TKovaServer& session_;
     const std::unique_ptr<network::NVMessageClient> client_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> wasConnected_{false};
     std::atomic<double> lastConnect_{0};
+    std::atomic<int32_t> versionRetryMs_{30000};
+    // Held while the retry connects and while Stop stops, so that no connect follows the stop.
+    std::mutex retryMutex_;
+    // Made at the first refusal; guarded by retryMutex_.
+    std::unique_ptr<kova::TRyxTimer> retryTimer_;
 };
 
 }  // namespace vms_common::kova_core_client

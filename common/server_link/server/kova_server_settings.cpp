@@ -161,7 +161,7 @@ void KovaServerDispatch::ProcessServerSettings(network::TNVPacket& packet)
         session_.versionOk = true;
     } else {
         session_.versionOk = false;
-        session_.connection_->Client().disconnect(false);
+        session_.connection_->RefuseForVersion();
         session_.Lists().devices->lock();
         session_.Lists().devices->clear();
         session_.Lists().devices->unlock();

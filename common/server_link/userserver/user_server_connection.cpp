@@ -27,6 +27,23 @@ constexpr int32_t userServerClientType = 2;
 // The client version a local-socket client announces.
 constexpr const char* userServerLocalVersion = "2.7.9.2";
 
+// What the user server may make the link hold, all in this one place.
+network::ReceiveLimits userServerReceiveLimits()
+{
+    network::ReceiveLimits limits;
+    // The largest packets the user server sends are a map image (one raw item, which the codec takes up to
+    // 9,999,999 bytes) and the operator's settings texts (layouts, monitors, macros: kilobytes to a few
+    // MiB). 16 MiB holds either with room to spare.
+    limits.maxPacketBytes = 16u * 1024u * 1024u;
+    // Read but not yet handled: a few MiB; beyond it TCP holds the user server back.
+    limits.backlogBytes = 4u * 1024u * 1024u;
+    limits.backlogPackets = 4096;
+    // The user server sends texts, signals and actions at human pace: 200,000 packets a second for seconds
+    // on end is no user server.
+    limits.floodPacketsPerSecond = 200000;
+    return limits;
+}
+
 // The audit channel's fields are separated by ";" and end with a line break: neither may come from a
 // name or host.
 std::string userServerAuditField(std::string text)
@@ -91,6 +108,7 @@ void TCtrlUserServerConnection::configure()
     client->setConnectTimeoutMs(userServerConnectTimeoutMs);
     client->setKeepAliveInterval(userServerKeepAliveMs);
     client->setKeepAlive(true);
+    client->setReceiveLimits(userServerReceiveLimits());
 }
 
 void TCtrlUserServerConnection::installPacketHandler()

@@ -17,6 +17,7 @@
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/demo_site/demo_site_failover.h"
+#include "tests/peers/demo_site/demo_site_flood.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_macros.h"
 #include "tests/peers/demo_site/demo_site_panels.h"
@@ -68,6 +69,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace vexor::demo {
 
@@ -1367,6 +1369,38 @@ std::string DemoSite::control(const std::string& line)
             return "ERROR the recording server's ports did not open again" + site.frontFailure;
         }
         return "OK resumed";
+    }
+    if (command == "flood") {
+        std::string server;
+        std::string kind;
+        int seconds = 0;
+        words >> server >> kind >> seconds;
+        NvRecordingServer* target =
+            server == "recorder" ? site.recorder.get() : (server == "user" ? site.userServer.get() : nullptr);
+        const std::vector<uint8_t> packet = demoFloodPacket(kind, std::stoull(kDemoServerId));
+        if (target == nullptr || packet.empty() || (kind != "big" && (seconds < 1 || seconds > 120))) {
+            return "ERROR flood <recorder|user> <ranges|signals|unknown> <seconds 1 to 120>, or flood <recorder|user> "
+                   "big";
+        }
+        // A client that has just logged in may still be on its way to this server.
+        const NvRecordingServer::Channel command = NvRecordingServer::Channel::Command;
+        if (!target->waitForAccepted(command, target->closedCount(command) + 1, std::chrono::seconds(60))) {
+            return "ERROR no client is connected";
+        }
+        if (kind == "big") {
+            target->push(NvRecordingServer::Channel::Command, packet);
+            target->settle();
+            return "OK bytes=" + std::to_string(packet.size());
+        }
+        // As fast as the client reads, for the time asked: the flood's length is the command's, so the reply
+        // comes when it ended.
+        const uint64_t before = target->floodedPackets();
+        target->flood(NvRecordingServer::Channel::Command, packet, uint64_t(seconds) * 10000000u);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        target->stopFlooding();
+        target->settle();
+        return "OK packets=" + std::to_string(target->floodedPackets() - before) +
+               " bytes=" + std::to_string((target->floodedPackets() - before) * packet.size());
     }
     if (command == "silence" || command == "unsilence") {
         int camera = 0;

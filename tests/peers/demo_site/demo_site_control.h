@@ -10,6 +10,9 @@
 //   refuse-admin-once <reason>   the next authorization of "demo-admin" is refused with that reason
 //   refuse-password-once <user> <reason>   the user management refuses the user's next new password with
 //                   that reason (the site's users and those the user management added)
+//   flood <recorder|user> <ranges|signals|unknown> <seconds>   the server repeats the packet on its command
+//                   connections as fast as the client reads, for that long; "OK packets=<n> bytes=<n>" when it
+//                   ended; "flood <recorder|user> big" sends one packet of 60 MiB (demo_site_flood.h)
 //   status          "OK paused=<none|hang|drop> silent=<cameras> dropped=<n>" (n: the live pictures the
 //                   recording server left out for clients that read too slowly, since it started)
 //   password-logins "OK <n>": how many password logins the authentication service was asked for
