@@ -145,6 +145,7 @@ void SetupDevicesIntercomsCtrl::validateDetail()
 
     const bool taken = showReasons({
         {DeviceField::name, nameReason(detailView_.name())},
+        {DeviceField::type, detailView_.deviceType().empty() ? tr("Type can't be empty: choose a type") : QString()},
         {DeviceField::address, addressAcceptable ? QString() : tr("Address is empty, not valid or not unique")},
         {DeviceField::port, portValid ? QString() : fieldNumberReason(tr("Port"), 0, kFieldPortMost)},
         {DeviceField::password, fieldTextRule(tr("Password"))(QString::fromStdString(detailView_.password()))},
