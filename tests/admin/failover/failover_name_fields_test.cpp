@@ -1,12 +1,17 @@
 // The failover page's names and hosts as the operator types them into the page itself: each refused under its
 // field with the shared reason, and none of them a change the page would send.
+#include "client/admin/failover/setup_failover_clients_add.h"
 #include "client/admin/failover/setup_failover_view.h"
 #include "tests/admin/admin_test_app.h"
 
+#include "ui_setup_failover_clients_add.h"
 #include "ui_setup_failover_view.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,27 @@ TEST(SetupFailoverViewNames, ClusterNamesAndHostsAreRefusedUnderTheirFields)
         edit->setText(c.typed);
         emit edit->editingFinished();
         EXPECT_EQ(reason->text().toStdString(), c.reason);
+    }
+}
+
+// The add dialog of a failover client: its cluster name by the same rule, OK only for a name it takes.
+TEST(SetupFailoverViewNames, TheAddClientDialogsClusterNameIsRefusedWithItsReason)
+{
+    adminTestApp();
+    const std::vector<FoNameCase> cases = {
+        {"clusterName", "clusterNameErr", QStringLiteral("west"), ""},
+        {"clusterName", "clusterNameErr", QStringLiteral(" "), "Cluster name can't be empty: type a name"},
+        {"clusterName", "clusterNameErr", QString(257, 'c'), "Cluster name is too long: at most 256 characters"},
+        {"clusterName", "clusterNameErr", QString(10000, 'c'), "Cluster name is too long: at most 256 characters"},
+    };
+    for (const FoNameCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.typed.size()) + " characters");
+        SetupFailoverClientsAdd dialog([](const std::string&, int) { return true; });
+        dialog.form()->host->setText(QStringLiteral("10.0.0.1"));
+        dialog.form()->clusterName->setText(c.typed);
+        QCoreApplication::sendPostedEvents(&dialog);
+        EXPECT_EQ(dialog.form()->clusterNameErr->text().toStdString(), c.reason);
+        EXPECT_EQ(dialog.okButton()->isEnabled(), *c.reason == '\0');
     }
 }
 
