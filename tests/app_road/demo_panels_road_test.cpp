@@ -429,7 +429,8 @@ TEST_F(DemoPanelsRoad_peer_netns_slow, ANewLayoutNamedLikeAnotherUsersIsRefusedO
                     return report.dump();
                 }
             }
-            const std::string refusal = "A layout with this name already exists";
+            const std::string refusal =
+                std::string("Layout name \"") + vexor::demo::kDemoPanelsLayout + "\" already exists: choose another";
             road.type(vexor::demo::kDemoPanelsLayout);
             report["refused"] = roadWaitForNode(road, roadShowingText(refusal), 30s).has_value();
             report["okOff"] = roadWaitForNode(road, okButton(false), 30s).has_value();

@@ -1085,3 +1085,66 @@ TEST(UserSchemesPage, TheViewIsDeletedOnceWhicheverOwnerGoesFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog's name beside its field: an empty name, another macro's, one past 256 characters, each refused
+// with the shared reason (OK grey); a free name takes OK back.
+TEST_F(MacroDetailController, TheNameIsRefusedWithItsReasonBesideTheField)
+{
+    MacroDetailCtrl detail(MacroTypeServer, noPlugins());
+    detail.context = &sources;
+    detail.nameExists = [](const std::string& name) { return QString::fromStdString(name).trimmed() == "Gate"; };
+    MacroModel macro;
+    detail.edit(macro);
+    Ui_MacroDetailView& form = detail.view().form();
+    form.cbConditional->setCurrentIndex(1);
+    const struct {
+        QString typed;
+        const char* reason;  // "" = taken: OK enabled, no reason shown
+    } cases[] = {
+        {QStringLiteral("Free"), ""},
+        {QString(), "Macro name can't be empty: type a name"},
+        {QStringLiteral("   "), "Macro name can't be empty: type a name"},
+        {QStringLiteral("Gate"), "Macro name \"Gate\" already exists: choose another"},
+        {QString(256, QLatin1Char('m')), ""},
+        {QString(257, QLatin1Char('m')), "Macro name is too long: at most 256 characters"},
+        {QString(10000, QLatin1Char('m')), "Macro name is too long: at most 256 characters"},
+        {QStringLiteral("Free again"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        form.edName->setText(c.typed);
+        EXPECT_EQ(form.btOk->isEnabled(), *c.reason == '\0');
+        EXPECT_EQ(detail.view().nameReason().toStdString(), c.reason);
+        if (*c.reason != '\0') {
+            EXPECT_EQ(form.laNameExists->text().toStdString(), c.reason);
+        }
+        EXPECT_EQ(form.laNameExists->isHidden(), *c.reason == '\0');
+    }
+    detail.clear();
+}
+
+// A name the rule refuses is never asked about: no question of an empty or overlong name goes to the server.
+TEST_F(MacroDetailController, ARefusedNameIsNotAskedRemotely)
+{
+    MacroDetailCtrl detail(MacroTypeViewer, noPlugins());
+    detail.context = &sources;
+    std::vector<std::string> asked;
+    detail.nameExists = [](const std::string&) { return false; };
+    detail.checkNameRemotely = [&](const std::string& name) { asked.push_back(name); };
+    MacroModel macro;
+    detail.edit(macro);
+    Ui_MacroDetailView& form = detail.view().form();
+    form.cbConditional->setCurrentIndex(1);
+    form.edName->setText(QString(10000, QLatin1Char('m')));
+    form.edName->setText(QStringLiteral(" "));
+    form.edName->setText(QStringLiteral("Free"));
+    EXPECT_EQ(asked, std::vector<std::string>{"Free"});
+    EXPECT_FALSE(form.btOk->isEnabled()) << "OK waits for the answer";
+    detail.setNameExists(false);
+    EXPECT_TRUE(form.btOk->isEnabled());
+    detail.clear();
+}
+
+}  // namespace

@@ -128,6 +128,10 @@ struct MonitorAddCase {
     std::vector<MonitorAddStep> steps;
 };
 
+const std::string kMonitorName256(256, 'm');
+const std::string kMonitorName257(257, 'm');
+const std::string kMonitorName10000(10000, 'm');
+
 std::string ownAdapterAddress()
 {
     const vms_common::network::TNetworkAdapterList adapters;
@@ -142,7 +146,12 @@ TEST_F(MonitorsSetupTest, TheAddDialogChecksEachFieldAsItIsTyped)
     ASSERT_FALSE(own.empty()) << "this machine has no network adapter with an IPv4 address";
     const std::vector<MonitorAddCase> cases = {
         {"valid", {{"Decoder A", "10.20.30.40", "", true}}},
-        {"blank name", {{"   ", "10.20.30.40", "Invalid Name", false}}},
+        {"blank name", {{"   ", "10.20.30.40", "Monitor name can't be empty: type a name", false}}},
+        {"the most characters", {{kMonitorName256.c_str(), "10.20.30.40", "", true}}},
+        {"one character too many",
+         {{kMonitorName257.c_str(), "10.20.30.40", "Monitor name is too long: at most 256 characters", false}}},
+        {"a pasted page",
+         {{kMonitorName10000.c_str(), "10.20.30.40", "Monitor name is too long: at most 256 characters", false}}},
         {"address of this machine", {{"Decoder A", own.c_str(), "Invalid Address", false}}},
         {"no address", {{"Decoder A", "0.0.0.0", "Invalid Address", false}}},
         {"broadcast", {{"Decoder A", "255.255.255.255", "Invalid Address", false}}},
@@ -155,7 +164,8 @@ TEST_F(MonitorsSetupTest, TheAddDialogChecksEachFieldAsItIsTyped)
          {{"Decoder A", "10.20.30.40", "", true}, {"Decoder A", "10.20", "Invalid Address", false}}},
         // The address error stands before the name error.
         {"both wrong", {{"", "0.0.0.0", "Invalid Address", false}}},
-        {"name repaired", {{"", "10.1.1.1", "Invalid Name", false}, {"B", "10.1.1.1", "", true}}},
+        {"name repaired",
+         {{"", "10.1.1.1", "Monitor name can't be empty: type a name", false}, {"B", "10.1.1.1", "", true}}},
     };
     for (const MonitorAddCase& c : cases) {
         MonitorAddView view;
@@ -292,14 +302,17 @@ TEST_F(MonitorsSetupTest, EditingALocalMonitorChecksItsNameAgainstTheOtherLocalM
     const std::vector<NameCase> cases = {
         {{"Front desk"}, "", true},
         // Another local monitor's name, in another case.
-        {{"LOBBY"}, "Local monitor names should be unique", false},
+        {{"LOBBY"}, "Monitor name \"LOBBY\" already exists: choose another", false},
+        {{" Lobby "}, "Monitor name \"Lobby\" already exists: choose another", false},
         // Its own stored name again after a change: the edited monitor is not its own rival.
         {{"Other", "FRONT DESK"}, "", true},
         // A decoder's name is no local name.
         {{"Lobby decoder"}, "", true},
-        {{""}, "Invalid Name", false},
+        {{""}, "Monitor name can't be empty: type a name", false},
         // The first error stays until the name is valid again.
-        {{"", "lobby"}, "Invalid Name", false},
+        {{"", "lobby"}, "Monitor name can't be empty: type a name", false},
+        {{kMonitorName257.c_str()}, "Monitor name is too long: at most 256 characters", false},
+        {{kMonitorName10000.c_str()}, "Monitor name is too long: at most 256 characters", false},
     };
     for (const NameCase& c : cases) {
         fake->fill = [&](MonitorAddView& view) {
@@ -309,8 +322,8 @@ TEST_F(MonitorsSetupTest, EditingALocalMonitorChecksItsNameAgainstTheOtherLocalM
         };
         interaction.editMonitor("0");
         EXPECT_FALSE(fake->editedKindShown);
-        EXPECT_EQ(fake->message, c.message) << c.typed.back();
-        EXPECT_EQ(fake->okEnabled, c.ok) << c.typed.back();
+        EXPECT_EQ(fake->message, c.message) << std::string(c.typed.back()).substr(0, 20);
+        EXPECT_EQ(fake->okEnabled, c.ok) << std::string(c.typed.back()).substr(0, 20);
     }
     // Every accepted edit renamed the local monitor; the last one left the name as it was.
     EXPECT_EQ(model.findMonitor("0")->name(), "Lobby decoder");

@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"another camera's name", [](CameraDetailValues& v) { v.name = "Door"; }, CameraField::name,
                    "Camera name \"Door\" already exists: choose another"},
         ReasonCase{"another camera's name in other letters", [](CameraDetailValues& v) { v.name = "door "; },
-                   CameraField::name, "Camera name \"door \" already exists: choose another"},
+                   CameraField::name, "Camera name \"door\" already exists: choose another"},
         ReasonCase{"its own name", [](CameraDetailValues& v) { v.name = "Gate"; }, CameraField::name, ""},
         ReasonCase{"a name with a line feed", [](CameraDetailValues& v) { v.name = "Gate\nname=CameraPort"; },
                    CameraField::name, "Camera name can't hold a line break"},

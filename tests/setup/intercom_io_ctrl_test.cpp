@@ -320,6 +320,28 @@ TEST_F(IntercomTab, AnAddedDeviceIsDeletedWithoutAQuestionAndWithoutACommand)
     EXPECT_TRUE(userLines().empty());
 }
 
+// A device added with no type chosen is refused with the type's reason until one is chosen: nothing leaves
+// for a device of no type.
+TEST_F(IntercomTab, AnAddedDeviceWithoutATypeIsRefusedUntilOneIsChosen)
+{
+    serverList({makeIntercom("7", "Door", "10.0.0.7")});
+    std::vector<std::string> refusals;
+    ctrl.onRefusalChanged = [&refusals](const QString& reason) { refusals.push_back(reason.toStdString()); };
+    ctrl.addDevice();
+    ASSERT_NE(ctrl.list().current, nullptr);
+    ASSERT_TRUE(detail.fields.type.empty());
+    detail.edit([](auto& f) { f.address = "10.0.0.9"; });
+    EXPECT_EQ(detail.reasons[DeviceField::type].toStdString(), "Type can't be empty: choose a type");
+    EXPECT_EQ(ctrl.refusal().toStdString(), "Type can't be empty: choose a type");
+    EXPECT_FALSE(ctrl.isModified()) << "a device of no type is not saved";
+    detail.edit([](auto& f) { f.type = "GE300"; });
+    EXPECT_TRUE(detail.reasons[DeviceField::type].isEmpty());
+    EXPECT_TRUE(ctrl.refusal().isEmpty());
+    EXPECT_TRUE(ctrl.isModified());
+    EXPECT_EQ(refusals, (std::vector<std::string>{"Type can't be empty: choose a type", ""}));
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(IntercomTab, TheSaveQuestionSavesOnYesAndDropsTheEditOnNo)
 {
     serverList({makeIntercom("7", "Door", "10.0.0.7"), makeIntercom("8", "Gate", "10.0.0.8")});

@@ -105,11 +105,15 @@ TEST_F(ProfilesList, NamesAreCheckedAgainstTheServersWholeListAlsoUnderAFilter)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"", false, "Profile name is empty"},
+        {"", false, "Profile name can't be empty: type a name"},
+        {"   ", false, "Profile name can't be empty: type a name"},
         {"default profile", false, "Profile name is reserved"},
         {"STANDARDPROFIL", false, "Profile name is reserved"},
-        {"dAY", false, "Profile name already exists"},
-        {"weekend", false, "Profile name already exists"},
+        {"dAY", false, "Profile name \"dAY\" already exists: choose another"},
+        {" weekend ", false, "Profile name \"weekend\" already exists: choose another"},
+        {std::string(256, 'p'), true, ""},
+        {std::string(257, 'p'), false, "Profile name is too long: at most 256 characters"},
+        {std::string(10000, 'p'), false, "Profile name is too long: at most 256 characters"},
         {"Evening", true, ""},
     };
     for (const std::string& search : {std::string(), std::string("wee")}) {
@@ -117,8 +121,9 @@ TEST_F(ProfilesList, NamesAreCheckedAgainstTheServersWholeListAlsoUnderAFilter)
         EXPECT_EQ(form->rows.size(), search.empty() ? 3u : 1u) << search;
         for (const Case& c : cases) {
             std::string message = "stale";
-            EXPECT_EQ(ctrl->validateProfileName(c.name, message), c.accepted) << c.name << " / " << search;
-            EXPECT_EQ(message, c.message) << c.name << " / " << search;
+            EXPECT_EQ(ctrl->validateProfileName(c.name, message), c.accepted)
+                << c.name.substr(0, 20) << " / " << search;
+            EXPECT_EQ(message, c.message) << c.name.substr(0, 20) << " / " << search;
         }
     }
 }
@@ -128,7 +133,8 @@ TEST_F(ProfilesList, InvalidNamesKeepTheDialogOpenUntilAValidOneIsTyped)
     start({{1, "Default Profile"}, {5, "Day"}});
     dialog.names = {"", "DAY", "Night"};
     ctrl->addProfile();
-    EXPECT_EQ(dialog.messages, (std::vector<std::string>{"Profile name is empty", "Profile name already exists"}));
+    EXPECT_EQ(dialog.messages, (std::vector<std::string>{"Profile name can't be empty: type a name",
+                                                         "Profile name \"DAY\" already exists: choose another"}));
     EXPECT_EQ(dialog.label, "Add profile");
     EXPECT_EQ(dialog.initialName, "");
     EXPECT_EQ(form->rows, (std::vector<std::string>{"Default Profile", "Day", "Night"}));

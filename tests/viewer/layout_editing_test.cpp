@@ -384,8 +384,8 @@ TEST_F(LayoutEditingTest, ASilentDeleteAsksNothingAndAudits)
     EXPECT_TRUE(controller.hooks().layoutsChanged);
 }
 
-// Created, renamed and deleted: the three audit lines exactly; the rename dialog refuses an empty name with
-// "Layout name is empty" and a name that differs from another layout's only in case.
+// Created, renamed and deleted: the three audit lines exactly; the rename dialog refuses an empty name and a
+// name that differs from another layout's only in case, each with its reason.
 TEST_F(LayoutEditingTest, CreatedRenamedAndDeletedWithTheirAuditLines)
 {
     newLayout->name = "New One";
@@ -427,8 +427,8 @@ TEST_F(LayoutEditingTest, CreatedRenamedAndDeletedWithTheirAuditLines)
     EXPECT_EQ(names->label, "Edit layout");
     EXPECT_EQ(names->shownName, "New One");
     ASSERT_EQ(checks.size(), 3u);
-    EXPECT_EQ(checks[0], std::make_pair(false, std::string("Layout name is empty")));
-    EXPECT_EQ(checks[1], std::make_pair(false, std::string()));
+    EXPECT_EQ(checks[0], std::make_pair(false, std::string("Layout name can't be empty: type a name")));
+    EXPECT_EQ(checks[1], std::make_pair(false, std::string("Layout name \"lobby\" already exists: choose another")));
     EXPECT_EQ(checks[2], std::make_pair(true, std::string()));
     // The case-only duplicate disabled the open dialog's accept button.
     ASSERT_FALSE(names->validity.empty());
@@ -543,7 +543,7 @@ TEST_F(LayoutEditingTest, ACaseOnlyDuplicateDisablesAccept)
     EXPECT_FALSE(controller.editor().checkLayoutName("side"));
     std::string error;
     EXPECT_FALSE(controller.editor().validateLayoutName("", error));
-    EXPECT_EQ(error, "Layout name is empty");
+    EXPECT_EQ(error, "Layout name can't be empty: type a name");
 }
 
 // The user server's answer to a name reaches the name form that is open: the new-layout dialog while it is

@@ -225,9 +225,12 @@ TEST_F(LayoutEditorTest, ARenameToANameAnotherLayoutHoldsIsRefused)
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"side", false, ""},  // another layout of the text, in another case
-        {"ANNEX", false, ""},  // an external layout
-        {"", false, "Layout name is empty"},
+        {"side", false, "Layout name \"side\" already exists: choose another"},  // another layout's, in another case
+        {"ANNEX", false, "Layout name \"ANNEX\" already exists: choose another"},  // an external layout's
+        {"", false, "Layout name can't be empty: type a name"},
+        {"   ", false, "Layout name can't be empty: type a name"},
+        {std::string(257, 'l'), false, "Layout name is too long: at most 256 characters"},
+        {std::string(10000, 'l'), false, "Layout name is too long: at most 256 characters"},
         {"Hall", true, ""},
     };
     std::vector<std::string> renamed;
@@ -238,8 +241,8 @@ TEST_F(LayoutEditorTest, ARenameToANameAnotherLayoutHoldsIsRefused)
         EXPECT_EQ(names().shownName, "Lobby");
         for (const Case& c : cases) {
             std::string error = "unset";
-            EXPECT_EQ(names().onCheckName(c.name, error), c.accepted) << c.name;
-            EXPECT_EQ(error, c.error) << c.name;
+            EXPECT_EQ(names().onCheckName(c.name, error), c.accepted) << c.name.substr(0, 20);
+            EXPECT_EQ(error, c.error) << c.name.substr(0, 20);
         }
         // The open dialog's accept button follows each verdict.
         EXPECT_EQ(names().validity, (std::vector<bool>{false, false, true}));

@@ -121,7 +121,7 @@ TEST_F(NameEntryDialogTest, EditsBeforeSetNameDoNotValidate)
     QTest::keyClicks(dialog.form().nameField, "Taken");
     EXPECT_TRUE(checked.empty());
     dialog.showNameValidity(false);
-    EXPECT_EQ(dialog.form().message->text(), "Layout name already exists");
+    EXPECT_EQ(dialog.form().message->text(), "Layout name \"Taken\" already exists: choose another");
     EXPECT_FALSE(dialog.form().btOk->isEnabled());
     dialog.showNameValidity(true);
     EXPECT_TRUE(dialog.form().btOk->isEnabled());
@@ -138,6 +138,37 @@ TEST_F(NameEntryDialogTest, APatternRefusesItsCharactersAndABrokenOneKeepsTheOld
     dialog.form().nameField->clear();
     QTest::keyClicks(dialog.form().nameField, "x9");
     EXPECT_EQ(dialog.form().nameField->text(), "x");
+}
+
+}  // namespace
+
+namespace {
+
+// A name typed and then erased is refused with the caller's reason (an empty name the dialog opened with
+// only keeps Ok grey, as nothing was typed yet).
+TEST_F(NameEntryDialogTest, AnErasedNameIsRefusedWithTheChecksReason)
+{
+    dialog.onCheckName = [this](const std::string& name, std::string& message) {
+        checked.push_back(name);
+        if (name.empty()) {
+            message = "Profile name can't be empty: type a name";
+            return false;
+        }
+        return true;
+    };
+    dialog.setName("");
+    nameEntryAnswer(dialog, [this](TfoAddItemDialog& shown) {
+        EXPECT_TRUE(shown.form().message->text().isEmpty()) << "nothing typed yet";
+        EXPECT_TRUE(checked.empty());
+        QTest::keyClicks(shown.form().nameField, "A");
+        EXPECT_TRUE(shown.form().btOk->isEnabled());
+        QTest::keyClick(shown.form().nameField, Qt::Key_Backspace);
+        EXPECT_FALSE(shown.form().btOk->isEnabled());
+        EXPECT_EQ(shown.form().message->text().toStdString(), "Profile name can't be empty: type a name");
+        shown.form().btCancel->click();
+    });
+    EXPECT_FALSE(dialog.execute());
+    EXPECT_EQ(checked, (std::vector<std::string>{"A", ""}));
 }
 
 }  // namespace

@@ -142,17 +142,23 @@ TEST_F(NewLayoutDialogTest, ARefusedOrErasedNameKeepsOkDisabled)
         shown.showNameValidity(false);
         EXPECT_FALSE(shown.form().btOK->isEnabled());
         EXPECT_FALSE(shown.form().laWarning->isHidden());
-        EXPECT_EQ(shown.form().laWarning->text(), "A layout with this name already exists");
+        EXPECT_EQ(shown.form().laWarning->text(), "Layout name \"Lobby\" already exists: choose another");
         shown.form().edLayoutName->selectAll();
         QTest::keyClick(shown.form().edLayoutName, Qt::Key_Backspace);
-        EXPECT_TRUE(shown.form().laWarning->isHidden());
+        EXPECT_FALSE(shown.form().laWarning->isHidden());
+        EXPECT_EQ(shown.form().laWarning->text(), "Layout name can't be empty: type a name");
         EXPECT_FALSE(shown.form().btOK->isEnabled());
-        // Spaces alone reach the owner as an empty name.
+        // Spaces alone, and a pasted page, are refused with their reasons before the owner is asked.
         QTest::keyClicks(shown.form().edLayoutName, "   ");
+        EXPECT_EQ(shown.form().laWarning->text(), "Layout name can't be empty: type a name");
+        shown.form().edLayoutName->setText(QString(10000, QLatin1Char('l')));
+        emit shown.form().edLayoutName->textEdited(shown.form().edLayoutName->text());
+        EXPECT_EQ(shown.form().laWarning->text(), "Layout name is too long: at most 256 characters");
+        EXPECT_FALSE(shown.form().btOK->isEnabled());
         shown.form().btCancel->click();
     });
     ASSERT_FALSE(checked.empty());
-    EXPECT_EQ(checked.back(), "");
+    EXPECT_EQ(checked.back(), "Lobby") << "the owner is not asked about a refused name";
 }
 
 TEST_F(NewLayoutDialogTest, LayoutsAreOfferedAsCopiesBesideTheBuiltInTemplates)

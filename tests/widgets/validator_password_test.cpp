@@ -178,9 +178,9 @@ TEST(ValidatorUserName, AStoredNameWithAForbiddenCharacterShowsItsErrorOnLoad)
     field.setValue(QStringLiteral("dom\\ann"));
     EXPECT_TRUE(field.errorText().isError);
     EXPECT_EQ(form.errorLabel->property("type").toString(), QStringLiteral("error"));
-    // The base checks come first.
+    // The base checks (the name rule) come first.
     form.edit->setText(QString());
-    EXPECT_EQ(field.errorText().message, QStringLiteral("Input can't be empty"));
+    EXPECT_EQ(field.errorText().message, QStringLiteral("Username can't be empty: type a name"));
 }
 
 namespace {
@@ -195,8 +195,8 @@ TEST(ValidatorUserName, ANameOfMoreThan256CharactersIsRefused)
     form.edit->setText(QString(256, QLatin1Char('n')));
     EXPECT_FALSE(field.errorText().isError);
     form.edit->setText(QString(10000, QLatin1Char('n')));
-    EXPECT_EQ(field.errorText().message.toStdString(), "Input is too long: at most 256 characters");
-    EXPECT_EQ(form.errorLabel->text().toStdString(), "Input is too long: at most 256 characters");
+    EXPECT_EQ(field.errorText().message.toStdString(), "Username is too long: at most 256 characters");
+    EXPECT_EQ(form.errorLabel->text().toStdString(), "Username is too long: at most 256 characters");
     emit form.edit->editingFinished();
     EXPECT_TRUE(committed.empty());
 }

@@ -6,6 +6,7 @@
 
 #include "ui_setup_failover_clients_add.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 SetupFailoverClientsAdd::SetupFailoverClientsAdd(const UniqueHostPort& uniqueHostPort)
@@ -23,6 +24,7 @@ SetupFailoverClientsAdd::SetupFailoverClientsAdd(const UniqueHostPort& uniqueHos
     clusterName_ = ValidatorLineEdit(
         form_->clusterName, form_->clusterNameErr, form_->clusterNameOk, true, [](const std::string&) { return true; },
         0);
+    clusterName_.setNameRule(QCoreApplication::translate("SetupFailoverClientsAdd", "Cluster name"));
     clusterName_.onTextChanged([this](const QVariant& value) { clusterNameEdited(value.toString()); });
     connect(form_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(form_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -68,9 +70,10 @@ void SetupFailoverClientsAdd::hostEdited(const QString& text)
     updateOk();
 }
 
-void SetupFailoverClientsAdd::clusterNameEdited(const QString& text)
+void SetupFailoverClientsAdd::clusterNameEdited(const QString& /*text*/)
 {
-    clusterNameGiven_ = !text.trimmed().isEmpty();
+    // The name rule has shown its reason under the field already (the field's live check runs first).
+    clusterNameGiven_ = !clusterName_.errorText().isError;
     const bool mark = clusterNameGiven_;
     postFunction(this, [this, mark] { clusterName_.setOkay(mark); });
     updateOk();

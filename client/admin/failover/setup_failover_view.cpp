@@ -50,6 +50,11 @@ bool failoverAlways(const std::string&)
     return true;
 }
 
+QString failoverTr(const char* text)
+{
+    return QCoreApplication::translate("SetupFailoverView", text);
+}
+
 }  // namespace
 
 SetupFailoverView::SetupFailoverView()
@@ -100,6 +105,8 @@ SetupFailoverView::SetupFailoverView()
                                         false, failoverAlways, 1);
     serverClusterName_ = ValidatorLineEdit(ui.serverClusterName, ui.serverClusterNameErr, ui.serverClusterNameOk, true,
                                            failoverAlways, 1);
+    serverHost_.setTextRule(fieldHostRule(failoverTr("Host")));
+    serverClusterName_.setNameRule(failoverTr("Cluster name"));
     serverIsMaster_ = ValidatorCheckBox(ui.serverIsMaster, ui.serverIsMasterErr, ui.serverIsMasterOk);
     serverDatabaseConfig_ =
         ValidatorPushButton(ui.serverDatabaseConfig, ui.serverDatabaseConfigError, ui.serverDatabaseConfigOk);
@@ -114,6 +121,8 @@ SetupFailoverView::SetupFailoverView()
     clientPort_ = ValidatorSpinBox(ui.clientPort, ui.clientPortErr, ui.clientPortOk);
     clientClusterName_ = ValidatorLineEdit(ui.clientClusterName, ui.clientClusterNameErr, ui.clientClusterNameOk, true,
                                            failoverAlways, 1);
+    clientHost_.setTextRule(fieldHostRule(failoverTr("Host")));
+    clientClusterName_.setNameRule(failoverTr("Cluster name"));
     clientTestLoginCommand_ =
         ValidatorPushButton(ui.clientTestLoginCommand, ui.clientTestLoginCommandErr, ui.clientTestLoginCommandOk);
     clients_->init({ui.clients, ui.clientAdd, ui.clientRemove, ui.clientSearch},
@@ -131,6 +140,7 @@ SetupFailoverView::SetupFailoverView()
     federationPort_ = ValidatorSpinBox(ui.federationPort, ui.federationErr, ui.federationOk);
     federationClusterName_ = ValidatorLineEdit(ui.federationClusterName, ui.federationClusterNameErr,
                                                ui.federationClusterNameOk, false, failoverAlways, 1);
+    federationClusterName_.setTextRule(fieldTextRule(failoverTr("Cluster name")));
     dailyBackup_ = ValidatorCheckBox(ui.dailyBackup, ui.dailyBackupErr, ui.dailyBackupOk);
     backupTime_ = ValidatorDateTimeEdit(ui.backupTime, ui.backupTimeErr, ui.backupTimeOk);
     databaseConfig_ = ValidatorPushButton(ui.databaseConfig, ui.databaseConfigErr, ui.databaseConfigOk);

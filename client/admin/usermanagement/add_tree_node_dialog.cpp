@@ -7,6 +7,7 @@
 
 #include "ui_add_tree_node_dialog.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 AddTreeNodeDialog::AddTreeNodeDialog(const QString& caption, CheckFunction check)
@@ -18,7 +19,8 @@ AddTreeNodeDialog::AddTreeNodeDialog(const QString& caption, CheckFunction check
     new DragEventFilter(ui->laTitleBar, this);
     nameValidator = ValidatorLineEdit(
         ui->name, ui->nameError, ui->nameOkay, true, [this](const std::string& value) { return checkName(value); }, 1);
-    // After the validator's own pass, which shows "Input can't be empty" or "Input should be unique".
+    nameValidator.setNameRule(QCoreApplication::translate("AddTreeNodeDialog", "Name"));
+    // After the validator's own pass, which shows the name rule's reason.
     nameValidator.onTextChanged([this](const QVariant& value) { nameEdited(value.toString()); });
 }
 
@@ -29,7 +31,7 @@ AddTreeNodeDialog::~AddTreeNodeDialog()
 
 std::string AddTreeNodeDialog::text() const
 {
-    return ui->name->text().toStdString();
+    return ui->name->text().trimmed().toStdString();
 }
 
 QPushButton* AddTreeNodeDialog::okButton() const
@@ -40,16 +42,19 @@ QPushButton* AddTreeNodeDialog::okButton() const
 bool AddTreeNodeDialog::checkName(const std::string& value)
 {
     VEXOR_CHECK_OR_RETURN(static_cast<bool>(check_), false);
-    const bool accepted = check_(value, "name", false);
-    postFunction(this, [this, accepted] { nameValidator.setOkay(accepted); });
-    return accepted;
+    return check_(value, "name", false);
 }
 
 void AddTreeNodeDialog::nameEdited(const QString& text)
 {
-    // Every text is checked anew, also one checked before: the validator skips the check of its accepted
+    // Every text is judged anew, also one judged before: the validator skips the check of its accepted
     // value, and the names taken may have changed since.
-    okButton()->setEnabled(!text.isEmpty() && checkName(text.toStdString()));
+    const bool accepted =
+        fieldNameRule(QCoreApplication::translate("AddTreeNodeDialog", "Name"), kFieldNameMostCharacters,
+                      [this](const QString& name) { return !checkName(name.toStdString()); })(text)
+            .isEmpty();
+    okButton()->setEnabled(accepted);
+    postFunction(this, [this, accepted] { nameValidator.setOkay(accepted); });
 }
 
 void AddTreeNodeDialog::showEvent(QShowEvent* event)

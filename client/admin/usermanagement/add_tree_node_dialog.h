@@ -1,6 +1,6 @@
 // The dialog that names a new top-level node of a user-management tree (a device group, a user group). The
-// caller's check refuses a name that is taken; OK is enabled exactly while the name is not empty and its
-// latest check passed:
+// name rule (fieldNameRule: not blank, at most 256 characters, not taken as the caller's check tells) shows
+// its reason under the field; OK is enabled exactly while the rule takes the name:
 //
 //   AddTreeNodeDialog dialog(QObject::tr("Add Device Group"), [&](const std::string& value,
 //                            const std::string& field, bool flag) { return model.isUnique(value, field, flag); });
@@ -30,7 +30,7 @@ public:
     AddTreeNodeDialog(const AddTreeNodeDialog&) = delete;
     AddTreeNodeDialog& operator=(const AddTreeNodeDialog&) = delete;
 
-    // The name as typed (UTF-8), not trimmed.
+    // The name without the blanks around it.
     std::string text() const;
     QPushButton* okButton() const;
 

@@ -11,6 +11,7 @@
 
 #include "ui_fo_device_group.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 
@@ -57,6 +58,7 @@ TfoDeviceGroup::TfoDeviceGroup(QWidget*)
     nameField = ValidatorLineEdit(
         ui->deviceGroupName, ui->deviceGroupNameError, ui->deviceGroupNameOkay, true,
         [this](const std::string& text) { return service->isUnique("name", text, false); }, 1);
+    nameField.setNameRule(QCoreApplication::translate("TfoDeviceGroup", "Device group name"));
     sequenceField =
         ValidatorCheckBox(ui->deviceGroupSequence, ui->deviceGroupSequenceError, ui->deviceGroupSequenceOkay);
     intervalField =

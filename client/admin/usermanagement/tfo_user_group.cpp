@@ -72,18 +72,17 @@ TfoUserGroup::TfoUserGroup(QWidget*)
     roleName = ValidatorLineEdit(
         ui->userGroupName, ui->laUserGroupNameError, ui->userGroupNameOk, true,
         [this](const std::string& text) { return roleService->isUnique(text); }, 1);
+    roleName.setNameRule(QCoreApplication::translate("TfoUserGroup", "Role name"));
     rolePtzPriority = ValidatorSpinBox(ui->userGroupPtzPrio, ui->laUserGroupPtzPrioError, ui->userGroupPtzPrioOk);
     roleDefaultMultiLayout =
         ValidatorComboBox(ui->userGroupDefMultilayout, ui->userGroupDefMultiLayoutError, ui->userGroupDefMultiLayoutOk);
     roleUserScheme =
         ValidatorComboBoxData(ui->cbUserGroupUserScheme, ui->laUserGroupUserSchemeError, ui->laUserGroupUserSchemeOk);
-    // A name is another user's also with blanks around it.
+    // A name is another user's also with blanks around it (the name rule asks with the trimmed name).
     userName = ValidatorUserName(
         ui->userName, ui->userNameError, ui->userNameOkay, true,
-        [this](const std::string& text) {
-            return userService->isUnique("name", QString::fromStdString(text).trimmed().toStdString(), false);
-        },
-        1);
+        [this](const std::string& text) { return userService->isUnique("name", text, false); }, 1);
+    userName.setNameRule(QCoreApplication::translate("TfoUserGroup", "Name"));
     userLoginName = ValidatorUserName(
         ui->userUsername, ui->userUsernameError, ui->userUsernameOkay, true,
         [this](const std::string& text) { return userService->isUnique("username", text, false); }, 1);

@@ -26,9 +26,9 @@ bool userSchemeConfirm(const QString& text)
     return askToDelete(text, QStringLiteral("userSchemeMessageDialog"));
 }
 
-std::optional<std::string> userSchemeNewName()
+std::optional<std::string> userSchemeNewName(const ValidatorWidget::UniqueCheck& isUnique)
 {
-    UserSchemesAddView view(nullptr);
+    UserSchemesAddView view(nullptr, isUnique);
     if (view.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -44,7 +44,9 @@ UserSchemeService::UserSchemeService(vms_common::rest_collection::Client& client
     proxy_.setSourceModel(&model_);
     proxy_.setFilterKeyColumn(model_.columnIndex("name"));
     dialogs.confirm = userSchemeConfirm;
-    dialogs.newSchemeName = userSchemeNewName;
+    dialogs.newSchemeName = [this] {
+        return userSchemeNewName([this](const std::string& name) { return model_.isUnique(name, "name", false); });
+    };
 }
 
 UserSchemeService::~UserSchemeService()

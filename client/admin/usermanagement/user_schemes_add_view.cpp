@@ -2,7 +2,6 @@
 
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/base/screen_centring.h"
-#include "client/widgets/base/widget_style.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 
 #include "ui_user_schemes_add_view.h"
@@ -10,7 +9,10 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-UserSchemesAddView::UserSchemesAddView(QWidget* parent) : FunctionEventReceiver(parent), form(new Ui_UserSchemesAddView)
+#include <utility>
+
+UserSchemesAddView::UserSchemesAddView(QWidget* parent, ValidatorWidget::UniqueCheck isUnique)
+    : FunctionEventReceiver(parent), form(new Ui_UserSchemesAddView), isUnique_(std::move(isUnique))
 {
     form->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -18,8 +20,9 @@ UserSchemesAddView::UserSchemesAddView(QWidget* parent) : FunctionEventReceiver(
     // Plain mode: an okay mark does not make the text the field's stored value, so every change is
     // validated.
     nameField = ValidatorLineEdit(
-        form->name, form->nameErr, form->nameOkay, true, [this](const std::string& value) { return checkName(value); },
-        0);
+        form->name, form->nameErr, form->nameOkay, true,
+        [this](const std::string& value) { return !isUnique_ || isUnique_(value); }, 0);
+    nameField.setNameRule(QCoreApplication::translate("UserSchemesView", "Scheme name"));
     nameField.onTextChanged([this](const QVariant& value) { nameEdited(value.toString()); });
     connect(form->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(form->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -32,7 +35,7 @@ UserSchemesAddView::~UserSchemesAddView()
 
 std::string UserSchemesAddView::name() const
 {
-    return form->name->text().toStdString();
+    return form->name->text().trimmed().toStdString();
 }
 
 QPushButton* UserSchemesAddView::okButton() const
@@ -40,23 +43,12 @@ QPushButton* UserSchemesAddView::okButton() const
     return form->buttonBox->button(QDialogButtonBox::Ok);
 }
 
-bool UserSchemesAddView::checkName(const std::string& value)
+void UserSchemesAddView::nameEdited(const QString& /*text*/)
 {
-    // Names are not compared with the schemes there are; a name of blanks only is no name.
-    const bool named = !QString::fromStdString(value).trimmed().isEmpty();
-    postFunction(this, [this, named] { nameField.setOkay(named); });
-    return true;
-}
-
-void UserSchemesAddView::nameEdited(const QString& text)
-{
-    const bool named = !text.trimmed().isEmpty();
-    okButton()->setEnabled(named);
-    if (!text.isEmpty() && !named) {
-        // What the validator says of an empty name, for one of blanks.
-        form->nameErr->setText(QCoreApplication::translate("QObject", "Input can't be empty"));
-        setStyleProperty(form->nameErr, "type", QStringLiteral("error"));
-    }
+    // The field has shown the name rule's reason already (its live check runs first).
+    const bool taken = !nameField.errorText().isError;
+    okButton()->setEnabled(taken);
+    postFunction(this, [this, taken] { nameField.setOkay(taken); });
 }
 
 void UserSchemesAddView::showEvent(QShowEvent* event)

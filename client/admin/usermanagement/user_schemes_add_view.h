@@ -1,7 +1,8 @@
 // The dialog that names a new user scheme. It only hands the name back; the user-scheme screens post the
-// scheme. Ok is enabled exactly while the name holds more than blanks:
+// scheme. Ok is enabled exactly while the name rule takes the name (not blank, at most 256 characters, no
+// other scheme's as `isUnique` tells), whose reason shows under the field:
 //
-//   UserSchemesAddView view(nullptr);
+//   UserSchemesAddView view(nullptr, [&](const std::string& name) { return model.isUnique(name, "name", false); });
 //   if (view.exec() == QDialog::Accepted) { postScheme(view.name()); }
 //
 // Modal to its parent window, frameless, dragged by its title bar. UI thread only.
@@ -19,12 +20,13 @@ class Ui_UserSchemesAddView;
 
 class UserSchemesAddView : public FunctionEventReceiver<QDialog> {
 public:
-    explicit UserSchemesAddView(QWidget* parent);
+    // isUnique: whether no scheme holds the name; empty: every name is free.
+    explicit UserSchemesAddView(QWidget* parent, ValidatorWidget::UniqueCheck isUnique = {});
     ~UserSchemesAddView() override;
     UserSchemesAddView(const UserSchemesAddView&) = delete;
     UserSchemesAddView& operator=(const UserSchemesAddView&) = delete;
 
-    // The name as typed (UTF-8), blanks included.
+    // The name as typed (UTF-8), without the blanks around it.
     std::string name() const;
     QPushButton* okButton() const;
 
@@ -32,9 +34,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool checkName(const std::string& value);
     void nameEdited(const QString& text);
 
     Ui_UserSchemesAddView* form;
+    ValidatorWidget::UniqueCheck isUnique_;
     ValidatorLineEdit nameField;
 };

@@ -62,7 +62,10 @@ UserSchemesView::UserSchemesView(QWidget*)
     const auto acceptAll = [](const std::string&) { return true; };
     exportFolder = ValidatorFileSelector(ui->pbChoosePath, ui->leExportPath, nullptr, nullptr, true, acceptAll, 1);
     ui->leExportPath->setPlaceholderText(defaultExportFolder());
-    nameField = ValidatorLineEdit(ui->leName, ui->nameError, ui->nameOkay, true, acceptAll, 1);
+    nameField = ValidatorLineEdit(
+        ui->leName, ui->nameError, ui->nameOkay, true,
+        [this](const std::string& text) { return service->model().isUnique(text, "name", false); }, 1);
+    nameField.setNameRule(QCoreApplication::translate("UserSchemesView", "Scheme name"));
     // Each editor edits the key its button's "field" names; the form holds each key once.
     const QList<QCustomColorButton*> buttons = findChildren<QCustomColorButton*>();
     for (size_t i = 0; i < kColours; ++i) {

@@ -7,6 +7,7 @@
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/fields/field_rules.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -25,6 +26,11 @@
 namespace {
 
 const QString kRedText = QStringLiteral("QCustomLineEdit { color: red }");
+
+QString macroNameWhat()
+{
+    return QCoreApplication::translate("MacroDetailView", "Macro name");
+}
 
 // The timeout field's number; 0 when it holds none.
 int timeoutOf(const QString& text)
@@ -78,7 +84,6 @@ void MacroDetailView::prepare()
     }
     nameTaken_ = false;
     namePending_ = false;
-    ui->laNameExists->hide();
     refreshOk();
 }
 
@@ -151,9 +156,17 @@ int MacroDetailView::timeout() const
 void MacroDetailView::setNameExists(bool exists)
 {
     nameTaken_ = exists;
-    ui->edName->setStyleSheet(exists ? kRedText : QString());
-    ui->laNameExists->setVisible(exists);
     refreshOk();
+}
+
+QString MacroDetailView::nameReason() const
+{
+    const QString text = ui->edName->text();
+    QString reason = fieldNameRule(macroNameWhat())(text);
+    if (reason.isEmpty() && nameTaken_) {
+        reason = fieldTakenReason(macroNameWhat(), text.trimmed());
+    }
+    return reason;
 }
 
 void MacroDetailView::setNamePending(bool pending)
@@ -186,6 +199,7 @@ void MacroDetailView::changeEvent(QEvent* event)
         // Refilling selects "Any"; the macro's condition stays what the operator chose.
         const QSignalBlocker blocker(ui->cbConditional);
         ui->cbConditional->setCurrentIndex(all ? 0 : 1);
+        refreshOk();
     }
     QCustomDialog::changeEvent(event);
 }
@@ -213,18 +227,12 @@ void MacroDetailView::on_edTimeout_textEdited(const QString& /*text*/)
 
 void MacroDetailView::on_edName_textChanged(const QString& text)
 {
-    if (text.isEmpty()) {
-        ui->laNameExists->hide();
-        refreshOk();
-        return;
-    }
     const std::string typed = text.toStdString();
-    if (sameIgnoringAsciiCase(typed, initialName)) {
-        // The macro keeps its own name: no other macro can hold it.
+    // The macro keeps its own name (no other macro can hold it), or the name is refused before anyone is
+    // asked whether it is taken: no question about it goes to the server.
+    if (sameIgnoringAsciiCase(typed, initialName) || !fieldNameRule(macroNameWhat())(text).isEmpty()) {
         nameTaken_ = false;
         namePending_ = false;
-        ui->edName->setStyleSheet(QString());
-        ui->laNameExists->hide();
         refreshOk();
         return;
     }
@@ -289,6 +297,10 @@ void MacroDetailView::refreshOk()
 {
     const int value = timeoutOf(ui->edTimeout->text());
     const bool timeoutOk = !conditionAnd() || (value > 0 && value <= 3600);
-    const bool nameOk = !ui->edName->text().isEmpty() && !nameTaken_ && !namePending_;
+    const QString reason = nameReason();
+    ui->edName->setStyleSheet(reason.isEmpty() ? QString() : kRedText);
+    ui->laNameExists->setText(reason);
+    ui->laNameExists->setVisible(!reason.isEmpty());
+    const bool nameOk = reason.isEmpty() && !namePending_;
     ui->btOk->setEnabled(nameOk && timeoutOk);
 }

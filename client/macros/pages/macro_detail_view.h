@@ -9,12 +9,15 @@
 //   macro.addView(&dialog);  macro.notifyViews();       // update() fills the fields
 //   if (dialog.runModal()) { dialog.name(); dialog.timeout(); ... }
 //
-// OK is enabled exactly while the name is not empty, not taken and not being asked about, and the timeout
-// is 1 to 3600 seconds (or the condition is "Any", which stores no timeout). UI thread only.
+// OK is enabled exactly while the name rule takes the name (fieldNameRule: not blank, at most 256
+// characters, not taken) and it is not being asked about, and the timeout is 1 to 3600 seconds (or the
+// condition is "Any", which stores no timeout); the name rule's reason shows beside the name. UI thread only.
 #pragma once
 
 #include "client/widgets/base/custom_dialog.h"
 #include "common/base/models/generic_model.h"
+
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -59,6 +62,8 @@ public:
     void setNamePending(bool pending);
     void setProfilesVisible(bool visible);
     bool nameErrorShown() const { return nameTaken_; }
+    // Why the name is refused, as shown beside it; empty: taken.
+    QString nameReason() const;
     QWidget* signalContainer() const;
     QWidget* actionContainer() const;
     Ui_MacroDetailView& form() const { return *ui; }

@@ -6,6 +6,7 @@
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/fields/field_rules.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/addresses/address_checks.h"
 #include "common/system/logger/logger_exception.h"
@@ -224,7 +225,7 @@ void MonitorAddView::setMonitorKind(int32_t kind)
 
 std::string MonitorAddView::name() const
 {
-    return ui_->edName->text().toUtf8().toStdString();
+    return ui_->edName->text().trimmed().toUtf8().toStdString();
 }
 
 void MonitorAddView::setName(const std::string& name)
@@ -260,18 +261,22 @@ void MonitorAddView::on_btCancel_clicked()
 
 void MonitorAddView::on_edName_textChanged(const QString& text)
 {
-    const std::string typed = text.toUtf8().toStdString();
-    bool ok = !kova::trim(typed).empty();
-    std::string checkError;
+    const QString what = QCoreApplication::translate("MonitorAddView", "Monitor name");
+    QString reason = fieldNameRule(what)(text);
     // The name check stands only for a local monitor's edit, where the address row is hidden.
-    if (ui_->edAddress->isHidden() && ok && nameCheck) {
-        nameCheck(typed, ok, checkError);
+    if (reason.isEmpty() && ui_->edAddress->isHidden() && nameCheck) {
+        bool ok = true;
+        std::string checkError;
+        nameCheck(text.trimmed().toUtf8().toStdString(), ok, checkError);
+        if (!ok) {
+            reason = checkError.empty() ? fieldTakenReason(what, text.trimmed()) : QString::fromStdString(checkError);
+        }
     }
-    if (ok) {
+    if (reason.isEmpty()) {
         clearError(kNameError);
         ui_->edName->setStyleSheet(QString());
     } else {
-        setError(kNameError, checkError.empty() ? std::string("Invalid Name") : checkError);
+        setError(kNameError, reason.toUtf8().toStdString());
         ui_->edName->setTextColor(QColor(Qt::red));
     }
     updateState();

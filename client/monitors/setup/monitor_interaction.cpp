@@ -5,6 +5,7 @@
 #include "client/monitors/setup/monitor_add_view.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/delete_question.h"
+#include "client/widgets/fields/field_rules.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
 #include "common/network/utils/network_adapter_list.h"
@@ -151,7 +152,8 @@ void MonitorInteraction::checkLocalMonitorName(const std::string& name, bool& ok
         }
         if (kova::sameText(monitor->name(), name)) {
             ok = false;
-            error = QCoreApplication::translate("MonitorInteraction", "Local monitor names should be unique")
+            error = fieldTakenReason(QCoreApplication::translate("MonitorAddView", "Monitor name"),
+                                     QString::fromStdString(name))
                         .toUtf8()
                         .toStdString();
             return;

@@ -44,7 +44,7 @@ protected:
 
 // What both detail views have.
 // The fields of the intercom and I/O module forms that refuse what they cannot keep, with a reason.
-enum class DeviceField { name, address, port, password, blockNumber, location };
+enum class DeviceField { name, type, address, port, password, blockNumber, location };
 
 class IDeviceSetupDetailView : public GenericView, public IDeviceTypeChoice {
 public:

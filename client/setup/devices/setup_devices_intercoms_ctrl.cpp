@@ -141,10 +141,15 @@ void SetupDevicesIntercomsCtrl::validateDetail()
     detailView_.setAddressWarningVisible(!addressAcceptable);
 
     const bool blockValid = intercomBlockNumberValid(detailView_.blockNumber());
+    // A device needs a type: one added with none chosen is refused until one is. A stored type the list does
+    // not offer reads back empty; such a record stays as it was.
+    const bool typeMissing =
+        detailView_.deviceType().empty() && (records_->current == nullptr || records_->current->deviceType.empty());
     detailView_.setBlockNumberValid(blockValid);
 
     const bool taken = showReasons({
         {DeviceField::name, nameReason(detailView_.name())},
+        {DeviceField::type, typeMissing ? tr("Type can't be empty: choose a type") : QString()},
         {DeviceField::address, addressAcceptable ? QString() : tr("Address is empty, not valid or not unique")},
         {DeviceField::port, portValid ? QString() : fieldNumberReason(tr("Port"), 0, kFieldPortMost)},
         {DeviceField::password, fieldTextRule(tr("Password"))(QString::fromStdString(detailView_.password()))},

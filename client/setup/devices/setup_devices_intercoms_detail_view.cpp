@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 
 #include <utility>
 
@@ -25,6 +26,7 @@ TSetupDevicesIntercomsDetailView_::TSetupDevicesIntercomsDetailView_(QWidget* pa
                             static_cast<QLineEdit*>(form_->edBlockNumber)}) {
         reasons_.add(edit, FieldRule());
     }
+    typeReason_ = fieldReasonLabelUnder(form_->cbDeviceType);
 }
 
 TSetupDevicesIntercomsDetailView_::~TSetupDevicesIntercomsDetailView_()
@@ -169,6 +171,10 @@ void TSetupDevicesIntercomsDetailView_::setFieldReason(DeviceField field, const 
     case DeviceField::blockNumber:
         edit = form_->edBlockNumber;
         break;
+    case DeviceField::type:
+        typeReason_->setText(reason);
+        typeReason_->setVisible(!reason.isEmpty());
+        return;
     case DeviceField::address:
         // The form's own warning ("Address is empty, not valid or not unique") stands for it.
         setAddressWarningVisible(!reason.isEmpty());

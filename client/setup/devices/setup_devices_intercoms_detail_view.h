@@ -88,4 +88,6 @@ private:
     bool userEdited_ = false;
     // The reasons the controller gives, each under its field.
     FieldCheckGroup reasons_;
+    // The type choice's reason, under it. Owned by the form.
+    QLabel* typeReason_ = nullptr;
 };

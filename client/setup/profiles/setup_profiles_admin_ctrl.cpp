@@ -7,6 +7,7 @@
 #include "client/views/rest/rest_operator_name.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/delete_question.h"
+#include "client/widgets/fields/field_rules.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
@@ -349,32 +350,30 @@ void SetupProfilesAdminCtrl::notifyRowSelection()
 bool SetupProfilesAdminCtrl::validateProfileName(const std::string& name, std::string& message) const
 {
     message.clear();
-    if (name.empty()) {
-        message = profilesTextUtf8("Profile name is empty");
-        return false;
-    }
-    if (isDefaultProfileName(name)) {
-        message = profilesTextUtf8("Profile name is reserved");
-        return false;
-    }
-    if (server_ == nullptr || !server_->Lists().profiles) {
-        return true;
-    }
-    bool taken = false;
-    {
+    const auto taken = [this](const QString& wanted) {
+        if (server_ == nullptr || !server_->Lists().profiles) {
+            return false;
+        }
+        const std::string text = wanted.toStdString();
         kova::TReadLocker reader(*server_->Lists().profiles->lock);
         for (const TProfile* profile : *server_->Lists().profiles) {
-            if (profile != nullptr && kova::sameText(profile->name(), name)) {
-                taken = true;
-                break;
+            if (profile != nullptr && kova::sameText(profile->name(), text)) {
+                return true;
             }
         }
-    }
-    if (taken) {
-        message = profilesTextUtf8("Profile name already exists");
         return false;
+    };
+    const QString what = QString::fromUtf8(profilesTextUtf8("Profile name").c_str());
+    const QString text = QString::fromStdString(name);
+    QString reason = fieldNameRule(what)(text);
+    if (reason.isEmpty() && isDefaultProfileName(text.trimmed().toStdString())) {
+        reason = QString::fromUtf8(profilesTextUtf8("Profile name is reserved").c_str());
     }
-    return true;
+    if (reason.isEmpty() && taken(text.trimmed())) {
+        reason = fieldTakenReason(what, text.trimmed());
+    }
+    message = reason.toStdString();
+    return reason.isEmpty();
 }
 
 bool SetupProfilesAdminCtrl::runNameDialog(const std::string& caption, const std::string& name, std::string& entered)

@@ -19,6 +19,7 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "client/widgets/fields/field_rules.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/system/logger/logger.h"
@@ -628,12 +629,19 @@ bool LayoutEditor::checkLayoutName(const std::string& name)
 
 bool LayoutEditor::validateLayoutName(const std::string& name, std::string& error)
 {
-    if (name.empty()) {
-        error = wiringTr("Layout name is empty").toStdString();
+    const QString what = wiringTr("Layout name");
+    const QString text = QString::fromStdString(name);
+    const QString reason = fieldNameRule(what)(text);
+    if (!reason.isEmpty()) {
+        error = reason.toStdString();
         return false;
     }
     error.clear();
-    return checkLayoutName(name);
+    if (!checkLayoutName(name)) {
+        error = fieldTakenReason(what, text.trimmed()).toStdString();
+        return false;
+    }
+    return true;
 }
 
 void LayoutEditor::setNameDialogAccept(bool on)

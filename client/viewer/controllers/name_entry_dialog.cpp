@@ -2,6 +2,7 @@
 
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/fields/field_rules.h"
 #include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
 
@@ -61,15 +62,16 @@ std::string TfoAddItemDialog::name() const
     return kova::trim(form_->nameField->text().toStdString());
 }
 
-bool TfoAddItemDialog::validate()
+bool TfoAddItemDialog::validate(bool typed)
 {
     std::string message;
     const std::string candidate = name();
     const std::string reference = kova::trim(initialName_);
     bool valid = false;
-    if (candidate == reference) {
+    if (candidate == reference && !(typed && candidate.empty() && onCheckName)) {
         if (candidate.empty()) {
             form_->nameField->setStyleSheet(QString());
+            form_->message->clear();
             form_->btOk->setEnabled(false);
             return false;
         }
@@ -98,7 +100,8 @@ void TfoAddItemDialog::showNameValidity(bool valid)
     if (valid) {
         form_->message->clear();
     } else {
-        form_->message->setText(QCoreApplication::translate("TfoAddItem", "Layout name already exists"));
+        form_->message->setText(
+            fieldTakenReason(QCoreApplication::translate("TfoAddItem", "Layout name"), QString::fromStdString(name())));
     }
     form_->btOk->setEnabled(valid);
 }
@@ -116,7 +119,7 @@ void TfoAddItemDialog::on_btCancel_clicked()
 void TfoAddItemDialog::on_nameField_textEdited(const QString&)
 {
     if (validationArmed_) {
-        validate();
+        validate(true);
     }
 }
 

@@ -1,6 +1,7 @@
 // The name-entry dialog: a frameless modal dialog with a title bar (the handle to drag it by), a "Name"
 // field, a message line and Ok and Cancel. The dialog itself judges only whether the name is empty or
-// unchanged; whether a changed name is acceptable is the caller's check (onCheckName).
+// unchanged; whether a changed name is acceptable, and why not, is the caller's check (onCheckName), which
+// also words why an emptied name is refused.
 //
 //   TfoAddItemDialog dialog;
 //   dialog.setLabel("Add rule set");
@@ -42,7 +43,9 @@ public:
     void showNameValidity(bool valid) override;
 
     // Whether the shown name may be accepted; sets the field's colour, the message and Ok to match.
-    bool validate();
+    // typed: the operator edited the field, so an empty name is refused with the caller's reason (an
+    // empty name the dialog opened with only keeps Ok grey).
+    bool validate(bool typed = false);
 
     Ui_foAddItem& form() { return *form_; }
 

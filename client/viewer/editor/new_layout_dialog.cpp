@@ -3,6 +3,7 @@
 #include "client/viewer/layouts/layout_model.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/fields/field_rules.h"
 #include "common/base/text/text_conversions.h"
 
 #include "ui_new_layout_dialog.h"
@@ -40,6 +41,11 @@ std::string newLayoutUtf8(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString newLayoutNameWhat()
+{
+    return QCoreApplication::translate("TfoNewLayout", "Layout name");
 }
 
 }  // namespace
@@ -148,7 +154,7 @@ void TfoNewLayoutDialog::showNameValidity(bool valid)
     if (valid) {
         ui_->laWarning->clear();
     } else {
-        ui_->laWarning->setText(QCoreApplication::translate("TfoNewLayout", "A layout with this name already exists"));
+        ui_->laWarning->setText(fieldTakenReason(newLayoutNameWhat(), ui_->edLayoutName->text().trimmed()));
     }
     ui_->laWarning->setVisible(!valid);
     ui_->btOK->setEnabled(valid);
@@ -277,9 +283,12 @@ void TfoNewLayoutDialog::on_edLayoutName_textEdited(const QString& text)
 
 void TfoNewLayoutDialog::checkName(const std::string& name)
 {
-    if (name.empty()) {
-        ui_->laWarning->clear();
-        ui_->laWarning->hide();
+    // An empty or overlong name is refused here with its reason, before the owner is asked about it.
+    const QString reason =
+        fieldNameRule(newLayoutNameWhat())(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+    if (!reason.isEmpty()) {
+        ui_->laWarning->setText(reason);
+        ui_->laWarning->show();
         ui_->btOK->setEnabled(false);
         return;
     }

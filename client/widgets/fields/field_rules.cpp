@@ -130,14 +130,15 @@ bool fieldIsHost(const QString& text)
 FieldRule fieldNameRule(const QString& what, int most, FieldNameTaken taken)
 {
     return [what, most, taken = std::move(taken)](const QString& text) {
-        if (text.trimmed().isEmpty()) {
+        const QString name = text.trimmed();
+        if (name.isEmpty()) {
             return fieldEmptyReason(what);
         }
-        if (text.size() > most) {
+        if (name.size() > most) {
             return fieldTooLongReason(what, most);
         }
-        if (taken && taken(text)) {
-            return fieldTakenReason(what, text);
+        if (taken && taken(name)) {
+            return fieldTakenReason(what, name);
         }
         return QString();
     };
@@ -182,6 +183,9 @@ FieldRule fieldHostRule(const QString& what, bool optional)
     return [what, optional](const QString& text) {
         if (text.isEmpty()) {
             return optional ? QString() : fieldRulesTr("%1 can't be empty: type an address").arg(what);
+        }
+        if (text.size() > kFieldHostMostCharacters) {
+            return fieldTooLongReason(what, kFieldHostMostCharacters);
         }
         if (!fieldIsHost(text)) {
             return fieldRulesTr("%1 is not a valid address: type an IP address or a host name").arg(what);

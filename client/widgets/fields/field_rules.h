@@ -24,12 +24,14 @@ using FieldNameTaken = std::function<bool(const QString& name)>;
 
 // The most characters of a name or other free text where nothing narrower is set.
 inline constexpr int kFieldNameMostCharacters = 256;
-// The most characters of a host name (RFC 1035: 253 in its dotted text form).
-inline constexpr int kFieldHostMostCharacters = 253;
+// The most characters of a host: a name (its labels of at most 63 characters each) or an address.
+inline constexpr int kFieldHostMostCharacters = 255;
 inline constexpr int64_t kFieldPortMost = 65535;
 
-// A required name: not empty (after trimming), at most `most` characters, and not taken when `taken` is
-// set ("<what> "<name>" already exists").
+// A required name, judged as it is kept, without the blanks around it: not empty, at most `most`
+// characters, and not taken when `taken` is set (asked with the trimmed name; "<what> "<name>" already
+// exists: choose another"). Every name a setup page takes goes through this rule, so that one name is
+// refused alike on every page.
 FieldRule fieldNameRule(const QString& what, int most = kFieldNameMostCharacters, FieldNameTaken taken = {});
 // An optional text of at most `most` characters, none of whose characters is in `forbidden` (their list is
 // given in the reason).
@@ -40,8 +42,8 @@ FieldRule fieldNumberRule(const QString& what, int64_t least, int64_t most, bool
 // A TCP or UDP port: a whole number from 0 to 65535.
 FieldRule fieldPortRule(const QString& what, bool optional = false);
 // An IPv4 or IPv6 address, or a host name (letters, non-ASCII ones included, digits and "-" in dot-separated
-// labels of at most 63 characters, none starting or ending with "-"); an empty text is refused unless
-// `optional`.
+// labels of at most 63 characters, none starting or ending with "-"), of at most kFieldHostMostCharacters
+// characters; an empty text is refused unless `optional`.
 FieldRule fieldHostRule(const QString& what, bool optional = false);
 // The first of the rules that refuses the text; empty when all take it.
 FieldRule fieldRules(std::vector<FieldRule> rules);

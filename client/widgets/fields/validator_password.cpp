@@ -138,6 +138,7 @@ ValidatorUserName::ValidatorUserName(QLineEdit* lineEdit, QLabel* errorLabel, QL
                                      UniqueCheck uniqueCheck, int32_t mode)
     : ValidatorLineEdit(lineEdit, errorLabel, statusLabel, required, std::move(uniqueCheck), mode)
 {
+    setNameRule(QCoreApplication::translate("QObject", "Username"));
 }
 
 ValidatorWidget::ErrorText ValidatorUserName::errorText() const
@@ -145,9 +146,6 @@ ValidatorWidget::ErrorText ValidatorUserName::errorText() const
     ErrorText base = ValidatorLineEdit::errorText();
     if (base.isError) {
         return base;
-    }
-    if (value().toString().size() > kFieldNameMostCharacters) {
-        return {fieldTooLongReason(QCoreApplication::translate("QObject", "Input"), kFieldNameMostCharacters), true};
     }
     // One bracket expression of the forbidden characters, compiled once.
     static const QRegularExpression forbidden(QStringLiteral("[") + QRegularExpression::escape(forbiddenCharacters()) +

@@ -58,6 +58,7 @@ public:
     static const QString& forbiddenCharacters();
 
     ValidatorUserName() = default;
+    // A name rule worded "Username" (setNameRule; a field of another name words its own).
     ValidatorUserName(QLineEdit* lineEdit, QLabel* errorLabel, QLabel* statusLabel, bool required,
                       UniqueCheck uniqueCheck, int32_t mode);
     ValidatorUserName(const ValidatorUserName& other) = default;
@@ -65,7 +66,7 @@ public:
     ValidatorUserName& operator=(const ValidatorUserName& other) = default;
     ValidatorUserName& operator=(ValidatorUserName&& other) = default;
 
-    // The base checks, then "Input is too long: at most 256 characters" past 256 characters, then "Username
-    // can't have one of the following characters <>:"\/«»?*|" when the text holds one of them.
+    // The base checks (the name rule: empty, too long, taken), then "Username can't have one of the following
+    // characters <>:"\/«»?*|" when the text holds one of them.
     ErrorText errorText() const override;
 };

@@ -91,7 +91,21 @@ void ValidatorWidget::copyFrom(const ValidatorWidget& other)
     statusLabel_ = other.statusLabel_;
     required_ = other.required_;
     uniqueCheck_ = other.uniqueCheck_;
+    nameWhat_ = other.nameWhat_;
+    nameMost_ = other.nameMost_;
+    textRule_ = other.textRule_;
     mode_ = other.mode_;
+}
+
+void ValidatorWidget::setNameRule(const QString& what, int most)
+{
+    nameWhat_ = what;
+    nameMost_ = most;
+}
+
+void ValidatorWidget::setTextRule(FieldRule rule)
+{
+    textRule_ = std::move(rule);
 }
 
 void ValidatorWidget::clear()
@@ -120,11 +134,26 @@ ValidatorWidget::ErrorText ValidatorWidget::errorText() const
     }
     if (current.userType() == QMetaType::QString) {
         const QString text = current.toString();
-        if (required_ && text.isEmpty()) {
+        if (!nameWhat_.isEmpty()) {
+            FieldNameTaken taken;
+            if (uniqueCheck_) {
+                taken = [this](const QString& name) { return !uniqueCheck_(name.toStdString()); };
+            }
+            const QString reason = fieldNameRule(nameWhat_, nameMost_, taken)(text);
+            if (!reason.isEmpty()) {
+                return {reason, true};
+            }
+        } else if (required_ && text.isEmpty() && !textRule_) {
+            // A text rule words the empty text of its own kind ("... can't be empty: type an address").
             return {validatorMessage("Input can't be empty"), true};
-        }
-        if (uniqueCheck_ && !uniqueCheck_(text.toStdString())) {
+        } else if (uniqueCheck_ && !uniqueCheck_(text.toStdString())) {
             return {validatorMessage("Input should be unique"), true};
+        }
+        if (textRule_) {
+            const QString reason = textRule_(text);
+            if (!reason.isEmpty()) {
+                return {reason, true};
+            }
         }
     }
     if (hasAcceptableInput()) {

@@ -18,6 +18,8 @@
 // label, "okay" on the status label, nothing otherwise.
 #pragma once
 
+#include "client/widgets/fields/field_rules.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
@@ -75,8 +77,10 @@ public:
     virtual std::string field() const = 0;
     virtual void setModel(QAbstractItemModel* model) = 0;
     virtual void setEnabled(bool on);
-    // Empty and no error when the value equals the reference value; else, for texts, "Input can't be
-    // empty" (required) and "Input should be unique"; then "Invalid input" unless the input is acceptable.
+    // Empty and no error when the value equals the reference value; else, for texts, the name rule's
+    // reason (setNameRule), else "Input can't be empty" (required, where no text rule words it) and "Input
+    // should be unique"; then the text rule's reason (setTextRule); then "Invalid input" unless the input
+    // is acceptable.
     virtual ErrorText errorText() const;
     // Clears the error label and drops the live connection; the kinds with a live signal connect it again.
     virtual void reset();
@@ -94,6 +98,14 @@ public:
     void setConnection(QMetaObject::Connection connection);
     // Edited, different from the reference value, and without a validation error.
     bool isValidChange() const;
+
+    // The field holds a name: its text is judged by fieldNameRule (trimmed, not empty, at most `most`
+    // characters, and unique by the field's uniqueness check), which words the reasons with `what`, in
+    // place of the generic required and uniqueness texts. Kept by copies and moves.
+    void setNameRule(const QString& what, int most = kFieldNameMostCharacters);
+    // A further rule of the field's text (a host, an optional text's length), after the name rule or the
+    // generic checks; empty: none. Kept by copies and moves.
+    void setTextRule(FieldRule rule);
 
     // Told whenever the okay state is set (true) or cleared (false); assigned by the owner.
     std::function<void(bool)> stateCallback;
@@ -120,6 +132,10 @@ private:
     QPointer<QLabel> statusLabel_;  // Not owned.
     bool required_ = false;
     UniqueCheck uniqueCheck_;
+    // The name rule's words; empty: the field holds no name.
+    QString nameWhat_;
+    int nameMost_ = kFieldNameMostCharacters;
+    FieldRule textRule_;
     QMetaObject::Connection connection_;
     QVariant referenceValue_;
     bool changed_ = false;

@@ -74,6 +74,12 @@ QLabel* fieldCheckLabelUnder(QWidget* field, QWidget*& columnOut)
 
 }  // namespace
 
+QLabel* fieldReasonLabelUnder(QWidget* widget)
+{
+    QWidget* column = nullptr;
+    return fieldCheckLabelUnder(widget, column);
+}
+
 FieldCheck::FieldCheck(QLineEdit* field, FieldRule rule, QLabel* reasonLabel, QWidget* under)
     : QObject(field), field_(field), label_(reasonLabel), rule_(std::move(rule))
 {

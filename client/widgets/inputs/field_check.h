@@ -30,6 +30,11 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
+// A reason label under a widget that is no line edit (a choice without a text of its own), made as a check's
+// label is: the widget and the label share a column that takes the widget's place in its layout. Hidden until
+// its page gives it a text; a child of the widget's parent.
+QLabel* fieldReasonLabelUnder(QWidget* widget);
+
 class FieldCheck : public QObject {
     Q_OBJECT
 

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -78,23 +79,25 @@ TEST_F(UserAddDialog, NameIsCheckedAsTypedAndOkFollowsIt)
     EXPECT_FALSE(dialog.okButton()->isEnabled()) << "off at the show";
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(dialog.focusWidget(), dialog.form().username);
+    const std::string longName(257, 'u');
     const struct {
         const char* name;
         bool accepted;
         const char* message;
     } cases[] = {
         {"carol", true, ""},
-        {"ALICE", false, "Input should be unique"},
+        {"ALICE", false, "Username \"ALICE\" already exists: choose another"},
         {"ca:rol", false, "Username can't have one of the following characters <>:\"\\/\u00ab\u00bb?*|"},
         {"ca\u00abrol", false, "Username can't have one of the following characters <>:\"\\/\u00ab\u00bb?*|"},
         {"dave", true, ""},
-        {"", false, "Input can't be empty"},
+        {"", false, "Username can't be empty: type a name"},
+        {longName.c_str(), false, "Username is too long: at most 256 characters"},
     };
     for (const auto& c : cases) {
         pwdType(dialog.form().username, QString::fromUtf8(c.name));
-        EXPECT_EQ(dialog.okButton()->isEnabled(), c.accepted) << c.name;
-        EXPECT_EQ(dialog.form().usernameErr->text().toStdString(), c.message) << c.name;
-        EXPECT_EQ(pwdLabelType(dialog.form().usernameOkay) == "okay", c.accepted) << c.name;
+        EXPECT_EQ(dialog.okButton()->isEnabled(), c.accepted) << std::string(c.name).substr(0, 20);
+        EXPECT_EQ(dialog.form().usernameErr->text().toStdString(), c.message) << std::string(c.name).substr(0, 20);
+        EXPECT_EQ(pwdLabelType(dialog.form().usernameOkay) == "okay", c.accepted) << std::string(c.name).substr(0, 20);
     }
     EXPECT_FALSE(asked.empty());
     EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](const std::string& a) { return a == "username/any"; }));

@@ -8,8 +8,10 @@
 
 #include "ui_fo_device_group.h"
 
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTreeView>
@@ -258,6 +260,75 @@ TEST_F(TfoDeviceGroup_peer, DisconnectedScreenInTheClientStyle)
     const int area = static_cast<int>(inner.width() * inner.height() * (shot.width() / double(page->width())) *
                                       (shot.width() / double(page->width())));
     EXPECT_GT(dark, area / 2) << "the dark red behind the disconnected status";
+}
+
+}  // namespace
+
+namespace {
+
+// Two groups, "Lobby" and "Garden", for the name field's uniqueness.
+class TfoDeviceGroupNames_peer : public TfoDeviceGroup_peer {
+protected:
+    nlohmann::json seedJson() override
+    {
+        nlohmann::json seed = TfoDeviceGroup_peer::seedJson();
+        seed["collections"][kDgGroups]["items"].push_back({{"id", "H"},
+                                                           {"name", "Garden"},
+                                                           {"sequence", false},
+                                                           {"interval", 10},
+                                                           {"devices", nlohmann::json::array()}});
+        return seed;
+    }
+    size_t patches(size_t from) const
+    {
+        size_t count = 0;
+        const auto requests = standin->requests();
+        for (size_t i = from; i < requests.size(); ++i) {
+            count += requests[i].method == "PATCH" ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+// The group's Name field refuses an empty name, another group's (also in other letters and with blanks
+// around it) and one past 256 characters, each with the shared reason under it; none of them is sent, and a
+// free name is.
+TEST_F(TfoDeviceGroupNames_peer, TheNameFieldRefusesWithTheSharedReasonsAndSendsNothingRefused)
+{
+    page->show();
+    ASSERT_TRUE(waitFor([&] { return page->isEnabled() && page->groups().model().count() == 2; }));
+    QTreeView* groups = page->form().deviceGroups;
+    ASSERT_NE(groups->model(), nullptr);
+    groups->selectionModel()->setCurrentIndex(groups->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QLineEdit* name = page->form().deviceGroupName;
+    ASSERT_TRUE(waitFor([&] { return !name->text().isEmpty(); }));
+    const QString other = name->text() == QStringLiteral("Lobby") ? QStringLiteral("Garden") : QStringLiteral("Lobby");
+    const size_t before = standin->requests().size();
+    const struct {
+        QString typed;
+        QString reason;
+    } cases[] = {
+        {QString(), QStringLiteral("Device group name can't be empty: type a name")},
+        {QStringLiteral("   "), QStringLiteral("Device group name can't be empty: type a name")},
+        {other, QStringLiteral("Device group name \"%1\" already exists: choose another").arg(other)},
+        {other.toUpper(),
+         QStringLiteral("Device group name \"%1\" already exists: choose another").arg(other.toUpper())},
+        {QStringLiteral(" ") + other + QStringLiteral(" "),
+         QStringLiteral("Device group name \"%1\" already exists: choose another").arg(other)},
+        {QString(257, QLatin1Char('g')), QStringLiteral("Device group name is too long: at most 256 characters")},
+        {QString(10000, QLatin1Char('g')), QStringLiteral("Device group name is too long: at most 256 characters")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString() + " of " + std::to_string(c.typed.size()));
+        name->setText(c.typed);
+        EXPECT_EQ(page->form().deviceGroupNameError->text(), c.reason);
+        emit name->editingFinished();
+    }
+    EXPECT_EQ(patches(before), 0U) << "a refused name is not sent";
+    name->setText(QStringLiteral("Hall"));
+    emit name->editingFinished();
+    EXPECT_TRUE(page->form().deviceGroupNameError->text().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return patches(before) == 1; })) << "a free name is sent";
 }
 
 }  // namespace

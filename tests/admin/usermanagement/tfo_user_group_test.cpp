@@ -428,11 +428,12 @@ TEST_F(TfoUserGroup_peer, TheNameFieldRefusesAnotherUsersNameAndAnOverlongName)
     for (const QString& taken : {QStringLiteral("Bob N"), QStringLiteral("bob n"), QStringLiteral(" Bob N ")}) {
         SCOPED_TRACE(taken.toStdString());
         name->setText(taken);
-        EXPECT_EQ(page->form().userNameError->text().toStdString(), "Input should be unique");
+        EXPECT_EQ(page->form().userNameError->text(),
+                  QStringLiteral("Name \"%1\" already exists: choose another").arg(taken.trimmed()));
         emit name->editingFinished();
     }
     name->setText(QString(10000, QLatin1Char('n')));
-    EXPECT_EQ(page->form().userNameError->text().toStdString(), "Input is too long: at most 256 characters");
+    EXPECT_EQ(page->form().userNameError->text().toStdString(), "Name is too long: at most 256 characters");
     emit name->editingFinished();
     size_t patches = 0;
     for (size_t i = patchesBefore; i < standin->requests().size(); ++i) {

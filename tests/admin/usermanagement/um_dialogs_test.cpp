@@ -48,6 +48,10 @@ bool umTaken(const std::set<std::string>& names, const std::string& value)
     return false;
 }
 
+// Names one character past the most a name may hold, and a pasted page.
+const std::string kUmName257(257, 'n');
+const std::string kUmName10000(10000, 'n');
+
 struct UmNameStep {
     const char* typed;  // the whole text after the step
     bool okEnabled;
@@ -93,19 +97,28 @@ TEST_P(AddTreeNodeDialogChecks, OkFollowsTheLatestCheckOfTheText)
         EXPECT_EQ(okay->property("type").toString() == QStringLiteral("okay"), step.okEnabled)
             << GetParam().label << ": " << step.typed;
     }
-    EXPECT_EQ(dialog.text(), GetParam().steps.back().typed) << "as typed, not trimmed";
+    EXPECT_EQ(dialog.text(), QString::fromUtf8(GetParam().steps.back().typed).trimmed().toStdString())
+        << "without the blanks around it";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, AddTreeNodeDialogChecks,
-    ::testing::Values(UmNameCase{"unique", {{"Garden", true, ""}}},
-                      UmNameCase{"taken in another case", {{"lobby", false, "Input should be unique"}}},
-                      UmNameCase{"clear, then retype",
-                                 {{"Garden", true, ""}, {"", false, "Input can't be empty"}, {"Garden", true, ""}}},
-                      UmNameCase{
-                          "unique, taken, unique again",
-                          {{"Garden", true, ""}, {"PARKING", false, "Input should be unique"}, {"Garden", true, ""}}},
-                      UmNameCase{"blanks kept", {{" Garden ", true, ""}}}),
+    ::testing::Values(
+        UmNameCase{"unique", {{"Garden", true, ""}}},
+        UmNameCase{"taken in another case", {{"lobby", false, "Name \"lobby\" already exists: choose another"}}},
+        UmNameCase{"taken with blanks around it",
+                   {{" Lobby ", false, "Name \"Lobby\" already exists: choose another"}}},
+        UmNameCase{"clear, then retype",
+                   {{"Garden", true, ""}, {"", false, "Name can't be empty: type a name"}, {"Garden", true, ""}}},
+        UmNameCase{"blanks only", {{"   ", false, "Name can't be empty: type a name"}}},
+        UmNameCase{"unique, taken, unique again",
+                   {{"Garden", true, ""},
+                    {"PARKING", false, "Name \"PARKING\" already exists: choose another"},
+                    {"Garden", true, ""}}},
+        UmNameCase{"one character too many", {{kUmName257.c_str(), false, "Name is too long: at most 256 characters"}}},
+        UmNameCase{"a pasted page",
+                   {{"Garden", true, ""}, {kUmName10000.c_str(), false, "Name is too long: at most 256 characters"}}},
+        UmNameCase{"blanks around a free name", {{" Garden ", true, ""}}}),
     [](const ::testing::TestParamInfo<UmNameCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(UmDialogs, AddTreeNodeDialogShowsTheCallersCaption)
@@ -123,9 +136,9 @@ struct UmSchemeStep {
     bool okayMark;
 };
 
-TEST_F(UmDialogs, UserSchemesAddViewEnablesOkOnlyForANameOfMoreThanBlanks)
+TEST_F(UmDialogs, UserSchemesAddViewEnablesOkOnlyForANameTheNameRuleTakes)
 {
-    UserSchemesAddView view(nullptr);
+    UserSchemesAddView view(nullptr, [](const std::string& name) { return !umTaken({"Day"}, name); });
     view.show();
     auto* name = view.findChild<QLineEdit*>(QStringLiteral("name"));
     auto* error = view.findChild<QLabel*>(QStringLiteral("nameErr"));
@@ -135,8 +148,11 @@ TEST_F(UmDialogs, UserSchemesAddViewEnablesOkOnlyForANameOfMoreThanBlanks)
     EXPECT_EQ(error->text(), QString());
     const UmSchemeStep steps[] = {
         {"N", true, "", true},
-        {"", false, "Input can't be empty", false},
-        {"   ", false, "Input can't be empty", false},
+        {"", false, "Scheme name can't be empty: type a name", false},
+        {"   ", false, "Scheme name can't be empty: type a name", false},
+        {"day", false, "Scheme name \"day\" already exists: choose another", false},
+        {kUmName257.c_str(), false, "Scheme name is too long: at most 256 characters", false},
+        {kUmName10000.c_str(), false, "Scheme name is too long: at most 256 characters", false},
         {" Night shift ", true, "", true},
     };
     for (const UmSchemeStep& step : steps) {
@@ -147,7 +163,7 @@ TEST_F(UmDialogs, UserSchemesAddViewEnablesOkOnlyForANameOfMoreThanBlanks)
         EXPECT_EQ(okay->property("type").toString() == QStringLiteral("okay"), step.okayMark)
             << "'" << step.typed << "'";
     }
-    EXPECT_EQ(view.name(), " Night shift ");
+    EXPECT_EQ(view.name(), "Night shift");
     // Cancel gives no acceptance.
     umtest::whenModal<QDialog>(
         [](QDialog& dialog) { dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); });

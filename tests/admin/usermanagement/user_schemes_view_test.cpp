@@ -92,6 +92,38 @@ TEST_F(UserSchemesView_peer, ACitilogColourFromTheDialogPatchesThatKeyAlone)
     EXPECT_EQ(nlohmann::json::parse(patches.front().body), (nlohmann::json{{"citilog", "#ff0000"}}));
 }
 
+// The scheme's Name field refuses an empty name, another scheme's and one past 256 characters, each with
+// the shared reason under it, and sends none of them; a free name is sent.
+TEST_F(UserSchemesView_peer, TheNameFieldRefusesWithTheSharedReasonsAndSendsNothingRefused)
+{
+    showLoaded();
+    select("Day");
+    QLineEdit* name = page->form().leName;
+    ASSERT_TRUE(waitFor([&] { return name->text() == QStringLiteral("Day"); }));
+    const struct {
+        QString typed;
+        const char* reason;
+    } cases[] = {
+        {QString(), "Scheme name can't be empty: type a name"},
+        {QStringLiteral("  "), "Scheme name can't be empty: type a name"},
+        {QStringLiteral("night"), "Scheme name \"night\" already exists: choose another"},
+        {QString(257, QLatin1Char('s')), "Scheme name is too long: at most 256 characters"},
+        {QString(10000, QLatin1Char('s')), "Scheme name is too long: at most 256 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        name->setText(c.typed);
+        EXPECT_EQ(page->form().nameError->text().toStdString(), c.reason);
+        emit name->editingFinished();
+    }
+    name->setText(QStringLiteral("Daytime"));
+    emit name->editingFinished();
+    ASSERT_TRUE(waitForRequests("PATCH", std::string(kSchemes) + "/day", 1));
+    const auto patches = requestsOf("PATCH", std::string(kSchemes) + "/");
+    ASSERT_EQ(patches.size(), 1u) << "only the free name is sent";
+    EXPECT_EQ(nlohmann::json::parse(patches.front().body), (nlohmann::json{{"name", "Daytime"}}));
+}
+
 TEST_F(UserSchemesView_peer, AnEmptyExportFolderShowsTheDefaultAndSendsNothing)
 {
     showLoaded();

@@ -60,6 +60,7 @@ CitilogView::CitilogView(QWidget* parent)
     form_->setupUi(this);
     hostField_ = ValidatorLineEdit(
         form_->leHost, form_->hostError, form_->hostOkay, true, [](const std::string&) { return true; }, 1);
+    hostField_.setTextRule(fieldHostRule(QCoreApplication::translate("CitilogView", "Citilog host")));
     portField_ = ValidatorSpinBox(form_->sbPort, form_->portError, form_->portOkay);
     service_->init({&hostField_, &portField_});
     service_->onUnreadableReply = [this](const CitilogService::Failure& failure) {
