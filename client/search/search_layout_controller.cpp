@@ -138,7 +138,6 @@ void TCtrlLayoutKovaSearch::init()
         return;
     }
     initialised_ = true;
-    initTime_ = kova::TDateTime::nowUtc();
     layout_.version = 2;
     layout_.hasTargetMode = true;
     layout_.panelsLoaded = true;
@@ -192,7 +191,9 @@ void TCtrlLayoutKovaSearch::makeForm()
 
     setViewCallbacks();
     rememberCurrentTabName();
-    setDateTimeRange(kova::TDateTime(initTime_.value() - 10.0 / (24.0 * 60.0)), initTime_);
+    // The span the operator most likely wants is the one just before the search opened.
+    const double now = nowUtc ? nowUtc() : kova::TDateTime::nowUtc().value();
+    setDateTimeRange(kova::TDateTime(now - 10.0 / (24.0 * 60.0)), kova::TDateTime(now));
     if (refreshWanted_) {
         refreshWanted_ = false;
         refreshDevices();

@@ -95,10 +95,12 @@ public:
     // follow when the layout is first placed on a monitor or shown (makeForm).
     void init() override;
     // After init, once (not after detach): the tabs as pages of the form, wired; the two panels; the form's
-    // callbacks; every tab given the ten minutes before init; the devices refreshed when a refresh was asked
-    // for before.
+    // callbacks; every tab given the ten minutes before now (the search's first opening, not the client's
+    // start); the devices refreshed when a refresh was asked for before.
     void makeForm();
     bool isFormMade() const { return !tabs_.empty(); }
+    // The current UTC time as a day count (TDateTime::nowUtc when empty).
+    std::function<double()> nowUtc;
     // A panel's target action: the camera on the monitor's full-screen layout, or back to the search layout.
     void handleTargetAction(TLayout::TargetActionInfo& info) override;
     // Stores the list (not owned) for the tabs, which get it when the layout is shown.
@@ -196,7 +198,6 @@ private:
     bool detached_ = false;
     // A device refresh asked for before the tabs were made: they refresh once made.
     bool refreshWanted_ = false;
-    kova::TDateTime initTime_;
     // Whether the tabs are made: set once on the UI thread after tabs_ is complete, read by the delivering
     // threads; the held signals go to the tabs under it, so that a signal that comes meanwhile follows them.
     mutable std::mutex handOverMutex_;

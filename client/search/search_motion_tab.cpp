@@ -161,7 +161,7 @@ void CtrlSearchMotion::showMaskOnVideo(const std::shared_ptr<vms_common::kova_co
 
 void CtrlSearchMotion::onMaskClicked(void* /*unused*/)
 {
-    refreshPanel();
+    attachMask();
 }
 
 void CtrlSearchMotion::withCellsLocked(const std::function<void()>& change)

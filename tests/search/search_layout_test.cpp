@@ -123,6 +123,30 @@ TEST_F(SearchLayout, InitMakesTheLayoutAndItsFirstShowTheSixTabsInPageOrderWithT
     EXPECT_NEAR(minutes, 10.0, 0.05);
 }
 
+// The tabs' first span is the ten minutes before the search was first opened, however long after the
+// client's start (the layout's init) that was; showing it again keeps what the operator has.
+TEST_F(SearchLayout, TheFirstSpanIsTheTenMinutesBeforeTheSearchOpened)
+{
+    double now = 46000.25;
+    search.nowUtc = [&now] { return now; };
+    search.init();
+    now += 2.0 / 24.0;  // two hours of live video later
+    search.searchLayout().setLayoutVisible(true);
+    ASSERT_TRUE(search.isFormMade());
+    for (int index = 0; index < TCtrlLayoutKovaSearch::kTabCount; ++index) {
+        CtrlSearchBasic* tab = search.tab(static_cast<TCtrlLayoutKovaSearch::TabIndex>(index));
+        SCOPED_TRACE(tab->name());
+        EXPECT_NEAR((now - tab->endDateTime().value()) * 86400.0, 0.0, 60.0) << "seconds";
+        EXPECT_NEAR((tab->endDateTime().value() - tab->startDateTime().value()) * 24 * 60, 10.0, 0.05);
+    }
+    search.searchLayout().setLayoutVisible(false);
+    const double end = search.tab(TCtrlLayoutKovaSearch::kMotionTab)->endDateTime().value();
+    now += 1.0 / 24.0;
+    search.searchLayout().setLayoutVisible(true);
+    EXPECT_DOUBLE_EQ(search.tab(TCtrlLayoutKovaSearch::kMotionTab)->endDateTime().value(), end);
+    search.searchLayout().setLayoutVisible(false);
+}
+
 size_t searchResultCount(CtrlSearchBasic* tab)
 {
     kova::TReadLocker reader(tab->results()->rwLock);

@@ -472,6 +472,61 @@ TEST_F(SearchMotionTab, CellsAreDrawnOverTheFrameAtHalfTransparency)
     EXPECT_EQ(pixelAt(tab.mask().cell(39, 29)), (std::vector<int>{100, 100, 100}));
 }
 
+// Counts the hide events of the widget it watches.
+class MotionHideCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        hides += event->type() == QEvent::Hide ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+    int hides = 0;
+};
+
+// The camera's picture size comes after the tab showed it (the first frame): the operator's first drag finds
+// it at its press and marks the block, and the picture under the pointer stays shown throughout (hiding it
+// in the middle of the press would take the rest of the drag from the editor).
+TEST_F(SearchMotionTab, TheFirstDragAfterThePictureSizeCameMarksItsBlockWithThePictureShown)
+{
+    service->pictureWidth = 0;
+    service->pictureHeight = 0;
+    CtrlSearchMotion tab;
+    showTab(tab);
+    TfoViewerPanelVideo* panel = preview(tab);
+    const std::shared_ptr<motion_engine::TDeviceViewer> viewer = panel->viewer();
+    ASSERT_TRUE(viewer);
+    ASSERT_FALSE(tab.mask().active());
+    viewer->engine()->onVideoSize(640, 480);
+    // The picture shows, as once the stream's first frame came (the stand-in's viewer sends none).
+    panel->videoWidget()->show();
+    ASSERT_TRUE(panel->videoWidget()->isVisible());
+    MotionHideCounter counter;
+    panel->videoWidget()->installEventFilter(&counter);
+    // Where cells (3, 2) and (5, 3) will lie: the same picture size laid out on a mask of its own.
+    TCtrlBitmapMask layout(40, 30);
+    layout.setPanel(panel);
+    layout.setPicture(640, 480, 0);
+    const qreal ratio = panel->devicePixelRatioF();
+    const QPoint from = motionCellPoint(layout, 3, 2, ratio);
+    const QPoint to = motionCellPoint(layout, 5, 3, ratio);
+    layout.setPanel(nullptr);
+    tab.mask().setPanel(panel);
+    widgets_test::press(panel, from);
+    widgets_test::move(panel, to, Qt::LeftButton);
+    widgets_test::release(panel, to);
+    panel->videoWidget()->removeEventFilter(&counter);
+    EXPECT_TRUE(tab.mask().active());
+    EXPECT_EQ(counter.hides, 0) << "the picture stays shown under the drag";
+    std::vector<size_t> expected;
+    for (int r = 2; r <= 3; ++r) {
+        for (int c = 3; c <= 5; ++c) {
+            expected.push_back(static_cast<size_t>(r * 40 + c));
+        }
+    }
+    EXPECT_EQ(motionMarked(tab.mask().mask), expected);
+    EXPECT_EQ(overlayCount(viewer, panel->getWinIdHandle()->window()), 1200) << "the cells are drawn";
+}
+
 TEST_F(SearchMotionTab, CameraChangeMovesTheCellsAndKeepsTheMask)
 {
     CtrlSearchMotion tab;

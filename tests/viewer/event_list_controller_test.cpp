@@ -435,6 +435,72 @@ TEST_F(EventListControllerTest, AFilterChangeRebuildsTheRows)
     EXPECT_EQ(rows(), (std::vector<std::string>{"two", "one"}));
 }
 
+// While the filter shows one camera, the other cameras' events keep coming: they are kept, hidden, and come
+// back in time order when the filter is ticked off or emptied; a display filter deletes nothing the operator
+// has not seen.
+TEST_F(EventListControllerTest, EventsTheFilterHidesComeBackWhenTheFilterGoes)
+{
+    struct Case {
+        const char* how;
+        std::function<void(TfoViewerPanelEventList&)> clear;
+    };
+    const std::vector<Case> cases = {
+        {"ticked off",
+         [](TfoViewerPanelEventList& panel) {
+             panel.setFilterChecked(false);
+             panel.on_cxFilterEnabled_clicked();
+         }},
+        {"emptied", [](TfoViewerPanelEventList& panel) { panel.on_btClearFilter_clicked(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        events.clearEventList();
+        events.setLayout(&layout);
+        list->setFilterDeviceText("CAMERA 4");
+        list->setFilterChecked(true);
+        list->on_cxFilterEnabled_clicked();
+        ASSERT_TRUE(rows().empty());
+        // Three ticks of events from four cameras, camera 4's among them.
+        std::vector<std::string> all;
+        for (int tick = 0; tick < 3; ++tick) {
+            for (int camera = 1; camera <= 4; ++camera) {
+                const std::string value = "t" + std::to_string(tick) + "c" + std::to_string(camera);
+                SignalViewer signal = signalOf("Motion", at(tick * 4 + camera), 7, camera, value);
+                signal.deviceName = "Camera " + std::to_string(camera);
+                events.addEvent(signal);
+                all.insert(all.begin(), value);
+            }
+            drain();
+        }
+        EXPECT_EQ(rows(), (std::vector<std::string>{"t2c4", "t1c4", "t0c4"}));
+        c.clear(*list);
+        EXPECT_EQ(rows(), all) << "every event, newest first";
+    }
+}
+
+// Hidden events count against the list's length like shown ones: the newest 1000 stay.
+TEST_F(EventListControllerTest, HiddenEventsAreKeptUpToTheListsLength)
+{
+    events.setLayout(&layout);
+    list->setFilterDeviceText("nothing shows this");
+    list->setFilterChecked(true);
+    list->on_cxFilterEnabled_clicked();
+    for (int n = 0; n < 1003; ++n) {
+        events.addEvent(signalOf("Motion", at(n), 7, 3, std::to_string(n)));
+        if (n % 100 == 99) {
+            drain();
+        }
+    }
+    drain();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(events.shownEvents().size(), 1000u);
+    list->setFilterChecked(false);
+    list->on_cxFilterEnabled_clicked();
+    ASSERT_EQ(table().rowCount(), 1000);
+    EXPECT_EQ(rows().front(), "1002");
+    EXPECT_EQ(rows().back(), "3") << "the three oldest went";
+}
+
 // Events that came before their device list (the first ones of a login) take their names once it is there:
 // the rows shown without them are drawn again with them, the waiting ones show them when they come in, and a
 // row that had its names keeps them.

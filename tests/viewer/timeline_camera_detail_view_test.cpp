@@ -5,15 +5,23 @@
 // The playback moment is 11:00:25 UTC of 15 January 2026 at scale 900 (30 s per column): column i's left edge
 // is 11:00:10 + (i - 500) x 30 s, widget x = i - 200. The cameras' first recording is 10:00 (column 380), the
 // range ends at 11:30 (column 560).
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
+#include <QTest>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "client/viewer/timeline/timeline_event_colour_scheme.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "tests/viewer/timeline_test_panel.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -291,6 +299,142 @@ TEST_F(TimelineDetail, DraggingTenColumnsRightAtScale300MovesTheMoment100Seconds
     widgets_test::release(label(), QPoint(320, 14), Qt::RightButton);
     EXPECT_EQ(panel.dragsStarted, 1);
     EXPECT_EQ(panel.positionsAsked.size(), asked);
+}
+
+// Drags and wheel steps over every row of the timeline, with two events under the pointer on the bars (where
+// a hover would list them in a menu): over the bars and below them a drag scrubs by the dragged span, over
+// the time ruler it selects that span; the wheel zooms over each; no menu is open after any of them.
+TEST_F(TimelineDetail, DragsAndTheWheelOverEveryRowScrubOrSelectTheSpanAndZoomWithNoMenu)
+{
+    makeDetail();
+    panel.makeRibbon(600, 56);
+    QWidget* ruler = panel.ribbon->findChild<QWidget*>(QStringLiteral("timeRibbon"));
+    ASSERT_NE(ruler, nullptr);
+    paintTwice();
+    // Two events at each end of the drag, on both cameras: 200 and 350 (label x) of the first paint, in the
+    // recorded time (180 to 360).
+    const auto column = [&](int x) { return panel.detail->pixelDateTime()(x + kTimelineMargin, 1) + 10 * kSecond; };
+    const std::vector<std::pair<double, std::string>> pairs = {{column(200), "Door open"},
+                                                               {column(200), "Door forced"},
+                                                               {column(350), "Door open"},
+                                                               {column(350), "Door forced"}};
+    feed.deliver(kDetailServer, 1, "Event", kDetailDay, eventDay(pairs));
+    feed.deliver(kDetailServer, 2, "Event", kDetailDay, eventDay(pairs));
+    paintTwice();
+    ASSERT_EQ(panel.detail->rowMarks().size(), 2u);
+    ASSERT_EQ(panel.detail->rowMarks()[0].events.size(), 4u);
+    // The pointer itself stays off the bars: only the drags below move over them.
+    QCursor::setPos(label()->mapToGlobal(QPoint(300, 190)));
+
+    struct Case {
+        const char* row;
+        QWidget* surface;
+        int y;
+        bool scrubs;  // else it selects
+    };
+    const std::vector<Case> cases = {
+        {"camera 1's bar", label(), 14, true},
+        {"camera 2's bar", label(), 44, true},
+        {"below the bars", label(), 150, true},
+        {"the time ruler", ruler, 10, false},
+    };
+    const double start = panel.state.currentDateTime;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        panel.setScale(900);
+        panel.state.currentDateTime = start;
+        panel.setExportRange(0, 0, 0);
+        paintTwice();
+        panel.positionsAsked.clear();
+        panel.exportsAsked.clear();
+        // 150 columns to the right, in steps, the button held: at 30 s a column, 4500 s.
+        widgets_test::press(c.surface, QPoint(200, c.y));
+        for (int x = 210; x <= 350; x += 10) {
+            widgets_test::move(c.surface, QPoint(x, c.y), Qt::LeftButton);
+            EXPECT_FALSE(panel.detail->multiEventMenu().isVisible()) << "mid-drag at " << x;
+        }
+        widgets_test::release(c.surface, QPoint(350, c.y));
+        if (c.scrubs) {
+            ASSERT_FALSE(panel.positionsAsked.empty());
+            EXPECT_NEAR((start - panel.state.currentDateTime) / kSecond, 4500.0, 30.0);
+        } else {
+            EXPECT_DOUBLE_EQ(panel.state.currentDateTime, start);
+            ASSERT_FALSE(panel.exportsAsked.empty());
+            EXPECT_TRUE(panel.state.exportActive);
+            EXPECT_NEAR((panel.state.exportEnd - panel.state.exportStart) / kSecond, 4500.0, 30.0);
+        }
+        EXPECT_FALSE(panel.detail->multiEventMenu().isVisible()) << "after the release";
+
+        widgets_test::wheel(c.surface, QPoint(350, c.y), QPoint(0, 120));
+        EXPECT_EQ(panel.state.scale, 600) << "the wheel zooms";
+        EXPECT_FALSE(panel.detail->multiEventMenu().isVisible()) << "after the wheel";
+    }
+}
+
+// The menu of the events under the pointer waits until the pointer rests with no button held, and a press
+// puts it away.
+TEST_F(TimelineDetail, TheEventMenuWaitsForThePointerToRestAndAPressClosesIt)
+{
+    makeDetail();
+    paintTwice();
+    const double moment = panel.detail->pixelDateTime()(250 + kTimelineMargin, 1) + 10 * kSecond;
+    feed.deliver(kDetailServer, 1, "Event", kDetailDay, eventDay({{moment, "Door open"}, {moment, "Door forced"}}));
+    paintTwice();
+    const QMenu& menu = panel.detail->multiEventMenu();
+
+    // The pointer itself there too: a window system's own move while the hover waits tells the same place.
+    QCursor::setPos(label()->mapToGlobal(QPoint(250, 14)));
+    widgets_test::move(label(), QPoint(250, 14));
+    EXPECT_FALSE(menu.isVisible()) << "a pointer passing by opens nothing";
+    EXPECT_TRUE(panel.detail->hoverPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000)) << "the pointer rests over two events";
+    EXPECT_EQ(menu.actions().size(), 2);
+
+    widgets_test::press(label(), QPoint(250, 14));
+    EXPECT_FALSE(menu.isVisible()) << "a press puts the menu away";
+    widgets_test::release(label(), QPoint(250, 14));
+    EXPECT_FALSE(panel.detail->hoverPending());
+}
+
+// The "Day" scheme of the demonstration colours motion and alarms: marks of both take its colours, motion
+// among them though no default colour names it.
+class DetailDaySchemeStandIn : public IUserSchemeService {
+public:
+    void subscribe() override {}
+    void unsubscribe() override {}
+    int getUserSchemeIndex(const std::string& id) const override { return id == "scheme-day" ? 0 : -1; }
+    int rowCount() const override { return 1; }
+    std::vector<std::string> columnNames() const override
+    {
+        return {"id", "type", "href", "name", "alarm", "motion", "exportpath"};
+    }
+    QVariant displayData(int row, int column) const override
+    {
+        if (row != 0) {
+            return QVariant();
+        }
+        return column == 4   ? QVariant(QStringLiteral("#FF4040"))
+               : column == 5 ? QVariant(QStringLiteral("#40A0FF"))
+                             : QVariant();
+    }
+};
+
+TEST_F(TimelineDetail, MotionAndAlarmMarksTakeTheColoursOfTheUsersScheme)
+{
+    makeDetail();
+    TimelineEventColourScheme scheme(
+        panel.detail.get(),
+        [this](const TimelineEventColourScheme::EventColours& colours) { panel.detail->setEventColours(colours); });
+    scheme.setService(std::make_shared<DetailDaySchemeStandIn>());
+    scheme.setUserSchemeId("scheme-day");
+    paintTwice();
+    const auto at = [&](int x) { return panel.detail->pixelDateTime()(x + kTimelineMargin, 1) + 10 * kSecond; };
+    feed.deliver(kDetailServer, 1, "Event", kDetailDay,
+                 eventDay({{at(250), "Motion(Zone 1)"}, {at(320), "CamAlarmInputHigh(Door open)"}}));
+    const QImage pixels = paintTwice();
+    EXPECT_EQ(probe(pixels, label(), 250, 14), QColor(0x40, 0xA0, 0xFF)) << "motion";
+    EXPECT_EQ(probe(pixels, label(), 320, 14), QColor(0xFF, 0x40, 0x40)) << "alarm";
+    saveViewerScreenshot(pixels, "timeline_detail_day_scheme");
 }
 
 TEST_F(TimelineDetail, AFilterHidesRowsAndTheirHeightAndTheWheelZooms)

@@ -48,6 +48,8 @@ protected:
         panel.makeDetail(600, 200);
         panel.detail->dataCache().setDataService(&feed.client);
         panel.detail->setUtcClock([this] { return utcNow; });
+        // The pointer counts as resting at once: each hover here is one move and its rest.
+        panel.detail->setHoverRestMs(0);
         panel.grab(label());  // the pixel table, and the days asked for
     }
     ~TimelineTooltips() override
@@ -74,7 +76,11 @@ protected:
     void hover(QPoint at)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The pointer itself goes there too: a window system's own move while the hover waits for the rest
+        // (the pointer entering a window) then tells the same place.
+        QCursor::setPos(label()->mapToGlobal(at));
         widgets_test::move(label(), at);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !panel.detail->hoverPending(); }, 5000));
     }
     // The entries the last hover listed (also when a single one went to the tooltip instead).
     QStringList entries() const

@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,37 @@ TEST_F(VideoWidgetLent, UnderAWidgetOfQtsTheFrameIsPaintedByQtAndTheWidgetStaysO
     const QPoint inLabel = QPoint(60, 40) * ratio;
     EXPECT_EQ(onScreen.pixel(inLabel) & 0xFFFFFF, qRgb(250, 10, 120) & 0xFFFFFF);
     EXPECT_EQ(lentPatternMismatches(onScreen, QRect(QPoint(150, 100) * ratio, QSize(40, 40)), 5), 0);
+}
+
+// A frame the X server put stands still (a paused stream sends no other): a window of its own that covered
+// part of the widget goes away, and the widget shows the frame there again, not what Qt's backing store held
+// before the put (black). The cover is a window of its own, as the live menu's list and the dialogs are.
+TEST_F(VideoWidgetLent, AStillFrameIsShownAgainWhereAnotherWindowCoveredIt)
+{
+    if (!lentOnX()) {
+        EXPECT_EQ(output_->lendFrame(320, 200), nullptr);
+        return;
+    }
+    presentPattern(11);
+    const QRect all(QPoint(0, 0), widget_->pixelSize());
+    ASSERT_EQ(lentPatternMismatches(widgets_test::grabWindowPixels(*widget_), all, 11), 0);
+    QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    cover.setAutoFillBackground(true);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, QColor(20, 200, 40));
+    cover.setPalette(palette);
+    cover.setGeometry(QRect(widget_->mapToGlobal(QPoint(0, 0)), QSize(150, 200)));
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    const int paintsBefore = widget_->framePaintCount();
+    cover.hide();
+    // Waits on what the window holds: the frame comes back once the expose was answered.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return lentPatternMismatches(widgets_test::grabWindowPixels(*widget_), all, 11) == 0; }, 10000))
+        << lentPatternMismatches(widgets_test::grabWindowPixels(*widget_), all, 11) << " pixels differ";
+    widgets_test::saveScreenshot(widgets_test::grabWindowPixels(*widget_), "video_widget_lent_uncovered");
+    // No new frame was asked of the engine for it: the widget painted the one it kept.
+    EXPECT_EQ(widget_->framePaintCount(), paintsBefore);
 }
 
 TEST_F(VideoWidgetLent, AShownSegmentIsNotLentAgainAndAllBusyMeansNone)

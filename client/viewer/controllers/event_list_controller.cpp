@@ -377,8 +377,10 @@ void TCtrlEventList::handlePendingEvents()
         while (handled < pending_.size()) {
             const Event event = pending_[handled];
             ++handled;
+            // Every event is kept, also one the filter hides now: the filter only chooses what the rows show,
+            // and an event the operator has not seen comes back when it is cleared (refreshList).
+            insertShown(event);
             if (filterAccepts(*event)) {
-                insertShown(event);
                 listPanel_->addEvent(event);
                 listPanel_->limitRows();
             }

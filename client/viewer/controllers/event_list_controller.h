@@ -2,7 +2,8 @@
 // push, the client's own "UserLoggedIn") comes in through addEvent and waits in a queue until the 200 ms
 // step hands it to the event list panel of the attached layout, newest first. The controller drops repeats
 // that arrive before the step, closes events when a server reports them closed, applies the panel's enabled
-// events and filters, selects incoming events when the panel asks for it, turns the selection of an event
+// events and filters (to the rows only: the events they hide are kept, up to the cap, and shown again when
+// they let them through), selects incoming events when the panel asks for it, turns the selection of an event
 // into a playback position and a camera on the event panels, asks whether to close two kinds of server
 // system events, and hands the pictures of events looked at down the chains of event-history panels.
 //

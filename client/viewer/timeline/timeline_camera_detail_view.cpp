@@ -92,10 +92,14 @@ TimelineCameraDetailView::TimelineCameraDetailView(ICameraDetailViewHandler* han
     label->setAttribute(Qt::WA_OpaquePaintEvent);
     menuTimer_.setInterval(kDetailMenuTimerMs);
     connect(&menuTimer_, &QTimer::timeout, this, &TimelineCameraDetailView::menuTimerTimeout, Qt::DirectConnection);
+    hoverTimer_.setSingleShot(true);
+    hoverTimer_.setInterval(kHoverRestMs);
+    connect(&hoverTimer_, &QTimer::timeout, this, &TimelineCameraDetailView::hoverAtRest, Qt::DirectConnection);
 }
 
 TimelineCameraDetailView::~TimelineCameraDetailView()
 {
+    hoverTimer_.stop();
     menuTimer_.stop();
     if (menu_.isVisible()) {
         menu_.close();
@@ -565,21 +569,60 @@ void TimelineCameraDetailView::jumpToPreviousEvent(double from)
 
 bool TimelineCameraDetailView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui_->cameraTime && event->type() == QEvent::MouseMove && pixelDateTime_) {
-        vms_common::logger::guardedCall("TimelineCameraDetailView::eventFilter",
-                                        [&] { hover(static_cast<QMouseEvent*>(event)); });
+    if (watched != ui_->cameraTime) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() != Qt::NoButton) {
+            // A drag: nothing may pop up and take the pointer from it.
+            hoverTimer_.stop();
+            break;
+        }
+        hoverAt_ = QPoint(qRound(mouse->localPos().x()), qRound(mouse->localPos().y()));
+        hoverGlobal_ = mouse->screenPos().toPoint();
+        hoverTimer_.start();
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        dismissHover();
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TimelineCameraDetailView::hover(QMouseEvent* event)
+void TimelineCameraDetailView::dismissHover()
+{
+    hoverTimer_.stop();
+    if (menu_.isVisible()) {
+        menuShownAt_ = kova::TDateTime(0.0);
+        menuTimer_.stop();
+        menu_.close();
+    }
+    QToolTip::hideText();
+}
+
+void TimelineCameraDetailView::hoverAtRest()
+{
+    // The timer runs only after a move with no button held, and a press stops it; a drag of the left button
+    // that began elsewhere still shows nothing.
+    if (!pixelDateTime_ || pressed_) {
+        return;
+    }
+    vms_common::logger::guardedCall("TimelineCameraDetailView::hoverAtRest",
+                                    [&] { hover(hoverAt_.x(), hoverAt_.y(), hoverGlobal_); });
+}
+
+void TimelineCameraDetailView::hover(int x, int y, const QPoint& global)
 {
     menu_.clear();
     menu_.setToolTipsVisible(true);
     menu_.setObjectName(QStringLiteral("TimeLineMultiEventToolTip"));
-    const int x = qRound(event->localPos().x());
-    const int y = qRound(event->localPos().y());
-    const QPoint global = event->screenPos().toPoint();
     // From the left edge of the column 4 left of the pointer to that of the column 5 right of it.
     const double from = columnDateTime(x + kTimelineMargin - 4, kTimelineColumnLeft);
     const double to = columnDateTime(x + kTimelineMargin + 5, kTimelineColumnLeft);

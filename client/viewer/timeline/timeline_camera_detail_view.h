@@ -1,9 +1,12 @@
 // The large right-hand area of the timeline panel: one horizontal bar per camera row against the shared time
 // axis, showing where recordings exist, the motion level, audio, video tags, events coloured by category,
 // thumbnails of open rows, time ticks and the playback cursor in the middle. Dragging with the left button
-// scrubs through time and scrolls the rows; the vertical wheel zooms; a horizontal wheel step scrubs by 20
-// columns. Hovering over an event or a video tag shows what lies there: a tooltip with the event's picture
-// and text, or a menu when several items are under the pointer.
+// scrubs through time and scrolls the rows, over the bars as below them; the vertical wheel zooms; a
+// horizontal wheel step scrubs by 20 columns. A pointer that rests over an event or a video tag with no
+// button held (kHoverRestMs after its last move) shows what lies there: a tooltip with the event's picture
+// and text, or a menu when several items are under the pointer. A press or a wheel step puts it away, and
+// nothing shows while a button is held or until the pointer moves again after a release: the menu would
+// take the pointer from a drag and the wheel from the zoom.
 //
 // The view owns only caches: the rows, range and zoom are the panel's TimelineViewState; requests go to
 // ICameraDetailViewHandler. The panel fills the data cache (its data service and cameras), the colour table,
@@ -83,6 +86,8 @@ public:
     static constexpr int kPictureTimeoutMs = 500;
     // The multi-event menu closes once the pointer is outside it this long after it opened.
     static constexpr double kMenuOpenDays = 2.0 / 86400.0;
+    // How long the pointer rests before what lies under it is shown.
+    static constexpr int kHoverRestMs = 400;
 
     // The handler, state and picture store are the panel's, not owned, and outlive the view.
     TimelineCameraDetailView(ICameraDetailViewHandler* handler, TimelineViewState* state, TimelinePictureCache* images,
@@ -111,6 +116,12 @@ public:
     // The clock of the menu's close timer (the current UTC time by default).
     void setUtcClock(UtcClock clock);
 
+    // How long the pointer rests before the hover shows (kHoverRestMs unless set; 0: at the next turn of the
+    // event loop).
+    void setHoverRestMs(int ms) { hoverTimer_.setInterval(ms); }
+    // A hover waits for the pointer to rest.
+    bool hoverPending() const { return hoverTimer_.isActive(); }
+
     const std::vector<TimelineRowMarks>& rowMarks() const { return rowMarks_; }
     const QMenu& multiEventMenu() const { return menu_; }
 
@@ -126,6 +137,8 @@ public slots:
     void mouseIn(QEvent* event);
     void mouseOut(QEvent* event);
     void menuTimerTimeout();
+    // Shows what lies under the pointer where it came to rest (the rest timer's end).
+    void hoverAtRest();
 
 private:
     struct PictureTip {
@@ -145,7 +158,10 @@ private:
     void drawThumbnails(QPainter& painter, uint64_t serverId, int deviceId, int first, int last, int top);
     QColor eventColour(const std::string& text) const;
     void dragTo(int x, int y);
-    void hover(QMouseEvent* event);
+    // x, y in the label's pixels; global the pointer's place on the screen.
+    void hover(int x, int y, const QPoint& global);
+    // Stops a pending hover and closes the menu and the tooltip it showed.
+    void dismissHover();
     // Pushes the application's cursor, as every view here does, and remembers that it did.
     void showCursor(const QCursor& cursor);
     // An <img> of the event's picture as the server answers it, "" when there is none.
@@ -156,6 +172,10 @@ private:
     TimelinePictureCache* images_;  // Not owned.
     std::unique_ptr<Ui_TimelineCameraDetailView> ui_;
     QTimer menuTimer_;
+    // Runs once the pointer rested kHoverRestMs with no button held; hoverAt_ and hoverGlobal_ say where.
+    QTimer hoverTimer_;
+    QPoint hoverAt_;
+    QPoint hoverGlobal_;
     QMenu menu_;
     kova::TDateTime menuShownAt_;
     int dragStartX_ = 0;

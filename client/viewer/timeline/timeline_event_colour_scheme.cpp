@@ -3,6 +3,7 @@
 #include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/session/connection_settings.h"
+#include "common/base/events/event_types.h"
 
 #include <QObject>
 #include <QVariant>
@@ -110,6 +111,17 @@ void TimelineEventColourScheme::loadEventColours()
     if (userSchemes_ && !userSchemeId.empty() && row >= 0 && row < userSchemes_->rowCount()) {
         for (auto& [kind, colour] : eventColours_) {
             colour = schemeColour(row, kind);
+        }
+        // A scheme colours every event category it has a column for, also those without a default of their
+        // own (motion): without it their marks would take the colour of an event of no category.
+        const std::vector<std::string> columns = userSchemes_->columnNames();
+        for (const EventCategoryInfo& category : eventCategories()) {
+            const std::string kind(category.name);
+            const bool listed = std::any_of(eventColours_.begin(), eventColours_.end(),
+                                            [&kind](const auto& pair) { return pair.first == kind; });
+            if (!listed && std::find(columns.begin(), columns.end(), kind) != columns.end()) {
+                eventColours_.emplace_back(kind, schemeColour(row, kind));
+            }
         }
     } else {
         eventColours_ = defaultEventColours();

@@ -20,6 +20,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -356,6 +357,8 @@ void VideoWidget::showLentFrame(std::unique_ptr<video_details::LentFrame> frame)
     }
     if (put) {
         ++framePaints_;
+        storeStale_ = true;
+        watchExposes(host);
         QEvent shown(framePutEventType());
         QCoreApplication::sendEvent(this, &shown);
     } else {
@@ -367,6 +370,32 @@ void VideoWidget::showLentFrame(std::unique_ptr<video_details::LentFrame> frame)
     }
     // The previous frame goes back only now; the presenter lends it again once the server has read it.
     previous.reset();
+}
+
+void VideoWidget::watchExposes(QWidget* host)
+{
+    QWindow* window = host->windowHandle();
+    if (window == exposeWatched_) {
+        return;
+    }
+    if (exposeWatched_) {
+        exposeWatched_->removeEventFilter(this);
+    }
+    exposeWatched_ = window;
+    if (window) {
+        window->installEventFilter(this);
+    }
+}
+
+bool VideoWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt answers an expose by copying its backing store onto the window, without a paint of the widget: a
+    // picture that stands still (paused, stopped) would stay covered by what the store held. The kept frame
+    // is painted into the store after Qt's copy; a playing stream's next put would come anyway.
+    if (watched == exposeWatched_ && event->type() == QEvent::Expose && storeStale_ && isVisible()) {
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool VideoWidget::drawInBands(QPainter& painter, const RyxBitmap& frame, const QRect& bounds)
@@ -501,6 +530,9 @@ void VideoWidget::paintEvent(QPaintEvent* event)
     }
     if (frameOnly) {
         return;
+    }
+    if (event->region().contains(rect())) {
+        storeStale_ = false;
     }
     // Qt's backing store holds nothing known there (first show, grown size): black until the callback has
     // the viewer render again.

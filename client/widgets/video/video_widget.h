@@ -27,6 +27,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,7 @@
 class IMouseEvents;
 class QPainter;
 class QRegion;
+class QWindow;
 class WinGDIOutput;
 
 namespace vms_common::graphics {
@@ -94,6 +96,9 @@ public:
     // shows 1:1, and so the size a stream request asks for.
     QSize pixelSize() const;
 
+    // Watches the exposes of the window frames are put onto past Qt's backing store.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -130,6 +135,9 @@ private:
     // the widget's own when it is a window, else its nearest native ancestor's) at a device-pixel ratio of 1 and no widget drawn over this one; clip is the visible part of the
     // area in the host's pixels, origin the widget's place there.
     bool nativeClip(const QRect& area, QWidget*& host, QPoint& origin, std::vector<QRect>& clip) const;
+    // Follows the exposes of the host's window: a frame the X server put there is not in Qt's backing store,
+    // which is all Qt copies back when something that covered the window goes away.
+    void watchExposes(QWidget* host);
 
     IMouseEvents* mouseHandler_ = nullptr;  // Not owned.
     std::function<void()> repaintCallback_;
@@ -138,6 +146,11 @@ private:
     QRect framePaintArea_;
     bool framePainting_ = false;
     int framePaints_ = 0;
+    // A frame was put onto the window since Qt last painted the whole widget: Qt's backing store holds an
+    // older picture (black at first) where the widget is, and an expose must paint the kept frame again.
+    bool storeStale_ = false;
+    // The window whose exposes are watched (the host of the last put); null when none.
+    QPointer<QWindow> exposeWatched_;
     // Rows of the frame being painted, converted; used on the UI thread only.
     QImage band_;
 };
