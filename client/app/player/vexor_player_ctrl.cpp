@@ -21,11 +21,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <utility>
 
 using vms_common::kova_core_client::LocalStorageCtrl;
 using vms_common::kova_core_client::OperatorRights;
@@ -92,6 +96,7 @@ VexorPlayerCtrl::~VexorPlayerCtrl()
 {
     onOsmSettings = nullptr;
     onDevices = nullptr;
+    onOpenEnded = nullptr;
     onReload = nullptr;
     onPlaybackTime = nullptr;
     if (bar_) {
@@ -184,16 +189,80 @@ void VexorPlayerCtrl::openExport()
     ConfigCtrlRegistry& configs = configRegistry();
     configs.clear(kPlayerDeviceConfigs);
     configs.clear(kPlayerLayoutConfigs);
-    try {
-        store_->loadStore(location + "/Settings/Devices/", location + "/Store/");
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "VexorPlayerCtrl::openExport",
-                                                      e.what());
+    bar_->setStatusText(QString());
+    // The export is outside input of any size: it is read on the store's worker, and the UI thread only
+    // takes over what was read. A later opening supersedes one still being read.
+    const uint64_t serial = ++openSerial_;
+    LocalStorageCtrl* store = store_.get();
+    QPointer<PlayerBarView> bar(bar_.get());
+    store->loadStoreLater(
+        location + "/Settings/Devices/", location + "/Store/", [this, store, bar, serial, location](bool loaded) {
+            auto read = std::make_shared<PlayerReadExport>();
+            read->loaded = loaded;
+            if (loaded) {
+                readExportExtras(*store, location, *read);
+            }
+            // The bar goes only after the store's worker ended, and with it this call if it is still queued.
+            if (bar) {
+                QMetaObject::invokeMethod(
+                    bar.data(), [this, serial, location, read] { finishOpenExport(serial, location, *read); },
+                    Qt::QueuedConnection);
+            }
+        });
+}
+
+void VexorPlayerCtrl::readExportExtras(LocalStorageCtrl& store, const std::string& location, PlayerReadExport& read)
+{
+    std::vector<int32_t> ids;
+    {
+        PlayerSharedListLock reader(store.deviceList());
+        for (int32_t index = 0; index < store.deviceList().count(); ++index) {
+            const vms_common::kova_core::TDeviceSettings* device = store.deviceList().get(index);
+            if (device != nullptr && device->id != nullptr) {
+                ids.push_back(device->id->getInteger());
+            }
+        }
+    }
+    // The snapshots read the store; taken outside the list's lock.
+    for (const int32_t id : ids) {
+        if (std::unique_ptr<vms_common::graphics::TVideoDataStream> jpeg = store.deviceSnapshot(id)) {
+            read.thumbnails[id] = std::move(jpeg);
+        }
+    }
+    // The export writes its settings with the site's key set, so that another installation reads them. The
+    // bundle is outside input: only a regular file of a plausible size is read.
+    std::string osm;
+    const std::string osmFile = location + "/Settings/osm.xml";
+    if (kova::FileExists(osmFile)) {
+        if (const int error = vexor::platform::readReceivedFile(osmFile, kPlayerOsmFileLimit, osm)) {
+            vms_common::logger::Logger::instance().errorf("%s: %s is refused: %s", "VexorPlayerCtrl::openExport",
+                                                          osmFile.c_str(),
+                                                          vexor::platform::receivedFileRefusal(error).c_str());
+        }
+    }
+    read.osm = osm.empty() ? std::string() : crypto::decrypt(osm, crypto::KeySet::site);
+}
+
+void VexorPlayerCtrl::finishOpenExport(uint64_t serial, const std::string& location, PlayerReadExport& read)
+{
+    if (serial != openSerial_) {
+        return;
+    }
+    if (!read.loaded) {
+        bar_->setStatusText(QCoreApplication::translate("VexorPlayerCtrl",
+                                                        "Not opened: the folder holds more than %1 cameras, more "
+                                                        "than an export holds")
+                                .arg(LocalStorageCtrl::kMaxDevices));
+        vms_common::logger::Logger::instance().errorf("%s: the export %s is refused: more than %d devices",
+                                                      "VexorPlayerCtrl::openExport", location.c_str(),
+                                                      LocalStorageCtrl::kMaxDevices);
+        notifyOpenEnded();
         return;
     }
     if (store_->deviceCount() <= 0) {
         vms_common::logger::Logger::instance().infof("%s: no devices in the export %s", "VexorPlayerCtrl::openExport",
                                                      location.c_str());
+        notifyOpenEnded();
         return;
     }
     TDeviceSettingsList& devices = store_->deviceList();
@@ -213,38 +282,31 @@ void VexorPlayerCtrl::openExport()
             record->ipAddress.value = playerText(device->CameraAddress);
             record->locationName.value = playerText(device->LocationName);
             record->driver.value = playerText(device->CameraType);
+            const auto thumbnail = read.thumbnails.find(record->deviceId.value);
+            if (thumbnail != read.thumbnails.end()) {
+                record->thumbnail.value.write(thumbnail->second->memory(), static_cast<int>(thumbnail->second->size()));
+            }
             records.push_back(record);
         }
     }
-    // The snapshots read the store; taken outside the list's lock.
-    for (const QBaseConfigCtrl::Record& base : records) {
-        auto& record = static_cast<vms_common::config::DeviceConfig&>(*base);
-        if (std::unique_ptr<vms_common::graphics::TVideoDataStream> jpeg =
-                store_->deviceSnapshot(record.deviceId.value)) {
-            record.thumbnail.value.write(jpeg->memory(), static_cast<int>(jpeg->size()));
-        }
-    }
-    configs.setConfigs(kPlayerDeviceConfigs, records);
+    configRegistry().setConfigs(kPlayerDeviceConfigs, records);
     postMessage(kPlayerReloadMessage, 0, 0);
-    // The export writes its settings with the site's key set, so that another installation reads them. The
-    // bundle is outside input: only a regular file of a plausible size is read.
-    std::string osm;
-    const std::string osmFile = location + "/Settings/osm.xml";
-    if (kova::FileExists(osmFile)) {
-        if (const int error = vexor::platform::readReceivedFile(osmFile, kPlayerOsmFileLimit, osm)) {
-            vms_common::logger::Logger::instance().errorf("%s: %s is refused: %s", "VexorPlayerCtrl::openExport",
-                                                          osmFile.c_str(),
-                                                          vexor::platform::receivedFileRefusal(error).c_str());
-        }
-    }
     if (onOsmSettings) {
-        onOsmSettings(osm.empty() ? std::string() : crypto::decrypt(osm, crypto::KeySet::site));
+        onOsmSettings(read.osm);
     }
     if (onDevices) {
         onDevices(devices);
     }
     if (onPlaybackTime) {
         onPlaybackTime(store_->earliestStart());
+    }
+    notifyOpenEnded();
+}
+
+void VexorPlayerCtrl::notifyOpenEnded()
+{
+    if (onOpenEnded) {
+        onOpenEnded();
     }
 }
 
