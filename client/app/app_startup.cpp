@@ -52,8 +52,8 @@ std::string readKeyFileEntry(const std::string& optionsFile)
     std::string stored;
     const int error = vexor::platform::readFileLocked(optionsFile, stored);
     if (error != 0 && error != ENOENT && error != ENOTDIR) {
-        vms_common::logger::Logger::instance().errorf("%s: %s is refused, no key file is named: %s",
-                                                      "readKeyFileEntry", optionsFile.c_str(),
+        vms_common::logger::Logger::instance().errorf("%s: %s is refused, no key file is named: %s", "readKeyFileEntry",
+                                                      optionsFile.c_str(),
                                                       vexor::platform::receivedFileRefusal(error).c_str());
     }
     if (error != 0 || stored.empty()) {
