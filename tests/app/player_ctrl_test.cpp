@@ -287,7 +287,7 @@ TEST_F(PlayerCtrl, AFolderOfNineThousandDevicesIsRefusedWithoutHoldingTheUiThrea
     const qint64 refusedAfter = opening.elapsed();
     std::cout << "9000 device folders: refused after " << refusedAfter << " ms; the UI thread's longest gap "
               << longestGap << " ms; resident memory " << playerResidentMiB() - residentBefore << " MiB more\n";
-    EXPECT_LT(longestGap, 1000);
+    EXPECT_LT(longestGap, 400);
     EXPECT_LT(refusedAfter, 5000);
     EXPECT_TRUE(ctrl->bar().statusText().contains(QStringLiteral("more than 999 cameras")))
         << ctrl->bar().statusText().toStdString();

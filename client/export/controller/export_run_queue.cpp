@@ -276,8 +276,8 @@ void ExportRun::clipCompressionEnded(bool failed)
         if (context_.infoCallback) {
             context_.infoCallback("Info: Export failed");
         }
-        if (interactive_ && context_.showInformation) {
-            context_.showInformation(QString("%1:\n\n%2: %3")
+        if (interactive_ && context_.showFailure) {
+            context_.showFailure(QString("%1:\n\n%2: %3")
                                          .arg(QCoreApplication::translate("Export", "Export failed"),
                                               QCoreApplication::translate("Export", "Error Code"),
                                               QString::fromStdString(failureText_)));
