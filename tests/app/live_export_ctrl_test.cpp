@@ -453,7 +453,8 @@ TEST_F(LiveExportWiring, TheSelectedCamerasPanelFillsTheExportList)
     viewer->selectDeviceViewer(shown);
     std::vector<std::string> listed;
     whileDialogRuns_ = [&] {
-        const kcc::TDeviceSettingsList& devices = live_->controller().videoExportDialog().deviceStep().exportedDevices();
+        const kcc::TDeviceSettingsList& devices =
+            live_->controller().videoExportDialog().deviceStep().exportedDevices();
         for (int32_t i = 0; i < devices.count(); ++i) {
             listed.push_back(devices.get(i)->CameraName->getText());
         }

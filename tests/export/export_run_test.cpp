@@ -48,8 +48,8 @@ protected:
           reports({&storage, synchronizer, layouts, movePlayback, pictureWait},
                   [this]() -> vms_common::core::AsioWorker& { return worker; }),
           run({&storage, synchronizer, storeTask, layouts, status, rights, operatorName, exportStart, exportEnd,
-               destination, planner, reports, infoCallback, askQuestion, showInformation, showWarningText,
-               showFailure, clipServerDropped},
+               destination, planner, reports, infoCallback, askQuestion, showInformation, showWarningText, showFailure,
+               clipServerDropped},
               {[this]() -> TfoVideoExportDlg& { return dialog; },
                [this]() -> vms_common::core::AsioWorker& { return worker; }})
     {

@@ -278,9 +278,9 @@ void ExportRun::clipCompressionEnded(bool failed)
         }
         if (interactive_ && context_.showFailure) {
             context_.showFailure(QString("%1:\n\n%2: %3")
-                                         .arg(QCoreApplication::translate("Export", "Export failed"),
-                                              QCoreApplication::translate("Export", "Error Code"),
-                                              QString::fromStdString(failureText_)));
+                                     .arg(QCoreApplication::translate("Export", "Export failed"),
+                                          QCoreApplication::translate("Export", "Error Code"),
+                                          QString::fromStdString(failureText_)));
         }
     } else if (context_.infoCallback) {
         context_.infoCallback("Info: Export finished succesfully");
