@@ -374,12 +374,15 @@ TEST_F(LocalStore, AFolderOfMoreDevicesThanAnExportHoldsIsRefusedWhole)
     EXPECT_TRUE(log->contains("error", "holds more than 999 devices"));
     std::cout << "1000 device folders refused in " << seconds << " s\n";
 
-    std::promise<std::pair<bool, std::thread::id>> ended;
-    store.loadStoreLater(devices_, store_, [&](bool loaded) { ended.set_value({loaded, std::this_thread::get_id()}); });
-    std::future<std::pair<bool, std::thread::id>> result = ended.get_future();
+    using Outcome = kc::LocalStorageCtrl::LoadOutcome;
+    std::promise<std::pair<Outcome, std::thread::id>> ended;
+    store.loadStoreLater(devices_, store_, [&](Outcome outcome) {
+        ended.set_value({outcome, std::this_thread::get_id()});
+    });
+    std::future<std::pair<Outcome, std::thread::id>> result = ended.get_future();
     ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    const auto [loaded, thread] = result.get();
-    EXPECT_FALSE(loaded);
+    const auto [outcome, thread] = result.get();
+    EXPECT_EQ(outcome, Outcome::tooManyDevices);
     EXPECT_NE(thread, std::this_thread::get_id());
 }
 

@@ -76,6 +76,12 @@ std::string playerText(const vms_common::param::TKVParam* param)
 
 }  // namespace
 
+struct VexorPlayerCtrl::PlayerReadExport {
+    LocalStorageCtrl::LoadOutcome outcome = LocalStorageCtrl::LoadOutcome::failed;
+    std::map<int32_t, std::unique_ptr<vms_common::graphics::TVideoDataStream>> thumbnails;
+    std::string osm;  // decrypted
+};
+
 std::string findPlayerExportFolder(const std::string& dataFolder)
 {
     const QDir data(QString::fromStdString(dataFolder));
@@ -195,20 +201,21 @@ void VexorPlayerCtrl::openExport()
     const uint64_t serial = ++openSerial_;
     LocalStorageCtrl* store = store_.get();
     QPointer<PlayerBarView> bar(bar_.get());
-    store->loadStoreLater(
-        location + "/Settings/Devices/", location + "/Store/", [this, store, bar, serial, location](bool loaded) {
-            auto read = std::make_shared<PlayerReadExport>();
-            read->loaded = loaded;
-            if (loaded) {
-                readExportExtras(*store, location, *read);
-            }
-            // The bar goes only after the store's worker ended, and with it this call if it is still queued.
-            if (bar) {
-                QMetaObject::invokeMethod(
-                    bar.data(), [this, serial, location, read] { finishOpenExport(serial, location, *read); },
-                    Qt::QueuedConnection);
-            }
-        });
+    store->loadStoreLater(location + "/Settings/Devices/", location + "/Store/",
+                          [this, store, bar, serial, location](LocalStorageCtrl::LoadOutcome outcome) {
+                              auto read = std::make_shared<PlayerReadExport>();
+                              read->outcome = outcome;
+                              if (outcome == LocalStorageCtrl::LoadOutcome::loaded) {
+                                  readExportExtras(*store, location, *read);
+                              }
+                              // The bar goes only after the store's worker ended, and with it this call if it is still queued.
+                              if (bar) {
+                                  QMetaObject::invokeMethod(
+                                      bar.data(),
+                                      [this, serial, location, read] { finishOpenExport(serial, location, *read); },
+                                      Qt::QueuedConnection);
+                              }
+                          });
 }
 
 void VexorPlayerCtrl::readExportExtras(LocalStorageCtrl& store, const std::string& location, PlayerReadExport& read)
@@ -248,7 +255,12 @@ void VexorPlayerCtrl::finishOpenExport(uint64_t serial, const std::string& locat
     if (serial != openSerial_) {
         return;
     }
-    if (!read.loaded) {
+    if (read.outcome == LocalStorageCtrl::LoadOutcome::failed) {
+        // The store logged why; nothing of the export is shown.
+        notifyOpenEnded();
+        return;
+    }
+    if (read.outcome == LocalStorageCtrl::LoadOutcome::tooManyDevices) {
         bar_->setStatusText(QCoreApplication::translate("VexorPlayerCtrl",
                                                         "Not opened: the folder holds more than %1 cameras, more "
                                                         "than an export holds")

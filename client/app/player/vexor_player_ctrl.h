@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +27,6 @@ class PlayerBarView;
 
 namespace kova {
 class TDateTime;
-}
-namespace vms_common::graphics {
-class TVideoDataStream;
 }
 namespace vms_common::kova_core_client {
 class LocalStorageCtrl;
@@ -92,11 +88,7 @@ public:
 
 private:
     // What the store's worker read of an export besides the store itself.
-    struct PlayerReadExport {
-        bool loaded = false;
-        std::map<int32_t, std::unique_ptr<vms_common::graphics::TVideoDataStream>> thumbnails;
-        std::string osm;  // decrypted
-    };
+    struct PlayerReadExport;
 
     ConfigCtrlRegistry& configRegistry();
     // On the store's worker: the devices' snapshots and the on-screen-message settings.

@@ -233,13 +233,15 @@ bool LocalStorageCtrl::loadStore(const std::string& settingsFolder, const std::s
 }
 
 void LocalStorageCtrl::loadStoreLater(const std::string& settingsFolder, const std::string& storeFolder,
-                                      std::function<void(bool loaded)> done)
+                                      std::function<void(LoadOutcome outcome)> done)
 {
     boost::asio::post(worker_->ioContext(), [this, settingsFolder, storeFolder, done = std::move(done)] {
-        bool loaded = false;
-        logger::guardedCall("LocalStorageCtrl load", [&] { loaded = loadStore(settingsFolder, storeFolder); });
+        LoadOutcome outcome = LoadOutcome::failed;
+        logger::guardedCall("LocalStorageCtrl load", [&] {
+            outcome = loadStore(settingsFolder, storeFolder) ? LoadOutcome::loaded : LoadOutcome::tooManyDevices;
+        });
         if (done) {
-            logger::guardedCall("LocalStorageCtrl load done", [&] { done(loaded); });
+            logger::guardedCall("LocalStorageCtrl load done", [&] { done(outcome); });
         }
     });
 }

@@ -107,10 +107,16 @@ public:
     // whole before any of them is read: false, with a line in the log, and the store stays empty. Throws
     // std::system_error when the system random source fails while a device gets a new identifier.
     bool loadStore(const std::string& settingsFolder, const std::string& storeFolder);
+    // How a load on the worker ended.
+    enum class LoadOutcome {
+        loaded,
+        tooManyDevices,  // refused: more than kMaxDevices
+        failed,  // it threw (logged); what was loaded before the failure stays
+    };
     // loadStore on the store's worker, after the jobs queued before; then `done` runs there with its
-    // result (false also when it threw, which is logged). Picture jobs queued after run on the new store.
+    // outcome. Picture jobs queued after run on the new store.
     void loadStoreLater(const std::string& settingsFolder, const std::string& storeFolder,
-                        std::function<void(bool loaded)> done);
+                        std::function<void(LoadOutcome outcome)> done);
     // Loads one device with the mask settings beside its ini file ("blur/settings.xml", read only); false
     // (nothing added) when its ini file cannot be read or is too large.
     bool loadDevice(const std::string& iniPath, const std::string& storeFolder, int32_t deviceNumber);
