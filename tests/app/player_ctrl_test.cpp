@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -291,6 +292,7 @@ TEST_F(PlayerCtrl, AFolderOfNineThousandDevicesIsRefusedWithoutHoldingTheUiThrea
     EXPECT_LT(refusedAfter, 5000);
     EXPECT_TRUE(ctrl->bar().statusText().contains(QStringLiteral("more than 999 cameras")))
         << ctrl->bar().statusText().toStdString();
+    EXPECT_TRUE(ctrl->bar().form()->laExportStatus->isVisibleTo(&ctrl->bar()));
     EXPECT_TRUE(log->contains("error", received + " is refused"));
     EXPECT_EQ(ctrl->store().deviceCount(), 0);
     EXPECT_TRUE(deviceRecordNames().empty());
@@ -301,6 +303,7 @@ TEST_F(PlayerCtrl, AFolderOfNineThousandDevicesIsRefusedWithoutHoldingTheUiThrea
     ctrl->openExport();
     waitForOpenings(3);
     EXPECT_TRUE(ctrl->bar().statusText().isEmpty());
+    EXPECT_FALSE(ctrl->bar().form()->laExportStatus->isVisibleTo(&ctrl->bar()));
     EXPECT_EQ(deviceRecordNames(), std::vector<std::string>{"Gate"});
 }
 
