@@ -21,8 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -77,6 +75,8 @@ std::string playerText(const vms_common::param::TKVParam* param)
 }  // namespace
 
 struct VexorPlayerCtrl::PlayerReadExport {
+    uint64_t serial = 0;  // of its opening
+    std::string location;
     LocalStorageCtrl::LoadOutcome outcome = LocalStorageCtrl::LoadOutcome::failed;
     std::map<int32_t, std::unique_ptr<vms_common::graphics::TVideoDataStream>> thumbnails;
     std::string osm;  // decrypted
@@ -94,8 +94,12 @@ std::string findPlayerExportFolder(const std::string& dataFolder)
 }
 
 VexorPlayerCtrl::VexorPlayerCtrl()
-    : bar_(std::make_unique<PlayerBarView>()), store_(std::make_unique<LocalStorageCtrl>())
+    : bar_(std::make_unique<PlayerBarView>()), store_(std::make_unique<LocalStorageCtrl>()),
+      readSignal_(std::make_unique<PlayerExportReadSignal>())
 {
+    QObject::connect(
+        readSignal_.get(), &PlayerExportReadSignal::read, readSignal_.get(), [this] { takeReadExport(); },
+        Qt::QueuedConnection);
 }
 
 VexorPlayerCtrl::~VexorPlayerCtrl()
@@ -200,22 +204,35 @@ void VexorPlayerCtrl::openExport()
     // takes over what was read. A later opening supersedes one still being read.
     const uint64_t serial = ++openSerial_;
     LocalStorageCtrl* store = store_.get();
-    QPointer<PlayerBarView> bar(bar_.get());
+    PlayerExportReadSignal* readSignal = readSignal_.get();
     store->loadStoreLater(location + "/Settings/Devices/", location + "/Store/",
-                          [this, store, bar, serial, location](LocalStorageCtrl::LoadOutcome outcome) {
+                          [this, store, readSignal, serial, location](LocalStorageCtrl::LoadOutcome outcome) {
                               auto read = std::make_shared<PlayerReadExport>();
+                              read->serial = serial;
+                              read->location = location;
                               read->outcome = outcome;
                               if (outcome == LocalStorageCtrl::LoadOutcome::loaded) {
                                   readExportExtras(*store, location, *read);
                               }
-                              // The bar goes only after the store's worker ended, and with it this call if it is still queued.
-                              if (bar) {
-                                  QMetaObject::invokeMethod(
-                                      bar.data(),
-                                      [this, serial, location, read] { finishOpenExport(serial, location, *read); },
-                                      Qt::QueuedConnection);
+                              {
+                                  const std::lock_guard<std::mutex> lock(readMutex_);
+                                  readExport_ = std::move(read);
                               }
+                              // Queued to the UI thread; the signal's object goes only after the worker ended.
+                              emit readSignal->read();
                           });
+}
+
+void VexorPlayerCtrl::takeReadExport()
+{
+    std::shared_ptr<PlayerReadExport> read;
+    {
+        const std::lock_guard<std::mutex> lock(readMutex_);
+        read = std::move(readExport_);
+    }
+    if (read) {
+        finishOpenExport(*read);
+    }
 }
 
 void VexorPlayerCtrl::readExportExtras(LocalStorageCtrl& store, const std::string& location, PlayerReadExport& read)
@@ -250,11 +267,12 @@ void VexorPlayerCtrl::readExportExtras(LocalStorageCtrl& store, const std::strin
     read.osm = osm.empty() ? std::string() : crypto::decrypt(osm, crypto::KeySet::site);
 }
 
-void VexorPlayerCtrl::finishOpenExport(uint64_t serial, const std::string& location, PlayerReadExport& read)
+void VexorPlayerCtrl::finishOpenExport(PlayerReadExport& read)
 {
-    if (serial != openSerial_) {
+    if (read.serial != openSerial_) {
         return;
     }
+    const std::string& location = read.location;
     if (read.outcome == LocalStorageCtrl::LoadOutcome::failed) {
         // The store logged why; nothing of the export is shown.
         notifyOpenEnded();

@@ -16,9 +16,12 @@
 // UI thread only; the store reads the export and its pictures on its own worker.
 #pragma once
 
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,15 @@ class LocalStorageCtrl;
 class OperatorRights;
 class TDeviceSettingsList;
 }  // namespace vms_common::kova_core_client
+
+// Tells the UI thread, as a queued signal, that the store's worker has read an export; what it read waits
+// in the controller under its mutex.
+class PlayerExportReadSignal : public QObject {
+    Q_OBJECT
+
+signals:
+    void read();
+};
 
 class VexorPlayerCtrl {
 public:
@@ -94,8 +106,10 @@ private:
     // On the store's worker: the devices' snapshots and the on-screen-message settings.
     static void readExportExtras(vms_common::kova_core_client::LocalStorageCtrl& store, const std::string& location,
                                  PlayerReadExport& read);
-    // On the UI thread: the read export handed to the live mode, unless a later opening superseded it.
-    void finishOpenExport(uint64_t serial, const std::string& location, PlayerReadExport& read);
+    // On the UI thread: takes what the worker read last and hands it to the live mode, unless a later
+    // opening superseded it.
+    void takeReadExport();
+    void finishOpenExport(PlayerReadExport& read);
     void notifyOpenEnded();
     std::vector<std::string> programArguments() const;
 
@@ -105,6 +119,10 @@ private:
     std::string rightsText_;
     // The latest opening; an earlier one that ends later is dropped.
     uint64_t openSerial_ = 0;
+    // Declared after the store: it goes once the store's worker, which emits it, has ended.
+    std::unique_ptr<PlayerExportReadSignal> readSignal_;
+    std::mutex readMutex_;
+    std::shared_ptr<PlayerReadExport> readExport_;  // Guarded by readMutex_.
 };
 
 // The first folder (by name) directly in dataFolder whose name matches "Export_*_*"; empty when none.
