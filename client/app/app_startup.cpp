@@ -19,6 +19,8 @@
 #include <QSGRendererInterface>
 #include <QScreen>
 
+#include <cerrno>
+
 namespace {
 
 void startupQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -48,7 +50,13 @@ void startupQtMessage(QtMsgType type, const QMessageLogContext&, const QString& 
 std::string readKeyFileEntry(const std::string& optionsFile)
 {
     std::string stored;
-    if (vexor::platform::readFileLocked(optionsFile, stored) != 0 || stored.empty()) {
+    const int error = vexor::platform::readFileLocked(optionsFile, stored);
+    if (error != 0 && error != ENOENT && error != ENOTDIR) {
+        vms_common::logger::Logger::instance().errorf("%s: %s is refused, no key file is named: %s", "readKeyFileEntry",
+                                                      optionsFile.c_str(),
+                                                      vexor::platform::receivedFileRefusal(error).c_str());
+    }
+    if (error != 0 || stored.empty()) {
         return {};
     }
     std::string text = stored;

@@ -100,7 +100,14 @@ void ClientSettings::load()
     fileCurrent_ = false;
     saveRefused_ = false;
     bool damaged = false;
-    if (vexor::platform::readFileLocked(ini_.fileName(), stored) == 0 && !stored.empty()) {
+    const int readError = vexor::platform::readFileLocked(ini_.fileName(), stored);
+    if (readError != 0 && readError != ENOENT && readError != ENOTDIR) {
+        // A pipe, a device or a huge file in its place: the defaults hold (and saves are refused as well).
+        vms_common::logger::Logger::instance().errorf("%s: %s is refused, the defaults hold: %s",
+                                                      "ClientSettings::load", ini_.fileName().c_str(),
+                                                      vexor::platform::receivedFileRefusal(readError).c_str());
+    }
+    if (readError == 0 && !stored.empty()) {
         if (crypto::hasEncryptedPrefix(stored)) {
             plain = crypto::tryDecrypt(stored);
         }

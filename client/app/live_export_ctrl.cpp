@@ -80,18 +80,24 @@ LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* sto
     exports_.startClipExport = [this] { clips_->startFromDialog(); };
     exports_.clipServerDropped = [this](uint64_t serverId) { clips_->serverDropped(serverId); };
     showEndBox = exports_.showInformation;
-    exports_.showInformation = [this](const QString& text) {
-        std::weak_ptr<char> alive = alive_;
-        auto show = std::make_shared<std::function<void()>>([this, alive, text] {
-            if (!alive.expired() && showEndBox) {
-                vms_common::logger::guardedCall("LiveExportCtrl::showEndBox", [&] { showEndBox(text); });
+    showFailureBox = exports_.showFailure;
+    // Each box of a run's end opens after the call that ended the run returned; without a UI thread to
+    // post to, it opens there.
+    auto posted = [this](std::function<void(const QString&)> LiveExportCtrl::*box, const char* what) {
+        return [this, box, what](const QString& text) {
+            std::weak_ptr<char> alive = alive_;
+            auto show = std::make_shared<std::function<void()>>([this, alive, text, box, what] {
+                if (!alive.expired() && this->*box) {
+                    vms_common::logger::guardedCall(what, [&] { (this->*box)(text); });
+                }
+            });
+            if (!postObject(kLiveExportRunFunction, show)) {
+                (*show)();
             }
-        });
-        // Without a UI thread to post to, the box opens here.
-        if (!postObject(kLiveExportRunFunction, show)) {
-            (*show)();
-        }
+        };
     };
+    exports_.showInformation = posted(&LiveExportCtrl::showEndBox, "LiveExportCtrl::showEndBox");
+    exports_.showFailure = posted(&LiveExportCtrl::showFailureBox, "LiveExportCtrl::showFailureBox");
 }
 
 LiveExportCtrl::~LiveExportCtrl()

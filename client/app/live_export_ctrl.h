@@ -106,8 +106,10 @@ public:
     CtrlExport& controller() { return exports_; }
     ClipExportRun& clipExport() { return *clips_; }
     LiveExportLayouts& layouts() { return layouts_; }
-    // Shows a box that ends a run, when its posted function runs; by default the controller's own box.
+    // Show a box that ends a run, when its posted function runs: a finished or stopped run's, and a failed
+    // run's; by default the controller's own boxes.
     std::function<void(const QString& text)> showEndBox;
+    std::function<void(const QString& text)> showFailureBox;
 
 private:
     CtrlExport exports_;

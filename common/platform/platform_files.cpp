@@ -338,12 +338,19 @@ int FileLock::acquire(const std::string& path, Open open, mode_t createMode)
     // Each turn waits for the lock, so the loop only repeats while others keep replacing the file; the
     // bound guards against a file system whose inode numbers are not stable.
     for (int attempt = 0; attempt < 10000; ++attempt) {
-        int fd = openFile(path, O_RDONLY | createFlag, createMode);
+        // Non-blocking, so that a named pipe in the file's place is refused below instead of waited on.
+        int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | createFlag, createMode);
         if (fd == -EACCES) {  // a file we may write but not read can still be locked
-            fd = openFile(path, O_WRONLY | createFlag, createMode);
+            fd = openFile(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | createFlag, createMode);
         }
         if (fd < 0) {
             return fail(-fd);
+        }
+        struct stat opened {};
+        const int statError = fstat(fd, &opened) != 0 ? errno : 0;
+        if (statError != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return fail(statError != 0 ? statError : EINVAL);
         }
         if (int err = lockExclusive(fd)) {
             ::close(fd);
@@ -518,11 +525,14 @@ int saveFileLocked(const std::string& path, std::string_view data, mode_t create
     return saveFileAtomically(path, data, createMode);
 }
 
-int openReceivedFile(const std::string& path, uint64_t limit, int64_t* size)
+namespace {
+
+// The checked open of a file read whole: non-blocking, so that opening a named pipe returns at once
+// instead of waiting for a writer (the flag means nothing to a regular file's reads); then a regular
+// file of at most `limit` bytes only.
+int openCheckedFile(const std::string& path, uint64_t limit, int64_t* size, bool followLink)
 {
-    // Non-blocking, so that opening a named pipe returns at once instead of waiting for a writer; the flag
-    // means nothing to a regular file's reads.
-    const int fd = openFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         return fd;
     }
@@ -543,6 +553,43 @@ int openReceivedFile(const std::string& path, uint64_t limit, int64_t* size)
         *size = static_cast<int64_t>(st.st_size);
     }
     return fd;
+}
+
+// The `size` bytes of an opened file, or what it still holds when it shrank since its size was taken.
+int readCheckedFile(int fd, int64_t size, std::string& out)
+{
+    std::string data(static_cast<size_t>(size), '\0');
+    size_t got = 0;
+    const int err = readAll(fd, data.data(), data.size(), &got);
+    if (err == 0) {
+        data.resize(got);
+        out = std::move(data);
+    }
+    return err;
+}
+
+}  // namespace
+
+int openReceivedFile(const std::string& path, uint64_t limit, int64_t* size)
+{
+    return openCheckedFile(path, limit, size, false);
+}
+
+int openOwnFile(const std::string& path, uint64_t limit, int64_t* size)
+{
+    return openCheckedFile(path, limit, size, true);
+}
+
+int readOwnFile(const std::string& path, size_t limit, std::string& out)
+{
+    int64_t size = 0;
+    const int fd = openOwnFile(path, limit, &size);
+    if (fd < 0) {
+        return fail(-fd);
+    }
+    const int err = readCheckedFile(fd, size, out);
+    closeFile(fd);
+    return err;
 }
 
 std::string receivedFileRefusal(int error)
@@ -566,14 +613,7 @@ int readReceivedFile(const std::string& path, size_t limit, std::string& out)
     if (fd < 0) {
         return -fd;
     }
-    std::string data(static_cast<size_t>(size), '\0');
-    size_t got = 0;
-    const int err = readAll(fd, data.data(), data.size(), &got);
-    if (err == 0) {
-        // A file that shrank since its size was taken gives what it still holds.
-        data.resize(got);
-        out = std::move(data);
-    }
+    const int err = readCheckedFile(fd, size, out);
     closeFile(fd);
     return err;
 }
@@ -604,7 +644,7 @@ int readToEnd(int fd, std::string& out)
     return 0;
 }
 
-int readFileLocked(const std::string& path, std::string& out)
+int readFileLocked(const std::string& path, std::string& out, size_t limit)
 {
     FileLock lock;
     if (int err = lock.acquire(path, FileLock::Open::ExistingOnly)) {
@@ -614,7 +654,15 @@ int readFileLocked(const std::string& path, std::string& out)
     if ((fcntl(lock.fd(), F_GETFL) & O_ACCMODE) == O_WRONLY) {
         return fail(EACCES);
     }
-    return readToEnd(lock.fd(), out);
+    // Under the lock no saver replaces the file, so its size holds for the read.
+    struct stat st {};
+    if (fstat(lock.fd(), &st) != 0) {
+        return fail(errno);
+    }
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+        return fail(EFBIG);
+    }
+    return readCheckedFile(lock.fd(), st.st_size, out);
 }
 
 // ---- Copies, moves and removal -------------------------------------------------------------------

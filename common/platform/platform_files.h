@@ -77,7 +77,9 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Releases a lock already held, then locks `path`. `createMode` is used (with the umask) when the
-    // file is created. The descriptor is opened read-only.
+    // file is created. The descriptor is opened read-only, without waiting on a named pipe: anything but a
+    // regular file (a pipe, a device, a folder) is refused with EINVAL, so that no reader or saver of a
+    // locked file can be held in open().
     int acquire(const std::string& path, Open open, mode_t createMode = 0666);
     void release();
 
@@ -153,9 +155,24 @@ int openReceivedFile(const std::string& path, uint64_t limit, int64_t* size = nu
 // followed", "not a regular file", ...), from the errno value they gave.
 std::string receivedFileRefusal(int error);
 
-// Reads a whole file under the FileLock protocol (EACCES for a file this user may not read). On failure
-// `out` is left unchanged.
-int readFileLocked(const std::string& path, std::string& out);
+// The largest file the client reads of its own (settings, keys, options, layouts, the ini files of its
+// folders). What it writes there is kilobytes, a layout of many panels some tens of them; 8 MiB leaves
+// that a hundredfold room while a wrong file (a disk image, a log renamed) cannot fill the memory.
+inline constexpr size_t kOwnFileLimit = 8 * 1024 * 1024;
+
+// Reads a whole file under the FileLock protocol: EACCES for a file this user may not read, EINVAL for
+// other than a regular file (a named pipe is not waited on), EFBIG beyond `limit` bytes. On failure `out`
+// is left unchanged.
+int readFileLocked(const std::string& path, std::string& out, size_t limit = kOwnFileLimit);
+
+// One of the client's own files (no lock protocol), opened and read as received files are, except that a
+// link is followed (a user may link a settings file elsewhere): the descriptor when the path names a
+// regular file of at most `limit` bytes; -EINVAL for other than a regular file (a named pipe is not
+// waited on), -EFBIG beyond the limit, else -errno. Close it with closeFile.
+int openOwnFile(const std::string& path, uint64_t limit, int64_t* size = nullptr);
+// openOwnFile, then the whole file into `out` (errno values without the sign). On failure `out` is left
+// unchanged.
+int readOwnFile(const std::string& path, size_t limit, std::string& out);
 
 // ---- Copies, moves and removal ---------------------------------------------------------------------------
 

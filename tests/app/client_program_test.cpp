@@ -246,6 +246,20 @@ TEST_F(ClientProgram, HijackVerdictGoesToTheFileAndTheProgramEnds)
     EXPECT_FALSE(fs::exists(defaultKeyFile()));  // nothing after the check ran
 }
 
+// The client's own settings files as named pipes (which would hold the start in open(), before any window
+// or log line): the program starts, says in its log that it refused them, and ends in order.
+TEST_F(ClientProgram, SettingsFilesThatArePipesHoldNothingAtTheStart)
+{
+    fs::create_directories(settingsFolder());
+    for (const char* name : {"kovaclientsettings.ini", "VexorClient.ini"}) {
+        ASSERT_EQ(::mkfifo((settingsFolder() + name).c_str(), 0600), 0) << name;
+    }
+    auto client = startReady({}, clientLog());
+    const std::string written = vexor::test::readFilesInFolder(clientLog(), "vexorclient");
+    EXPECT_NE(written.find(settingsFolder() + "kovaclientsettings.ini is refused"), std::string::npos) << written;
+    EXPECT_EQ(endSession(*client), 0) << client->output();
+}
+
 TEST_F(ClientProgram, SecondInstanceEndsAtOnce)
 {
     auto first = startReady({}, clientLog());

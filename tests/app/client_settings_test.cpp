@@ -7,13 +7,21 @@
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -265,6 +273,44 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedSettingsCase{"BrokenUtf16", std::string("\xff\xfe[\0S\0\x00\xd8", 8), true},
                       DamagedSettingsCase{"IdentifierIsNoNumber", "[Settings]\r\nUniqueId=12ab\r\n", true}),
     [](const ::testing::TestParamInfo<DamagedSettingsCase>& info) { return std::string(info.param.name); });
+
+// A named pipe in the settings file's place (which would hold the start in open() before any window or log
+// line) and a sparse 2 GiB file (which would be read whole) are refused at once with a line in the log; the
+// settings are the defaults and the pipe stays where it was. After the generous time-out the pipe is opened
+// at both ends until the load gives up, so that a fault fails the case instead of hanging it.
+TEST_F(ClientSettingsFile_numbers, APipeOrAHugeFileIsRefusedAtOnceWithTheDefaults)
+{
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    const std::string huge = dir_.file("huge.ini");
+    {
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{2} * 1024 * 1024 * 1024), 0);
+        ::close(fd);
+    }
+    for (const std::string& path : {file_, huge}) {
+        SCOPED_TRACE(path);
+        vexor::test::ScopedLogCapture log;
+        auto loading = std::async(std::launch::async, [&] {
+            ClientSettings settings(path);
+            return std::make_pair(settings.clientId(), settings.defaultPort());
+        });
+        if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the settings wait on their file";
+            do {
+                const int ends = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+                if (ends >= 0) {
+                    ::close(ends);
+                }
+            } while (loading.wait_for(std::chrono::seconds(1)) != std::future_status::ready);
+        }
+        EXPECT_EQ(loading.get(), std::make_pair(uint64_t{0}, 0));
+        EXPECT_TRUE(log->contains("error", path + " is refused"));
+    }
+    struct stat left {};
+    ASSERT_EQ(::lstat(file_.c_str(), &left), 0);
+    EXPECT_TRUE(S_ISFIFO(left.st_mode));
+}
 
 TEST_F(ClientSettingsFile_numbers, PlainFileOfAnOlderVersionIsReadAndWrittenEncrypted)
 {

@@ -851,6 +851,16 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
     EXPECT_FALSE(log.has("ClientApi.announceMonitors"));
 }
 
+// Handles events until the condition holds; false when it did not within a minute.
+bool mainCtlWaitFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        vexor::test::handleEventsOrSleep(100);
+    }
+    return done();
+}
+
 // Player mode: the first tick applies the player's operator in the place of a user's and opens the export
 // beside the program through the player's bar, placed on the primary bar's player page.
 TEST_F(MainCtlFixture, ThePlayerOfABundleShowsItsExportAsThePlayersOperator)
@@ -867,8 +877,12 @@ TEST_F(MainCtlFixture, ThePlayerOfABundleShowsItsExportAsThePlayersOperator)
     ctrl->player().arguments = {bundle.program()};
     ctrl->init("");
     log.clear();
+    int openings = 0;
+    ctrl->player().onOpenEnded = [&] { ++openings; };
 
     ctrl->onMainTimer();
+    // The export is read on the store's worker and handed over on this thread.
+    ASSERT_TRUE(mainCtlWaitFor([&] { return openings == 1; }));
 
     EXPECT_EQ(currentOperator, "Player");
     const CurrentLogin::Record login = CurrentLogin::instance().get();
@@ -933,8 +947,11 @@ TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfT
     ctrl->player().arguments = {bundle.program()};
     ctrl->init("");
     ASSERT_FALSE(primary_.selected);
+    int openings = 0;
+    ctrl->player().onOpenEnded = [&] { ++openings; };
 
     ctrl->onMainTimer();
+    ASSERT_TRUE(mainCtlWaitFor([&] { return openings == 1; }));
 
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
     EXPECT_TRUE(primary_.selected);
@@ -951,6 +968,7 @@ TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfT
     bar.setPlaybackLocation(QString::fromStdString(second));
     ASSERT_TRUE(bar.onPlaybackLocationChanged);
     bar.onPlaybackLocationChanged();
+    ASSERT_TRUE(mainCtlWaitFor([&] { return openings == 2; }));
 
     ASSERT_NE(primary_.layout(), nullptr);
     EXPECT_EQ(layouts.hooks().layouts.Count(), 1);

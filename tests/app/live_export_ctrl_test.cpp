@@ -6,6 +6,7 @@
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/person_list_holder.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/threads/thread_locks.h"
@@ -13,6 +14,7 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/display_contexts.h"
+#include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/osm/osm_model.h"
 #include "common/recorded_video/export/export_video_data.h"
@@ -109,6 +111,7 @@ protected:
         live_ = dynamic_cast<LiveExportCtrl*>(viewer->ctrlExport.get());
         if (live_ != nullptr) {
             live_->showEndBox = [this](const QString& text) { boxes_.push_back(text.toStdString()); };
+            live_->showFailureBox = [this](const QString& text) { boxes_.push_back(text.toStdString()); };
             // Never a modal dialog: the test looks at the state while "it runs", then cancels it.
             live_->controller().runVideoExportDialog = [this] {
                 if (whileDialogRuns_) {
@@ -432,6 +435,35 @@ TEST_F(LiveExportWiring, TheSelectedPanelsViewIsTheViewOfItsPicture)
 
 // The selected panel's viewer reaches the controller, whose image export then opens its dialog; a panel
 // without a picture is refused with the controller's warning.
+// The export button of the playback bar while a live camera's panel is selected (no playback panel): the
+// dialog's export list holds that camera.
+TEST_F(LiveExportWiring, TheSelectedCamerasPanelFillsTheExportList)
+{
+    ASSERT_NE(live_, nullptr);
+    for (int32_t id : {1, 2}) {
+        auto device = std::make_unique<vms_common::kova_core::TDeviceSettings>();
+        device->serverId = 7;
+        device->id->setValue(id);
+        device->CameraName->setText(id == 1 ? "Gate" : "Yard");
+        storage_.devices.add(device.release());
+    }
+    auto shown = std::make_shared<kcc::TDeviceViewer>(2);
+    shown->serverId = 7;
+    shown->setDeviceId(2);
+    viewer->selectDeviceViewer(shown);
+    std::vector<std::string> listed;
+    whileDialogRuns_ = [&] {
+        const kcc::TDeviceSettingsList& devices =
+            live_->controller().videoExportDialog().deviceStep().exportedDevices();
+        for (int32_t i = 0; i < devices.count(); ++i) {
+            listed.push_back(devices.get(i)->CameraName->getText());
+        }
+    };
+    const double day = 46000.0;
+    requestExport(day, day + 1.0, day + 0.5);
+    EXPECT_EQ(listed, std::vector<std::string>{"Yard"});
+}
+
 TEST_F(LiveExportWiring, TheSelectedPanelsImageExportReachesTheController)
 {
     ASSERT_NE(live_, nullptr);

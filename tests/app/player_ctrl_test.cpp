@@ -20,16 +20,26 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/app/player_bundle.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/post_recorder.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +90,15 @@ public:
     std::vector<Started> started;
 };
 
+// The process's resident memory in MiB (the second field of /proc/self/statm, in pages).
+long playerResidentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
 class PlayerCtrl : public ::testing::Test {
 protected:
     PlayerCtrl()
@@ -110,7 +129,18 @@ protected:
         made->onOsmSettings = [this](const std::string& text) { osmTexts_.push_back(text); };
         made->onPlaybackTime = [this](const kova::TDateTime& time) { playbackTimes_.push_back(time.value()); };
         made->onReload = [this] { ++reloads_; };
+        made->onOpenEnded = [this] { ++openings_; };
         return made;
+    }
+
+    // Handles events until `count` openings have ended (the export is read on the store's worker).
+    void waitForOpenings(int count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (openings_ < count && std::chrono::steady_clock::now() < deadline) {
+            vexor::test::handleEventsOrSleep(100);
+        }
+        ASSERT_EQ(openings_, count);
     }
 
     std::vector<std::string> deviceRecordNames()
@@ -136,6 +166,7 @@ protected:
     std::vector<std::string> osmTexts_;
     std::vector<double> playbackTimes_;
     int reloads_ = 0;
+    int openings_ = 0;
 };
 
 TEST_F(PlayerCtrl, ThePlayerOfABundleOpensItsExportThroughTheEngine)
@@ -145,6 +176,7 @@ TEST_F(PlayerCtrl, ThePlayerOfABundleOpensItsExportThroughTheEngine)
     auto media = std::make_shared<PlayerRecordingMedia>();
     ctrl->store().setMediaService(media);
     ctrl->init();
+    waitForOpenings(1);
 
     EXPECT_EQ(ctrl->bar().playbackLocation().toStdString(), bundle_ + "/Data/Export_A_1");
     EXPECT_EQ(deviceNames_, std::vector<std::string>{"Gate"});
@@ -186,12 +218,15 @@ TEST_F(PlayerCtrl, ExportPathArgumentsWinAndTheLastOneStays)
     const std::string second = addExport("Export_C_3", "Second", 3, "");
     std::unique_ptr<VexorPlayerCtrl> ctrl = player({"-m", "-EXPORTPATH=" + first, "-EXPORTPATH=" + second});
     ctrl->init();
-    // Both opened in turn; the folder beside the program is not looked for.
-    EXPECT_EQ(deviceNames_, (std::vector<std::string>{"First", "Second"}));
+    // Both opened in turn, the second before the first was read: the second supersedes it. The folder beside
+    // the program is not looked for.
+    EXPECT_EQ(reloads_, 2);
+    waitForOpenings(1);
+    EXPECT_EQ(deviceNames_, std::vector<std::string>{"Second"});
     EXPECT_EQ(ctrl->bar().playbackLocation().toStdString(), second);
     EXPECT_EQ(deviceRecordNames(), std::vector<std::string>{"Second"});
     // Without osm.xml the text is empty.
-    EXPECT_EQ(osmTexts_, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(osmTexts_, std::vector<std::string>{""});
 }
 
 TEST_F(PlayerCtrl, ABadExportLeavesTheRecordsEmptyAndCallsNothingElse)
@@ -199,12 +234,15 @@ TEST_F(PlayerCtrl, ABadExportLeavesTheRecordsEmptyAndCallsNothingElse)
     addExport("Export_A_1", "Gate", 3, "");
     std::unique_ptr<VexorPlayerCtrl> ctrl = player();
     ctrl->init();
+    waitForOpenings(1);
     ASSERT_EQ(deviceRecordNames(), std::vector<std::string>{"Gate"});
     // A folder without devices: the previous export's records go, nothing else is called.
     fs::create_directories(temp_.path() + "/Nothing/Settings/Devices");
     ctrl->bar().setPlaybackLocation(QString::fromStdString(temp_.path() + "/Nothing"));
     ctrl->openExport();
+    waitForOpenings(2);
     EXPECT_EQ(reloads_, 2);
+    EXPECT_TRUE(ctrl->bar().statusText().isEmpty());
     EXPECT_TRUE(deviceRecordNames().empty());
     EXPECT_EQ(deviceNames_.size(), 1u);
     EXPECT_EQ(posts_.posts(42).size(), 1u);
@@ -212,6 +250,61 @@ TEST_F(PlayerCtrl, ABadExportLeavesTheRecordsEmptyAndCallsNothingElse)
     ctrl->bar().setPlaybackLocation(QString());
     ctrl->openExport();
     EXPECT_EQ(reloads_, 2);
+    EXPECT_EQ(openings_, 2);
+}
+
+// A received folder of 9,000 empty device folders (Settings/Devices/N/Device.ini, Store/KovaStore_N), far
+// more than the 999 an export holds: it is refused at once, said on the bar and in the log, and read off
+// the UI thread, whose longest gap between two ticks of a 10 ms timer stays short. Before, the UI thread
+// loaded every device (11 s, 2.7 GiB). The previous export's records go; nothing else is called.
+TEST_F(PlayerCtrl, AFolderOfNineThousandDevicesIsRefusedWithoutHoldingTheUiThread)
+{
+    addExport("Export_A_1", "Gate", 3, "");
+    std::unique_ptr<VexorPlayerCtrl> ctrl = player();
+    ctrl->init();
+    waitForOpenings(1);
+    const std::string received = temp_.path() + "/Received/Export_X_1";
+    for (int number = 1; number <= 9000; ++number) {
+        const std::string folder = received + "/Settings/Devices/" + std::to_string(number);
+        fs::create_directories(folder);
+        std::ofstream(folder + "/Device.ini") << "[Settings]\r\nCameraName=Camera\r\n";
+        fs::create_directories(kc::LocalStorageCtrl::deviceStoreFolder(received + "/Store/", number));
+    }
+    vexor::test::ScopedLogCapture log;
+    const long residentBefore = playerResidentMiB();
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticks.start();
+    sinceTick.start();
+    ctrl->bar().setPlaybackLocation(QString::fromStdString(received));
+    QElapsedTimer opening;
+    opening.start();
+    ctrl->openExport();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    waitForOpenings(2);
+    const qint64 refusedAfter = opening.elapsed();
+    std::cout << "9000 device folders: refused after " << refusedAfter << " ms; the UI thread's longest gap "
+              << longestGap << " ms; resident memory " << playerResidentMiB() - residentBefore << " MiB more\n";
+    EXPECT_LT(longestGap, 400);
+    EXPECT_LT(refusedAfter, 5000);
+    EXPECT_TRUE(ctrl->bar().statusText().contains(QStringLiteral("more than 999 cameras")))
+        << ctrl->bar().statusText().toStdString();
+    EXPECT_TRUE(ctrl->bar().form()->laExportStatus->isVisibleTo(&ctrl->bar()));
+    EXPECT_TRUE(log->contains("error", received + " is refused"));
+    EXPECT_EQ(ctrl->store().deviceCount(), 0);
+    EXPECT_TRUE(deviceRecordNames().empty());
+    EXPECT_EQ(deviceNames_, std::vector<std::string>{"Gate"});
+    EXPECT_EQ(posts_.posts(42).size(), 1u);
+    // An export opened after it clears the line.
+    ctrl->bar().setPlaybackLocation(QString::fromStdString(bundle_ + "/Data/Export_A_1"));
+    ctrl->openExport();
+    waitForOpenings(3);
+    EXPECT_TRUE(ctrl->bar().statusText().isEmpty());
+    EXPECT_FALSE(ctrl->bar().form()->laExportStatus->isVisibleTo(&ctrl->bar()));
+    EXPECT_EQ(deviceRecordNames(), std::vector<std::string>{"Gate"});
 }
 
 TEST_F(PlayerCtrl, WithoutAnExportFolderNothingIsOpened)

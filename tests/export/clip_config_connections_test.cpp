@@ -860,6 +860,7 @@ TEST_F(ClipExportFixture, AFailedPackingIsToldAndTheClipsStay)
 {
     std::vector<std::string> boxes;
     exports.showInformation = [&](const QString& text) { boxes.push_back(text.toStdString()); };
+    exports.showFailure = [&](const QString& text) { boxes.push_back(text.toStdString()); };
     exports.run().setArchiverPath(destination.path() + "/no-archiver/7zz");
     router.exports = &exports;
     ClipExportRun::Request asked = request();

@@ -6,7 +6,9 @@
 #include "client/export/controller/export_controller.h"
 #include "client/export/image/image_export_dialog.h"
 #include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/models/generic_model.h"
 #include "common/base/text/text_conversions.h"
@@ -26,6 +28,7 @@
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/export/export_test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -41,7 +44,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cerrno>
@@ -240,6 +245,10 @@ protected:
             return answerYes;
         };
         controller.showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
+        controller.showFailure = [this](const QString& text) {
+            failureBoxes.push_back(text.toStdString());
+            boxes.push_back(text.toStdString());
+        };
         controller.showWarningText = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller.infoCallback = [this](const std::string& text) { infos.push_back(text); };
         // No picture comes for the report of these runs: it is written without one at once.
@@ -337,6 +346,8 @@ protected:
     CtrlExport controller;
     std::vector<std::string> questions;
     std::vector<std::string> boxes;
+    // The boxes of failed runs (also in boxes).
+    std::vector<std::string> failureBoxes;
     std::vector<std::string> infos;
     bool answerYes = false;
 };
@@ -1275,6 +1286,117 @@ TEST_F(ExportCtrlFixture, LongTagTitleIsCutAndTheExportFinishes)
 
 // An installation without the player launcher makes no bundle that looks complete and does not start:
 // the run fails and says which file is missing.
+// A new account has no documents folder, the dialog's default destination: the export makes it, as the
+// image export makes its folder, and succeeds into it. A missing folder the operator named is not made.
+TEST_F(ExportCtrlFixture, TheMissingDocumentsFolderOfANewAccountIsMadeAndTheExportSucceeds)
+{
+    TempDir home;
+    vexor::test::ScopedEnv homeVariable("HOME", home.path().c_str());
+    vexor::test::ScopedEnv configVariable("XDG_CONFIG_HOME", nullptr);
+    dest = kova::GetSpecialFolder(kova::SpecialFolderDocuments);
+    ASSERT_EQ(kova::ExcludeTrailingPathDelimiter(dest), home.path() + "/Documents");
+    ASSERT_FALSE(fs::exists(dest));
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
+    EXPECT_TRUE(failureBoxes.empty()) << failureBoxes.front();
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(fs::path(folder).filename().string().rfind("VexorExport_", 0), 0u) << folder;
+    EXPECT_TRUE(fs::is_directory(folder + "/Program"));
+
+    dest = home.path() + "/Named";
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(22, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
+    EXPECT_FALSE(fs::exists(dest));
+    ASSERT_EQ(failureBoxes.size(), 1u);
+    EXPECT_NE(failureBoxes[0].find(ExportRun::errorCodeText(ENOENT)), std::string::npos) << failureBoxes[0];
+}
+
+// A failed run's box is the failure box, titled as a failure with the critical icon; a finished run's
+// stays the information box.
+TEST_F(ExportCtrlFixture, AFailedRunSaysSoInTheFailureBox)
+{
+    const QString text = ExportRun::failedBoxText("The disk is full: /media/usb", ExportRun::errorCodeText(ENOSPC));
+    const std::unique_ptr<QCustomMessageBox> box = CtrlExport::failureBox(text);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Export failed"));
+    EXPECT_EQ(box->titleBar()->text(), QStringLiteral("Export failed"));
+    EXPECT_EQ(box->messageBox()->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->messageBox()->text(), text);
+    EXPECT_EQ(box->messageBox()->standardButtons(), QMessageBox::Ok);
+
+    ASSERT_TRUE(fs::remove(player + "VexorPlayerShortcut"));
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(22, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
+    ASSERT_EQ(failureBoxes.size(), 1u);
+    EXPECT_EQ(failureBoxes[0].rfind("Export failed:\n\n", 0), 0u) << failureBoxes[0];
+}
+
+// The operator retries an export that failed: the dialog opens again with the cameras and the comment of
+// the failed one, while an opening after a run that finished starts from the selected camera alone.
+TEST_F(ExportCtrlFixture, ReopeningAfterAFailureKeepsTheCamerasAndTheComment)
+{
+    TfoVideoExportDlg& dialog = controller.videoExportDialog();
+    struct Seen {
+        std::vector<int32_t> devices;
+        std::string comment;
+    };
+    std::vector<Seen> openings;
+    std::function<void()> inDialog;
+    controller.runVideoExportDialog = [&] {
+        Seen seen;
+        const kcc::TDeviceSettingsList& devices = dialog.deviceStep().exportedDevices();
+        for (int32_t i = 0; i < devices.count(); ++i) {
+            seen.devices.push_back(devices.get(i)->id->getInteger());
+        }
+        seen.comment = dialog.form()->edComments->toPlainText().toStdString();
+        openings.push_back(seen);
+        if (inDialog) {
+            inDialog();
+        }
+        dialog.setExportPath(dest);
+        return true;
+    };
+    ExportVideoData data;
+    const double now = kova::TDateTime::nowUtc().value();
+    data.rangeStart = now - 1.0;
+    data.rangeEnd = now - 1.0 / 24;
+    data.position = now - 2.0 / 24;
+    auto open = [&] {
+        controller.exportVideo(&data, 7, 1, false, "");
+        controller.planner().setExportDataSize(1000);
+    };
+
+    ASSERT_TRUE(fs::remove(player + "VexorPlayerShortcut"));
+    inDialog = [&] {
+        dialog.addDevices(7, 2);
+        dialog.form()->edComments->setPlainText("Gate incident, north side");
+    };
+    open();
+    ASSERT_TRUE(waitForMessage(22, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
+    ASSERT_EQ(failureBoxes.size(), 1u);
+
+    vexor::test::writeFile(player + "VexorPlayerShortcut", "#!/bin/sh\n");
+    fs::permissions(player + "VexorPlayerShortcut", fs::perms(0755));
+    inDialog = nullptr;
+    finishDataStepWhenStarted();
+    open();
+    ASSERT_TRUE(waitForMessage(21, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.run().running(); }));
+    open();
+    ASSERT_EQ(openings.size(), 3u);
+    EXPECT_EQ(openings[0].devices, std::vector<int32_t>{1});
+    EXPECT_EQ(openings[0].comment, "");
+    EXPECT_EQ(openings[1].devices, (std::vector<int32_t>{1, 2})) << "kept after the failure";
+    EXPECT_EQ(openings[1].comment, "Gate incident, north side");
+    EXPECT_EQ(openings[2].devices, std::vector<int32_t>{1}) << "a finished run's choices are not kept";
+    EXPECT_EQ(openings[2].comment, "");
+}
+
 TEST_F(ExportCtrlFixture, MissingLauncherFailsTheRunAndNamesIt)
 {
     ASSERT_TRUE(fs::remove(player + "VexorPlayerShortcut"));

@@ -205,6 +205,7 @@ protected:
         controller.setUserSettings(kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n", "", 0), "op1");
         controller.showWarningText = [this](const QString& text) { warnings.push_back(text.toStdString()); };
         controller.showInformation = [this](const QString& text) { informations.push_back(text.toStdString()); };
+        controller.showFailure = [this](const QString& text) { informations.push_back(text.toStdString()); };
         controller.movePlayback = [this](const kova::TDateTime& time) { moves.push_back(time.value()); };
         controller.run().init();
         gate = std::make_shared<kc::TDeviceSettings>();

@@ -48,7 +48,7 @@ protected:
           reports({&storage, synchronizer, layouts, movePlayback, pictureWait},
                   [this]() -> vms_common::core::AsioWorker& { return worker; }),
           run({&storage, synchronizer, storeTask, layouts, status, rights, operatorName, exportStart, exportEnd,
-               destination, planner, reports, infoCallback, askQuestion, showInformation, showWarningText,
+               destination, planner, reports, infoCallback, askQuestion, showInformation, showWarningText, showFailure,
                clipServerDropped},
               {[this]() -> TfoVideoExportDlg& { return dialog; },
                [this]() -> vms_common::core::AsioWorker& { return worker; }})
@@ -60,6 +60,7 @@ protected:
         ON_CALL(storage, getDeviceList()).WillByDefault(Return(&devices));
         infoCallback = [this](const std::string& text) { infos.push_back(text); };
         showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
+        showFailure = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         dialog.init();
         run.init();
     }
@@ -92,6 +93,7 @@ protected:
     std::function<bool(const QString&)> askQuestion;
     std::function<void(const QString&)> showInformation;
     std::function<void(const QString&)> showWarningText;
+    std::function<void(const QString&)> showFailure;
     std::function<void(uint64_t)> clipServerDropped;
     std::function<std::string(const std::string&)> chooseFolder;
     std::function<void(const kova::TDateTime&)> movePlayback;

@@ -522,6 +522,7 @@ protected:
         controller.run().setBundleFolders(root, player);
         controller.setUserSettings(kcc::OperatorRights("", "", 0), "op1");
         controller.showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
+        controller.showFailure = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller.showWarningText = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller.infoCallback = [this](const std::string& text) { infos.push_back(text); };
         controller.reportPictureWait = std::chrono::milliseconds(0);

@@ -132,6 +132,7 @@ protected:
             return false;
         };
         controller->showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
+        controller->showFailure = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller->showWarningText = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller->infoCallback = [this](const std::string& text) { infos.push_back(text); };
         controller->run().init();

@@ -214,7 +214,8 @@ TEST_F(VideoExportDialogScreenshot, FailedOnAFullDiskBoxReadsWhole)
         ExportRun::failedBoxText(ExportRun::writeFailureText(ENOSPC, folder), ExportRun::errorCodeText(ENOSPC));
     EXPECT_EQ(text.toStdString(),
               "Export failed:\n\nThe disk is full: " + folder + "\nError Code: " + ExportRun::errorCodeText(ENOSPC));
-    QCustomMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+    const std::unique_ptr<QCustomMessageBox> shownBox = CtrlExport::failureBox(text);
+    QCustomMessageBox& box = *shownBox;
     ASSERT_TRUE(export_test::showAndWait(box));
     const QImage shown = export_test::windowPixels(box);
     ASSERT_FALSE(shown.isNull());

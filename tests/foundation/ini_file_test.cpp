@@ -7,12 +7,17 @@
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -515,6 +520,60 @@ TEST_F(IniFileOnDisk, EmptyOrMissingFileLeavesContentAlone)
     EXPECT_FALSE(ini.loadFromFile(path));
     EXPECT_EQ(ini.readString("A", "k", ""), "v");
     EXPECT_EQ(ini.fileName(), path);
+}
+
+// The result of an opener that a named pipe may hold: after the generous time-out the case fails, and the
+// pipe is opened at both ends (which releases an opener of either kind on Linux) until the opener gives
+// up, so that a fault fails the case instead of hanging it.
+template <class Result>
+Result iniPipeResult(std::future<Result>& opening, const std::string& pipe, const char* what)
+{
+    if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << what << " waits on " << pipe;
+        do {
+            const int ends = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+            if (ends >= 0) {
+                close(ends);
+            }
+        } while (opening.wait_for(std::chrono::seconds(1)) != std::future_status::ready);
+    }
+    return opening.get();
+}
+
+// What may stand where an ini file belongs and is not one: a named pipe (which would hold the opener until a
+// writer comes) and a sparse 2 GiB file (which would be read whole). Each is refused at once with a line in
+// the log and the ini keeps its defaults.
+TEST_F(IniFileOnDisk, APipeOrAHugeFileIsRefusedAtOnceAndTheDefaultsHold)
+{
+    const std::string pipe = dir.file("pipe.ini");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = dir.file("huge.ini");
+    {
+        const int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t{2} * 1024 * 1024 * 1024), 0);
+        close(fd);
+    }
+    for (const std::string& file : {pipe, huge}) {
+        SCOPED_TRACE(file);
+        ScopedLogCapture log;
+        auto opening = std::async(std::launch::async, [&] {
+            TIniFile ini(file, nullptr, false);
+            return ini.readInteger("Settings", "Port", 554);
+        });
+        EXPECT_EQ(iniPipeResult(opening, file, "opening the ini"), 554);
+        EXPECT_TRUE(log->contains("error", file + " is refused"));
+    }
+    // Nor is a save held by the pipe: it fails, says so and leaves the pipe alone.
+    TIniFile ini(nullptr, false);
+    ini.writeInteger("Settings", "Port", 80);
+    ScopedLogCapture log;
+    auto saving = std::async(std::launch::async, [&] { return ini.saveToFile(pipe); });
+    EXPECT_FALSE(iniPipeResult(saving, pipe, "saving the ini"));
+    EXPECT_TRUE(log->contains("error", "could not write file"));
+    struct stat left {};
+    ASSERT_EQ(lstat(pipe.c_str(), &left), 0);
+    EXPECT_TRUE(S_ISFIFO(left.st_mode));
 }
 
 // The file is replaced by a new one put in place at once (a crash never leaves half a file), keeping

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vp = vexor::platform;
@@ -449,6 +450,73 @@ TEST(PlatformAtomicSave, ReadFileLockedReadsEverything)
     EXPECT_EQ(out, big);
     EXPECT_EQ(vp::readFileLocked(dir.file("missing"), out), ENOENT);
     EXPECT_EQ(out, big);
+}
+
+// The result of an opener that a named pipe may hold: after the generous time-out the case fails, and the
+// pipe is opened at both ends (which releases an opener of either kind on Linux) until the opener gives
+// up, so that a fault fails the case instead of hanging it.
+template <class Result>
+Result platformOwnFileResult(std::future<Result>& opening, const std::string& pipe, const char* what)
+{
+    if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << what << " waits on " << pipe;
+        do {
+            const int ends = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+            if (ends >= 0) {
+                close(ends);
+            }
+        } while (opening.wait_for(std::chrono::seconds(1)) != std::future_status::ready);
+    }
+    return opening.get();
+}
+
+// The client's own files (settings, keys, layouts) through both readers, the locked one and the plain one:
+// a regular file reads whole, also through a link; a pipe, a folder, a sparse 2 GiB file and nothing at all
+// are refused with their reason, at once, and the buffer stays as it was.
+TEST(PlatformOwnFile, OnlyARegularFileWithinTheBoundIsRead)
+{
+    TempDir dir;
+    writeFile(dir.file("good"), "[Settings]\nName=A\n");
+    std::filesystem::create_symlink(dir.file("good"), dir.file("link-to-good"));
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder"));
+    {
+        const int fd = open(dir.file("huge").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t{2} * 1024 * 1024 * 1024), 0);  // sparse: no disk space used
+        close(fd);
+    }
+    struct Case {
+        const char* name;
+        int result;
+    };
+    const Case cases[] = {
+        {"good", 0}, {"link-to-good", 0}, {"pipe", EINVAL}, {"folder", EINVAL}, {"huge", EFBIG}, {"missing", ENOENT},
+    };
+    using Reader = int (*)(const std::string&, std::string&);
+    const std::pair<const char*, Reader> readers[] = {
+        {"readFileLocked", [](const std::string& path, std::string& out) { return vp::readFileLocked(path, out); }},
+        {"readOwnFile",
+         [](const std::string& path, std::string& out) { return vp::readOwnFile(path, vp::kOwnFileLimit, out); }},
+    };
+    for (const auto& [readerName, reader] : readers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(readerName) + " " + c.name);
+            auto reading = std::async(std::launch::async, [&, read = reader] {
+                std::string out = "unchanged";
+                const int error = read(dir.file(c.name), out);
+                return std::make_pair(error, out);
+            });
+            const auto [error, out] = platformOwnFileResult(reading, dir.file(c.name), readerName);
+            EXPECT_EQ(error, c.result);
+            EXPECT_EQ(out, c.result == 0 ? "[Settings]\nName=A\n" : "unchanged");
+        }
+    }
+    std::string bounded;
+    EXPECT_EQ(vp::readFileLocked(dir.file("good"), bounded, 4), EFBIG);
+    // A saver of a locked file is not held by a pipe in its place either, and leaves it there.
+    auto saving = std::async(std::launch::async, [&] { return vp::saveFileLocked(dir.file("pipe"), "x"); });
+    EXPECT_EQ(platformOwnFileResult(saving, dir.file("pipe"), "saveFileLocked"), EINVAL);
 }
 
 // A file the user may write but not read (mode 0200) is reported as not readable, not as a read error.

@@ -201,7 +201,9 @@ TEST_F(ExportCompress, WholeFolderArgumentsAndPasswordOnStandardInput)
         EXPECT_FALSE(fs::exists(folder_));
         EXPECT_EQ(finished_, 1);
         EXPECT_TRUE(failures_.empty());
-        EXPECT_EQ(task_.state, kc::ExportCompressTask::stateRunning);
+        // Idle once the run ended: a stop afterwards (the export run's end checks for a running one) finds
+        // nothing to stop, instead of logging a failed stop of an archiver long gone.
+        EXPECT_EQ(task_.state, kc::ExportCompressTask::stateIdle);
         EXPECT_TRUE(log->contains("info", "ExportCompressFolder started command '" + task_.archiverPath + " r -tzip " +
                                               exports_ + "/Export_1.zip " + folder_ + "*'"));
         if (!c.password.empty()) {
@@ -258,6 +260,7 @@ TEST_F(ExportCompress, FailuresKeepTheSourceAndRemoveThePartialArchive)
 
         EXPECT_EQ(failures_, std::vector<int>{c.code});
         EXPECT_TRUE(task_.failed);
+        EXPECT_EQ(task_.state, kc::ExportCompressTask::stateIdle);
         EXPECT_TRUE(log->contains("error", c.logged));
         expectSourceKeptAndNoArchive(before);
     }

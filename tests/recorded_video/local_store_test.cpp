@@ -2,6 +2,7 @@
 // folders load, where each device's recording lies, pictures delivered to the viewer's work item with the
 // request number and the neighbouring times, the export size posted as message 15, ranges on an empty
 // store, and the device status a picture sets.
+#include "common/base/text/text_conversions.h"
 #include "common/link_records/status/status_list.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/jpeg_codec.h"
@@ -37,12 +38,15 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace kc = vms_common::kova_core_client;
@@ -342,6 +346,44 @@ TEST_F(LocalStore, LoadsNumberedFoldersWithSettings)
     EXPECT_GE(store.volumeUnits(), kc::LocalStorageCtrl::kMinimumVolumeUnits);
     EXPECT_DOUBLE_EQ(store.earliestStart().value(), fixture::videoTime(0));
     EXPECT_NEAR(store.latestEnd().value(), fixture::videoTime(19), 1e-9);
+}
+
+// An export numbers its devices with three digits, so it holds at most 999: a folder of exactly that many
+// (beside folders that are no device's) loads whole; one more device, and the folder is refused before any
+// device is read, with a line in the log, and the store holds nothing, not even the export loaded before.
+// The refusal also comes through the worker's load, there and not on the caller's thread.
+TEST_F(LocalStore, AFolderOfMoreDevicesThanAnExportHoldsIsRefusedWhole)
+{
+    ASSERT_EQ(kc::LocalStorageCtrl::kMaxDevices, 999);
+    for (int32_t number = 1; number <= kc::LocalStorageCtrl::kMaxDevices; ++number) {
+        addDeviceFolder(kova::format("%.3d.Device", number), "Camera " + std::to_string(number), "uid");
+    }
+    fs::create_directories(devices_ + "1000");  // no Device.ini
+    addDeviceFolder("x", "Nameless", "uid-x");
+    kc::LocalStorageCtrl store;
+    EXPECT_TRUE(store.loadStore(devices_, store_));
+    EXPECT_EQ(store.deviceCount(), kc::LocalStorageCtrl::kMaxDevices);
+
+    addDeviceFolder("1000", "One too many", "uid");
+    vexor::test::ScopedLogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store.loadStore(devices_, store_));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(store.deviceCount(), 0);
+    EXPECT_FALSE(store.hasDevice(1));
+    EXPECT_TRUE(log->contains("error", "holds more than 999 devices"));
+    std::cout << "1000 device folders refused in " << seconds << " s\n";
+
+    using Outcome = kc::LocalStorageCtrl::LoadOutcome;
+    std::promise<std::pair<Outcome, std::thread::id>> ended;
+    store.loadStoreLater(devices_, store_, [&](Outcome outcome) {
+        ended.set_value({outcome, std::this_thread::get_id()});
+    });
+    std::future<std::pair<Outcome, std::thread::id>> result = ended.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const auto [outcome, thread] = result.get();
+    EXPECT_EQ(outcome, Outcome::tooManyDevices);
+    EXPECT_NE(thread, std::this_thread::get_id());
 }
 
 TEST_F(LocalStore, DeviceTwelveReadsItsPaddedStoreFolder)

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <utility>
 
 using vms_common::kova_core_client::LocalStorageCtrl;
 using vms_common::kova_core_client::OperatorRights;
@@ -72,6 +74,14 @@ std::string playerText(const vms_common::param::TKVParam* param)
 
 }  // namespace
 
+struct VexorPlayerCtrl::PlayerReadExport {
+    uint64_t serial = 0;  // of its opening
+    std::string location;
+    LocalStorageCtrl::LoadOutcome outcome = LocalStorageCtrl::LoadOutcome::failed;
+    std::map<int32_t, std::unique_ptr<vms_common::graphics::TVideoDataStream>> thumbnails;
+    std::string osm;  // decrypted
+};
+
 std::string findPlayerExportFolder(const std::string& dataFolder)
 {
     const QDir data(QString::fromStdString(dataFolder));
@@ -84,14 +94,19 @@ std::string findPlayerExportFolder(const std::string& dataFolder)
 }
 
 VexorPlayerCtrl::VexorPlayerCtrl()
-    : bar_(std::make_unique<PlayerBarView>()), store_(std::make_unique<LocalStorageCtrl>())
+    : bar_(std::make_unique<PlayerBarView>()), store_(std::make_unique<LocalStorageCtrl>()),
+      readSignal_(std::make_unique<PlayerExportReadSignal>())
 {
+    QObject::connect(
+        readSignal_.get(), &PlayerExportReadSignal::read, readSignal_.get(), [this] { takeReadExport(); },
+        Qt::QueuedConnection);
 }
 
 VexorPlayerCtrl::~VexorPlayerCtrl()
 {
     onOsmSettings = nullptr;
     onDevices = nullptr;
+    onOpenEnded = nullptr;
     onReload = nullptr;
     onPlaybackTime = nullptr;
     if (bar_) {
@@ -184,16 +199,100 @@ void VexorPlayerCtrl::openExport()
     ConfigCtrlRegistry& configs = configRegistry();
     configs.clear(kPlayerDeviceConfigs);
     configs.clear(kPlayerLayoutConfigs);
-    try {
-        store_->loadStore(location + "/Settings/Devices/", location + "/Store/");
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "VexorPlayerCtrl::openExport",
-                                                      e.what());
+    bar_->setStatusText(QString());
+    // The export is outside input of any size: it is read on the store's worker, and the UI thread only
+    // takes over what was read. A later opening supersedes one still being read.
+    const uint64_t serial = ++openSerial_;
+    LocalStorageCtrl* store = store_.get();
+    PlayerExportReadSignal* readSignal = readSignal_.get();
+    store->loadStoreLater(location + "/Settings/Devices/", location + "/Store/",
+                          [this, store, readSignal, serial, location](LocalStorageCtrl::LoadOutcome outcome) {
+                              auto read = std::make_shared<PlayerReadExport>();
+                              read->serial = serial;
+                              read->location = location;
+                              read->outcome = outcome;
+                              if (outcome == LocalStorageCtrl::LoadOutcome::loaded) {
+                                  readExportExtras(*store, location, *read);
+                              }
+                              {
+                                  const std::lock_guard<std::mutex> lock(readMutex_);
+                                  readExport_ = std::move(read);
+                              }
+                              // Queued to the UI thread; the signal's object goes only after the worker ended.
+                              emit readSignal->read();
+                          });
+}
+
+void VexorPlayerCtrl::takeReadExport()
+{
+    std::shared_ptr<PlayerReadExport> read;
+    {
+        const std::lock_guard<std::mutex> lock(readMutex_);
+        read = std::move(readExport_);
+    }
+    if (read) {
+        finishOpenExport(*read);
+    }
+}
+
+void VexorPlayerCtrl::readExportExtras(LocalStorageCtrl& store, const std::string& location, PlayerReadExport& read)
+{
+    std::vector<int32_t> ids;
+    {
+        PlayerSharedListLock reader(store.deviceList());
+        for (int32_t index = 0; index < store.deviceList().count(); ++index) {
+            const vms_common::kova_core::TDeviceSettings* device = store.deviceList().get(index);
+            if (device != nullptr && device->id != nullptr) {
+                ids.push_back(device->id->getInteger());
+            }
+        }
+    }
+    // The snapshots read the store; taken outside the list's lock.
+    for (const int32_t id : ids) {
+        if (std::unique_ptr<vms_common::graphics::TVideoDataStream> jpeg = store.deviceSnapshot(id)) {
+            read.thumbnails[id] = std::move(jpeg);
+        }
+    }
+    // The export writes its settings with the site's key set, so that another installation reads them. The
+    // bundle is outside input: only a regular file of a plausible size is read.
+    std::string osm;
+    const std::string osmFile = location + "/Settings/osm.xml";
+    if (kova::FileExists(osmFile)) {
+        if (const int error = vexor::platform::readReceivedFile(osmFile, kPlayerOsmFileLimit, osm)) {
+            vms_common::logger::Logger::instance().errorf("%s: %s is refused: %s", "VexorPlayerCtrl::openExport",
+                                                          osmFile.c_str(),
+                                                          vexor::platform::receivedFileRefusal(error).c_str());
+        }
+    }
+    read.osm = osm.empty() ? std::string() : crypto::decrypt(osm, crypto::KeySet::site);
+}
+
+void VexorPlayerCtrl::finishOpenExport(PlayerReadExport& read)
+{
+    if (read.serial != openSerial_) {
+        return;
+    }
+    const std::string& location = read.location;
+    if (read.outcome == LocalStorageCtrl::LoadOutcome::failed) {
+        // The store logged why; nothing of the export is shown.
+        notifyOpenEnded();
+        return;
+    }
+    if (read.outcome == LocalStorageCtrl::LoadOutcome::tooManyDevices) {
+        bar_->setStatusText(QCoreApplication::translate("VexorPlayerCtrl",
+                                                        "Not opened: the folder holds more than %1 cameras, more "
+                                                        "than an export holds")
+                                .arg(LocalStorageCtrl::kMaxDevices));
+        vms_common::logger::Logger::instance().errorf("%s: the export %s is refused: more than %d devices",
+                                                      "VexorPlayerCtrl::openExport", location.c_str(),
+                                                      LocalStorageCtrl::kMaxDevices);
+        notifyOpenEnded();
         return;
     }
     if (store_->deviceCount() <= 0) {
         vms_common::logger::Logger::instance().infof("%s: no devices in the export %s", "VexorPlayerCtrl::openExport",
                                                      location.c_str());
+        notifyOpenEnded();
         return;
     }
     TDeviceSettingsList& devices = store_->deviceList();
@@ -213,38 +312,31 @@ void VexorPlayerCtrl::openExport()
             record->ipAddress.value = playerText(device->CameraAddress);
             record->locationName.value = playerText(device->LocationName);
             record->driver.value = playerText(device->CameraType);
+            const auto thumbnail = read.thumbnails.find(record->deviceId.value);
+            if (thumbnail != read.thumbnails.end()) {
+                record->thumbnail.value.write(thumbnail->second->memory(), static_cast<int>(thumbnail->second->size()));
+            }
             records.push_back(record);
         }
     }
-    // The snapshots read the store; taken outside the list's lock.
-    for (const QBaseConfigCtrl::Record& base : records) {
-        auto& record = static_cast<vms_common::config::DeviceConfig&>(*base);
-        if (std::unique_ptr<vms_common::graphics::TVideoDataStream> jpeg =
-                store_->deviceSnapshot(record.deviceId.value)) {
-            record.thumbnail.value.write(jpeg->memory(), static_cast<int>(jpeg->size()));
-        }
-    }
-    configs.setConfigs(kPlayerDeviceConfigs, records);
+    configRegistry().setConfigs(kPlayerDeviceConfigs, records);
     postMessage(kPlayerReloadMessage, 0, 0);
-    // The export writes its settings with the site's key set, so that another installation reads them. The
-    // bundle is outside input: only a regular file of a plausible size is read.
-    std::string osm;
-    const std::string osmFile = location + "/Settings/osm.xml";
-    if (kova::FileExists(osmFile)) {
-        if (const int error = vexor::platform::readReceivedFile(osmFile, kPlayerOsmFileLimit, osm)) {
-            vms_common::logger::Logger::instance().errorf("%s: %s is refused: %s", "VexorPlayerCtrl::openExport",
-                                                          osmFile.c_str(),
-                                                          vexor::platform::receivedFileRefusal(error).c_str());
-        }
-    }
     if (onOsmSettings) {
-        onOsmSettings(osm.empty() ? std::string() : crypto::decrypt(osm, crypto::KeySet::site));
+        onOsmSettings(read.osm);
     }
     if (onDevices) {
         onDevices(devices);
     }
     if (onPlaybackTime) {
         onPlaybackTime(store_->earliestStart());
+    }
+    notifyOpenEnded();
+}
+
+void VexorPlayerCtrl::notifyOpenEnded()
+{
+    if (onOpenEnded) {
+        onOpenEnded();
     }
 }
 

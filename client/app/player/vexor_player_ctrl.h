@@ -13,11 +13,15 @@
 // "Settings/osm.xml" (the on-screen-message settings, encrypted). A player bundle keeps its export folders,
 // named "Export_*_*", in "Data/" beside the player's "Program/" folder. Everything in them is outside input.
 //
-// UI thread only; the store reads pictures on its own worker.
+// UI thread only; the store reads the export and its pictures on its own worker.
 #pragma once
 
+#include <QObject>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,15 @@ class LocalStorageCtrl;
 class OperatorRights;
 class TDeviceSettingsList;
 }  // namespace vms_common::kova_core_client
+
+// Tells the UI thread, as a queued signal, that the store's worker has read an export; what it read waits
+// in the controller under its mutex.
+class PlayerExportReadSignal : public QObject {
+    Q_OBJECT
+
+signals:
+    void read();
+};
 
 class VexorPlayerCtrl {
 public:
@@ -54,8 +67,10 @@ public:
     // the program's folder.
     void init();
     // Opens the folder of the bar's playback location (nothing when it is empty): the configurations of the
-    // previous export are dropped, the store reads the new one and, when it lists devices, the callbacks
-    // get its contents and message 42 is posted.
+    // previous export are dropped and the store reads the new one on its worker; back on the UI thread,
+    // when it lists devices, the callbacks get its contents and message 42 is posted. A folder of more
+    // devices than an export holds is refused, said on the bar and in the log. A later opening supersedes
+    // one still being read; onOpenEnded follows each opening that was not superseded.
     void openExport();
     // Takes the bar out of its parent widget.
     void stop();
@@ -74,6 +89,8 @@ public:
     std::function<void()> onReload;
     // The start of the export's earliest recording.
     std::function<void(const kova::TDateTime& time)> onPlaybackTime;
+    // An opening ended on the UI thread (the export shown, refused or empty), after the callbacks above.
+    std::function<void()> onOpenEnded;
 
     // The program's arguments, the program's path first; QCoreApplication::arguments() unless set.
     std::vector<std::string> arguments;
@@ -82,13 +99,30 @@ public:
     ConfigCtrlRegistry* registry = nullptr;
 
 private:
+    // What the store's worker read of an export besides the store itself.
+    struct PlayerReadExport;
+
     ConfigCtrlRegistry& configRegistry();
+    // On the store's worker: the devices' snapshots and the on-screen-message settings.
+    static void readExportExtras(vms_common::kova_core_client::LocalStorageCtrl& store, const std::string& location,
+                                 PlayerReadExport& read);
+    // On the UI thread: takes what the worker read last and hands it to the live mode, unless a later
+    // opening superseded it.
+    void takeReadExport();
+    void finishOpenExport(PlayerReadExport& read);
+    void notifyOpenEnded();
     std::vector<std::string> programArguments() const;
 
     std::unique_ptr<PlayerBarView> bar_;
     std::unique_ptr<vms_common::kova_core_client::LocalStorageCtrl> store_;
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> rights_;
     std::string rightsText_;
+    // The latest opening; an earlier one that ends later is dropped.
+    uint64_t openSerial_ = 0;
+    // Declared after the store: it goes once the store's worker, which emits it, has ended.
+    std::unique_ptr<PlayerExportReadSignal> readSignal_;
+    std::mutex readMutex_;
+    std::shared_ptr<PlayerReadExport> readExport_;  // Guarded by readMutex_.
 };
 
 // The first folder (by name) directly in dataFolder whose name matches "Export_*_*"; empty when none.

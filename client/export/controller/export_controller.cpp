@@ -10,6 +10,7 @@
 #include "client/export/video/video_export_dialog.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/media/storage/device_data_storage.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/recorded_video/export/export_store_task.h"
 #include "common/recorded_video/export/export_synchronizer.h"
 #include "common/recorded_video/export/export_video_data.h"
@@ -32,7 +33,7 @@ CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
                [this]() -> vms_common::core::AsioWorker& { return worker(); }),
       run_({storageExport_, synchronizer_, storeTask_, layoutCtrl_, statusDialog_, *userSettings_, operatorName_,
             exportStart_, exportEnd_, destination_, planner_, reports_, infoCallback, askQuestion, showInformation,
-            showWarningText, clipServerDropped},
+            showWarningText, showFailure, clipServerDropped},
            {[this]() -> TfoVideoExportDlg& { return videoExportDialog(); },
             [this]() -> vms_common::core::AsioWorker& { return worker(); }})
 {
@@ -49,6 +50,7 @@ CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
         QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
         box.exec();
     };
+    showFailure = [](const QString& text) { failureBox(text)->exec(); };
     runVideoExportDialog = [this] { return videoExportDialog().execute(); };
     runBookmarkDialog = [this] { return bookmarkDialog().execute(); };
     runVideoTagDialog = [this] { return videoTagDialog().exec(); };
@@ -209,6 +211,12 @@ vms_common::core::AsioWorker& CtrlExport::worker()
     return *worker_;
 }
 
+std::unique_ptr<QCustomMessageBox> CtrlExport::failureBox(const QString& text)
+{
+    return std::make_unique<QCustomMessageBox>(QMessageBox::Critical, export_details::exportTr("Export failed"), text,
+                                               QMessageBox::Ok);
+}
+
 void CtrlExport::setDialogOpen(bool open)
 {
     if (layoutCtrl_ != nullptr) {
@@ -228,6 +236,13 @@ void CtrlExport::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t d
 {
     if (data == nullptr || run_.isExportRunning() || run_.running()) {
         return;
+    }
+    // Without a playback panel's camera, the selected panel's camera is the one proposed.
+    if (serverId == 0 && deviceId == 0 && !allDevices) {
+        if (const std::shared_ptr<kcc::TDeviceViewer> viewer = lockSelectedViewer()) {
+            serverId = viewer->serverId;
+            deviceId = viewer->deviceId();
+        }
     }
     run_.setNameSuffix(name);
     planner_.propose(*data, serverId, deviceId, allDevices, safeNameSuffix(name));

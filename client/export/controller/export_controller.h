@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+class QCustomMessageBox;
 class TfoAddVideotagDlg;
 class TfoBookmarkDlg;
 class TfoImageExportDlg;
@@ -106,6 +107,11 @@ public:
     // An information or warning box with OK. By default frameless message boxes.
     std::function<void(const QString& text)> showInformation;
     std::function<void(const QString& text)> showWarningText;
+    // A failed export, with OK. By default failureBox's box.
+    std::function<void(const QString& text)> showFailure;
+    // The box of a failed export: titled "Export failed", with the critical icon (not the information box
+    // of a finished one).
+    static std::unique_ptr<QCustomMessageBox> failureBox(const QString& text);
     // A folder for the free-space question, starting in the given one; "" when cancelled.
     std::function<std::string(const std::string& start)> chooseFolder;
     // The modal runs of the dialogs; true when accepted (the video tag dialog: 1 for Save).

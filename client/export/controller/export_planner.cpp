@@ -60,7 +60,8 @@ void ExportPlanner::propose(const ExportVideoData& data, uint64_t serverId, int3
     context_.exportEnd = position + proposalHalfRange < rangeEnd_ ? position + proposalHalfRange : rangeEnd_;
 
     TfoVideoExportDlg& dialog = dialog_();
-    dialog.reset();
+    dialog.reset(keepChoices_);
+    keepChoices_ = false;
     dialog.setNameSuffix(nameSuffix);
     checkExportPath(dialog.exportPath());
     const bool markers = data.markerStart.value() > 0 && data.markerEnd.value() > 0;

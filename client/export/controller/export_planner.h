@@ -63,6 +63,9 @@ public:
     // devices preselected, the destination checked.
     void propose(const ExportVideoData& data, uint64_t serverId, int32_t deviceId, bool allDevices,
                  const std::string& nameSuffix);
+    // The next proposal keeps the dialog's export list and comment, so that the operator retries an export
+    // that failed without choosing the cameras and writing the comment again.
+    void keepChoicesForRetry() { keepChoices_ = true; }
     // The destination's medium and free space, into the dialog; a path that is no destination on this
     // machine leaves what the dialog showed.
     void checkExportPath(const std::string& path);
@@ -107,4 +110,5 @@ private:
     std::string mediumType_;
     std::string mountInfoPath_;
     std::string sysfsRoot_;
+    bool keepChoices_ = false;
 };

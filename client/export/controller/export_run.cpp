@@ -465,8 +465,11 @@ void ExportRun::exportFailed()
     }
     stopExport();
     resetCompressTask();
-    if (interactive_ && context_.showInformation) {
-        context_.showInformation(failedBoxText(failureText_, failureCode_));
+    if (interactive_ && context_.showFailure) {
+        context_.showFailure(failedBoxText(failureText_, failureCode_));
+    }
+    if (interactive_) {
+        context_.planner.keepChoicesForRetry();
     }
     context_.statusDialog.done(0);
     if (keepFolder_) {
@@ -480,8 +483,8 @@ void ExportRun::exportFailed()
 
 QString ExportRun::failedBoxText(const std::string& reason, const std::string& code)
 {
-    // What failed in the operator's words, then the system's code where there is one; the box's own
-    // "Information" title says that it informs.
+    // What failed in the operator's words, then the system's code where there is one; the failure box's
+    // own title says that the export failed.
     QString text = QString("%1:\n\n%2")
                        .arg(exportTr("Export failed"), reason.empty() ? exportTr("The export could not be completed")
                                                                       : QString::fromStdString(reason));
@@ -498,6 +501,9 @@ void ExportRun::exportStopped()
         hasStopError_ ? exportTr("Error: %1").arg(QString::fromStdString(stopErrorText_)) : exportTr("Export stopped");
     if (interactive_ && context_.showInformation) {
         context_.showInformation(text);
+    }
+    if (interactive_ && hasStopError_) {
+        context_.planner.keepChoicesForRetry();
     }
     context_.statusDialog.done(0);
     resetCompressTask();

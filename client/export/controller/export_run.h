@@ -82,6 +82,7 @@ public:
         const std::function<bool(const QString& text)>& askQuestion;
         const std::function<void(const QString& text)>& showInformation;
         const std::function<void(const QString& text)>& showWarningText;
+        const std::function<void(const QString& text)>& showFailure;
         const std::function<void(uint64_t serverId)>& clipServerDropped;
     };
     // The controller's own steps: its video export dialog and its worker, each made at its first use.

@@ -207,9 +207,15 @@ void ExportRun::setupExportLocation()
         std::string osmText;
         std::unique_ptr<kcc::TDeviceSettingsList> devices;
         std::shared_ptr<std::atomic<bool>> created;
+        // The destination is the user's documents folder, which the dialog offers by default.
+        bool defaultDestination = false;
     };
     auto job = std::make_shared<Job>();
     job->destination = context_.destination;
+    job->defaultDestination =
+        fs::path(kova::ExcludeTrailingPathDelimiter(context_.destination)).lexically_normal() ==
+        fs::path(kova::ExcludeTrailingPathDelimiter(kova::GetSpecialFolder(kova::SpecialFolderDocuments)))
+            .lexically_normal();
     job->exportFolder = exportFolder_;
     job->timeStamp = timeStamp;
     job->playerFolder = playerFolder_;
@@ -233,8 +239,19 @@ void ExportRun::setupExportLocation()
                 currentStep_ = setupStep;
                 post(Code::StepFailed, setupStep, 100);
             };
-            // The export folder itself must be new: only a folder this run made is ever deleted again.
             std::error_code error;
+            // A new account has no documents folder yet: the default destination is made, as the image
+            // export makes its folder. A folder the operator named is never made up.
+            if (job->defaultDestination && !fs::exists(job->destination, error)) {
+                if (fs::create_directories(job->destination, error); error) {
+                    exportLog().errorf("Cannot create the export destination %s: %s", job->destination.c_str(),
+                                       error.message().c_str());
+                } else {
+                    exportLog().infof("Created the export destination %s", job->destination.c_str());
+                }
+            }
+            // The export folder itself must be new: only a folder this run made is ever deleted again.
+            error.clear();
             if (!fs::create_directory(job->exportFolder, error) || error) {
                 exportLog().errorf("Cannot create the export folder %s: %s", job->exportFolder.c_str(),
                                    error ? error.message().c_str() : "it exists");

@@ -288,11 +288,11 @@ void ExportRun::clipCompressionEnded(bool failed)
         if (context_.infoCallback) {
             context_.infoCallback("Info: Export failed");
         }
-        if (interactive_ && context_.showInformation) {
-            context_.showInformation(QString("%1:\n\n%2: %3")
-                                         .arg(QCoreApplication::translate("Export", "Export failed"),
-                                              QCoreApplication::translate("Export", "Error Code"),
-                                              QString::fromStdString(failureText_)));
+        if (interactive_ && context_.showFailure) {
+            context_.showFailure(QString("%1:\n\n%2: %3")
+                                     .arg(QCoreApplication::translate("Export", "Export failed"),
+                                          QCoreApplication::translate("Export", "Error Code"),
+                                          QString::fromStdString(failureText_)));
         }
     } else if (context_.infoCallback) {
         context_.infoCallback("Info: Export finished succesfully");

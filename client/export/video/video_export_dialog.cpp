@@ -73,14 +73,18 @@ void TfoVideoExportDlg::init()
     devices_->init();
 }
 
-void TfoVideoExportDlg::reset()
+void TfoVideoExportDlg::reset(bool keepDevicesAndComment)
 {
     range_->reset();
     destination_->reset();
-    devices_->reset();
+    if (!keepDevicesAndComment) {
+        devices_->reset();
+    }
     format_->reset();
     destination_->fillPersonList();
-    comment_->reset();
+    if (!keepDevicesAndComment) {
+        comment_->reset();
+    }
 }
 
 bool TfoVideoExportDlg::execute()

@@ -76,8 +76,9 @@ public:
     // Once, after the callbacks are installed.
     void init();
     // Clears what belongs to one export; format, player box, compressed-folder box, trackbar box and paths
-    // keep their last values.
-    void reset();
+    // keep their last values. keepDevicesAndComment keeps the export list and the comment as well (the
+    // opening that retries an export that failed).
+    void reset(bool keepDevicesAndComment = false);
     // The final preparation, then the modal run; true when the operator pressed OK.
     bool execute();
 

@@ -33,10 +33,15 @@ void Ui_PlayerBarView::setupUi(QWidget* form)
     pbPlaybackLocation->setObjectName(QStringLiteral("pbPlaybackLocation"));
     pbPlaybackLocation->setFixedSize(25, 25);
     horizontalLayout->addWidget(pbPlaybackLocation);
+    laExportStatus = new QLabel(form);
+    laExportStatus->setObjectName(QStringLiteral("laExportStatus"));
+    laExportStatus->setStyleSheet(QStringLiteral("color: #ff0000"));
+    laExportStatus->setVisible(false);
+    horizontalLayout->addWidget(laExportStatus);
     horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     horizontalLayout->addItem(horizontalSpacer);
     horizontalLayout->setStretch(1, 2);
-    horizontalLayout->setStretch(3, 1);
+    horizontalLayout->setStretch(4, 1);
     retranslateUi(form);
     QMetaObject::connectSlotsByName(form);
 }
@@ -67,6 +72,17 @@ void PlayerBarView::setPlaybackLocation(const QString& location)
 QString PlayerBarView::playbackLocation() const
 {
     return ui->lePlaybackLocation->text();
+}
+
+void PlayerBarView::setStatusText(const QString& text)
+{
+    ui->laExportStatus->setText(text);
+    ui->laExportStatus->setVisible(!text.isEmpty());
+}
+
+QString PlayerBarView::statusText() const
+{
+    return ui->laExportStatus->text();
 }
 
 void PlayerBarView::on_pbPlaybackLocation_clicked()

@@ -24,6 +24,8 @@ public:
     QLabel* laPlaybackLocation = nullptr;
     QLineEdit* lePlaybackLocation = nullptr;
     QPushButton* pbPlaybackLocation = nullptr;
+    // Why the folder was not opened (red); empty while there is nothing to say.
+    QLabel* laExportStatus = nullptr;
     QSpacerItem* horizontalSpacer = nullptr;
 
     void setupUi(QWidget* form);
@@ -39,6 +41,9 @@ public:
 
     void setPlaybackLocation(const QString& location);
     QString playbackLocation() const;
+    // The line beside the folder that says why it was not opened; empty hides it.
+    void setStatusText(const QString& text);
+    QString statusText() const;
 
     Ui_PlayerBarView* form() const { return ui.get(); }
 

@@ -1,12 +1,13 @@
 #include "common/base/ini/ini_file.h"
 
 #include "common/base/files/file_functions.h"
-#include "common/base/files/file_handle.h"
 #include "common/base/logging/base_log.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
+#include "common/platform/platform_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <locale>
@@ -358,25 +359,25 @@ bool TIniFile::setTextChecked(const std::string& input)
 
 bool TIniFile::ReadFile()
 {
-    kova::FileHandle file = kova::fileOpen(fileName_, "rb", 0);
-    if (!file) {
+    // A regular file of a plausible size only: a named pipe in its place would hold the caller in open()
+    // and a huge file would be read whole into memory. Either leaves the content (the defaults) as it was.
+    std::string text;
+    const int error = vexor::platform::readOwnFile(fileName_, vexor::platform::kOwnFileLimit, text);
+    if (error == ENOENT || error == ENOTDIR) {
         kova::base_log::debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
         return false;
     }
-    const int64_t size = kova::fileSeek(file, 0, 2);
-    if (size <= 0) {
-        kova::fileClose(file);
+    if (error != 0) {
+        kova::base_log::errorf("%s: %s is refused, its defaults hold: %s", "TIniFile::ReadFile", fileName_.c_str(),
+                               vexor::platform::receivedFileRefusal(error).c_str());
         return false;
     }
-    kova::fileRewind(file);
-    modified_ = false;
-    std::string text(static_cast<size_t>(size), '\0');
-    const bool whole = kova::fileRead(text.data(), 1, text.size(), file) == text.size();
-    kova::fileClose(file);
-    if (whole) {
-        setText(text);
+    if (text.empty()) {
+        return false;
     }
-    return whole;
+    modified_ = false;
+    setText(text);
+    return true;
 }
 
 bool TIniFile::writeFile()

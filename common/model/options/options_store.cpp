@@ -51,7 +51,9 @@ void IniOptions::load()
         logger::Logger::instance().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
     } else if (error != 0) {
         // The file is there but this user cannot read it: its settings are unknown, not absent.
-        markUnusable("unreadable", std::string("it cannot be read: ") + std::strerror(error));
+        markUnusable("unreadable", std::string("it cannot be read: ") +
+                                       (error == EINVAL || error == EFBIG ? vexor::platform::receivedFileRefusal(error)
+                                                                          : std::string(std::strerror(error))));
     } else if (crypto::hasEncryptedPrefix(text)) {
         std::optional<std::string> plain = crypto::tryDecrypt(text);
         if (!plain) {

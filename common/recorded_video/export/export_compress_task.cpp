@@ -252,6 +252,9 @@ int32_t ExportCompressTask::execute()
     if (stopped) {
         reportFailure(failedCancelled);
     }
+    // Idle again, so that whoever stops a running compression later (a new export, the end of the run)
+    // finds nothing running instead of signalling an archiver long gone.
+    state = stateIdle;
     pending = false;
     if (!failed && compressionFinished) {
         logger::guardedCall("ExportCompressTask::compressionFinished", [&] { compressionFinished(); });

@@ -36,6 +36,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace vms_common::kova_core_client {
 
@@ -181,7 +183,7 @@ void LocalStorageCtrl::sync()
     worker_->sync();
 }
 
-void LocalStorageCtrl::loadStore(const std::string& settingsFolder, const std::string& storeFolder)
+bool LocalStorageCtrl::loadStore(const std::string& settingsFolder, const std::string& storeFolder)
 {
     {
         kova::TWriteLocker writer(*storeLock_);
@@ -192,6 +194,13 @@ void LocalStorageCtrl::loadStore(const std::string& settingsFolder, const std::s
         caches_.clear();
         storages_.clear();
     }
+    std::string folder = settingsFolder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    // The device folders first, counted before anything is read: a folder of thousands is refused at once
+    // instead of after it filled the memory.
+    std::vector<std::pair<std::string, int32_t>> found;
     std::error_code error;
     std::filesystem::directory_iterator it(settingsFolder, error);
     const std::filesystem::directory_iterator end;
@@ -201,20 +210,40 @@ void LocalStorageCtrl::loadStore(const std::string& settingsFolder, const std::s
             continue;
         }
         const std::string name = it->path().filename().string();
-        std::string folder = settingsFolder;
-        if (!folder.empty() && folder.back() != '/') {
-            folder += '/';
+        int32_t number = 0;
+        if (!parseDeviceFolderName(name, number)) {
+            continue;
         }
         const std::string ini = folder + name + "/Device.ini";
         if (!kova::FileExists(ini)) {
             continue;
         }
-        int32_t number = 0;
-        if (!parseDeviceFolderName(name, number)) {
-            continue;
+        if (found.size() == static_cast<size_t>(kMaxDevices)) {
+            logger::Logger::instance().errorf("LocalStorageCtrl: %s holds more than %d devices; it is not an export "
+                                              "and nothing of it is loaded",
+                                              settingsFolder.c_str(), kMaxDevices);
+            return false;
         }
+        found.emplace_back(ini, number);
+    }
+    for (const auto& [ini, number] : found) {
         loadDevice(ini, storeFolder, number);
     }
+    return true;
+}
+
+void LocalStorageCtrl::loadStoreLater(const std::string& settingsFolder, const std::string& storeFolder,
+                                      std::function<void(LoadOutcome outcome)> done)
+{
+    boost::asio::post(worker_->ioContext(), [this, settingsFolder, storeFolder, done = std::move(done)] {
+        LoadOutcome outcome = LoadOutcome::failed;
+        logger::guardedCall("LocalStorageCtrl load", [&] {
+            outcome = loadStore(settingsFolder, storeFolder) ? LoadOutcome::loaded : LoadOutcome::tooManyDevices;
+        });
+        if (done) {
+            logger::guardedCall("LocalStorageCtrl load done", [&] { done(outcome); });
+        }
+    });
 }
 
 bool LocalStorageCtrl::loadDevice(const std::string& iniPath, const std::string& storeFolder, int32_t deviceNumber)

@@ -14,7 +14,8 @@
 // site's keys by the export) or, where that does not open, the mask document of its device's settings as
 // the viewer holds them (the whole picture when the bundle has no readable mask file).
 //
-// Threads: loadStore and loadDevice on the UI thread; picture jobs on the worker; the other questions on
+// Threads: loadStore and loadDevice on one thread at a time (the player loads on the worker through
+// loadStoreLater, so that a large export never holds the UI thread); picture jobs on the worker; the other questions on
 // any thread. The store lock (shared for reads, exclusive while a device is added) guards the storage
 // list; each device's read cache has a lock of its own, since the worker and a caller's thread may read
 // one device at the same time.
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -96,10 +98,25 @@ public:
     void setMediaService(std::weak_ptr<IPlayerMediaSource> service);
     std::weak_ptr<IPlayerMediaSource> mediaService();
 
-    // Replaces everything by the devices found below settingsFolder (one sub-folder each, with
-    // "Device.ini"), their stores below storeFolder. Throws std::system_error when the system random
-    // source fails while a device gets a new identifier.
-    void loadStore(const std::string& settingsFolder, const std::string& storeFolder);
+    // The most devices an export holds: it numbers them with three digits ("Devices/%.3d.Device/"), so a
+    // folder with more is not one the client made, and loading it would take memory and time without end.
+    static constexpr int32_t kMaxDevices = 999;
+
+    // Empties the store, then loads the devices found below settingsFolder (one sub-folder each, with
+    // "Device.ini"), their stores below storeFolder. A folder of more than kMaxDevices devices is refused
+    // whole before any of them is read: false, with a line in the log, and the store stays empty. Throws
+    // std::system_error when the system random source fails while a device gets a new identifier.
+    bool loadStore(const std::string& settingsFolder, const std::string& storeFolder);
+    // How a load on the worker ended.
+    enum class LoadOutcome {
+        loaded,
+        tooManyDevices,  // refused: more than kMaxDevices
+        failed,  // it threw (logged); what was loaded before the failure stays
+    };
+    // loadStore on the store's worker, after the jobs queued before; then `done` runs there with its
+    // outcome. Picture jobs queued after run on the new store.
+    void loadStoreLater(const std::string& settingsFolder, const std::string& storeFolder,
+                        std::function<void(LoadOutcome outcome)> done);
     // Loads one device with the mask settings beside its ini file ("blur/settings.xml", read only); false
     // (nothing added) when its ini file cannot be read or is too large.
     bool loadDevice(const std::string& iniPath, const std::string& storeFolder, int32_t deviceNumber);
