@@ -662,6 +662,7 @@ std::string Road::startClient(std::chrono::seconds timeout)
         why_ = "VexorClient did not start";
         return std::string();
     }
+    costWatch_ = std::make_unique<RoadCostWatch>(client_->pid(), options_.cost);
     loginWindow_ = waitForWindow(kRoadLoginTitle, "", timeout);
     if (loginWindow_.empty()) {
         stoppedAt_ = "login window";
@@ -812,6 +813,9 @@ bool Road::moveTo(int x, int y)
     // xdotool's --sync waits until the pointer has left where it was, so a move to where it already is (a
     // second click at one place: a scroll arrow, a wheel turned over a list) would wait out xdotool's own
     // 15 s: there is nothing to move then.
+    if (costWatch_) {
+        costWatch_->noteInput();
+    }
     const RoadRun where = roadRun({"xdotool", "getmouselocation", "--shell"}, tools_);
     const std::string at = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
     if (where.ok && where.output.rfind(at, 0) == 0) {
@@ -830,11 +834,17 @@ bool Road::click(int x, int y, int button, int repeat)
 
 bool Road::type(const std::string& text)
 {
+    if (costWatch_) {
+        costWatch_->noteInput();
+    }
     return roadRun(roadTypeCommand(text), tools_).ok;
 }
 
 bool Road::key(const std::string& keys)
 {
+    if (costWatch_) {
+        costWatch_->noteInput();
+    }
     return roadRun({"xdotool", "key", keys}, tools_).ok;
 }
 
@@ -874,6 +884,13 @@ bool Road::stopClient()
 {
     if (!client_) {
         return true;
+    }
+    if (costWatch_) {
+        // Judged before the end: what a client writes as it ends (its settings) is no cost of its running.
+        if (const std::string over = costWatch_->overBudget(); !over.empty()) {
+            roadCostNoteFailure("the client's costs on the road \"" + options_.name + "\": " + over);
+        }
+        costWatch_.reset();
     }
     client_->sendSignal(SIGTERM);
     const ChildEnd end = client_->wait(60s);
