@@ -65,8 +65,14 @@ std::vector<std::string> roadEnvironmentWithout(const std::vector<std::string>& 
 RoadRun roadRun(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                 std::chrono::seconds timeout)
 {
+    if (roadCostIsInput(argv)) {
+        roadCostNoteInput();
+    }
     ChildProgram program(vexor::test::findProgram(argv.front()), argv, environment);
     const ChildEnd end = program.wait(timeout);
+    if (roadCostIsInput(argv)) {
+        roadCostNoteInput();  // a long text typed: its end counts too
+    }
     return {end.ended && end.exitCode == 0, program.output()};
 }
 
@@ -813,9 +819,6 @@ bool Road::moveTo(int x, int y)
     // xdotool's --sync waits until the pointer has left where it was, so a move to where it already is (a
     // second click at one place: a scroll arrow, a wheel turned over a list) would wait out xdotool's own
     // 15 s: there is nothing to move then.
-    if (costWatch_) {
-        costWatch_->noteInput();
-    }
     const RoadRun where = roadRun({"xdotool", "getmouselocation", "--shell"}, tools_);
     const std::string at = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
     if (where.ok && where.output.rfind(at, 0) == 0) {
@@ -834,17 +837,11 @@ bool Road::click(int x, int y, int button, int repeat)
 
 bool Road::type(const std::string& text)
 {
-    if (costWatch_) {
-        costWatch_->noteInput();
-    }
     return roadRun(roadTypeCommand(text), tools_).ok;
 }
 
 bool Road::key(const std::string& keys)
 {
-    if (costWatch_) {
-        costWatch_->noteInput();
-    }
     return roadRun({"xdotool", "key", keys}, tools_).ok;
 }
 

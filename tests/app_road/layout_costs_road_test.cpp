@@ -8,6 +8,7 @@
 #include "tests/app_road/operator_road.h"
 #include "tests/app_road/operator_timeline_road.h"
 #include "tests/app_road/road_test.h"
+#include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,7 @@ TEST_F(LayoutCostsRoad_peer_netns_slow, EachLayoutLeftAloneAMinuteWritesLittleAn
     const vexor::test::NamespaceRun run = roadRunInNamespace(layoutCostsBody);
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = roadReport(run);
+    vexor::test::writeFile(roadBinaryDir() + "/screenshots/app/layout_costs-figures.json", report.dump(1));
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     ASSERT_EQ(report["layouts"].size(), layoutCostsNames().size()) << report.dump(1);
     for (const nlohmann::json& each : report["layouts"]) {

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <limits>
+#include <set>
 #include <sstream>
 
 namespace vexor::road {
@@ -17,6 +20,9 @@ namespace {
 
 constexpr double kRoadCostMiB = 1024.0 * 1024.0;
 constexpr auto kRoadCostPeriod = std::chrono::milliseconds(500);
+
+// The steady clock's nanoseconds at the latest input; the lowest value before any.
+std::atomic<int64_t> roadCostLastInputNs{std::numeric_limits<int64_t>::min()};
 
 // The number after "name:" in a /proc text of "name: value" lines; nothing when the line is missing.
 std::optional<uint64_t> roadCostField(const std::string& text, const std::string& name)
@@ -131,10 +137,27 @@ std::optional<RoadCostReading> roadCostRead(pid_t pid)
     return RoadCostReading{*written, counter, *peakKiB * 1024, *ui};
 }
 
+void roadCostNoteInput()
+{
+    roadCostLastInputNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
+
+bool roadCostIsInput(const std::vector<std::string>& argv)
+{
+    static const std::set<std::string> input{"key",         "keydown",        "keyup",      "type",
+                                             "click",       "mousedown",      "mouseup",    "mousemove",
+                                             "windowfocus", "windowactivate", "windowraise"};
+    if (argv.size() < 2 || argv[0].find("xdotool") == std::string::npos) {
+        return false;
+    }
+    return std::any_of(argv.begin() + 1, argv.end(), [](const std::string& word) { return input.count(word) > 0; });
+}
+
 RoadCostWatch::RoadCostWatch(pid_t pid, RoadCostBudget budget)
     : pid_(pid), start_(std::chrono::steady_clock::now()), budget_(std::move(budget))
 {
-    lastInput_ = start_;
     lastAt_ = start_;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -146,12 +169,6 @@ RoadCostWatch::RoadCostWatch(pid_t pid, RoadCostBudget budget)
 RoadCostWatch::~RoadCostWatch()
 {
     stop();
-}
-
-void RoadCostWatch::noteInput()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    lastInput_ = std::chrono::steady_clock::now();
 }
 
 void RoadCostWatch::setBudget(RoadCostBudget budget)
@@ -170,7 +187,9 @@ void RoadCostWatch::takeReading(std::chrono::steady_clock::time_point now)
         first_ = reading;
     } else if (last_) {
         // A span counts as quiet when it began a settling time after the start and after the latest input.
-        const auto settled = std::max(start_, lastInput_) + kSettle;
+        const auto lastInput =
+            std::chrono::steady_clock::time_point(std::chrono::nanoseconds(roadCostLastInputNs.load()));
+        const auto settled = std::max(start_, lastInput) + kSettle;
         if (lastAt_ >= settled) {
             quietSeconds_ += std::chrono::duration<double>(now - lastAt_).count();
             quietUiCpuSeconds_ += reading->uiCpuSeconds - last_->uiCpuSeconds;

@@ -5,7 +5,7 @@
 // second, so that the figures stand also when the client ends by itself.
 //
 //   RoadCostWatch watch(client.pid(), RoadCostBudget{});
-//   watch.noteInput();                                  // at every click, key or text typed
+//   roadCostNoteInput();                                // at every click, key, text typed or screen read
 //   const RoadCostFigures before = watch.figures();
 //   ...a minute untouched...
 //   const RoadCostFigures minute = watch.figures() - before;
@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -75,6 +76,12 @@ struct RoadCostReading {
 };
 std::optional<RoadCostReading> roadCostRead(pid_t pid);
 
+// Input reached the client now (xdotool's keys and pointer, the screen reader's questions): its UI thread's
+// work in the settling time after it is no cost of standing still. For every watch of the process.
+void roadCostNoteInput();
+// Whether the xdotool command line gives the client input (a key, a text, the pointer, the focus).
+bool roadCostIsInput(const std::vector<std::string>& argv);
+
 class RoadCostWatch {
 public:
     // The settling time after the start and after each input, in which the UI thread's work is the answer
@@ -86,7 +93,6 @@ public:
     RoadCostWatch(const RoadCostWatch&) = delete;
     RoadCostWatch& operator=(const RoadCostWatch&) = delete;
 
-    void noteInput();
     void setBudget(RoadCostBudget budget);
     // The figures from the start to the latest reading (taken now while the watch runs).
     RoadCostFigures figures();
@@ -108,7 +114,6 @@ private:
     // Guarded by mutex_.
     bool stopping_ = false;
     RoadCostBudget budget_;
-    std::chrono::steady_clock::time_point lastInput_;
     std::optional<RoadCostReading> first_;
     std::optional<RoadCostReading> last_;
     std::chrono::steady_clock::time_point lastAt_;

@@ -353,7 +353,7 @@ TEST_F(TimelinePreprocessedCacheTest, AnAnswerEqualToTheHeldDayBringsNoRequestOf
     const double today = at(kDay, 43200);
     const std::string day = motionRamp();
     size_t unanswered = 0;
-    service.onTimeline = [&](const TimelineRequest&) { ++unanswered; };
+    service.onTimeline = [&](const vms_common::kova_core_client::TimelineRequest&) { ++unanswered; };
     size_t changes = 0;
     constexpr int64_t kStepNs = 5000000;
     constexpr int kSteps = 20 * 200;  // twenty seconds
