@@ -334,7 +334,10 @@ TEST(TimelineDataCache, FilesAreWrittenOffTheCallersThreadOnceASecondAtMost)
     TimelineDataCacheClock clock;
     TimelineDataCache cache(dir.path(), std::make_unique<TimelineCacheWriter>(save, clock.clock()));
     const TimelineKey key = timelineTestKey(7300, 1, 100);
-    for (int n = 0; n < 200; ++n) {
+    cache.put(key, timelineTestStream("answer 0"));
+    // The first write's moment is the clock's reading at it: the clock moves on only after it.
+    ASSERT_TRUE(cache.writer().waitUntilSeen(std::chrono::seconds(30)));
+    for (int n = 1; n < 200; ++n) {
         cache.put(key, timelineTestStream("answer " + std::to_string(n)));
         if (n % 2 == 1) {
             clock.advance(std::chrono::milliseconds(9));
