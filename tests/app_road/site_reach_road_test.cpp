@@ -15,6 +15,7 @@
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/operator_road.h"
+#include "tests/app_road/operator_timeline_road.h"
 #include "tests/app_road/road_test.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
