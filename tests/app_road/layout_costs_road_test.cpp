@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -62,6 +64,33 @@ bool layoutCostsShow(Road& road, OperatorReport& out, int row, const std::string
     return true;
 }
 
+uint64_t layoutCostsFolderBytes(const std::string& folder)
+{
+    uint64_t bytes = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error)) {
+            bytes += it->file_size(error);
+        }
+    }
+    return bytes;
+}
+
+// The files under the folder changed since the moment, with their sizes: where a minute's bytes went.
+nlohmann::json layoutCostsChangedSince(const std::string& folder, std::filesystem::file_time_type since)
+{
+    nlohmann::json changed = nlohmann::json::object();
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error) && it->last_write_time(error) >= since) {
+            changed[it->path().lexically_relative(folder).string()] = it->file_size(error);
+        }
+    }
+    return changed;
+}
+
 nlohmann::json layoutCostsBody()
 {
     return operatorRoad("layout_costs", RoadScreen{kRoadWideWidth, kRoadWideHeight, 1.0},
@@ -83,6 +112,8 @@ nlohmann::json layoutCostsBody()
                                     return out.stop("settle", "the client ended while \"" + name + "\" was shown");
                                 }
                                 const RoadCostFigures before = watch->figures();
+                                const uint64_t logBefore = layoutCostsFolderBytes(road.logFolder());
+                                const auto minuteStart = std::filesystem::file_time_type::clock::now();
                                 if (road.client()->wait(kLayoutCostsUntouched).ended) {
                                     return out.stop("untouched", "the client ended while \"" + name + "\" was shown");
                                 }
@@ -90,7 +121,11 @@ nlohmann::json layoutCostsBody()
                                 road.grab("untouched-" + std::to_string(n + 1));
                                 nlohmann::json each = roadCostJson(minute);
                                 each["name"] = name;
+                                // What the client's own log grew by: the part of the bytes that is its log.
+                                each["logBytes"] = static_cast<int64_t>(layoutCostsFolderBytes(road.logFolder())) -
+                                                   static_cast<int64_t>(logBefore);
                                 each["uiCorePercent"] = minute.uiCorePercent();
+                                each["changedFiles"] = layoutCostsChangedSince(road.site().clientFolder(), minuteStart);
                                 layouts.push_back(each);
                             }
                             out.json["layouts"] = layouts;

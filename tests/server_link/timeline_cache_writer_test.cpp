@@ -23,6 +23,8 @@ using namespace std::chrono_literals;
 using vms_common::kova_core::TimelineCacheWriter;
 
 constexpr auto kWait = 30s;
+// The interval the cases judge (the cache's own is longer).
+constexpr std::chrono::milliseconds kTestInterval{1000};
 
 // The saves the writer made, in order, with the thread that made each.
 class RecordedSaves {
@@ -100,7 +102,7 @@ TEST(TimelineCacheWriter, ManyChangesWithinTheIntervalMakeOneWriteAFileWithTheLa
 {
     RecordedSaves saves;
     TestClock clock;
-    TimelineCacheWriter writer(saves.save(), clock.clock());
+    TimelineCacheWriter writer(saves.save(), clock.clock(), kTestInterval);
     const std::vector<std::string> files{"/cache/motion.dat", "/cache/event.dat"};
     for (const std::string& file : files) {
         writer.write(file, "first");

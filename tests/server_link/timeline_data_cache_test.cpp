@@ -315,9 +315,9 @@ private:
     std::atomic<int64_t> now_{5000000};
 };
 
-// The UI thread hands the bytes over and goes on; the file is written by the cache's thread, once a second at
-// most, with the latest bytes.
-TEST(TimelineDataCache, FilesAreWrittenOffTheCallersThreadOnceASecondAtMost)
+// The UI thread hands the bytes over and goes on; the file is written by the cache's thread, once an interval
+// at most (here a second), with the latest bytes.
+TEST(TimelineDataCache, FilesAreWrittenOffTheCallersThreadOnceAnIntervalAtMost)
 {
     vexor::test::TempDir dir;
     std::mutex mutex;
@@ -332,7 +332,8 @@ TEST(TimelineDataCache, FilesAreWrittenOffTheCallersThreadOnceASecondAtMost)
         return true;
     };
     TimelineDataCacheClock clock;
-    TimelineDataCache cache(dir.path(), std::make_unique<TimelineCacheWriter>(save, clock.clock()));
+    TimelineDataCache cache(dir.path(),
+                            std::make_unique<TimelineCacheWriter>(save, clock.clock(), std::chrono::seconds(1)));
     const TimelineKey key = timelineTestKey(7300, 1, 100);
     cache.put(key, timelineTestStream("answer 0"));
     // The first write's moment is the clock's reading at it: the clock moves on only after it.

@@ -1,6 +1,6 @@
 // The timeline cache's files, written by a thread of their own: a caller (the UI thread, with a reply of a
 // recording server) hands over a file's new bytes and goes on. Each file is written at most once an interval
-// (a second), with the latest bytes handed over meanwhile; bytes equal to the file's are not written at all;
+// (10 s), with the latest bytes handed over meanwhile; bytes equal to the file's are not written at all;
 // and the file is replaced whole through a rename but not synced, for a cache is rebuilt from the servers.
 //
 //   TimelineCacheWriter writer;                       // or with a save and a clock of a test's own
@@ -29,7 +29,10 @@ public:
     // Replaces the file's bytes whole; false when it could not.
     using Save = std::function<bool(const std::string& path, const std::string& bytes)>;
 
-    static constexpr std::chrono::milliseconds kInterval{1000};
+    // Today's day changes at each of the timeline's refreshes (every 5 s), and its file serves only a restart,
+    // which asks for today again anyway: rewriting it at every refresh would cost a day's file (86,400 bytes
+    // of levels) each time for nothing. A past day is written once.
+    static constexpr std::chrono::milliseconds kInterval{10000};
 
     // Empty save and clock: the file replaced through a rename without fsync, and the steady clock.
     explicit TimelineCacheWriter(Save save = {}, Clock clock = {}, std::chrono::milliseconds interval = kInterval);

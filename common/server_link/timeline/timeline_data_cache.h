@@ -2,7 +2,7 @@
 // day per record): at most 100 records in memory, least recently used dropped first, and every record
 // that was put also kept as a file "<server>-<device>-<name>-<start>-<end>.dat" in the cache folder, so
 // that it survives a restart. The files are written by a thread of the cache's own (TimelineCacheWriter):
-// put returns at once, a file is written at most once a second, and data equal to what is held is not
+// put returns at once, a file is written at most once every 10 s, and data equal to what is held is not
 // written again.
 //
 //   TimelineDataCache cache(folder + "TimelineCacheClient/");
