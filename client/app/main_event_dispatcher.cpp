@@ -228,8 +228,11 @@ public:
         key.end = data.endDay;
         key.markA = data.markA;
         key.markB = data.markB;
-        // The timeline cache keeps the data, then the timeline panels are drawn again.
-        viewer_.timelineCache.onReply(key, data.data);
+        // The timeline cache keeps the data, then the timeline panels are drawn again. A day asked for again
+        // often comes back as it was: drawing then would only ask the servers once more.
+        if (!viewer_.timelineCache.onReply(key, data.data)) {
+            return;
+        }
         viewer_.ctrlLayout->timelines().updateTimelines();
         if (viewer_.ctrlLayoutKovaSearch) {
             viewer_.ctrlLayoutKovaSearch->redrawTimelinePanels();

@@ -466,7 +466,7 @@ int AtomicFileWriter::commit(bool replace)
         return fail(EBADF);
     }
     int err = error_;
-    if (!err) {
+    if (!err && synced_) {
         err = syncFile(fd_);
     }
     const int closeError = closeFile(fd_);
@@ -488,7 +488,9 @@ int AtomicFileWriter::commit(bool replace)
     }
     tempPath_.clear();
     // The data is in place; a folder that cannot be synced is no reason to call the save failed.
-    syncFolderOf(target_);
+    if (synced_) {
+        syncFolderOf(target_);
+    }
     return 0;
 }
 
@@ -510,6 +512,19 @@ int saveFileAtomically(const std::string& path, std::string_view data, mode_t cr
     if (int err = writer.open(path, createMode)) {
         return err;
     }
+    if (int err = writer.write(data.data(), data.size())) {
+        return err;
+    }
+    return writer.commit();
+}
+
+int saveRebuildableFile(const std::string& path, std::string_view data, mode_t createMode)
+{
+    AtomicFileWriter writer;
+    if (int err = writer.open(path, createMode)) {
+        return err;
+    }
+    writer.leaveUnsynced();
     if (int err = writer.write(data.data(), data.size())) {
         return err;
     }

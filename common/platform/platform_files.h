@@ -117,6 +117,9 @@ public:
     // result is EEXIST.
     int commit(bool replace = true);
     void discard();
+    // The commit renames without the two fsyncs: for a file rebuilt from elsewhere (a cache), whose loss in a
+    // crash costs a fetch, while a sync of every rewrite costs the disk.
+    void leaveUnsynced() { synced_ = false; }
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& temporaryPath() const { return tempPath_; }
@@ -127,10 +130,13 @@ private:
     std::string target_;
     std::string tempPath_;
     mode_t mode_ = 0;
+    bool synced_ = true;
 };
 
 // AtomicFileWriter in one call.
 int saveFileAtomically(const std::string& path, std::string_view data, mode_t createMode = 0666);
+// The same without fsync (AtomicFileWriter::leaveUnsynced): a reader sees the old bytes or the new ones.
+int saveRebuildableFile(const std::string& path, std::string_view data, mode_t createMode = 0666);
 
 // The save of a file that others lock: takes the FileLock on the target (creating it empty when
 // missing), saves through AtomicFileWriter, then releases the lock.

@@ -65,8 +65,14 @@ std::vector<std::string> roadEnvironmentWithout(const std::vector<std::string>& 
 RoadRun roadRun(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                 std::chrono::seconds timeout)
 {
+    if (roadCostIsInput(argv)) {
+        roadCostNoteInput();
+    }
     ChildProgram program(vexor::test::findProgram(argv.front()), argv, environment);
     const ChildEnd end = program.wait(timeout);
+    if (roadCostIsInput(argv)) {
+        roadCostNoteInput();  // a long text typed: its end counts too
+    }
     return {end.ended && end.exitCode == 0, program.output()};
 }
 
@@ -662,6 +668,7 @@ std::string Road::startClient(std::chrono::seconds timeout)
         why_ = "VexorClient did not start";
         return std::string();
     }
+    costWatch_ = std::make_unique<RoadCostWatch>(client_->pid(), options_.cost);
     loginWindow_ = waitForWindow(kRoadLoginTitle, "", timeout);
     if (loginWindow_.empty()) {
         stoppedAt_ = "login window";
@@ -874,6 +881,13 @@ bool Road::stopClient()
 {
     if (!client_) {
         return true;
+    }
+    if (costWatch_) {
+        // Judged before the end: what a client writes as it ends (its settings) is no cost of its running.
+        if (const std::string over = costWatch_->overBudget(); !over.empty()) {
+            roadCostNoteFailure("the client's costs on the road \"" + options_.name + "\": " + over);
+        }
+        costWatch_.reset();
     }
     client_->sendSignal(SIGTERM);
     const ChildEnd end = client_->wait(60s);

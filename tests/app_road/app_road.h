@@ -18,6 +18,7 @@
 #pragma once
 
 #include "common/base/scaling/layout_scaler.h"
+#include "tests/app_road/road_cost_watch.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 #include "tests/common/x_server.h"
@@ -177,6 +178,8 @@ public:
         bool accessible = false;
         // Authorities (PEM files) the client trusts beside the site's: other peers' certificates.
         std::vector<std::string> authorities;
+        // What the client may cost behind the screen (road_cost_watch.h); beyond it the road's run fails.
+        RoadCostBudget cost;
     };
 
     explicit Road(Options options);
@@ -226,6 +229,8 @@ public:
     bool key(const std::string& keys);
 
     vexor::test::ChildProgram* client() { return client_.get(); }
+    // The watch of the running client's costs; null without a client.
+    RoadCostWatch* costWatch() { return costWatch_.get(); }
     // The road's screen reader (app_road_accessible.h), made at the first look; it ends with the road.
     RoadReader& reader();
     // The client's CPU seconds (user and system) so far; -1 when not running.
@@ -251,6 +256,7 @@ private:
     std::unique_ptr<vexor::test::ChildProgram> bus_;
     std::unique_ptr<vexor::test::DemoSiteProcess> site_;
     std::unique_ptr<vexor::test::ChildProgram> client_;
+    std::unique_ptr<RoadCostWatch> costWatch_;
     std::unique_ptr<RoadReader> reader_;
     std::unique_ptr<vexor::test::TempDir> home_;
     std::string display_;

@@ -1096,6 +1096,11 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
         return operatorRoad(
             "road7_export", screen,
             [&](Road& road, OperatorReport& out) {
+                RoadCostBudget exporting;
+                exporting.writtenMiBPerMinute = 1024;
+                exporting.reason = "the native export copies the player, this build's client with its libraries and "
+                                   "line tables (about 400 MiB), into the bundle";
+                road.costWatch()->setBudget(exporting);
                 if (!operatorShowTimeline(road, out)) {
                     return false;
                 }

@@ -597,6 +597,10 @@ std::vector<std::string> reachClipFiles(const std::string& destination)
 
 bool reachClipExport(Road& road, OperatorReport& out, const RoadScreen& screen, const std::string& kept)
 {
+    RoadCostBudget exporting;
+    exporting.writtenMiBPerMinute = 128;
+    exporting.reason = "the clip of a minute of camera 1 is written as it is exported (about 34 MiB)";
+    road.costWatch()->setBudget(exporting);
     // "Demo timeline" from the live menu's layouts list, found by its name.
     if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY)) {
         return out.stop("layouts", "xdotool failed");

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 
 namespace vexor::test {
@@ -113,7 +114,33 @@ std::string netnsReadAll(int fd, std::chrono::milliseconds timeout)
     }
 }
 
+std::mutex& netnsFailuresMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Guarded by netnsFailuresMutex().
+std::string& netnsFailures()
+{
+    static std::string failures;
+    return failures;
+}
+
+std::string netnsBodyFailures()
+{
+    std::lock_guard<std::mutex> lock(netnsFailuresMutex());
+    return netnsFailures();
+}
+
 }  // namespace
+
+void noteNamespaceBodyFailure(const std::string& why)
+{
+    std::lock_guard<std::mutex> lock(netnsFailuresMutex());
+    std::string& failures = netnsFailures();
+    failures += (failures.empty() ? "" : "; ") + why;
+}
 
 void VethSide::signal() const
 {
@@ -237,6 +264,11 @@ NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std
             text = body();
         } catch (const std::exception& e) {
             text = std::string("exception: ") + e.what();
+        }
+        const std::string failures = netnsBodyFailures();
+        if (!failures.empty()) {
+            netnsSend(report[1], failures + " | the body's report: " + text);
+            ::_exit(3);
         }
         netnsSend(report[1], text);
         ::_exit(0);

@@ -27,6 +27,10 @@ struct NamespaceRun {
 
 NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std::chrono::seconds timeout);
 
+// A failure that the body's process notes beside its text (a check made as the body's objects end, after its
+// text was built): the run then fails (bodyFailed) with the failures named before the body's text.
+void noteNamespaceBodyFailure(const std::string& why);
+
 // The two ends of a veth pair, each in a network namespace of its own: "near" holds v0 with
 // 192.168.77.1/24, "far" holds v1 with 192.168.77.2/24 (loopback up in both). Each side's body runs in
 // its own process; they tell each other when they are ready through signal() and wait().

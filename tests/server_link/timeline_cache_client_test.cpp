@@ -125,8 +125,9 @@ TEST_F(TimelineCacheClientTest, ReplyWithoutPendingRecordIsStoredAndReportsIdle)
     const TimelineRequest record = cacheClientRecord(12, 1, "Motion", 100, 1);
     TRyxMemoryStream data;
     data.setText(std::string("a\0b", 3));
-    client.onReply(cacheClientKey(record), data);
+    EXPECT_TRUE(client.onReply(cacheClientKey(record), data));
     EXPECT_EQ(calls, (std::vector<std::string>{"12/1 idle"}));
+    ASSERT_TRUE(client.cache().flush());
     EXPECT_TRUE(std::filesystem::exists(dir.file("cache/TimelineCacheClient/12-1-Motion-100.000-101.000.dat")));
 
     // A new client on the same folder finds it on disk.

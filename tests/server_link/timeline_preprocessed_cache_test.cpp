@@ -344,6 +344,40 @@ TEST_F(TimelinePreprocessedCacheTest, TodayIsAskedForAgainFiveSecondsAfterItsReb
     EXPECT_EQ(requestsFor("Motion", kDay), 2u);
 }
 
+// A server that answers every request at once with today's data as it has it (a whole day of levels, the
+// same size all day), and a timeline drawn again at each answer, 200 times a second: today is asked for
+// again once every five seconds, not at each drawing an answer brings; and an answer equal to the day held
+// tells its caller there is nothing new to draw.
+TEST_F(TimelinePreprocessedCacheTest, AnAnswerEqualToTheHeldDayBringsNoRequestOfItsOwn)
+{
+    const double today = at(kDay, 43200);
+    const std::string day = motionRamp();
+    size_t unanswered = 0;
+    service.onTimeline = [&](const vms_common::kova_core_client::TimelineRequest&) { ++unanswered; };
+    size_t changes = 0;
+    constexpr int64_t kStepNs = 5000000;
+    constexpr int kSteps = 20 * 200;  // twenty seconds
+    for (int step = 0; step < kSteps; ++step) {
+        stamp += kStepNs;
+        cache.motionLevel(kServer, kDevice, at(kDay, 100.5), at(kDay, 100.5), today, stamp);
+        for (; unanswered > 0; --unanswered) {
+            TimelineKey key;
+            key.serverId = kServer;
+            key.deviceId = kDevice;
+            key.name = "Motion";
+            key.start = kDay;
+            key.end = kDay + 1.0;
+            TRyxMemoryStream stream;
+            stream.write(day.data(), static_cast<int>(day.size()));
+            changes += client.onReply(key, stream) ? 1 : 0;
+        }
+    }
+    EXPECT_LE(requestsFor("Motion", kDay), 5u) << "one request, then one every 5 s of the 20";
+    EXPECT_GE(requestsFor("Motion", kDay), 4u) << "today is still asked for again";
+    EXPECT_EQ(changes, 1u) << "only the first answer is news";
+    EXPECT_EQ(cache.motionLevel(kServer, kDevice, at(kDay, 300.5), at(kDay, 300.5), today, stamp + 1), 300 % 256);
+}
+
 TEST_F(TimelinePreprocessedCacheTest, OneStampFetchesADayOnceForAllItsColumns)
 {
     deliver("Motion", kDay, std::string(100, '\x01'));

@@ -66,9 +66,9 @@ bool TimelineCacheClient::request(const TimelineRequest& record, int32_t silent)
     return true;
 }
 
-void TimelineCacheClient::onReply(const kova_core::TimelineKey& key, const TRyxMemoryStream& data)
+bool TimelineCacheClient::onReply(const kova_core::TimelineKey& key, const TRyxMemoryStream& data)
 {
-    cache_->put(key, data);
+    const bool changed = cache_->put(key, data);
     BusyCallback callback;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -80,13 +80,14 @@ void TimelineCacheClient::onReply(const kova_core::TimelineKey& key, const TRyxM
             return pending.serverId == key.serverId && pending.deviceId == key.deviceId && pending.notified;
         });
         if (stillBusy) {
-            return;
+            return changed;
         }
         callback = busyCallback_;
     }
     if (callback) {
         callback(key.serverId, key.deviceId, false);
     }
+    return changed;
 }
 
 bool TimelineCacheClient::load(const kova_core::TimelineKey& key, TRyxMemoryStream& stream)

@@ -52,7 +52,9 @@ public:
     bool request(const TimelineRequest& record, int32_t silent);
     // Data arrived for the key: it is stored, the key's pending records are dropped, and the busy callback
     // hears (server, device, false) unless another announced request of that server and device is open.
-    void onReply(const kova_core::TimelineKey& key, const TRyxMemoryStream& data);
+    // True when the data differ from what the cache held for the key (only then is there anything to draw
+    // anew).
+    bool onReply(const kova_core::TimelineKey& key, const TRyxMemoryStream& data);
     // The cached data of the key (memory, else its file).
     bool load(const kova_core::TimelineKey& key, TRyxMemoryStream& stream);
     // Drops the device's cached data older than the day of time.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "common/base/streams/memory_stream.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/analytics/process/timeline_data.h"
+#include "common/server_link/timeline/timeline_cache_writer.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core {
@@ -47,6 +49,28 @@ bool timelineCacheParseWhole(std::string_view text, Number& value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
+bool timelineCacheSameBytes(const TRyxMemoryStream& a, const TRyxMemoryStream& b)
+{
+    return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.memory(), b.memory(), a.size()) == 0);
+}
+
+// A cache file "<server>-<device>-<name>-<start>-<end>.dat" of that server and device whose start lies
+// before the day.
+bool timelineCacheFileBefore(const std::string& name, uint64_t serverId, int32_t deviceId, double day)
+{
+    const std::vector<std::string_view> parts = kova::splitStringView(name, "-", true);
+    if (parts.size() != 5) {
+        return false;
+    }
+    uint64_t fileServer = 0;
+    int32_t fileDevice = 0;
+    double fileStart = 0;
+    // Server and device compared as numbers, whole: device 1 must not take device 10's files.
+    return timelineCacheParseWhole(parts[0], fileServer) && fileServer == serverId &&
+           timelineCacheParseWhole(parts[1], fileDevice) && fileDevice == deviceId &&
+           timelineCacheParseWhole(parts[3], fileStart) && day > fileStart;
+}
+
 }  // namespace
 
 bool operator==(const TimelineKey& a, const TimelineKey& b)
@@ -55,7 +79,13 @@ bool operator==(const TimelineKey& a, const TimelineKey& b)
            a.end == b.end;
 }
 
-TimelineDataCache::TimelineDataCache(std::string directory) : directory_(std::move(directory))
+TimelineDataCache::TimelineDataCache(std::string directory)
+    : TimelineDataCache(std::move(directory), std::make_unique<TimelineCacheWriter>())
+{
+}
+
+TimelineDataCache::TimelineDataCache(std::string directory, std::unique_ptr<TimelineCacheWriter> writer)
+    : directory_(std::move(directory)), writer_(std::move(writer))
 {
     if (!directory_.empty() && directory_.back() != '/' && directory_.back() != '\\') {
         directory_ += '/';
@@ -83,7 +113,12 @@ int64_t TimelineDataCache::nextStamp()
     return lastStamp_;
 }
 
-void TimelineDataCache::enter(const TimelineKey& key, const TRyxMemoryStream& stream)
+bool TimelineDataCache::flush()
+{
+    return writer_->flush();
+}
+
+void TimelineDataCache::enter(const TimelineKey& key, const TRyxMemoryStream& stream, bool known)
 {
     auto record = std::make_shared<TimelineData>();
     record->serverId = key.serverId;
@@ -96,10 +131,10 @@ void TimelineDataCache::enter(const TimelineKey& key, const TRyxMemoryStream& st
     record->data.writeStream(stream);
     record->data.seek(0);
     record->lastUse = nextStamp();
-    entries_.push_back(std::move(record));
+    entries_.push_back(Entry{std::move(record), known});
     if (entries_.size() > kMaxRecords) {
         std::sort(entries_.begin(), entries_.end(),
-                  [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+                  [](const Entry& a, const Entry& b) { return a.record->lastUse < b.record->lastUse; });
         entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - kMaxRecords));
     }
 }
@@ -109,39 +144,51 @@ bool TimelineDataCache::get(const TimelineKey& key, TRyxMemoryStream& stream)
     stream.clear();
     const std::string path = fileName(key);
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& entry : entries_) {
-        if (timelineCacheKeyMatches(*entry, key)) {
-            stream.writeStream(entry->data);
+    for (const Entry& entry : entries_) {
+        if (timelineCacheKeyMatches(*entry.record, key)) {
+            stream.writeStream(entry.record->data);
             stream.seek(0);
-            entry->lastUse = nextStamp();
+            entry.record->lastUse = nextStamp();
             return true;
         }
     }
     bool found = false;
-    if (kova::FileExists(path)) {
+    // Bytes still waiting for their write are newer than the file.
+    if (const std::optional<std::string> waiting = writer_->pending(path)) {
+        stream.setText(*waiting);
+        stream.seek(0);
+        found = true;
+    } else if (kova::FileExists(path)) {
         found = stream.loadFromFile(path);
         if (!found) {
             stream.clear();
         }
     }
-    enter(key, stream);
+    enter(key, stream, found);
     return found;
 }
 
-void TimelineDataCache::put(const TimelineKey& key, const TRyxMemoryStream& stream)
+bool TimelineDataCache::put(const TimelineKey& key, const TRyxMemoryStream& stream)
 {
     const std::string path = fileName(key);
     std::lock_guard<std::mutex> lock(mutex_);
-    // saveToFile replaces the file whole through a rename, so a failed write keeps the old one.
     TRyxMemoryStream copy;
     copy.writeStream(stream);
-    if (!copy.saveToFile(path)) {
-        logger::Logger::instance().warningf("TimelineDataCache: could not write '%s'", path.c_str());
+    for (const Entry& entry : entries_) {
+        // A server asked again answers with what it sent before: nothing to keep, write or show anew.
+        if (entry.known && timelineCacheKeyMatches(*entry.record, key) &&
+            timelineCacheSameBytes(entry.record->data, copy)) {
+            entry.record->lastUse = nextStamp();
+            return false;
+        }
     }
+    // The writer replaces the file whole through a rename, so a failed write keeps the old one.
+    writer_->write(path, std::string(copy.size() > 0 ? copy.memory() : "", copy.size()));
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&key](const auto& entry) { return timelineCacheKeyMatches(*entry, key); }),
+                                  [&key](const Entry& entry) { return timelineCacheKeyMatches(*entry.record, key); }),
                    entries_.end());
-    enter(key, copy);
+    enter(key, copy, true);
+    return true;
 }
 
 void TimelineDataCache::removeOlderThan(uint64_t serverId, int32_t deviceId, double time)
@@ -151,34 +198,27 @@ void TimelineDataCache::removeOlderThan(uint64_t serverId, int32_t deviceId, dou
     }
     const double day = std::floor(time);
     std::lock_guard<std::mutex> lock(mutex_);
-    std::error_code error;
-    std::vector<std::filesystem::path> doomed;
-    for (std::filesystem::directory_iterator it(directory_, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        const std::vector<std::string_view> parts = kova::splitStringView(name, "-", true);
-        if (parts.size() != 5) {
-            continue;
+    const auto doomedPath = [&](const std::string& path) {
+        return timelineCacheFileBefore(std::filesystem::path(path).filename().string(), serverId, deviceId, day);
+    };
+    // Writes still waiting for these files are dropped and none is under way while they go, so that no
+    // deleted day comes back from the writer.
+    writer_->holdFiles(doomedPath, [&] {
+        std::error_code error;
+        std::vector<std::filesystem::path> doomed;
+        for (std::filesystem::directory_iterator it(directory_, error), end; !error && it != end; it.increment(error)) {
+            if (timelineCacheFileBefore(it->path().filename().string(), serverId, deviceId, day)) {
+                doomed.push_back(it->path());
+            }
         }
-        uint64_t fileServer = 0;
-        int32_t fileDevice = 0;
-        double fileStart = 0;
-        // Server and device compared as numbers, whole: device 1 must not take device 10's files.
-        if (!timelineCacheParseWhole(parts[0], fileServer) || fileServer != serverId ||
-            !timelineCacheParseWhole(parts[1], fileDevice) || fileDevice != deviceId ||
-            !timelineCacheParseWhole(parts[3], fileStart)) {
-            continue;
+        for (const auto& path : doomed) {
+            std::filesystem::remove(path, error);
         }
-        if (day > fileStart) {
-            doomed.push_back(it->path());
-        }
-    }
-    for (const auto& path : doomed) {
-        std::filesystem::remove(path, error);
-    }
+    });
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&](const auto& entry) {
-                                      return entry->serverId == serverId && entry->deviceId == deviceId &&
-                                             entry->startDay < day;
+                                  [&](const Entry& entry) {
+                                      return entry.record->serverId == serverId && entry.record->deviceId == deviceId &&
+                                             entry.record->startDay < day;
                                   }),
                    entries_.end());
 }

@@ -247,7 +247,10 @@ std::shared_ptr<Record> TimelinePreprocessedCache::recordOf(RecordLists<Record>&
             if (preprocessedDataChanged<Record>(size, noted) || size == 0) {
                 rebuildPreprocessedRecord(*record, stamp);
             }
-            if (day != timelineDayOf(reference) || record->rebuiltAt + kTodayRefreshNs >= stamp) {
+            // Stamps start at the lowest value: the sums stay in range only when compared as differences.
+            const bool rebuiltLately = record->rebuiltAt != INT64_MIN && stamp - record->rebuiltAt <= kTodayRefreshNs;
+            const bool askedLately = record->requestedAt != INT64_MIN && stamp - record->requestedAt <= kTodayRefreshNs;
+            if (day != timelineDayOf(reference) || rebuiltLately || askedLately) {
                 preprocessedSetPending(*record, false);
                 return record;
             }
@@ -273,6 +276,7 @@ std::shared_ptr<Record> TimelinePreprocessedCache::recordOf(RecordLists<Record>&
         request.from = day;
         request.to = static_cast<double>(day) + 1.0;
         request.time = reference;
+        record->requestedAt = stamp;
         service_->request(request, static_cast<int32_t>(std::min<uint64_t>(record->data.size(), INT32_MAX)));
     }
     preprocessedSetPending(*record, true);

@@ -9,7 +9,8 @@
 //
 // Each question fetches the day's data from the data service (TimelineCacheClient::load) and rebuilds the
 // tables when the data grew; a day the service lacks is asked for (TimelineCacheClient::request), and
-// today's data again once its last rebuild is more than 5 s old. A record is fetched at most once per
+// today's data again once its last rebuild and its last request are both more than 5 s old: a server that
+// answers with the data it sent before leads to no rebuild, and the answer's redraw must not ask again. A record is fetched at most once per
 // stamp, so the columns of one painted row share one copy of the day. At most 100 records per server and
 // kind are kept; the least recently used go first.
 //
@@ -65,6 +66,7 @@ struct PreprocessedInfo {
     int64_t rebuiltAt = INT64_MIN;  // stamp of the last rebuild of the tables
     int64_t lastUsed = 0;  // stamp of creation or of the latest lookup
     int64_t fetchedAt = INT64_MIN;  // stamp of the latest fetch from the service
+    int64_t requestedAt = INT64_MIN;  // stamp of the latest request to the service
 };
 
 struct PreprocessedEventInfo : PreprocessedInfo {
