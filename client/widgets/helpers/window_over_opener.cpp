@@ -21,6 +21,20 @@ const QWidget* windowOverOpenerOwner(const QWidget* opener)
     return QApplication::activeWindow();
 }
 
+void windowOverOpenerTransient(QWidget& window, const QWidget* opener)
+{
+    const QWidget* owner = windowOverOpenerOwner(opener);
+    if (owner == nullptr || owner == &window || owner->windowHandle() == nullptr) {
+        return;
+    }
+    // The native window is made now, so that the window manager sees its transient parent at its first map.
+    window.winId();
+    if (QWindow* handle = window.windowHandle();
+        handle != nullptr && handle->transientParent() != owner->windowHandle()) {
+        handle->setTransientParent(owner->windowHandle());
+    }
+}
+
 // Fits its window into its opener's screen at each show and each change of size.
 class WindowOverOpenerFit : public QObject {
 public:
@@ -31,6 +45,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* window = qobject_cast<QWidget*>(watched);
+        if (window != nullptr && event->type() == QEvent::Show) {
+            // Qt's own show of a window without a parent widget forgets a transient parent given before it:
+            // given again here, before the window is mapped.
+            windowOverOpenerTransient(*window, opener_);
+        }
         if (window != nullptr && !fitting_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
             fitting_ = true;
             fitIntoArea(*window, availableAreaFor(opener_));
@@ -77,14 +96,7 @@ void fitIntoArea(QWidget& window, const QRect& area)
 
 void keepOverOpener(QWidget& window, const QWidget* opener)
 {
-    const QWidget* owner = windowOverOpenerOwner(opener);
-    if (owner != nullptr && owner != &window && owner->windowHandle() != nullptr) {
-        // The native window is made now, so that the window manager sees its transient parent at its first map.
-        window.winId();
-        if (QWindow* handle = window.windowHandle(); handle != nullptr) {
-            handle->setTransientParent(owner->windowHandle());
-        }
-    }
+    windowOverOpenerTransient(window, opener);
     WindowOverOpenerFit* fit = nullptr;
     for (QObject* child : window.children()) {
         if (auto* found = dynamic_cast<WindowOverOpenerFit*>(child); found != nullptr) {
