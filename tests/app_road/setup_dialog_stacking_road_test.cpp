@@ -138,6 +138,105 @@ INSTANTIATE_TEST_SUITE_P(Scales, SetupDialogStackingRoad_peer_netns_slow, ::test
                              return info.param > 1 ? std::string("Scale2") : std::string("Scale1");
                          });
 
+nlohmann::json managerStackingBody()
+{
+    nlohmann::json report;
+    Road road({"manager_stacking", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    if (!road.ok()) {
+        return road.failure(road.stoppedAt().empty() ? "start" : road.stoppedAt(), road.why());
+    }
+    const RoadWindowManager manager(road);
+    if (!manager.ok()) {
+        return road.failure("window manager", manager.why());
+    }
+    if (road.startClient().empty() || !adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report.empty() ? road.failure("login", road.why()) : report;
+    }
+    const std::optional<RoadNode> tab = roadWaitForNode(road, roadByRoleAndName("page tab", "Layouts"), 60s);
+    if (!tab || !roadClickNode(road, *tab)) {
+        return road.failure("layouts", "no Layouts tab");
+    }
+    if (!roadWaitForNode(road, roadShowingText("Layout manager"), 60s)) {
+        return road.failure("manager", "no layout manager on the Layouts tab");
+    }
+    const auto isMonitor = [](const RoadManagedWindow& window) {
+        return window.name.find(kRoadTitleEnd) != std::string::npos && window.transientFor == 0;
+    };
+    // The manager: the highest managed window that is not the monitor window.
+    const auto check = [&](const std::string& step) {
+        const std::vector<RoadManagedWindow> stack = roadStackingOrder(road);
+        const int monitor = stackingPlace(stack, isMonitor);
+        int top = -1;
+        for (int place = 0; place < static_cast<int>(stack.size()); ++place) {
+            if (place != monitor) {
+                top = place;
+            }
+        }
+        report[step + "Stack"] = stackingDescribe(stack);
+        report[step + "Transient"] =
+            monitor >= 0 && top >= 0 &&
+            stack[static_cast<size_t>(top)].transientFor == stack[static_cast<size_t>(monitor)].id;
+        report[step + "Above"] = monitor >= 0 && top > monitor;
+    };
+    check("opened");
+    // A layout chosen in the manager's list of layouts.
+    const std::optional<RoadNode> label = roadWaitForNode(road, roadByRoleAndName("label", "Layouts"), 30s);
+    std::optional<RoadNode> combo;
+    if (label) {
+        const LayoutRect near = label->rect;
+        combo = roadWaitForNode(
+            road,
+            [near](const RoadNode& node) {
+                return node.role == "combo box" && node.rect.top >= near.top - 5 && node.rect.top <= near.bottom + 60 &&
+                       node.rect.left >= near.left - 400 && node.rect.left <= near.right + 400;
+            },
+            30s);
+    }
+    report["layoutChosen"] = false;
+    if (combo && roadClickNode(road, *combo)) {
+        if (const std::optional<RoadNode> item =
+                roadWaitForNode(road, roadByRoleAndName("list item", "Demo timeline"), 20s)) {
+            report["layoutChosen"] = roadClickNode(road, *item);
+        }
+    }
+    road.grab("manager-layout-chosen");
+    check("chosen");
+    road.click(5, kRoadWideHeight / 2);
+    road.grab("manager-after-click");
+    check("clicked");
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+class SetupManagerStackingRoad_peer_netns_slow : public AccessibleRoadTest<> {
+protected:
+    void SetUp() override
+    {
+        AccessibleRoadTest<>::SetUp();
+        if (!IsSkipped()) {
+            VEXOR_REQUIRE_PROGRAM(windowManager, "openbox");
+            VEXOR_REQUIRE_PROGRAM(properties, "xprop");
+        }
+    }
+};
+
+// The layout manager is a tool window of the monitor window: above it when it opens, after a layout is
+// chosen in it and after a click on the monitor window.
+TEST_F(SetupManagerStackingRoad_peer_netns_slow, TheLayoutManagerStaysAboveTheMonitorWindow)
+{
+    const vexor::test::NamespaceRun run = roadRunInNamespace(managerStackingBody);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = roadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", "?"), "") << report.dump(2);
+    EXPECT_TRUE(report.value("layoutChosen", false)) << report.dump(2);
+    for (const char* step : {"opened", "chosen", "clicked"}) {
+        EXPECT_TRUE(report.value(std::string(step) + "Transient", false)) << step << report.dump(2);
+        EXPECT_TRUE(report.value(std::string(step) + "Above", false)) << step << report.dump(2);
+    }
+    EXPECT_TRUE(report.value("clientEnded", false));
+}
+
 // The window ids of xprop's lines, as the stacking order reads them.
 TEST(RoadWindowIds, XpropWindowListsAreRead)
 {
