@@ -8,6 +8,8 @@
 #include "client/macros/pages/macros_list_view.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
+#include "client/widgets/controls/custom_push_button.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "tests/client_macros/client_macros_test_support.h"
 #include "tests/common/client_style_sheet.h"
 #include "tests/screen_walk/screen_walk.h"
@@ -16,14 +18,19 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QListView>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,6 +113,45 @@ TEST_F(MacroPageScreens, TheDialogsTitleStripAndATakenName)
     EXPECT_GT(pagePixels(shot, dialog, inTop(dialog, *dialog.form().edName), QColor(255, 0, 0), 60), 10)
         << "the taken name is drawn red";
     EXPECT_TRUE(dialog.form().laNameExists->isVisible());
+}
+
+// The dialog as the "+" of a macros page opens it lies inside the screen, title, Name and buttons included,
+// at twice the size as well (960x540 of the client's pixels on the X server's full HD screen).
+TEST_F(MacroPageScreens, TheDialogLiesInsideTheScreen)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "the offscreen screen (800x600) is narrower than the dialog's least width: "
+                        "vexor_macros_page_screens_scale_*_on_xvfb run this case";
+    }
+    MacroDetailView dialog;
+    dialog.initialName = "Gate alarm";
+    dialog.prepare();
+    QRect frame;
+    QRect area;
+    std::vector<std::pair<std::string, QRect>> parts;
+    const modal_dialogs::ScopedModalRunner answer([&](QDialog& shown) {
+        shown.show();
+        if (QTest::qWaitForWindowExposed(&shown)) {
+            frame = shown.frameGeometry();
+            area = shown.screen()->availableGeometry();
+            for (QWidget* part : std::initializer_list<QWidget*>{dialog.form().laTitleBar, dialog.form().edName,
+                                                                 dialog.form().btOk, dialog.form().btCancel}) {
+                parts.emplace_back(part->objectName().toStdString(),
+                                   QRect(part->mapToGlobal(QPoint(0, 0)), part->size()));
+            }
+        }
+        shown.hide();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    EXPECT_FALSE(dialog.runModal());
+    ASSERT_TRUE(area.isValid());
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << " in " << area.width() << "x" << area.height();
+    for (const auto& [name, rect] : parts) {
+        // Its top and middle on the screen (a button's style may let it reach a pixel or two past its strip).
+        EXPECT_TRUE(area.contains(rect.topLeft()) && area.contains(rect.center()))
+            << name << " " << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+    }
 }
 
 TEST_F(MacroPageScreens, AnInactiveMacrosRowHasItsBoxClear)

@@ -7,12 +7,14 @@
 #include "common/base/lists/typed_list.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/devices/device_name_lookup.h"
+#include "tests/common/event_wait.h"
 #include "tests/edge/edge_admin_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QTableView>
 #include <QTest>
@@ -125,6 +127,28 @@ protected:
         ASSERT_GE(item, 0) << text.toStdString();
         combo->setCurrentIndex(item);
         delegate->setModelData(combo, model(), index);
+    }
+
+    // Opens the row's camera cell as a person does (a double click) and waits for its list to show.
+    QComboBox* openCameraCell(int row)
+    {
+        const QRect cell = table()->visualRect(model()->index(row, column("cloudDevice")));
+        widgets_test::doubleClick(table()->viewport(), cell.center());
+        QComboBox* combo = cellEditor();
+        for (int turn = 0; turn < 100 && combo != nullptr && !combo->view()->isVisible(); ++turn) {
+            vexor::test::handleEventsOrSleep(50);
+        }
+        return combo;
+    }
+    // The camera cell's open editor (a closed one waits hidden for its deletion), or null.
+    QComboBox* cellEditor()
+    {
+        for (auto* combo : table()->viewport()->findChildren<QComboBox*>(QStringLiteral("ComboBoxDelegate"))) {
+            if (combo->isVisible()) {
+                return combo;
+            }
+        }
+        return nullptr;
     }
 
     edge_test::EdgeAdminPoster poster_;
@@ -259,4 +283,101 @@ TEST_F(EdgeDevicesEditView_peer, TheBoxesShowTheirValues)
         }
     }
     EXPECT_GT(ink / (off.width() * off.height()), 5.0) << "an unchecked box is drawn too";
+}
+
+// Row 1 is linked by its ids to camera 5 while its cell shows a text of its own: the editor finds the camera by
+// the ids, and leaving it without a choice (Escape, a click elsewhere) keeps the link as stored.
+TEST_F(EdgeDevicesEditView_peer, LeavingTheCameraEditorWithoutAChoiceKeepsTheLink)
+{
+    chooseServer(0);
+    table()->viewport()->repaint();
+    const nlohmann::json before = storedDevice("d2");
+    enum class Leave { Escape, ClickElsewhere };
+    for (const Leave leave : {Leave::Escape, Leave::ClickElsewhere}) {
+        QComboBox* combo = openCameraCell(1);
+        ASSERT_NE(combo, nullptr) << "a double click opens the editor";
+        EXPECT_TRUE(combo->view()->isVisible()) << "and its list";
+        EXPECT_EQ(combo->currentText().toStdString(), "Cam (Hall)") << "the camera of the row's ids";
+        combo->hidePopup();
+        if (leave == Leave::Escape) {
+            widgets_test::key(combo->lineEdit(), true, Qt::Key_Escape);
+            widgets_test::key(combo->lineEdit(), false, Qt::Key_Escape);
+        } else {
+            const QRect other = table()->visualRect(model()->index(3, column("name")));
+            widgets_test::press(table()->viewport(), other.center());
+            widgets_test::release(table()->viewport(), other.center());
+        }
+        for (int turn = 0; turn < 100 && cellEditor() != nullptr; ++turn) {
+            vexor::test::handleEventsOrSleep(50);
+        }
+        EXPECT_EQ(cellEditor(), nullptr);
+        EXPECT_TRUE(standin().requests("PATCH", "/edge/servers/42/devices/").empty());
+        EXPECT_EQ(storedDevice("d2"), before);
+        EXPECT_EQ(cell(1, "cloudDevice"), "Kept text");
+        EXPECT_EQ(cell(1, "cloudDeviceId"), "5");
+    }
+}
+
+// What a choice cannot commit leaves the stored value: a typed text that names no camera, the same camera
+// again, and a link to a camera the site's list lacks (row 2, camera 9) left as it is or typed as a part of a name.
+TEST_F(EdgeDevicesEditView_peer, AnEditThatNamesNoOtherEntryWritesNothing)
+{
+    chooseServer(0);
+    table()->viewport()->repaint();
+    auto* delegate = qobject_cast<edge_recording::DeviceLocationComboBoxDelegate*>(
+        table()->itemDelegateForColumn(column("cloudDevice")));
+    ASSERT_NE(delegate, nullptr);
+    struct Case {
+        int row;
+        QString typed;  // empty: the field as the editor filled it
+        const char* id;
+    };
+    for (const Case& c : {Case{0, QStringLiteral("Nobody here"), "d1"}, Case{0, QString(), "d1"},
+                          Case{2, QString(), "d3"}, Case{2, QStringLiteral("Cam"), "d3"}}) {
+        const nlohmann::json before = storedDevice(c.id);
+        const QModelIndex index = model()->index(c.row, column("cloudDevice"));
+        QStyleOptionViewItem option;
+        option.rect = table()->visualRect(index);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(table()->viewport(), option, index));
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(combo, nullptr);
+        delegate->setEditorData(combo, index);
+        if (c.row == 2) {
+            EXPECT_EQ(combo->currentIndex(), -1) << "camera 9 is no entry";
+        }
+        if (!c.typed.isEmpty()) {
+            combo->setEditText(c.typed);
+        }
+        delegate->setModelData(combo, model(), index);
+        EXPECT_TRUE(standin().requests("PATCH", "/edge/servers/42/devices/").empty()) << c.typed.toStdString();
+        EXPECT_EQ(storedDevice(c.id), before) << c.typed.toStdString();
+    }
+    // A typed text that is an entry's whole text is that entry's choice.
+    const QModelIndex index = model()->index(2, column("cloudDevice"));
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(delegate->createEditor(table()->viewport(), option, index));
+    auto* combo = qobject_cast<QComboBox*>(editor.get());
+    delegate->setEditorData(combo, index);
+    combo->setEditText(QStringLiteral("Bare"));
+    delegate->setModelData(combo, model(), index);
+    ASSERT_EQ(standin().requests("PATCH", "/edge/servers/42/devices/").size(), 1u);
+    EXPECT_EQ(storedDevice("d3")["cloudDeviceId"], "6");
+}
+
+// A click on a box of a row that is not current sends that row, not the current one (nor none).
+TEST_F(EdgeDevicesEditView_peer, ATickOfAutoSyncSendsItsOwnRow)
+{
+    chooseServer(0);
+    table()->viewport()->repaint();
+    table()->setCurrentIndex(QModelIndex());
+    const QModelIndex autoSync = model()->index(3, column("autoSync"));
+    const QRect cell = table()->visualRect(autoSync);
+    ASSERT_TRUE(cell.isValid());
+    widgets_test::press(table()->viewport(), QPoint(cell.left() + 12, cell.center().y()));
+    widgets_test::release(table()->viewport(), QPoint(cell.left() + 12, cell.center().y()));
+    EXPECT_EQ(autoSync.data(Qt::EditRole).toBool(), true);
+    const auto patches = standin().requests("PATCH", "/edge/servers/42/devices/");
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].path, "/edge/servers/42/devices/d4");
+    EXPECT_EQ(storedDevice("d4")["autoSync"], true);
 }

@@ -16,9 +16,11 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -403,4 +405,63 @@ TEST_F(EdgeServersView_peer, ThePageShowsTheServersAndTheSettings)
         }
     }
     EXPECT_GT(difference / (pixels.width() * pixels.height()), 1.0) << "the three servers are drawn in the list";
+}
+
+// A port out of range says the range; the delete question names one edge server.
+TEST_F(EdgeServersView_peer, ThePortSaysItsRangeAndTheDeleteQuestionNamesAnEdgeServer)
+{
+    auto* port = child<LineEdit>(&view_->addForm(), "port");
+    view_->addForm().setupInputs();
+    for (const char* text : {"70000", "65536", "-1"}) {
+        port->input()->setText(QString::fromLatin1(text));
+        EXPECT_EQ(port->errorText().toStdString(), "Port must be a whole number from 0 to 65535") << text;
+    }
+    port->input()->setText(QStringLiteral("8443"));
+    EXPECT_EQ(port->errorText().toStdString(), "");
+
+    std::string asked;
+    bool seen = false;
+    selectRow(1);
+    edgeServersOnModal(
+        [&](QDialog& dialog) {
+            auto* box = qobject_cast<QCustomMessageBox*>(&dialog);
+            ASSERT_NE(box, nullptr);
+            asked = box->messageBox()->text().toStdString();
+            box->messageBox()->button(QMessageBox::No)->click();
+        },
+        &seen);
+    child<QPushButton>(view_.get(), "btDeleteEdgeServer")->click();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(asked, "Are you sure you want to delete this edge server?");
+    EXPECT_TRUE(standin().requests("DELETE", "/edge/servers/").empty());
+}
+
+// The add dialog is transient for the page's window (a window manager keeps it above it) and lies inside the
+// screen, also once the address's reason shows; at twice the size too (edge_add_dialog_scale_2_on_xvfb).
+TEST_F(EdgeServersView_peer, TheAddDialogStaysOverItsWindowInsideTheScreen)
+{
+    bool seen = false;
+    QWindow* transientParent = nullptr;
+    QRect before;
+    QRect after;
+    QRect area;
+    edgeServersOnModal(
+        [&](QDialog& dialog) {
+            if (QTest::qWaitForWindowExposed(&dialog)) {
+                transientParent = dialog.windowHandle()->transientParent();
+                area = dialog.screen()->availableGeometry();
+                before = dialog.frameGeometry();
+                child<LineEdit>(&view_->addForm(), "host")->input()->setText(QStringLiteral("127.0.0.1"));
+                QApplication::sendPostedEvents();
+                after = dialog.frameGeometry();
+            }
+            dialog.findChild<QPushButton*>(QStringLiteral("btCancel"))->click();
+        },
+        &seen);
+    child<QPushButton>(view_.get(), "btAddEdgeServer")->click();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(transientParent, view_->windowHandle());
+    EXPECT_TRUE(area.contains(before)) << before.width() << "x" << before.height();
+    EXPECT_TRUE(area.contains(after)) << after.x() << "," << after.y() << " " << after.width() << "x" << after.height()
+                                      << " in " << area.width() << "x" << area.height();
 }

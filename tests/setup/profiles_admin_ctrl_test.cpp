@@ -313,6 +313,30 @@ TEST_F(ProfilesList, TheServersActiveProfileSelectedIsNotActivatedAgain)
     EXPECT_EQ(activated, std::vector<int>{2});
 }
 
+// Only a row the user chooses activates its profile: the lists the server sends (devices, profiles) and a
+// search that hides the active profile change what the page shows, never the server's active profile.
+TEST_F(ProfilesList, ListsArrivingActivateNoProfile)
+{
+    serverDevices.add(profilesDevice(3));
+    form->deviceUids = {"uid-3"};
+    start({{1, "Default Profile"}, {5, "Day"}, {6, "Night"}}, 5);
+    activated.clear();
+    for (const char* search : {"", "n"}) {
+        form->type(search);
+        ctrl->setDeviceList(&serverDevices);
+        ctrl->setServer(&server);
+        ctrl->setProfileList(server.Lists().profiles);
+        ctrl->setDeviceList(&serverDevices);
+        EXPECT_TRUE(activated.empty()) << "search \"" << search << "\": " << activated.size();
+    }
+    form->pick(0);
+    EXPECT_EQ(activated, std::vector<int>{2}) << "the user's choice of \"Night\"";
+    // Device lists that come before the server's answer (which makes "Night" active) choose nothing again.
+    ctrl->setDeviceList(&serverDevices);
+    ctrl->setDeviceList(&serverDevices);
+    EXPECT_EQ(activated, std::vector<int>{2});
+}
+
 TEST_F(ProfilesList, SelectingARowActivatesItByItsServerIndexAndReportsProfileAndDevice)
 {
     serverDevices.add(profilesDevice(3));
@@ -336,7 +360,7 @@ TEST_F(ProfilesList, SelectingARowActivatesItByItsServerIndexAndReportsProfileAn
     // Without a selected row nothing is reported.
     selections.clear();
     form->pick(-1);
-    EXPECT_EQ(activated.back(), -1);
+    EXPECT_EQ(activated, std::vector<int>{2}) << "no row names no profile to activate";
     EXPECT_TRUE(selections.empty());
 }
 

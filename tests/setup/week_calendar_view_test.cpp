@@ -20,11 +20,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -248,6 +250,32 @@ TEST_F(WeekCalendar, CellsArePaintedWithTheirProfilesAndHourLinesFromFourToNinet
     EXPECT_EQ(ownSheets, 0);
     const QRect fifth = grid->visualRect(grid->model()->index(0, 5));
     EXPECT_EQ(pixelAt(pixels, QPoint(fifth.left(), fifth.center().y())), QColor(255, 0, 0));
+}
+
+// A page narrower than 96 quarter hours of the header's usual least width (twice the scale on a full HD
+// screen): the grid still spans the page, so the cell under each hour label is that hour and 23:45 is there.
+TEST_F(WeekCalendar, OnANarrowPageTheCellUnderEachHourLabelIsThatHour)
+{
+    view->resize(900, 500);
+    QCoreApplication::processEvents();
+    QTableWidget* grid = table();
+    const int width = grid->viewport()->width();
+    ASSERT_GT(width, 0);
+    const int lastEnd = grid->columnViewportPosition(95) + grid->columnWidth(95);
+    EXPECT_LE(lastEnd, width + 1) << "23:45 within the page";
+    EXPECT_GE(lastEnd, width - 1);
+    for (int hour = 2; hour <= 22; hour += 2) {
+        char name[8];
+        std::snprintf(name, sizeof(name), "la%02d00", hour);
+        auto* label = view->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        const int x = grid->viewport()->mapFromGlobal(label->mapToGlobal(label->rect().center())).x();
+        const int column = grid->columnAt(x);
+        EXPECT_LE(std::abs(column - hour * 4), 1) << name << " over column " << column;
+        char time[8];
+        std::snprintf(time, sizeof(time), "%02d:00", hour);
+        EXPECT_TRUE(view->cellText(0, hour * 4).contains(QString::fromLatin1(time))) << name;
+    }
 }
 
 TEST_F(WeekCalendar, AStrokePaintsTheCurrentProfileOnceAndNeverOverCellsAlreadyPainted)

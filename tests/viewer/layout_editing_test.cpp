@@ -1137,7 +1137,8 @@ TEST_F(LayoutEditingTest, DISABLED_TheManagerSitsOverTheSelectedScreenAndFollows
     }
     EXPECT_EQ(window->pos(), expected);
     EXPECT_EQ(window->parentWidget(), m1.window());
-    EXPECT_EQ(static_cast<int>(window->windowFlags()), 0x801);
+    // A tool window of its monitor window, which the window manager keeps above it.
+    EXPECT_EQ(window->windowFlags(), Qt::Tool | Qt::FramelessWindowHint);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(manager->screenIndex(), 0);
 
@@ -1167,7 +1168,8 @@ TEST_F(LayoutEditingTest, DISABLED_TheManagerSitsOverTheSelectedScreenAndFollows
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_EQ(manager->screenIndex(), 1);
     EXPECT_EQ(window->parentWidget(), m2.window());
-    EXPECT_EQ(static_cast<int>(window->windowFlags()), 0x801);
+    // A tool window of its monitor window, which the window manager keeps above it.
+    EXPECT_EQ(window->windowFlags(), Qt::Tool | Qt::FramelessWindowHint);
     EXPECT_TRUE(window->isVisible());
     controller.setLayoutManagerMode(false);
     EXPECT_FALSE(window->isVisible());

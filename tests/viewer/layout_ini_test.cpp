@@ -255,6 +255,46 @@ TEST_F(LayoutIniTest, TargetAndEventPanelsAreSavedWithoutTheirDeviceAndKeepShowi
     }
 }
 
+// A layout read and written again keeps every panel's binding: the panels that show a camera of their own at
+// run time (an event's, the target of a choice) write the one the file gave them, whatever they show now.
+TEST_F(LayoutIniTest, APanelsBindingFromTheFileSurvivesWhatItShowsAtRunTime)
+{
+    struct Shown {
+        const char* what;
+        uint64_t serverId;
+        int32_t deviceId;
+    };
+    for (const Shown& shown : {Shown{"as read", 7300, 1}, Shown{"released", 0, 0}, Shown{"an event's camera", 5, 7}}) {
+        std::string text = "[Lobby]\r\nPanelCount=3\r\nVersion=2\r\ntag=" + std::string(kCountingTag) + "\r\n";
+        const int types[] = {kct::EventPlayback, kct::Target, kct::Live};
+        for (int i = 1; i <= 3; ++i) {
+            const std::string prefix = "Panel." + std::to_string(i) + ".";
+            text += prefix + "Type=" + std::to_string(types[i - 1]) + "\r\n" + prefix + "Width=100\r\n" + prefix +
+                    "Height=100\r\n" + prefix + "ServerId=7300\r\n" + prefix + "DeviceId=" + std::to_string(i) + "\r\n";
+        }
+        TLayout read;
+        read.sectionName = "Lobby";
+        read.loadFromIni(textIni(text));
+        read.loadPanelsFromIni(false);
+        ASSERT_EQ(read.panels.Count(), 3);
+        for (int i = 0; i < 2; ++i) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(read.panels[static_cast<size_t>(i)]);
+            ASSERT_NE(video, nullptr);
+            EXPECT_EQ(video->serverId, 7300U);
+            video->serverId = shown.serverId;
+            video->deviceId = shown.deviceId;
+        }
+        auto written = textIni();
+        read.saveToIni(written);
+        for (int i = 1; i <= 3; ++i) {
+            const std::string prefix = "Panel." + std::to_string(i) + ".";
+            EXPECT_EQ(written->readString("Lobby", prefix + "ServerId", "absent"), "7300") << shown.what << " " << i;
+            EXPECT_EQ(written->readString("Lobby", prefix + "DeviceId", "absent"), std::to_string(i))
+                << shown.what << " " << i;
+        }
+    }
+}
+
 class RecordingMapWriter : public LayoutConfigSet {
 public:
     void writePanelMaps(const std::shared_ptr<kova::TIniFile>& ini, const std::string& section, int index,

@@ -84,6 +84,47 @@ void DeviceLocationComboBoxDelegate::populateEditor(const QModelIndex&)
     }
 }
 
+int DeviceLocationComboBoxDelegate::entryOf(const QComboBox& combo, const QModelIndex& index)
+{
+    const QAbstractItemModel* model = index.model();
+    if (model == nullptr) {
+        return -1;
+    }
+    const int deviceColumn = edgeDevicesColumn(model, "cloudDeviceId");
+    const int serverColumn = edgeDevicesColumn(model, "cloudServerId");
+    const QString deviceId =
+        deviceColumn >= 0 ? index.sibling(index.row(), deviceColumn).data(Qt::EditRole).toString() : QString();
+    const QString serverId =
+        serverColumn >= 0 ? index.sibling(index.row(), serverColumn).data(Qt::EditRole).toString() : QString();
+    if (deviceId.isEmpty() && serverId.isEmpty()) {
+        // An unlinked device.
+        return combo.findData(QString::fromLatin1(kEdgeDevicesSelect), Qt::UserRole, Qt::MatchExactly);
+    }
+    // The ids name the camera; the cell's text is only how it was shown when it was linked.
+    const int byIds = combo.findData(QStringLiteral("%1;%2").arg(deviceId, serverId), Qt::UserRole, Qt::MatchExactly);
+    if (byIds >= 0) {
+        return byIds;
+    }
+    return combo.findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void DeviceLocationComboBoxDelegate::setEditorData(QWidget* widget, const QModelIndex& index) const
+{
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    if (combo == nullptr) {
+        return;
+    }
+    const int entry = entryOf(*combo, index);
+    combo->setCurrentIndex(entry);
+    if (entry < 0) {
+        // A camera the list does not hold: its text stays in the field, and nothing is written unless
+        // an entry is chosen.
+        combo->setEditText(index.data(Qt::EditRole).toString());
+    }
+    // The view shows the editor only after this returns: a list opened on a hidden box closes at once.
+    QMetaObject::invokeMethod(combo, &QComboBox::showPopup, Qt::QueuedConnection);
+}
+
 void DeviceLocationComboBoxDelegate::setModelData(QWidget* widget, QAbstractItemModel* model,
                                                   const QModelIndex& index) const
 {
@@ -91,11 +132,21 @@ void DeviceLocationComboBoxDelegate::setModelData(QWidget* widget, QAbstractItem
     if (combo == nullptr || model == nullptr) {
         return;
     }
-    const QStringList parts = combo->currentData(Qt::UserRole).toString().split(QLatin1Char(';'));
+    // The entry the field names: a typed text must be an entry's whole text.
+    int chosen = combo->currentIndex();
+    if (chosen < 0 || combo->itemText(chosen) != combo->currentText()) {
+        chosen = combo->findText(combo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    }
+    if (chosen < 0 || chosen == entryOf(*combo, index)) {
+        // No entry (a text that names no camera, a link to a camera this list lacks) or the link as it was:
+        // the stored value stays.
+        return;
+    }
+    const QStringList parts = combo->itemData(chosen, Qt::UserRole).toString().split(QLatin1Char(';'));
     const bool linked = parts.size() == 2;
     emit const_cast<DeviceLocationComboBoxDelegate*>(this)->choiceStarted();
-    // "Select Device" (or a typed text that is no camera) unlinks: no text and no ids are stored.
-    model->setData(index, linked ? combo->currentText() : QString(), Qt::EditRole);
+    // "Select Device" unlinks: no text and no ids are stored.
+    model->setData(index, linked ? combo->itemText(chosen) : QString(), Qt::EditRole);
     const int deviceColumn = edgeDevicesColumn(model, "cloudDeviceId");
     const int serverColumn = edgeDevicesColumn(model, "cloudServerId");
     if (deviceColumn >= 0) {
@@ -150,11 +201,13 @@ void EdgeDevicesEditView::init()
     ui->tvEdgeDevices->sortByColumn(edgeDevicesColumn(&proxy, "name"), Qt::AscendingOrder);
     disconnect(dataChangedConnection);
     if (model != nullptr) {
-        dataChangedConnection = connect(model, &QAbstractItemModel::dataChanged, this, [this] {
-            if (!quiet_) {
-                edit(ui->tvEdgeDevices->currentIndex());
-            }
-        });
+        // The changed row is sent, not the current one: a click on a check box does not make its row current.
+        dataChangedConnection =
+            connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+                if (!quiet_) {
+                    edit(topLeft);
+                }
+            });
     }
     for (const char* name : {"enabled", "autoSync"}) {
         const int column = edgeDevicesColumn(&proxy, name);

@@ -46,7 +46,11 @@ public:
     void setSource(EdgeCameraListSource source) { source_ = std::move(source); }
     // Marks the column editable on the model, then paints as the base.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // One choice writes "cloudDevice", "cloudDeviceId" and "cloudServerId" between the two signals.
+    // Makes current the entry of the row's linked camera (by its ids, else by the cell's text; "Select
+    // Device" for an unlinked row) and opens the list once the editor shows.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // A choice of another entry writes "cloudDevice", "cloudDeviceId" and "cloudServerId" between the two
+    // signals; the same entry, or a text that is no entry, writes nothing.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
     // "Name (Location)", or the name alone without a location.
@@ -60,6 +64,9 @@ protected:
     void populateEditor(const QModelIndex& index) override;
 
 private:
+    // The entry of the row's stored link, or -1 when the list has none.
+    static int entryOf(const QComboBox& combo, const QModelIndex& index);
+
     EdgeCameraListSource source_;
 };
 

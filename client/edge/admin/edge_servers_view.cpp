@@ -7,6 +7,7 @@
 #include "client/widgets/views/resource_delegate.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QIntValidator>
 #include <QItemSelectionModel>
@@ -41,6 +42,10 @@ void edgeServersGuardAddress(LineEdit* host, LineEdit* port)
     // The field says why an address is refused, a loopback address above all, not only that it is.
     host->setInvalidReason([address](const QString& text) { return address->reason(text); });
     port->setValidator(new QIntValidator(0, kEdgeServersMaxPort, port));
+    port->setInvalidReason([](const QString&) {
+        return QCoreApplication::translate("EdgeServersView", "Port must be a whole number from 0 to %1")
+            .arg(kEdgeServersMaxPort);
+    });
 }
 
 }  // namespace
@@ -226,6 +231,7 @@ EdgeServersView::EdgeServersView(QWidget* parent)
       add_(std::make_unique<EdgeServersAddView>()), devices_(std::make_unique<EdgeDevicesEditView>())
 {
     ui->setupUi(this);
+    recordName = tr("edge server");
     ui->twEdgeServers->setCurrentIndex(0);
     ui->verticalLayout_3->addWidget(edit_.get());
     ui->verticalLayout_2->addWidget(devices_.get());
@@ -381,6 +387,7 @@ void EdgeServersView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        recordName = tr("edge server");
         nameButtons();
     }
     QWidget::changeEvent(event);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPalette>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -217,7 +218,16 @@ void Ui_MacroDetailView::setupUi(QWidget* dialog)
     actionColumn->addWidget(paActions);
     splitter->addWidget(wAction);
     rulesGrid->addWidget(splitter, 0, 0);
-    verticalLayout_3->addWidget(paRules);
+    // The rules scroll inside the dialog where the screen is smaller than they are (twice the scale on a
+    // full HD screen); the title, the name and the buttons stay in view.
+    auto* rulesScroll = new QScrollArea(frameBorder);
+    rulesScroll->setObjectName(QStringLiteral("saRules"));
+    rulesScroll->setFrameShape(QFrame::NoFrame);
+    rulesScroll->setWidgetResizable(true);
+    rulesScroll->setStyleSheet(QStringLiteral("QScrollArea#saRules { background: transparent; }"));
+    rulesScroll->viewport()->setAutoFillBackground(false);
+    rulesScroll->setWidget(paRules);
+    verticalLayout_3->addWidget(rulesScroll);
 
     line = new QFrame(frameBorder);
     line->setObjectName(QStringLiteral("line"));

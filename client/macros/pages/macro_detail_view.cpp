@@ -8,6 +8,7 @@
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/field_rules.h"
+#include "client/widgets/helpers/window_over_opener.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -67,7 +68,8 @@ MacroDetailView::~MacroDetailView() = default;
 
 void MacroDetailView::prepare()
 {
-    setWindowFlags(Qt::FramelessWindowHint);
+    // A dialog to the window system too: only a dialog's transient parent reaches the window manager.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     fillProfiles();
     fillConditions();
     if (ui->paResize->layout() == nullptr) {
@@ -93,6 +95,8 @@ bool MacroDetailView::runModal()
         ui->edTimeout->setText(QStringLiteral("1"));
         markTimeout();
     }
+    // Over the window it was opened from, inside its screen at any scale.
+    keepOverOpener(*this, parentWidget());
     return modal_dialogs::runModal(*this) == QDialog::Accepted;
 }
 

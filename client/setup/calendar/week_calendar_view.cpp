@@ -91,7 +91,9 @@ WeekCalendarView::WeekCalendarView(QWidget* parent, CalendarModel* model)
     table->setShowGrid(false);
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setMinimumSectionSize(11);
+    // A quarter hour may be narrower than the header's usual least width (twice the scale on a full HD screen):
+    // the 96 columns always span the page, under the hour labels that spread over it.
+    table->horizontalHeader()->setMinimumSectionSize(1);
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setStretchLastSection(true);
     table->setSelectionMode(QAbstractItemView::MultiSelection);

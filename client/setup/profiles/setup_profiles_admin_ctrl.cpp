@@ -213,7 +213,8 @@ void SetupProfilesAdminCtrl::setDeviceList(TDeviceSettingsList* list)
         }
         form_->setThermalTabShown(found && type == "Pelmar");
     }
-    profileSelectionChanged();
+    // A new device list is no choice of a profile: the selection is reported, nothing is activated.
+    applyProfileSelection(false);
     // Another server's list comes before that server is set: its picture is asked once it is (setServer).
     const TDeviceSettings* current = devices_->current();
     if (server_ != nullptr && current != nullptr && current->serverId != 0 && server_->ServerId() != 0 &&
@@ -275,11 +276,16 @@ void SetupProfilesAdminCtrl::selectDevice(TDeviceSettings* device)
 
 void SetupProfilesAdminCtrl::profileSelectionChanged()
 {
+    applyProfileSelection(true);
+}
+
+void SetupProfilesAdminCtrl::applyProfileSelection(bool chosenByUser)
+{
     // Pending region edits belong to the profile selected until now.
     applyPendingRegionEdits();
     profiles_.current = form_->currentProfileRow();
     notifyRowSelection();
-    if (profileActivated && server_ != nullptr && server_->Lists().profiles) {
+    if (chosenByUser && profileActivated && server_ != nullptr && server_->Lists().profiles) {
         int index = -1;
         bool alreadyActive = false;
         {
@@ -288,8 +294,9 @@ void SetupProfilesAdminCtrl::profileSelectionChanged()
             alreadyActive = selectedProfileId() == server_->Lists().profiles->activeProfileId();
         }
         // A list the server sent selects its active profile: activating that again would bring the server's
-        // next list to every client, whose pages select it and activate it again, without end.
-        if (!alreadyActive) {
+        // next list to every client, whose pages select it and activate it again, without end. No row (the
+        // selection cleared) names no profile to activate.
+        if (!alreadyActive && index >= 0) {
             profileActivated(index);
         }
     }

@@ -109,7 +109,8 @@ public:
     int selectedDeviceId() const;
     // Makes the device of the page's copy with that uid current (none: no device).
     void deviceChosen(const std::string& cameraUid);
-    // The form's list selection changed.
+    // The form's list selection changed: the user chose a row (the form's own updates tell of none), and a
+    // profile chosen that is not the server's active one is activated.
     void profileSelectionChanged();
     // The form's search text changed.
     void searchChanged();
@@ -186,6 +187,8 @@ public:
     TfoProfilesAdmin& form() { return *form_; }
 
 private:
+    // The form's current row taken as the selection; activates its profile only when the user chose it.
+    void applyProfileSelection(bool chosenByUser);
     // The selected row's entry id; -1 when no row in range is selected.
     int selectedProfileId() const;
     void notifySelection();

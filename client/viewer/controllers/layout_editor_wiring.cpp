@@ -586,7 +586,9 @@ void LayoutEditor::moveLayoutManagerToMonitor(int index)
     }
     context_.layoutManager->setScreenIndex(index);
     QWidget* manager = context_.layoutManager->widget();
-    manager->setParent(monitor->window(), Qt::Window | Qt::FramelessWindowHint);
+    // A tool window of the monitor window: the window manager keeps it above that window (a plain window
+    // with a parent gets no transient owner on X11, and a click on the monitor window buries it).
+    manager->setParent(monitor->window(), Qt::Tool | Qt::FramelessWindowHint);
     manager->show();
 }
 

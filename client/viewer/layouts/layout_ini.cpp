@@ -37,7 +37,8 @@ constexpr int kJpegSlots = 16;
 // The stored tag that stands for "derive it from the layout's name".
 constexpr const char* kZeroTagText = "AAAAAAAAAAAAAAAAAAAAAA==";
 
-// Panel kinds saved without their device, so that such a panel never stores a camera.
+// Panel kinds that show a camera of their own at run time (the target of a choice, an event's camera): they
+// store the binding their layout gave them, never the camera they show.
 bool savesWithoutDevice(int code)
 {
     return code == vms_common::kova_core_types::Target || code == vms_common::kova_core_types::EventLive ||
@@ -77,8 +78,8 @@ void TLayout::saveToIni(const std::shared_ptr<kova::TIniFile>& ini)
         if (video != nullptr && savesWithoutDevice(panel->getPanelType())) {
             const uint64_t serverId = video->serverId;
             const int32_t deviceId = video->deviceId;
-            video->serverId = 0;
-            video->deviceId = 0;
+            video->serverId = video->storedServerId;
+            video->deviceId = video->storedDeviceId;
             panel->saveToIni(*ini, sectionName, i + 1);
             video->serverId = serverId;
             video->deviceId = deviceId;
@@ -104,7 +105,7 @@ bool TLayout::keepsSectionAsRead() const
         return false;
     }
     // Loading and saving would change the panels' keys of a section whose panels lack their type or tag
-    // (a tag is made and from then on stored) or that stores a camera for a panel saved without one.
+    // (a tag is made and from then on stored).
     const int count = iniFile->readInteger(sectionName, "PanelCount", 0);
     if (count < 0 || count > kIniMostPanels) {
         return false;
@@ -112,10 +113,6 @@ bool TLayout::keepsSectionAsRead() const
     for (int i = 1; i <= count; ++i) {
         if (!iniFile->valueExists(sectionName, panelKey(i, "Type")) ||
             !iniFile->valueExists(sectionName, panelKey(i, "tag"))) {
-            return false;
-        }
-        if (savesWithoutDevice(iniFile->readInteger(sectionName, panelKey(i, "Type"), 0)) &&
-            iniFile->readInteger(sectionName, panelKey(i, "DeviceId"), 0) != 0) {
             return false;
         }
     }

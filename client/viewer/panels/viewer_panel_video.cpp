@@ -242,6 +242,8 @@ void TfoViewerPanelVideo::loadFromIni(kova::TIniFile& ini, const std::string& se
             // A layout from before server ids: the stored number is the old 32-bit server number.
             serverId = serverIdFromLegacy ? serverIdFromLegacy(static_cast<int>(static_cast<uint32_t>(serverId))) : 0;
         }
+        storedServerId = serverId;
+        storedDeviceId = deviceId;
         if (captionForDevice) {
             setDeviceCaption(captionForDevice(serverId, deviceId));
         }
@@ -271,6 +273,8 @@ void TfoViewerPanelVideo::assignFrom(const TfoViewerPanel& other)
     if (const auto* video = dynamic_cast<const TfoViewerPanelVideo*>(&other)) {
         serverId = video->serverId;
         deviceId = video->deviceId;
+        storedServerId = video->storedServerId;
+        storedDeviceId = video->storedDeviceId;
         fitToWindow = video->fitToWindow;
     }
 }

@@ -163,6 +163,10 @@ public:
     int streamDisplayType = 0;
     uint64_t serverId = 0;
     int32_t deviceId = 0;
+    // The camera the layout file binds the panel to, as read. The panels that show a camera of their own at
+    // run time (a target, an event's) write this binding back instead of what they happen to show.
+    uint64_t storedServerId = 0;
+    int32_t storedDeviceId = 0;
     int32_t viewerId = 0;
     int32_t fitToWindow = 0;
     bool streamAccepted = true;

@@ -119,7 +119,8 @@ void EditView::showEvent(QShowEvent*)
 AddDialog::AddDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::AddDialog)
 {
     ui_->setupUi(this);
-    setWindowFlags(Qt::FramelessWindowHint);
+    // A dialog to the window system too: only a dialog's transient parent reaches the window manager.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     new DragEventFilter(ui_->laTitleBar, this);
     // Above the form, in the border's first row, which the form leaves free.
     refusal_ = new QLabel(ui_->frameBorder);

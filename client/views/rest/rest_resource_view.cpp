@@ -2,6 +2,7 @@
 
 #include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/helpers/ui_helpers.h"
+#include "client/widgets/helpers/window_over_opener.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -174,6 +175,7 @@ void ResourceView::add()
         });
         return refused;
     });
+    keepOverOpener(addDialog, this);
     addDialog.exec();
     addDialog.setAcceptCheck(nullptr);
     addView_->clearInputs();
@@ -193,7 +195,7 @@ void ResourceView::remove()
         return;
     }
     const QModelIndexList rows = selectedRows();
-    const QString collection = QString::fromStdString(service.name());
+    const QString collection = recordName.isEmpty() ? QString::fromStdString(service.name()) : recordName;
     if (rows.size() > 1) {
         if (resourceViewConfirm(QObject::tr("You've selected multiple %1s.\nAre you sure you want to delete them all?")
                                     .arg(collection))) {

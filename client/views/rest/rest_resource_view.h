@@ -90,6 +90,8 @@ protected:
 
     // A row the subclasses keep when they select one; invalid after construction and after init.
     QModelIndex rowIndex;
+    // What one record is called in the questions ("edge server"); the collection's name when empty.
+    QString recordName;
     DataService service;
     AddDialog addDialog;
 

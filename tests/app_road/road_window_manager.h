@@ -1,0 +1,52 @@
+// A window manager on a road's own display (openbox), for the roads whose windows must stay in front of the
+// window that opened them, and what it tells of the windows it manages: their stacking order, names and
+// transient owners, read with xprop.
+//
+//   Road road({...});
+//   RoadWindowManager manager(road);            // before the client starts
+//   if (!manager.ok()) return road.failure("window manager", manager.why());
+//   std::vector<RoadManagedWindow> stack = roadStackingOrder(road);   // bottom first
+#pragma once
+
+#include "tests/app_road/app_road.h"
+#include "tests/common/child_program.h"
+#include "tests/common/test_support.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vexor::road {
+
+class RoadWindowManager {
+public:
+    // Starts openbox on the road's display and waits until it manages the screen (at most 30 s).
+    explicit RoadWindowManager(Road& road);
+    ~RoadWindowManager();
+    RoadWindowManager(const RoadWindowManager&) = delete;
+    RoadWindowManager& operator=(const RoadWindowManager&) = delete;
+
+    bool ok() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+
+private:
+    std::unique_ptr<vexor::test::TempDir> folder_;
+    std::unique_ptr<vexor::test::ChildProgram> openbox_;
+    std::string why_;
+};
+
+// A top-level window the window manager manages.
+struct RoadManagedWindow {
+    unsigned long id = 0;
+    std::string name;
+    // The window it is transient for; 0 for none.
+    unsigned long transientFor = 0;
+};
+
+// The managed windows, the lowest first (_NET_CLIENT_LIST_STACKING of the root window); empty without a
+// window manager.
+std::vector<RoadManagedWindow> roadStackingOrder(Road& road);
+// The window ids of an xprop line such as "NAME(WINDOW): window id # 0x400007, 0x600003".
+std::vector<unsigned long> roadWindowIds(const std::string& xpropLine);
+
+}  // namespace vexor::road
