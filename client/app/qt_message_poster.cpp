@@ -33,15 +33,22 @@ struct QtMessagePoster::Pending {
     int64_t most = kMostPendingPosts;
     std::chrono::milliseconds wait = kPendingWait;
     int waiting = 0;
+    // The events the UI thread has taken; a wait that saw none taken found the UI thread held (by a join of
+    // the very worker that waits, or a modal wait of its own), and from then on posts do not wait until it
+    // takes one again: the worker is held back once per stall of the UI thread, not once a post.
+    uint64_t takenCount = 0;
+    bool uiHeld = false;
 
-    // Before a post: a worker waits for room while the UI thread is behind.
+    // Before a post: a worker waits for room while the UI thread is behind but taking events.
     void add(const QCoreApplication* application)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        if (count >= most && QThread::currentThread() != application->thread()) {
+        if (count >= most && !uiHeld && QThread::currentThread() != application->thread()) {
+            const uint64_t takenBefore = takenCount;
             ++waiting;
-            taken.wait_for(lock, wait, [this] { return count < most; });
+            const bool room = taken.wait_for(lock, wait, [this] { return count < most; });
             --waiting;
+            uiHeld = !room && takenCount == takenBefore;
         }
         ++count;
     }
@@ -52,6 +59,8 @@ struct QtMessagePoster::Pending {
         {
             std::lock_guard<std::mutex> lock(mutex);
             --count;
+            ++takenCount;
+            uiHeld = false;
             wake = waiting > 0 && count < most;
         }
         if (wake) {

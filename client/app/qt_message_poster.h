@@ -2,8 +2,9 @@
 // the UI thread's event loop delivers in the order the posts were made.
 //
 // The events posted and not yet delivered are bounded: a worker thread that posts while kMostPendingPosts
-// wait for the UI thread waits until the UI thread has taken some, at most kPendingWait a post (a UI thread
-// that waits for that worker gets its post a little later rather than never). So a peer that makes a
+// wait for the UI thread waits until the UI thread has taken some, at most kPendingWait; a wait in which the
+// UI thread took none (a UI thread that joins or waits for that worker) lets every post through until the UI
+// thread takes events again, so such a UI thread is held up once by kPendingWait, not once a post. So a peer that makes a
 // link post faster than the UI thread handles holds that link's thread back, and with it its reading,
 // instead of filling the memory with events. The UI thread's own posts never wait.
 //

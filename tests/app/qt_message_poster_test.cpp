@@ -221,6 +221,32 @@ TEST_F(QtMessagePosterTest, AWorkerWaitsWhileTheBoundOfPostsWaitsForTheUiThread)
     EXPECT_EQ(poster_.pendingPosts(), 0);
 }
 
+// A UI thread that joins a worker posting far beyond the bound, taking nothing meanwhile: the worker waits
+// once for the UI thread, then posts the rest at once (a wait a post would hold the join for 200 x 300 ms).
+// Once the UI thread takes events again, the bound holds the next posts back as before.
+TEST_F(QtMessagePosterTest, AUiThreadThatJoinsItsWorkerHoldsItBackOnceNotOnceAPost)
+{
+    constexpr int64_t kMost = 10;
+    constexpr int kPosts = 210;
+    poster_.setMostPendingPosts(kMost, std::chrono::milliseconds(300));
+    setMessagePoster(&poster_);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        for (int i = 0; i < kPosts; ++i) {
+            postMessage(43, 0, static_cast<uint64_t>(i));
+        }
+    });
+    worker.join();
+    const auto joined = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(joined, std::chrono::seconds(20)) << "the join waited for the worker's posts one by one";
+    EXPECT_EQ(poster_.pendingPosts(), kPosts);
+    ASSERT_TRUE(deliver(kPosts));
+    for (int i = 0; i < kPosts; ++i) {
+        EXPECT_EQ(recorder_.received[static_cast<size_t>(i)].value2, static_cast<uint64_t>(i));
+    }
+    EXPECT_EQ(poster_.pendingPosts(), 0);
+}
+
 TEST_F(QtMessagePosterTest, TheUiThreadsOwnPostsNeverWait)
 {
     // With a wait that would outlast the test's time-out, the UI thread posts beyond the bound at once.

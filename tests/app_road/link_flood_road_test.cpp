@@ -4,6 +4,7 @@
 // resident memory at its peak during each flood stays within 64 MiB of what it held before it, and the
 // client stays up.
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/road_cost_watch.h"
 #include "tests/app_road/road_test.h"
 #include "tests/peers/netns_runner.h"
 
@@ -53,6 +54,11 @@ nlohmann::json linkFloodBody()
     if (road.startClient().empty() || !road.logIn("demo", "demo")) {
         return road.failure(road.stoppedAt().empty() ? "login" : road.stoppedAt(), road.why());
     }
+    // The floods are input of their own: the UI thread handles what the servers send as fast as they send it.
+    RoadCostBudget flooded;
+    flooded.quietUiCorePercent = 100;
+    flooded.reason = "the servers flood the client, whose UI thread handles their packets as they come";
+    road.costWatch()->setBudget(flooded);
     const pid_t pid = road.client()->pid();
     nlohmann::json result;
     result["loggedInMiB"] = floodStatusMiB(pid, "VmRSS");
