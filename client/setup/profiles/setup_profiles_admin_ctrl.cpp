@@ -146,8 +146,13 @@ void SetupProfilesAdminCtrl::setServer(vms_common::kova_core_client::TKovaServer
         showSettingsStatus(QString());
         // A picture of the last server's session stays behind with it, even for a device of the same id.
         preview_->clearPreviewImage();
+        // Unsaved changes of records the page no longer shows were the last server's: never another's.
+        unsaved_.clear();
     }
     server_ = server;
+    if (changed) {
+        refreshModified();
+    }
     if (server_ == nullptr) {
         return;
     }
@@ -259,7 +264,6 @@ void SetupProfilesAdminCtrl::deviceChosen(const std::string& cameraUid)
 
 void SetupProfilesAdminCtrl::selectDevice(TDeviceSettings* device)
 {
-    applyPendingRegionEdits();
     if (device == nullptr) {
         notifySelection();
         preview_->requestPreviewImage();
@@ -274,8 +278,6 @@ void SetupProfilesAdminCtrl::selectDevice(TDeviceSettings* device)
 
 void SetupProfilesAdminCtrl::profileSelectionChanged()
 {
-    // Pending region edits belong to the profile selected until now.
-    applyPendingRegionEdits();
     profiles_.current = form_->currentProfileRow();
     notifyRowSelection();
     if (profileActivated && server_ != nullptr && server_->Lists().profiles) {
