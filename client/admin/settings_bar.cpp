@@ -75,7 +75,8 @@ void TfoSettings::setRefusal(const QString& reason)
 void TfoSettings::applyButtonStates()
 {
     const bool refused = !refusal_.isEmpty();
-    form_->btRevert->setEnabled(modified_);
+    // A refused field is an edit too: Revert puts back what the server holds.
+    form_->btRevert->setEnabled(modified_ || refused);
     form_->btSave->setEnabled(modified_ && !refused);
     form_->btApply->setEnabled(applyWanted_ && !refused);
 }

@@ -260,20 +260,20 @@ nlohmann::json profilesRoadProfilesBody()
     report["timeout"] = profilesRoadText(road, profilesRoadAlarmTimeout());
     road.grab("loaded");
 
-    // The alarm output timeout typed and taken: the camera's settings in "Always" go to the site at once.
+    // The alarm output timeout typed and taken, then saved: the camera's settings in "Always" go to the site.
     const std::optional<RoadNode> field = roadWaitForNode(road, profilesRoadAlarmTimeout(), 30s);
     const size_t before = adminRoadWrites(road, "profile settings").size();
     if (!field || !roadClickNode(road, *field) || !road.key("ctrl+a") || !road.type("7000") || !road.key("Return")) {
         return road.failure("timeout field", "the alarm output timeout could not be typed into");
     }
-    report["sent"] = road.site().waitForReceived("profile settings", before + 1, 60s);
-    const std::vector<vexor::test::DemoSiteWrite> sent = adminRoadWrites(road, "profile settings");
-    report["sentText"] = sent.empty() ? std::string() : sent.back().text;
     const std::optional<RoadNode> save = roadWaitForNode(road, profilesRoadEnabled("push button", "Save"), 30s);
     report["modified"] = save.has_value();
     if (save) {
         roadClickNode(road, *save);
     }
+    report["sent"] = road.site().waitForReceived("profile settings", before + 1, 60s);
+    const std::vector<vexor::test::DemoSiteWrite> sent = adminRoadWrites(road, "profile settings");
+    report["sentText"] = sent.empty() ? std::string() : sent.back().text;
 
     // Another profile shows its own settings; back in "Always" the site's answer holds the change.
     if (!profilesRoadPick(road, "Night")) {

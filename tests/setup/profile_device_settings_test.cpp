@@ -1,12 +1,14 @@
-// One device's settings in the selected profile: loading into the form, every change sent at once as one
-// enciphered 0x401100D4 (deciphered by the independent ryxenc_check.py), the dependent controls, the region
-// editors that wait for another profile, the frame-rate row and the "Thermal" tab.
+// One device's settings in the selected profile: loading into the form, changes kept until the save, which
+// sends each changed record once as one enciphered 0x401100D4 (deciphered by the independent
+// ryxenc_check.py), the revert that shows the server's values again, the dependent controls, the region
+// editors, the frame-rate row and the "Thermal" tab.
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "tests/setup/profiles_admin_fakes.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -71,7 +73,7 @@ TEST_F(ProfileDeviceSettings, AProfileAndADeviceAskOnceForTheSettingsWhichFillTh
     EXPECT_EQ(form->tabsEnabled.back(), false);
 }
 
-TEST_F(ProfileDeviceSettings, MotionOffWithStorageOnMotionSendsBothChangesInOneCommand)
+TEST_F(ProfileDeviceSettings, MotionOffWithStorageOnMotionSendsBothChangesInOneCommandOnSave)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
     startWithDevice(1);
@@ -79,6 +81,9 @@ TEST_F(ProfileDeviceSettings, MotionOffWithStorageOnMotionSendsBothChangesInOneC
     form->formValues.motionActive = true;
     form->formValues.storageMotion = true;
     form->change(ProfileControl::motionActive, [](ProfileFormValues& v) { v.motionActive = false; });
+    EXPECT_TRUE(packets.empty()) << "a change waits for the save";
+    EXPECT_EQ(modifiedCalls, std::vector<bool>{true});
+    ctrl->commitPendingEdits();
     ASSERT_EQ(packets.size(), 1u);
     const ProfilesSentPacket& sent = packets[0];
     EXPECT_EQ(sent.command, 0x401100D4u);
@@ -91,8 +96,11 @@ TEST_F(ProfileDeviceSettings, MotionOffWithStorageOnMotionSendsBothChangesInOneC
     EXPECT_EQ(profileTextValue(text, "StorageMotion"), "0") << text;
     EXPECT_EQ(form->storageModes, std::vector<int>{0});
     EXPECT_EQ(ctrl->settingsModel().storageMode, 0);
-    EXPECT_TRUE(ctrl->isModified());
-    EXPECT_EQ(modifiedCalls, std::vector<bool>{true});
+    EXPECT_FALSE(ctrl->isModified());
+    EXPECT_EQ(modifiedCalls, (std::vector<bool>{true, false}));
+    // Saved: the same save again has nothing to send.
+    ctrl->commitPendingEdits();
+    EXPECT_EQ(packets.size(), 1u);
 }
 
 TEST_F(ProfileDeviceSettings, StorageOnMotionSwitchesMotionDetectionOn)
@@ -107,18 +115,21 @@ TEST_F(ProfileDeviceSettings, StorageOnMotionSwitchesMotionDetectionOn)
     form->change(ProfileControl::storageMotion, [](ProfileFormValues& v) { v.storageMotion = true; });
     EXPECT_TRUE(form->formValues.motionActive);
     EXPECT_TRUE(ctrl->settingsModel().motionActive);
+    ctrl->commitPendingEdits();
     ASSERT_EQ(packets.size(), 1u);
     const std::string text = decipher(packets[0].text);
     EXPECT_EQ(profileTextValue(text, "MotionActive"), "-1") << text;
     EXPECT_EQ(profileTextValue(text, "StorageMotion"), "-1") << text;
 }
 
-TEST_F(ProfileDeviceSettings, ChangesWithoutSettingsARowOrASiteKeySendNothing)
+TEST_F(ProfileDeviceSettings, ChangesWithoutSettingsOrASiteKeySendNothingAndAreKept)
 {
     startWithDevice(1);
     form->change(ProfileControl::osdBarOpacity, [](ProfileFormValues& v) { v.osdBarOpacity = 70; });
     EXPECT_EQ(ctrl->settingsModel().osdBarOpacity, 70);
+    ctrl->commitPendingEdits();
     EXPECT_TRUE(packets.empty());
+    EXPECT_FALSE(ctrl->isModified()) << "no settings were loaded to change";
 
     ctrl->setDeviceSettings(profileSettingsOf(3));
     // The list was reloaded without the selected profile: nothing to send it for.
@@ -133,15 +144,20 @@ TEST_F(ProfileDeviceSettings, ChangesWithoutSettingsARowOrASiteKeySendNothing)
     form->pick(1);
     // The profile's own settings, as the server answers the page's request for them.
     ctrl->setDeviceSettings(profileSettingsOf(3));
+    ctrl->revertEdits();
+    modifiedCalls.clear();
     keys.reset();
     form->change(ProfileControl::osdBarOpacity, [](ProfileFormValues& v) { v.osdBarOpacity = 40; });
+    ctrl->commitPendingEdits();
     EXPECT_TRUE(packets.empty());
-    EXPECT_FALSE(ctrl->isModified());
-    EXPECT_TRUE(modifiedCalls.empty());
+    // Not sent: the change stays, and so does the save it needs.
+    EXPECT_TRUE(ctrl->isModified());
+    EXPECT_EQ(modifiedCalls, std::vector<bool>{true});
+    EXPECT_EQ(ctrl->settingsModel().osdBarOpacity, 40);
     EXPECT_TRUE(sink->contains("no site key"));
 }
 
-TEST_F(ProfileDeviceSettings, ADraggedPerspectiveCornerWaitsForTheNextProfileAndGoesOutForTheOldOne)
+TEST_F(ProfileDeviceSettings, ADraggedPerspectiveCornerOutlivesAnotherProfileAndGoesOutForItsOwnOnSave)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
     startWithDevice(1);
@@ -168,17 +184,20 @@ TEST_F(ProfileDeviceSettings, ADraggedPerspectiveCornerWaitsForTheNextProfileAnd
     const float movedX = ctrl->settingsModel().perspective[3].x;
     EXPECT_LT(movedX, 0.85F);
 
-    events.clear();
     selections.clear();
     form->pick(2);
-    ASSERT_EQ(packets.size(), 1u);
-    EXPECT_EQ(packets[0].ints.at(0x40110001), 5);
-    EXPECT_EQ(events.front(), "send " + std::to_string(0x401100D4));
+    EXPECT_TRUE(packets.empty()) << "another profile shown is no save";
     EXPECT_EQ(selections, (std::vector<std::pair<int, int>>{{6, 3}}));
+    EXPECT_TRUE(ctrl->isModified()) << "the edit of profile 5 is kept";
+    ctrl->setDeviceSettings(profileSettingsOf(3));
+    ctrl->commitPendingEdits();
+    ASSERT_EQ(packets.size(), 1u) << "only the changed record";
+    EXPECT_EQ(packets[0].ints.at(0x40110001), 5);
     const std::string text = decipher(packets[0].text);
     ASSERT_TRUE(profileTextValue(text, "PlavikPerspectiveBottomRightX").has_value()) << text;
     EXPECT_NEAR(std::stof(*profileTextValue(text, "PlavikPerspectiveBottomRightX")), movedX, 1e-4);
     EXPECT_FALSE(ctrl->isPerspectiveEdited());
+    EXPECT_FALSE(ctrl->isModified());
 }
 
 TEST_F(ProfileDeviceSettings, TheFrameRateRowAndTheThermalTabFollowTheDevice)
@@ -215,27 +234,80 @@ TEST_F(ProfileDeviceSettings, TheFrameRateRowAndTheThermalTabFollowTheDevice)
     }
 }
 
-TEST_F(ProfileDeviceSettings, SaveSendsPendingEditsAndRevertEndsTheModifiedState)
+TEST_F(ProfileDeviceSettings, SaveSendsEachChangedRecordOnceAndAnotherSelectionShowsItsUnsavedEdit)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
     startWithDevice(1);
     ctrl->setDeviceSettings(profileSettingsOf(3));
-    ctrl->setPerspectiveCoordinate(9, 0.5F);
-    ASSERT_EQ(packets.size(), 1u);
-    EXPECT_EQ(profileTextValue(decipher(packets[0].text), "PlavikPerspectiveBottomRightY"), "0.500000");
-    ctrl->regionChanged();
-    EXPECT_TRUE(ctrl->isRegionEdited());
+    form->change(ProfileControl::alarmTimeout, [](ProfileFormValues& v) { v.alarmTimeout = 7000; });
+    form->pick(2);
+    ctrl->setDeviceSettings(profileSettingsOf(3));
+    EXPECT_NE(form->shownSettings.alarmTimeout, 7000) << "profile 6 shows its own value";
+    form->change(ProfileControl::alarmTimeout, [](ProfileFormValues& v) { v.alarmTimeout = 9000; });
+    // Back in profile 5, whose settings the server sends again: the unsaved edit shows.
+    form->pick(1);
+    ctrl->setDeviceSettings(profileSettingsOf(3));
+    EXPECT_EQ(form->shownSettings.alarmTimeout, 7000);
+    EXPECT_TRUE(packets.empty());
     ctrl->commitPendingEdits();
-    EXPECT_EQ(packets.size(), 2u);
+    ASSERT_EQ(packets.size(), 2u);
+    std::vector<std::pair<int, std::string>> sent;
+    for (const ProfilesSentPacket& packet : packets) {
+        sent.emplace_back(packet.ints.at(0x40110001),
+                          profileTextValue(decipher(packet.text), "AlarmOutputTimeout").value_or("(none)"));
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::pair<int, std::string>>{{5, "7000"}, {6, "9000"}}));
+    EXPECT_FALSE(ctrl->isModified());
+    ctrl->commitPendingEdits();
+    EXPECT_EQ(packets.size(), 2u) << "a second save sends nothing again";
+}
+
+TEST_F(ProfileDeviceSettings, AValueTypedBackIsNoChangeAndRevertShowsTheServersValuesSendingNothing)
+{
+    startWithDevice(1);
+    auto settings = profileSettingsOf(3);
+    settings->alarmOutputTimeout()->setInteger(5000);
+    ctrl->setDeviceSettings(settings);
+    ASSERT_EQ(form->shownSettings.alarmTimeout, 5000);
+    // The field left without a change, then changed and typed back: never a change.
+    form->change(ProfileControl::alarmTimeout, [](ProfileFormValues& v) { v.alarmTimeout = 5000; });
+    EXPECT_FALSE(ctrl->isModified());
+    EXPECT_TRUE(modifiedCalls.empty());
+    form->change(ProfileControl::alarmTimeout, [](ProfileFormValues& v) { v.alarmTimeout = 7000; });
+    form->change(ProfileControl::alarmTimeout, [](ProfileFormValues& v) { v.alarmTimeout = 5000; });
+    EXPECT_FALSE(ctrl->isModified());
+    EXPECT_EQ(modifiedCalls, (std::vector<bool>{true, false}));
+
+    // Two records changed (one of them no longer shown), then reverted: the server's values on the form.
+    form->change(ProfileControl::alarmTimeout, [](ProfileFormValues& v) { v.alarmTimeout = 7000; });
+    form->pick(2);
+    ctrl->setDeviceSettings(profileSettingsOf(3));
+    form->change(ProfileControl::osdBarOpacity, [](ProfileFormValues& v) { v.osdBarOpacity = 30; });
+    ctrl->regionChanged();
+    ASSERT_TRUE(ctrl->isModified());
+    ctrl->revertEdits();
     EXPECT_FALSE(ctrl->isModified());
     EXPECT_FALSE(ctrl->isRegionEdited());
-    EXPECT_EQ(modifiedCalls.back(), false);
-    ctrl->regionChanged();
-    const size_t calls = modifiedCalls.size();
-    ctrl->clearModified(false);
-    EXPECT_EQ(modifiedCalls.size(), calls);
-    EXPECT_FALSE(ctrl->isRegionEdited());
-    EXPECT_EQ(packets.size(), 2u);
+    EXPECT_EQ(form->shownSettings.osdBarOpacity, 50) << "the server's value, on the form";
+    EXPECT_EQ(ctrl->deviceSettings()->findByName("OsdBarOpacity")->getInteger(), 50);
+    form->pick(1);
+    ctrl->setDeviceSettings(settings);
+    EXPECT_EQ(form->shownSettings.alarmTimeout, 5000) << "the reverted edit of the other record is gone";
+    ctrl->commitPendingEdits();
+    EXPECT_TRUE(packets.empty());
+}
+
+// The page edits its own copy: the record the server sent keeps the server's values.
+TEST_F(ProfileDeviceSettings, TheServersRecordIsNotChangedByAnEdit)
+{
+    startWithDevice(1);
+    auto settings = profileSettingsOf(3);
+    settings->alarmOutputTimeout()->setInteger(5000);
+    ctrl->setDeviceSettings(settings);
+    form->change(ProfileControl::alarmTimeout, [](ProfileFormValues& v) { v.alarmTimeout = 7000; });
+    EXPECT_EQ(settings->alarmOutputTimeout()->getInteger(), 5000);
+    EXPECT_TRUE(ctrl->isModified());
 }
 
 TEST_F(ProfileDeviceSettings, TheCountriesComeFromTheOwnersChoice)
@@ -251,8 +323,8 @@ TEST_F(ProfileDeviceSettings, TheCountriesComeFromTheOwnersChoice)
     form->onCountriesClicked();
     EXPECT_EQ(offered, (std::vector<std::string>{"NL", "DE,NL"}));
     EXPECT_EQ(ctrl->settingsModel().plavikCountries, "DE,NL");
-    // The same answer again changes nothing and sends nothing more.
-    EXPECT_EQ(packets.size(), 1u);
+    EXPECT_TRUE(ctrl->isModified());
+    EXPECT_TRUE(packets.empty()) << "sent with the save";
 }
 
 }  // namespace

@@ -203,8 +203,10 @@ TEST_F(ProfilePreviewMasks, AnArecontExposureWindowIsDraggedAndStoredButNotSent)
     EXPECT_GT(window.left, 0.1 + 1e-3);
     EXPECT_FLOAT_EQ(ctrl->settingsModel().exposureWindow[0], static_cast<float>(window.left));
     EXPECT_TRUE(packets.empty());
-    // It goes out with the next change.
+    // It goes out with the save.
     form->change(ProfileControl::osdBarOpacity, [](ProfileFormValues& v) { v.osdBarOpacity = 40; });
+    EXPECT_TRUE(packets.empty());
+    ctrl->commitPendingEdits();
     ASSERT_EQ(packets.size(), 1u);
 
     // Another brand's window is never drawn; an exposure mode other than 1 draws none either.
@@ -213,7 +215,7 @@ TEST_F(ProfilePreviewMasks, AnArecontExposureWindowIsDraggedAndStoredButNotSent)
     EXPECT_EQ(ctrl->preview().previewPanel().mouseEvents, &window);
 }
 
-TEST_F(ProfilePreviewMasks, ClearSendsTheClearedMaskAtOnceAndNothingWithoutAVisibleMaskOrADevice)
+TEST_F(ProfilePreviewMasks, ClearSendsTheClearedMaskOnSaveAndNothingWithoutAVisibleMask)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
     startPreview("Axis");
@@ -231,6 +233,9 @@ TEST_F(ProfilePreviewMasks, ClearSendsTheClearedMaskAtOnceAndNothingWithoutAVisi
 
     form->showMask(ProfileMaskView::motionMask);
     form->onClearClicked();
+    EXPECT_TRUE(ctrl->isModified());
+    EXPECT_TRUE(packets.empty());
+    ctrl->commitPendingEdits();
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].command, 0x401100D4u);
     EXPECT_EQ(packets[0].ints.at(0x110003), 3);

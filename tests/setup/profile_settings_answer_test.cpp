@@ -82,6 +82,7 @@ TEST_F(ProfileSettingsAnswer, AnotherProfileUnloadsTheSettingsSoNoChangeGoesOutW
 
     ctrl->settingsAnswered(answerSettings(3, 6));
     changeOpacity(40);
+    ctrl->commitPendingEdits();
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].ints.at(0x40110001), 6);
     EXPECT_EQ(packets[0].ints.at(0x110003), 3);

@@ -167,6 +167,8 @@ TEST_F(ProfilesRoad_peer, ADevicesSettingsAreStoredByTheServerForTheProfileAndDe
     settings->setProcessId(3);
     ctrl->setDeviceSettings(settings);
     form->change(ProfileControl::osdBarOpacity, [](ProfileFormValues& v) { v.osdBarOpacity = 70; });
+    // Stored with the owner's save.
+    ctrl->commitPendingEdits();
     ASSERT_TRUE(standin->waitForCommands(2, 15s));
     EXPECT_EQ(standin->commands()[1].command, 0x401100D4u);
     const std::optional<std::string> stored = standin->settings(5, 3);

@@ -137,18 +137,20 @@ TEST_F(SetupPosCtrlTest, AStatusReplyAloneDoesNotRepaintTheFollowingSettingsDo)
     EXPECT_EQ(ctrl.pumps.pumps[0].devices.devices[1].deviceName, "Shop");
 }
 
-TEST_F(SetupPosCtrlTest, AnEditingFinishedWithoutANewValueStillCountsAsAChange)
+TEST_F(SetupPosCtrlTest, AnEditingFinishedWithoutANewValueIsNoChange)
 {
     loadServer();
     QMetaObject::invokeMethod(pageChild<QLineEdit>("edPOSHost"), "editingFinished");
-    EXPECT_TRUE(ctrl.isModified());
-    EXPECT_EQ(changes, (std::vector<bool>{true}));
+    EXPECT_FALSE(ctrl.isModified());
+    EXPECT_TRUE(changes.empty());
     pageChild<QLineEdit>("edFTPPath")->setText("/new");
     QMetaObject::invokeMethod(pageChild<QLineEdit>("edFTPPath"), "editingFinished");
     EXPECT_EQ(ctrl.model.ftpPath, "/new");
+    EXPECT_TRUE(ctrl.isModified());
+    EXPECT_EQ(changes, (std::vector<bool>{true}));
     ctrl.setModified(false);
     EXPECT_FALSE(ctrl.isModified());
-    EXPECT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes.size(), 1u);
 }
 
 TEST_F(SetupPosCtrlTest, TheTextsForTheServerHoldTheEditsAndNothingLeavesWithoutASiteKey)

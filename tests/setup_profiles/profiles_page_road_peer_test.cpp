@@ -1,7 +1,7 @@
 // The profiles controller holding the real "Profiles" page against the recording-server stand-in over a
 // real session: the server's profile list shown by the page, a camera's settings asked for (0x400300D6, sent
 // by the test as the setup root does) and the server's answer loaded into the tabs, and the operator's slider
-// click, record-mode button and colour choice each sent at once as 0x401100D4; the settings text the
+// click, record-mode button and colour choice each sent with the save as 0x401100D4; the settings text the
 // stand-in deciphered holds the new values.
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/setup/profiles/setup_profiles_admin_ctrl.h"
@@ -200,7 +200,7 @@ protected:
     int selections = 0;
 };
 
-TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerAtOnce)
+TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerOnSave)
 {
     ASSERT_EQ(f().lwProfiles->count(), 2);
     EXPECT_EQ(f().lwProfiles->item(1)->text(), "Day");
@@ -244,6 +244,8 @@ TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerAtOn
     QTest::mouseClick(opacity, Qt::LeftButton, Qt::NoModifier, QPoint(opacity->width() * 3 / 4, opacity->height() / 2));
     const int clicked = opacity->value();
     EXPECT_NEAR(clicked, 75, 2);
+    EXPECT_TRUE(ctrl->isModified());
+    ctrl->commitPendingEdits();
     ASSERT_TRUE(waitForStored([clicked](const std::string& text) {
         return profilesPageTextValue(text, "OsdBarOpacity") == std::to_string(clicked);
     })) << standin->settings(5, 3).value_or("<none>");
@@ -253,6 +255,7 @@ TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerAtOn
     ASSERT_TRUE(f().rbStorageContinuous->isVisible());
     QTest::mouseClick(f().rbStorageContinuous, Qt::LeftButton, Qt::NoModifier,
                       f().rbStorageContinuous->rect().center());
+    ctrl->commitPendingEdits();
     ASSERT_TRUE(waitForStored([](const std::string& text) {
         return profilesPageTextValue(text, "StorageContinuous") == "-1" &&
                profilesPageTextValue(text, "StorageMotion") == "0";
@@ -268,6 +271,7 @@ TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerAtOn
     });
     QTest::mouseClick(f().pblaOSDTextColor, Qt::LeftButton);
     EXPECT_EQ(ctrl->settingsModel().osdTextColor, 0xFF0000u);
+    ctrl->commitPendingEdits();
     ASSERT_TRUE(waitForStored([](const std::string& text) {
         return profilesPageTextValue(text, "OsdTextColor") == std::to_string(0xFF0000);
     })) << standin->settings(5, 3).value_or("<none>");

@@ -78,7 +78,8 @@ public:
     void setChangeCallback(ChangeCallback callback) override { pos_->onChanged = std::move(callback); }
     // Told from the next change on: the page's empty fields before its first load are not the operator's.
     void setRefusalCallback(RefusalCallback callback) override { pos_->page.onRefusalChanged = std::move(callback); }
-    void revert() override { pos_->setModified(false); }
+    // The bar's revert: the page shows what the server sent last.
+    void revert() override { pos_->revertEdits(); }
 
     // ---- Wiring
     void setHomePreset(std::function<void(int, int, int)> changed) override
@@ -189,8 +190,15 @@ public:
     std::string posSettingsText() override { return pos_->getPosSettingsText(); }
     // Sent as 0x401100FD: the FTP connection's text.
     std::string pumpSettingsText() override { return pos_->getFtpSettingsText(); }
-    // The bar's Cancel (0) or a finished save: the modified flag, without a callback.
-    void reset(int value) override { pos_->setModified(value != 0); }
+    // A finished save (0): what the page shows is held; otherwise the page is modified. No callback.
+    void reset(int value) override
+    {
+        if (value == 0) {
+            pos_->keepAsSaved();
+        } else {
+            pos_->setModified(true);
+        }
+    }
 
 private:
     QPointer<QWidget> previewWidget_;

@@ -86,8 +86,8 @@ public:
     void setPageEnabled(bool enabled) override { profiles_->setActive(enabled); }
     bool isChanged() const override { return profiles_->isModified(); }
     void setChangeCallback(ChangeCallback callback) override { profiles_->modifiedChanged = std::move(callback); }
-    // The bar's Cancel: the page is unmodified; the setup mode asks the server for its lists again.
-    void revert() override { profiles_->clearModified(false); }
+    // The bar's revert: the form shows what the server sent, and nothing is sent.
+    void revert() override { profiles_->revertEdits(); }
 
     // ---- Wiring
     void setShowCroppedResolutions(bool show) override { profiles_->form().setCroppingAvailable(show); }
@@ -173,7 +173,15 @@ public:
 
     // ---- Settings bar
     void save() override { profiles_->commitPendingEdits(); }
-    void reset(int value) override { profiles_->clearModified(value != 0); }
+    // 0: the bar's revert; otherwise the page is marked modified.
+    void reset(int value) override
+    {
+        if (value == 0) {
+            profiles_->revertEdits();
+        } else {
+            profiles_->clearModified(true);
+        }
+    }
     void setServerConnected(bool connected) override { profiles_->setActive(connected); }
     int profileCount() override { return static_cast<int>(profiles_->profiles().profiles.size()); }
     void addProfile() override { profiles_->addProfile(); }

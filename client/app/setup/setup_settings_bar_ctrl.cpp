@@ -9,6 +9,7 @@
 #include "client/views/calendar/calendar_model.h"
 #include "client/views/rest/rest_operator_name.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/inputs/spin_box_range_notice.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -83,6 +84,7 @@ void SettingsBarCtrl::attachForm(QWidget* frame)
 
 void SettingsBarCtrl::attachPages(QWidget* area)
 {
+    pageArea_ = area;
     for (const SetupPageRow& row : setupPageTable()) {
         if (row.place) {
             row.place(pages, area);
@@ -237,8 +239,29 @@ void SettingsBarCtrl::markSetupChanged()
     }
 }
 
+void SettingsBarCtrl::takeTypedValue()
+{
+    // A field takes what was typed into it when it is left: the focused one is left now (and focused again),
+    // so that its page has the value before the question or the save.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (!focused || focused == &form_ || form_.isAncestorOf(focused)) {
+        return;
+    }
+    focused->clearFocus();
+    if (focused && focused->isVisible()) {
+        focused->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool SettingsBarCtrl::pageRefused(const char* page) const
+{
+    return std::any_of(refusals_.begin(), refusals_.end(),
+                       [page](const std::pair<std::string, QString>& entry) { return entry.first == page; });
+}
+
 int SettingsBarCtrl::askSave(const QString& text, QMessageBox::StandardButtons buttons)
 {
+    takeTypedValue();
     if (!modified_) {
         return QMessageBox::Yes;
     }
@@ -306,6 +329,7 @@ void SettingsBarCtrl::showRefusal()
 
 bool SettingsBarCtrl::save()
 {
+    takeTypedValue();
     const QString refused = refusal();
     if (!refused.isEmpty()) {
         vms_common::logger::Logger::instance().warningf("Settings not saved: %s", refused.toStdString().c_str());
@@ -484,7 +508,9 @@ bool SettingsBarCtrl::saveCalendar()
 
 void SettingsBarCtrl::revert(bool fromQuestion)
 {
-    if (!modified_) {
+    takeTypedValue();
+    // A refused field is an edit too: Revert puts back what its server holds.
+    if (!modified_ && refusals_.empty()) {
         return;
     }
     {
@@ -538,27 +564,31 @@ void SettingsBarCtrl::revert(bool fromQuestion)
                 userServer->requestViewerMacros();
             }
         }
-        if (pages.servers && pages.servers->isChanged()) {
+        if (pages.servers && (pages.servers->isChanged() || pageRefused("Servers"))) {
             pages.servers->revert();
         }
         if (pages.plugins && pages.plugins->isChanged()) {
             pages.plugins->revert();
         }
+        // The pages of a recording server show again what it sent them, and ask it once more; nothing is
+        // written.
         if (pages.profiles && pages.profiles->isChanged()) {
+            pages.profiles->revert();
             if (currentServer_) {
                 KovaServerCommands& commands = CommandsOf(*currentServer_);
                 commands.SendStartupRequest(KovaServerCommands::StartupDeviceList);
                 commands.SendStartupRequest(KovaServerCommands::StartupProfileList);
             }
-            pages.profiles->reset(0);
         }
-        if (pages.pos && pages.pos->isChanged() && currentServer_) {
-            KovaServerCommands& commands = CommandsOf(*currentServer_);
-            commands.SendStartupRequest(KovaServerCommands::StartupDeviceList);
-            commands.requestCommandF5();
-            commands.requestCommandF3();
-            commands.requestCommandF4();
-            pages.pos->reset(0);
+        if (pages.pos && (pages.pos->isChanged() || pageRefused("POS"))) {
+            pages.pos->revert();
+            if (currentServer_) {
+                KovaServerCommands& commands = CommandsOf(*currentServer_);
+                commands.SendStartupRequest(KovaServerCommands::StartupDeviceList);
+                commands.requestCommandF5();
+                commands.requestCommandF3();
+                commands.requestCommandF4();
+            }
         }
         if (pages.devices && pages.devices->isChanged()) {
             pages.devices->revert();

@@ -24,6 +24,7 @@
 #include "common/server_link/server/server_connection_status.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -173,6 +174,10 @@ protected:
 
 private:
     void markSetupChanged();
+    // The focused field left, so that its page takes what was typed into it.
+    void takeTypedValue();
+    // Whether a field of the named page refuses its input.
+    bool pageRefused(const char* page) const;
     // The questions and change callbacks of the pages in the record.
     void bindPages();
     void enableEditButtons(bool modified);
@@ -186,6 +191,8 @@ private:
     void showRefusal();
 
     TfoSettings form_;
+    // The area the pages were placed in; its spin boxes say their range when they keep a typed value in it.
+    QPointer<QWidget> pageArea_;
     // (page name, reason) of every page whose fields refuse their input, in the order they first refused.
     std::vector<std::pair<std::string, QString>> refusals_;
     vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // Not owned.

@@ -3,6 +3,7 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_page_table.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/widgets/inputs/spin_box_range_notice.h"
 
 #include <QWidget>
 
@@ -14,6 +15,8 @@ void SettingsBarCtrl::onTabShown(const std::string& name, bool message)
     if (const SetupPageRow* row = setupPageRow(name)) {
         row->show(*this);
     }
+    // The page's fields are made by now (some pages make theirs when first shown).
+    SpinBoxRangeNotice::watchAll(pageArea_);
     updateButtons(message);
     // A refusal of another page is told with that page's name.
     showRefusal();

@@ -121,14 +121,18 @@ void SetupPosCtrl::setPosConnected(bool connected)
 void SetupPosCtrl::loadPosSettings(const vms_common::pos::TPOSSettings* settings)
 {
     PumpSettingsConverter::loadPosConnection(settings, model);
+    PumpSettingsConverter::loadPosConnection(settings, heldConnections_);
     model.notifyViews();
     converter.loadPumps(settings, pumps);
+    heldPumps_ = pumps;
+    pumpsEdited_ = false;
     pumpCtrl.setPumps(pumps);
 }
 
 void SetupPosCtrl::loadFtpSettings(const vms_common::kova_core::TFtpSettings* settings)
 {
     PumpSettingsConverter::loadFtpConnection(settings, model);
+    PumpSettingsConverter::loadFtpConnection(settings, heldConnections_);
     model.notifyViews();
 }
 
@@ -154,6 +158,7 @@ void SetupPosCtrl::removeDevice(int deviceId)
     }
     pumps.removeDevice(deviceId);
     pumpCtrl.setPumps(pumps);
+    pumpsEdited_ = true;
     changed();
 }
 
@@ -163,12 +168,47 @@ void SetupPosCtrl::setModified(bool value)
     pumpDetailCtrl.setModified(value);
 }
 
+void SetupPosCtrl::keepAsSaved()
+{
+    heldConnections_ = model;
+    heldPumps_ = pumps;
+    pumpsEdited_ = false;
+    setModified(false);
+}
+
+void SetupPosCtrl::revertEdits()
+{
+    const bool connected = model.connected;
+    model = heldConnections_;
+    model.connected = connected;
+    pumps = heldPumps_;
+    pumpsEdited_ = false;
+    setModified(false);
+    model.notifyViews();
+    pumpCtrl.setPumps(pumps);
+}
+
+bool SetupPosCtrl::differsFromHeld() const
+{
+    const SetupPosModel& a = model;
+    const SetupPosModel& b = heldConnections_;
+    return pumpsEdited_ || a.posActive != b.posActive || a.ftpActive != b.ftpActive || a.posHost != b.posHost ||
+           a.posPort != b.posPort || a.posUsername != b.posUsername || a.posPassword != b.posPassword ||
+           a.ftpHost != b.ftpHost || a.ftpPort != b.ftpPort || a.ftpUsername != b.ftpUsername ||
+           a.ftpPassword != b.ftpPassword || a.ftpPath != b.ftpPath;
+}
+
 void SetupPosCtrl::changed()
 {
     model.notifyViews();
-    modified = true;
+    // A field left as it was, or typed back to what the server holds, is no change.
+    const bool differs = differsFromHeld();
+    if (differs == modified) {
+        return;
+    }
+    modified = differs;
     if (onChanged) {
-        onChanged(true);
+        onChanged(differs);
     }
 }
 
@@ -179,10 +219,12 @@ void SetupPosCtrl::editPumpSettings()
     pumpDetailCtrl.assignFrom(pumps);
     pumpDetailCtrl.pumpList().selectByKey(overview.getSelectedPumpId());
     pumpDetailCtrl.pumpList().devices().selectById(overview.getSelectedDeviceId());
-    if (pumpDetailCtrl.exec()) {
+    const bool accepted = pumpDetailCtrl.exec();
+    pumpDetailCtrl.copyTo(pumps);
+    if (accepted) {
+        pumpsEdited_ = true;
         changed();
     }
-    pumpDetailCtrl.copyTo(pumps);
     overview.setRefreshEnabled(true);
     pumpCtrl.setPumps(pumps);
 }

@@ -72,6 +72,10 @@ public:
     // Raises no callback.
     void setModified(bool value);
     bool isModified() const { return modified; }
+    // A finished save: what the page shows is what the server holds now.
+    void keepAsSaved();
+    // The page shows again what the server sent last, unmodified; raises no callback.
+    void revertEdits();
 
     // The overview was double-clicked: the pump dialog on a copy of the pumps.
     void editPumpSettings();
@@ -85,7 +89,7 @@ public:
     vms_common::kova_core_client::TDeviceSettingsList* deviceList = nullptr;  // Not owned.
     uint64_t serverId = 0;
     bool modified = false;
-    // Raised with true after each change.
+    // Raised after each change: whether the page now differs from what the server sent.
     std::function<void(bool)> onChanged;
     // (device id, preset, timeout in minutes).
     std::function<void(int, int, int)> onHomePresetSet;
@@ -96,6 +100,14 @@ public:
 
 private:
     void changed();
+    // Whether the connections or the pumps differ from what the server sent.
+    bool differsFromHeld() const;
+
+    // What the server sent last (or what was saved since).
+    SetupPosModel heldConnections_;
+    PumpsModel heldPumps_;
+    // The pumps were edited (the pump dialog accepted, a linked camera taken out) since.
+    bool pumpsEdited_ = false;
     int shownDeviceId();
     void requestPresetImage(int preset);
     void forwardAccepted();

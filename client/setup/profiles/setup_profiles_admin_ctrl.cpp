@@ -147,8 +147,13 @@ void SetupProfilesAdminCtrl::setServer(vms_common::kova_core_client::TKovaServer
         showSettingsStatus(QString());
         // A picture of the last server's session stays behind with it, even for a device of the same id.
         preview_->clearPreviewImage();
+        // Unsaved changes of records the page no longer shows were the last server's: never another's.
+        unsaved_.clear();
     }
     server_ = server;
+    if (changed) {
+        refreshModified();
+    }
     if (server_ == nullptr) {
         return;
     }
@@ -261,7 +266,6 @@ void SetupProfilesAdminCtrl::deviceChosen(const std::string& cameraUid)
 
 void SetupProfilesAdminCtrl::selectDevice(TDeviceSettings* device)
 {
-    applyPendingRegionEdits();
     if (device == nullptr) {
         notifySelection();
         preview_->requestPreviewImage();
@@ -281,8 +285,6 @@ void SetupProfilesAdminCtrl::profileSelectionChanged()
 
 void SetupProfilesAdminCtrl::applyProfileSelection(bool chosenByUser)
 {
-    // Pending region edits belong to the profile selected until now.
-    applyPendingRegionEdits();
     profiles_.current = form_->currentProfileRow();
     notifyRowSelection();
     if (chosenByUser && profileActivated && server_ != nullptr && server_->Lists().profiles) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TCtrlBitmapMask;
 class TfoAddItem;
@@ -123,8 +124,10 @@ public:
     // The name dialog's check: true with the message emptied, or false with the translated reason.
     bool validateProfileName(const std::string& name, std::string& message) const;
 
-    // ---- One device's settings in the selected profile. Every change of a control is sent at once while
-    // settings are loaded; the two region editors wait for a save, another profile or another device.
+    // ---- One device's settings in the selected profile. A change of a control is taken into the shown
+    // settings and nothing goes to the server until the owner's save; the page is modified while what it
+    // shows (or a record it showed before) differs from what the server sent. The settings of another
+    // selection keep their unsaved changes until the save, which sends each changed record once.
     // The settings of the current device as the server sent them (empty: none); the form's tabs follow.
     void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings);
     // How long the server has to answer the page's request for a device's settings in a profile, in ms.
@@ -138,16 +141,16 @@ public:
     // The server's answer to the page's request could not be read.
     void settingsUnreadable();
     bool isAwaitingSettings() const { return awaitedDevice_ != -1; }
-    // The model into the loaded settings, which go to the server for the selected profile and the current
-    // device; nothing without loaded settings, a current device or a selected profile row.
-    void applyDeviceSettings();
-    // The settings' text form, enciphered with the site set, as 0x401100D4; nothing (logged) without a site
-    // set or for an empty text. Raises modified once sent or meant for a server.
-    void sendDeviceSettings(int profileId, int deviceId);
-    // The owner's save: pending region edits go out, and the page is unmodified.
+    // The model into the shown settings; the modified state follows their difference from the server's.
+    void takeEdits();
+    // The owner's save: every changed record goes to the server once (0x401100D4, enciphered with the site
+    // set). A record that could not be sent (no site set) keeps its changes and the page stays modified.
     void commitPendingEdits();
+    // The owner's revert: every unsaved change is dropped and the form shows what the server sent; nothing
+    // is sent.
+    void revertEdits();
     void setModified(bool modified);
-    // The same without telling modifiedChanged (the owner's revert).
+    // The same without telling modifiedChanged.
     void clearModified(bool modified);
     bool isModified() const { return modified_; }
     bool isPerspectiveEdited() const { return perspectiveEdited_; }
@@ -204,10 +207,14 @@ private:
     void audit(const char* format, const std::string& name) const;
     bool runNameDialog(const std::string& caption, const std::string& name, std::string& entered);
     void selectDevice(vms_common::kova_core::TDeviceSettings* device);
-    // Applies when settings are loaded.
-    void applyWhenLoaded();
-    // Sends pending region edits first (before the selection or the device changes).
-    void applyPendingRegionEdits();
+    // Whether the shown settings differ from the server's.
+    bool loadedChanged() const;
+    // The modified state from the shown settings and the kept records; modifiedChanged told on a change.
+    void refreshModified();
+    // The shown settings' changes kept under their record, before other settings replace them.
+    void keepUnsavedEdits();
+    // One record's settings text to the server; false when nothing could be sent.
+    bool sendSettingsText(int profileId, int deviceId, const std::string& text);
     void storeControl(ProfileControl control, const ProfileFormValues& values);
     // The "Thermal" tab for a device of type exactly "Pelmar".
     void updateThermalTab(const vms_common::kova_core::TDeviceSettings* device);
@@ -225,7 +232,17 @@ private:
     ryx::Translator translator_;
     vms_common::kova_core_client::TKovaServer* server_ = nullptr;  // Not owned.
     std::shared_ptr<vms_common::kova_core::TProfileList> profileList_;
+    // The page's copy of the settings it shows, with the operator's changes.
     std::shared_ptr<vms_common::kova_core::TProcessSettings> loaded_;
+    // The same settings as the server sent them (read back through the model, as the form holds them).
+    std::unique_ptr<vms_common::kova_core::TProcessSettings> held_;
+    // The changed settings of records no longer shown, not yet saved.
+    struct UnsavedSettings {
+        int profileId;
+        int deviceId;
+        std::string text;
+    };
+    std::vector<UnsavedSettings> unsaved_;
     bool modified_ = false;
     bool perspectiveEdited_ = false;
     bool regionEdited_ = false;

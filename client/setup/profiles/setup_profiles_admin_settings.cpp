@@ -1,5 +1,5 @@
 // The settings half of the "Profiles" page: one device's analytics settings in the selected profile, shown
-// in the form and sent to the server after every change.
+// in the form, changed there and sent to the server on the owner's save.
 #include "client/setup/profiles/exposure_window_editor.h"
 #include "client/setup/profiles/profile_settings_converter.h"
 #include "client/setup/profiles/setup_profiles_admin_ctrl.h"
@@ -23,6 +23,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 using vms_common::kova_core::TDeviceSettings;
@@ -33,13 +35,26 @@ using vms_common::network::TNVPacket;
 
 void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings> settings)
 {
-    loaded_ = std::move(settings);
-    form_->setSettingsTabsEnabled(loaded_ != nullptr);
-    if (!loaded_) {
+    keepUnsavedEdits();
+    held_.reset();
+    if (!settings) {
+        loaded_.reset();
+        form_->setSettingsTabsEnabled(false);
         loadedProfile_ = -1;
         loadedDevice_ = -1;
+        refreshModified();
         return;
     }
+    // The page edits a copy of its own: the server's record stays what the server sent.
+    auto copy = std::make_shared<TProcessSettings>();
+    held_ = std::make_unique<TProcessSettings>();
+    {
+        kova::TReadLocker reader(settings->lock());
+        copy->assign(*settings);
+        held_->assign(*settings);
+    }
+    loaded_ = std::move(copy);
+    form_->setSettingsTabsEnabled(true);
     loadedProfile_ = selectedProfileId();
     loadedDevice_ = selectedDeviceId();
     stopAwaitingSettings();
@@ -57,6 +72,20 @@ void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings>
         form_->setFramerateRowShown(framerate.empty());
     }
     {
+        // The server's values as the form holds them: unchanged controls compare equal to them.
+        ProfileDeviceSettingsModel roundTrip;
+        processSettingsToModel(held_.get(), roundTrip);
+        modelToProcessSettings(roundTrip, *held_);
+    }
+    // Unsaved changes of this record, made before another selection was shown, come back.
+    const auto kept = std::find_if(unsaved_.begin(), unsaved_.end(), [this](const UnsavedSettings& record) {
+        return record.profileId == loadedProfile_ && record.deviceId == loadedDevice_;
+    });
+    if (kept != unsaved_.end()) {
+        loaded_->fromText(kept->text);
+        unsaved_.erase(kept);
+    }
+    {
         kova::TReadLocker reader(loaded_->lock());
         processSettingsToModel(loaded_.get(), settings_);
     }
@@ -64,6 +93,7 @@ void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings>
     settings_.notifyViews();
     loading_ = false;
     updateMasks();
+    takeEdits();
 }
 
 void SetupProfilesAdminCtrl::settingsAnswered(const std::shared_ptr<TProcessSettings>& settings)
@@ -115,29 +145,43 @@ void SetupProfilesAdminCtrl::showSettingsStatus(const QString& text)
     form_->setSettingsStatus(text);
 }
 
-void SetupProfilesAdminCtrl::applyDeviceSettings()
+void SetupProfilesAdminCtrl::takeEdits()
 {
-    if (!loaded_) {
-        return;
-    }
-    {
+    if (loaded_) {
         kova::TWriteLocker writer(loaded_->lock());
         modelToProcessSettings(settings_, *loaded_);
     }
-    if (devices_->current() == nullptr) {
-        return;
-    }
-    // Settings are asked for a selected row only, but the list may have been reloaded since.
-    const int profileId = selectedProfileId();
-    if (profileId == -1) {
-        return;
-    }
-    sendDeviceSettings(profileId, selectedDeviceId());
+    refreshModified();
 }
 
-void SetupProfilesAdminCtrl::sendDeviceSettings(int profileId, int deviceId)
+bool SetupProfilesAdminCtrl::loadedChanged() const
 {
-    if (!loaded_) {
+    if (!loaded_ || !held_) {
+        return false;
+    }
+    kova::TReadLocker reader(loaded_->lock());
+    return loaded_->toText(std::string(), false) != held_->toText(std::string(), false);
+}
+
+void SetupProfilesAdminCtrl::refreshModified()
+{
+    const bool modified = loadedChanged() || !unsaved_.empty();
+    if (!modified) {
+        perspectiveEdited_ = false;
+        regionEdited_ = false;
+    }
+    if (modified == modified_) {
+        return;
+    }
+    modified_ = modified;
+    if (modifiedChanged) {
+        modifiedChanged(modified);
+    }
+}
+
+void SetupProfilesAdminCtrl::keepUnsavedEdits()
+{
+    if (!loadedChanged() || loadedProfile_ == -1 || loadedDevice_ == -1) {
         return;
     }
     std::string text;
@@ -145,12 +189,24 @@ void SetupProfilesAdminCtrl::sendDeviceSettings(int profileId, int deviceId)
         kova::TReadLocker reader(loaded_->lock());
         text = loaded_->toText(std::string(), false);
     }
-    if (text.empty()) {
-        return;
+    const auto kept = std::find_if(unsaved_.begin(), unsaved_.end(), [this](const UnsavedSettings& record) {
+        return record.profileId == loadedProfile_ && record.deviceId == loadedDevice_;
+    });
+    if (kept != unsaved_.end()) {
+        kept->text = std::move(text);
+    } else {
+        unsaved_.push_back({loadedProfile_, loadedDevice_, std::move(text)});
+    }
+}
+
+bool SetupProfilesAdminCtrl::sendSettingsText(int profileId, int deviceId, const std::string& text)
+{
+    if (text.empty() || server_ == nullptr) {
+        return false;
     }
     const std::string enciphered = vms_common::kova_core::encipherForPeer(text, "SetupProfilesAdminCtrl::send");
     if (enciphered.empty()) {
-        return;
+        return false;
     }
     TNVPacket packet(kDeviceSettings);
     const int32_t profile = profileId;
@@ -159,23 +215,51 @@ void SetupProfilesAdminCtrl::sendDeviceSettings(int profileId, int deviceId)
     packet.addField(kDeviceIdField, &device, 4, NVKind::Field);
     vms_common::network::NVPacketTextWriter(packet).write(enciphered);
     send(packet);
-    modified_ = true;
-    if (modifiedChanged) {
-        modifiedChanged(true);
-    }
+    return true;
 }
 
 void SetupProfilesAdminCtrl::commitPendingEdits()
 {
     if (loaded_) {
-        applyDeviceSettings();
+        kova::TWriteLocker writer(loaded_->lock());
+        modelToProcessSettings(settings_, *loaded_);
     }
-    modified_ = false;
-    perspectiveEdited_ = false;
-    regionEdited_ = false;
-    if (modifiedChanged) {
-        modifiedChanged(false);
+    for (auto record = unsaved_.begin(); record != unsaved_.end();) {
+        record = sendSettingsText(record->profileId, record->deviceId, record->text) ? unsaved_.erase(record)
+                                                                                     : std::next(record);
     }
+    if (loadedChanged()) {
+        std::string text;
+        {
+            kova::TReadLocker reader(loaded_->lock());
+            text = loaded_->toText(std::string(), false);
+        }
+        if (sendSettingsText(loadedProfile_, loadedDevice_, text)) {
+            kova::TReadLocker reader(loaded_->lock());
+            held_->assign(*loaded_);
+        }
+    }
+    refreshModified();
+}
+
+void SetupProfilesAdminCtrl::revertEdits()
+{
+    unsaved_.clear();
+    if (loaded_ && held_) {
+        {
+            kova::TWriteLocker writer(loaded_->lock());
+            loaded_->assign(*held_);
+        }
+        {
+            kova::TReadLocker reader(loaded_->lock());
+            processSettingsToModel(loaded_.get(), settings_);
+        }
+        loading_ = true;
+        settings_.notifyViews();
+        loading_ = false;
+        updateMasks();
+    }
+    refreshModified();
 }
 
 void SetupProfilesAdminCtrl::setModified(bool modified)
@@ -190,22 +274,6 @@ void SetupProfilesAdminCtrl::clearModified(bool modified)
 {
     modified_ = modified;
     if (!modified) {
-        perspectiveEdited_ = false;
-        regionEdited_ = false;
-    }
-}
-
-void SetupProfilesAdminCtrl::applyWhenLoaded()
-{
-    if (loaded_) {
-        applyDeviceSettings();
-    }
-}
-
-void SetupProfilesAdminCtrl::applyPendingRegionEdits()
-{
-    if ((perspectiveEdited_ || regionEdited_) && loaded_) {
-        applyDeviceSettings();
         perspectiveEdited_ = false;
         regionEdited_ = false;
     }
@@ -240,7 +308,7 @@ void SetupProfilesAdminCtrl::controlChanged(ProfileControl control)
         storeControl(control, values);
         break;
     }
-    applyWhenLoaded();
+    takeEdits();
 }
 
 void SetupProfilesAdminCtrl::storeControl(ProfileControl control, const ProfileFormValues& v)
@@ -385,7 +453,7 @@ void SetupProfilesAdminCtrl::countriesClicked()
     const std::string chosen = chooseCountries(settings_.plavikCountries);
     if (chosen != settings_.plavikCountries) {
         settings_.plavikCountries = chosen;
-        applyWhenLoaded();
+        takeEdits();
     }
 }
 
@@ -406,21 +474,15 @@ void SetupProfilesAdminCtrl::storeQuadrilateral(const QPolygonF& corners, Profil
 void SetupProfilesAdminCtrl::perspectiveChanged()
 {
     storeQuadrilateral(form_->plavikPerspectiveView().getPerspective(), settings_.perspective);
-    modified_ = true;
     perspectiveEdited_ = true;
-    if (modifiedChanged) {
-        modifiedChanged(true);
-    }
+    takeEdits();
 }
 
 void SetupProfilesAdminCtrl::regionChanged()
 {
     storeQuadrilateral(form_->sarnelRegionView().getPerspective(), settings_.region);
-    modified_ = true;
     regionEdited_ = true;
-    if (modifiedChanged) {
-        modifiedChanged(true);
-    }
+    takeEdits();
 }
 
 void SetupProfilesAdminCtrl::setPerspectiveFlag(int code, bool value)
@@ -428,7 +490,7 @@ void SetupProfilesAdminCtrl::setPerspectiveFlag(int code, bool value)
     if (code == 0) {
         settings_.plavikPerspectiveCorrection = value;
     }
-    applyWhenLoaded();
+    takeEdits();
 }
 
 void SetupProfilesAdminCtrl::setPerspectiveNumber(int code, int value)
@@ -438,7 +500,7 @@ void SetupProfilesAdminCtrl::setPerspectiveNumber(int code, int value)
     } else if (code == 11) {
         settings_.plavikPerspectiveFrameHeight = value;
     }
-    applyWhenLoaded();
+    takeEdits();
 }
 
 void SetupProfilesAdminCtrl::setPerspectiveCoordinate(int code, float value)
@@ -448,7 +510,7 @@ void SetupProfilesAdminCtrl::setPerspectiveCoordinate(int code, float value)
         ((code - 2) % 2 == 0 ? corner.x : corner.y) = value;
     }
     settings_.notifyViews();
-    applyWhenLoaded();
+    takeEdits();
 }
 
 void SetupProfilesAdminCtrl::updateThermalTab(const TDeviceSettings* device)
@@ -483,11 +545,7 @@ void SetupProfilesAdminCtrl::maskChanged(TCtrlBitmapMask& mask, const char* para
         }
     }
     updateMasks();
-    // A mask belongs to a device: without a current one there is nothing to send it for.
-    if (devices_->current() == nullptr) {
-        return;
-    }
-    applyDeviceSettings();
+    refreshModified();
 }
 
 void SetupProfilesAdminCtrl::exposureWindowChanged()
@@ -499,7 +557,7 @@ void SetupProfilesAdminCtrl::exposureWindowChanged()
         settings_.exposureWindow = {static_cast<float>(window.left), static_cast<float>(window.top),
                                     static_cast<float>(window.right), static_cast<float>(window.bottom)};
         // The settings hold the same window, so that binding the editor to them again keeps it where the
-        // operator left it; it goes to the server with the next change sent.
+        // operator left it; it goes to the server with the save.
         kova::TWriteLocker writer(loaded_->lock());
         loaded_->settingCameraExposureWindowLeft()->setFloat(settings_.exposureWindow[0]);
         loaded_->settingCameraExposureWindowTop()->setFloat(settings_.exposureWindow[1]);
@@ -507,4 +565,5 @@ void SetupProfilesAdminCtrl::exposureWindowChanged()
         loaded_->settingCameraExposureWindowBottom()->setFloat(settings_.exposureWindow[3]);
     }
     updateMasks();
+    refreshModified();
 }

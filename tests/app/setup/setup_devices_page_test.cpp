@@ -273,7 +273,7 @@ TEST_F(SetupDevicesPage_real, TheBarRevertsTheDevicesPageLastWithTheStoredRecord
     const std::vector<std::string> order = steps();
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order, std::vector<std::string>({"serverMacros.revert", "servers.revert", "plugins.revert",
-                                               "profiles.reset(0)", "devices.shows(Door)"}));
+                                               "profiles.revert", "devices.shows(Door)"}));
     EXPECT_EQ(intercomDetail.fields.name, "Door");
     EXPECT_FALSE(page->isChanged());
     EXPECT_FALSE(devices->intercoms().isModified());

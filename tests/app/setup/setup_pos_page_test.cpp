@@ -29,12 +29,16 @@
 #include "tests/peers/recording_pos.h"
 #include "tests/server_link/standin_session_support.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -378,6 +382,74 @@ TEST_F(SetupPosBar_peer, CancelAsksTheServerAgainAndItsRepliesOverwriteTheEdits)
     page->reloadPumps(recording.session.get());
     EXPECT_EQ(setupPosPageCtrl(page.get())->page.getPosHost(), "kasse.lan");
     EXPECT_FALSE(page->isChanged());
+    EXPECT_TRUE(pos.saves().empty());
+}
+
+// A field left as it was, or typed back to what the server sent, is no change: nothing asks for a save.
+TEST_F(SetupPosBar_peer, AFieldLeftUnchangedOrTypedBackIsNoChange)
+{
+    start();
+    std::vector<bool> told;
+    const ChangeCallback barCallback = bar.changeCallback();
+    page->setChangeCallback([&](bool changed) {
+        told.push_back(changed);
+        barCallback(changed);
+    });
+    SetupPosCtrl& ctrl = *setupPosPageCtrl(page.get());
+    const QList<QLineEdit*> fields = ctrl.page.findChildren<QLineEdit*>(QRegularExpression("^ed(POS|FTP)"));
+    ASSERT_EQ(fields.size(), 9);
+    for (QLineEdit* field : fields) {
+        QMetaObject::invokeMethod(field, "editingFinished");
+        EXPECT_FALSE(page->isChanged()) << field->objectName().toStdString();
+    }
+    EXPECT_TRUE(told.empty());
+    EXPECT_FALSE(bar.isModified());
+    {
+        setup_test::AnswerNextBox answer(QMessageBox::Yes);
+        EXPECT_EQ(bar.askSave(), QMessageBox::Yes);
+        EXPECT_EQ(answer.asked(), 0) << "leaving the page asks nothing";
+    }
+
+    auto* host = ctrl.page.findChild<QLineEdit*>(QStringLiteral("edPOSHost"));
+    host->setText(QStringLiteral("kasse-2.lan"));
+    QMetaObject::invokeMethod(host, "editingFinished");
+    EXPECT_TRUE(page->isChanged());
+    EXPECT_TRUE(bar.isModified());
+    host->setText(QStringLiteral("kasse.lan"));
+    QMetaObject::invokeMethod(host, "editingFinished");
+    EXPECT_FALSE(page->isChanged());
+    EXPECT_FALSE(bar.isModified());
+    EXPECT_EQ(told, std::vector<bool>({true, false}));
+}
+
+// Revert puts the server's values back on the page at once, a refused text among them, and writes nothing.
+TEST_F(SetupPosBar_peer, RevertShowsWhatTheServerSentAtOnceARefusedTextToo)
+{
+    start();
+    sinceLastFence();
+    SetupPosCtrl& ctrl = *setupPosPageCtrl(page.get());
+    editHost("kasse-2.lan");
+    bar.revert(false);
+    EXPECT_EQ(ctrl.page.getPosHost(), "kasse.lan") << "before the server's replies";
+    EXPECT_FALSE(page->isChanged());
+
+    // A text the page refuses is typed: it never reaches the model, yet Revert is offered and takes it back.
+    auto* path = ctrl.page.findChild<QLineEdit*>(QStringLiteral("edFTPPath"));
+    ASSERT_NE(path, nullptr);
+    // Pasted at once: no shorter text of it was taken on the way.
+    QApplication::clipboard()->setText(QString(300, QLatin1Char('x')));
+    path->selectAll();
+    QTest::keyClick(path, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(path->text().size(), 300);
+    ASSERT_FALSE(bar.refusal().isEmpty()) << "the field refuses the text";
+    EXPECT_FALSE(page->isChanged());
+    EXPECT_TRUE(bar.form().button(5)->isEnabled()) << "Revert stays offered while a refused text stands";
+    bar.revert(false);
+    EXPECT_EQ(path->text().toStdString(), "/p");
+    EXPECT_TRUE(bar.refusal().isEmpty());
+    const std::vector<uint32_t> sent = sinceLastFence();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x401100FEu), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x401100FDu), 0);
     EXPECT_TRUE(pos.saves().empty());
 }
 

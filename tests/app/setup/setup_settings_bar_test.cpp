@@ -33,9 +33,11 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -383,7 +385,7 @@ TEST_F(SettingsBar_peer, RevertTakesEveryChangedPageBackInItsOrder)
                                                  "monitors.revert", "videoWall.reload", "multiLayouts.revert",
                                                  "videoWall.reload", "calendar.revert", "serverMacros.revert",
                                                  "viewerMacros.revert", "servers.revert", "plugins.revert",
-                                                 "profiles.reset(0)", "pos.reset(0)", "devices.revert"}));
+                                                 "profiles.revert", "pos.revert", "devices.revert"}));
     EXPECT_FALSE(layouts.hooks().layoutsChanged);
     EXPECT_FALSE(bar.isModified());
     // Profiles: devices and profiles again; POS: devices and its three requests; "reverted" last.
@@ -497,6 +499,66 @@ TEST_F(SettingsBar_peer, ARefusedFieldKeepsSaveGreyWithItsReasonAndNothingIsSave
     fence();
     const std::vector<uint32_t> sent = sinceFence(recording.server, false);
     EXPECT_NE(std::find(sent.begin(), sent.end(), 0x401100FEu), sent.end());
+}
+
+// A value typed into a field and not yet left counts: the save and the leave question take it first (the
+// field is left, so its page has it), and the field keeps the focus.
+TEST_F(SettingsBar_peer, AValueTypedAndNotYetLeftIsSavedAndAskedAbout)
+{
+    start();
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    QObject::connect(field, &QLineEdit::editingFinished, [this, field] {
+        pos.changed = field->text() != QStringLiteral("7600");
+        pos.changeCallback(pos.changed);
+    });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setText(QStringLiteral("7600"));
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("1"));
+    ASSERT_FALSE(bar.isModified()) << "typed, not left";
+    journal.clear();
+    EXPECT_TRUE(bar.save());
+    fence();
+    EXPECT_EQ(steps(), std::vector<std::string>({"pos.reset(0)", "client.save"}));
+    const std::vector<uint32_t> sent = sinceFence(recording.server, false);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 0x401100FEu), sent.end());
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the field keeps the focus";
+
+    // Leaving the tab with a value typed: the question comes, and No puts the page back.
+    pos.changed = false;
+    bar.setModified(false);
+    QTest::keyClicks(field, QStringLiteral("2"));
+    journal.clear();
+    setup_test::AnswerNextBox answer(QMessageBox::No);
+    EXPECT_EQ(bar.askSave(), QMessageBox::No);
+    EXPECT_EQ(answer.asked(), 1);
+    EXPECT_TRUE(journal.contains("pos.revert"));
+    EXPECT_FALSE(bar.isModified());
+}
+
+// A field that refuses what was typed is an edit too: Revert is offered without any other change, and takes
+// back the refusing page, writing nothing.
+TEST_F(SettingsBar_peer, ARefusedFieldAloneOffersRevertWhichTakesItsPageBack)
+{
+    start();
+    QAbstractButton* revert = bar.form().button(5);
+    EXPECT_FALSE(revert->isEnabled());
+    pos.refusalCallback(QStringLiteral("FTP path is too long"));
+    EXPECT_FALSE(bar.isModified());
+    EXPECT_TRUE(revert->isEnabled());
+    EXPECT_FALSE(bar.form().button(6)->isEnabled());
+    journal.clear();
+    bar.revert(false);
+    fence();
+    EXPECT_EQ(steps(), std::vector<std::string>(
+                           {"search.revertEdits", "search.revertEdits", "search.revertEdits", "pos.revert"}));
+    for (const uint32_t command : sinceFence(recording.server, false)) {
+        EXPECT_NE(command, 0x401100FEu);
+        EXPECT_NE(command, 0x401100FDu);
+    }
 }
 
 // The connection-status handler reaches the bar as its setup page controller: a dropped selected server
