@@ -1531,11 +1531,13 @@ TEST_F(LiveModeOrder, TheLayoutsTextIsAppliedWithoutBuildingTheLayoutsPanels)
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->deviceId, 1);
 
-    // The stored text still saves the panel as such a panel is saved: without its camera.
+    // The stored text keeps the camera the section gave the panel: a layout written back (a Save of the
+    // layouts) must not lose its event playback panel's camera.
     std::string stored;
     viewer->ctrlLayout->layoutsText(stored);
     EXPECT_NE(stored.find("Panel.1.Type=6"), std::string::npos) << stored;
-    EXPECT_EQ(stored.find("Panel.1.DeviceId=1"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("Panel.1.DeviceId=1\r\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("Panel.1.ServerId=7\r\n"), std::string::npos) << stored;
 }
 
 }  // namespace

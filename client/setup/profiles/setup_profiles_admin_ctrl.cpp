@@ -14,6 +14,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"

@@ -246,10 +246,8 @@ void SetupProfilesAdminCtrl::revertEdits()
 {
     unsaved_.clear();
     if (loaded_ && held_) {
-        {
-            kova::TWriteLocker writer(loaded_->lock());
-            loaded_->assign(*held_);
-        }
+        // assign takes the record's own write lock: holding it here as well would wait on itself.
+        loaded_->assign(*held_);
         {
             kova::TReadLocker reader(loaded_->lock());
             processSettingsToModel(loaded_.get(), settings_);
