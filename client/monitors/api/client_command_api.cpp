@@ -656,6 +656,17 @@ void ClientCommandApi::releasePlaceLocked(LoginState& state)
     state.account.clear();
 }
 
+void ClientCommandApi::answerAndClose(TBeastTcpClient* client, LoginState& state,
+                                      const vms_common::network::AuthenticationResponse& response)
+{
+    TNVPacket answer(0);
+    vms_common::network::nv::writePayload(response, answer);
+    answer.finish();
+    TKovaTcpServer::SendPacketTo(client, &answer);
+    state.closed = true;
+    server_->removeClient(client);
+}
+
 void ClientCommandApi::refuseAuthentication(TBeastTcpClient* client, const std::string& userName)
 {
     auto state = std::static_pointer_cast<LoginState>(client->context());
@@ -729,12 +740,7 @@ void ClientCommandApi::authenticate(TBeastTcpClient* client, const TNVPacket& pa
     if (!state->authenticated) {
         if (!takeAccountPlace(*state, request.username)) {
             sendText(kApiAccountFull, client->id(), client->host());
-            TNVPacket answer(0);
-            vms_common::network::nv::writePayload(response, answer);
-            answer.finish();
-            TKovaTcpServer::SendPacketTo(client, &answer);
-            state->closed = true;
-            server_->removeClient(client);
+            answerAndClose(client, *state, response);
             return;
         }
         if (!server_->markAuthenticated(client)) {
@@ -743,12 +749,7 @@ void ClientCommandApi::authenticate(TBeastTcpClient* client, const TNVPacket& pa
                 std::lock_guard<std::mutex> lock(placesMutex_);
                 releasePlaceLocked(*state);
             }
-            TNVPacket answer(0);
-            vms_common::network::nv::writePayload(response, answer);
-            answer.finish();
-            TKovaTcpServer::SendPacketTo(client, &answer);
-            state->closed = true;
-            server_->removeClient(client);
+            answerAndClose(client, *state, response);
             return;
         }
     }

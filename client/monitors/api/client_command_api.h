@@ -209,6 +209,9 @@ private:
     void answerAuthorization(vms_common::network::TBeastTcpClient* client);
     // The failed authentication's answer, its count and log line; the connection closed at the fifth.
     void refuseAuthentication(vms_common::network::TBeastTcpClient* client, const std::string& userName);
+    // The authentication's answer sent, then the connection closed: a peer refused a place.
+    void answerAndClose(vms_common::network::TBeastTcpClient* client, LoginState& state,
+                        const vms_common::network::AuthenticationResponse& response);
     // The summaries of the log lines held back: those whose minute is over, or all of them.
     void logHeldBack(bool all);
     // A dropped message of the host: the first few lines a minute, then counted.

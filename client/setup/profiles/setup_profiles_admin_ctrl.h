@@ -175,6 +175,8 @@ public:
     // Rebuilds the editors over the preview from the loaded settings; nothing while the model is being
     // filled.
     void updateMasks();
+    // The edited record on the form (its fields and masks), as a load does.
+    void showLoaded();
 
     // ---- Page state
     void setShown(bool shown);

@@ -85,14 +85,7 @@ void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings>
         loaded_->fromText(kept->text);
         unsaved_.erase(kept);
     }
-    {
-        kova::TReadLocker reader(loaded_->lock());
-        processSettingsToModel(loaded_.get(), settings_);
-    }
-    loading_ = true;
-    settings_.notifyViews();
-    loading_ = false;
-    updateMasks();
+    showLoaded();
     takeEdits();
 }
 
@@ -242,20 +235,25 @@ void SetupProfilesAdminCtrl::commitPendingEdits()
     refreshModified();
 }
 
+void SetupProfilesAdminCtrl::showLoaded()
+{
+    {
+        kova::TReadLocker reader(loaded_->lock());
+        processSettingsToModel(loaded_.get(), settings_);
+    }
+    loading_ = true;
+    settings_.notifyViews();
+    loading_ = false;
+    updateMasks();
+}
+
 void SetupProfilesAdminCtrl::revertEdits()
 {
     unsaved_.clear();
     if (loaded_ && held_) {
         // assign takes the record's own write lock: holding it here as well would wait on itself.
         loaded_->assign(*held_);
-        {
-            kova::TReadLocker reader(loaded_->lock());
-            processSettingsToModel(loaded_.get(), settings_);
-        }
-        loading_ = true;
-        settings_.notifyViews();
-        loading_ = false;
-        updateMasks();
+        showLoaded();
     }
     refreshModified();
 }
