@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QSerialPort>
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -38,6 +40,25 @@ std::optional<int32_t> decimal(const std::string& text)
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// The device opened for a moment, without taking it: open while no one else holds its advisory lock, or -1.
+// QSerialPort writes its lock file (with an fdatasync) before it opens the device and removes it again when
+// the open fails; a keyboard retried every second on a port that is missing or held by another program would
+// write to the disk all day. The probe stays open until QSerialPort has the device, so that a pseudo-terminal
+// does not see its last opener go in between.
+int openSerialProbe(const std::string& device)
+{
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    ::flock(fd, LOCK_UN);
+    return fd;
 }
 
 }  // namespace
@@ -137,9 +158,15 @@ int SerialLine::open(const std::string& device)
     if (QCoreApplication::instance() != nullptr && QAbstractEventDispatcher::instance() == nullptr) {
         QEventLoop makesTheDispatcher;
     }
+    const int probe = openSerialProbe(device);
+    if (probe < 0) {
+        return serialOpenFailed;
+    }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromStdString(device));
-    if (!port->open(QIODevice::ReadWrite)) {
+    const bool opened = port->open(QIODevice::ReadWrite);
+    ::close(probe);
+    if (!opened) {
         return serialOpenFailed;
     }
     // QtSerialPort's lock file and TIOCEXCL do not stop a second opener running as root (or one that

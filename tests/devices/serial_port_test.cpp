@@ -5,10 +5,16 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "common/devices/serial/serial_port.h"
 #include "common/platform/platform_serial_port.h"
@@ -260,6 +266,66 @@ TEST_F(SerialPortPty, AHangUpFailsTheReadAndTheObserverHearsNothingOfIt)
     const int before = observed;
     EXPECT_EQ(port.read(buffer, sizeof buffer), -1);
     EXPECT_EQ(observed, before);
+}
+
+// The lock files created in the folder since the last call whose names hold one of the words.
+std::vector<std::string> lockFilesCreated(int watch, const std::vector<std::string>& words)
+{
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+            for (const std::string& word : words) {
+                if (name.rfind("LCK..", 0) == 0 && name.find(word) != std::string::npos) {
+                    names.push_back(name);
+                }
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return names;
+}
+
+// The keyboard tries its port again every second while it cannot have it; an open that is refused (the
+// device held by another program, a device that is not there) must not write and remove a lock file each
+// time, which is a write to the disk a second for as long as the client runs.
+TEST_F(SerialPortPty, RefusedOpensLeaveTheLockFolderAlone)
+{
+    const std::string lockFolder = "/var/lock";
+    if (::access(lockFolder.c_str(), W_OK) != 0) {
+        GTEST_SKIP() << "no writable lock folder " << lockFolder;
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << errno;
+    ASSERT_GE(::inotify_add_watch(watch, lockFolder.c_str(), IN_CREATE | IN_MOVED_TO), 0) << errno;
+    const std::string com = pty.comPath();
+    const std::string missing = com.substr(0, com.rfind('/')) + "/missing";
+    const std::vector<std::string> words{"_com", "missing"};
+
+    // Another program holds the port: its advisory lock, as a second client's line takes it.
+    const int holder = ::open(com.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0) << errno;
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0) << errno;
+    for (const std::string& device : {com, missing}) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            vexor::platform::SerialLine line;
+            EXPECT_EQ(line.open(device), vexor::platform::serialOpenFailed) << device;
+        }
+    }
+    EXPECT_EQ(lockFilesCreated(watch, words), std::vector<std::string>{});
+
+    // Once free, the port opens, and its lock file is seen: the watch above could have seen one.
+    ::close(holder);
+    vexor::platform::SerialLine line;
+    EXPECT_EQ(line.open(com), vexor::platform::serialOk);
+    EXPECT_FALSE(lockFilesCreated(watch, words).empty());
+    ::close(watch);
 }
 
 }  // namespace
