@@ -26,10 +26,10 @@ namespace {
 using namespace vexor::road;
 using namespace std::chrono_literals;
 
-// A minute of any layout here writes 0.3 to 0.5 MiB that is neither the client's log nor its caches (not
-// found yet); the timeline's cache adds about 0.6 MiB (camera 1's motion and events, each file at most once
-// in 10 s). 2 MiB holds both on a busy machine and still fails a cache written in a loop (hundreds of MiB).
-constexpr double kLayoutCostsMostWrittenBytes = 2.0 * 1024.0 * 1024.0;
+// A minute of "Demo timeline" writes about 0.65 MiB: its cache of camera 1's motion and events, each file at
+// most once in 10 s; the other layouts write a few KiB of log. A cache written in a loop writes hundreds of
+// MiB, and a serial port tried every second with a lock file each time about 0.3 MiB.
+constexpr double kLayoutCostsMostWrittenBytes = 1.0 * 1024.0 * 1024.0;
 constexpr double kLayoutCostsMostUiCorePercent = 2.0;
 constexpr auto kLayoutCostsUntouched = 60s;
 
