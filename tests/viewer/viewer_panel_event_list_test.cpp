@@ -403,7 +403,9 @@ TEST_F(EventListPanelTest, FilterChangesReportAndSave)
     EXPECT_EQ(panel->filterServerText(), "");
     QTest::keyClicks(form().edFilterDevice, "ab");
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(PanelStateCache::instance().eventLists.at(panel->tag).filterDevice, "ab");
+    EXPECT_EQ(
+        PanelStateCache::instance().eventLists.at(panel->tag).filterTexts[eventListIndex(EventListColumn::Device)],
+        "ab");
 }
 
 TEST_F(EventListPanelTest, FilterSwitchHidesTheWholeRowAndKeepsItsTexts)

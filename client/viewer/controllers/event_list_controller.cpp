@@ -216,10 +216,9 @@ void TCtrlEventList::copyFilterFromPanel()
     }
     std::lock_guard<std::mutex> lock(filterMutex_);
     filterEnabled_ = listPanel_->isFilterEnabled();
-    serverFilter_ = eventListLower(listPanel_->filterServerText());
-    deviceFilter_ = eventListLower(listPanel_->filterDeviceText());
-    eventTypeFilter_ = eventListLower(listPanel_->filterEventTypeText());
-    valueFilter_ = eventListLower(listPanel_->filterValueText());
+    for (EventListColumn column : kEventListColumnOrder) {
+        filters_[static_cast<size_t>(eventListIndex(column))] = eventListLower(listPanel_->filterText(column));
+    }
     enabledEvents_ = listPanel_->enabledEvents;
 }
 
@@ -242,10 +241,9 @@ void TCtrlEventList::clearViewerPanels()
     livePanel_ = nullptr;
     {
         std::lock_guard<std::mutex> lock(filterMutex_);
-        serverFilter_.clear();
-        deviceFilter_.clear();
-        eventTypeFilter_.clear();
-        valueFilter_.clear();
+        for (std::string& filter : filters_) {
+            filter.clear();
+        }
         enabledEvents_.lines.clear();
     }
     clearEventHistoryPanels();
@@ -473,21 +471,12 @@ bool TCtrlEventList::filterAccepts(const SignalViewer& event)
     if (!filterEnabled_) {
         return true;
     }
-    if (!eventListContainsFolded(event.serverName, serverFilter_)) {
-        return false;
-    }
-    if (!eventListContainsFolded(event.deviceName, deviceFilter_)) {
-        return false;
-    }
-    if (!valueFilter_.empty()) {
-        const std::string* value = eventListParameter(event, kEventListValueKey);
-        if (!eventListContainsFolded(value ? std::string_view(*value) : std::string_view(), valueFilter_)) {
-            return false;
-        }
-    }
-    if (!eventTypeFilter_.empty()) {
-        const std::string type = listPanel_ ? listPanel_->translateSignalText(event.text) : event.text;
-        if (!eventListContainsFolded(type, eventTypeFilter_)) {
+    // Without a list panel there are no filter texts (the panel gives what each column compares).
+    std::string storage;
+    for (EventListColumn column : kEventListColumnOrder) {
+        const std::string& filter = filters_[static_cast<size_t>(eventListIndex(column))];
+        if (!filter.empty() &&
+            (!listPanel_ || !eventListContainsFolded(listPanel_->filteredText(column, event, storage), filter))) {
             return false;
         }
     }

@@ -22,6 +22,7 @@
 // UI thread only: the pool does not lock, and pooled events must be let go on the UI thread.
 #pragma once
 
+#include "client/viewer/panels/event_list_columns.h"
 #include "common/base/pools/object_pool.h"
 #include "common/base/strings/string_list.h"
 #include "common/macros/signals/signal_gui_list.h"
@@ -187,10 +188,7 @@ private:
     // Guarded by filterMutex_.
     kova::StringList enabledEvents_;
     bool filterEnabled_ = false;
-    std::string serverFilter_;
-    std::string deviceFilter_;
-    std::string eventTypeFilter_;
-    std::string valueFilter_;
+    EventListTexts filters_;  // lower-cased, by EventListColumn
 
     bool drained_ = false;
     std::vector<int> visitedIds_;

@@ -9,6 +9,8 @@
 // UI thread only; no locks.
 #pragma once
 
+#include "client/viewer/panels/event_list_columns.h"
+
 #include <QColor>
 
 #include <array>
@@ -26,10 +28,7 @@ public:
 
     struct EventListRecord {
         std::string enabledEventTypes;  // comma-separated
-        std::string filterServer;
-        std::string filterDevice;
-        std::string filterEventType;
-        std::string filterValue;
+        EventListTexts filterTexts;  // by EventListColumn
         bool filterEnabled = false;
         bool autoSelectEvent = false;
         bool useAutoSelectTimeout = false;

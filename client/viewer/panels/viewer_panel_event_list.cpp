@@ -37,18 +37,75 @@ Q_DECLARE_METATYPE(std::shared_ptr<vms_common::kova_core_client::SignalViewer>)
 
 namespace {
 
-// The list's columns left to right (time, server, device, event type, value): the key of the stored width and
-// its default. Every loop over the columns, the filter row's fields included, counts them here.
-struct EventListColumn {
-    const char* key;
+namespace display = vms_common::kova_core_client;
+
+// How a cell shows the signal's display line: as sent, translated as a signal's name, or as a value.
+enum class EventListCell { AsSent, SignalName, Value };
+
+// What a column's filter compares of an event; storage holds a text made for it.
+using EventListFiltered = std::string_view (*)(const TfoViewerPanelEventList& panel, const SignalViewer& event,
+                                               std::string& storage);
+
+// One column of the list: the key of its stored width and the default, the signal's display line a cell shows
+// and how, the key of its stored filter text, its field in the filter row and what that filter compares (none
+// of the three for the time, under the filter row's clear button). Every loop over the columns reads it here.
+struct EventListColumnRow {
+    EventListColumn column;
+    const char* widthKey;
     int defaultWidth;
+    display::SignalDisplayLine line;
+    EventListCell cell;
+    const char* filterKey;
+    QCustomLineEdit* Ui_foViewerPanelEventList::*filterEdit;
+    EventListFiltered filtered;
 };
-constexpr std::array<EventListColumn, 5> kEventListColumns{{{"EventListDateTimeColWidth", 150},
-                                                            {"EventListServerColWidth", 80},
-                                                            {"EventListDeviceColWidth", 150},
-                                                            {"EventListEventTypeColWidth", 100},
-                                                            {"EventListValueColWidth", 180}}};
-constexpr int kEventListColumnCount = static_cast<int>(kEventListColumns.size());
+
+constexpr std::array<EventListColumnRow, kEventListColumnCount> kEventListColumns{{
+    {EventListColumn::Time, "EventListDateTimeColWidth", 150, display::kSignalTimeLine, EventListCell::AsSent, nullptr,
+     nullptr, nullptr},
+    {EventListColumn::Server, "EventListServerColWidth", 80, display::kSignalServerLine, EventListCell::AsSent,
+     "FilterServerString", &Ui_foViewerPanelEventList::edFilterServer,
+     [](const TfoViewerPanelEventList&, const SignalViewer& event, std::string&) {
+         return std::string_view(event.serverName);
+     }},
+    {EventListColumn::Device, "EventListDeviceColWidth", 150, display::kSignalDeviceLine, EventListCell::AsSent,
+     "FilterDeviceString", &Ui_foViewerPanelEventList::edFilterDevice,
+     [](const TfoViewerPanelEventList&, const SignalViewer& event, std::string&) {
+         return std::string_view(event.deviceName);
+     }},
+    {EventListColumn::EventType, "EventListEventTypeColWidth", 100, display::kSignalEventLine,
+     EventListCell::SignalName, "FilterEventTypeString", &Ui_foViewerPanelEventList::edFilterEventType,
+     [](const TfoViewerPanelEventList& panel, const SignalViewer& event, std::string& storage) {
+         storage = panel.translateSignalText(event.text);
+         return std::string_view(storage);
+     }},
+    // The value is compared as the server sent it, though the cell shows it translated.
+    {EventListColumn::Value, "EventListValueColWidth", 180, display::kSignalValueLine, EventListCell::Value,
+     "FilterValueString", &Ui_foViewerPanelEventList::edFilterValue,
+     [](const TfoViewerPanelEventList&, const SignalViewer& event, std::string&) {
+         const auto found = event.parameters.find("value");
+         return found == event.parameters.end() ? std::string_view() : std::string_view(found->second.value);
+     }},
+}};
+
+constexpr const EventListColumnRow& eventListRow(EventListColumn column)
+{
+    return kEventListColumns[static_cast<size_t>(eventListIndex(column))];
+}
+
+// Each enumerator has its row, in the enumerators' order, and a filter has its key, field and compare together.
+constexpr bool eventListRowsComplete()
+{
+    for (EventListColumn column : kEventListColumnOrder) {
+        const EventListColumnRow& row = eventListRow(column);
+        const bool filter = row.filterKey != nullptr;
+        if (row.column != column || (row.filterEdit != nullptr) != filter || (row.filtered != nullptr) != filter) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(eventListRowsComplete(), "one row a column, in the columns' order");
 
 // A stored list of enabled event types. An empty piece names no event type and is left out: kept, a trailing
 // one would vanish one save later (the split drops an empty last piece), so the list would not read back as
@@ -95,8 +152,10 @@ TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
     }
     enabledEvents = eventsOfMarkedCategories(marks);
 
-    for (QWidget* edit : {form->edFilterServer, form->edFilterDevice, form->edFilterEventType, form->edFilterValue}) {
-        edit->installEventFilter(this);
+    for (const EventListColumnRow& row : kEventListColumns) {
+        if (row.filterEdit != nullptr) {
+            (form->*row.filterEdit)->installEventFilter(this);
+        }
     }
     // The date and time need 170 pixels; the form's 150 is raised at once.
     enforceDateTimeColumnWidth();
@@ -179,27 +238,30 @@ void TfoViewerPanelEventList::addEvent(const Signal& signal)
     table->insertRow(0);
     const QColor colour = eventColor(*signal);
     const int count = std::min(static_cast<int>(signal->displayTextCount), table->columnCount());
+    std::string words;
     for (int column = 0; column < count; ++column) {
+        const EventListColumnRow& row = kEventListColumns[static_cast<size_t>(column)];
         auto* item = new QTableWidgetItem();
-        if (column == 0) {
+        if (row.column == EventListColumn::Time) {
             item->setData(Qt::UserRole, QVariant::fromValue(signal));
         }
-        const std::string text = signal->displayText(column);
-        if (column == 3) {
+        const std::string text = signal->displayText(row.line);
+        switch (row.cell) {
+        case EventListCell::SignalName:
             item->setText(QString::fromStdString(translateSignalText(text)));
-        } else if (column == 4) {
+            break;
+        case EventListCell::Value:
             item->setText(QString::fromStdString(translateValue(text)));
-        } else {
+            break;
+        case EventListCell::AsSent:
             item->setText(QString::fromStdString(text));
+            break;
         }
         item->setForeground(colour);
         table->setItem(0, column, item);
-    }
-    // The row's words as the server sent them, and the rows' height, for the operator's support and for tools
-    // that find a row on the screen (the new row is the first).
-    std::string words;
-    for (int column = 0; column < count; ++column) {
-        words += (column == 0 ? "" : " | ") + signal->displayText(column);
+        // The row's words as the server sent them, for the operator's support and for tools that find a row
+        // on the screen (the new row is the first).
+        words += (column == 0 ? "" : " | ") + text;
     }
     vms_common::logger::Logger::instance().debugf("Event list row added: %s (rows %d high)", words.c_str(),
                                                   table->verticalHeader()->defaultSectionSize());
@@ -306,44 +368,25 @@ void TfoViewerPanelEventList::setFilterChecked(bool on)
     form->paFilterSettings->setVisible(on && form->paSettings->isVisibleTo(this));
 }
 
-std::string TfoViewerPanelEventList::filterServerText() const
+std::string TfoViewerPanelEventList::filterText(EventListColumn column) const
 {
-    return form->edFilterServer->text().toStdString();
+    const EventListColumnRow& row = eventListRow(column);
+    return row.filterEdit == nullptr ? std::string() : (form->*row.filterEdit)->text().toStdString();
 }
 
-std::string TfoViewerPanelEventList::filterDeviceText() const
+void TfoViewerPanelEventList::setFilterText(EventListColumn column, const std::string& text)
 {
-    return form->edFilterDevice->text().toStdString();
+    const EventListColumnRow& row = eventListRow(column);
+    if (row.filterEdit != nullptr) {
+        (form->*row.filterEdit)->setText(QString::fromStdString(text));
+    }
 }
 
-std::string TfoViewerPanelEventList::filterEventTypeText() const
+std::string_view TfoViewerPanelEventList::filteredText(EventListColumn column, const SignalViewer& event,
+                                                       std::string& storage) const
 {
-    return form->edFilterEventType->text().toStdString();
-}
-
-std::string TfoViewerPanelEventList::filterValueText() const
-{
-    return form->edFilterValue->text().toStdString();
-}
-
-void TfoViewerPanelEventList::setFilterServerText(const std::string& text)
-{
-    form->edFilterServer->setText(QString::fromStdString(text));
-}
-
-void TfoViewerPanelEventList::setFilterDeviceText(const std::string& text)
-{
-    form->edFilterDevice->setText(QString::fromStdString(text));
-}
-
-void TfoViewerPanelEventList::setFilterEventTypeText(const std::string& text)
-{
-    form->edFilterEventType->setText(QString::fromStdString(text));
-}
-
-void TfoViewerPanelEventList::setFilterValueText(const std::string& text)
-{
-    form->edFilterValue->setText(QString::fromStdString(text));
+    const EventListColumnRow& row = eventListRow(column);
+    return row.filtered == nullptr ? std::string_view() : row.filtered(*this, event, storage);
 }
 
 int TfoViewerPanelEventList::autoSelectTimeout() const
@@ -415,13 +458,13 @@ void TfoViewerPanelEventList::setUserSchemeService(std::shared_ptr<IUserSchemeSe
 void TfoViewerPanelEventList::layoutFilterRow()
 {
     const QHeaderView* header = form->lvEventList->horizontalHeader();
-    const std::array<QWidget*, kEventListColumns.size()> widgets{form->frFilterButtons, form->edFilterServer,
-                                                                 form->edFilterDevice, form->edFilterEventType,
-                                                                 form->edFilterValue};
     for (int column = 0; column < kEventListColumnCount; ++column) {
-        QWidget* widget = widgets[column];
+        const EventListColumnRow& row = kEventListColumns[static_cast<size_t>(column)];
+        // The clear button stands over the column without a filter (the time) and keeps its own height.
+        QWidget* widget = row.filterEdit != nullptr ? static_cast<QWidget*>(form->*row.filterEdit)
+                                                    : static_cast<QWidget*>(form->frFilterButtons);
         const QSignalBlocker blocker(widget);
-        const int height = column == 0 ? widget->height() : 25;
+        const int height = row.filterEdit == nullptr ? widget->height() : 25;
         widget->setGeometry(header->sectionViewportPosition(column), widget->y(), header->sectionSize(column), height);
     }
 }
@@ -458,10 +501,9 @@ void TfoViewerPanelEventList::saveState()
 {
     PanelStateCache::EventListRecord& record = PanelStateCache::instance().eventLists[tag];
     record.enabledEventTypes = enabledEvents.join(",");
-    record.filterServer = filterServerText();
-    record.filterDevice = filterDeviceText();
-    record.filterEventType = filterEventTypeText();
-    record.filterValue = filterValueText();
+    for (EventListColumn column : kEventListColumnOrder) {
+        record.filterTexts[static_cast<size_t>(eventListIndex(column))] = filterText(column);
+    }
     record.filterEnabled = isFilterEnabled();
     record.autoSelectEvent = isAutoSelectEvent();
     record.useAutoSelectTimeout = isUseAutoSelectTimeout();
@@ -488,10 +530,9 @@ void TfoViewerPanelEventList::loadTag(const kova::TIniFile& ini, const std::stri
         return;
     }
     const PanelStateCache::EventListRecord record = found->second;
-    setFilterServerText(record.filterServer);
-    setFilterDeviceText(record.filterDevice);
-    setFilterEventTypeText(record.filterEventType);
-    setFilterValueText(record.filterValue);
+    for (EventListColumn column : kEventListColumnOrder) {
+        setFilterText(column, record.filterTexts[static_cast<size_t>(eventListIndex(column))]);
+    }
     setFilterChecked(record.filterEnabled);
     setAutoSelectEvent(record.autoSelectEvent);
     setAutoSelectTimeout(record.autoSelectTimeoutSeconds);
@@ -508,9 +549,9 @@ void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string
             const QSignalBlocker tableBlocker(table);
             const QSignalBlocker headerBlocker(table->horizontalHeader());
             for (int column = 0; column < kEventListColumnCount; ++column) {
-                int width = ini.readInteger(section, panelKey(index, kEventListColumns[column].key),
-                                            kEventListColumns[column].defaultWidth);
-                if (column == 0) {
+                const EventListColumnRow& row = kEventListColumns[static_cast<size_t>(column)];
+                int width = ini.readInteger(section, panelKey(index, row.widthKey), row.defaultWidth);
+                if (row.column == EventListColumn::Time) {
                     width = std::max(width, kMinDateTimeWidth);
                 }
                 table->setColumnWidth(column, width);
@@ -522,10 +563,11 @@ void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string
         setAutoSelectTimeout(ini.readInteger(section, panelKey(index, "AutoSelectEventTimeout"), 60));
         setUseAutoSelectTimeout(ini.readBool(section, panelKey(index, "UseAutoSelectEventTimeout"), false));
         setFilterChecked(ini.readBool(section, panelKey(index, "FilterEnabled"), false));
-        setFilterServerText(ini.readString(section, panelKey(index, "FilterServerString"), std::string()));
-        setFilterDeviceText(ini.readString(section, panelKey(index, "FilterDeviceString"), std::string()));
-        setFilterEventTypeText(ini.readString(section, panelKey(index, "FilterEventTypeString"), std::string()));
-        setFilterValueText(ini.readString(section, panelKey(index, "FilterValueString"), std::string()));
+        for (const EventListColumnRow& row : kEventListColumns) {
+            if (row.filterKey != nullptr) {
+                setFilterText(row.column, ini.readString(section, panelKey(index, row.filterKey), std::string()));
+            }
+        }
         enabledEvents = enabledEventTypesFrom(ini.readString(section, panelKey(index, "EnabledEvents"), std::string()));
     });
 }
@@ -535,17 +577,18 @@ void TfoViewerPanelEventList::saveToIni(kova::TIniFile& ini, const std::string& 
     TfoViewerPanel::saveToIni(ini, section, index);
     panelGuardedIni(PanelIniLogLevel::Debug, "saveToIni", [&] {
         for (int column = 0; column < kEventListColumnCount; ++column) {
-            ini.writeInteger(section, panelKey(index, kEventListColumns[column].key),
+            ini.writeInteger(section, panelKey(index, kEventListColumns[static_cast<size_t>(column)].widthKey),
                              column == kValueColumn ? valueColumnWidth_ : columnWidth(column));
         }
         ini.writeBool(section, panelKey(index, "AutoSelectEvent"), isAutoSelectEvent());
         ini.writeInteger(section, panelKey(index, "AutoSelectEventTimeout"), autoSelectTimeout());
         ini.writeBool(section, panelKey(index, "UseAutoSelectEventTimeout"), isUseAutoSelectTimeout());
         ini.writeBool(section, panelKey(index, "FilterEnabled"), isFilterEnabled());
-        ini.writeString(section, panelKey(index, "FilterServerString"), filterServerText());
-        ini.writeString(section, panelKey(index, "FilterDeviceString"), filterDeviceText());
-        ini.writeString(section, panelKey(index, "FilterEventTypeString"), filterEventTypeText());
-        ini.writeString(section, panelKey(index, "FilterValueString"), filterValueText());
+        for (const EventListColumnRow& row : kEventListColumns) {
+            if (row.filterKey != nullptr) {
+                ini.writeString(section, panelKey(index, row.filterKey), filterText(row.column));
+            }
+        }
         ini.writeString(section, panelKey(index, "EnabledEvents"), enabledEvents.join(","));
     });
 }
@@ -568,8 +611,10 @@ void TfoViewerPanelEventList::on_cxFilterEnabled_clicked()
 
 void TfoViewerPanelEventList::on_btClearFilter_clicked()
 {
-    for (QLineEdit* edit : {form->edFilterServer, form->edFilterDevice, form->edFilterEventType, form->edFilterValue}) {
-        edit->clear();
+    for (const EventListColumnRow& row : kEventListColumns) {
+        if (row.filterEdit != nullptr) {
+            (form->*row.filterEdit)->clear();
+        }
     }
     filterChanged();
 }
@@ -750,12 +795,14 @@ void TfoViewerPanelEventList::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         // The form's retranslation empties the filter texts; the controller still filters by them.
-        const std::string texts[4] = {filterServerText(), filterDeviceText(), filterEventTypeText(), filterValueText()};
+        EventListTexts texts;
+        for (EventListColumn column : kEventListColumnOrder) {
+            texts[static_cast<size_t>(eventListIndex(column))] = filterText(column);
+        }
         form->retranslateUi(this);
-        setFilterServerText(texts[0]);
-        setFilterDeviceText(texts[1]);
-        setFilterEventTypeText(texts[2]);
-        setFilterValueText(texts[3]);
+        for (EventListColumn column : kEventListColumnOrder) {
+            setFilterText(column, texts[static_cast<size_t>(eventListIndex(column))]);
+        }
     }
     TfoViewerPanel::changeEvent(event);
 }

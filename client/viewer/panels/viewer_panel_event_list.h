@@ -19,6 +19,7 @@
 
 #include "client/viewer/event_type_selection.h"
 #include "client/viewer/events/event_filter_dialog.h"
+#include "client/viewer/panels/event_list_columns.h"
 #include "client/viewer/panels/viewer_panel.h"
 #include "client/widgets/base/function_event_receiver.h"
 #include "common/base/strings/string_list.h"
@@ -34,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -55,7 +57,7 @@ public:
 
     static constexpr int kMaxRows = 1000;
     static constexpr int kMinDateTimeWidth = 170;
-    static constexpr int kValueColumn = 4;
+    static constexpr int kValueColumn = eventListIndex(EventListColumn::Value);
     static constexpr int64_t kAimingMs = 2000;
     static inline const QColor kDefaultEventColour{187, 187, 187};
 
@@ -90,14 +92,21 @@ public:
     void setAutoSelectEvent(bool on);
     bool isFilterEnabled() const;
     void setFilterChecked(bool on);
-    std::string filterServerText() const;
-    std::string filterDeviceText() const;
-    std::string filterEventTypeText() const;
-    std::string filterValueText() const;
-    void setFilterServerText(const std::string& text);
-    void setFilterDeviceText(const std::string& text);
-    void setFilterEventTypeText(const std::string& text);
-    void setFilterValueText(const std::string& text);
+    // The filter text over a column ("" over the time, which has none) and its setter.
+    std::string filterText(EventListColumn column) const;
+    void setFilterText(EventListColumn column, const std::string& text);
+    // What the column's filter compares of the event (the value as sent, the event type translated); storage
+    // holds a text made for it. "" for the time.
+    std::string_view filteredText(EventListColumn column, const vms_common::kova_core_client::SignalViewer& event,
+                                  std::string& storage) const;
+    std::string filterServerText() const { return filterText(EventListColumn::Server); }
+    std::string filterDeviceText() const { return filterText(EventListColumn::Device); }
+    std::string filterEventTypeText() const { return filterText(EventListColumn::EventType); }
+    std::string filterValueText() const { return filterText(EventListColumn::Value); }
+    void setFilterServerText(const std::string& text) { setFilterText(EventListColumn::Server, text); }
+    void setFilterDeviceText(const std::string& text) { setFilterText(EventListColumn::Device, text); }
+    void setFilterEventTypeText(const std::string& text) { setFilterText(EventListColumn::EventType, text); }
+    void setFilterValueText(const std::string& text) { setFilterText(EventListColumn::Value, text); }
     int autoSelectTimeout() const;
     void setAutoSelectTimeout(int seconds);
     bool isUseAutoSelectTimeout() const;

@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr int kSearchMaxColumns = 7;
+// A result's columns are its display lines: the signal's own, then the analytics search's area and life time.
+constexpr int kSearchAreaLine = vms_common::kova_core_client::kSignalDisplayLineCount;
+constexpr int kSearchLifeTimeLine = kSearchAreaLine + 1;
+constexpr int kSearchMaxColumns = kSearchLifeTimeLine + 1;
 
 const char* const kSearchHeaders[kSearchMaxColumns] = {"Date/Time", "Server",     "Device",          "Event type",
                                                        "Value",     "Alarm Size", "Object Life Time"};
@@ -64,19 +67,19 @@ QString KovaSearchResultsTableModel::cellText(int row, int column) const
         return QString();
     }
     switch (column) {
-    case 3:
-        return QString::fromStdString(translator_.translate("Signal", result->displayText(3)));
-    case 4: {
+    case vms_common::kova_core_client::kSignalEventLine:
+        return QString::fromStdString(translator_.translate("Signal", result->displayText(column)));
+    case vms_common::kova_core_client::kSignalValueLine: {
         std::optional<QString>& value = values_[static_cast<size_t>(row)];
         if (!value) {
-            value = QString::fromStdString(translateValue(result->displayText(4)));
+            value = QString::fromStdString(translateValue(result->displayText(column)));
         }
         return *value;
     }
-    case 5:
-        return QString::fromStdString(result->displayText(5) + " px");
-    case 6:
-        return QString::fromStdString(result->displayText(6) + " Sec");
+    case kSearchAreaLine:
+        return QString::fromStdString(result->displayText(column) + " px");
+    case kSearchLifeTimeLine:
+        return QString::fromStdString(result->displayText(column) + " Sec");
     default:
         return QString::fromStdString(result->displayText(column));
     }

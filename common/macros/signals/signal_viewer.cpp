@@ -120,32 +120,32 @@ void signalViewerParameterInto(const kova::NamedParameters& record, const char* 
 
 uint32_t SignalViewer::updateDisplayTexts()
 {
-    // The five texts go into the lines the list already holds: a record shown again (a pooled event or
+    // The texts go into the lines the list already holds: a record shown again (a pooled event or
     // search result) keeps their buffers. Display lines are plain texts, never name=value lines.
     std::vector<std::string>& lines = displayTexts.lines;
-    lines.resize(5);
-    kova::TDateTime(timestamp).utcToLocal().toStringInto(lines[0], timeWithMilliseconds ? 1 : 0);
+    lines.resize(kSignalDisplayLineCount);
+    kova::TDateTime(timestamp).utcToLocal().toStringInto(lines[kSignalTimeLine], timeWithMilliseconds ? 1 : 0);
     if (!serverName.empty()) {
-        lines[1] = serverName;
+        lines[kSignalServerLine] = serverName;
     } else if (text == "GenericEvent") {
-        signalViewerParameterInto(*this, "serverid", lines[1]);
+        signalViewerParameterInto(*this, "serverid", lines[kSignalServerLine]);
         if (parameters.count("serverid") == 0) {
-            lines[1] = "0";
+            lines[kSignalServerLine] = "0";
         }
     } else {
-        signalViewerParameterInto(*this, "ServerName", lines[1]);
+        signalViewerParameterInto(*this, "ServerName", lines[kSignalServerLine]);
     }
     if (!deviceName.empty()) {
-        lines[2] = deviceName;
+        lines[kSignalDeviceLine] = deviceName;
     } else {
-        signalViewerParameterInto(*this, "DeviceName", lines[2]);
+        signalViewerParameterInto(*this, "DeviceName", lines[kSignalDeviceLine]);
     }
     if (text.rfind("plugin.velt", 0) == 0) {
-        lines[3] = eventDisplayName(text);
+        lines[kSignalEventLine] = eventDisplayName(text);
     } else {
-        lines[3] = text;
+        lines[kSignalEventLine] = text;
     }
-    signalViewerParameterInto(*this, "value", lines[4]);
+    signalViewerParameterInto(*this, "value", lines[kSignalValueLine]);
     displayTextCount = static_cast<uint32_t>(displayTexts.count());
     return displayTextCount;
 }

@@ -21,6 +21,16 @@
 
 namespace vms_common::kova_core_client {
 
+// The display lines updateDisplayTexts makes, in this order; a search adds its own lines after them.
+enum SignalDisplayLine : int32_t {
+    kSignalTimeLine,
+    kSignalServerLine,
+    kSignalDeviceLine,
+    kSignalEventLine,
+    kSignalValueLine,
+    kSignalDisplayLineCount
+};
+
 // The display state that signal and action viewers keep beside their record.
 class MacroViewerDisplay {
 public:
@@ -57,7 +67,7 @@ public:
     std::string describe() const;
     // Appends a column (the analytics search adds its own).
     void addDisplayText(const std::string& displayText);
-    // Rebuilds the five standard columns (time, server, device, event, value); returns their number.
+    // Rebuilds the standard lines (SignalDisplayLine); returns their number.
     uint32_t updateDisplayTexts();
     // The display name of a plug-in signal name; other names unchanged.
     static std::string eventDisplayName(const std::string& signalName);
