@@ -327,6 +327,18 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         clientApi_->onLoginCommand = [this](const vms_common::network::LoginCommand& command, uint32_t connection) {
             loginCommand_->execute(command, connection);
         };
+        clientApi_->onConnectionClosed = [this](const vms_common::kova_core_client::ApiActionSource& source) {
+            if (viewerMacroEngine_) {
+                viewerMacroEngine_->dropConnectionActions(source);
+            }
+        };
+        if (viewerMacroEngine_) {
+            viewerMacroEngine_->setPeerAnswer([this](const std::string& macroName, const std::string& text) {
+                if (clientApi_) {
+                    clientApi_->answerActionSource(macroName, text);
+                }
+            });
+        }
         clientApi_->onLogoutCommand = [this] {
             ctrlLogin_->logout();
             ctrlLogin_->showLoginAgain();

@@ -2,6 +2,7 @@
 // macro actions and the macro viewers. The engine itself comes with the macro execution; UI thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kova {
@@ -33,6 +34,11 @@ public:
     // account; false when it was refused.
     virtual bool executeConnectionAction(const vms_common::kova_core::TAction& action,
                                          const vms_common::kova_core_client::ApiActionSource& source) = 0;
+    // Where an action's outcome goes back to the command-API peer whose macro ("API:<connection>") queued
+    // it (an export refused); nothing by default.
+    virtual void setPeerAnswer(std::function<void(const std::string& macroName, const std::string& text)> /*answer*/) {}
+    // The connection closed: what it queued in its macro (and its open sequences) is dropped.
+    virtual void dropConnectionActions(const vms_common::kova_core_client::ApiActionSource& source) = 0;
     // Deactivated, it stops reacting and drops its pending actions.
     virtual void setActive(bool active) = 0;
     // The 200 ms step.

@@ -174,6 +174,17 @@ bool ViewerMacroEngineEntry::executeConnectionAction(const vms_common::kova_core
     return engine_->executeApiAction(action, source.macroName, source.account);
 }
 
+void ViewerMacroEngineEntry::setPeerAnswer(
+    std::function<void(const std::string& macroName, const std::string& text)> answer)
+{
+    engine_->actionHandler().answerPeer = std::move(answer);
+}
+
+void ViewerMacroEngineEntry::dropConnectionActions(const vms_common::kova_core_client::ApiActionSource& source)
+{
+    engine_->dropConnectionActions(source.macroName);
+}
+
 void ViewerMacroEngineEntry::setActive(bool active)
 {
     engine_->setActive(active);

@@ -26,6 +26,8 @@ public:
     bool executeApiAction(const vms_common::kova_core::TAction& action) override;
     bool executeConnectionAction(const vms_common::kova_core::TAction& action,
                                  const vms_common::kova_core_client::ApiActionSource& source) override;
+    void dropConnectionActions(const vms_common::kova_core_client::ApiActionSource& source) override;
+    void setPeerAnswer(std::function<void(const std::string& macroName, const std::string& text)> answer) override;
     void setActive(bool active) override;
     void periodicStep(const kova::TDateTime& now) override;
     void executeMacro(const std::string& macroName) override;

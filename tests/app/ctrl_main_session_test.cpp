@@ -157,6 +157,10 @@ public:
         rec.record("executeConnectionAction " + source.macroName);
         return true;
     }
+    void dropConnectionActions(const vms_common::kova_core_client::ApiActionSource& source) override
+    {
+        rec.record("dropConnectionActions " + source.macroName);
+    }
     void setActive(bool active) override { rec.record(std::string("setActive ") + (active ? "1" : "0")); }
     void periodicStep(const kova::TDateTime&) override { ++steps; }
     void keyboardFunctionKey(int key) override { rec.record("keyboardFunctionKey " + std::to_string(key)); }

@@ -191,6 +191,7 @@ public:
     {
         return true;
     }
+    void dropConnectionActions(const vms_common::kova_core_client::ApiActionSource&) override {}
     void setActive(bool) override {}
     void periodicStep(const kova::TDateTime&) override {}
     void queueSignal(const vms_common::kova_core::TSignal&) override {}

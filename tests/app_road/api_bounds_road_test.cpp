@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -60,6 +61,9 @@ constexpr std::chrono::seconds kBoundsStrangersAtMost{90};
 constexpr std::chrono::seconds kBoundsRunAtMost{540};
 // The client's line about a run of actions refused for a full queue.
 constexpr char kBoundsRefusedRunLine[] = "actions waiting; a run of";
+// The actions a peer queues behind its own open box before it goes, and the client's line about them.
+constexpr int kBoundsLeavingActions = 1000;
+constexpr char kBoundsDroppedLine[] = "dropped, its connection closed";
 
 // A field of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
 long boundsStatusKib(pid_t pid, const std::string& field)
@@ -396,6 +400,27 @@ nlohmann::json boundsScenario(TwoClients& two)
     seen["largeActionsBoxClosed"] = boundsCloseBox(two);
     demoSecond.reset();
     demo.reset();
+
+    // ---- A peer that queued actions behind its own box and went: they are dropped, none runs
+    progress("the actions of a peer that went");
+    {
+        auto leaving = boundsLink(two, vexor::demo::kDemoUser, vexor::demo::kDemoPassword);
+        int leavingRefusals = 0;
+        if (!leaving || !boundsOpenBox(two, *leaving, "Bounds leaving box", leavingRefusals)) {
+            return stop("the box of the peer that goes");
+        }
+        const size_t droppedBefore = vexor::road::countOf(two.logA(), kBoundsDroppedLine);
+        boundsFlood(*leaving, "selectnextpanel", kBoundsLeavingActions);
+        seen["leavingTaken"] = boundsAllTaken(*leaving);
+        leaving.reset();
+        seen["leavingDropped"] = two.waitForLogA(kBoundsDroppedLine, 60s, droppedBefore + 1);
+        const std::string log = two.logA();
+        const size_t line = log.rfind(kBoundsDroppedLine);
+        const size_t start = line == std::string::npos ? std::string::npos : log.rfind("MACRO: ", line);
+        seen["leavingDroppedActions"] =
+            start == std::string::npos ? -1 : std::atoi(log.c_str() + start + std::strlen("MACRO: "));
+        seen["leavingBoxClosed"] = boundsCloseBox(two);
+    }
     // The administrator's link sent nothing meanwhile: the client closed it, as a silent one.
     admin = boundsLink(two, vexor::demo::kDemoAdministrator, vexor::demo::kDemoAdministratorPassword);
     if (!admin) {
@@ -602,6 +627,11 @@ TEST(ApiBoundsRoad_peer_netns_slow, FloodsOfTheCommandApiHoldLittleAndCheckFewPa
     EXPECT_TRUE(seen.value("largeActionsTaken", false));
     EXPECT_TRUE(seen.value("largeActionsBoxClosed", false));
     EXPECT_LE(boundsGrowthMib(seen, "largeActions"), 64);
+    // Everything the gone peer queued behind its box was dropped with its connection, in one line.
+    EXPECT_TRUE(seen.value("leavingTaken", false));
+    EXPECT_TRUE(seen.value("leavingDropped", false));
+    EXPECT_EQ(seen.value("leavingDroppedActions", -1), kBoundsLeavingActions);
+    EXPECT_TRUE(seen.value("leavingBoxClosed", false));
     EXPECT_EQ(seen.value("honestLogins", 0), kBoundsHonestLogins);
     EXPECT_LT(seen.value("logBytes", 1e12), 2.0 * 1024 * 1024);
     EXPECT_FALSE(seen.value("logFilesBefore", nlohmann::json::array()).empty());

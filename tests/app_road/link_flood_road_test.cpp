@@ -64,7 +64,10 @@ nlohmann::json linkFloodBody()
     result["loggedInMiB"] = floodStatusMiB(pid, "VmRSS");
     const char* const floods[] = {"recorder ranges 10", "recorder signals 10", "recorder unknown 10",
                                   "user unknown 10",    "recorder big",        "user big"};
+    // Counted in the debug log, which holds every line once (a warning is in the main log as well).
+    const auto floodLines = [&] { return road.countInLog("-DEBUG", "far beyond any server's rate"); };
     for (const char* flood : floods) {
+        const size_t linesBefore = floodLines();
         const int64_t before = floodStatusMiB(pid, "VmRSS");
         floodResetPeak(pid);
         const std::string reply = road.site().control(std::string("flood ") + flood, 180s);
@@ -73,16 +76,20 @@ nlohmann::json linkFloodBody()
         if (reply.rfind("OK", 0) != 0 || before < 0 || peak < 0) {
             return road.failure(flood, "the site said \"" + reply + "\" or the client is gone");
         }
-        result["floods"].push_back(
-            {{"flood", flood}, {"reply", reply}, {"beforeMiB", before}, {"peakMiB", peak}, {"afterMiB", after}});
+        result["floods"].push_back({{"flood", flood},
+                                    {"reply", reply},
+                                    {"beforeMiB", before},
+                                    {"peakMiB", peak},
+                                    {"afterMiB", after},
+                                    {"closeLines", floodLines() - linesBefore}});
     }
     // Still the operator's client: its monitor window is there.
     if (road.waitForWindow("", "", 30s).empty()) {
         return road.failure("after the floods", "the client's windows are gone");
     }
-    // A flood far beyond any server's rate ends its connection, said once a link.
-    result["floodLines"] = road.countInLog("", "far beyond any server's rate");
-    result["silenceLines"] = road.countInLog("", "nothing received for");
+    // A flood far beyond any server's rate ends its connection, said once a close.
+    result["floodLines"] = floodLines();
+    result["silenceLines"] = road.countInLog("-DEBUG", "nothing received for");
     result["stoppedAt"] = "";
     return result;
 }
@@ -100,7 +107,7 @@ TEST_F(LinkFloodRoad_peer_netns_slow, EachFloodStaysWithin64MiBOfTheLoggedInClie
     for (const nlohmann::json& flood : report["floods"]) {
         std::cout << flood["flood"].get<std::string>() << ": " << flood["reply"].get<std::string>() << ", before "
                   << flood["beforeMiB"] << " MiB, peak " << flood["peakMiB"] << " MiB, after " << flood["afterMiB"]
-                  << " MiB\n";
+                  << " MiB, links closed " << flood["closeLines"] << "\n";
         EXPECT_LE(flood["peakMiB"].get<int64_t>() - flood["beforeMiB"].get<int64_t>(), kFloodBudgetMiB) << flood.dump();
     }
 }

@@ -2,6 +2,7 @@
 // letter case, the skip after a failure, waits released by the tick while other macros go on, terminated
 // waits, plug-in names, the unbound handler, and the tables of monitor, zoom, text and sound operations.
 #include "client/admin/system/alarm_sounds.h"
+#include "client/export/controller/export_controller.h"
 #include "client/macros/runtime/client_macro_texts.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "common/base/text/text_conversions.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +147,96 @@ TEST_F(MacroRuntimeHandler, AConnectionsWaitHoldsBackOnlyItsOwnActions)
     EXPECT_EQ(lines("macro 'API:8', action 'setoriginallayout' with value 'second' executed").size(), 1u);
     EXPECT_TRUE(lines("action 'setoriginallayout' with value 'first' executed").empty());
     EXPECT_EQ(queued(), 1u);
+}
+
+// A connection that closed leaves nothing that steers the client: its actions waiting behind its own wait,
+// its open sequence and its wait go, the bytes they held of the account are free again for the account's
+// other connection, and that connection's actions run as before.
+TEST_F(MacroRuntimeHandler, AClosedConnectionsQueuedActionsGoAndFreeTheirAccountsBytes)
+{
+    TAction wait = macroAction("wait", "3600");
+    wait.endOfSequence = true;
+    ASSERT_TRUE(engine.executeApiAction(wait, "API:7", "viewer"));
+    handler().execute();
+    const std::string large(1024 * 1024, 'x');
+    for (int i = 0; i < 7; ++i) {
+        TAction queuedAction = macroAction("setoriginallayout", "closed " + std::to_string(i) + large);
+        queuedAction.endOfSequence = true;
+        ASSERT_TRUE(engine.executeApiAction(queuedAction, "API:7", "viewer")) << i;
+    }
+    TAction open = macroAction("setoriginallayout", "open");
+    open.setSequenceId(5);
+    EXPECT_TRUE(engine.executeApiAction(open, "API:7", "viewer"));
+    TAction other = macroAction("setoriginallayout", "other" + std::string(2 * 1024 * 1024, 'y'));
+    other.endOfSequence = true;
+    // The account's bytes are full with what the first connection queued.
+    EXPECT_FALSE(engine.executeApiAction(other, "API:8", "viewer"));
+    handler().execute();
+    EXPECT_EQ(queued(), 7u);
+
+    EXPECT_EQ(engine.dropConnectionActions("API:7"), 8u);
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_EQ(engine.apiSequences().openSequences(), 0u);
+    {
+        kova::TMutexLocker locker(handler().mutex);
+        EXPECT_EQ(handler().suspended.count("API:7"), 0u);
+    }
+    EXPECT_EQ(lines("8 actions of macro 'API:7' dropped, its connection closed").size(), 1u);
+    ASSERT_TRUE(engine.executeApiAction(other, "API:8", "viewer"));
+    handler().execute();
+    EXPECT_EQ(lines("macro 'API:8', action 'setoriginallayout' with value 'other").size(), 1u);
+    EXPECT_EQ(queued(), 0u);
+    // Nothing of the closed connection is left to come back after its wait.
+    now = kova::TDateTime(now.value() + 2.0 / 24);
+    handler().checkWaitingMacros();
+    EXPECT_TRUE(lines("macro 'API:7', action 'setoriginallayout'").empty());
+    EXPECT_EQ(engine.dropConnectionActions("API:7"), 0u);
+}
+
+// Exports asked for by actions wait behind a running export up to a bound of each account: one account's
+// requests do not refuse another's or the viewer's own macros', and the command-API peer whose request is
+// refused hears why, as it does for a refused path.
+TEST_F(MacroRuntimeHandler, EachAccountsWaitingExportsAreBoundedAndItsPeerHearsTheRefusal)
+{
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    std::vector<std::pair<std::string, std::string>> answers;
+    handler().answerPeer = [&](const std::string& macroName, const std::string& text) {
+        answers.emplace_back(macroName, text);
+    };
+    exporter.run().setClipExportRunning(true);
+    const auto ask = [&](const std::string& macroName, const std::string& account, const std::string& title,
+                         const std::string& path) {
+        TAction request = macroAction("exportvideotag");
+        request.setString("filepath", path);
+        request.setString("startdate", "2026-12-20 10:00:00");
+        request.setString("enddate", "2026-12-20 10:01:00");
+        request.setString("title", title);
+        request.endOfSequence = true;
+        if (macroName.rfind("API:", 0) == 0) {
+            ASSERT_TRUE(engine.executeApiAction(request, macroName, account));
+            handler().execute();
+        } else {
+            run(macroName, {&request});
+        }
+    };
+    const std::string path = destination.path().toStdString();
+    for (size_t i = 0; i <= ExportRun::kMaxPendingExports; ++i) {
+        ask("API:3", "demo", "tag " + std::to_string(i), path);
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], std::make_pair(std::string("API:3"), std::string("Error: Too many exports waiting")));
+    EXPECT_EQ(exporter.run().pendingExports().size(), ExportRun::kMaxPendingExports);
+
+    ask("API:4", "demo-admin", "admin's", path);
+    ask("Lobby", "", "the viewer's own", path);
+    EXPECT_EQ(answers.size(), 1u);
+    ASSERT_EQ(exporter.run().pendingExports().size(), ExportRun::kMaxPendingExports + 2);
+    EXPECT_EQ(exporter.run().pendingExports().back().title, "the viewer's own");
+
+    ask("API:4", "demo-admin", "nowhere", "/no-such-volume/tags");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], std::make_pair(std::string("API:4"), std::string("Error: Export path does not exist")));
 }
 
 // A wait's value is read without wrapping: a number beyond 32 bits waits as long as the longest wait, and a

@@ -1428,6 +1428,27 @@ TEST_F(ExportCtrlFixture, AFailedUnattendedExportWritesAnAuditLine)
     EXPECT_NE(audit.back().find("VexorPlayerShortcut"), std::string::npos) << audit.back();
 }
 
+// With no device to export, a macro's export fails at once, each with its line in the audit log and the
+// failure told, and the next waiting one starts (and fails) in its turn: none is left waiting.
+TEST_F(ExportCtrlFixture, MacroExportsWithNoDevicesFailEachWithAnAuditLine)
+{
+    controller.run().setClipExportRunning(true);
+    const double now = kova::TDateTime::nowUtc().value();
+    ASSERT_TRUE(controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, dest, "first", "demo"));
+    ASSERT_TRUE(controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, dest, "second", ""));
+    storage.devices.clear();
+    infos.clear();
+    controller.run().setClipExportRunning(false);
+    EXPECT_FALSE(controller.run().running());
+    EXPECT_TRUE(controller.run().pendingExports().empty());
+    EXPECT_EQ(infos, (std::vector<std::string>{"Info: Export failed", "Info: Export failed"}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(sink->taken(), (std::vector<std::string>{
+                                 "op1;ExportVideoTagFailed;Operator;Live;Title=first, Reason=no devices to export",
+                                 "op1;ExportVideoTagFailed;Operator;Live;Title=second, Reason=no devices to "
+                                 "export"}));
+}
+
 // Behind a running export, macro exports of distinct titles wait up to their bound; beyond, each is
 // refused with its line in the audit log, and an equal request is still dropped as a copy.
 TEST_F(ExportCtrlFixture, MacroExportsWaitingBehindARunAreBounded)
@@ -1446,8 +1467,37 @@ TEST_F(ExportCtrlFixture, MacroExportsWaitingBehindARunAreBounded)
     EXPECT_EQ(controller.run().pendingExports().size(), ExportRun::kMaxPendingExports);
     const std::vector<std::string> audit = sink->taken();
     ASSERT_EQ(audit.size(), 2u);
-    EXPECT_EQ(audit[0].rfind("op1;ExportVideoTag;Operator;Live;Refused=4 exports waiting,Title=one more", 0), 0u)
+    EXPECT_EQ(audit[0].rfind("op1;ExportVideoTag;Operator;Live;Refused=4 exports waiting,Account=,Title=one more", 0),
+              0u)
         << audit[0];
+}
+
+// The bound holds for each account: a command-API account with its exports waiting is refused with its
+// line in the audit log, while another account's request and the viewer's own still wait.
+TEST_F(ExportCtrlFixture, MacroExportsWaitingAreBoundedForEachAccount)
+{
+    controller.run().setClipExportRunning(true);
+    const double now = kova::TDateTime::nowUtc().value();
+    const auto ask = [&](const std::string& title, const std::string& account) {
+        return controller.run().exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, dest, title, account).outcome;
+    };
+    using Outcome = ExportRequests::TagRequest::Outcome;
+    for (size_t i = 0; i < ExportRun::kMaxPendingExports; ++i) {
+        EXPECT_EQ(ask("demo " + std::to_string(i), "demo"), Outcome::Taken);
+    }
+    EXPECT_EQ(ask("demo again", "demo"), Outcome::TooManyWaiting);
+    EXPECT_EQ(ask("admin's", "demo-admin"), Outcome::Taken);
+    EXPECT_EQ(ask("own", ""), Outcome::Taken);
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_EQ(audit.size(), 1u);
+    EXPECT_EQ(
+        audit[0].rfind("op1;ExportVideoTag;Operator;Live;Refused=4 exports waiting,Account=demo,Title=demo again", 0),
+        0u)
+        << audit[0];
+    const std::vector<ExportRequests::PendingExport>& waiting = controller.run().pendingExports();
+    ASSERT_EQ(waiting.size(), ExportRun::kMaxPendingExports + 2);
+    EXPECT_EQ(waiting[ExportRun::kMaxPendingExports].account, "demo-admin");
+    EXPECT_EQ(waiting.back().account, "");
 }
 
 // On a full disk each step that writes fails the run with what failed in the operator's words, the

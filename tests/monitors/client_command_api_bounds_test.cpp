@@ -113,6 +113,51 @@ TEST_F(ClientApi_peer, AMacroActionTheEngineRefusesIsAnsweredAsAFailure)
     EXPECT_EQ(replyText(read(*peer)), "Error: Too many actions queued");
 }
 
+// A peer that queued actions and went: once everything it sent reached the UI thread, the close is told with
+// its connection's macro and account, so that what it queued is dropped; another peer's connection still
+// hears the texts of its own macro, and the gone connection's macro reaches nobody.
+TEST_F(ClientApi_peer, AClosedConnectionIsToldAfterEverythingItSent)
+{
+    std::vector<std::string> events;
+    api->executeApiAction = [&](const vms_common::kova_core::TAction& action,
+                                const vms_common::kova_core_client::ApiActionSource& source) {
+        events.push_back("run " + action.valueText() + " " + source.macroName);
+        return true;
+    };
+    api->onConnectionClosed = [&](const vms_common::kova_core_client::ApiActionSource& source) {
+        events.push_back("closed " + source.macroName + " " + source.account);
+    };
+    api->setUser("op", "Operator");
+    int32_t gone = 0;
+    auto leaving = connectPeer("", &gone);
+    ASSERT_TRUE(authenticate(*leaving, "viewer", "pw").success);
+    ASSERT_EQ(read(*leaving).commandId(), monitor_messages::kCmdUserLoggedIn);
+    int32_t staying = 0;
+    auto peer = connectPeer("", &staying);
+    ASSERT_TRUE(authenticate(*peer, "admin", "pw").success);
+    ASSERT_EQ(read(*peer).commandId(), monitor_messages::kCmdUserLoggedIn);
+
+    std::vector<uint8_t> three;
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<uint8_t> one = boundsAction("selectnextpanel", std::to_string(i));
+        three.insert(three.end(), one.begin(), one.end());
+    }
+    ASSERT_TRUE(leaving->write(three));
+    ASSERT_TRUE(ui.waitPending(3, kApiWait));
+    leaving.reset();
+    ASSERT_TRUE(ui.waitPending(4, kApiWait));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(ui.runNext());
+    }
+    const std::string macro = "API:" + std::to_string(gone);
+    EXPECT_EQ(events, (std::vector<std::string>{"run 0 " + macro, "run 1 " + macro, "run 2 " + macro,
+                                                "closed " + macro + " viewer"}));
+
+    api->answerActionSource(macro, "Error: Too many exports waiting");
+    api->answerActionSource("API:" + std::to_string(staying), "Error: Too many exports waiting");
+    EXPECT_EQ(replyText(read(*peer)), "Error: Too many exports waiting");
+}
+
 // 16 strangers from two addresses make 600 connections, each sending five wrong passwords at once: the user server is asked a few times a second at most (each connection's five were checked, some
 // thousands a second), each address's failures are logged five times and then counted in one line, a peer
 // from a third address authenticates meanwhile, and a flooding address's right password is not recognised

@@ -220,7 +220,9 @@ TEST(NetworkClientReceiveLimits_peer, APacketBeyondTheLimitClosesTheConnectionWi
     }
 }
 
-TEST(NetworkClientReceiveLimits_peer, AFloodingPeerIsClosedAndLoggedOnceWithItsAddress)
+// Each close of a flooding peer is one line with its address: a flood on the next connection is told too,
+// and no flood is told more than once.
+TEST(NetworkClientReceiveLimits_peer, EachCloseOfAFloodingPeerIsOneLineWithItsAddress)
 {
     WaitingLogCapture capture;
     NvRecordingServer server(limitsQuietServer());
@@ -243,13 +245,18 @@ TEST(NetworkClientReceiveLimits_peer, AFloodingPeerIsClosedAndLoggedOnceWithItsA
     const std::string address = "127.0.0.1:" + std::to_string(server.commandPort());
     ASSERT_TRUE(capture.waitFor("far beyond any server's rate", 5s));
     EXPECT_EQ(limitsLineWith(capture, "far beyond any server's rate").find(address) == std::string::npos, false);
-    // The next connection is flooded and closed too, without another line.
+    EXPECT_EQ(capture.count("far beyond any server's rate"), 1u);
+    // The next connection is flooded and closed too, with a line of its own.
     ASSERT_TRUE(recorder.waitForChanges(3));
     ASSERT_TRUE(server.waitForAccepted(Channel::Command, 2, 5s));
     server.flood(Channel::Command, limitsPacket(16), 50000000);
     ASSERT_TRUE(recorder.waitForChanges(4, 30s));
-    EXPECT_EQ(capture.count("far beyond any server's rate"), 1u);
+    ASSERT_TRUE(capture.waitFor("far beyond any server's rate", 5s, 2));
     server.stopFlooding();
+    // The third connection is left alone: no close, and no line beyond the two closes.
+    ASSERT_TRUE(recorder.waitForChanges(5));
+    EXPECT_TRUE(recorder.allChanges()[4]);
+    EXPECT_EQ(capture.count("far beyond any server's rate"), 2u);
     thread.Terminate();
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct ExportRequests {
-    // A waiting "exportvideotag" request; equal when all six fields are.
+    // A waiting "exportvideotag" request; equal when the six fields of the export are, whoever asked.
     struct PendingExport {
         double start = 0;  // UTC
         double end = 0;
@@ -14,7 +14,15 @@ struct ExportRequests {
         int32_t deviceId = 0;
         std::string path;
         std::string title;
+        // The command-API account that asked; empty for the viewer's own macros.
+        std::string account;
         bool operator==(const PendingExport& other) const;
+    };
+    // What became of an "exportvideotag" request; true when it started or waits.
+    struct TagRequest {
+        enum class Outcome { Taken, PathRefused, TooManyWaiting };
+        Outcome outcome = Outcome::Taken;
+        explicit operator bool() const { return outcome == Outcome::Taken; }
     };
     // One report of a clip export: the device's picture at the clips' start, written into that file.
     struct ClipReport {

@@ -127,13 +127,16 @@ public:
     void serverDropped(uint64_t serverId);
 
     // The "exportvideotag" macro: a native export of the range into the path without any dialog, queued
-    // behind a running one (an equal waiting request is dropped). False, logged, when the path is refused:
-    // it must be absolute and its top folder (where volumes are mounted) must exist. False, with a line in
-    // the audit log, when kMaxPendingExports wait already: each run writes the whole range, so requests
-    // that keep coming would fill the disk. A failed unattended run writes its line in the audit log too.
+    // behind a running one (an equal waiting request is dropped). PathRefused, logged, when the path is
+    // refused: it must be absolute and its top folder (where volumes are mounted) must exist.
+    // TooManyWaiting, with a line in the audit log, when kMaxPendingExports of the same account (the
+    // command-API account that asked; empty for the viewer's own macros) wait already: each run writes the
+    // whole range, so requests that keep coming would fill the disk, and one account's requests must not
+    // refuse another's. A failed unattended run writes its line in the audit log too.
     static constexpr std::size_t kMaxPendingExports = 4;
-    bool exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId, int32_t deviceId,
-                        const std::string& path, const std::string& title);
+    TagRequest exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId,
+                              int32_t deviceId, const std::string& path, const std::string& title,
+                              const std::string& account = std::string());
     // The first waiting request, started; every end of a run calls it.
     void startQueuedExport();
     // The clip export's run begins or ends: while it runs other exports are refused and macro exports wait.

@@ -69,9 +69,11 @@ bool ExportRequests::PendingExport::operator==(const PendingExport& other) const
            path == other.path && title == other.title;
 }
 
-bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId,
-                               int32_t deviceId, const std::string& path, const std::string& title)
+ExportRequests::TagRequest ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end,
+                                                     uint64_t serverId, int32_t deviceId, const std::string& path,
+                                                     const std::string& title, const std::string& account)
 {
+    using Outcome = TagRequest::Outcome;
     if (!macroExportPathAccepted(path)) {
         if (serverId != 0 && deviceId >= 1) {
             export_details::exportLog().user(
@@ -80,22 +82,25 @@ bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTi
         } else {
             export_details::exportLog().user("ExportVideoTag failed for all devices, invalid path given.");
         }
-        return false;
+        return {Outcome::PathRefused};
     }
     if (running_) {
-        const PendingExport request{start.value(), end.value(), serverId, deviceId, path, title};
+        const PendingExport request{start.value(), end.value(), serverId, deviceId, path, title, account};
         if (std::find(pendingExports_.begin(), pendingExports_.end(), request) != pendingExports_.end()) {
-            return true;
+            return {Outcome::Taken};
         }
-        if (pendingExports_.size() >= kMaxPendingExports) {
-            export_details::exportLog().user(
-                kova::format("%s;ExportVideoTag;Operator;Live;Refused=%zu exports waiting,Title=%s,Path=%s",
-                             kova::auditField(context_.operatorName).c_str(), pendingExports_.size(),
-                             kova::auditField(title).c_str(), kova::auditField(path).c_str()));
-            return false;
+        const auto waiting =
+            static_cast<std::size_t>(std::count_if(pendingExports_.begin(), pendingExports_.end(),
+                                                   [&](const PendingExport& each) { return each.account == account; }));
+        if (waiting >= kMaxPendingExports) {
+            export_details::exportLog().user(kova::format(
+                "%s;ExportVideoTag;Operator;Live;Refused=%zu exports waiting,Account=%s,Title=%s,Path=%s",
+                kova::auditField(context_.operatorName).c_str(), waiting, kova::auditField(account).c_str(),
+                kova::auditField(title).c_str(), kova::auditField(path).c_str()));
+            return {Outcome::TooManyWaiting};
         }
         pendingExports_.push_back(request);
-        return true;
+        return {Outcome::Taken};
     }
     nameSuffix_ = safeNameSuffix(title);
     title_ = title;
@@ -124,13 +129,13 @@ bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTi
             context_.infoCallback("Info: Export failed");
         }
         startQueuedExport();
-        return true;
+        return {Outcome::Taken};
     }
     dialog.setDisplayDevices(devices);
     dialog.addDevices(serverId, deviceId);
     currentStep_ = runStep;
     post(Code::StepStarted, runStep, 0);
-    return true;
+    return {Outcome::Taken};
 }
 
 void ExportRun::startQueuedExport()
@@ -142,7 +147,7 @@ void ExportRun::startQueuedExport()
     const PendingExport next = pendingExports_.front();
     pendingExports_.erase(pendingExports_.begin());
     exportVideoTag(kova::TDateTime(next.start), kova::TDateTime(next.end), next.serverId, next.deviceId, next.path,
-                   next.title);
+                   next.title, next.account);
 }
 
 void ExportRun::serverDropped(uint64_t serverId)

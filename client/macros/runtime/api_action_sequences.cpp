@@ -25,6 +25,21 @@ size_t ApiActionSequences::openSequences() const
     return groups_.size();
 }
 
+size_t ApiActionSequences::dropSource(const std::string& source)
+{
+    kova::TMutexLocker locker(lock_);
+    size_t dropped = 0;
+    for (auto it = groups_.begin(); it != groups_.end();) {
+        if (it->source == source) {
+            dropped += it->actions.size();
+            it = groups_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 void ApiActionSequences::dropAged(std::chrono::steady_clock::time_point now)
 {
     for (auto it = groups_.begin(); it != groups_.end();) {

@@ -53,6 +53,9 @@ public:
                                                     const std::string& source = std::string(),
                                                     const std::string& account = std::string());
 
+    // The source's open sequences go (its connection closed); the number of actions they held.
+    size_t dropSource(const std::string& source);
+
     // For diagnostics and tests.
     size_t openSequences() const;
 

@@ -102,6 +102,10 @@ public:
     size_t operationCount() const { return actions_.size(); }
     bool hasOperation(const std::string& lowerCaseName) const { return actions_.count(lowerCaseName) != 0; }
 
+    // The reply text to the command-API peer whose connection's macro ("API:<connection>") queued an
+    // action; set by the owner, which reaches the command API. Empty: no peer is told. UI thread.
+    std::function<void(const std::string& macroName, const std::string& text)> answerPeer;
+
     // ---- Replaceable by tests
     // The current UTC time.
     std::function<kova::TDateTime()> nowUtc;

@@ -18,6 +18,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/catalogues/macro_catalogues.h"
+#include "common/macros/client/api_action_source.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/macros/webhook/action_webhook.h"
@@ -228,11 +229,19 @@ void ClientMacroActionHandler::registerDeviceOperations()
     registerOperation("tagvideostop", tag);
     registerOperation("exportvideotag", [this](PendingMacroAction& item) {
         const TAction& action = item.action;
-        const bool started = controllers_.exporter->run().exportVideoTag(
+        const ExportRequests::TagRequest taken = controllers_.exporter->run().exportVideoTag(
             kova::TDateTime(action.getString("startdate")), kova::TDateTime(action.getString("enddate")),
-            action.getServerId(), action.getDeviceId(), action.getString("filepath"), action.getString("title"));
-        if (!started) {
-            sendExportEvent("Error: Export path does not exist");
+            action.getServerId(), action.getDeviceId(), action.getString("filepath"), action.getString("title"),
+            item.account);
+        if (!taken) {
+            const char* reason = taken.outcome == ExportRequests::TagRequest::Outcome::TooManyWaiting
+                                     ? "Error: Too many exports waiting"
+                                     : "Error: Export path does not exist";
+            sendExportEvent(reason);
+            // The peer that asked hears why, not only the servers.
+            if (answerPeer && vms_common::kova_core_client::ApiActionSource::connectionOf(item.macroName)) {
+                answerPeer(item.macroName, reason);
+            }
         }
         return true;
     });

@@ -204,4 +204,14 @@ bool ViewerMacroEngine::executeApiAction(const TAction& action, const std::strin
     return taken;
 }
 
+size_t ViewerMacroEngine::dropConnectionActions(const std::string& macroName)
+{
+    const size_t dropped = apiSequences_.dropSource(macroName) + actionHandler_.dropMacroActions(macroName);
+    if (dropped > 0) {
+        vms_common::logger::Logger::instance().infof("MACRO: %zu actions of macro '%s' dropped, its connection closed",
+                                                     dropped, macroName.c_str());
+    }
+    return dropped;
+}
+
 }  // namespace client_macros

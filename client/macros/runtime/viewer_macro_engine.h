@@ -86,6 +86,11 @@ public:
     bool executeApiAction(const vms_common::kova_core::TAction& action, const std::string& macroName,
                           const std::string& account);
 
+    // Any thread: the connection's macro (macroName, "API:<connection>") is closed for good: its open
+    // sequences, its waiting actions and its wait go, and so does what they held of the account's bytes.
+    // The number of actions dropped.
+    size_t dropConnectionActions(const std::string& macroName);
+
     ClientMacroActionHandler& actionHandler() { return actionHandler_; }
     vms_common::kova_core::TMacroThread& thread() { return *thread_; }
     MacroList& macroList() { return macroList_; }

@@ -136,6 +136,9 @@ struct ClientCommandApi::LoginState {
     // Guarded by ClientCommandApi::placesMutex_: the account (lower case) whose authenticated place the
     // connection holds; empty while it holds none.
     std::string account;
+    // Set when the connection comes, read only afterwards.
+    int32_t connectionId = 0;
+    std::string host;
 };
 
 // What the connections' workers wait on while their requests are at their bounds.
@@ -540,14 +543,36 @@ void ClientCommandApi::writeLayoutState(TKovaMonitor* monitor, TNVPacket& packet
 void ClientCommandApi::onConnection(TBeastTcpClient* client, bool connected)
 {
     if (!connected) {
-        // The account's place goes back with the connection.
-        if (auto state = std::static_pointer_cast<LoginState>(client->context())) {
+        auto state = std::static_pointer_cast<LoginState>(client->context());
+        if (!state) {
+            return;
+        }
+        state->closed = true;
+        std::string account;
+        {
+            // The account's place goes back with the connection.
             std::lock_guard<std::mutex> lock(placesMutex_);
+            account = state->account;
             releasePlaceLocked(*state);
         }
+        if (account.empty()) {
+            return;
+        }
+        // Posted behind the requests the connection sent, which may still queue actions: then what it
+        // queued goes, so that a peer that has gone steers the client no further.
+        const auto source = vms_common::kova_core_client::ApiActionSource::ofConnection(client->id(), account);
+        std::weak_ptr<bool> alive = alive_;
+        postObject(kApiPostRunFunction, std::make_shared<std::function<void()>>([this, alive, source] {
+                       if (alive.lock() && onConnectionClosed) {
+                           onConnectionClosed(source);
+                       }
+                   }));
         return;
     }
-    client->setContext(std::make_shared<LoginState>());
+    auto fresh = std::make_shared<LoginState>();
+    fresh->connectionId = client->id();
+    fresh->host = client->host();
+    client->setContext(std::move(fresh));
     const auto& environment = vms_common::kova_core_client::ClientEnvironment::instance();
     TNVPacket greeting(0);
     monitor_messages::writeGreeting(greeting, environment.versionInfo.version, client->id(), environment.displayName);
@@ -640,6 +665,7 @@ bool ClientCommandApi::takeAccountPlace(LoginState& state, const std::string& us
     }
     ++places;
     state.account = account;
+    placeHosts_[state.connectionId] = state.host;
     return true;
 }
 
@@ -654,6 +680,26 @@ void ClientCommandApi::releasePlaceLocked(LoginState& state)
         accountsLogged_.erase(state.account);
     }
     state.account.clear();
+    placeHosts_.erase(state.connectionId);
+}
+
+void ClientCommandApi::answerActionSource(const std::string& macroName, const std::string& text)
+{
+    const std::optional<int32_t> connection = vms_common::kova_core_client::ApiActionSource::connectionOf(macroName);
+    if (!connection) {
+        return;
+    }
+    std::string host;
+    {
+        std::lock_guard<std::mutex> lock(placesMutex_);
+        const auto found = placeHosts_.find(*connection);
+        if (found == placeHosts_.end()) {
+            // Gone meanwhile: nobody to tell.
+            return;
+        }
+        host = found->second;
+    }
+    sendText(text, *connection, host);
 }
 
 void ClientCommandApi::answerAndClose(TBeastTcpClient* client, LoginState& state,

@@ -139,6 +139,9 @@ public:
     // The login result to the connection: while the login command is being handed over, the confirmation
     // alone; afterwards the outcome followed by the client login status (sendLoginResult).
     void answerLoginCommand(uint32_t connection, bool result) override;
+    // The text to the authenticated connection of the macro ("API:<connection>"), logged as sendText does;
+    // nothing when the connection is gone. UI thread.
+    void answerActionSource(const std::string& macroName, const std::string& text) override;
     // Sets monitors, layouts and executeApiAction.
     void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl, ActionEntry execute) override
     {
@@ -264,5 +267,7 @@ private:
     // Guarded by placesMutex_: the authenticated connections of each account, and the accounts whose
     // limit was logged (once until they hold none).
     std::map<std::string, std::size_t> accountPlaces_;
+    // Guarded by placesMutex_: the host of each connection that holds an account's place, by its id.
+    std::map<int32_t, std::string> placeHosts_;
     std::set<std::string> accountsLogged_;
 };

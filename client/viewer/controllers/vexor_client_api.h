@@ -53,6 +53,9 @@ public:
     // refused.
     using ActionEntry = std::function<bool(const vms_common::kova_core::TAction&,
                                            const vms_common::kova_core_client::ApiActionSource&)>;
+    // A reply text to the peer whose connection's macro ("API:<connection>") queued an action; nothing by
+    // default and for any other macro.
+    virtual void answerActionSource(const std::string& /*macroName*/, const std::string& /*text*/) {}
     // The monitors and the layout controller the commands drive (not owned; each may be null) and the macro
     // engine's entry for received macro actions; before init. The main controller's own API
     // implementations need none of them.
@@ -63,4 +66,7 @@ public:
     // Set by the main controller; each may be empty. A login command with the connection it came over.
     std::function<void(const vms_common::network::LoginCommand& command, uint32_t connection)> onLoginCommand;
     std::function<void()> onLogoutCommand;
+    // On the UI thread, after every request the connection sent: a connection whose macro actions were
+    // taken closed, and what it queued must not go on running.
+    std::function<void(const vms_common::kova_core_client::ApiActionSource& source)> onConnectionClosed;
 };

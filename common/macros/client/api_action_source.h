@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,24 @@ struct ApiActionSource {
     static ApiActionSource ofConnection(int32_t connection, std::string account)
     {
         return ApiActionSource{"API:" + std::to_string(connection), std::move(account)};
+    }
+
+    // The connection of a macro ofConnection named; nothing for any other name.
+    static std::optional<int32_t> connectionOf(const std::string& macroName)
+    {
+        const std::string prefix = "API:";
+        if (macroName.size() <= prefix.size() || macroName.size() > prefix.size() + 9 ||
+            macroName.compare(0, prefix.size(), prefix) != 0) {
+            return std::nullopt;
+        }
+        int32_t connection = 0;
+        for (std::size_t i = prefix.size(); i < macroName.size(); ++i) {
+            if (macroName[i] < '0' || macroName[i] > '9') {
+                return std::nullopt;
+            }
+            connection = connection * 10 + (macroName[i] - '0');
+        }
+        return connection;
     }
 
     std::string macroName = kSharedMacro;

@@ -1,5 +1,6 @@
 #include "common/macros/client/macro_action_handler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -133,6 +134,19 @@ bool MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t
     }
     kova_core::invokeInMainThread([this] { execute(); });
     return true;
+}
+
+std::size_t MacroActionHandler::dropMacroActions(const std::string& macroName)
+{
+    kova::TMutexLocker locker(mutex);
+    const std::size_t before = pending.size();
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&](const std::unique_ptr<PendingMacroAction>& item) {
+                                     return item && item->macroName == macroName;
+                                 }),
+                  pending.end());
+    suspended.erase(macroName);
+    return before - pending.size();
 }
 
 void MacroActionHandler::execute()

@@ -114,6 +114,11 @@ public:
                            const std::map<std::string, std::string>& eventParameters, bool checkSuspended,
                            const std::vector<std::string>& macroChain = {}, const std::string& account = {});
 
+    // Any thread: the macro's waiting actions and its suspension go, and with them what they held of their
+    // account's bytes; the number of actions dropped. For a source that is gone (a closed command-API
+    // connection), whose queued actions must not go on steering the client.
+    std::size_t dropMacroActions(const std::string& macroName);
+
     // UI thread. The base discards every pending entry without performing it.
     virtual void execute();
 

@@ -212,12 +212,10 @@ void TNetworkClientThread::closeWhenFlooding()
         return;
     }
     floodSeconds_ = 0;
-    if (!floodLogged_) {
-        floodLogged_ = true;
-        Logger::instance().warningf("%s %s:%u: %llu packets a second, far beyond any server's rate: connection closed",
-                                    name().c_str(), serverHost().c_str(), static_cast<unsigned>(serverPort()),
-                                    static_cast<unsigned long long>(perSecond));
-    }
+    // One line for each close: a flood on a later connection is told again, with its own rate.
+    Logger::instance().warningf("%s %s:%u: %llu packets a second, far beyond any server's rate: connection closed",
+                                name().c_str(), serverHost().c_str(), static_cast<unsigned>(serverPort()),
+                                static_cast<unsigned long long>(perSecond));
     closeConnection();
 }
 

@@ -27,8 +27,8 @@
 // What a peer may make the thread hold is bounded by its receive limits (ReceiveLimits): a packet beyond
 // the packet limit ends the connection; packets read but not yet handled (the parser thread's backlog)
 // beyond the backlog limits stop the reading, so that TCP holds the peer back until the handler caught
-// up; a peer that keeps sending far more packets than any server sends is closed, and logged once; a
-// connection that received nothing for some keep-alive intervals is taken as lost.
+// up; a peer that keeps sending far more packets than any server sends is closed, with one log line for
+// each close; a connection that received nothing for some keep-alive intervals is taken as lost.
 //
 // Lock order: the send lock, then the queue lock, then the stream pool's lock.
 #pragma once
@@ -208,8 +208,6 @@ private:
     uint64_t floodSecondPackets_ = 0;
     uint32_t floodSeconds_ = 0;
     bool heldBackReported_ = false;
-    // A flood is logged once in the thread's life.
-    bool floodLogged_ = false;
     std::atomic<uint64_t> peakBacklogBytes_{0};
     // Set by the parser when the stream lost its framing: the network thread closes the connection.
     std::atomic<bool> framingFailed_{false};
