@@ -5,6 +5,7 @@
 #include "client/admin/servers/kova_servers_page.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_general.h"
 #include "client/admin/servers/tabs/server_tab_general_view.h"
+#include "client/admin/settings_bar.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/http/login/http_current_login.h"
@@ -466,3 +467,50 @@ TEST(ServerTabGeneralScreen, AnIncompatibleVersionShowsInRedInTheClientStyle)
     EXPECT_EQ(adminCountPixels(plain, t.page, version, version.contentsRect(), QColor(255, 0, 0), 60), 0);
     EXPECT_GT(adminCountPixels(plain, t.page, version, version.contentsRect(), QColor(0xBB, 0xBB, 0xBB), 30), 10);
 }
+
+// What the settings bar offers after a row of edits of the description, each replacing the whole text as a
+// user types it: the held text typed back is no change, and Revert stays offered while a refused text stands.
+struct StgBarCase {
+    const char* name;
+    std::vector<QString> typed;  // each replaces the field's text; empty clears it
+    bool save;
+    bool revert;
+    bool refused;
+    bool modified;  // the page asks to save on leaving
+};
+
+class ServerTabGeneralBar : public ::testing::TestWithParam<StgBarCase> {};
+
+TEST_P(ServerTabGeneralBar, OffersSaveAndRevertOnlyForAChangeOrARefusal)
+{
+    const StgBarCase& c = GetParam();
+    adminTestApp();
+    TfoSettings bar;  // outlives the page, which reports to it until it is gone
+    StgSavePage t;
+    bar.setButtonsVisible(TfoSettings::kRevert | TfoSettings::kSave);
+    t.servers.onModifiedChanged = [&bar](bool modified) { bar.setModified(modified); };
+    t.servers.onRefusalChanged = [&bar](const QString& reason) { bar.setRefusal(reason); };
+    t.view().show();
+    QLineEdit* field = t.view().form()->edServerDescription;
+    for (const QString& text : c.typed) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    EXPECT_EQ(bar.button(6)->isEnabled(), c.save) << "Save";
+    EXPECT_EQ(bar.button(5)->isEnabled(), c.revert) << "Revert";
+    EXPECT_EQ(!bar.refusal().isEmpty(), c.refused) << bar.refusal().toStdString();
+    EXPECT_EQ(t.servers.isModified(), c.modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ServerTabGeneralBar,
+    ::testing::Values(StgBarCase{"Changed", {"Gate"}, true, true, false, true},
+                      StgBarCase{"HeldTextTypedBack", {"127.0.0.2"}, false, false, false, false},
+                      StgBarCase{"ChangedAndTypedBack", {"Gate", "127.0.0.2"}, false, false, false, false},
+                      StgBarCase{"Emptied", {""}, false, true, true, false},
+                      StgBarCase{"ChangedThenEmptied", {"Gate", ""}, false, true, true, true},
+                      StgBarCase{"TooLong", {QString(257, QLatin1Char('d'))}, false, true, true, true},
+                      StgBarCase{"RefusedThenTypedBack", {"", "127.0.0.2"}, false, false, false, false},
+                      StgBarCase{"RefusedThenChanged", {"", "Gate 2"}, true, true, false, true}),
+    [](const ::testing::TestParamInfo<StgBarCase>& info) { return std::string(info.param.name); });
