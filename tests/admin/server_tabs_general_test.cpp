@@ -3,6 +3,7 @@
 // servers controller's save of the description.
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/kova_servers_page.h"
+#include "client/admin/servers/server_list_view.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_general.h"
 #include "client/admin/servers/tabs/server_tab_general_view.h"
 #include "client/admin/settings_bar.h"
@@ -16,6 +17,8 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/server_tabs_fakes.h"
+#include "ui_kova_servers_page.h"
+#include "ui_server_list_view.h"
 #include "ui_server_tab_general_view.h"
 
 #include <QLabel>
@@ -411,6 +414,79 @@ TEST(ServerTabGeneralOnThePage, SettingsThatCouldNotBeSentLeaveTheServerAndThePa
     EXPECT_TRUE(t.servers.tabs().general()->modified);
     EXPECT_EQ(t.view().description(), "Demo site A");
     EXPECT_EQ(t.listed(), "127.0.0.2");
+}
+
+// The search hides rows, not servers: a selected server that it hides leaves the page without details
+// (they would be taken for those of a server still listed), one it keeps shown stays selected.
+TEST(ServerTabGeneralOnThePage, ASearchThatHidesTheSelectedServerClearsTheDetails)
+{
+    StgSavePage t;
+    {
+        kova::TWriteLocker writer(*t.servers.serverList()->lock);
+        t.servers.sessions().addNewServer("10.9.8.7", 51410, 51411);
+    }
+    t.servers.model().rebuild();
+    const auto rowOf = [&t](const std::string& host) {
+        const auto& items = *t.servers.model().infos().items;
+        for (int row = 0; row < items.Count(); ++row) {
+            if (items[static_cast<size_t>(row)]->host == host) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    const int chosen = rowOf("10.9.8.7");
+    const int other = rowOf("127.0.0.2");
+    ASSERT_GE(chosen, 0);
+    ASSERT_GE(other, 0);
+    t.servers.model().select(chosen);
+    TfoKovaServers& page = *t.servers.screens().page();
+    ServerListView& list = *t.servers.screens().listView();
+    page.resize(1280, 800);
+    page.show();
+    QTabWidget* tabs = page.form()->tabWidget;
+    ASSERT_EQ(list.currentRow(), chosen);
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(t.view().description(), "10.9.8.7");
+    int questions = 0;
+    list.onBeforeServerChange = [&questions] {
+        ++questions;
+        return static_cast<int>(QMessageBox::Yes);
+    };
+
+    QTest::keyClicks(list.form()->edSearchBox, "10.9");
+    EXPECT_EQ(list.currentRow(), chosen) << "the selected server still shows";
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(questions, 0);
+
+    list.form()->edSearchBox->clear();
+    QTest::keyClicks(list.form()->edSearchBox, "127.0");
+    ASSERT_TRUE(list.rowWidget(chosen)->isHidden());
+    EXPECT_FALSE(list.rowWidget(other)->isHidden());
+    EXPECT_EQ(t.servers.model().infos().current, nullptr) << "no server is selected";
+    EXPECT_FALSE(tabs->isVisible()) << "no details of a server the list hides";
+    EXPECT_NE(t.view().description(), "10.9.8.7");
+    EXPECT_EQ(questions, 1) << "the edits are asked about before they go";
+
+    // A server chosen again shows its details.
+    list.form()->edSearchBox->clear();
+    t.servers.model().select(other);
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(t.view().description(), "127.0.0.2");
+}
+
+// Cancel on the save question keeps the server and its edits.
+TEST(ServerTabGeneralOnThePage, CancelOnTheQuestionKeepsTheSelectionTheSearchHides)
+{
+    StgSavePage t;
+    TfoKovaServers& page = *t.servers.screens().page();
+    ServerListView& list = *t.servers.screens().listView();
+    page.show();
+    list.onBeforeServerChange = [] { return static_cast<int>(QMessageBox::Cancel); };
+    QTest::keyClicks(list.form()->edSearchBox, "nothing like it");
+    ASSERT_TRUE(list.rowWidget(0)->isHidden());
+    EXPECT_NE(t.servers.model().infos().current, nullptr);
+    EXPECT_TRUE(page.form()->tabWidget->isVisible());
 }
 
 struct StgDescriptionCase {
