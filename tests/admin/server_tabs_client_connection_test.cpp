@@ -135,6 +135,7 @@ TEST_P(ServerTabClientConnectionState, TheStatusItsColourAndTheButtonsFollowTheS
     EXPECT_EQ(form.pbAuthenticate->isHidden(), !c.authenticateShown);
     EXPECT_EQ(form.pbDeauthenticate->isHidden(), c.authenticateShown);
     EXPECT_TRUE(t.view().isEnabled()) << "a server elsewhere";
+    EXPECT_TRUE(form.laLocalServerNote->isHidden());
     EXPECT_TRUE(form.cxTranscodingEnabled->isChecked());
     EXPECT_EQ(form.edTranscodingBandwidth->text(), "800");
     const ServerLoginInfo login = t.view().loginInfo();
@@ -155,17 +156,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SccStateCase{"AcceptedWithoutALogin", true, true, false, nullptr, "", true}),
     [](const ::testing::TestParamInfo<SccStateCase>& info) { return std::string(info.param.name); });
 
-TEST(ServerTabClientConnection, AServerOnThisMachineDisablesTheWholeTab)
+TEST(ServerTabClientConnection, AServerOnThisMachineDisablesTheFieldsAndALineSaysWhy)
 {
     SccTab t;
+    t.page.show();
+    QLabel* note = t.form().laLocalServerNote;
     for (const char* host : {"127.0.0.1", "localhost", "127.4.5.6"}) {
         KovaServerInfo* entry = sccEntry(true, false, false);
         entry->host = host;
         t.show(entry);
-        EXPECT_FALSE(t.view().isEnabled()) << host;
+        EXPECT_FALSE(t.form().frClientConnection->isEnabled()) << host;
+        EXPECT_FALSE(t.form().pbAuthenticate->isEnabled()) << host;
+        EXPECT_FALSE(t.form().edTranscodingBandwidth->isEnabled()) << host;
+        // Shown on the page in the page's own colours, not greyed and not only as a tool tip.
+        EXPECT_TRUE(note->isVisible()) << host;
+        EXPECT_TRUE(note->isEnabled()) << host;
+        EXPECT_TRUE(note->text().contains("runs on this computer")) << note->text().toStdString();
+        EXPECT_GT(note->height(), 0);
     }
     t.show(sccEntry(true, false, false));
-    EXPECT_TRUE(t.view().isEnabled());
+    EXPECT_TRUE(t.form().frClientConnection->isEnabled());
+    EXPECT_FALSE(note->isVisible()) << "a server elsewhere needs no note";
 }
 
 TEST(ServerTabClientConnection, TranscodingEditsMarkTheTabAtTheFirstKeystrokeAndRefreshesDoNot)

@@ -3,8 +3,10 @@
 // servers controller's save of the description.
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/kova_servers_page.h"
+#include "client/admin/servers/server_list_view.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_general.h"
 #include "client/admin/servers/tabs/server_tab_general_view.h"
+#include "client/admin/settings_bar.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/http/login/http_current_login.h"
@@ -15,6 +17,8 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/server_tabs_fakes.h"
+#include "ui_kova_servers_page.h"
+#include "ui_server_list_view.h"
 #include "ui_server_tab_general_view.h"
 
 #include <QLabel>
@@ -412,6 +416,79 @@ TEST(ServerTabGeneralOnThePage, SettingsThatCouldNotBeSentLeaveTheServerAndThePa
     EXPECT_EQ(t.listed(), "127.0.0.2");
 }
 
+// The search hides rows, not servers: a selected server that it hides leaves the page without details
+// (they would be taken for those of a server still listed), one it keeps shown stays selected.
+TEST(ServerTabGeneralOnThePage, ASearchThatHidesTheSelectedServerClearsTheDetails)
+{
+    StgSavePage t;
+    {
+        kova::TWriteLocker writer(*t.servers.serverList()->lock);
+        t.servers.sessions().addNewServer("10.9.8.7", 51410, 51411);
+    }
+    t.servers.model().rebuild();
+    const auto rowOf = [&t](const std::string& host) {
+        const auto& items = *t.servers.model().infos().items;
+        for (int row = 0; row < items.Count(); ++row) {
+            if (items[static_cast<size_t>(row)]->host == host) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    const int chosen = rowOf("10.9.8.7");
+    const int other = rowOf("127.0.0.2");
+    ASSERT_GE(chosen, 0);
+    ASSERT_GE(other, 0);
+    t.servers.model().select(chosen);
+    TfoKovaServers& page = *t.servers.screens().page();
+    ServerListView& list = *t.servers.screens().listView();
+    page.resize(1280, 800);
+    page.show();
+    QTabWidget* tabs = page.form()->tabWidget;
+    ASSERT_EQ(list.currentRow(), chosen);
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(t.view().description(), "10.9.8.7");
+    int questions = 0;
+    list.onBeforeServerChange = [&questions] {
+        ++questions;
+        return static_cast<int>(QMessageBox::Yes);
+    };
+
+    QTest::keyClicks(list.form()->edSearchBox, "10.9");
+    EXPECT_EQ(list.currentRow(), chosen) << "the selected server still shows";
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(questions, 0);
+
+    list.form()->edSearchBox->clear();
+    QTest::keyClicks(list.form()->edSearchBox, "127.0");
+    ASSERT_TRUE(list.rowWidget(chosen)->isHidden());
+    EXPECT_FALSE(list.rowWidget(other)->isHidden());
+    EXPECT_EQ(t.servers.model().infos().current, nullptr) << "no server is selected";
+    EXPECT_FALSE(tabs->isVisible()) << "no details of a server the list hides";
+    EXPECT_NE(t.view().description(), "10.9.8.7");
+    EXPECT_EQ(questions, 1) << "the edits are asked about before they go";
+
+    // A server chosen again shows its details.
+    list.form()->edSearchBox->clear();
+    t.servers.model().select(other);
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(t.view().description(), "127.0.0.2");
+}
+
+// Cancel on the save question keeps the server and its edits.
+TEST(ServerTabGeneralOnThePage, CancelOnTheQuestionKeepsTheSelectionTheSearchHides)
+{
+    StgSavePage t;
+    TfoKovaServers& page = *t.servers.screens().page();
+    ServerListView& list = *t.servers.screens().listView();
+    page.show();
+    list.onBeforeServerChange = [] { return static_cast<int>(QMessageBox::Cancel); };
+    QTest::keyClicks(list.form()->edSearchBox, "nothing like it");
+    ASSERT_TRUE(list.rowWidget(0)->isHidden());
+    EXPECT_NE(t.servers.model().infos().current, nullptr);
+    EXPECT_TRUE(page.form()->tabWidget->isVisible());
+}
+
 struct StgDescriptionCase {
     const char* name;
     QString typed;
@@ -466,3 +543,50 @@ TEST(ServerTabGeneralScreen, AnIncompatibleVersionShowsInRedInTheClientStyle)
     EXPECT_EQ(adminCountPixels(plain, t.page, version, version.contentsRect(), QColor(255, 0, 0), 60), 0);
     EXPECT_GT(adminCountPixels(plain, t.page, version, version.contentsRect(), QColor(0xBB, 0xBB, 0xBB), 30), 10);
 }
+
+// What the settings bar offers after a row of edits of the description, each replacing the whole text as a
+// user types it: the held text typed back is no change, and Revert stays offered while a refused text stands.
+struct StgBarCase {
+    const char* name;
+    std::vector<QString> typed;  // each replaces the field's text; empty clears it
+    bool save;
+    bool revert;
+    bool refused;
+    bool modified;  // the page asks to save on leaving
+};
+
+class ServerTabGeneralBar : public ::testing::TestWithParam<StgBarCase> {};
+
+TEST_P(ServerTabGeneralBar, OffersSaveAndRevertOnlyForAChangeOrARefusal)
+{
+    const StgBarCase& c = GetParam();
+    adminTestApp();
+    TfoSettings bar;  // outlives the page, which reports to it until it is gone
+    StgSavePage t;
+    bar.setButtonsVisible(TfoSettings::kRevert | TfoSettings::kSave);
+    t.servers.onModifiedChanged = [&bar](bool modified) { bar.setModified(modified); };
+    t.servers.onRefusalChanged = [&bar](const QString& reason) { bar.setRefusal(reason); };
+    t.view().show();
+    QLineEdit* field = t.view().form()->edServerDescription;
+    for (const QString& text : c.typed) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    EXPECT_EQ(bar.button(6)->isEnabled(), c.save) << "Save";
+    EXPECT_EQ(bar.button(5)->isEnabled(), c.revert) << "Revert";
+    EXPECT_EQ(!bar.refusal().isEmpty(), c.refused) << bar.refusal().toStdString();
+    EXPECT_EQ(t.servers.isModified(), c.modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ServerTabGeneralBar,
+    ::testing::Values(StgBarCase{"Changed", {"Gate"}, true, true, false, true},
+                      StgBarCase{"HeldTextTypedBack", {"127.0.0.2"}, false, false, false, false},
+                      StgBarCase{"ChangedAndTypedBack", {"Gate", "127.0.0.2"}, false, false, false, false},
+                      StgBarCase{"Emptied", {""}, false, true, true, false},
+                      StgBarCase{"ChangedThenEmptied", {"Gate", ""}, false, true, true, true},
+                      StgBarCase{"TooLong", {QString(257, QLatin1Char('d'))}, false, true, true, true},
+                      StgBarCase{"RefusedThenTypedBack", {"", "127.0.0.2"}, false, false, false, false},
+                      StgBarCase{"RefusedThenChanged", {"", "Gate 2"}, true, true, false, true}),
+    [](const ::testing::TestParamInfo<StgBarCase>& info) { return std::string(info.param.name); });

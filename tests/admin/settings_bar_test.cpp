@@ -5,12 +5,14 @@
 
 #include "ui_settings_bar.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,5 +151,47 @@ TEST_F(SettingsBar, ReturnOnTheRevertQuestionKeepsTheEdits)
     EXPECT_TRUE(reverts.empty());
     EXPECT_TRUE(bar.isModified());
 }
+
+// The page's state, in the order pages report it, against what the bar offers: a refusal keeps Revert
+// offered (it puts back what the server holds) and holds Save and Apply, and an edit taken back ends both.
+struct SbStateCase {
+    const char* name;
+    std::vector<std::pair<bool, QString>> reports;  // (modified, refusal) in turn
+    bool apply;
+    bool revert;
+    bool save;
+};
+
+class SettingsBarStates : public ::testing::TestWithParam<SbStateCase> {
+protected:
+    QApplication& app = adminTestApp();
+    TfoSettings bar;
+};
+
+TEST_P(SettingsBarStates, RevertFollowsAnEditOrARefusalAndSaveOnlyAnAcceptedEdit)
+{
+    bar.setButtonsVisible(TfoSettings::kApply | TfoSettings::kRevert | TfoSettings::kSave);
+    for (const auto& [modified, refusal] : GetParam().reports) {
+        bar.setModified(modified);
+        bar.setApplyEnabled(modified);
+        bar.setRefusal(refusal);
+    }
+    EXPECT_EQ(bar.form().btApply->isEnabled(), GetParam().apply);
+    EXPECT_EQ(bar.form().btRevert->isEnabled(), GetParam().revert);
+    EXPECT_EQ(bar.form().btSave->isEnabled(), GetParam().save);
+    EXPECT_EQ(bar.refusalLabel()->isHidden(), GetParam().reports.back().second.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsBarStates,
+    ::testing::Values(
+        SbStateCase{"Untouched", {{false, {}}}, false, false, false},
+        SbStateCase{"Edited", {{true, {}}}, true, true, true},
+        SbStateCase{"RefusedWithoutAnEdit", {{false, "Name can't be empty"}}, false, true, false},
+        SbStateCase{"RefusedAfterAnEdit", {{true, {}}, {true, "Name can't be empty"}}, false, true, false},
+        SbStateCase{"RefusalMended", {{true, "Name can't be empty"}, {true, {}}}, true, true, true},
+        SbStateCase{"EditTakenBack", {{true, {}}, {false, {}}}, false, false, false},
+        SbStateCase{"RefusedThenTakenBack", {{false, "Name can't be empty"}, {false, {}}}, false, false, false}),
+    [](const ::testing::TestParamInfo<SbStateCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

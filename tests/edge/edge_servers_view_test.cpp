@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -438,6 +439,36 @@ TEST_F(EdgeServersView_peer, ThePortSaysItsRangeAndTheDeleteQuestionNamesAnEdgeS
 
 // The add dialog is transient for the page's window (a window manager keeps it above it) and lies inside the
 // screen, also once the address's reason shows; at twice the size too (edge_add_dialog_scale_2_on_xvfb).
+// Escape in any field closes the add dialog as Cancel does, with what was typed, and adds nothing; once
+// again it is a fresh dialog.
+TEST_F(EdgeServersView_peer, EscapeInAFieldClosesTheAddDialogWithoutAdding)
+{
+    for (const char* field : {"host", "port", "password"}) {
+        bool seen = false;
+        bool closed = false;
+        std::string typedKept;
+        edgeServersOnModal(
+            [&](QDialog& dialog) {
+                QLineEdit* input = child<LineEdit>(&view_->addForm(), field)->input();
+                input->setFocus();
+                QTest::keyClicks(input, "10");
+                QTest::keyClick(input, Qt::Key_Escape);
+                typedKept = input->text().toStdString();
+                closed = !dialog.isVisible();
+                if (!closed) {
+                    dialog.findChild<QPushButton*>(QStringLiteral("btCancel"))->click();
+                }
+            },
+            &seen);
+        child<QPushButton>(view_.get(), "btAddEdgeServer")->click();
+        ASSERT_TRUE(seen) << field;
+        EXPECT_TRUE(closed) << field;
+        EXPECT_NE(typedKept, "") << field << ": Escape leaves the typed text alone";
+        EXPECT_TRUE(standin().requests("POST", "/edge/servers").empty()) << field;
+        EXPECT_EQ(list()->model()->rowCount(), 3);
+    }
+}
+
 TEST_F(EdgeServersView_peer, TheAddDialogStaysOverItsWindowInsideTheScreen)
 {
     bool seen = false;

@@ -535,4 +535,27 @@ TEST_F(IoTab, ACopyIsAddedOnceWithIdZeroAndDeletingAStoredModuleIsAudited)
     EXPECT_EQ(userLines().back(), "admin;DeleteIODevice;Operator;Setup:deviceId=4");
 }
 
+// The row of a module is what was sent at once, before the server's next list: a new one's placeholder
+// name does not stay in the list.
+TEST_F(IoTab, ASavedModuleShowsInItsRowAtOnce)
+{
+    serverList({makeModule(4, "A", "10.0.0.1")});
+    ctrl.addDevice();
+    ASSERT_EQ(listView.rows, (std::vector<std::string>{"A", "New device"}));
+    detail.edit([](auto& f) {
+        f.name = "Door I/O";
+        f.address = "10.0.0.7";
+    });
+    ASSERT_TRUE(ctrl.save());
+    EXPECT_EQ(listView.rows, (std::vector<std::string>{"A", "Door I/O"}));
+    EXPECT_EQ(listView.row, 1) << "the saved module stays the current one";
+    EXPECT_EQ(detail.fields.address, "10.0.0.7");
+
+    listView.pick(0);
+    detail.edit([](auto& f) { f.name = "Gate I/O"; });
+    ASSERT_TRUE(ctrl.save());
+    EXPECT_EQ(listView.rows, (std::vector<std::string>{"Gate I/O", "Door I/O"}));
+    EXPECT_EQ(listView.row, 0);
+}
+
 }  // namespace

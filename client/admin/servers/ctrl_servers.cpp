@@ -228,11 +228,12 @@ void CtrlServers::clearModified()
     tabs_.clearModified();
 }
 
-void CtrlServers::settingsChanged(bool /*changed*/)
+void CtrlServers::settingsChanged(bool changed)
 {
-    modified_ = true;
+    // A tab whose edit was taken back leaves the page unchanged unless another tab holds one.
+    modified_ = changed || tabs_.isModified();
     if (onModifiedChanged) {
-        onModifiedChanged(true);
+        onModifiedChanged(modified_);
     } else {
         serversSkipped("onModifiedChanged");
     }

@@ -108,7 +108,8 @@ public:
     virtual void refresh();
     void refreshServerState() override;
     bool isModified() const { return modified_; }
-    // A tab reports an edit (always with true).
+    // A tab reports an edit (true) or that its edit was taken back (false: the page stays modified while
+    // another tab holds an edit).
     void settingsChanged(bool changed);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }

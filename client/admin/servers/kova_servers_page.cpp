@@ -104,6 +104,8 @@ void TfoKovaServers::update(const GenericModel* model, int code)
     showPlavikTab(current != nullptr);
     const bool usable = current != nullptr && current->connected && !current->restarting && current->authenticated;
     applyTabsEnabled(usable && !readOnly);
+    // Without a selected server there are no details to show: the tabs would keep the last server's.
+    form_->tabWidget->setVisible(current != nullptr);
     if (current == nullptr) {
         return;
     }

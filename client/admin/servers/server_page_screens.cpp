@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
+#include <QMessageBox>
 
 namespace {
 
@@ -93,6 +94,7 @@ void ServerPageScreens::create()
     };
     view.onSearchTextChanged = [this] {
         context_.infos.notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+        dropFilteredSelection();
     };
     view.onCurrentServerChanged = [this] { steps_.selectServer(listView_->currentRow()); };
     view.onDeleteKeyPressed = [this] { steps_.deleteSelected(); };
@@ -124,6 +126,26 @@ void ServerPageScreens::create()
     if (!context_.openDiscovery) {
         context_.openDiscovery = [this] { discoveryDialog_->execSearch(); };
     }
+}
+
+void ServerPageScreens::dropFilteredSelection()
+{
+    // A server the search hides is no longer the one the tabs describe: the page shows none (after the
+    // save question, whose Cancel keeps it).
+    if (listView_ == nullptr) {
+        return;
+    }
+    const int row = listView_->currentRow();
+    const ServerListItem* item = row >= 0 ? listView_->rowWidget(row) : nullptr;
+    if (item == nullptr || !item->isHidden()) {
+        return;
+    }
+    if (listView_->onBeforeServerChange && listView_->onBeforeServerChange() == QMessageBox::Cancel) {
+        return;
+    }
+    steps_.selectServer(-1);
+    // The list keeps its row when the infos have no current entry: the hidden row is let go here.
+    listView_->selectRow(-1);
 }
 
 void ServerPageScreens::setReadOnly(bool readOnly)

@@ -88,6 +88,8 @@ public:
 private:
     // The page's views unregistered and the page forgotten (it is going, or gone).
     void forgetPage();
+    // After a search: a selected server that no longer shows is deselected.
+    void dropFilteredSelection();
 
     Context context_;
     Steps steps_;

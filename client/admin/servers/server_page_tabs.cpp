@@ -180,6 +180,12 @@ void ServerPageTabs::clearModified()
     }
 }
 
+bool ServerPageTabs::isModified() const
+{
+    return (general_ && general_->modified) || (advanced_ && advanced_->modified) ||
+           (clientConnection_ && clientConnection_->modified) || (plavikCountries_ && plavikCountries_->modified);
+}
+
 void ServerPageTabs::setReadOnly(bool readOnly)
 {
     if (plavikCountries_) {

@@ -75,6 +75,8 @@ public:
     void refresh(vms_common::kova_core_client::TKovaServer* liveServer);
     // Every tab's modified flag cleared.
     void clearModified();
+    // Whether any tab holds an edit.
+    bool isModified() const;
     void setReadOnly(bool readOnly);
     // A server's status document: the management-connection status text for the general tab, the status tab
     // and the connected clients.

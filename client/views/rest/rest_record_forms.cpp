@@ -7,8 +7,33 @@
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QItemDelegate>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+
+namespace {
+
+// The mapper's delegate takes Escape in a mapped input to put the model's value back, and keeps it from the
+// dialog: an add form has no stored value, so Escape is left to close the dialog as Cancel does.
+class AddFormDelegate : public QItemDelegate {
+public:
+    using QItemDelegate::QItemDelegate;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+                return false;
+            }
+        }
+        return QItemDelegate::eventFilter(editor, event);
+    }
+};
+
+}  // namespace
 
 RecordForm::RecordForm(QWidget* parent) : QWidget(parent)
 {
@@ -21,6 +46,7 @@ int RecordForm::columnOf(const QString& header) const
 
 AddView::AddView(QWidget* parent) : RecordForm(parent)
 {
+    mapper.setItemDelegate(new AddFormDelegate(this));
 }
 
 void AddView::setModel(QAbstractItemModel* model)

@@ -33,9 +33,9 @@ void CtrlServerTabGeneral::setViewCallbacks()
 
 void CtrlServerTabGeneral::settingsChanged()
 {
-    modified = true;
+    modified = !view_ || view_->differsFromServer();
     if (onSettingsChanged) {
-        onSettingsChanged(true);
+        onSettingsChanged(modified);
     }
 }
 

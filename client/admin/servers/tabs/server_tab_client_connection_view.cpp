@@ -42,6 +42,7 @@ ServerTabClientConnectionView::ServerTabClientConnectionView(QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui::ServerTabClientConnectionView>())
 {
     form_->setupUi(this);
+    form_->laLocalServerNote->hide();
     // A bandwidth of 0 or less would ask the server for streams it cannot send.
     form_->edTranscodingBandwidth->setValidator(new QIntValidator(1, std::numeric_limits<int>::max(), this));
     connect(form_->pbAuthenticate, &QPushButton::clicked, this, [this] { authenticate(); });
@@ -63,8 +64,11 @@ void ServerTabClientConnectionView::update(const GenericModel* model, int /*item
     }
     const vms_common::kova_core::KovaServerInfo& entry = *infos->current;
     Ui::ServerTabClientConnectionView& form = *form_;
-    // The client on the server's own computer needs no login of its own there.
-    setEnabled(!vms_common::network::isLocalAddress(entry.host));
+    // The client on the server's own computer needs no login of its own there; the note says so, since
+    // greyed fields alone tell nothing.
+    const bool local = vms_common::network::isLocalAddress(entry.host);
+    form.frClientConnection->setEnabled(!local);
+    form.laLocalServerNote->setVisible(local);
     form.loginStatus->setColor(QStringLiteral("#606060"));
     serverHost_ = entry.host;
     entryId_ = entry.id;

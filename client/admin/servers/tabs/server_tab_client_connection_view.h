@@ -10,6 +10,8 @@
 //   };
 //   view.loginChangedCallback = [&] { servers.actions().applySelectedServerLogin(); };
 //
+// For a server on this computer the fields are disabled and a line above them says why.
+//
 // UI thread only. A refresh sets the fields programmatically and never counts as an edit.
 #pragma once
 

@@ -121,6 +121,8 @@ void ServerTabGeneralView::update(const GenericModel* model, int /*item*/)
               static_cast<QLineEdit*>(form.edManagementServerAddress), static_cast<QLineEdit*>(form.edServerId)}) {
             field->setText(QStringLiteral("-"));
         }
+        heldDescription_ = form.edServerDescription->text();
+        heldManagementAddress_ = form.edManagementServerAddress->text();
         form.laVersionDesc->setText(QStringLiteral("-"));
         form.laVersionDesc->setColor(QStringLiteral("#606060"));
         return;
@@ -145,6 +147,14 @@ void ServerTabGeneralView::update(const GenericModel* model, int /*item*/)
     form.edServerDescription->setText(QString::fromStdString(entry->description));
     form.edManagementServerAddress->setText(QString::fromStdString(entry->managementAddress));
     form.edServerId->setText(QString::number(entry->uniqueId));
+    heldDescription_ = form.edServerDescription->text();
+    heldManagementAddress_ = form.edManagementServerAddress->text();
+}
+
+bool ServerTabGeneralView::differsFromServer() const
+{
+    return form_->edServerDescription->text() != heldDescription_ ||
+           form_->edManagementServerAddress->text() != heldManagementAddress_;
 }
 
 std::string ServerTabGeneralView::description() const
@@ -305,6 +315,7 @@ void ServerTabGeneralView::notifyChanged()
 void ServerTabGeneralView::on_edServerDescription_textEdited(const QString& /*text*/)
 {
     // The typed text reaches this slot before the field's check has seen it.
+    // A refused text is no edit; one that takes the held text back ends the edit.
     FieldCheck* check = checks_.checkOf(form_->edServerDescription);
     check->recheck();
     if (check->accepts()) {

@@ -61,6 +61,9 @@ public:
 
     std::string description() const;
     std::string managementServerAddress() const;
+    // True while the description or the management-server address differs from what the server holds:
+    // typing the held text back is no change.
+    bool differsFromServer() const;
 
     // Redraws the cluster status and shows the one cluster button of the flags.
     void refreshClusterStatus();
@@ -105,5 +108,8 @@ private:
     FilenameValidator descriptionValidator_;
     FieldCheckGroup checks_;
     std::string managementConnectionStatus_ = "OK";
+    // What the current entry held when it was shown.
+    QString heldDescription_;
+    QString heldManagementAddress_;
     std::unique_ptr<QMovie> loading_;
 };

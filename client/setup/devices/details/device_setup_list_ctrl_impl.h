@@ -160,6 +160,9 @@ bool SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::save()
     }
     detailView_.setUserEdited(false);
     setModified(false);
+    // The row shows what was sent (a new record's row would keep its placeholder name and address until the
+    // server's next list).
+    notify(kDeviceViewsListChanged);
     return true;
 }
 
