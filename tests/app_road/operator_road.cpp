@@ -1,6 +1,7 @@
 #include "tests/app_road/operator_road.h"
 
 #include "tests/app_road/road_pixels.h"
+#include "tests/app_road/road_window_manager.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace vexor::road {
@@ -42,11 +44,19 @@ bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels)
 
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible,
-                            const std::vector<std::string>& clientEnvironment)
+                            const std::vector<std::string>& clientEnvironment, bool windowManager)
 {
     Road road({name, screen, {"--default-ports"}, {}, clientEnvironment, accessible});
     if (!road.ok()) {
         return road.failure(road.stoppedAt(), road.why());
+    }
+    // Started before the client, so that it manages the client's windows from the first.
+    std::unique_ptr<RoadWindowManager> manager;
+    if (windowManager) {
+        manager = std::make_unique<RoadWindowManager>(road);
+        if (!manager->ok()) {
+            return road.failure("window manager", manager->why());
+        }
     }
     if (road.startClient().empty() || !road.logIn("demo", "demo", 90s)) {
         return road.failure(road.stoppedAt(), road.why());
