@@ -108,13 +108,13 @@ nlohmann::json menuListsBody(double scale, const RoadScreen& screen)
                     return out.stop(button, "the click failed");
                 }
                 double share = 0;
-                const QImage shown =
-                    road.waitForScreen(std::string("open-") + button,
-                                       [&](const QImage& grab) {
-                                           share = menuListGreyShare(grab, text);
-                                           return share > 0.9;
-                                       },
-                                       10s);
+                const QImage shown = road.waitForScreen(
+                    std::string("open-") + button,
+                    [&](const QImage& grab) {
+                        share = menuListGreyShare(grab, text);
+                        return share > 0.9;
+                    },
+                    10s);
                 step["grey"] = share;
                 step["shown"] = !shown.isNull();
                 step["above"] = menuListAboveMonitor(road, step);
