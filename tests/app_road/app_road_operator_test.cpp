@@ -1278,6 +1278,9 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
     const nlohmann::json player = operatorReportOf(played);
     ASSERT_EQ(player.value("stoppedAt", std::string("?")), "") << player.dump(1);
     EXPECT_TRUE(player["launcherEnded"].get<bool>()) << "the launcher starts the player and ends";
+    std::cout << "road7_export: the player's privacy-mask lines " << player["privacyMaskLines"].dump() << "\n";
+    // The one exported camera's mask is read once: one line says how it went.
+    EXPECT_LE(player["privacyMaskLines"].size(), 1U) << player["privacyMaskLines"].dump(1);
     // One minute exported (the one chosen on the ruler, some five minutes back, when the drag selected it).
     const int64_t first = report["exported"][0].get<int64_t>();
     const int64_t last = report["exported"][1].get<int64_t>();
