@@ -146,6 +146,8 @@ TEST_P(OperatorMenuListsRoad_peer_netns_slow, OneClickOnAnotherListsButtonShowsT
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = operatorReportOf(run);
     ASSERT_EQ(report.value("stoppedAt", "?"), "") << report.dump(1);
+    EXPECT_TRUE(operatorErrorsSaid(report))
+        << "an ERROR in the log with no word on the screen: " << report["errors"].dump(1);
     ASSERT_EQ(report["steps"].size(), 4U) << report.dump(1);
     for (const nlohmann::json& step : report["steps"]) {
         SCOPED_TRACE(step.dump());
