@@ -1278,6 +1278,9 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
     const nlohmann::json player = operatorReportOf(played);
     ASSERT_EQ(player.value("stoppedAt", std::string("?")), "") << player.dump(1);
     EXPECT_TRUE(player["launcherEnded"].get<bool>()) << "the launcher starts the player and ends";
+    std::cout << "road7_export: the player's privacy-mask lines " << player["privacyMaskLines"].dump() << "\n";
+    // The one exported camera's mask is read once: one line says how it went.
+    EXPECT_LE(player["privacyMaskLines"].size(), 1U) << player["privacyMaskLines"].dump(1);
     // One minute exported (the one chosen on the ruler, some five minutes back, when the drag selected it).
     const int64_t first = report["exported"][0].get<int64_t>();
     const int64_t last = report["exported"][1].get<int64_t>();
@@ -1494,6 +1497,26 @@ INSTANTIATE_TEST_SUITE_P(
 // The flashback mark over the right end of a panel's picture hides the clock's check (the full reading
 // fails or, by chance, passes with a wrong moment); the reading of the cells left of it gives the moment
 // back, at the sizes of the roads' panels.
+// An ERROR line of the client's log passes a road only with a message on the screen.
+TEST(AppRoadMeasures, AnErrorInTheLogNeedsAMessageOnTheScreen)
+{
+    const nlohmann::json error = nlohmann::json::array({"20270103 - 13:00:00:000 (1) (ERROR) the export failed"});
+    const nlohmann::json none = nlohmann::json::array();
+    const nlohmann::json said = nlohmann::json::array({"The export failed"});
+    struct Case {
+        nlohmann::json report;
+        bool passes;
+    };
+    for (const Case& c : {Case{{{"errors", none}, {"errorsSaid", none}}, true}, Case{nlohmann::json::object(), true},
+                          Case{{{"errors", error}, {"errorsSaid", none}}, false}, Case{{{"errors", error}}, false},
+                          Case{{{"errors", error}, {"errorsSaid", said}}, true}}) {
+        EXPECT_EQ(operatorErrorsSaid(c.report), c.passes) << c.report.dump();
+    }
+    EXPECT_TRUE(roadIsMessage("The export failed"));
+    EXPECT_TRUE(roadIsMessage("Connection to the server lost"));
+    EXPECT_FALSE(roadIsMessage("Demo camera 1"));
+}
+
 TEST(AppRoadMeasures, AClockPartlyCoveredByTheMarkReadsItsMomentFromTheCellsLeftOfIt)
 {
     const int64_t frame = vexor::demo::demoFrameNow() - 9 * 25;

@@ -118,6 +118,8 @@ TEST_P(OperatorCover_peer_netns_slow, AStoppedPanelShowsItsPictureAgainWhenTheLi
     std::cout << name << ": after the list " << report.value("afterListDifference", -1.0) << ", after the dialog "
               << report.value("afterDialogDifference", -1.0) << "\n";
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_TRUE(operatorErrorsSaid(report))
+        << "an ERROR in the log with no word on the screen: " << report["errors"].dump(1);
     EXPECT_LT(report["afterListDifference"].get<double>(), kCoverStillLimit);
     EXPECT_LT(report["afterDialogDifference"].get<double>(), kCoverStillLimit);
     EXPECT_TRUE(report["clientEnded"].get<bool>());

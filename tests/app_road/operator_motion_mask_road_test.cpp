@@ -116,6 +116,8 @@ TEST_F(OperatorMotionMask_peer_netns_slow, TheFirstDragOverTheMotionPictureMarks
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = operatorReportOf(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_TRUE(operatorErrorsSaid(report))
+        << "an ERROR in the log with no word on the screen: " << report["errors"].dump(1);
     std::cout << "road_motion_mask: marked " << report["firstMarked"] << " of the first block, "
               << report["secondMarked"] << " of the second\n";
     EXPECT_GT(report["firstMarked"].get<double>(), 0.5) << "the first drag marks its cells";

@@ -1,6 +1,8 @@
 #include "tests/app_road/operator_road.h"
 
 #include "tests/app_road/road_pixels.h"
+#include "tests/app_road/road_test.h"
+#include "tests/app_road/road_window_manager.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
@@ -10,11 +12,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vexor::road {
 
 using namespace std::chrono_literals;
+
+bool operatorErrorsSaid(const nlohmann::json& report)
+{
+    const nlohmann::json& errors = report.contains("errors") ? report["errors"] : nlohmann::json::array();
+    const nlohmann::json& said = report.contains("errorsSaid") ? report["errorsSaid"] : nlohmann::json::array();
+    return errors.empty() || !said.empty();
+}
 
 double operatorSeconds(OperatorClock::time_point since)
 {
@@ -42,11 +54,19 @@ bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels)
 
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible,
-                            const std::vector<std::string>& clientEnvironment)
+                            const std::vector<std::string>& clientEnvironment, bool windowManager)
 {
     Road road({name, screen, {"--default-ports"}, {}, clientEnvironment, accessible});
     if (!road.ok()) {
         return road.failure(road.stoppedAt(), road.why());
+    }
+    // Started before the client, so that it manages the client's windows from the first.
+    std::unique_ptr<RoadWindowManager> manager;
+    if (windowManager) {
+        manager = std::make_unique<RoadWindowManager>(road);
+        if (!manager->ok()) {
+            return road.failure("window manager", manager->why());
+        }
     }
     if (road.startClient().empty() || !road.logIn("demo", "demo", 90s)) {
         return road.failure(road.stoppedAt(), road.why());
@@ -61,6 +81,27 @@ nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
     const auto started = OperatorClock::now();
     const bool done = steps(road, report);
     report.json["stepsSeconds"] = operatorSeconds(started);
+    // Every ERROR line of the client's log comes with a word on the screen that says what failed: the road's
+    // lines (the debug log repeats them), and the messages the client shows when the steps end.
+    std::vector<std::string> errors;
+    for (const std::string& line : roadLogLines(road, {"(ERROR)"})) {
+        const std::string cut = line.substr(0, 400);
+        if (std::find(errors.begin(), errors.end(), cut) == errors.end()) {
+            errors.push_back(cut);
+        }
+    }
+    report.json["errors"] = errors;
+    nlohmann::json said = nlohmann::json::array();
+    if (!errors.empty() && accessible) {
+        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+            for (const RoadNode* node : tree->findAll([](const RoadNode& shown) {
+                     return shown.has("showing") && (roadIsMessage(shown.name) || roadIsMessage(shown.text));
+                 })) {
+                said.push_back(node->name.empty() ? node->text : node->name);
+            }
+        }
+    }
+    report.json["errorsSaid"] = said;
     if (done) {
         report.json["stoppedAt"] = "";
     } else if (!report.json.contains("stoppedAt")) {

@@ -33,6 +33,10 @@ using OperatorClock = std::chrono::steady_clock;
 
 double operatorSeconds(OperatorClock::time_point since);
 
+// Whether each ERROR line the client logged during the road's steps ("errors") came with a message on the
+// screen ("errorsSaid", read when the steps ended): none logged, or a message shown.
+bool operatorErrorsSaid(const nlohmann::json& report);
+
 // What a road's steps write into its report; a failed step names itself and why.
 struct OperatorReport {
     nlohmann::json json = nlohmann::json::object();
@@ -51,14 +55,16 @@ bool operatorLive(const QImage& screen, const RoadPanel& panel);
 // Every panel given is live.
 bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels);
 
-// The road: Xvfb and the site, the client started (on the accessibility bus with accessible, with the further
-// environment entries given) and logged in as "demo", the four pictures of "Demo 2x2" awaited; then the steps.
+// The road: Xvfb and the site, a window manager (openbox) on the display with windowManager, the client
+// started (on the accessibility bus with accessible, with the further environment entries given) and logged
+// in as "demo", the four pictures of "Demo 2x2" awaited; then the steps.
 // The report's "stoppedAt" is empty when the steps reached their end; "stepsSeconds" is the steps' time,
-// "clientEnded" whether the client ended by itself when stopped, and after a failed step "log" and
+// "clientEnded" whether the client ended by itself when stopped, "errors" the ERROR lines of the client's log
+// and, on the accessibility bus, "errorsSaid" the messages shown when the steps ended; after a failed step "log" and
 // "clientOutput" tell the client's side.
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false,
-                            const std::vector<std::string>& clientEnvironment = {});
+                            const std::vector<std::string>& clientEnvironment = {}, bool windowManager = false);
 
 // ---- Pictures that move (the dome's)
 

@@ -252,6 +252,8 @@ TEST_P(OperatorScreens_peer_netns_slow, TheLiveMenuPreviewsShowEachLayoutsPanels
     const nlohmann::json report = operatorReportOf(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "")
         << report.value("stoppedAt", std::string()) << ": " << report.value("why", std::string());
+    EXPECT_TRUE(operatorErrorsSaid(report))
+        << "an ERROR in the log with no word on the screen: " << report["errors"].dump(1);
     std::cout << name << ": " << report.dump() << "\n";
     EXPECT_EQ(report["boxes2x2"].get<int>(), 4) << "the preview of \"Demo 2x2\"";
     EXPECT_EQ(report["boxes16"].get<int>(), 16) << "the preview of \"Demo 16\"";

@@ -141,6 +141,8 @@ TEST_F(OperatorScrub_peer_netns_slow, ADragOnACamerasBarScrubsAsBelowTheBarsAndT
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = operatorReportOf(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_TRUE(operatorErrorsSaid(report))
+        << "an ERROR in the log with no word on the screen: " << report["errors"].dump(1);
     const double bar = report["barSeconds"].get<double>();
     const double empty = report["emptySeconds"].get<double>();
     std::cout << "road_scrub: 200 px on the bar " << bar << " s, below the bars " << empty << " s; the wheel moved the"

@@ -344,6 +344,26 @@ std::string playerLogTail(const std::string& home)
     return newest.string() + ":\n" + (text.size() > kTail ? text.substr(text.size() - kTail) : text);
 }
 
+// The lines of every log the player wrote below its home folder (its own logs are text files), but for its
+// debug log, which repeats every line of the others.
+std::vector<std::string> playerLogLines(const std::string& home)
+{
+    std::vector<std::string> lines;
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(home, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        const std::string extension = entry->path().extension().string();
+        const bool debugLog = entry->path().filename().string().find("-DEBUG") != std::string::npos;
+        if (entry->is_regular_file(error) && !debugLog && (extension == ".log" || extension == ".txt")) {
+            std::istringstream text(vexor::test::readFile(entry->path().string()));
+            for (std::string line; std::getline(text, line);) {
+                lines.push_back(line);
+            }
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
 pid_t roadPlayerProcess(const std::string& player)
@@ -451,6 +471,14 @@ nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle
     for (int i = 0; i < 100 && screen.running(); ++i) {
         xvfb.wait(200ms);
     }
+    // What the player said of the bundle's privacy mask, each line once per device it read.
+    nlohmann::json maskLines = nlohmann::json::array();
+    for (const std::string& line : playerLogLines(home.path())) {
+        if (line.find("Privacy-mask") != std::string::npos || line.find("Privacy mask") != std::string::npos) {
+            maskLines.push_back(line.substr(0, 400));
+        }
+    }
+    out["privacyMaskLines"] = maskLines;
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -59,6 +60,18 @@ inline nlohmann::json roadReport(const vexor::test::NamespaceRun& run)
 {
     const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
     return report.is_discarded() ? nlohmann::json{{"stoppedAt", "report"}, {"why", run.text}} : report;
+}
+
+// Whether a text the client shows tells the user that something failed or is on its way: what an ERROR line
+// of the client's log must come with on the screen.
+inline bool roadIsMessage(const std::string& text)
+{
+    static const std::vector<std::string> words = {"fail",        "Fail",        "error",        "Error",      "not ",
+                                                   "Not ",        "no answer",   "No answer",    "refus",      "Refus",
+                                                   "unavailable", "Unavailable", "Could",        "could",      "cannot",
+                                                   "Cannot",      "Loading",     "Disconnected", "Connection", "No "};
+    return std::any_of(words.begin(), words.end(),
+                       [&text](const std::string& word) { return text.find(word) != std::string::npos; });
 }
 
 // The lines of the client's log files that hold one of the words.

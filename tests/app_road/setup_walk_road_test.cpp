@@ -38,12 +38,6 @@ using namespace vexor::road;
 // The forms' stand-in texts, which the pages replace before anything shows.
 const std::vector<std::string> walkRoadStandIns = {"Hello world", "Successfully saved"};
 
-// Words of a text that tells the user that something failed or is on its way.
-const std::vector<std::string> walkRoadMessageWords = {
-    "fail",      "Fail",   "error",   "Error",        "not ",        "Not ",  "no answer",
-    "No answer", "refus",  "Refus",   "unavailable",  "Unavailable", "Could", "could",
-    "cannot",    "Cannot", "Loading", "Disconnected", "Connection",  "No "};
-
 // The roles of what a page shows a person.
 const std::vector<std::string> walkRoadContentRoles = {
     "label",      "text",      "push button", "check box", "radio button",  "combo box",    "spin button",
@@ -71,12 +65,6 @@ bool walkRoadShown(const RoadNode& node)
 std::string walkRoadSays(const RoadNode& node)
 {
     return node.name.empty() ? node.text : node.name;
-}
-
-bool walkRoadIsMessage(const std::string& text)
-{
-    return std::any_of(walkRoadMessageWords.begin(), walkRoadMessageWords.end(),
-                       [&text](const std::string& word) { return text.find(word) != std::string::npos; });
 }
 
 // One page or page tab as the walk saw it.
@@ -251,7 +239,7 @@ private:
         const auto until = std::chrono::steady_clock::now() + 10s;
         const auto leftEmpty = [&name](const WalkRoadView& seen) {
             return !seen.emptyLists.empty() && walkRoadSentEmpty.count(name) == 0 &&
-                   std::none_of(seen.texts.begin(), seen.texts.end(), walkRoadIsMessage);
+                   std::none_of(seen.texts.begin(), seen.texts.end(), roadIsMessage);
         };
         while (leftEmpty(view) && std::chrono::steady_clock::now() < until) {
             std::optional<RoadNode> again = settle();
@@ -293,7 +281,7 @@ private:
 
     nlohmann::json viewJson(const WalkRoadView& view, const std::vector<std::string>& errors) const
     {
-        const bool said = std::any_of(view.texts.begin(), view.texts.end(), walkRoadIsMessage);
+        const bool said = std::any_of(view.texts.begin(), view.texts.end(), roadIsMessage);
         return {{"name", view.name},           {"content", view.content},   {"emptyLists", view.emptyLists},
                 {"cutFields", view.cutFields}, {"standIns", view.standIns}, {"errors", errors},
                 {"messageShown", said},        {"texts", view.texts}};

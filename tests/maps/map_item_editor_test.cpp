@@ -20,11 +20,13 @@
 #include <QDrag>
 #include <QFrame>
 #include <QGraphicsItem>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTranslator>
 
 #include <algorithm>
@@ -505,6 +507,45 @@ TEST_F(MapItemEditorTest, OutsideSetupModeTheToolBarIsHiddenYetDoubleClicksWork)
     editor->deviceOpenRequested = [&](std::uint64_t, int device) { opened.push_back(device); };
     emit editor->graphicsView()->iconDoubleClicked(kEditorCamera);
     EXPECT_EQ(opened, std::vector<int>{2});
+}
+
+// Operating, the tip of a hovered icon stays while the pointer rests on it: the view's own tip request, which
+// comes when the pointer has rested for a while, keeps it instead of hiding it; a target's tip too.
+TEST_F(MapItemEditorTest, OperatingAHoverTipStaysWhileThePointerRests)
+{
+    ClientEnvironment::instance().setupMode = false;
+    showEditor();
+    editor->itemToolTipRequested = [](const QString& uid) {
+        return MapPanelItemView::ToolTip{QStringLiteral("tip of ") + uid, MapPanelItemView::DeviceState::Found};
+    };
+    GraphicsMapView* view = editor->graphicsView();
+    struct Hovered {
+        QString uid;
+        QString tip;
+        void (GraphicsMapView::*entered)(const QString&);
+    };
+    for (const Hovered& hovered :
+         {Hovered{kEditorCamera, QStringLiteral("tip of ") + kEditorCamera, &GraphicsMapView::iconHoverEntered},
+          Hovered{kEditorTarget, QStringLiteral("Store"), &GraphicsMapView::targetHoverEntered}}) {
+        SCOPED_TRACE(hovered.tip.toStdString());
+        QGraphicsItem* item = view->itemByUid(hovered.uid);
+        ASSERT_NE(item, nullptr);
+        const QPoint at = view->mapFromScene(item->sceneBoundingRect().center());
+        const QPoint global = view->viewport()->mapToGlobal(at);
+        editor->showToolTip = [global](const QString& text) { QToolTip::showText(global, text); };
+        QToolTip::hideText();
+        emit(view->*hovered.entered)(hovered.uid);
+        ASSERT_TRUE(QToolTip::isVisible());
+        ASSERT_EQ(QToolTip::text(), hovered.tip);
+
+        // The view answers the request with the item's tip; unanswered, it hides the tip shown.
+        QHelpEvent rested(QEvent::ToolTip, at, global);
+        QApplication::sendEvent(view->viewport(), &rested);
+        EXPECT_TRUE(rested.isAccepted()) << "the resting pointer's tip request hides the tip";
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), hovered.tip);
+    }
+    QToolTip::hideText();
 }
 
 // The pixels near the accent colour in the rectangle of the grab.

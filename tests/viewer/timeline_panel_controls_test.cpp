@@ -1,14 +1,16 @@
 // The timeline panel's controls on screen (offscreen, with the client's style sheet) do what they show: the
 // speed slider's knob dragged to another step asks for that speed when it is let go, its groove right of the
 // knob stands out from the controls behind it, the wheel over either strip of the ruler steps the zoom, and
-// the small and large zoom pictures beside the zoom slider, which take no click, are shown disabled.
+// the small and large magnifiers beside the zoom slider, which take no click, are pictures, not buttons.
 #include "client/viewer/panels/viewer_panel_timeline.h"
 
 #include "ui_viewer_panel_timeline.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,11 +134,42 @@ TEST_F(TimelineControlsTest, TheWheelOverEitherStripOfTheRulerStepsTheZoom)
     }
 }
 
-TEST_F(TimelineControlsTest, TheZoomPicturesTakeNoClickAndAreShownDisabled)
+TEST_F(TimelineControlsTest, TheZoomMagnifiersAreDrawnAsPicturesEitherSideOfTheSlider)
 {
-    EXPECT_FALSE(form().pushButton->isEnabled());
-    EXPECT_FALSE(form().pushButton_2->isEnabled());
-    EXPECT_TRUE(form().slZoomFactor->isEnabled());
+    QSlider* slider = form().slZoomFactor;
+    QWidget* strip = slider->parentWidget();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->findChildren<QAbstractButton*>().isEmpty()) << "nothing beside the zoom slider looks clickable";
+
+    struct Magnifier {
+        QLabel* label;
+        bool leftOfSlider;
+    };
+    for (const Magnifier& magnifier : {Magnifier{form().laZoomSmall, true}, Magnifier{form().laZoomLarge, false}}) {
+        QLabel* label = magnifier.label;
+        SCOPED_TRACE(label->objectName().toStdString());
+        ASSERT_EQ(label->parentWidget(), strip);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_FALSE(label->pixmap(Qt::ReturnByValue).isNull());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->role(), QAccessible::Graphic) << "a screen reader meets a picture";
+        if (magnifier.leftOfSlider) {
+            EXPECT_LE(label->geometry().right(), slider->geometry().left());
+        } else {
+            EXPECT_GE(label->geometry().left(), slider->geometry().right());
+        }
+        // The magnifier is drawn: its pixels are not all of one colour.
+        const QImage shot = label->grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                colours.insert(shot.pixel(x, y));
+            }
+        }
+        EXPECT_GT(colours.size(), 2U);
+    }
+    EXPECT_TRUE(slider->isEnabled());
 }
 
 }  // namespace

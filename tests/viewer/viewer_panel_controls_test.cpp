@@ -12,8 +12,11 @@
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_panels_test_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -118,6 +121,64 @@ TEST_F(ControlsPanelTest, TheTabsStartOnLiveAndTakeThePanelsSize)
     EXPECT_EQ(tabs->currentIndex(), 1);
     panel.setCurrentTab(0);
     EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+// The dome's controls of "Demo map" on a 1280x1024 screen: the layout's 720 x 125 design pixels of its
+// 1920 x 1080 (less the bar) drawn in the 1230 x 983 pixels right of the live menu and below the bar. Every
+// button of the live strip and its preset box lie inside the panel, the last preset column and the last
+// button too; wider, the buttons keep their full size.
+TEST_F(ControlsPanelTest, TheLiveStripFitsItsPanelOnASmallScreen)
+{
+    struct Size {
+        int width;
+        int height;
+        int leastButtonWidth;
+    };
+    for (const Size& size : {Size{720 * 1230 / 1920, 125 * 983 / 1039, 28}, Size{720, 125, 40}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        // The layout places its panels at their rectangles, whatever their least size.
+        QWidget layoutArea;
+        layoutArea.setStyleSheet(panels_test::styleSheetText());
+        layoutArea.resize(size.width, size.height);
+        auto* placed = new TfoViewerPanelControlsLive(&layoutArea);
+        placed->setGeometry(0, 0, size.width, size.height);
+        layoutArea.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&layoutArea));
+        QApplication::processEvents();
+        TfoViewerPanelControlsLive& panel = *placed;
+        ASSERT_EQ(panel.size(), QSize(size.width, size.height));
+        TfoLiveControls* strip = panel.liveControlsForm();
+        ASSERT_NE(strip, nullptr);
+        const QRect inside = panel.rect();
+        auto* left = strip->findChild<QStackedWidget*>(QStringLiteral("swLeft"));
+        auto* right = strip->findChild<QStackedWidget*>(QStringLiteral("swRight"));
+        ASSERT_TRUE(left != nullptr && right != nullptr);
+        int shown = 0;
+        // Each page of the right stack, beside each page of the left one.
+        for (int page = 0; page < right->count(); ++page) {
+            right->setCurrentIndex(page);
+            left->setCurrentIndex(page % left->count());
+            QApplication::processEvents();
+            for (QWidget* control : strip->findChildren<QWidget*>()) {
+                const bool button = qobject_cast<QAbstractButton*>(control) != nullptr;
+                if ((!button && qobject_cast<QComboBox*>(control) == nullptr) || !control->isVisibleTo(&panel) ||
+                    control->objectName().startsWith(QStringLiteral("pbEmpty"))) {
+                    continue;
+                }
+                ++shown;
+                const QRect at(control->mapTo(&panel, QPoint(0, 0)), control->size());
+                EXPECT_TRUE(inside.contains(at)) << control->objectName().toStdString() << " at " << at.x() << ", "
+                                                 << at.y() << " " << at.width() << " x " << at.height();
+                if (button && control->objectName().startsWith(QStringLiteral("btPreset"))) {
+                    EXPECT_GE(at.width(), size.leastButtonWidth) << control->objectName().toStdString();
+                }
+            }
+        }
+        right->setCurrentIndex(0);
+        left->setCurrentIndex(0);
+        EXPECT_GT(shown, 40);
+        saveScreenshot(layoutArea.grab().toImage(), "live_controls_panel_" + std::to_string(size.width));
+    }
 }
 
 // A layout's controllers as the binding sees them: every call written down in order.

@@ -199,8 +199,10 @@ LiveMenuView::LiveMenuView(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     ui->pbSystemEvents->hoverPreview = true;
     ui->pbSystemEvents->allowMultiCheck = false;
 
-    // The popup list: a frameless window of the menu.
-    resources.setParent(this, Qt::Window | Qt::FramelessWindowHint);
+    // The popup list: a frameless tool window of the monitor window, which the window manager keeps above it
+    // (a plain window with a parent gets no transient owner on X11, and a press on the menu's next button
+    // raises the monitor window over the list it opens).
+    resources.setParent(this, Qt::Tool | Qt::FramelessWindowHint);
     ClientListView* list = resources.resourceList();
     list->setListDragEnabled(true);
     list->searchFrame()->show();

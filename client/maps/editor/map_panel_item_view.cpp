@@ -13,6 +13,7 @@
 
 #include <QCursor>
 #include <QDrag>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QLabel>
@@ -327,10 +328,19 @@ void MapPanelItemView::changeEvent(QEvent* event)
 
 void MapPanelItemView::iconHoverEntered(const QString& uid)
 {
-    if (itemCtrl() == nullptr || dynamic_cast<GraphicsSvgItem*>(ui->graphicsView->itemByUid(uid)) == nullptr) {
+    auto* item = dynamic_cast<GraphicsSvgItem*>(ui->graphicsView->itemByUid(uid));
+    if (itemCtrl() == nullptr || item == nullptr) {
         return;
     }
     const QString text = itemToolTipRequested ? itemToolTipRequested(uid).text : QString();
+    showItemTip(*item, text);
+}
+
+void MapPanelItemView::showItemTip(QGraphicsItem& item, const QString& text)
+{
+    // A pointer resting on the view brings the scene's own tip request about a second in, which hides the
+    // tip shown unless the item under the pointer has one: the item keeps the text it was shown with.
+    item.setToolTip(text);
     if (showToolTip) {
         showToolTip(text);
     }
@@ -339,7 +349,8 @@ void MapPanelItemView::iconHoverEntered(const QString& uid)
 void MapPanelItemView::targetHoverEntered(const QString& uid)
 {
     QBaseConfigCtrl* ctrl = itemCtrl();
-    if (ctrl == nullptr || dynamic_cast<GraphicsSvgItem*>(ui->graphicsView->itemByUid(uid)) == nullptr) {
+    auto* item = dynamic_cast<GraphicsSvgItem*>(ui->graphicsView->itemByUid(uid));
+    if (ctrl == nullptr || item == nullptr) {
         return;
     }
     const QString targetUid = ctrl->data(uid, "TargetUid", false).toString();
@@ -349,9 +360,7 @@ void MapPanelItemView::targetHoverEntered(const QString& uid)
     } else if (QBaseConfigCtrl* images = ConfigCtrlRegistry::instance().controller(kMapImageKind)) {
         name = images->data(targetUid, "Name", false).toString();
     }
-    if (showToolTip) {
-        showToolTip(name);
-    }
+    showItemTip(*item, name);
 }
 
 void MapPanelItemView::iconDoubleClicked(const QString& uid)

@@ -37,6 +37,7 @@ class GraphicsMapView;
 class QBaseConfigCtrl;
 class QDrag;
 class QEvent;
+class QGraphicsItem;
 class QKeyEvent;
 class QMouseEvent;
 class QShowEvent;
@@ -133,6 +134,8 @@ private:
     void addItemAt(const QPointF& scenePoint, const QString& toolName);
     // The bound controller as the map item controller's base; null without one.
     QBaseConfigCtrl* itemCtrl() const;
+    // Shows the item's tip and gives the item that text, so the tip stays while the pointer rests on it.
+    void showItemTip(QGraphicsItem& item, const QString& text);
 
     std::unique_ptr<Ui_MapPanelItemView> ui;
     QCustomMultiCheckButtonGroup toolButtons;

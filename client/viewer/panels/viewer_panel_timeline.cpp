@@ -191,10 +191,6 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
     form->tbSpeed->setValue(1);
     updateSpeedToolTip(1);
     form->tbSpeed->setToolTipDuration(-1);
-    // The pictures of small and large zoom beside the zoom slider take no click: shown as what they are,
-    // not as buttons that seem to do something.
-    form->pushButton->setEnabled(false);
-    form->pushButton_2->setEnabled(false);
     form->btExport->setVisible(true);
 
     loader_->imageLoaded = [this](uint64_t serverId, int32_t deviceId, double dateTime,
