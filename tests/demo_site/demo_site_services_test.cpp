@@ -1,10 +1,12 @@
 // The demonstration site's picture answers of its recording server, on the recording-server stand-in: the
 // reference-image request (0x400300E3) gets a person's ID picture (0x4001028C: the JPEG, angle 0, the id),
-// the device-image request (0x400300E6) the camera's picture of the moment (0x40010028, the request's device,
-// number and size repeated); a request of no person or no camera of the site gets nothing.
+// the device-image request (0x400300E6) the camera's reference image of the number asked (0x40010028, the
+// request's device, number and size repeated), its picture of the site's start until "set reference image"
+// (0x401100EE) takes the picture of that moment; a request of no person or no camera of the site gets nothing.
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_cameras.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_pictures.h"
 #include "tests/peers/demo_site/demo_site_services.h"
 #include "tests/peers/demo_site/demo_site_thumbnails.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,7 +92,7 @@ TEST(DemoSiteReferenceImages, APersonsRequestGetsItsIdPictureAndNoPersonGetsNoth
     }
 }
 
-TEST(DemoSiteDeviceImages, ACamerasRequestGetsItsPictureOfTheMomentAtTheSizeAskedAndNoCameraGetsNothing)
+TEST(DemoSiteDeviceImages, ACamerasRequestGetsItsPictureAtTheSizeAskedAndNoCameraGetsNothing)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     vexor::test::TempDir folder;
@@ -121,6 +124,67 @@ TEST(DemoSiteDeviceImages, ACamerasRequestGetsItsPictureOfTheMomentAtTheSizeAske
     }
     for (const int32_t camera : {0, 5, -1}) {
         EXPECT_TRUE(servicesTestAnswers(server, 0x400300E6, request(camera)).empty()) << camera;
+    }
+}
+
+TEST(DemoSiteDeviceImages, SettingAReferenceImageTakesThePictureOfThatMomentForItsNumberAndTellsTheClient)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    vexor::test::TempDir folder;
+    vexor::demo::DemoCameras cameras;
+    std::string error;
+    ASSERT_TRUE(cameras.make(folder.path(), &error)) << error;
+    NvRecordingServer server;
+    // The site's clock, moved by the test: the picture of each moment differs (its burnt-in clock).
+    const int64_t start = vexor::demo::demoFrameNow();
+    std::atomic<int64_t> now{start};
+    const vexor::demo::DemoThumbnails thumbnails(server, cameras, [&now] { return now.load(); });
+    const auto request = [](int32_t device, int32_t number) {
+        TNVPacket packet(0x400300E6);
+        RecordingServerLink::addInt(packet, 0x00110003, device);
+        RecordingServerLink::addInt(packet, 0x40010029, number);
+        RecordingServerLink::addInt(packet, 0x401100F2, 320);
+        RecordingServerLink::addInt(packet, 0x401100F3, 180);
+        return packet;
+    };
+    const auto shown = [&](int32_t device, int32_t number) {
+        const std::vector<TNVPacket> answers = servicesTestAnswers(server, 0x400300E6, request(device, number));
+        return answers.size() == 1 ? servicesTestJpeg(answers[0]) : std::string();
+    };
+    const auto pictureOf = [&](int32_t device, int64_t frame) {
+        return vexor::demo::DemoThumbnails::scaledJpeg(cameras.picture(device, frame), 320, 180).value_or("");
+    };
+    now += 100;
+    EXPECT_EQ(shown(2, 0).substr(0, shown(2, 0).rfind("\xFF\xD9") + 2), pictureOf(2, start))
+        << "before it is set, the picture of the site's start";
+    const int64_t taken = now.load();
+    TNVPacket set(0x401100EE);
+    RecordingServerLink::addInt(set, 0x00110003, 2);
+    RecordingServerLink::addInt(set, 0x40010029, 0);
+    const std::vector<TNVPacket> told = servicesTestAnswers(server, 0x401100EE, set);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].commandId(), 0x40010031u) << "the device's images changed";
+    EXPECT_EQ(servicesTestInt(told[0], 0x00110003), 2);
+    EXPECT_EQ(servicesTestInt(told[0], 0x40010029), 0);
+
+    now += 250 + 37;
+    const std::string reference = shown(2, 0);
+    ASSERT_FALSE(reference.empty());
+    // A field pads its bytes to whole words.
+    EXPECT_EQ(reference.substr(0, reference.rfind("\xFF\xD9") + 2), pictureOf(2, taken))
+        << "the picture of the moment it was set";
+    const std::string later = shown(2, 1);
+    EXPECT_EQ(later.substr(0, later.rfind("\xFF\xD9") + 2), pictureOf(2, start))
+        << "another number keeps the picture of the site's start";
+    const std::string other = shown(3, 0);
+    EXPECT_EQ(other.substr(0, other.rfind("\xFF\xD9") + 2), pictureOf(3, start)) << "another camera's too";
+    ASSERT_NE(pictureOf(2, taken), pictureOf(2, start)) << "the two moments' pictures differ";
+
+    for (const int32_t camera : {0, 5}) {
+        TNVPacket unknown(0x401100EE);
+        RecordingServerLink::addInt(unknown, 0x00110003, camera);
+        RecordingServerLink::addInt(unknown, 0x40010029, 0);
+        EXPECT_TRUE(servicesTestAnswers(server, 0x401100EE, unknown).empty()) << camera;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "tests/peers/demo_site/demo_site_macros.h"
 #include "tests/peers/demo_site/demo_site_panels.h"
 #include "tests/peers/demo_site/demo_site_persons.h"
+#include "tests/peers/demo_site/demo_site_privacy.h"
 #include "tests/peers/demo_site/demo_site_profiles.h"
 #include "tests/peers/demo_site/demo_site_ranges.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
@@ -387,6 +388,7 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoEvents> events;
     std::unique_ptr<DemoServerMacros> serverMacros;
     std::unique_ptr<DemoPersons> persons;
+    std::unique_ptr<DemoPrivacyMasks> privacyMasks;
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
     std::unique_ptr<DemoThumbnails> thumbnails;
@@ -873,14 +875,23 @@ bool DemoSite::start()
         return std::vector<NvRecordingServer::Answer>{
             {NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)}};
     });
-    // The HTTP messages inside packets: the device statuses, else the server macros.
+    // The HTTP messages inside packets: the cameras' privacy masks, the device statuses, else the server macros.
+    site.privacyMasks = std::make_unique<DemoPrivacyMasks>(
+        cameraCount, [log = site.received.get()](int camera, const std::string& document) {
+            log->append("recording", vms_common::network::kCmdHttpRequest, "privacy masks",
+                        "camera " + std::to_string(camera) + "\n" + document);
+        });
     {
         NvRecordingServer::Responder macros = recorder.responderOf(vms_common::network::kCmdHttpRequest);
         DemoReceivedLog* log = site.received.get();
-        recorder.respond(vms_common::network::kCmdHttpRequest, [macros, log, cameraCount](
+        DemoPrivacyMasks* privacyMasks = site.privacyMasks.get();
+        recorder.respond(vms_common::network::kCmdHttpRequest, [macros, log, cameraCount, privacyMasks](
                                                                    const NvRecordingServer::ReceivedPacket& received) {
             vms_common::network::HttpRequestPayload request;
             const TNVPacket packet = received.packet();
+            if (std::optional<std::vector<NvRecordingServer::Answer>> answers = privacyMasks->answer(packet)) {
+                return *answers;
+            }
             if (!request.readFrom(packet)) {
                 return std::vector<NvRecordingServer::Answer>();
             }
@@ -1491,6 +1502,7 @@ void DemoSite::stop()
         impl_->link.reset();
         impl_->viewerMacros.reset();
         impl_->recorder.reset();
+        impl_->privacyMasks.reset();
         impl_->userServer.reset();
         impl_.reset();
     }

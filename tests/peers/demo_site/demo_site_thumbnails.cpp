@@ -11,6 +11,9 @@
 #include "tests/peers/recording_server_link.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vexor::demo {
@@ -23,6 +26,8 @@ using vms_common::network::NVItem;
 using vms_common::network::TNVPacket;
 
 constexpr uint32_t kThumbnailsRequest = 0x400300E6;
+constexpr uint32_t kThumbnailsSetReference = 0x401100EE;
+constexpr uint32_t kThumbnailsChanged = 0x40010031;
 constexpr uint32_t kThumbnailsImage = 0x40010028;
 constexpr uint32_t kThumbnailsDeviceField = 0x00110003;
 constexpr uint32_t kThumbnailsNumberField = 0x40010029;
@@ -45,9 +50,22 @@ std::optional<int32_t> thumbnailsInt(const TNVPacket& packet, uint32_t id)
 
 }  // namespace
 
-DemoThumbnails::DemoThumbnails(NvRecordingServer& server, DemoCameras& cameras) : server_(server)
+struct DemoThumbnails::State {
+    std::function<int64_t()> clock;
+    // The picture number of the site's start: every camera's reference images until one is set.
+    int64_t startFrame = 0;
+    std::mutex mutex;
+    // The picture number each camera's image number took as its reference image. Guarded by mutex.
+    std::map<std::pair<int32_t, int32_t>, int64_t> references;
+};
+
+DemoThumbnails::DemoThumbnails(NvRecordingServer& server, DemoCameras& cameras, std::function<int64_t()> clock)
+    : server_(server), state_(std::make_shared<State>())
 {
-    server_.respond(kThumbnailsRequest, [&cameras](const NvRecordingServer::ReceivedPacket& received) {
+    state_->clock = clock ? std::move(clock) : std::function<int64_t()>(demoFrameNow);
+    state_->startFrame = state_->clock();
+    // The responders hold the state, not this object: a call already under way may outlive it.
+    server_.respond(kThumbnailsRequest, [&cameras, state = state_](const NvRecordingServer::ReceivedPacket& received) {
         std::vector<NvRecordingServer::Answer> answers;
         const TNVPacket packet = received.packet();
         const std::optional<int32_t> device = thumbnailsInt(packet, kThumbnailsDeviceField);
@@ -57,7 +75,14 @@ DemoThumbnails::DemoThumbnails(NvRecordingServer& server, DemoCameras& cameras) 
             *width > kDemoPictureWidth || *height < 1 || *height > kDemoPictureHeight) {
             return answers;
         }
-        const std::optional<std::string> jpeg = scaledJpeg(cameras.picture(*device, demoFrameNow()), *width, *height);
+        const int32_t number = thumbnailsInt(packet, kThumbnailsNumberField).value_or(0);
+        int64_t frame = 0;
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            const auto reference = state->references.find({*device, number});
+            frame = reference != state->references.end() ? reference->second : state->startFrame;
+        }
+        const std::optional<std::string> jpeg = scaledJpeg(cameras.picture(*device, frame), *width, *height);
         if (!jpeg) {
             return answers;
         }
@@ -66,11 +91,28 @@ DemoThumbnails::DemoThumbnails(NvRecordingServer& server, DemoCameras& cameras) 
         RecordingServerLink::addInt(reply, kThumbnailsWidthField, *width);
         RecordingServerLink::addInt(reply, kThumbnailsHeightField, *height);
         // The image number opens the image: its picture comes after it. The request's number goes back.
-        RecordingServerLink::addInt(reply, kThumbnailsNumberField,
-                                    thumbnailsInt(packet, kThumbnailsNumberField).value_or(0));
+        RecordingServerLink::addInt(reply, kThumbnailsNumberField, number);
         reply.addField(kThumbnailsDataField, jpeg->data(), static_cast<int32_t>(jpeg->size()),
                        vms_common::network::NVKind::Field);
         answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)});
+        return answers;
+    });
+    server_.respond(kThumbnailsSetReference, [state = state_](const NvRecordingServer::ReceivedPacket& received) {
+        std::vector<NvRecordingServer::Answer> answers;
+        const TNVPacket packet = received.packet();
+        const std::optional<int32_t> device = thumbnailsInt(packet, kThumbnailsDeviceField);
+        const std::optional<int32_t> number = thumbnailsInt(packet, kThumbnailsNumberField);
+        if (!device || !number || *device < 1 || *device > kDemoCameraCount || *number < 0) {
+            return answers;
+        }
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->references[{*device, *number}] = state->clock();
+        }
+        TNVPacket changed(kThumbnailsChanged);
+        RecordingServerLink::addInt(changed, kThumbnailsDeviceField, *device);
+        RecordingServerLink::addInt(changed, kThumbnailsNumberField, *number);
+        answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(changed)});
         return answers;
     });
 }
@@ -78,6 +120,7 @@ DemoThumbnails::DemoThumbnails(NvRecordingServer& server, DemoCameras& cameras) 
 DemoThumbnails::~DemoThumbnails()
 {
     server_.respond(kThumbnailsRequest, nullptr);
+    server_.respond(kThumbnailsSetReference, nullptr);
 }
 
 std::optional<std::string> DemoThumbnails::scaledJpeg(const std::string& jpeg, int width, int height)
