@@ -19,6 +19,7 @@
 #include "tests/peers/demo_site/demo_site_failover.h"
 #include "tests/peers/demo_site/demo_site_flood.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
+#include "tests/peers/demo_site/demo_site_keyboard.h"
 #include "tests/peers/demo_site/demo_site_macros.h"
 #include "tests/peers/demo_site/demo_site_panels.h"
 #include "tests/peers/demo_site/demo_site_persons.h"
@@ -409,6 +410,7 @@ struct DemoSite::Impl {
     Front failoverStreamFront;
     // Without the default ports: the failover server's own ports, forwarded to the stand-in's.
     std::vector<Front> failoverRestFronts;
+    std::unique_ptr<DemoKeyboard> keyboard;
     std::unique_ptr<DemoControl> control;
     std::string socat;
     std::string setpriv;
@@ -1282,6 +1284,12 @@ bool DemoSite::start()
         }
     }
 
+    // The CCTV keyboard on the client's COM1.
+    site.keyboard = std::make_unique<DemoKeyboard>(folder_ + "/" + kDemoKeyboardLink);
+    if (!site.keyboard->ok()) {
+        return fail("the serial keyboard has no line: " + site.keyboard->why());
+    }
+
     // Pictures go from now on; then the control channel opens.
     site.streams->start();
     site.control = std::make_unique<DemoControl>(folder_ + "/control.sock",
@@ -1290,6 +1298,41 @@ bool DemoSite::start()
         return fail("the control socket " + folder_ + "/control.sock cannot be made");
     }
     return true;
+}
+
+std::string DemoSite::keyboardControl(std::istringstream& words)
+{
+    const char* const usage = "ERROR keyboard ptz <pan> <tilt> [<zoom>] (-127 to 127, zoom -1, 0 or 1), or keyboard "
+                              "preset <1 to 360>";
+    DemoKeyboard* keyboard = impl_->keyboard.get();
+    std::string key;
+    words >> key;
+    if (keyboard == nullptr) {
+        return "ERROR the site has no keyboard";
+    }
+    if (key == "ptz") {
+        int pan = 0;
+        int tilt = 0;
+        int zoom = 0;
+        if (!(words >> pan >> tilt) || pan < -127 || pan > 127 || tilt < -127 || tilt > 127) {
+            return usage;
+        }
+        if (!(words >> zoom)) {
+            zoom = 0;
+        }
+        if (zoom < -1 || zoom > 1) {
+            return usage;
+        }
+        return keyboard->ptz(pan, tilt, zoom) ? "OK" : "ERROR the keyboard's line is full: nothing reads it";
+    }
+    if (key == "preset") {
+        int number = 0;
+        if (!(words >> number) || number < 1 || number > 360) {
+            return usage;
+        }
+        return keyboard->preset(number) ? "OK" : "ERROR the keyboard's line is full: nothing reads it";
+    }
+    return usage;
 }
 
 std::string DemoSite::control(const std::string& line)
@@ -1402,6 +1445,9 @@ std::string DemoSite::control(const std::string& line)
         return "OK packets=" + std::to_string(target->floodedPackets() - before) +
                " bytes=" + std::to_string((target->floodedPackets() - before) * packet.size());
     }
+    if (command == "keyboard") {
+        return keyboardControl(words);
+    }
     if (command == "silence" || command == "unsilence") {
         int camera = 0;
         if (!(words >> camera) || camera < 1 || camera > kDemoCameraCount) {
@@ -1461,6 +1507,7 @@ void DemoSite::stop()
         if (impl_->recorder) {
             impl_->recorder->shutdown();
         }
+        impl_->keyboard.reset();
         impl_->setupData.reset();
         impl_->backup.reset();
         impl_->streams.reset();

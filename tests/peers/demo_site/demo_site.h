@@ -45,7 +45,10 @@
 //   notification websocket, on port 10000 (and the websocket port 10001; the ports the client uses with
 //   VEXOR_BYPASS_HTTP_PROXY=true) or, with defaultPorts, on 443, of both hosts (a client authenticates at
 //   each server it connects to); it also serves the failover server's REST API, there and, without the
-//   default ports, on 30000 and 30001 of 127.0.0.1.
+//   default ports, on 30000 and 30001 of 127.0.0.1;
+// - a serial CCTV keyboard (DemoKeyboard, the Ryx protocol on a pseudo-terminal) whose line is linked at
+//   keyboard-com1 in the folder, the client's COM1 (VEXOR_COM1): its heartbeat once a second, and the keys
+//   the control channel presses ("keyboard ptz <pan> <tilt> [<zoom>]", "keyboard preset <n>").
 // The fronts take free ports, or 51410 (user server, and the recording server's command port) and 51411 (the
 // recording server's stream port) with defaultPorts.
 //
@@ -57,6 +60,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +98,8 @@ constexpr uint16_t kDemoDefaultRecorderStreamPort = 51411;
 // port of the user server, as a recording server of an installation does on a machine of its own.
 constexpr const char* kDemoUserServerHost = "127.0.0.1";
 constexpr const char* kDemoRecorderHost = "127.0.0.2";
+// The serial keyboard's line in the site's folder: the client's COM1 (VEXOR_COM1).
+constexpr const char* kDemoKeyboardLink = "keyboard-com1";
 constexpr uint16_t kDemoDefaultHttpsPort = 443;
 // The ports of the password login and of the notification websocket under VEXOR_BYPASS_HTTP_PROXY=true.
 constexpr uint16_t kDemoBypassHttpsPort = 10000;
@@ -162,6 +168,8 @@ private:
     struct Impl;
 
     bool fail(const std::string& text);
+    // The control channel's "keyboard ..." commands, the rest of the line in words.
+    std::string keyboardControl(std::istringstream& words);
     // The setup pages' data (demo_site_setup_data.h) over the user server and the user management.
     bool startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText);
 
