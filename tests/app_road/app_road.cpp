@@ -665,7 +665,8 @@ std::string Road::startClient(std::chrono::seconds timeout)
     std::vector<std::string> arguments{"VexorClient",  "-demo",
                                        "-m",           "host=127.0.0.1",
                                        "-commandPort", std::to_string(site_->commandPort()),
-                                       "-configdir",   site_->clientFolder()};
+                                       "-configdir",   site_->clientFolder(),
+                                       "-datadir",     site_->dataFolder()};
     arguments.insert(arguments.end(), options_.clientArguments.begin(), options_.clientArguments.end());
     client_ =
         std::make_unique<ChildProgram>(roadBinaryDir() + "/bin/VexorClient", arguments, environment, home_->path());

@@ -584,6 +584,11 @@ DemoSite::~DemoSite()
     stop();
 }
 
+std::string DemoSite::dataFolder() const
+{
+    return folder_ + "/" + kDemoDataFolder;
+}
+
 std::string DemoSite::clientFolder() const
 {
     return folder_ + "/client";
@@ -665,6 +670,17 @@ bool DemoSite::start()
     if (!siteRandomSecrets(*keys.local) || !siteRandomSecrets(*keys.site) ||
         !siteWritePrivateFile(keyFile(), crypto::keyFileText(keys))) {
         return fail("cannot write the key file " + keyFile());
+    }
+    // The command API's certificate where the client looks for it, below the demonstration's data folder of
+    // all users (the client's -datadir): the site's own certificate with its authority, and its key.
+    const std::string api = dataFolder() + "/" + kDemoCommandApiFolder;
+    std::error_code apiMade;
+    fs::create_directories(api, apiMade);
+    if (apiMade ||
+        !siteWritePrivateFile(api + "/fullchain.crt", vexor::test::readFile(folder_ + "/server.pem") +
+                                                          vexor::test::readFile(folder_ + "/ca.pem")) ||
+        !siteWritePrivateFile(api + "/private.key", vexor::test::readFile(folder_ + "/server.key"))) {
+        return fail("cannot write the command API's certificate in " + api);
     }
     // The rights travel enciphered with the site set, which the client reads from the same file.
     crypto::setKeyFilePath(keyFile());

@@ -13,8 +13,9 @@
 //   the site stops: a throw-away certificate authority (ca.pem) and a certificate for 127.0.0.1 and
 //   localhost signed by it, the key file of both key sets (vexor.keys, mode 0600), each camera's loop as
 //   the tests compare with it (camera-1.mjpeg ... camera-4.mjpeg, demo_site_cameras.h), the control socket
-//   (control.sock), the log of what the site received (received.log) and the client's configuration
-//   folder (client/) whose VexorClient.ini names that key file;
+//   (control.sock), the log of what the site received (received.log), the client's configuration
+//   folder (client/) whose VexorClient.ini names that key file, and the client's data folder of all users
+//   (machine/) with the command API's certificate (the site's, with its authority) where the client looks;
 // - the user server, an NVPacket server (version 2.7.0) behind a socat TLS front on the command port: the
 //   users "demo" (operator), "demo-admin" (administrator, every right of the setup mode) and "guard"
 //   (operator whose account asks for a new password at its first login; demo_site_texts.h); after the
@@ -98,6 +99,10 @@ constexpr uint16_t kDemoDefaultRecorderStreamPort = 51411;
 // port of the user server, as a recording server of an installation does on a machine of its own.
 constexpr const char* kDemoUserServerHost = "127.0.0.1";
 constexpr const char* kDemoRecorderHost = "127.0.0.2";
+// The client's data folder of all users (-datadir) in the site's folder, and where the command API's
+// certificate lies below it.
+constexpr const char* kDemoDataFolder = "machine";
+constexpr const char* kDemoCommandApiFolder = "Ryx Vuvovivi/VexorOpenAPI/settings";
 // The serial keyboard's line in the site's folder: the client's COM1 (VEXOR_COM1).
 constexpr const char* kDemoKeyboardLink = "keyboard-com1";
 constexpr uint16_t kDemoDefaultHttpsPort = 443;
@@ -161,6 +166,8 @@ public:
     const std::string& folder() const { return folder_; }
     // The client's configuration folder (-configdir) inside it.
     std::string clientFolder() const;
+    // The client's data folder of all users (-datadir) inside it: the command API's certificate.
+    std::string dataFolder() const;
     std::string authorityFile() const;
     std::string keyFile() const;
 
