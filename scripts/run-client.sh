@@ -136,14 +136,17 @@ echo "== The demonstration site is ready: user server 127.0.0.1, command port $s
 echo "   Log in to 127.0.0.1 with the user name: demo  and the password: demo"
 echo "   (or demo-admin / demo-admin, an administrator; or guard / guard, who is asked for a new password)"
 echo "   (the client's settings and log are in $site_folder/client while it runs)"
+echo "   (the client's command API: scripts/command-api-client.py --authority $site_folder/ca.pem --user demo --password demo switchlayout 'Demo 16')"
+echo "   (COM1 is the site's CCTV keyboard; its stick: printf 'keyboard ptz 20 0\\n' | socat - UNIX-CONNECT:$site_folder/control.sock)"
 # The client goes with this script, as the site does: setpriv gives it SIGTERM when the script ends in any way.
 launch=()
 if command -v setpriv >/dev/null; then
   launch=(setpriv --pdeathsig TERM --)
 fi
-SSL_CERT_FILE="$site_folder/ca.pem" VEXOR_BYPASS_HTTP_PROXY=true VEXOR_DISABLE_TLS= \
+# COM1 is the site's serial CCTV keyboard (a Ryx keyboard on a pseudo-terminal).
+SSL_CERT_FILE="$site_folder/ca.pem" VEXOR_BYPASS_HTTP_PROXY=true VEXOR_DISABLE_TLS= VEXOR_COM1="$site_folder/keyboard-com1" \
   "${launch[@]}" "$folder/bin/VexorClient" -demo -m host=127.0.0.1 -commandPort "$site_port" \
-  -configdir "$site_folder/client" "$@" &
+  -configdir "$site_folder/client" -datadir "$site_folder/machine" "$@" &
 client_pid=$!
 status=0
 wait "$client_pid" || status=$?

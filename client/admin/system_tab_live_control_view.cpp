@@ -159,6 +159,9 @@ void SystemTabLiveControlView::update(const GenericModel* model)
         form_->cbKeyboardType->setCurrentIndex(index);
     }
     form_->frCustomButtons->setVisible(!hidesCustomButtons(keyboard->keyboardType));
+    active_ = keyboard->keyboardActive;
+    type_ = keyboard->keyboardType;
+    port_ = keyboard->keyboardPort;
     showConnected(keyboard->keyboardConnected);
     callbacksAllowed_ = true;
 }
@@ -168,14 +171,27 @@ void SystemTabLiveControlView::showConnected(bool connected)
     connected_ = connected;
     form_->laKeyboardConnected->setStyleSheet(connected ? QStringLiteral("QLabel { color: green }")
                                                         : QStringLiteral("QLabel { color: red }"));
-    form_->laKeyboardConnected->setText(connected ? tr("Connected") : tr("Disconnected"));
+    form_->laKeyboardConnected->setText(connectionText());
+}
+
+QString SystemTabLiveControlView::connectionText() const
+{
+    if (connected_) {
+        return tr("Connected");
+    }
+    // A serial port opens whether or not a keyboard is attached: what is missing is the keyboard.
+    const bool serial = type_ == 3 || type_ == 5 || type_ == 7 || type_ == 9;
+    if (active_ && serial && port_ > 0) {
+        return tr("No keyboard answers on COM%1").arg(port_);
+    }
+    return tr("Disconnected");
 }
 
 void SystemTabLiveControlView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         form_->retranslateUi(this);
-        form_->laKeyboardConnected->setText(connected_ ? tr("Connected") : tr("Disconnected"));
+        form_->laKeyboardConnected->setText(connectionText());
     }
     QWidget::changeEvent(event);
 }

@@ -68,6 +68,8 @@ private slots:
 
 private:
     void showConnected(bool connected);
+    // "Connected", or why not: on a serial port that is switched on, that no keyboard answers on it.
+    QString connectionText() const;
 
     std::unique_ptr<Ui::SystemTabLiveControlView> form_;
     // Why the typed port is not taken, under the port field; hidden while the port is right.
@@ -76,4 +78,8 @@ private:
     int shownPort_ = -1;
     bool callbacksAllowed_ = true;  // off while the widgets follow the model
     bool connected_ = false;
+    // The model's keyboard switched on, its type and port, for the connection's text.
+    bool active_ = false;
+    int type_ = 0;
+    int port_ = 0;
 };

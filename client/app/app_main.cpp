@@ -28,6 +28,7 @@
 #include "common/network/sockets/socket_clients.h"
 #include "common/network/tls/tls_trust.h"
 #include "common/platform/platform_display.h"
+#include "common/platform/platform_folders.h"
 #include "common/platform/platform_held_folders.h"
 #include "common/system/crash/crash_handler.h"
 #include "common/system/crypto/crypto_keys.h"
@@ -122,6 +123,10 @@ int runVexorClient(int argc, char** argv)
     std::fflush(stdout);
     for (const std::string& warning : arguments.warnings) {
         log.warning(warning);
+    }
+    // Before anything reads the data folder of all users (the command API's certificate, the enterprise host).
+    if (!arguments.dataDir.empty()) {
+        vexor::platform::setAllUsersDataFolder(arguments.dataDir);
     }
     if (QCoreApplication::applicationName() == QLatin1String("VexorPlayer")) {
         arguments.playerMode = true;

@@ -62,6 +62,15 @@ StartArguments scanStartArguments(int argc, const char* const* argv,
                 result.configDir.clear();
                 result.missingConfigDirs.push_back(folder);
             }
+        } else if (std::strcmp(argument, "-datadir") == 0) {
+            const std::string folder = argv[++i];
+            if (isDirectory && isDirectory(folder)) {
+                result.dataDir = folder;
+            } else {
+                result.dataDir.clear();
+                result.warnings.push_back("-datadir '" + folder +
+                                          "' is not a folder; the data folder of all users stays the machine's");
+            }
         } else if (std::strcmp(argument, "-videodecodertype") == 0) {
             result.videoDecoderType = argv[++i];
         }

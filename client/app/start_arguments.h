@@ -6,6 +6,8 @@
 //   "-m"                 a further instance may run
 //   "-commandPort" N, "-listenPort" N, "-httpPort" N    ports (51410, 51413, 51400)
 //   "-configdir" F       configuration folder; one that is not a folder is reported and not used
+//   "-datadir" F         the folder of data shared by all users (/var/lib by default) for this run, e.g. the
+//                        command API's certificate; one that is not a folder is reported and not used
 //   "-nocrashdump"       no crash reports
 //   "-videodecodertype" T
 //   "-demo"              a demonstration run: the login and monitor windows say so in their titles
@@ -25,6 +27,7 @@ struct StartArguments {
     int listenPort = 51413;
     int httpPort = 51400;  // handed on, not used
     std::string configDir;  // empty: none given, or the one given is not a folder
+    std::string dataDir;  // empty: none given, or the one given is not a folder
     std::string host;
     std::string videoDecoderType;
     bool crashReports = true;

@@ -185,6 +185,37 @@ TEST_F(LiveControlPage, OneRuleHidesTheCustomButtonsRow)
     EXPECT_TRUE(page.form().frCustomButtons->isVisible());
 }
 
+// A serial port that is switched on but whose keyboard is not connected says what is missing: a keyboard
+// that answers there. Joysticks have no port, and a keyboard switched off is simply disconnected.
+TEST_F(LiveControlPage, TheConnectionSaysWhenNoKeyboardAnswersOnItsPort)
+{
+    struct Case {
+        int type;
+        bool active;
+        int port;
+        bool connected;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, true, 1, false, "No keyboard answers on COM1"},
+        {7, true, 4, false, "No keyboard answers on COM4"},
+        {5, true, 2, false, "No keyboard answers on COM2"},
+        {9, true, 3, false, "No keyboard answers on COM3"},
+        {3, false, 1, false, "Disconnected"},
+        {6, true, 1, false, "Disconnected"},
+        {3, true, 1, true, "Connected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.active ? " on" : " off") + " port " + std::to_string(c.port));
+        model.keyboardType = c.type;
+        model.keyboardActive = c.active;
+        model.keyboardPort = c.port;
+        model.keyboardConnected = c.connected;
+        model.notifyViews();
+        EXPECT_EQ(page.form().laKeyboardConnected->text(), c.shown);
+    }
+}
+
 TEST_F(LiveControlPage, ConnectionStateShowsGreenOrRedOnScreen)
 {
     QLabel* state = page.form().laKeyboardConnected;

@@ -284,6 +284,22 @@ TEST(StartArguments_parser, BadPortIsReportedWithItsValue)
     EXPECT_NE(a.warnings[0].find("51413"), std::string::npos) << a.warnings[0];
 }
 
+// The data folder of all users: a folder is taken (a later one wins), one that is not is reported with its
+// value and leaves the machine's.
+TEST(StartArguments_parser, DataFolderIsTakenOnlyWhenItIsAFolder)
+{
+    EXPECT_EQ(argumentsScan({kArgumentsProgram, "-datadir", "/srv/cfg"}).dataDir, "/srv/cfg");
+    EXPECT_EQ(argumentsScan({kArgumentsProgram, "-datadir", "/srv/cfg", "-datadir", "/tmp"}).dataDir, "/tmp");
+    const StartArguments missing = argumentsScan({kArgumentsProgram, "-datadir", "/srv/cfg", "-datadir", "/no/one"});
+    EXPECT_EQ(missing.dataDir, "");
+    ASSERT_EQ(missing.warnings.size(), 1u);
+    EXPECT_NE(missing.warnings[0].find("-datadir '/no/one'"), std::string::npos) << missing.warnings[0];
+    // As another option's value it is that value.
+    const StartArguments asValue = argumentsScan({kArgumentsProgram, "-videodecodertype", "-datadir", "/tmp"});
+    EXPECT_EQ(asValue.videoDecoderType, "-datadir");
+    EXPECT_EQ(asValue.dataDir, "");
+}
+
 TEST(StartArguments_parser, NullArgumentsAreSkipped)
 {
     const char* argv[] = {"VexorClient", nullptr, "-m"};

@@ -1,15 +1,14 @@
 // Camera 3, the dome, on "Demo map" as a newcomer finds it, through the built client against the
 // demonstration site: before its picture is chosen the PTZ strip's pad and buttons are off and the pad says
 // to click a PTZ camera's picture; once it is clicked, from the home view the dome stands at, the pad pans it
-// right and left and tilts it down and up, and so does a CCTV keyboard (the Ryx protocol on COM1, here a
-// pseudo-terminal), each move shown by the picture's content moving the other way. Screens:
+// right and left and tilts it down and up, and so does the site's CCTV keyboard (the Ryx protocol on COM1, a
+// pseudo-terminal the site speaks on, its stick pressed through the site's control channel), each move shown
+// by the picture's content moving the other way. Screens:
 // <build>/screenshots/app/ptz_home-<step>.png.
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/operator_road.h"
 #include "tests/app_road/road_test.h"
-#include "tests/devices/pty_pair.h"
-#include "tests/devices/ryx_frame.h"
 #include "tests/peers/netns_runner.h"
 
 #include <QImage>
@@ -32,11 +31,10 @@ using namespace vexor::road;
 
 constexpr char kPtzHint[] = "Click the picture of a PTZ camera to steer its dome";
 
-// A PTZ message of the Ryx keyboard (type 0x4002: pan and tilt as signed bytes, tilt upwards positive; zoom 0
-// none) as it comes on the line.
-std::vector<uint8_t> ptzRyxMove(int8_t pan, int8_t tilt)
+// The site's keyboard's stick (pan and tilt, tilt upwards positive; no zoom), as the keyboard sends it.
+bool ptzStick(Road& road, int pan, int tilt)
 {
-    return vexor::test::ryxFrame(0x4002, {static_cast<uint8_t>(pan), static_cast<uint8_t>(tilt), 0x00});
+    return road.site().control("keyboard ptz " + std::to_string(pan) + " " + std::to_string(tilt)) == "OK";
 }
 
 // One move of the dome and how the content should go: its name, what starts and what ends it, and which
@@ -55,10 +53,6 @@ class PtzRoad_peer_netns_slow : public RoadTest<> {};
 TEST_F(PtzRoad_peer_netns_slow, FromTheHomeViewThePadAndAKeyboardPanAndTiltTheDomeEveryWay)
 {
     const vexor::test::NamespaceRun run = operatorRun(1.0, [](const RoadScreen& screen) {
-        vexor::test::PtyPair keyboard;
-        if (!keyboard.start()) {
-            return nlohmann::json{{"stoppedAt", "keyboard"}, {"why", keyboard.error()}};
-        }
         return operatorRoad(
             "ptz_home", screen,
             [&](Road& road, OperatorReport& out) {
@@ -141,12 +135,12 @@ TEST_F(PtzRoad_peer_netns_slow, FromTheHomeViewThePadAndAKeyboardPanAndTiltTheDo
                         stickPan = pan;
                         stickTilt = tilt;
                         stickHeld = true;
-                        return keyboard.peerWrite(ptzRyxMove(pan, tilt));
+                        return ptzStick(road, pan, tilt);
                     };
                 };
                 const auto stickStop = [&] {
                     stickHeld = false;
-                    return keyboard.peerWrite(ptzRyxMove(0, 0));
+                    return ptzStick(road, 0, 0);
                 };
                 const PtzMove moves[] = {
                     {"pad_right", press(57, 51), release, -1, 0},
@@ -168,7 +162,7 @@ TEST_F(PtzRoad_peer_netns_slow, FromTheHomeViewThePadAndAKeyboardPanAndTiltTheDo
                         move.name,
                         [&](const QImage& shown) {
                             if (stickHeld) {
-                                keyboard.peerWrite(ptzRyxMove(stickPan, stickTilt));
+                                ptzStick(road, stickPan, stickTilt);
                             }
                             shift = operatorShift(start, shown, dome.compared);
                             // A move of 16 pixels or more along one axis, the other at most half of it: the
@@ -197,7 +191,7 @@ TEST_F(PtzRoad_peer_netns_slow, FromTheHomeViewThePadAndAKeyboardPanAndTiltTheDo
                 }
                 return true;
             },
-            true, {"VEXOR_COM1=" + keyboard.comPath()});
+            true);
     });
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = operatorReportOf(run);

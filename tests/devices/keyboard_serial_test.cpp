@@ -329,6 +329,37 @@ TEST_F(KeyboardPty, PelcoFramesFromThePeerAndALostLine)
     EXPECT_EQ(recorder.events.back(), "disconnected");
 }
 
+// A port opens whether or not a keyboard is on it: the keyboard is connected once something came on the
+// line, and a port opened again waits for it again.
+TEST_F(KeyboardPty, ABareLineIsNoConnectedKeyboardUntilItSpeaks)
+{
+    TKeyboardPelco keyboard;
+    KeyboardRecorder recorder;
+    recorder.attach(keyboard);
+    keyboard.setPort(&port);
+    keyboard.setActive(true);
+    ASSERT_TRUE(keyboard.isActive());
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(keyboard.poll(), 0);
+    }
+    EXPECT_FALSE(keyboard.isConnected());
+    EXPECT_TRUE(recorder.events.empty());
+    ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x04, 0x20, 0x00, 0x25}));
+    for (int i = 0; i < 500 && recorder.events.size() < 3; ++i) {
+        ASSERT_GE(keyboard.poll(), 0);
+    }
+    EXPECT_TRUE(keyboard.isConnected());
+    EXPECT_EQ(recorder.events, (Lines{"connected", "panel 1", "ptz -64 0 4"}));
+    keyboard.setActive(false);
+    EXPECT_EQ(recorder.events.back(), "disconnected");
+    recorder.events.clear();
+    keyboard.setActive(true);
+    ASSERT_TRUE(keyboard.isActive());
+    ASSERT_EQ(keyboard.poll(), 0);
+    EXPECT_FALSE(keyboard.isConnected());
+    EXPECT_TRUE(recorder.events.empty());
+}
+
 TEST(KeyboardBase, WithoutAPortNothingHappens)
 {
     TKeyboardBase keyboard;

@@ -171,6 +171,17 @@ protected:
         }
     }
 
+    // Waits until the keyboard thread has the port open (20 s at most); its keyboard is not connected before
+    // something comes on the line.
+    bool portOpened()
+    {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!thread.keyboardActive() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return thread.keyboardActive();
+    }
+
     vexor::test::PtyPair pty;
     std::unique_ptr<vexor::test::ScopedEnv> com;
     QtMessagePoster poster;
@@ -208,9 +219,12 @@ TEST_F(KeyboardThreadPty, PelcoOnCom1ConnectsAndMovesADomeWhoseRecordReachesTheS
     thread.portNumber = 1;
     thread.RequestHandlerUpdate();
     thread.SetActive(true);
+    // The port open is no keyboard yet: the keyboard's first frame connects it.
+    ASSERT_TRUE(portOpened());
+    EXPECT_EQ(seen.count("connected"), 0U);
+    ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x04, 0x20, 0x00, 0x25}));
     ASSERT_TRUE(catcher.waitFor(true));
     ASSERT_TRUE(seen.waitFor("connected"));
-    ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x04, 0x20, 0x00, 0x25}));
     ASSERT_TRUE(seen.waitFor("ptz"));
     EXPECT_EQ(seen.count("panel 1"), 1U);
     const Bytes expected = {1, 0, 0, 0, 1, 0, 0, 0, 0xC0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,
@@ -243,13 +257,18 @@ TEST_F(KeyboardThreadPty, SwitchedToDczTheFirstKeyCountsAndSilenceReopensThePort
     thread.portNumber = 1;
     thread.RequestHandlerUpdate();
     thread.SetActive(true);
+    ASSERT_TRUE(portOpened());
+    // A byte of no message: the keyboard's line is alive.
+    ASSERT_TRUE(pty.peerWrite({0x00}));
     ASSERT_TRUE(seen.waitFor("connected"));
     thread.requestedType = 5;
-    // The Pelco keyboard's port closes, the DCZ keyboard opens it again.
-    ASSERT_TRUE(seen.waitFor("connected", 2));
-    EXPECT_EQ(seen.count("disconnected"), 1U);
+    // The Pelco keyboard's port closes, the DCZ keyboard opens it again and is connected by its first key.
+    ASSERT_TRUE(seen.waitFor("disconnected"));
+    ASSERT_TRUE(portOpened());
+    EXPECT_EQ(seen.count("connected"), 1U);
     ASSERT_TRUE(pty.peerWrite({'[', 'K', '+', '3', '4', ']'}));
     ASSERT_TRUE(seen.waitFor("keyDone"));
+    ASSERT_TRUE(seen.waitFor("connected", 2));
     // Silence: asked for its status after about a second, closed after about four and opened again.
     const auto start = std::chrono::steady_clock::now();
     std::string received;
@@ -257,6 +276,9 @@ TEST_F(KeyboardThreadPty, SwitchedToDczTheFirstKeyCountsAndSilenceReopensThePort
     EXPECT_GE(std::chrono::steady_clock::now() - start, 700ms);
     ASSERT_TRUE(seen.waitFor("disconnected", 2));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3s);
+    // Opened again, it waits for the keyboard again.
+    ASSERT_TRUE(portOpened());
+    ASSERT_TRUE(pty.peerWrite({'[', 'K', '+', '3', '4', ']'}));
     ASSERT_TRUE(seen.waitFor("connected", 3));
     EXPECT_EQ(thread.currentType(), 5);
 }
@@ -296,11 +318,12 @@ TEST_F(KeyboardThreadPty, PortMinusOneKeepsThePortOpenAndAnotherPortMovesTheSame
     thread.portNumber = 1;
     thread.RequestHandlerUpdate();
     thread.SetActive(true);
-    ASSERT_TRUE(seen.waitFor("connected"));
+    ASSERT_TRUE(portOpened());
     // -1 is no change: the port stays open. The second frame is read by a run step that began after the
     // first frame's handling, so it saw -1 too.
     thread.portNumber = -1;
     ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x04, 0x20, 0x00, 0x25}));
+    ASSERT_TRUE(seen.waitFor("connected"));
     ASSERT_TRUE(seen.waitFor("ptz"));
     ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x02, 0x20, 0x00, 0x23}));
     ASSERT_TRUE(seen.waitFor("ptz", 2));
@@ -310,9 +333,10 @@ TEST_F(KeyboardThreadPty, PortMinusOneKeepsThePortOpenAndAnotherPortMovesTheSame
     // last frame gives nothing, a new one moves).
     thread.portNumber = 2;
     ASSERT_TRUE(seen.waitFor("disconnected"));
-    ASSERT_TRUE(seen.waitFor("connected", 2));
+    ASSERT_TRUE(portOpened());
     EXPECT_EQ(thread.currentType(), 7);
     ASSERT_TRUE(second.peerWrite({0xFF, 0x01, 0x00, 0x02, 0x20, 0x00, 0x23, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01}));
+    ASSERT_TRUE(seen.waitFor("connected", 2));
     ASSERT_TRUE(seen.waitFor("ptz", 3));
     EXPECT_EQ(seen.count("panel 1"), 1U);
     {
@@ -329,6 +353,9 @@ TEST_F(KeyboardThreadPty, SwitchedOffTheDeviceIsLetGoAndSwitchedOnTheFirstFrameC
     thread.portNumber = 1;
     thread.RequestHandlerUpdate();
     thread.SetActive(true);
+    ASSERT_TRUE(portOpened());
+    // A byte of no message: the keyboard's line is alive.
+    ASSERT_TRUE(pty.peerWrite({0x00}));
     ASSERT_TRUE(seen.waitFor("connected"));
     // Keyboard control off, as the live controls switch it: paused, the port closed, the events removed.
     thread.SetActive(false);
@@ -347,8 +374,9 @@ TEST_F(KeyboardThreadPty, SwitchedOffTheDeviceIsLetGoAndSwitchedOnTheFirstFrameC
     // On again: the handlers are asked for, so the first run step installs them before it polls.
     thread.RequestHandlerUpdate();
     thread.SetActive(true);
-    ASSERT_TRUE(seen.waitFor("connected", 2));
+    ASSERT_TRUE(portOpened());
     ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x04, 0x20, 0x00, 0x25}));
+    ASSERT_TRUE(seen.waitFor("connected", 2));
     ASSERT_TRUE(seen.waitFor("ptz"));
     EXPECT_EQ(seen.count("panel 1"), 1U);
 }
@@ -402,7 +430,7 @@ TEST_F(KeyboardThreadPty, ChangesFromTheUiThreadWhileItPolls)
     thread.portNumber = 1;
     thread.RequestHandlerUpdate();
     thread.SetActive(true);
-    ASSERT_TRUE(seen.waitFor("connected"));
+    ASSERT_TRUE(portOpened());
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         while (!stop) {

@@ -57,6 +57,10 @@ public:
     // loop as its pictures show it below the clock (MJPEG, n from 1 to 4; camera 3: its home view, once).
     std::string authorityFile() const { return folder_ + "/ca.pem"; }
     std::string clientFolder() const { return folder_ + "/client"; }
+    // The client's data folder of all users (-datadir), which holds the command API's certificate.
+    std::string dataFolder() const { return folder_ + "/machine"; }
+    // The line of the site's serial keyboard, the client's COM1 (VEXOR_COM1).
+    std::string keyboardLine() const { return folder_ + "/keyboard-com1"; }
     std::string clipFile(int camera) const { return folder_ + "/camera-" + std::to_string(camera) + ".mjpeg"; }
     // What the site printed on its standard output so far.
     std::string output() const { return process_.output(); }

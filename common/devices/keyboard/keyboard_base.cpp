@@ -31,8 +31,16 @@ void TKeyboardBase::logf(const char* format, ...)
 
 void TKeyboardBase::reportConnection()
 {
+    reportedConnected_ = isConnected();
     if (onConnectionChanged) {
-        onConnectionChanged(active_);
+        onConnectionChanged(reportedConnected_);
+    }
+}
+
+void TKeyboardBase::reportConnectionChange()
+{
+    if (isConnected() != reportedConnected_) {
+        reportConnection();
     }
 }
 
@@ -52,7 +60,9 @@ void TKeyboardBase::setActive(bool on)
         port_->close();
     }
     active_ = port_->isOpen();
-    reportConnection();
+    // A port opened again waits for the keyboard to speak again.
+    answered_ = false;
+    reportConnectionChange();
 }
 
 int32_t TKeyboardBase::poll()
@@ -62,6 +72,8 @@ int32_t TKeyboardBase::poll()
     }
     const int32_t got = port_->read(buffer_.data(), kBufferSize);
     if (got > 0) {
+        answered_ = true;
+        reportConnectionChange();
         input_.insert(input_.end(), buffer_.begin(), buffer_.begin() + got);
         if (input_.size() > kMaxInput) {
             // A device that sends without end: the oldest bytes go.
@@ -76,7 +88,8 @@ int32_t TKeyboardBase::poll()
     }
     port_->close();
     active_ = port_->isOpen();
-    reportConnection();
+    answered_ = false;
+    reportConnectionChange();
     return -1;
 }
 

@@ -5,8 +5,11 @@
 //   TKeyboardPelco keyboard;
 //   keyboard.setPort(&port);                          // not owned
 //   keyboard.onPanTiltZoom = [](int32_t pan, int32_t tilt, TZoom zoom) { ... };
-//   keyboard.setActive(true);                         // opens the port, tells onConnectionChanged
+//   keyboard.setActive(true);                         // opens the port
 //   keyboard.poll();                                  // one read of at most 40 ms, parsed at once
+//
+// A serial keyboard is connected once its port is open and the keyboard on it has sent something: a port
+// opens whether or not a keyboard is attached, so the open alone tells onConnectionChanged nothing.
 //
 // Calling an empty handler throws std::bad_function_call (the keyboard thread catches it), except where a
 // keyboard skips that handler. Input is bounded: at most 4 KiB wait in the input; older bytes go.
@@ -50,7 +53,7 @@ public:
     // One read of the port: the count read (parsed at once), 0 after a silent read (tick), -1 without a
     // port or when the read failed (the port is closed and the loss reported).
     virtual int32_t poll();
-    // Opens (with the keyboard's line settings) or closes the port; reports the state that results.
+    // Opens (with the keyboard's line settings) or closes the port; reports the connection when it changed.
     virtual void setActive(bool on);
     // Called by every poll that read nothing.
     virtual void tick() {}
@@ -58,6 +61,8 @@ public:
     void setPort(TSerialPort* port) { port_ = port; }
     TSerialPort* port() const { return port_; }
     bool isActive() const { return active_; }
+    // Active and, on a serial port, answered by the keyboard since the port opened.
+    bool isConnected() const { return active_ && (port_ == nullptr || answered_); }
     void setCustomButtons(bool on) { customButtons_ = on; }
     bool customButtons() const { return customButtons_; }
 
@@ -75,6 +80,7 @@ public:
 protected:
     // A log line through onLog, when it is set; integers only, so no locale reaches the text.
     void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Reports the connection as it is now.
     void reportConnection();
     void setActiveFlag(bool active) { active_ = active; }
 
@@ -88,7 +94,13 @@ protected:
     int32_t stopBits_ = 0;
 
 private:
+    // Reports the connection when it differs from the last report (none made counts as not connected).
+    void reportConnectionChange();
+
     bool active_ = false;
+    // Bytes came from the port since it opened.
+    bool answered_ = false;
+    bool reportedConnected_ = false;
     bool customButtons_ = false;
 };
 

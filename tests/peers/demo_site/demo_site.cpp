@@ -19,6 +19,7 @@
 #include "tests/peers/demo_site/demo_site_failover.h"
 #include "tests/peers/demo_site/demo_site_flood.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
+#include "tests/peers/demo_site/demo_site_keyboard.h"
 #include "tests/peers/demo_site/demo_site_macros.h"
 #include "tests/peers/demo_site/demo_site_panels.h"
 #include "tests/peers/demo_site/demo_site_persons.h"
@@ -411,6 +412,7 @@ struct DemoSite::Impl {
     Front failoverStreamFront;
     // Without the default ports: the failover server's own ports, forwarded to the stand-in's.
     std::vector<Front> failoverRestFronts;
+    std::unique_ptr<DemoKeyboard> keyboard;
     std::unique_ptr<DemoControl> control;
     std::string socat;
     std::string setpriv;
@@ -584,6 +586,11 @@ DemoSite::~DemoSite()
     stop();
 }
 
+std::string DemoSite::dataFolder() const
+{
+    return folder_ + "/" + kDemoDataFolder;
+}
+
 std::string DemoSite::clientFolder() const
 {
     return folder_ + "/client";
@@ -665,6 +672,17 @@ bool DemoSite::start()
     if (!siteRandomSecrets(*keys.local) || !siteRandomSecrets(*keys.site) ||
         !siteWritePrivateFile(keyFile(), crypto::keyFileText(keys))) {
         return fail("cannot write the key file " + keyFile());
+    }
+    // The command API's certificate where the client looks for it, below the demonstration's data folder of
+    // all users (the client's -datadir): the site's own certificate with its authority, and its key.
+    const std::string api = dataFolder() + "/" + kDemoCommandApiFolder;
+    std::error_code apiMade;
+    fs::create_directories(api, apiMade);
+    if (apiMade ||
+        !siteWritePrivateFile(api + "/fullchain.crt", vexor::test::readFile(folder_ + "/server.pem") +
+                                                          vexor::test::readFile(folder_ + "/ca.pem")) ||
+        !siteWritePrivateFile(api + "/private.key", vexor::test::readFile(folder_ + "/server.key"))) {
+        return fail("cannot write the command API's certificate in " + api);
     }
     // The rights travel enciphered with the site set, which the client reads from the same file.
     crypto::setKeyFilePath(keyFile());
@@ -1293,6 +1311,12 @@ bool DemoSite::start()
         }
     }
 
+    // The CCTV keyboard on the client's COM1.
+    site.keyboard = std::make_unique<DemoKeyboard>(folder_ + "/" + kDemoKeyboardLink);
+    if (!site.keyboard->ok()) {
+        return fail("the serial keyboard has no line: " + site.keyboard->why());
+    }
+
     // Pictures go from now on; then the control channel opens.
     site.streams->start();
     site.control = std::make_unique<DemoControl>(folder_ + "/control.sock",
@@ -1301,6 +1325,41 @@ bool DemoSite::start()
         return fail("the control socket " + folder_ + "/control.sock cannot be made");
     }
     return true;
+}
+
+std::string DemoSite::keyboardControl(std::istringstream& words)
+{
+    const char* const usage = "ERROR keyboard ptz <pan> <tilt> [<zoom>] (-127 to 127, zoom -1, 0 or 1), or keyboard "
+                              "preset <1 to 360>";
+    DemoKeyboard* keyboard = impl_->keyboard.get();
+    std::string key;
+    words >> key;
+    if (keyboard == nullptr) {
+        return "ERROR the site has no keyboard";
+    }
+    if (key == "ptz") {
+        int pan = 0;
+        int tilt = 0;
+        int zoom = 0;
+        if (!(words >> pan >> tilt) || pan < -127 || pan > 127 || tilt < -127 || tilt > 127) {
+            return usage;
+        }
+        if (!(words >> zoom)) {
+            zoom = 0;
+        }
+        if (zoom < -1 || zoom > 1) {
+            return usage;
+        }
+        return keyboard->ptz(pan, tilt, zoom) ? "OK" : "ERROR the keyboard's line is full: nothing reads it";
+    }
+    if (key == "preset") {
+        int number = 0;
+        if (!(words >> number) || number < 1 || number > 360) {
+            return usage;
+        }
+        return keyboard->preset(number) ? "OK" : "ERROR the keyboard's line is full: nothing reads it";
+    }
+    return usage;
 }
 
 std::string DemoSite::control(const std::string& line)
@@ -1413,6 +1472,9 @@ std::string DemoSite::control(const std::string& line)
         return "OK packets=" + std::to_string(target->floodedPackets() - before) +
                " bytes=" + std::to_string((target->floodedPackets() - before) * packet.size());
     }
+    if (command == "keyboard") {
+        return keyboardControl(words);
+    }
     if (command == "silence" || command == "unsilence") {
         int camera = 0;
         if (!(words >> camera) || camera < 1 || camera > kDemoCameraCount) {
@@ -1472,6 +1534,7 @@ void DemoSite::stop()
         if (impl_->recorder) {
             impl_->recorder->shutdown();
         }
+        impl_->keyboard.reset();
         impl_->setupData.reset();
         impl_->backup.reset();
         impl_->streams.reset();

@@ -13,8 +13,9 @@
 //   the site stops: a throw-away certificate authority (ca.pem) and a certificate for 127.0.0.1 and
 //   localhost signed by it, the key file of both key sets (vexor.keys, mode 0600), each camera's loop as
 //   the tests compare with it (camera-1.mjpeg ... camera-4.mjpeg, demo_site_cameras.h), the control socket
-//   (control.sock), the log of what the site received (received.log) and the client's configuration
-//   folder (client/) whose VexorClient.ini names that key file;
+//   (control.sock), the log of what the site received (received.log), the client's configuration
+//   folder (client/) whose VexorClient.ini names that key file, and the client's data folder of all users
+//   (machine/) with the command API's certificate (the site's, with its authority) where the client looks;
 // - the user server, an NVPacket server (version 2.7.0) behind a socat TLS front on the command port: the
 //   users "demo" (operator), "demo-admin" (administrator, every right of the setup mode) and "guard"
 //   (operator whose account asks for a new password at its first login; demo_site_texts.h); after the
@@ -45,7 +46,10 @@
 //   notification websocket, on port 10000 (and the websocket port 10001; the ports the client uses with
 //   VEXOR_BYPASS_HTTP_PROXY=true) or, with defaultPorts, on 443, of both hosts (a client authenticates at
 //   each server it connects to); it also serves the failover server's REST API, there and, without the
-//   default ports, on 30000 and 30001 of 127.0.0.1.
+//   default ports, on 30000 and 30001 of 127.0.0.1;
+// - a serial CCTV keyboard (DemoKeyboard, the Ryx protocol on a pseudo-terminal) whose line is linked at
+//   keyboard-com1 in the folder, the client's COM1 (VEXOR_COM1): its heartbeat once a second, and the keys
+//   the control channel presses ("keyboard ptz <pan> <tilt> [<zoom>]", "keyboard preset <n>").
 // The fronts take free ports, or 51410 (user server, and the recording server's command port) and 51411 (the
 // recording server's stream port) with defaultPorts.
 //
@@ -57,6 +61,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +99,12 @@ constexpr uint16_t kDemoDefaultRecorderStreamPort = 51411;
 // port of the user server, as a recording server of an installation does on a machine of its own.
 constexpr const char* kDemoUserServerHost = "127.0.0.1";
 constexpr const char* kDemoRecorderHost = "127.0.0.2";
+// The client's data folder of all users (-datadir) in the site's folder, and where the command API's
+// certificate lies below it.
+constexpr const char* kDemoDataFolder = "machine";
+constexpr const char* kDemoCommandApiFolder = "Ryx Vuvovivi/VexorOpenAPI/settings";
+// The serial keyboard's line in the site's folder: the client's COM1 (VEXOR_COM1).
+constexpr const char* kDemoKeyboardLink = "keyboard-com1";
 constexpr uint16_t kDemoDefaultHttpsPort = 443;
 // The ports of the password login and of the notification websocket under VEXOR_BYPASS_HTTP_PROXY=true.
 constexpr uint16_t kDemoBypassHttpsPort = 10000;
@@ -155,6 +166,8 @@ public:
     const std::string& folder() const { return folder_; }
     // The client's configuration folder (-configdir) inside it.
     std::string clientFolder() const;
+    // The client's data folder of all users (-datadir) inside it: the command API's certificate.
+    std::string dataFolder() const;
     std::string authorityFile() const;
     std::string keyFile() const;
 
@@ -162,6 +175,8 @@ private:
     struct Impl;
 
     bool fail(const std::string& text);
+    // The control channel's "keyboard ..." commands, the rest of the line in words.
+    std::string keyboardControl(std::istringstream& words);
     // The setup pages' data (demo_site_setup_data.h) over the user server and the user management.
     bool startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText);
 

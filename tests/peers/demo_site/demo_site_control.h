@@ -16,6 +16,9 @@
 //   status          "OK paused=<none|hang|drop> silent=<cameras> dropped=<n>" (n: the live pictures the
 //                   recording server left out for clients that read too slowly, since it started)
 //   password-logins "OK <n>": how many password logins the authentication service was asked for
+//   keyboard ptz <pan> <tilt> [<zoom>]   the site's serial keyboard sends its stick (-127 to 127 each, tilt
+//                   upwards positive; zoom -1 out, 0 none, 1 in); "keyboard ptz 0 0" lets it go
+//   keyboard preset <n>   the keyboard's preset key (1 to 360)
 //
 // DemoReceivedLog appends one JSON object a line to received.log in the folder, one write each, so that
 // other writers of the file (the user management's stand-in) keep their lines whole and in arrival order:
