@@ -10,6 +10,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/live_layout_report.h"
 #include "client/app/live_viewer_macros.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_exit.h"
@@ -61,7 +62,9 @@
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/macros/client/api_action_source.h"
+#include "common/media/decoders/video_decoder.h"
 #include "common/media_engine/device_viewer.h"
+#include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/storage_export_client.h"
 #include "common/model/analytics/process/process_item.h"
@@ -2386,6 +2389,139 @@ TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLog
     EXPECT_TRUE(sink_->contains("info", "Selecting server: " + first->Host()));
     ctrl->admin()->selectServer(nullptr);
     realServers->sessions().clearServers();
+}
+
+// ---- What the set-up connects, checked by what it does
+
+// The main controller's set-up as the composition gives it: each hook is driven as the program drives it and
+// the part it should reach is seen to take the values given.
+class AppCompositionSession : public MainCtlFixture {
+protected:
+    // A user of the rights' sections applied as the link reports one: on the UI thread, after the posts.
+    void applyUser(const std::string& name, const std::string& rightsText)
+    {
+        ctrl->userServer().setUserText(UserTextSlot::Rights, rightsText);
+        CurrentLogin::instance().update([&](CurrentLogin::Record& r) {
+            r.host = "users.example";
+            r.userName = name;
+            r.userId = name + "-uid";
+        });
+        ctrl->userServer().onUserApplied();
+        drainPosts();
+    }
+};
+
+// The rights of each user reach the media service, the engine and the export; a user without them takes them
+// back from the one before.
+TEST_F(AppCompositionSession, TheUsersRightsReachTheMediaServiceTheEngineAndTheExport)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(ctrl->viewer(), nullptr);
+    const std::shared_ptr<vms_common::kova_core_client::ClientEngine> engine = ctrl->viewer()->clientEngine;
+    ASSERT_NE(engine, nullptr);
+    ASSERT_FALSE(ctrl->mediaService()->liftPrivacyMask());
+    ASSERT_FALSE(engine->audioEnabled());
+
+    log.clear();
+    applyUser("ann", "[Live]\r\nid=\r\n[AudioControl]\r\nid=\r\n[LiftPrivacyMask]\r\nid=\r\n");
+    EXPECT_TRUE(ctrl->mediaService()->liftPrivacyMask());
+    EXPECT_TRUE(engine->audioEnabled());
+    EXPECT_EQ(engine->operatorName(), "ann");
+    EXPECT_TRUE(log.has("Export.setOperatorName ann"));
+
+    log.clear();
+    applyUser("bob", "[Live]\r\nid=\r\n");
+    EXPECT_FALSE(ctrl->mediaService()->liftPrivacyMask());
+    EXPECT_FALSE(engine->audioEnabled());
+    EXPECT_EQ(engine->operatorName(), "bob");
+    EXPECT_TRUE(log.has("Export.setOperatorName bob"));
+}
+
+// The media service takes the client's options at init: the hardware decoder, the flag that lets it decode a
+// stream of another profile, the log level and the forced RTSP client.
+TEST_F(AppCompositionSession, TheMediaServiceTakesTheDecoderTheLogLevelAndTheRtspClientOfTheOptions)
+{
+    const std::vector<std::string> decoders = vms_common::graphics::hardwareDecoderNames();
+    ASSERT_FALSE(decoders.empty()) << "FFmpeg was built without any hardware device type";
+    auto& options = ClientEnvironment::instance().options;
+    options.setString(ClientOption::VideoDecoderType, decoders.back());
+    options.setInt(ClientOption::MediaServiceLogLevel, 3);
+    options.setBool(ClientOption::HardwareDecoderAllowProfileMismatch, true);
+    options.setBool(ClientOption::ForceRtspClientType, true);
+    options.setInt(ClientOption::RtspClientType, 1);
+    make();
+    ctrl->init("");
+    const vms_common::kova_core_client::ClientMediaService& media = *ctrl->mediaService();
+    EXPECT_EQ(media.videoDecoder(), decoders.back());
+    EXPECT_EQ(media.decoderFlags(), 1);
+    EXPECT_EQ(media.logLevel(), 3);
+    EXPECT_TRUE(media.rtspClientForced());
+    EXPECT_EQ(media.forcedRtspClientType(), 1);
+    options.setString(ClientOption::VideoDecoderType, "");
+    options.setInt(ClientOption::MediaServiceLogLevel, 0);
+    options.setBool(ClientOption::HardwareDecoderAllowProfileMismatch, false);
+    options.setBool(ClientOption::ForceRtspClientType, false);
+    options.setInt(ClientOption::RtspClientType, 0);
+}
+
+// The player takes the decoder of its command line, not the option's.
+TEST_F(AppCompositionSession, ThePlayerTakesTheDecoderOfItsCommandLine)
+{
+    const std::vector<std::string> decoders = vms_common::graphics::hardwareDecoderNames();
+    ASSERT_FALSE(decoders.empty()) << "FFmpeg was built without any hardware device type";
+    ClientEnvironment::instance().setClientMode(0);
+    make();
+    ctrl->init(decoders.front());
+    EXPECT_EQ(ctrl->mediaService()->videoDecoder(), decoders.front());
+    ctrl.reset();
+    ClientEnvironment::instance().setClientMode(1);
+}
+
+// Every way out of a session ends it: the operator is gone, the session's parts are told and the login window
+// is shown for the next one.
+TEST_F(AppCompositionSession, EveryLogoutOfTheProgramEndsTheSessionAndShowsTheLoginWindow)
+{
+    struct Logout {
+        const char* name;
+        std::function<void(TCtrlMain&)> request;
+    };
+    const std::vector<Logout> logouts = {
+        // Ctrl+L in a monitor window.
+        {"the dispatcher's logout request", [](TCtrlMain& main) { main.dispatcher().onLogoutRequest(); }},
+        {"the bar's Logout", [](TCtrlMain&) { primaryMonitorBar->onLogout(); }},
+        {"the command API's logout", [this](TCtrlMain&) { api->onLogoutCommand(); }},
+        {"the inactivity's expiry", [](TCtrlMain& main) { main.autoLogoutBox().expiryCallback(); }},
+    };
+    make();
+    ctrl->init("");
+    LoginWindow& window = ctrl->ctrlLogin().window();
+    for (const Logout& logout : logouts) {
+        SCOPED_TRACE(logout.name);
+        window.hide();
+        currentOperator = "ann";
+        CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+        log.clear();
+        logout.request(*ctrl);
+        EXPECT_TRUE(currentOperator.empty());
+        EXPECT_TRUE(CurrentLogin::instance().get().userName.empty());
+        EXPECT_TRUE(log.has("ClientApi.forgetUser"));
+        EXPECT_TRUE(window.isVisible());
+    }
+    window.hide();
+}
+
+// The refresh event reports the shown layout to the servers again.
+TEST_F(AppCompositionSession, TheRefreshEventReportsTheCurrentLayoutAgain)
+{
+    make();
+    ctrl->init("");
+    LiveLayoutReport& report = ctrl->viewer()->layoutReport();
+    report.layoutChangedAt = kova::TDateTime();
+    report.layoutReportForced = true;
+    EXPECT_TRUE(ctrl->dispatcher().handleEvent(53, 0, 0));
+    EXPECT_NE(report.layoutChangedAt.value(), 0.0) << "no report pending";
+    EXPECT_FALSE(report.layoutReportForced);
 }
 
 }  // namespace
