@@ -16,6 +16,8 @@ a test.
   --composition-only (before the rest)            only the composition's own tests, never the others
   --tests REGEX (before the rest)                 the first stage's tests: those whose names REGEX matches
                                                   (ctest -R) instead of the composition's own
+  --then REGEX (after --tests)                    the second stage's tests, for a removal the first leaves
+                                                  passing: those REGEX matches instead of the program's others
 
 SOURCE is a scratch tree (git worktree add --detach /tmp/...) built in BUILD with CI's options. With --copies,
 K-1 copies of it are made beside it (cp -a, so the build stays up to date) and each is bound over SOURCE's
@@ -616,7 +618,7 @@ def run(command, cwd=None, env=None):
     return subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
-def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS):
+def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS, then=None):
     env = dict(os.environ, VEXOR_BINARY_DIR=build, QT_QPA_PLATFORM="offscreen",
                VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
     # The composition's cases side by side, each in a process (and the site's in a namespace) of its own.
@@ -628,11 +630,14 @@ def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS)
         return sorted(set(failed))
     # A test that fails once and passes when run again failed of the machine (a port another run holds),
     # not of the removal.
-    done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
+    if then:
+        done = run(["ctest", "-R", then, "-j3", "--timeout", "300", "--repeat", "until-pass:2"], cwd=build, env=env)
+    else:
+        done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
     return sorted(set(re.findall(FAILED_LINE, done.stdout, re.M)))
 
 
-def remove_each(source, build, numbers, composition_only=False, first=COMPOSITION_TESTS):
+def remove_each(source, build, numbers, composition_only=False, first=COMPOSITION_TESTS, then=None):
     print("| # | connection | failing tests |")
     print("|---|---|---|")
     # In the order asked for.
@@ -665,7 +670,7 @@ def remove_each(source, build, numbers, composition_only=False, first=COMPOSITIO
             if built.returncode != 0:
                 result = "(does not build)"
             else:
-                failed = failed_tests(source, build, composition_only, first)
+                failed = failed_tests(source, build, composition_only, first, then)
                 result = ", ".join(failed) if failed else ("**none** of the composition's tests" if composition_only
                                                            else "**none**")
         finally:
@@ -674,7 +679,8 @@ def remove_each(source, build, numbers, composition_only=False, first=COMPOSITIO
         print(f"| {number} | {name} | {result} |", flush=True)
 
 
-def remove_over_copies(copies, source, build, numbers, composition_only=False, first=COMPOSITION_TESTS):
+def remove_over_copies(copies, source, build, numbers, composition_only=False, first=COMPOSITION_TESTS,
+                       then=None):
     """The removals shared out over the source and copies-1 copies of it, the table printed in order."""
     if copies < 1 or not (build + os.sep).startswith(source + os.sep):
         print("--copies needs a count of at least 1 and BUILD inside SOURCE")
@@ -698,7 +704,7 @@ def remove_over_copies(copies, source, build, numbers, composition_only=False, f
                 continue
             table = open(f"{tree}.removals.md", "w", encoding="utf-8")
             command = [sys.executable, script] + (["--composition-only"] if composition_only else []) + \
-                ["--tests", first, source, build] + share
+                ["--tests", first] + (["--then", then] if then else []) + [source, build] + share
             if tree != source:
                 # The copy seen at the source's own path: its build's absolute paths and the cache's keys hold.
                 command = ["unshare", "-rm", "--propagation", "private", "sh", "-c",
@@ -747,6 +753,10 @@ def main(argv):
     if len(argv) >= 3 and argv[1] == "--tests":
         first = argv[2]
         argv = argv[:1] + argv[3:]
+    then = None
+    if len(argv) >= 3 and argv[1] == "--then":
+        then = argv[2]
+        argv = argv[:1] + argv[3:]
     if len(argv) == 2 and argv[1] == "--list":
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         missing = 0
@@ -759,12 +769,12 @@ def main(argv):
         return 1 if missing else 0
     if len(argv) >= 5 and argv[1] == "--copies":
         return remove_over_copies(int(argv[2]), os.path.abspath(argv[3]), os.path.abspath(argv[4]),
-                                  [int(n) for n in argv[5:]], composition_only, first)
+                                  [int(n) for n in argv[5:]], composition_only, first, then)
     if len(argv) < 3:
         print(__doc__)
         return 2
     remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), [int(n) for n in argv[3:]], composition_only,
-                first)
+                first, then)
     return 0
 
 
