@@ -22,6 +22,7 @@
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
 #include "client/config/controllers/base_config_ctrl.h"
+#include "client/config/controllers/config_client.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/export/clips/clip_config_connections.h"
 #include "client/login/controller/ctrl_login.h"
@@ -505,14 +506,9 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(objects.relogin),
         COMPOSITION_HOOK(objects.barText),
         COMPOSITION_HOOK(objects.clipConfigResult),
-        COMPOSITION_HOOK(ctrl.autoLogoutBox().centreWindow),
         COMPOSITION_HOOK(api->onLoginCommand),
-        COMPOSITION_HOOK(api->monitors),
-        COMPOSITION_HOOK(api->layouts),
         COMPOSITION_HOOK(api->executeApiAction),
         COMPOSITION_HOOK(api->handledCommands()),
-        COMPOSITION_HOOK(driven.monitors),
-        COMPOSITION_HOOK(driven.layouts),
         COMPOSITION_HOOK(driven.userServer),
         COMPOSITION_HOOK(driven.servers->serverList()),
         COMPOSITION_HOOK(driven.signalList),
@@ -521,7 +517,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(driven.exporter),
         COMPOSITION_HOOK(driven.systemWarnings),
         COMPOSITION_HOOK(driven.systemTab),
-        COMPOSITION_HOOK(clipConfigs->client()),
         COMPOSITION_HOOK(viewer.videoWallCtrl),
         COMPOSITION_HOOK(viewer.mainRequests.layoutManagerToggled),
         COMPOSITION_HOOK(viewer.mainRequests.monitorRemoved),
@@ -536,8 +531,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.clientEngine),
         COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
-        // The counter panels' layouts reach the user server's counter status.
-        COMPOSITION_HOOK(viewer.ctrlLayout->hooks().sharedService),
         COMPOSITION_HOOK(admin.servers),
         COMPOSITION_HOOK(admin.saveSettings),
         COMPOSITION_HOOK(admin.isDeviceExporting),
@@ -547,9 +540,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(admin.deviceChangedForMacros),
-        COMPOSITION_HOOK(admin.layoutSource()),
         COMPOSITION_HOOK(admin.multiLayoutSource()),
-        COMPOSITION_HOOK(admin.liveControls()),
         COMPOSITION_HOOK(monitors.onFindClients),
         COMPOSITION_HOOK(monitors.onFindDecoders),
         COMPOSITION_HOOK(monitors.isMonitorInVideoWall),
@@ -621,6 +612,16 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_PARTNER(settings.userServer, &ctrl.userServer()),
         COMPOSITION_PARTNER(settings.events, viewer.ctrlEventList.get()),
         COMPOSITION_PARTNER(settings.liveControls, viewer.ctrlLiveControls.get()),
+        COMPOSITION_PARTNER(ctrl.autoLogoutBox().centreWindow.data(), program.bar().window()),
+        COMPOSITION_PARTNER(api->monitors, ctrl.monitorsCtrl()),
+        COMPOSITION_PARTNER(api->layouts, viewer.ctrlLayout.get()),
+        COMPOSITION_PARTNER(driven.monitors, ctrl.monitorsCtrl()),
+        COMPOSITION_PARTNER(driven.layouts, viewer.ctrlLayout.get()),
+        COMPOSITION_PARTNER(clipConfigs->client(), dynamic_cast<IConfigClient*>(ctrl.clipConnections())),
+        // The counter panels' layouts reach the user server's counter status.
+        COMPOSITION_PARTNER(viewer.ctrlLayout->hooks().sharedService.lock().get(), &ctrl.counterStatus()),
+        COMPOSITION_PARTNER(admin.layoutSource(), viewer.ctrlLayout.get()),
+        COMPOSITION_PARTNER(admin.liveControls(), viewer.ctrlLiveControls.get()),
     };
     std::vector<std::string> others;
     for (const auto& [name, same] : partners) {
