@@ -47,6 +47,7 @@
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
+#include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/kova_discover_task.h"
