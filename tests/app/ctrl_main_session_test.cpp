@@ -52,6 +52,7 @@
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "client/views/config/abstract_base_model.h"
@@ -110,6 +111,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -2476,6 +2478,8 @@ TEST_F(AppCompositionSession, ThePlayerTakesTheDecoderOfItsCommandLine)
     make();
     ctrl->init(decoders.front());
     EXPECT_EQ(ctrl->mediaService()->videoDecoder(), decoders.front());
+    // The player's keys are not an operator's.
+    EXPECT_TRUE(ctrl->dispatcher().playerMode);
     ctrl.reset();
     ClientEnvironment::instance().setClientMode(1);
 }
@@ -2511,6 +2515,43 @@ TEST_F(AppCompositionSession, EveryLogoutOfTheProgramEndsTheSessionAndShowsTheLo
         EXPECT_TRUE(window.isVisible());
     }
     window.hide();
+}
+
+// A recording server's text for a viewer macro, from its session's thread, reaches the button of that macro on
+// the UI thread.
+TEST_F(AppCompositionSession, AServersTextForAViewerMacroReachesItsButton)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(servers, nullptr);
+    auto& macros = static_cast<live_test::LiveFakeMacros&>(*ctrl->viewer()->viewerMacrosConfigCtrl);
+    macros.namesById = {{901, "Buttons.b1"}};
+    // A layout of one button panel, which shows the text of its macro "Buttons.b1".
+    TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
+    layouts.setLayoutsText("[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Left=100\r\n"
+                           "Panel.1.Top=0\r\nPanel.1.Width=90\r\nPanel.1.Height=90\r\nPanel.1.Type=20\r\n"
+                           "Panel.1.Id=1\r\nPanel.1.Name=b1\r\nPanel.1.UserButtonType=2\r\n\r\n");
+    TLayout* buttons = layouts.hooks().layouts.findByName("Buttons");
+    ASSERT_NE(buttons, nullptr);
+    buttons->loadPanelsFromIni(true);
+    auto* button = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
+    ASSERT_NE(button, nullptr);
+    log.clear();
+    std::thread([this] { servers->onEventText(7300, 901, "Gate opened at 12:00:05"); }).join();
+    drainPosts();
+    EXPECT_TRUE(log.has("Macros.macroNameOfId 901"));
+    EXPECT_EQ(button->subCaption, QStringLiteral("Gate opened at 12:00:05"));
+}
+
+// The user server's address the client settings hold is the link's host from the start, before any login.
+TEST_F(AppCompositionSession, TheLinkStartsAtTheUserServerOfTheClientSettings)
+{
+    make();
+    ctrl->clientSettings().setUserServerAddress("users.example");
+    ctrl->init("");
+    EXPECT_EQ(ctrl->userServer().connection().getHost(), "users.example");
+    // The program's windows carry its icon.
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
 }
 
 // The refresh event reports the shown layout to the servers again.
