@@ -2554,6 +2554,16 @@ TEST_F(AppCompositionSession, TheLinkStartsAtTheUserServerOfTheClientSettings)
     EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
 }
 
+// A client of the video wall answers the other clients' searches from the end of init on.
+TEST_F(AppCompositionSession, AVideoWallClientAnswersTheSearchesOnceInitIsDone)
+{
+    ClientEnvironment::instance().options.setBool(ClientOption::EnableVideoWall, true);
+    make();
+    ctrl->init("");
+    ASSERT_NE(ctrl->discovery().responseThread(), nullptr);
+    EXPECT_TRUE(ctrl->discovery().responseThread()->isActive());
+}
+
 // The refresh event reports the shown layout to the servers again.
 TEST_F(AppCompositionSession, TheRefreshEventReportsTheCurrentLayoutAgain)
 {
