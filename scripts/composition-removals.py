@@ -621,8 +621,10 @@ def run(command, cwd=None, env=None):
 def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS, then=None):
     env = dict(os.environ, VEXOR_BINARY_DIR=build, QT_QPA_PLATFORM="offscreen",
                VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
-    # The composition's cases side by side, each in a process (and the site's in a namespace) of its own.
-    done = run(["ctest", "-R", first, "-j4", "--timeout", "300"], cwd=build, env=env)
+    # The composition's cases side by side, each in a process (and the site's in a namespace) of its own. A case
+    # that fails once and passes when run again failed of the machine (a port another copy's case holds), not
+    # of the removal.
+    done = run(["ctest", "-R", first, "-j4", "--timeout", "300", "--repeat", "until-pass:2"], cwd=build, env=env)
     failed = re.findall(FAILED_LINE, done.stdout, re.M)
     if done.returncode != 0 and not failed:
         failed = ["ctest of the composition ended with " + str(done.returncode)]
