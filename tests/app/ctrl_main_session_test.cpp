@@ -2442,6 +2442,28 @@ TEST_F(AppCompositionSession, TheUsersRightsReachTheMediaServiceTheEngineAndTheE
     EXPECT_TRUE(log.has("Export.setOperatorName bob"));
 }
 
+// The user's texts reach the parts that show them: the layouts, the multi-layouts with the user's own
+// settings and the video wall's settings; the live mode hears of the user and of the servers.
+TEST_F(AppCompositionSession, TheUsersTextsReachTheLiveModeTheMultiLayoutsAndTheVideoWall)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Layouts, live_test::liveFiveLayouts());
+    ctrl->userServer().setUserText(UserTextSlot::MultiLayouts, "multi-layouts of ann");
+    ctrl->userServer().setUserText(UserTextSlot::EncryptedSetting, "settings of ann");
+    ctrl->userServer().setUserText(UserTextSlot::VideoWall, "wall of ann");
+    log.clear();
+    applyUser("ann", "[Live]\r\nid=\r\n");
+    TCtrlMainViewer& live = *ctrl->viewer();
+    EXPECT_NE(live.ctrlLayout->hooks().layouts.findByName("L3"), nullptr) << "the user's layouts";
+    EXPECT_TRUE(log.has("MultiLayout.loadFromText multi-layouts of ann"));
+    EXPECT_TRUE(log.has("MultiLayout.setUser settings of ann"));
+    EXPECT_TRUE(log.has("VideoWall.loadSettingsText wall of ann"));
+    EXPECT_EQ(live.serverList, &ctrl->serverList());
+    // The live mode's own steps for a new user: the search tabs shown again.
+    EXPECT_TRUE(log.has("Search.refreshTabs"));
+}
+
 // The media service takes the client's options at init: the hardware decoder, the flag that lets it decode a
 // stream of another profile, the log level and the forced RTSP client.
 TEST_F(AppCompositionSession, TheMediaServiceTakesTheDecoderTheLogLevelAndTheRtspClientOfTheOptions)
