@@ -14,6 +14,10 @@ a test.
   composition-removals.py --copies K SOURCE BUILD [N ...]
                                                   the same over K copies of SOURCE at once (BUILD inside it)
   --composition-only (before the rest)            only the composition's own tests, never the others
+  --tests REGEX (before the rest)                 the first stage's tests: those whose names REGEX matches
+                                                  (ctest -R) instead of the composition's own
+  --then REGEX (after --tests)                    the second stage's tests, for a removal the first leaves
+                                                  passing: those REGEX matches instead of the program's others
 
 SOURCE is a scratch tree (git worktree add --detach /tmp/...) built in BUILD with CI's options. With --copies,
 K-1 copies of it are made beside it (cp -a, so the build stays up to date) and each is bound over SOURCE's
@@ -33,6 +37,7 @@ MAIN = APP + "ctrl_main.cpp"
 SESSION = APP + "ctrl_main_session.cpp"
 USER_STEPS = APP + "ctrl_main_user.cpp"
 ADMIN = APP + "setup/setup_main_admin.cpp"
+LIVE = APP + "live_mode_wiring.cpp"
 
 # (file, function, the statement's start) of every connection.
 REMOVALS = [
@@ -88,20 +93,33 @@ REMOVALS = [
     (MAIN, "TCtrlMain::TCtrlMain", "userServer_->onAction = "),
     # What its init connects.
     (SESSION, "TCtrlMain::init", "engine_->setEnvironment("),
+    (SESSION, "TCtrlMain::init", "QGuiApplication::setWindowIcon("),
+    (SESSION, "TCtrlMain::init", "loadTranslation();"),
+    (SESSION, "TCtrlMain::init", "mediaService_->setLogLevel("),
+    (SESSION, "TCtrlMain::init", "mediaService_->setForcedRtspClientType("),
+    (SESSION, "TCtrlMain::init", "mediaService_->setVideoDecoder(options.getString(ClientOption::VideoDecoderType));"),
+    (SESSION, "TCtrlMain::init", "mediaService_->setVideoDecoder(videoDecoderType);"),
+    (SESSION, "TCtrlMain::init", "mediaService_->addDecoderFlags("),
     (SESSION, "TCtrlMain::init", "player_->store().setMediaService("),
     (SESSION, "TCtrlMain::init", "monitorsCtrl_->setMediaService("),
     (SESSION, "TCtrlMain::init", "bindMonitors();"),
     (SESSION, "TCtrlMain::init", "monitorsCtrl_->init(imageRequester_);"),
+    (SESSION, "TCtrlMain::init", "monitorsCtrl_->showMonitorWindows(false);"),
     (SESSION, "TCtrlMain::init", "primaryMonitorBar = monitorsCtrl_->primaryMonitorBar();"),
     (SESSION, "TCtrlMain::init", "bindMonitorBar();"),
     (SESSION, "TCtrlMain::init", "imageRequester_->setColumnReader("),
     (SESSION, "TCtrlMain::init", "imageRequester_->setThumbnailStore("),
     (SESSION, "TCtrlMain::init", "userServer_->clientId = "),
     (SESSION, "TCtrlMain::init", "userServer_->clientName = "),
+    (SESSION, "TCtrlMain::init", "userServer_->connection().setHost("),
     (SESSION, "TCtrlMain::init", "bindUserServer();"),
     (SESSION, "TCtrlMain::init", "userServer_->init(macroApiClient_.get());"),
+    (SESSION, "TCtrlMain::init", "clientSettings_.load();"),
     (SESSION, "TCtrlMain::init", "bindServers();"),
     (SESSION, "TCtrlMain::init", "ctrlServers_->sessions().setClientIdentity("),
+    (SESSION, "TCtrlMain::init", "ctrlServers_->init();"),
+    (SESSION, "TCtrlMain::init", "createViewer();"),
+    (SESSION, "TCtrlMain::init", "createAdmin();"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setLayoutPanel(panel);"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setTabFrame(panel->tabs());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setServerPickerFrame(panel->serverPicker());"),
@@ -112,6 +130,7 @@ REMOVALS = [
     (SESSION, "TCtrlMain::init", "page->setLink(userServer_.get());"),
     (SESSION, "TCtrlMain::init", "userServer_->setMigrateTagsHandler("),
     (SESSION, "TCtrlMain::init", "statusHandler_->init("),
+    (SESSION, "TCtrlMain::init", "discovery_->init();"),
     (SESSION, "TCtrlMain::init", "winEventsMessageHandler_->onExitRequest = "),
     (SESSION, "TCtrlMain::init", "winEventsMessageHandler_->canExit = "),
     (SESSION, "TCtrlMain::init", "winEventsMessageHandler_->isMonitorWindow = "),
@@ -130,7 +149,10 @@ REMOVALS = [
     (SESSION, "TCtrlMain::init", "dispatcher.setupMenu = "),
     (SESSION, "TCtrlMain::init", "dispatcher.macroEngine = "),
     (SESSION, "TCtrlMain::init", "dispatcher.connectionStatus = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.playerMode = "),
     (SESSION, "TCtrlMain::init", "dispatcher.clearDeviceThumbnail = "),
+    (SESSION, "TCtrlMain::init", "dispatchedViewer_ = "),
+    (SESSION, "TCtrlMain::init", "dispatchedAdmin_ = "),
     (SESSION, "TCtrlMain::init", "objectEvents.servers = "),
     (SESSION, "TCtrlMain::init", "objectEvents.userServerRecord = "),
     (SESSION, "TCtrlMain::init", "objectEvents.adminCtrl = "),
@@ -141,10 +163,12 @@ REMOVALS = [
     (SESSION, "TCtrlMain::init", "objectEvents.relogin = "),
     (SESSION, "TCtrlMain::init", "objectEvents.barText = "),
     (SESSION, "TCtrlMain::init", "bindSettingsBar();"),
+    (SESSION, "TCtrlMain::init", "discovery_->startResponder();"),
     (SESSION, "TCtrlMain::init", "viewerMacroEngine_->setViewerParts("),
     (SESSION, "TCtrlMain::init", "viewerMacroEngine_->init(monitorsCtrl_.get(), userServer_.get());"),
     (SESSION, "TCtrlMain::init", "autoLogoutBox_->expiryCallback = "),
     (SESSION, "TCtrlMain::init", "autoLogoutBox_->centreWindow = "),
+    (SESSION, "TCtrlMain::init", "autoLogoutBox_->hide();"),
     (SESSION, "TCtrlMain::init", "ConfigCtrlRegistry::instance().setClient(clips, 12);"),
     (SESSION, "TCtrlMain::init", "objectEvents.clipConfigResult = "),
     (SESSION, "TCtrlMain::init", "clientApi_->onLoginCommand = "),
@@ -152,6 +176,7 @@ REMOVALS = [
     (SESSION, "TCtrlMain::init", "clientApi_->setControllers("),
     (SESSION, "TCtrlMain::init", "clientApi_->init();"),
     (SESSION, "TCtrlMain::init", "ctrlLogin_->setStartupMonitorIndex("),
+    (SESSION, "TCtrlMain::init", "mainTimer_->startAtOnce(kTimerInterval);"),
     # The live mode's partners.
     (SESSION, "TCtrlMain::createViewer", "viewer.videoWallCtrl = "),
     (SESSION, "TCtrlMain::createViewer", "viewer.ctrlMain = "),
@@ -174,6 +199,7 @@ REMOVALS = [
     (SESSION, "TCtrlMain::createViewer", "viewer.imageRequester = "),
     (SESSION, "TCtrlMain::createViewer", "viewer.previewImageRequester = "),
     (SESSION, "TCtrlMain::createViewer", "viewer.ctrlLayout->setSharedService("),
+    (SESSION, "TCtrlMain::createViewer", "viewer.init();"),
     # The setup mode's partners and pages.
     (SESSION, "TCtrlMain::createAdmin", "setupServers_ = makeSetupServersPage("),
     (SESSION, "TCtrlMain::createAdmin", "admin.servers = "),
@@ -191,6 +217,7 @@ REMOVALS = [
     (SESSION, "TCtrlMain::createAdmin", "admin.notifyUserServer = "),
     (SESSION, "TCtrlMain::createAdmin", "admin.onPagesMade = "),
     (SESSION, "TCtrlMain::createAdmin", "admin.deviceChangedForMacros = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.init();"),
     (APP + "main_discovery.cpp", "MainDiscovery::init", "task.onDisposed = "),
     (APP + "main_discovery.cpp", "MainDiscovery::init", "task.installCallbacks();"),
     (APP + "main_discovery.cpp", "MainDiscovery::init", "task.setAnnouncedNames("),
@@ -219,12 +246,14 @@ REMOVALS = [
     (SESSION, "TCtrlMain::bindUserServer", "link.onAuthorization = "),
     (APP + "main_user_server_texts.cpp", "MainUserServerTexts::bind", "link.onLayoutsReceived = "),
     (SESSION, "TCtrlMain::bindServers", "servers.onServerText = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.onEventText = "),
     (SESSION, "TCtrlMain::bindServers", "servers.onSignalViewer = "),
     (SESSION, "TCtrlMain::bindServers", "servers.onSignal = "),
     (SESSION, "TCtrlMain::bindServers", "servers.onServerRemoved = "),
     (SESSION, "TCtrlMain::bindServers", "servers.startDiscovery = "),
     (SESSION, "TCtrlMain::bindServers", "servers.onSaveServerList = "),
     (SESSION, "TCtrlMain::bindServers", "servers.isExportActive = "),
+    (SESSION, "TCtrlMain::bindServers", "roleUpdater_ = "),
     (SESSION, "TCtrlMain::bindServers", "servers.roleUpdater = "),
     (SESSION, "TCtrlMain::bindServers", "servers.onSelectedServerChanged = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "admin_->fillSettingsBarPages(bar.pages);"),
@@ -236,6 +265,7 @@ REMOVALS = [
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.match = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.search = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.videoWall = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "monitorsPage_ = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.monitors = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.menu = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.userServer = "),
@@ -246,6 +276,241 @@ REMOVALS = [
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.attachForm(panel->setupButtons());"),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.onTabPrepared = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.init();"),
+    # What the application of a user gives the parts.
+    (USER_STEPS, "TCtrlMain::applyUser", "QGuiApplication::setOverrideCursor("),
+    (USER_STEPS, "TCtrlMain::applyUser", "PanelStateCache::instance().clear();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "player_->setPlayerUser();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "clientSettings_.setUserServerAddress("),
+    (USER_STEPS, "TCtrlMain::applyUser", "clientApi_->setHostText("),
+    (USER_STEPS, "TCtrlMain::applyUser", "primaryMonitorBar->mode = "),
+    (USER_STEPS, "TCtrlMain::applyUser", "monitorsCtrl_->setLiveMenuMode("),
+    (USER_STEPS, "TCtrlMain::applyUser", "currentOperator = "),
+    (USER_STEPS, "TCtrlMain::applyUser", 'mainUserLog().userf("%s;LoggedIn;'),
+    (USER_STEPS, "TCtrlMain::applyUser", 'mainUserLog().userf("%s;UserLogin;'),
+    (USER_STEPS, "TCtrlMain::applyUser", "settingsBar_->setRights("),
+    (USER_STEPS, "TCtrlMain::applyUser", "menuSetup_->setRights("),
+    (USER_STEPS, "TCtrlMain::applyUser", "ctrlServers_->serverSessions().setUserServerHost("),
+    (USER_STEPS, "TCtrlMain::applyUser", "ctrlServers_->serverSessions().loadServerList("),
+    (USER_STEPS, "TCtrlMain::applyUser", "ctrlServers_->serverSessions().connectAllServers();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "settingsBar_->setServer(nullptr);"),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->setServerList("),
+    (USER_STEPS, "TCtrlMain::applyUser", "admin_->serverListChanged("),
+    (USER_STEPS, "TCtrlMain::applyUser", "ctrlServers_->selectFirstServer();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "clientApi_->setUser("),
+    (USER_STEPS, "TCtrlMain::applyUser", "engine_->setOperatorName("),
+    (USER_STEPS, "TCtrlMain::applyUser", "engine_->setAudioEnabled("),
+    (USER_STEPS, "TCtrlMain::applyUser", "mediaService_->setLoginFlag("),
+    (USER_STEPS, "TCtrlMain::applyUser", "mediaService_->setLiftPrivacyMask("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->ctrlExport->setOperatorName("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->setSettings("),
+    (USER_STEPS, "TCtrlMain::applyUser", "loginRoleScheme_->start("),
+    (USER_STEPS, "TCtrlMain::applyUser", "monitorsCtrl_->setUserProfile("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->setMonitorsSource("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->userLayoutsReceived("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->multiLayoutCtrl->loadFromText("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->multiLayoutCtrl->setUser("),
+    (USER_STEPS, "TCtrlMain::applyUser", "videoWallCtrl_->loadSettingsText("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->ctrlLayout->cameraSequences().setDeviceGroupsText("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->userApplied();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "admin_->loadIoDevices();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "admin_->setRestoreSystemText("),
+    (USER_STEPS, "TCtrlMain::applyUser", "userServerTexts_->applyUserLayoutsToConfigs();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "blinkItems_->connectConfigCtrl("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewerMacros->awaitList();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "signalUserLoggedIn("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->ctrlLayout->ensureLayoutsLoaded();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "loginCommand_->answer(true);"),
+    (USER_STEPS, "TCtrlMain::applyUser", "monitorsCtrl_->setBarUserProfile("),
+    (USER_STEPS, "TCtrlMain::applyUser", "primaryMonitorBar->applyStartMode("),
+    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->layoutReport().reportCurrentLayout(false);"),
+    (USER_STEPS, "TCtrlMain::applyUser", "clientApi_->announceMonitors();"),
+    (USER_STEPS, "TCtrlMain::applyUser", "QGuiApplication::restoreOverrideCursor();"),
+    # The live mode's own wiring.
+    (LIVE, "LiveModeWiring::run", "logSkippedSteps("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlLayout("),
+    (LIVE, "LiveModeWiring::run", "initializeMultiLayoutCtrl("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlLayoutDatabase("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlLayoutMatch("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlLayoutKovaSearch("),
+    (LIVE, "LiveModeWiring::run", "initializePersonList("),
+    (LIVE, "LiveModeWiring::run", "initializeMonitorsCtrl("),
+    (LIVE, "LiveModeWiring::run", "initializeViewerMacrosConfigCtrl("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlLiveControls("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlEventList("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlPlayback("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlExport("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlEdgeRequest("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlVideoTagLayout("),
+    (LIVE, "LiveModeWiring::run", "initializeCtrlEdgeRecord("),
+    (LIVE, "LiveModeWiring::run", "initializeVideoWallCtrl("),
+    (LIVE, "LiveModeWiring::run", "initializeSystemWarnings("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.timelineContext = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "viewer_.monitorListChanged("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "layouts.setServer("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "viewer_.deviceLookup_ = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "TfoViewerPanelVideo::setDeviceConfigLookup("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onMonitorLayoutChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onViewerSelected = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.showWarning = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onLiveControlsAdded = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onLiveControlsRemoved = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onLiveVideoPanelAdded = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onLiveVideoPanelRemoved = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onTargetPanelAdded = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onTargetPanelRemoved = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.editButtonMacro = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.findButtonMacro = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.executeMacro = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.editMapItemMacro = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onSetupTabsVisible = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onLayoutRenamed = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onLayoutDeleted = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onMonitorRemoved = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.layoutsReset = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.isLayoutInMultiLayout = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.macrosUsingLayout = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onMapDeviceSignal = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onButtonMacroRemoved = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.sendUserServerText1 = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.sendUserServerText2 = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.sendUserServerData = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onLayoutNameAccepted = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onLayoutsChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.onSaveLayouts = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.clientId = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.clientName = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.clientAddress = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.clientApi = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.layoutStatusText = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.mediaService = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.layoutModel.addView("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "viewer_.playbackRemote = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.audioPanelsEnabled = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.timelinePanelEnabled = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "hooks.clientResolutions = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "viewer_.layoutEditor->observeMonitors("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "viewer_.layoutEditor->whenManagerMade("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayout", "layouts.init("),
+    (LIVE, "LiveModeWiring::initializeMultiLayoutCtrl", "viewer_.multiLayoutCtrl->setLayoutList("),
+    (LIVE, "LiveModeWiring::initializeMultiLayoutCtrl", "viewer_.multiLayoutCtrl->multiLayoutDeleted = "),
+    (LIVE, "LiveModeWiring::initializeMultiLayoutCtrl", "viewer_.multiLayoutCtrl->multiLayoutRenamed = "),
+    (LIVE, "LiveModeWiring::initializeMultiLayoutCtrl", "viewer_.multiLayoutCtrl->multiLayoutShown = "),
+    (LIVE, "LiveModeWiring::initializeMultiLayoutCtrl", "viewer_.layoutEditor->whenManagerMade("),
+    (LIVE, "LiveModeWiring::initializeMultiLayoutCtrl", "viewer_.multiLayoutCtrl->init("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.setMonitors("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.hooks().layoutsReset = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.layoutCreated = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.referenceImageRequested = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.personImageSaved = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.personCommand = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.serverIndexChosen = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.personSearchRequested = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.setPersonList("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.setServer("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.setOwner("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.hooks().mediaService = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutDatabase", "database.init("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.setMonitors("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.setOwner("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.layoutCreated = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.matchListRequested = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.setMatchCommandHandler("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.referenceImageRequested = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.serverIndexChosen = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.hooks().layoutsReset = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.setPersonList("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.hooks().mediaService = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutMatch", "match.init("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "layouts.hooks().timelineContext = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "search.setMonitors("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "search.setServer("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "layouts.hooks().onMonitorLayoutChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "layouts.hooks().onV"),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "layouts.hooks().onLiveControlsAdded = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "layouts.hooks().onLiveControlsRemoved = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "search.svgOverlayRequested = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "search.layoutCreated = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "search.searchRequestReady = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "search.layoutsReset = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "search.setOwner("),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "layouts.hooks().mediaService = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLayoutKovaSearch", "search.init("),
+    (LIVE, "LiveModeWiring::initializePersonList", "viewer_.personList->sendPacket = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->videoWallChanged = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->monitorChosen = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->decoderClosed = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->menuItemChosen = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->multiLayoutChosen = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->monitorListChanged = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->onMonitorRemoving = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->onShowDevice = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->onShowDeviceGroup = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->onShowLayout = "),
+    (LIVE, "LiveModeWiring::initializeMonitorsCtrl", "viewer_.monitorsCtrl->onShowMultiLayout = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "parts.multiLayouts = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "parts.layouts = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "parts.addedLayouts = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "parts.monitors = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "parts.cameraSequences = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "viewer_.mergeMacroSources("),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "viewer_.viewerMacrosConfigCtrl->sendMacrosText = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "viewer_.viewerMacrosConfigCtrl->macroDeleted = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "viewer_.viewerMacrosConfigCtrl->macroRenamed = "),
+    (LIVE, "LiveModeWiring::initializeViewerMacrosConfigCtrl", "viewer_.viewerMacrosConfigCtrl->init("),
+    (LIVE, "LiveModeWiring::initializeCtrlLiveControls", "viewer_.ctrlLiveControls->onDevicePtzSettingsChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLiveControls", "viewer_.ctrlLiveControls->onBookmark = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLiveControls", "viewer_.ctrlLiveControls->on3DPtzChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlLiveControls", "viewer_.ctrlLiveControls->init("),
+    (LIVE, "LiveModeWiring::initializeCtrlEventList", "events.findServer = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEventList", "events.completeNames = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEventList", "events.showEventTime = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEventList", "events.eventT"),
+    (LIVE, "LiveModeWiring::initializeCtrlEventList", "events.eventDeviceSelected = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEventList", "events.eventPanelsChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.onPositionChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.onExportVideo = "),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.onExportImage = "),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.onBookmark = "),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.onExportVideoTag = "),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.onAudioChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.setPlaybackSynchronizer("),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.setRemote("),
+    (LIVE, "LiveModeWiring::initializeCtrlPlayback", "playback.activate("),
+    (LIVE, "LiveModeWiring::initializeCtrlExport", "viewer_.ctrlExport->setExportSynchronizer("),
+    (LIVE, "LiveModeWiring::initializeCtrlExport", "viewer_.ctrlExport->setExportStoreTask("),
+    (LIVE, "LiveModeWiring::initializeCtrlExport", "viewer_.ctrlExport->setPlaybacks("),
+    (LIVE, "LiveModeWiring::initializeCtrlExport", "viewer_.ctrlExport->setLayoutController("),
+    (LIVE, "LiveModeWiring::initializeCtrlExport", "viewer_.ctrlExport->init("),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRequest", "requests.hooks().onMonitorLayoutChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRequest", "requests.hooks().onLayoutCreated = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRequest", "requests.setDeviceNames("),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRequest", "requests.init("),
+    (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.onDeviceViewerShown = "),
+    (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.onLayoutCreated = "),
+    (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.onExportVideo = "),
+    (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.mediaService = "),
+    (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.init("),
+    (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.setTimelineText("),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.hooks().monitors = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.thumbnailRequester = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.setEdgeRecordingPreviewImageRequester("),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.hooks().onMonitorLayoutChanged = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.hooks().onLayoutCreated = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.setServer("),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.setSynchronizer("),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.init("),
+    (LIVE, "LiveModeWiring::initializeVideoWallCtrl", "viewer_.videoWallCtrl->setPrimaryBar("),
+    (LIVE, "LiveModeWiring::initializeVideoWallCtrl", "viewer_.videoWallCtrl->setLayoutList("),
+    (LIVE, "LiveModeWiring::initializeVideoWallCtrl", "viewer_.videoWallCtrl->setMonitors("),
+    (LIVE, "LiveModeWiring::initializeVideoWallCtrl", "viewer_.videoWallCtrl->layoutChosenForMonitor = "),
+    (LIVE, "LiveModeWiring::initializeVideoWallCtrl", "viewer_.videoWallCtrl->remoteMonitorChosen = "),
+    (LIVE, "LiveModeWiring::initializeVideoWallCtrl", "viewer_.videoWallCtrl->monitorChosen = "),
+    (LIVE, "LiveModeWiring::initializeVideoWallCtrl", "viewer_.videoWallCtrl->monitorAtPrimary = "),
+    (LIVE, "LiveModeWiring::initializeVideoWallCtrl", "viewer_.videoWallCtrl->init("),
+    (LIVE, "LiveModeWiring::initializeSystemWarnings", "viewer_.ctrlSystemWarnings->setServerList("),
+    (LIVE, "LiveModeWiring::initializeSystemWarnings", "viewer_.ctrlSystemWarnings->setExecuteAction("),
+    (LIVE, "LiveModeWiring::initializeSystemWarnings", "viewer_.ctrlSystemWarnings->init("),
+    (LIVE, "LiveModeWiring::initializeSystemWarnings", "viewer_.ctrlSystemWarnings->setParentWindow("),
     # The parts a change of mode tells.
     (USER_STEPS, "TCtrlMain::changeMode", "monitorsCtrl_->setLiveMenuMode(mode);"),
     (USER_STEPS, "TCtrlMain::changeMode", "selectSetupMode(mode == MonitorBarView::ModeSetup);"),
@@ -310,7 +575,7 @@ REMOVALS = [
 
 # The composition's own tests first; the program's other tests (the demonstration site's own excepted) only
 # for a removal those leave passing.
-COMPOSITION_TESTS = "AppComposition"
+COMPOSITION_TESTS = "^AppComposition"
 FAILED_LINE = r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Child aborted)"
 OTHER_TESTS = ["-L", "^vexor_app$", "-E", "DemoSite_|fuzz_replay|AppComposition"]
 
@@ -353,11 +618,13 @@ def run(command, cwd=None, env=None):
     return subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
-def failed_tests(source, build, composition_only=False):
+def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS, then=None):
     env = dict(os.environ, VEXOR_BINARY_DIR=build, QT_QPA_PLATFORM="offscreen",
                VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
-    # The composition's cases side by side, each in a process (and the site's in a namespace) of its own.
-    done = run(["ctest", "-R", "^" + COMPOSITION_TESTS, "-j4", "--timeout", "300"], cwd=build, env=env)
+    # The composition's cases side by side, each in a process (and the site's in a namespace) of its own. A case
+    # that fails once and passes when run again failed of the machine (a port another copy's case holds), not
+    # of the removal.
+    done = run(["ctest", "-R", first, "-j4", "--timeout", "300", "--repeat", "until-pass:2"], cwd=build, env=env)
     failed = re.findall(FAILED_LINE, done.stdout, re.M)
     if done.returncode != 0 and not failed:
         failed = ["ctest of the composition ended with " + str(done.returncode)]
@@ -365,11 +632,14 @@ def failed_tests(source, build, composition_only=False):
         return sorted(set(failed))
     # A test that fails once and passes when run again failed of the machine (a port another run holds),
     # not of the removal.
-    done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
+    if then:
+        done = run(["ctest", "-R", then, "-j3", "--timeout", "300", "--repeat", "until-pass:2"], cwd=build, env=env)
+    else:
+        done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
     return sorted(set(re.findall(FAILED_LINE, done.stdout, re.M)))
 
 
-def remove_each(source, build, numbers, composition_only=False):
+def remove_each(source, build, numbers, composition_only=False, first=COMPOSITION_TESTS, then=None):
     print("| # | connection | failing tests |")
     print("|---|---|---|")
     # In the order asked for.
@@ -402,7 +672,7 @@ def remove_each(source, build, numbers, composition_only=False):
             if built.returncode != 0:
                 result = "(does not build)"
             else:
-                failed = failed_tests(source, build, composition_only)
+                failed = failed_tests(source, build, composition_only, first, then)
                 result = ", ".join(failed) if failed else ("**none** of the composition's tests" if composition_only
                                                            else "**none**")
         finally:
@@ -411,7 +681,8 @@ def remove_each(source, build, numbers, composition_only=False):
         print(f"| {number} | {name} | {result} |", flush=True)
 
 
-def remove_over_copies(copies, source, build, numbers, composition_only=False):
+def remove_over_copies(copies, source, build, numbers, composition_only=False, first=COMPOSITION_TESTS,
+                       then=None):
     """The removals shared out over the source and copies-1 copies of it, the table printed in order."""
     if copies < 1 or not (build + os.sep).startswith(source + os.sep):
         print("--copies needs a count of at least 1 and BUILD inside SOURCE")
@@ -435,7 +706,7 @@ def remove_over_copies(copies, source, build, numbers, composition_only=False):
                 continue
             table = open(f"{tree}.removals.md", "w", encoding="utf-8")
             command = [sys.executable, script] + (["--composition-only"] if composition_only else []) + \
-                [source, build] + share
+                ["--tests", first] + (["--then", then] if then else []) + [source, build] + share
             if tree != source:
                 # The copy seen at the source's own path: its build's absolute paths and the cache's keys hold.
                 command = ["unshare", "-rm", "--propagation", "private", "sh", "-c",
@@ -480,6 +751,14 @@ def main(argv):
     composition_only = "--composition-only" in argv[1:2]
     if composition_only:
         argv = argv[:1] + argv[2:]
+    first = COMPOSITION_TESTS
+    if len(argv) >= 3 and argv[1] == "--tests":
+        first = argv[2]
+        argv = argv[:1] + argv[3:]
+    then = None
+    if len(argv) >= 3 and argv[1] == "--then":
+        then = argv[2]
+        argv = argv[:1] + argv[3:]
     if len(argv) == 2 and argv[1] == "--list":
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         missing = 0
@@ -492,11 +771,12 @@ def main(argv):
         return 1 if missing else 0
     if len(argv) >= 5 and argv[1] == "--copies":
         return remove_over_copies(int(argv[2]), os.path.abspath(argv[3]), os.path.abspath(argv[4]),
-                                  [int(n) for n in argv[5:]], composition_only)
+                                  [int(n) for n in argv[5:]], composition_only, first, then)
     if len(argv) < 3:
         print(__doc__)
         return 2
-    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), [int(n) for n in argv[3:]], composition_only)
+    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), [int(n) for n in argv[3:]], composition_only,
+                first, then)
     return 0
 
 

@@ -22,6 +22,7 @@
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
 #include "client/config/controllers/base_config_ctrl.h"
+#include "client/config/controllers/config_client.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/export/clips/clip_config_connections.h"
 #include "client/login/controller/ctrl_login.h"
@@ -46,6 +47,7 @@
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
+#include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/kova_discover_task.h"
@@ -395,6 +397,16 @@ bool compositionIsSet(uint64_t value)
 {
     return value != 0;
 }
+// Given the part it should be given: the same object, not merely one.
+template <typename Given, typename Expected>
+bool compositionIsSame(Given* given, Expected* expected)
+{
+    return given != nullptr && given == expected;
+}
+#define COMPOSITION_PARTNER(given, expected)                                                                           \
+    {                                                                                                                  \
+#given, compositionIsSame(given, expected)                                                                     \
+    }
 #define COMPOSITION_HOOK(expression)                                                                                   \
     {                                                                                                                  \
 #expression, compositionIsSet(expression)                                                                      \
@@ -455,8 +467,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     QBaseConfigCtrl* clipConfigs = ConfigCtrlRegistry::instance().controller(12);
     ASSERT_NE(clipConfigs, nullptr);
     const std::vector<std::pair<const char*, bool>> hooks = {
-        COMPOSITION_HOOK(sessionClientId),
-        COMPOSITION_HOOK(sessionClientName),
         COMPOSITION_HOOK(filter.onActivity),
         COMPOSITION_HOOK(filter.onKovaEvent),
         COMPOSITION_HOOK(filter.onObjectEvent),
@@ -469,7 +479,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
         COMPOSITION_HOOK(ctrl.player().store().mediaService()),
         COMPOSITION_HOOK(link.onAction),
-        COMPOSITION_HOOK(link.clientId),
         COMPOSITION_HOOK(link.clientName),
         COMPOSITION_HOOK(link.onMapImage),
         COMPOSITION_HOOK(link.onLayoutNameChecked),
@@ -481,46 +490,26 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
         COMPOSITION_HOOK(windows.onExitRequest),
         COMPOSITION_HOOK(windows.canExit),
-        COMPOSITION_HOOK(windows.isMonitorWindow),
-        COMPOSITION_HOOK(dispatcher.onLogoutRequest),
-        COMPOSITION_HOOK(dispatcher.onRefresh),
         COMPOSITION_HOOK(dispatcher.confirmDiscardSettings),
-        COMPOSITION_HOOK(dispatcher.discovery),
-        COMPOSITION_HOOK(dispatcher.mainCtrl),
         COMPOSITION_HOOK(dispatcher.adminCtrl),
         COMPOSITION_HOOK(dispatcher.viewerCtrl),
         COMPOSITION_HOOK(dispatcher.monitors),
-        COMPOSITION_HOOK(dispatcher.userGroups),
-        COMPOSITION_HOOK(dispatcher.userServer),
-        COMPOSITION_HOOK(dispatcher.monitorBar),
-        COMPOSITION_HOOK(dispatcher.setupMenu),
-        COMPOSITION_HOOK(dispatcher.macroEngine),
         COMPOSITION_HOOK(dispatcher.connectionStatus),
         COMPOSITION_HOOK(dispatcher.clearDeviceThumbnail),
-        COMPOSITION_HOOK(objects.servers),
         COMPOSITION_HOOK(objects.userServerRecord),
         COMPOSITION_HOOK(objects.adminCtrl),
         COMPOSITION_HOOK(objects.viewerCtrl),
-        COMPOSITION_HOOK(objects.images),
         COMPOSITION_HOOK(objects.images->thumbnailStore()),
         // The views' own column lookup, not the requester's default.
         {"objects.images->columnReader() (not the default)",
          objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
         COMPOSITION_HOOK(objects.previewImage),
-        COMPOSITION_HOOK(objects.clientId),
         COMPOSITION_HOOK(objects.relogin),
         COMPOSITION_HOOK(objects.barText),
         COMPOSITION_HOOK(objects.clipConfigResult),
-        COMPOSITION_HOOK(ctrl.autoLogoutBox().expiryCallback),
-        COMPOSITION_HOOK(ctrl.autoLogoutBox().centreWindow),
         COMPOSITION_HOOK(api->onLoginCommand),
-        COMPOSITION_HOOK(api->onLogoutCommand),
-        COMPOSITION_HOOK(api->monitors),
-        COMPOSITION_HOOK(api->layouts),
         COMPOSITION_HOOK(api->executeApiAction),
         COMPOSITION_HOOK(api->handledCommands()),
-        COMPOSITION_HOOK(driven.monitors),
-        COMPOSITION_HOOK(driven.layouts),
         COMPOSITION_HOOK(driven.userServer),
         COMPOSITION_HOOK(driven.servers->serverList()),
         COMPOSITION_HOOK(driven.signalList),
@@ -529,12 +518,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(driven.exporter),
         COMPOSITION_HOOK(driven.systemWarnings),
         COMPOSITION_HOOK(driven.systemTab),
-        COMPOSITION_HOOK(clipConfigs->client()),
         COMPOSITION_HOOK(viewer.videoWallCtrl),
-        COMPOSITION_HOOK(viewer.ctrlMain),
-        COMPOSITION_HOOK(viewer.ctrlServers),
-        COMPOSITION_HOOK(viewer.monitorsCtrl),
-        COMPOSITION_HOOK(viewer.clientName),
         COMPOSITION_HOOK(viewer.mainRequests.layoutManagerToggled),
         COMPOSITION_HOOK(viewer.mainRequests.monitorRemoved),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
@@ -545,18 +529,10 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.mainRequests.raiseSignal),
         COMPOSITION_HOOK(viewer.mainRequests.executeAction),
         COMPOSITION_HOOK(viewer.mainRequests.executeMacro),
-        COMPOSITION_HOOK(viewer.clientApi),
         COMPOSITION_HOOK(viewer.clientEngine),
-        COMPOSITION_HOOK(viewer.clientEngine->environment()),
-        COMPOSITION_HOOK(viewer.mediaService),
         COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
-        // The counter panels' layouts reach the user server's counter status.
-        COMPOSITION_HOOK(viewer.ctrlLayout->hooks().sharedService),
         COMPOSITION_HOOK(admin.servers),
-        COMPOSITION_HOOK(admin.setupMenu),
-        COMPOSITION_HOOK(admin.userGroups),
-        COMPOSITION_HOOK(admin.systemEvents().monitorBar),
         COMPOSITION_HOOK(admin.saveSettings),
         COMPOSITION_HOOK(admin.isDeviceExporting),
         COMPOSITION_HOOK(admin.requestViewerMacro),
@@ -565,21 +541,12 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(admin.deviceChangedForMacros),
-        COMPOSITION_HOOK(admin.layoutSource()),
         COMPOSITION_HOOK(admin.multiLayoutSource()),
-        COMPOSITION_HOOK(admin.liveControls()),
-        COMPOSITION_HOOK(monitors.mediaService()),
-        COMPOSITION_HOOK(monitors.currentUserName),
         COMPOSITION_HOOK(monitors.onFindClients),
         COMPOSITION_HOOK(monitors.onFindDecoders),
         COMPOSITION_HOOK(monitors.isMonitorInVideoWall),
         COMPOSITION_HOOK(monitors.onMonitorDeleting),
         COMPOSITION_HOOK(monitors.onMonitorWindowClosed),
-        COMPOSITION_HOOK(bar.onModeSelected),
-        COMPOSITION_HOOK(bar.onSettingsPressed),
-        COMPOSITION_HOOK(bar.onVideoWallClicked),
-        COMPOSITION_HOOK(bar.onExportStatusClicked),
-        COMPOSITION_HOOK(bar.onLogout),
         COMPOSITION_HOOK(bar.onCloseApplication),
         COMPOSITION_HOOK(bar.onAlarmClicked),
         COMPOSITION_HOOK(servers.onServerText),
@@ -593,12 +560,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(servers.roleUpdater),
         COMPOSITION_HOOK(servers.onSelectedServerChanged),
         COMPOSITION_HOOK(settings.pageToBeMade),
-        COMPOSITION_HOOK(settings.pages.layouts),
         COMPOSITION_HOOK(settings.pages.multiLayouts),
         COMPOSITION_HOOK(settings.pages.viewerMacros),
-        COMPOSITION_HOOK(settings.pages.database),
-        COMPOSITION_HOOK(settings.pages.match),
-        COMPOSITION_HOOK(settings.pages.search),
         COMPOSITION_HOOK(settings.pages.videoWall),
         COMPOSITION_HOOK(settings.pages.monitors),
         COMPOSITION_HOOK(settings.pages.servers),
@@ -614,14 +577,72 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(settings.pages.edgeServers),
         COMPOSITION_HOOK(settings.pages.tabPage("User Schemes")),
         COMPOSITION_HOOK(settings.pages.tabPage("Citilog")),
-        COMPOSITION_HOOK(settings.menu),
-        COMPOSITION_HOOK(settings.userServer),
-        COMPOSITION_HOOK(settings.events),
-        COMPOSITION_HOOK(settings.liveControls),
         COMPOSITION_HOOK(settings.clientSettingsChanged),
         COMPOSITION_HOOK(settings.saveClientSettings),
         COMPOSITION_HOOK(settings.onTabPrepared),
     };
+    // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
+    // case: the logouts and the refresh by AppCompositionSession, the bar's buttons by the mode case and by
+    // MainCtlBarHooks).
+    vms_common::kova_core_client::ImageRequester* images = viewer.imageRequester.lock().get();
+    const std::vector<std::pair<const char*, bool>> partners = {
+        COMPOSITION_PARTNER(dispatcher.discovery, ctrl.discovery().task()),
+        COMPOSITION_PARTNER(dispatcher.mainCtrl, &ctrl),
+        COMPOSITION_PARTNER(dispatcher.userGroups, admin.userGroups),
+        COMPOSITION_PARTNER(dispatcher.userServer, &ctrl.userServer()),
+        COMPOSITION_PARTNER(dispatcher.monitorBar, &program.bar()),
+        COMPOSITION_PARTNER(dispatcher.setupMenu, ctrl.menuSetup()),
+        COMPOSITION_PARTNER(dispatcher.macroEngine, ctrl.viewerMacroEngine()),
+        COMPOSITION_PARTNER(objects.servers, ctrl.ctrlServers()),
+        COMPOSITION_PARTNER(objects.images, images),
+        COMPOSITION_PARTNER(viewer.ctrlMain, &ctrl),
+        COMPOSITION_PARTNER(viewer.ctrlServers, ctrl.ctrlServers()),
+        COMPOSITION_PARTNER(viewer.monitorsCtrl, ctrl.monitorsCtrl()),
+        COMPOSITION_PARTNER(viewer.clientApi, ctrl.clientApi()),
+        COMPOSITION_PARTNER(viewer.mediaService.lock().get(), ctrl.mediaService()),
+        COMPOSITION_PARTNER(monitors.mediaService().lock().get(), ctrl.mediaService()),
+        COMPOSITION_PARTNER(viewer.clientEngine->environment(),
+                            &vms_common::kova_core_client::ClientEnvironment::instance()),
+        COMPOSITION_PARTNER(admin.setupMenu, ctrl.menuSetup()),
+        COMPOSITION_PARTNER(admin.systemEvents().monitorBar, &program.bar()),
+        COMPOSITION_PARTNER(settings.pages.layouts, viewer.ctrlLayout.get()),
+        COMPOSITION_PARTNER(settings.pages.database, viewer.ctrlLayoutDatabase.get()),
+        COMPOSITION_PARTNER(settings.pages.match, viewer.ctrlLayoutMatch.get()),
+        COMPOSITION_PARTNER(settings.pages.search, viewer.ctrlLayoutKovaSearch.get()),
+        COMPOSITION_PARTNER(settings.menu, ctrl.menuSetup()),
+        COMPOSITION_PARTNER(settings.userServer, &ctrl.userServer()),
+        COMPOSITION_PARTNER(settings.events, viewer.ctrlEventList.get()),
+        COMPOSITION_PARTNER(settings.liveControls, viewer.ctrlLiveControls.get()),
+        COMPOSITION_PARTNER(ctrl.autoLogoutBox().centreWindow.data(), program.bar().window()),
+        COMPOSITION_PARTNER(api->monitors, ctrl.monitorsCtrl()),
+        COMPOSITION_PARTNER(api->layouts, viewer.ctrlLayout.get()),
+        COMPOSITION_PARTNER(driven.monitors, ctrl.monitorsCtrl()),
+        COMPOSITION_PARTNER(driven.layouts, viewer.ctrlLayout.get()),
+        COMPOSITION_PARTNER(clipConfigs->client(), dynamic_cast<IConfigClient*>(ctrl.clipConnections())),
+        // The counter panels' layouts reach the user server's counter status.
+        COMPOSITION_PARTNER(viewer.ctrlLayout->hooks().sharedService.lock().get(), &ctrl.counterStatus()),
+        COMPOSITION_PARTNER(admin.layoutSource(), viewer.ctrlLayout.get()),
+        COMPOSITION_PARTNER(admin.liveControls(), viewer.ctrlLiveControls.get()),
+    };
+    std::vector<std::string> others;
+    for (const auto& [name, same] : partners) {
+        if (!same) {
+            others.push_back(name);
+        }
+    }
+    EXPECT_TRUE(others.empty()) << "not given the main controller's own part: " << ::testing::PrintToString(others);
+    // The identity the parts tell the servers and the user server: this client's, as its settings hold it.
+    EXPECT_EQ(sessionClientId, ctrl.clientSettings().clientId());
+    EXPECT_EQ(sessionClientName, ctrl.clientSettings().name());
+    EXPECT_EQ(link.clientId, ctrl.clientSettings().clientId());
+    EXPECT_EQ(objects.clientId, ctrl.clientSettings().clientId());
+    EXPECT_EQ(viewer.clientName, ctrl.clientSettings().name());
+    EXPECT_NE(ctrl.clientSettings().clientId(), 0u);
+    // The hooks that answer, asked: the operator logged in, and the monitor windows among the windows.
+    EXPECT_EQ(monitors.currentUserName ? monitors.currentUserName() : std::string(), "demo-admin");
+    QWidget stranger;
+    EXPECT_TRUE(windows.isMonitorWindow && windows.isMonitorWindow(program.bar().window()));
+    EXPECT_FALSE(windows.isMonitorWindow && windows.isMonitorWindow(&stranger));
     std::vector<std::string> unset;
     for (const auto& [name, set] : hooks) {
         if (!set) {

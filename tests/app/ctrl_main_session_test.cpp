@@ -10,8 +10,10 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/live_layout_report.h"
 #include "client/app/live_viewer_macros.h"
 #include "client/app/main_discovery.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/app/main_exit.h"
 #include "client/app/main_login_command.h"
 #include "client/app/main_memory_report.h"
@@ -27,6 +29,7 @@
 #include "client/config/config_members.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/login/controller/ctrl_login.h"
+#include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/login/window/login_window.h"
 #include "client/macros/editors/rows/macro_plugin_api.h"
 #include "client/macros/editors/signals/macro_signals_ctrl.h"
@@ -49,6 +52,7 @@
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "client/views/config/abstract_base_model.h"
@@ -61,7 +65,9 @@
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/macros/client/api_action_source.h"
+#include "common/media/decoders/video_decoder.h"
 #include "common/media_engine/device_viewer.h"
+#include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/storage_export_client.h"
 #include "common/model/analytics/process/process_item.h"
@@ -105,6 +111,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -2390,6 +2397,210 @@ TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLog
     EXPECT_TRUE(sink_->contains("info", "Selecting server: " + first->Host()));
     ctrl->admin()->selectServer(nullptr);
     realServers->sessions().clearServers();
+}
+
+// ---- What the set-up connects, checked by what it does
+
+// The main controller's set-up as the composition gives it: each hook is driven as the program drives it and
+// the part it should reach is seen to take the values given.
+class AppCompositionSession : public MainCtlFixture {
+protected:
+    // A user of the rights' sections applied as the link reports one: on the UI thread, after the posts.
+    void applyUser(const std::string& name, const std::string& rightsText)
+    {
+        ctrl->userServer().setUserText(UserTextSlot::Rights, rightsText);
+        CurrentLogin::instance().update([&](CurrentLogin::Record& r) {
+            r.host = "users.example";
+            r.userName = name;
+            r.userId = name + "-uid";
+        });
+        ctrl->userServer().onUserApplied();
+        drainPosts();
+    }
+};
+
+// The rights of each user reach the media service, the engine and the export; a user without them takes them
+// back from the one before.
+TEST_F(AppCompositionSession, TheUsersRightsReachTheMediaServiceTheEngineAndTheExport)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(ctrl->viewer(), nullptr);
+    const std::shared_ptr<vms_common::kova_core_client::ClientEngine> engine = ctrl->viewer()->clientEngine;
+    ASSERT_NE(engine, nullptr);
+    ASSERT_FALSE(ctrl->mediaService()->liftPrivacyMask());
+    ASSERT_FALSE(engine->audioEnabled());
+
+    log.clear();
+    applyUser("ann", "[Live]\r\nid=\r\n[AudioControl]\r\nid=\r\n[LiftPrivacyMask]\r\nid=\r\n");
+    EXPECT_TRUE(ctrl->mediaService()->liftPrivacyMask());
+    EXPECT_TRUE(engine->audioEnabled());
+    EXPECT_EQ(engine->operatorName(), "ann");
+    EXPECT_TRUE(log.has("Export.setOperatorName ann"));
+
+    log.clear();
+    applyUser("bob", "[Live]\r\nid=\r\n");
+    EXPECT_FALSE(ctrl->mediaService()->liftPrivacyMask());
+    EXPECT_FALSE(engine->audioEnabled());
+    EXPECT_EQ(engine->operatorName(), "bob");
+    EXPECT_TRUE(log.has("Export.setOperatorName bob"));
+}
+
+// The user's texts reach the parts that show them: the layouts, the multi-layouts with the user's own
+// settings and the video wall's settings; the live mode hears of the user and of the servers.
+TEST_F(AppCompositionSession, TheUsersTextsReachTheLiveModeTheMultiLayoutsAndTheVideoWall)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Layouts, live_test::liveFiveLayouts());
+    ctrl->userServer().setUserText(UserTextSlot::MultiLayouts, "multi-layouts of ann");
+    ctrl->userServer().setUserText(UserTextSlot::EncryptedSetting, "settings of ann");
+    ctrl->userServer().setUserText(UserTextSlot::VideoWall, "wall of ann");
+    log.clear();
+    applyUser("ann", "[Live]\r\nid=\r\n");
+    TCtrlMainViewer& live = *ctrl->viewer();
+    EXPECT_NE(live.ctrlLayout->hooks().layouts.findByName("L3"), nullptr) << "the user's layouts";
+    EXPECT_TRUE(log.has("MultiLayout.loadFromText multi-layouts of ann"));
+    EXPECT_TRUE(log.has("MultiLayout.setUser settings of ann"));
+    EXPECT_TRUE(log.has("VideoWall.loadSettingsText wall of ann"));
+    EXPECT_EQ(live.serverList, &ctrl->serverList());
+    // The live mode's own steps for a new user: the search tabs shown again.
+    EXPECT_TRUE(log.has("Search.refreshTabs"));
+}
+
+// The media service takes the client's options at init: the hardware decoder, the flag that lets it decode a
+// stream of another profile, the log level and the forced RTSP client.
+TEST_F(AppCompositionSession, TheMediaServiceTakesTheDecoderTheLogLevelAndTheRtspClientOfTheOptions)
+{
+    const std::vector<std::string> decoders = vms_common::graphics::hardwareDecoderNames();
+    ASSERT_FALSE(decoders.empty()) << "FFmpeg was built without any hardware device type";
+    auto& options = ClientEnvironment::instance().options;
+    options.setString(ClientOption::VideoDecoderType, decoders.back());
+    options.setInt(ClientOption::MediaServiceLogLevel, 3);
+    options.setBool(ClientOption::HardwareDecoderAllowProfileMismatch, true);
+    options.setBool(ClientOption::ForceRtspClientType, true);
+    options.setInt(ClientOption::RtspClientType, 1);
+    make();
+    ctrl->init("");
+    const vms_common::kova_core_client::ClientMediaService& media = *ctrl->mediaService();
+    EXPECT_EQ(media.videoDecoder(), decoders.back());
+    EXPECT_EQ(media.decoderFlags(), 1);
+    EXPECT_EQ(media.logLevel(), 3);
+    EXPECT_TRUE(media.rtspClientForced());
+    EXPECT_EQ(media.forcedRtspClientType(), 1);
+    options.setString(ClientOption::VideoDecoderType, "");
+    options.setInt(ClientOption::MediaServiceLogLevel, 0);
+    options.setBool(ClientOption::HardwareDecoderAllowProfileMismatch, false);
+    options.setBool(ClientOption::ForceRtspClientType, false);
+    options.setInt(ClientOption::RtspClientType, 0);
+}
+
+// The player takes the decoder of its command line, not the option's.
+TEST_F(AppCompositionSession, ThePlayerTakesTheDecoderOfItsCommandLine)
+{
+    const std::vector<std::string> decoders = vms_common::graphics::hardwareDecoderNames();
+    ASSERT_FALSE(decoders.empty()) << "FFmpeg was built without any hardware device type";
+    ClientEnvironment::instance().setClientMode(0);
+    make();
+    ctrl->init(decoders.front());
+    EXPECT_EQ(ctrl->mediaService()->videoDecoder(), decoders.front());
+    // The player's keys are not an operator's.
+    EXPECT_TRUE(ctrl->dispatcher().playerMode);
+    ctrl.reset();
+    ClientEnvironment::instance().setClientMode(1);
+}
+
+// Every way out of a session ends it: the operator is gone, the session's parts are told and the login window
+// is shown for the next one.
+TEST_F(AppCompositionSession, EveryLogoutOfTheProgramEndsTheSessionAndShowsTheLoginWindow)
+{
+    struct Logout {
+        const char* name;
+        std::function<void(TCtrlMain&)> request;
+    };
+    const std::vector<Logout> logouts = {
+        // Ctrl+L in a monitor window.
+        {"the dispatcher's logout request", [](TCtrlMain& main) { main.dispatcher().onLogoutRequest(); }},
+        {"the bar's Logout", [](TCtrlMain&) { primaryMonitorBar->onLogout(); }},
+        {"the command API's logout", [this](TCtrlMain&) { api->onLogoutCommand(); }},
+        {"the inactivity's expiry", [](TCtrlMain& main) { main.autoLogoutBox().expiryCallback(); }},
+    };
+    make();
+    ctrl->init("");
+    LoginWindow& window = ctrl->ctrlLogin().window();
+    for (const Logout& logout : logouts) {
+        SCOPED_TRACE(logout.name);
+        window.hide();
+        currentOperator = "ann";
+        CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+        log.clear();
+        logout.request(*ctrl);
+        EXPECT_TRUE(currentOperator.empty());
+        EXPECT_TRUE(CurrentLogin::instance().get().userName.empty());
+        EXPECT_TRUE(log.has("ClientApi.forgetUser"));
+        EXPECT_TRUE(window.isVisible());
+    }
+    window.hide();
+}
+
+// A recording server's text for a viewer macro, from its session's thread, reaches the button of that macro on
+// the UI thread.
+TEST_F(AppCompositionSession, AServersTextForAViewerMacroReachesItsButton)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(servers, nullptr);
+    auto& macros = static_cast<live_test::LiveFakeMacros&>(*ctrl->viewer()->viewerMacrosConfigCtrl);
+    macros.namesById = {{901, "Buttons.b1"}};
+    // A layout of one button panel, which shows the text of its macro "Buttons.b1".
+    TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
+    layouts.setLayoutsText("[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Left=100\r\n"
+                           "Panel.1.Top=0\r\nPanel.1.Width=90\r\nPanel.1.Height=90\r\nPanel.1.Type=20\r\n"
+                           "Panel.1.Id=1\r\nPanel.1.Name=b1\r\nPanel.1.UserButtonType=2\r\n\r\n");
+    TLayout* buttons = layouts.hooks().layouts.findByName("Buttons");
+    ASSERT_NE(buttons, nullptr);
+    buttons->loadPanelsFromIni(true);
+    auto* button = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
+    ASSERT_NE(button, nullptr);
+    log.clear();
+    std::thread([this] { servers->onEventText(7300, 901, "Gate opened at 12:00:05"); }).join();
+    drainPosts();
+    EXPECT_TRUE(log.has("Macros.macroNameOfId 901"));
+    EXPECT_EQ(button->subCaption, QStringLiteral("Gate opened at 12:00:05"));
+}
+
+// The user server's address the client settings hold is the link's host from the start, before any login.
+TEST_F(AppCompositionSession, TheLinkStartsAtTheUserServerOfTheClientSettings)
+{
+    make();
+    ctrl->clientSettings().setUserServerAddress("users.example");
+    ctrl->init("");
+    EXPECT_EQ(ctrl->userServer().connection().getHost(), "users.example");
+    // The program's windows carry its icon.
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+}
+
+// A client of the video wall answers the other clients' searches from the end of init on.
+TEST_F(AppCompositionSession, AVideoWallClientAnswersTheSearchesOnceInitIsDone)
+{
+    ClientEnvironment::instance().options.setBool(ClientOption::EnableVideoWall, true);
+    make();
+    ctrl->init("");
+    ASSERT_NE(ctrl->discovery().responseThread(), nullptr);
+    EXPECT_TRUE(ctrl->discovery().responseThread()->isActive());
+}
+
+// The refresh event reports the shown layout to the servers again.
+TEST_F(AppCompositionSession, TheRefreshEventReportsTheCurrentLayoutAgain)
+{
+    make();
+    ctrl->init("");
+    LiveLayoutReport& report = ctrl->viewer()->layoutReport();
+    report.layoutChangedAt = kova::TDateTime();
+    report.layoutReportForced = true;
+    EXPECT_TRUE(ctrl->dispatcher().handleEvent(53, 0, 0));
+    EXPECT_NE(report.layoutChangedAt.value(), 0.0) << "no report pending";
+    EXPECT_FALSE(report.layoutReportForced);
 }
 
 }  // namespace
