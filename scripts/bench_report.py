@@ -302,6 +302,21 @@ SITE_SCALE_GOALS = [
     ("setup_list_ms", "<=", 100, "the setup mode's Devices tab with its device list of {} cameras (UI thread ms)"),
     ("login_ratio", "<=", 1.2, "the login's UI thread CPU with {} cameras against 10 cameras'"),
 ]
+# The same actions against 10 cameras' (SITE_SCALE_GOALS' figures with 10 cameras): a large site costs the operator
+# what a small one does. Measured in one run each (load 14 to 18 on 15 cores): with 10 cameras the list opened in
+# 15.7-16.1 ms of the UI thread, a keystroke filtered it in 0.93-0.96 ms and the login took 120 ms of the whole
+# client's CPU; with 10,000 cameras 67-77 ms (4.2-4.9x), 6.8-7.2 ms (7.3-7.5x) and 400-420 ms (3.3-3.5x); with
+# 20,000 122 ms (7.6x), 11.2 ms (12x) and 690 ms (5.8x). In the UI thread's profile at 10,000 every keystroke and
+# every opening tests each of the proxy's rows again (its name read through the record model, a QVariant and a
+# QString each, and a QRegularExpression match), and the logout at the end frees every camera's settings; over the
+# client's whole run at 10,000 its packet parser thread took 37 % of the client's CPU samples, the UI thread 51 %.
+SITE_SCALE_RATIO_GOALS = [
+    ("list_open_ratio", "<=", 1.5,
+     "the live menu's camera list opened with {} cameras against 10 cameras' (UI thread)"),
+    ("list_filter_ratio", "<=", 2.0,
+     "a keystroke in that list's search box with {} cameras against 10 cameras' (UI thread)"),
+    ("login_cpu_ratio", "<=", 1.2, "the login's CPU of the whole client with {} cameras against 10 cameras'"),
+]
 
 GOALS = [
     # foundation
@@ -832,11 +847,14 @@ GOALS = [
     Counter("live_panels_bench", "BM_LivePanels64", "memory_ratio", "<=", 1.0, on="count", busy=0.25, cores=4,
             note="the client's resident MB a stream with 64 panels / ffmpeg's peak resident MB for one more "
                  "decoder and scaler in one process"),
-    # A large site in the real client (--cameras 1000 and 10000 on one recording server): the UI thread's CPU
+    # A large site in the real client (--cameras 1000, 10000 and 20000 on one recording server): the UI thread's CPU
     # from the action to its result on the screen, the idle thread's own less (SITE_SCALE_GOALS).
     *[Counter("site_scale_road_bench", "BM_LargeSite", f"{figure}_{cameras}", op, limit, on="cpu",
               note=note.format(f"{cameras:,}"))
-      for cameras in (1000, 10000) for figure, op, limit, note in SITE_SCALE_GOALS],
+      for cameras in (1000, 10000, 20000) for figure, op, limit, note in SITE_SCALE_GOALS],
+    *[Counter("site_scale_road_bench", "BM_LargeSite", f"{figure}_{cameras}", op, limit, on="cpu",
+              note=note.format(f"{cameras:,}"))
+      for cameras in (10000, 20000) for figure, op, limit, note in SITE_SCALE_RATIO_GOALS],
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
               "bare AES-256-GCM of the same bytes; about 1 ms a click",

@@ -1,4 +1,5 @@
-// A large site in the real client: the demonstration site with 10, 1,000 and 10,000 cameras (--cameras N
+// A large site in the real client: the demonstration site with 10, 1,000, 10,000 and 20,000 (the site's limit)
+// cameras (--cameras N
 // --picture-size 320x180 --full-hd 0: every camera on the one recording server, the operator's start layout
 // without panels), "VexorClient -demo" on Xvfb at 1920x1080, driven as a person drives it. Every figure is
 // the CPU time of the client's UI thread (/proc/PID/task/PID/schedstat) from the action until the screen shows
@@ -9,7 +10,10 @@
 // - list_open_ms_N: the live menu's Devices button to its camera list of every camera on the screen;
 // - list_filter_ms_N: a camera's whole name typed into the list's search box ("Demo camera N", one
 //   keystroke after another, each filtering the list), per keystroke;
-// - setup_list_ms_N: as the administrator in the setup mode, the Devices tab to its device list.
+// - setup_list_ms_N: as the administrator in the setup mode, the Devices tab to its device list;
+// - list_open_ratio_N, list_filter_ratio_N and login_cpu_ratio_N: list_open_ms_N, list_filter_ms_N and
+//   login_cpu_ms_N against the same figure with 10 cameras (a large site should cost the operator what a
+//   small one does).
 // The administrator's client is started again on the same site after the operator's. The benchmark's time
 // is login_ui_ms at 10,000 cameras. Runs in the benchmark's network namespace.
 #include "tests/app_road/admin_road.h"
@@ -221,9 +225,11 @@ void BM_LargeSite(benchmark::State& state)
 {
     setenv("VEXOR_BINARY_DIR", VEXOR_BENCH_BINARY_DIR, 0);
     for (auto _ : state) {
-        double baseLogin = 0;
+        LargeFigures base;
         double lastLogin = 0;
-        for (int cameras : {10, 1000, 10000}) {
+        // Against 10 cameras' figure, 0 when that is none.
+        const auto ratio = [](double figure, double small) { return small > 0 ? figure / small : 0; };
+        for (int cameras : {10, 1000, 10000, 20000}) {
             const LargeFigures figures = largeRun(cameras);
             if (!figures.stoppedAt.empty()) {
                 state.SkipWithError(
@@ -237,9 +243,12 @@ void BM_LargeSite(benchmark::State& state)
             state.counters["list_filter_ms_" + n] = figures.listFilterMs;
             state.counters["setup_list_ms_" + n] = figures.setupListMs;
             if (cameras == 10) {
-                baseLogin = figures.loginUiMs;
+                base = figures;
             } else {
-                state.counters["login_ratio_" + n] = baseLogin > 0 ? figures.loginUiMs / baseLogin : 0;
+                state.counters["login_ratio_" + n] = ratio(figures.loginUiMs, base.loginUiMs);
+                state.counters["login_cpu_ratio_" + n] = ratio(figures.loginCpuMs, base.loginCpuMs);
+                state.counters["list_open_ratio_" + n] = ratio(figures.listOpenMs, base.listOpenMs);
+                state.counters["list_filter_ratio_" + n] = ratio(figures.listFilterMs, base.listFilterMs);
             }
             lastLogin = figures.loginUiMs;
         }

@@ -30,19 +30,22 @@ TEST_P(JsonBounds_parser, CountsNestingOutsideStringsAndTheLength)
     EXPECT_EQ(vexor::text::jsonWithinBounds(GetParam().text, kJsonBoundsSmall), GetParam().within);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JsonBounds_parser,
-                         ::testing::Values(JsonBoundsCase{"Empty", "", true},
-                                           JsonBoundsCase{"AtTheDepth", "[{\"a\":[1]}]", true},
-                                           JsonBoundsCase{"OneDeeper", "[[[[]]]]", false},
-                                           JsonBoundsCase{"SiblingsDoNotAddUp", "[[[]],[[]],[]]", true},
-                                           JsonBoundsCase{"BracketsInAString", "[\"[[[[[[\"]", true},
-                                           JsonBoundsCase{"EscapedQuoteKeepsTheString", "[\"\\\"[[[[\"]", true},
-                                           JsonBoundsCase{"EscapedBackslashEndsTheString", "[\"\\\\\",[[[]]]]", false},
-                                           JsonBoundsCase{"UnbalancedClosersDoNotHide", "]]]][[[[", false},
-                                           JsonBoundsCase{"AtTheSize", std::string(16, ' '), true},
-                                           JsonBoundsCase{"OneByteLonger", std::string(17, ' '), false}),
-                         [](const ::testing::TestParamInfo<JsonBoundsCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonBounds_parser,
+    ::testing::Values(JsonBoundsCase{"Empty", "", true}, JsonBoundsCase{"AtTheDepth", "[{\"a\":[1]}]", true},
+                      JsonBoundsCase{"OneDeeper", "[[[[]]]]", false},
+                      JsonBoundsCase{"SiblingsDoNotAddUp", "[[[]],[[]],[]]", true},
+                      JsonBoundsCase{"BracketsInAString", "[\"[[[[[[\"]", true},
+                      JsonBoundsCase{"EscapedQuoteKeepsTheString", "[\"\\\"[[[[\"]", true},
+                      JsonBoundsCase{"EscapedBackslashEndsTheString", "[\"\\\\\",[[[]]]]", false},
+                      JsonBoundsCase{"ThreeBackslashesEscapeTheQuote", "[\"\\\\\\\"[[[[\"]", true},
+                      JsonBoundsCase{"FourBackslashesEndTheString", "[\"\\\\\\\\\",[[[]]]]", false},
+                      JsonBoundsCase{"EmptyStringEndsAtOnce", "[\"\",[[[]]]]", false},
+                      JsonBoundsCase{"UnclosedStringHidesTheRest", "[\"[[[[", true},
+                      JsonBoundsCase{"QuoteAtTheEnd", "[[[\"", true},
+                      JsonBoundsCase{"UnbalancedClosersDoNotHide", "]]]][[[[", false},
+                      JsonBoundsCase{"AtTheSize", std::string(16, ' '), true},
+                      JsonBoundsCase{"OneByteLonger", std::string(17, ' '), false}),
+    [](const ::testing::TestParamInfo<JsonBoundsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,10 @@
 // Data-dictionary members, resources, JSON writer and reader, contexts.
+#include <algorithm>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -60,6 +65,59 @@ TEST(DataDict, MemberMapsInByteOrderWithFlags)
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->members().size(), 11u);
     EXPECT_EQ(device->members().at("id").flags(), 1u);
+}
+
+// Members added in any order, more of them than the map's first room, some under a name already taken and
+// some handed over rather than made in the arena: walked and found in name order, the first under a name kept,
+// and a cleared map filled again holds only the new members.
+TEST(DataDict, MemberMapKeepsNameOrderAndFirstMember)
+{
+    std::vector<int> fields(40);
+    std::vector<std::string> added;
+    MemberMap map;
+    for (int i = 0; i < 40; ++i) {
+        // 7 and 40 share no factor: the names arrive in a scrambled order, each once.
+        const int n = i * 7 % 40;
+        const std::string name = "m" + std::to_string(n);
+        added.push_back(name);
+        if (i % 3 == 0) {
+            map.add(name, std::make_unique<reflect::TypeMember<int>>(&fields[n], 1u));
+        } else {
+            map.emplace<reflect::TypeMember<int>>(name.c_str(), &fields[n], 2u);
+        }
+    }
+    // Later members under taken names, with flags that would show if they replaced the first.
+    map.emplace<reflect::TypeMember<int>>("m5", &fields[0], 64u);
+    map.add("m0", std::make_unique<reflect::TypeMember<int>>(&fields[1], 64u));
+    std::sort(added.begin(), added.end());
+    std::vector<std::string> walked;
+    for (const auto& [name, member] : map) {
+        walked.push_back(name);
+    }
+    EXPECT_EQ(walked, added);
+    EXPECT_EQ(map.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        const int n = i * 7 % 40;
+        auto* member = dynamic_cast<reflect::ITypeMember*>(map.find("m" + std::to_string(n)));
+        ASSERT_NE(member, nullptr) << n;
+        fields[n] = 1000 + n;
+        EXPECT_EQ(member->intValue(), 1000 + n) << n;
+        EXPECT_EQ(member->flags(), i % 3 == 0 ? 1u : 2u) << n;
+    }
+    EXPECT_EQ(map.find("m40"), nullptr);
+    EXPECT_EQ(map.find(""), nullptr);
+    EXPECT_THROW(map.at("m"), std::out_of_range);
+
+    map.clear();
+    EXPECT_EQ(map.begin(), map.end());
+    map.emplace<reflect::TypeMember<int>>("b", &fields[2], 0u);
+    map.emplace<reflect::TypeMember<int>>("a", &fields[3], 0u);
+    walked.clear();
+    for (const auto& entry : map) {
+        walked.push_back(entry.first);
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(map.find("m0"), nullptr);
 }
 
 TEST(DataDict, EqualsComparesIdentityOnly)

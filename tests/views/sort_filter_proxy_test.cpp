@@ -193,6 +193,60 @@ TEST_F(SortFilterProxy, SearchColumnsNeedOneMatchingColumn)
     EXPECT_EQ(proxy.rowCount(), 4);
 }
 
+// A search typed as plain text is found as text; every pattern, plain or not, shows exactly the rows whose
+// searched cell the expression itself matches, with its options.
+TEST(SortFilterProxySearch, ShowsTheRowsTheExpressionMatches)
+{
+    views_test::WithApp app;
+    const std::vector<QString> names = {"Demo camera 1",  "Demo camera 10", "DEMO CAMERA 100", "demo camera 2",
+                                        "Gate (north)",   "Gate.north",     "Hall [2]",        "Gatehouse",
+                                        "Caf\u00e9 door", "CAFE DOOR",      "Yard #3",         "a+b=c"};
+    std::vector<Row> rows;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        rows.push_back({names[static_cast<size_t>(i)], names[static_cast<size_t>(i)], QString::number(i), 0, ""});
+    }
+    RowsModel source(rows);
+    ClientSortFilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setBoolFilter(kName, false);
+    const QRegularExpression::PatternOptions caseless = QRegularExpression::CaseInsensitiveOption;
+    const struct {
+        const char* pattern;
+        QRegularExpression::PatternOptions options;
+    } cases[] = {
+        {"demo camera 1", caseless},
+        {"Demo camera 1", QRegularExpression::NoPatternOption},
+        {"camera 10", caseless},
+        {"gate", caseless},
+        {"gate", QRegularExpression::NoPatternOption},
+        {"Gate.north", caseless},
+        {"Gate (north)", caseless},
+        {"[2]", caseless},
+        {"^demo", caseless},
+        {"1$", caseless},
+        {"a+b", caseless},
+        {"caf\u00e9", caseless},
+        {"CAF", caseless},
+        {"#3", caseless},
+        // The extended syntax ignores blanks and reads '#' as a comment.
+        {"Gate house", caseless | QRegularExpression::ExtendedPatternSyntaxOption},
+        {"Yard #3", caseless | QRegularExpression::ExtendedPatternSyntaxOption},
+        {"gate", caseless | QRegularExpression::MultilineOption},
+        {"(unclosed", caseless},
+    };
+    for (const auto& c : cases) {
+        const QRegularExpression expression(QString::fromUtf8(c.pattern), c.options);
+        proxy.setFilterRegularExpression(expression);
+        QStringList expected;
+        for (const QString& name : names) {
+            if (expression.match(name).hasMatch()) {
+                expected << name;
+            }
+        }
+        EXPECT_EQ(shownNames(proxy), expected) << c.pattern;
+    }
+}
+
 TEST_F(SortFilterProxy, ExclusionSearchHidesOnlyRowsWhereEveryListedColumnMatches)
 {
     proxy.setBoolFilter(kAddress, true);

@@ -6,6 +6,29 @@
 #include <QRegExp>
 #include <QRegularExpression>
 
+namespace {
+
+// Whether a pattern matches exactly the texts that contain it, letter case aside where the expression ignores
+// case: it is ASCII without a character the expression syntax gives a meaning, and no option but
+// case-insensitivity changes how it matches (the extended syntax, which gives blanks and '#' one, is such an
+// option). Typed into a search field, a name nearly always is such a pattern, and finding it as a text costs
+// a fraction of running the expression over each row.
+bool proxyPlainPattern(const QRegularExpression& expression)
+{
+    const QRegularExpression::PatternOptions options = expression.patternOptions();
+    if ((options & ~QRegularExpression::PatternOptions(QRegularExpression::CaseInsensitiveOption)) != 0) {
+        return false;
+    }
+    for (const QChar c : expression.pattern()) {
+        if (c.unicode() >= 0x80 || QStringView(u"\\^$.|?*+()[]{}").contains(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 // The proxy's filter expression for one row: whichever of the QRegularExpression and the QRegExp is set
 // (setting one empties the other). The shared QRegularExpression is looked at first, as it costs no copy.
 struct ClientSortFilterProxyModel::FilterExpression {
@@ -17,6 +40,13 @@ struct ClientSortFilterProxyModel::FilterExpression {
             empty = !useRegExp;
         } else {
             empty = false;
+            if (proxyPlainPattern(regularExpression)) {
+                plainText = regularExpression.pattern();
+                plainCase = (regularExpression.patternOptions() & QRegularExpression::CaseInsensitiveOption) != 0
+                                ? Qt::CaseInsensitive
+                                : Qt::CaseSensitive;
+                usePlainText = true;
+            }
         }
     }
 
@@ -26,11 +56,18 @@ struct ClientSortFilterProxyModel::FilterExpression {
         if (useRegExp) {
             return regExp.indexIn(text) >= 0;
         }
+        if (usePlainText) {
+            return text.contains(plainText, plainCase);
+        }
         return regularExpression.match(text).hasMatch();
     }
 
     QRegExp regExp;
     QRegularExpression regularExpression;
+    // The expression's pattern when it is plain text (proxyPlainPattern).
+    QString plainText;
+    Qt::CaseSensitivity plainCase = Qt::CaseSensitive;
+    bool usePlainText = false;
     bool useRegExp = false;
     bool empty = true;
 };

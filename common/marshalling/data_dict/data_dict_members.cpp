@@ -16,38 +16,42 @@ namespace {
 // Room for the members of a usual resource, taken once.
 constexpr size_t kMemberMapFirstRoom = 16;
 
-MemberMap::Entries::const_iterator firstNotBefore(const MemberMap::Entries& entries, const std::string& name)
-{
-    return std::lower_bound(
-        entries.begin(), entries.end(), name,
-        [](const MemberMap::Entry& entry, const std::string& key) { return MemberMap::nameBefore(entry.first, key); });
-}
-
 }  // namespace
 
-void MemberMap::addEntry(const std::string& name, MemberPtr member)
+std::vector<uint32_t>::const_iterator MemberMap::firstNotBefore(const std::string& name) const
+{
+    return std::lower_bound(order_.begin(), order_.end(), name, [this](uint32_t index, const std::string& key) {
+        return nameBefore(entries_[index].first, key);
+    });
+}
+
+void MemberMap::addEntry(std::string name, MemberPtr member)
 {
     if (entries_.capacity() == 0) {
         entries_.reserve(kMemberMapFirstRoom);
+        order_.reserve(kMemberMapFirstRoom);
     }
+    const auto index = static_cast<uint32_t>(entries_.size());
     // A name after the last one (members listed in name order, as many records list most of theirs) is
     // appended without a search.
-    if (entries_.empty() || nameBefore(entries_.back().first, name)) {
-        entries_.emplace_back(name, std::move(member));
+    if (order_.empty() || nameBefore(entries_[order_.back()].first, name)) {
+        entries_.emplace_back(std::move(name), std::move(member));
+        order_.push_back(index);
         return;
     }
-    const auto at = firstNotBefore(entries_, name);
-    if (at != entries_.end() && at->first == name) {
+    const auto at = firstNotBefore(name);
+    if (at != order_.end() && entries_[*at].first == name) {
         return;
     }
-    const auto index = at - entries_.cbegin();
-    entries_.emplace(entries_.begin() + index, name, std::move(member));
+    const auto place = at - order_.cbegin();
+    entries_.emplace_back(std::move(name), std::move(member));
+    order_.insert(order_.begin() + place, index);
 }
 
 IMember* MemberMap::find(const std::string& name) const
 {
-    const auto at = firstNotBefore(entries_, name);
-    return at != entries_.end() && at->first == name ? at->second.get() : nullptr;
+    const auto at = firstNotBefore(name);
+    return at != order_.end() && entries_[*at].first == name ? entries_[*at].second.get() : nullptr;
 }
 
 IMember& MemberMap::at(const std::string& name) const

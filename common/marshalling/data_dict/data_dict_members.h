@@ -9,7 +9,9 @@
 //   port->fromString("8443");
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <memory_resource>
 #include <new>
@@ -65,9 +67,12 @@ public:
 };
 
 // Ordered by name, byte-wise ("Z" before "a", "cloudDevice" before "cloudDeviceId"). Owns its members.
-// Held in one sorted vector: a resource's dozen members cost one allocation rather than one node each,
-// and a cleared map keeps its room for the next resource. Members made with emplace live in the map's own
-// arena, so reading a collection does not allocate and free every member of every record.
+// The entries stay where they were added, in one vector, and a second vector of their indexes keeps the name
+// order: a resource lists its members in the order of its fields, and sorting the entries themselves moved a
+// name and a member for most additions, a third of writing a record's body. A resource's dozen members cost
+// two allocations rather than one node each, and a cleared map keeps its room for the next resource. Members
+// made with emplace live in the map's own arena, so reading a collection does not allocate and free every
+// member of every record.
 class MemberMap {
 public:
     // Destroys a member the map made in its arena, deletes one it was handed.
@@ -85,6 +90,37 @@ public:
     using MemberPtr = std::unique_ptr<IMember, MemberDeleter>;
     using Entry = std::pair<std::string, MemberPtr>;
     using Entries = std::vector<Entry>;
+
+    // Walks the entries in name order.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Entry*;
+        using reference = const Entry&;
+
+        const_iterator(const Entry* entries, const uint32_t* at) : entries_(entries), at_(at) {}
+        reference operator*() const { return entries_[*at_]; }
+        pointer operator->() const { return &entries_[*at_]; }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+    private:
+        const Entry* entries_;
+        const uint32_t* at_;
+    };
 
     MemberMap() = default;
     MemberMap(const MemberMap&) = delete;
@@ -104,16 +140,17 @@ public:
     // Keeps the first member under a name: a later one is destroyed.
     void add(const std::string& name, std::unique_ptr<IMember> member)
     {
-        addEntry(name, MemberPtr(member.release(), MemberDeleter{false}));
+        addEntry(std::string(name), MemberPtr(member.release(), MemberDeleter{false}));
     }
     template <typename T, typename... Args>
     void emplace(const char* name, Args&&... args)
     {
         void* room = arena_.allocate(sizeof(T), alignof(T));
-        addEntry(name, MemberPtr(new (room) T(std::forward<Args>(args)...), MemberDeleter{true}));
+        addEntry(std::string(name), MemberPtr(new (room) T(std::forward<Args>(args)...), MemberDeleter{true}));
     }
     void clear()
     {
+        order_.clear();
         entries_.clear();
         arena_.release();
     }
@@ -122,17 +159,22 @@ public:
     IMember* find(const std::string& name) const;
     // Throws std::out_of_range ("map::at") for a missing name.
     IMember& at(const std::string& name) const;
-    Entries::const_iterator begin() const { return entries_.begin(); }
-    Entries::const_iterator end() const { return entries_.end(); }
+    const_iterator begin() const { return const_iterator(entries_.data(), order_.data()); }
+    const_iterator end() const { return const_iterator(entries_.data(), order_.data() + order_.size()); }
 
 private:
-    void addEntry(const std::string& name, MemberPtr member);
+    // Takes the name's own string: made once, for its entry.
+    void addEntry(std::string name, MemberPtr member);
+    // The first place in the name order whose name is not before name.
+    std::vector<uint32_t>::const_iterator firstNotBefore(const std::string& name) const;
 
     // Room for the members of a usual resource; more comes from the heap. Declared before the entries,
     // so the members are destroyed before their room goes.
     alignas(std::max_align_t) unsigned char firstRoom_[512];
     std::pmr::monotonic_buffer_resource arena_{firstRoom_, sizeof firstRoom_};
     Entries entries_;
+    // Indexes into entries_, in name order.
+    std::vector<uint32_t> order_;
 };
 
 template <typename T>
