@@ -168,6 +168,11 @@ public:
     {
         rec.record("dropConnectionActions " + source.macroName);
     }
+    void setPeerAnswer(std::function<void(const std::string& macroName, const std::string& text)> answer) override
+    {
+        peerAnswer = std::move(answer);
+    }
+    std::function<void(const std::string& macroName, const std::string& text)> peerAnswer;
     void setActive(bool active) override { rec.record(std::string("setActive ") + (active ? "1" : "0")); }
     void periodicStep(const kova::TDateTime&) override { ++steps; }
     void keyboardFunctionKey(int key) override { rec.record("keyboardFunctionKey " + std::to_string(key)); }
@@ -247,6 +252,10 @@ public:
 class MainCtlFakeApi : public live_test::LiveFakeClientApi {
 public:
     explicit MainCtlFakeApi(CallLog& log) : live_test::LiveFakeClientApi(log), rec(log, "ClientApi") {}
+    void answerActionSource(const std::string& macroName, const std::string& text) override
+    {
+        rec.record("answerActionSource " + macroName + " " + text);
+    }
 
     LiveRecorder rec;
 };
@@ -481,6 +490,21 @@ TEST_F(MainCtlFixture, EveryMakerEmptyBuildsAndGoesWithoutInit)
     EXPECT_EQ(ctrl->serverList().Count(), 0);
     EXPECT_EQ(ctrl->missingParts().size(), 10u);
     ctrl.reset();
+}
+
+// A command-API connection that closed reaches the macro engine, which drops what it queued; what the engine
+// answers a connection's macro reaches the command API.
+TEST_F(MainCtlFixture, TheCommandApisConnectionsAndTheMacroEngineReachEachOther)
+{
+    make();
+    ctrl->init("ignored in client mode");
+    ASSERT_TRUE(api->onConnectionClosed);
+    log.clear();
+    api->onConnectionClosed(vms_common::kova_core_client::ApiActionSource::ofConnection(5, "demo"));
+    EXPECT_EQ(log.count("MacroEngine.dropConnectionActions API:5"), 1u);
+    ASSERT_TRUE(engine->peerAnswer);
+    engine->peerAnswer("API:5", "Error: Too many exports waiting");
+    EXPECT_EQ(log.count("ClientApi.answerActionSource API:5 Error: Too many exports waiting"), 1u);
 }
 
 TEST_F(MainCtlFixture, InitBindsInItsOrderAndStartsTheTimer)

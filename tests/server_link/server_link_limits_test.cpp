@@ -200,6 +200,41 @@ TEST(ServerLinkLimits_peer, A60MiBPacketIsRefusedWithOneLineAndTheLinkComesBack)
     session->Connection().Stop();
 }
 
+// A packet near the link's limit on its way to its handler is held a few times at most, not a dozen: the
+// link stays up, and the peak grows by little more than the packet itself.
+TEST(ServerLinkLimits_peer, APacketNearTheLimitIsHeldOnlyAFewTimesOnItsWay)
+{
+    LinkLimitsPostCounter posts;
+    NvRecordingServer server(linkServerOptions());
+    RecordingServerLink link(server);
+    auto session = linkLimitsLoggedIn(server, link, posts);
+    ASSERT_TRUE(session);
+    constexpr size_t kPayload = 15u << 20;
+    std::vector<uint8_t> bytes;
+    {
+        TNVPacket packet(0x40110001);
+        std::vector<uint8_t> payload(kPayload, 0x42);
+        packet.addField(0x40110006, payload.data(), static_cast<int32_t>(payload.size()),
+                        vms_common::network::NVKind::Field);
+        bytes = NvRecordingServer::packetBytes(packet);
+    }
+    const uint64_t before = linkLimitsStatusBytes("VmRSS");
+    linkLimitsResetPeak();
+    server.push(Channel::Command, bytes);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    // The ranges behind it reach the dispatch once the large packet was handled.
+    const uint64_t rangesBefore = posts.count(43);
+    server.push(Channel::Command, linkLimitsRangesPacket());
+    ASSERT_TRUE(posts.waitFor(43, rangesBefore + 1, 60s));
+    const uint64_t peak = linkLimitsStatusBytes("VmHWM");
+    RecordProperty("peak_growth_mib", static_cast<int>((peak - before) >> 20));
+    // The server's copy of the bytes lives in this process too: that one, the parser's and one more.
+    EXPECT_LT(peak, before + 4 * kPayload) << "before " << before << " peak " << peak;
+    EXPECT_TRUE(session->Connection().IsLoggedIn());
+    session->Connection().Stop();
+}
+
 TEST(ServerLinkLimits_peer, AServerSilentWithItsConnectionOpenIsLostAndConnectedAgain)
 {
     LinkLimitsPostCounter posts;
