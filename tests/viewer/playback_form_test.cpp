@@ -6,6 +6,7 @@
 #include "tests/viewer/viewer_panels_test_support.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -344,6 +345,37 @@ TEST_F(PlaybackFormTest, StripLooksAsTheStyleSheetSays)
     }
     EXPECT_TRUE(accent);
     form.setParent(nullptr);
+}
+
+// The strip as the exported player shows it under its full view (1870 x 175 beside the live menu) and as a
+// layout's panel holds it: the playback position's text, drawn in the middle of its label, stands whole in
+// what the label's frames leave visible of it, down to its lowest pixels.
+TEST_F(PlaybackFormTest, ThePositionStandsWholeAtEveryWidth)
+{
+    for (const int width : {718, 1870}) {
+        SCOPED_TRACE(width);
+        QWidget window;
+        window.setStyleSheet(styleSheetText());
+        form.setParent(&window);
+        form.setGeometry(0, 0, width, 175);
+        window.resize(width, 175);
+        form.initialize();
+        form.setRecordingsRange(kova::TDateTime(kPlaybackNoon - 1), kova::TDateTime(kPlaybackNoon + 1));
+        form.setPlaybackDateTime(kova::TDateTime(kPlaybackNoon));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        saveScreenshot(form.grab().toImage(), "playback_strip_" + std::to_string(width));
+        auto* position = child<QLabel>("laCurrentDateTime");
+        ASSERT_FALSE(position->text().isEmpty());
+        const int textHeight = position->fontMetrics().height();
+        const int textTop = (position->contentsRect().height() - textHeight) / 2 + position->contentsRect().top();
+        const QRect text(position->contentsRect().left(), textTop, position->contentsRect().width(), textHeight);
+        const QRect shown = position->visibleRegion().boundingRect();
+        EXPECT_TRUE(shown.contains(text)) << "the text's rows " << text.top() << " to " << text.bottom() << ", shown "
+                                          << shown.top() << " to " << shown.bottom();
+        form.setParent(nullptr);
+    }
 }
 
 }  // namespace

@@ -203,6 +203,8 @@ LiveMenuView::LiveMenuView(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     // (a plain window with a parent gets no transient owner on X11, and a press on the menu's next button
     // raises the monitor window over the list it opens).
     resources.setParent(this, Qt::Tool | Qt::FramelessWindowHint);
+    // A window of its own: the window manager and a screen reader name it.
+    resources.setWindowTitle(tr("Live menu"));
     ClientListView* list = resources.resourceList();
     list->setListDragEnabled(true);
     list->searchFrame()->show();
@@ -485,6 +487,7 @@ void LiveMenuView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        resources.setWindowTitle(tr("Live menu"));
     }
     QWidget::changeEvent(event);
 }
