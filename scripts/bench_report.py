@@ -309,10 +309,10 @@ SITE_SCALE_GOALS = [
 # and 660-690 ms (5.5-5.8x). In the UI thread's profile at 10,000 every keystroke and every opening tests each of
 # the proxy's rows again (its name read through the record model, a QVariant and a QString each), and the logout at
 # the end frees every camera's settings; over the client's whole run its packet parser thread took 37 % of the
-# client's CPU samples, the UI thread 51 %. A keystroke took 7.2 ms (7.5x) at 10,000 and 11.2 ms (12x) at 20,000
-# while each row ran the typed text as a regular expression, made the expression anew and cast the record's member
-# to each kind in turn; with a plain typed text found as text, the expression made once a filtering and the member's
-# kind told by its type, 4.4 ms (4.5x) and 6.7 ms (7.0x).
+# client's CPU samples, the UI thread 51 %. A keystroke took 7.2 ms (7.5x) at 10,000 while each row ran the typed
+# text as a regular expression, made the expression anew and cast the record's member to each kind in turn; 6.8 ms
+# at 10,000 and 11.2 ms (12x) at 20,000 with the plain text found as text; 4.4 ms (4.5x) and 6.7 ms (7.0x) with the
+# expression also made once a filtering and the member's kind told by its type.
 SITE_SCALE_RATIO_GOALS = [
     ("list_open_ratio", "<=", 1.5,
      "the live menu's camera list opened with {} cameras against 10 cameras' (UI thread)"),
