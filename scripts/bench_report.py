@@ -303,13 +303,16 @@ SITE_SCALE_GOALS = [
     ("login_ratio", "<=", 1.2, "the login's UI thread CPU with {} cameras against 10 cameras'"),
 ]
 # The same actions against 10 cameras' (SITE_SCALE_GOALS' figures with 10 cameras): a large site costs the operator
-# what a small one does. Measured in one run each (load 14 to 18 on 15 cores): with 10 cameras the list opened in
-# 15.7-16.1 ms of the UI thread, a keystroke filtered it in 0.93-0.96 ms and the login took 120 ms of the whole
-# client's CPU; with 10,000 cameras 67-77 ms (4.2-4.9x), 6.8-7.2 ms (7.3-7.5x) and 400-420 ms (3.3-3.5x); with
-# 20,000 122 ms (7.6x), 11.2 ms (12x) and 690 ms (5.8x). In the UI thread's profile at 10,000 every keystroke and
-# every opening tests each of the proxy's rows again (its name read through the record model, a QVariant and a
-# QString each, and a QRegularExpression match), and the logout at the end frees every camera's settings; over the
-# client's whole run at 10,000 its packet parser thread took 37 % of the client's CPU samples, the UI thread 51 %.
+# what a small one does. Measured in one run each (load 14 to 26 on 15 cores): with 10 cameras the list opened in
+# 15.7-17.7 ms of the UI thread, a keystroke filtered it in 0.93-1.01 ms and the login took 120 ms of the whole
+# client's CPU; with 10,000 cameras 67-77 ms (3.9-4.9x) and 380-420 ms (3.2-3.5x); with 20,000 120-123 ms (6.9-7.6x)
+# and 660-690 ms (5.5-5.8x). In the UI thread's profile at 10,000 every keystroke and every opening tests each of
+# the proxy's rows again (its name read through the record model, a QVariant and a QString each), and the logout at
+# the end frees every camera's settings; over the client's whole run its packet parser thread took 37 % of the
+# client's CPU samples, the UI thread 51 %. A keystroke took 7.2 ms (7.5x) at 10,000 while each row ran the typed
+# text as a regular expression, made the expression anew and cast the record's member to each kind in turn; 6.8 ms
+# at 10,000 and 11.2 ms (12x) at 20,000 with the plain text found as text; 4.4 ms (4.5x) and 6.7 ms (7.0x) with the
+# expression also made once a filtering and the member's kind told by its type.
 SITE_SCALE_RATIO_GOALS = [
     ("list_open_ratio", "<=", 1.5,
      "the live menu's camera list opened with {} cameras against 10 cameras' (UI thread)"),

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 using vms_common::config::BaseConfig;
 using vms_common::config::Member;
@@ -120,24 +122,31 @@ QVariant AbstractBaseModel::data(const QModelIndex& index, int role) const
 QVariant AbstractBaseModel::memberValue(const Member& memberRef)
 {
     namespace config = vms_common::config;
-    const Member* member = &memberRef;
-    if (auto* integer = dynamic_cast<const config::Int*>(member)) {
-        return QVariant(static_cast<int>(integer->value));
+    // The member kinds are final classes, so a member is of a kind exactly when its type is that kind: one look
+    // at the type rather than a cast that searches the class tree, for each kind tried, of every cell a filter,
+    // a sort or a paint reads. Texts, the usual cells, are tried first.
+    static_assert(std::is_final_v<config::String> && std::is_final_v<config::Int> && std::is_final_v<config::Bool> &&
+                      std::is_final_v<config::Uint64> && std::is_final_v<config::Double> &&
+                      std::is_final_v<config::Buffer>,
+                  "a kind is told by its exact type");
+    const std::type_info& type = typeid(memberRef);
+    if (type == typeid(config::String)) {
+        return QVariant(QString::fromStdString(static_cast<const config::String&>(memberRef).value));
     }
-    if (auto* text = dynamic_cast<const config::String*>(member)) {
-        return QVariant(QString::fromStdString(text->value));
+    if (type == typeid(config::Int)) {
+        return QVariant(static_cast<int>(static_cast<const config::Int&>(memberRef).value));
     }
-    if (auto* flag = dynamic_cast<const config::Bool*>(member)) {
-        return QVariant(flag->value);
+    if (type == typeid(config::Bool)) {
+        return QVariant(static_cast<const config::Bool&>(memberRef).value);
     }
-    if (auto* unsigned64 = dynamic_cast<const config::Uint64*>(member)) {
-        return QVariant(static_cast<qulonglong>(unsigned64->value));
+    if (type == typeid(config::Uint64)) {
+        return QVariant(static_cast<qulonglong>(static_cast<const config::Uint64&>(memberRef).value));
     }
-    if (auto* real = dynamic_cast<const config::Double*>(member)) {
-        return QVariant(real->value);
+    if (type == typeid(config::Double)) {
+        return QVariant(static_cast<const config::Double&>(memberRef).value);
     }
-    if (auto* buffer = dynamic_cast<const config::Buffer*>(member)) {
-        return QVariant(configBufferBytes(buffer->value));
+    if (type == typeid(config::Buffer)) {
+        return QVariant(configBufferBytes(static_cast<const config::Buffer&>(memberRef).value));
     }
     return QVariant();
 }

@@ -50,6 +50,16 @@ struct ClientSortFilterProxyModel::FilterExpression {
         }
     }
 
+    // Whether the proxy's expression is still the one this was made of.
+    bool sameAs(const QSortFilterProxyModel& proxy) const
+    {
+        const QRegularExpression current = proxy.filterRegularExpression();
+        if (!(current == regularExpression)) {
+            return false;
+        }
+        return !current.pattern().isEmpty() || proxy.filterRegExp() == regExp;
+    }
+
     // Found anywhere in the text.
     bool matches(const QString& text) const
     {
@@ -230,6 +240,14 @@ int ClientSortFilterProxyModel::rowSubType(int sourceRow, const QModelIndex& sou
     return source->index(sourceRow, subTypeColumn_, sourceParent).data(Qt::DisplayRole).toInt();
 }
 
+const ClientSortFilterProxyModel::FilterExpression& ClientSortFilterProxyModel::filterExpression() const
+{
+    if (!filterExpression_ || !filterExpression_->sameAs(*this)) {
+        filterExpression_ = std::make_unique<FilterExpression>(*this);
+    }
+    return *filterExpression_;
+}
+
 bool ClientSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QAbstractItemModel* source = sourceModel();
@@ -257,7 +275,7 @@ bool ClientSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
         }
     }
     if (!searchColumns_.isEmpty() || !exclusionSearchColumns_.isEmpty()) {
-        const FilterExpression expression(*this);
+        const FilterExpression& expression = filterExpression();
         if (!expression.empty) {
             // 3. Some search column matches.
             if (!searchColumns_.isEmpty()) {

@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class ClientSortFilterProxyModel : public QSortFilterProxyModel {
@@ -78,6 +79,8 @@ protected:
 private:
     struct FilterExpression;
 
+    // The expression of the filtering under way, made once for all its rows rather than for each.
+    const FilterExpression& filterExpression() const;
     void storeText(int column, const QString& text, bool exclude);
     void storeSubType(int subType, bool enabled, bool exclude);
     int rowSubType(int sourceRow, const QModelIndex& sourceParent) const;
@@ -104,4 +107,6 @@ private:
     mutable int subTypeColumn_ = -1;
     mutable bool subTypeColumnValid_ = false;
     std::vector<QMetaObject::Connection> sourceConnections_;
+    // Made again whenever the proxy's expression is another.
+    mutable std::unique_ptr<FilterExpression> filterExpression_;
 };
