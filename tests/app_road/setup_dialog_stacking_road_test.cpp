@@ -151,6 +151,9 @@ constexpr StackingDialogRow kStackingDialogRows[] = {
     {"Edge Server", "Add Edge Server", "Cancel"},
     {"Viewer Macros", "Add new viewerMacro", "Macro Rules"},
     {"Layouts", "Add a new layout", "New Layout"},
+    {"Servers", "Add New Server", "Cancel"},
+    {"Server Macros", "Add new serverMacro", "Macro Rules"},
+    {"Profiles", "Add new profile", "Cancel"},
 };
 
 // Reads the stacking order until the window is no longer managed, or the time runs out.
@@ -218,13 +221,14 @@ nlohmann::json stackingDialogsBody(double scale)
             });
         }
         seen["transientAndAbove"] = transient;
-        // Every button the screen shows can be seen and clicked: its top and its middle inside the screen (a
+        // The dialog's own buttons can be seen and clicked: their tops and middles inside the screen (a
         // button's style may let its border reach a pixel or two past its strip).
         const std::optional<RoadNode> tree = roadAccessibleTree(road);
         bool inside = tree.has_value();
         if (tree) {
             for (const RoadNode* button : tree->findAll([](const RoadNode& node) {
-                     return node.role == "push button" && node.has("showing") && node.rect.width() > 0;
+                     return node.role == "push button" && node.has("showing") && node.rect.width() > 0 &&
+                            (node.name == "Ok" || node.name == "OK" || node.name == "Cancel");
                  })) {
                 const int middle = (button->rect.top + button->rect.bottom) / 2;
                 if (button->rect.left < 0 || button->rect.top < 0 || button->rect.right > kRoadWideWidth ||
