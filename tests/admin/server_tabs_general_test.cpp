@@ -463,16 +463,23 @@ TEST(ServerTabGeneralOnThePage, ASearchThatHidesTheSelectedServerClearsTheDetail
     QTest::keyClicks(list.form()->edSearchBox, "127.0");
     ASSERT_TRUE(list.rowWidget(chosen)->isHidden());
     EXPECT_FALSE(list.rowWidget(other)->isHidden());
-    EXPECT_EQ(t.servers.model().infos().current, nullptr) << "no server is selected";
-    EXPECT_FALSE(tabs->isVisible()) << "no details of a server the list hides";
-    EXPECT_NE(t.view().description(), "10.9.8.7");
     EXPECT_EQ(questions, 1) << "the edits are asked about before they go";
-
-    // A server chosen again shows its details.
-    list.form()->edSearchBox->clear();
-    t.servers.model().select(other);
+    // The first server still shown is the selected one, and the tabs describe it.
+    EXPECT_EQ(list.currentRow(), other);
+    EXPECT_EQ(t.listed(), "127.0.0.2");
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_EQ(t.view().description(), "127.0.0.2");
+
+    // A search that hides every server leaves none selected and no details.
+    const QRect listPlace = list.geometry();
+    QTest::keyClicks(list.form()->edSearchBox, "zz");
+    EXPECT_EQ(t.servers.model().infos().current, nullptr);
+    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_FALSE(tabs->isVisible()) << "no details of a server the list hides";
+    EXPECT_NE(t.view().description(), "127.0.0.2");
+    QApplication::processEvents();
+    EXPECT_EQ(list.geometry(), listPlace) << "the list keeps its place without the tabs";
+    EXPECT_EQ(questions, 2);
 }
 
 // Cancel on the save question keeps the server and its edits.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -134,6 +135,149 @@ TEST_P(SetupDialogStackingRoad_peer_netns_slow, TheAddEdgeServerDialogStaysAbove
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SetupDialogStackingRoad_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param > 1 ? std::string("Scale2") : std::string("Scale1");
+                         });
+
+// The dialogs the setup pages open from their buttons, each as a person meets it: opened, lying inside the
+// screen, transient for the window that opened it and above it, and closed by Escape.
+struct StackingDialogRow {
+    const char* tab;
+    const char* opener;  // the button's name or tool tip
+    const char* marker;  // a text only the dialog shows
+};
+
+constexpr StackingDialogRow kStackingDialogRows[] = {
+    {"Edge Server", "Add Edge Server", "Cancel"},
+    {"Viewer Macros", "Add new viewerMacro", "Macro Rules"},
+    {"Layouts", "Add a new layout", "New Layout"},
+    {"Servers", "Add New Server", "Cancel"},
+    {"Server Macros", "Add new serverMacro", "Macro Rules"},
+    {"Profiles", "Add new profile", "Cancel"},
+};
+
+// Reads the stacking order until the window is no longer managed, or the time runs out.
+bool stackingWaitGone(Road& road, unsigned long window, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<RoadManagedWindow> stack = roadStackingOrder(road);
+        if (std::none_of(stack.begin(), stack.end(),
+                         [window](const RoadManagedWindow& managed) { return managed.id == window; })) {
+            return true;
+        }
+        if (road.client() == nullptr || road.client()->wait(200ms).ended) {
+            break;
+        }
+    }
+    return false;
+}
+
+nlohmann::json stackingDialogsBody(double scale)
+{
+    nlohmann::json report;
+    Road road({scale > 1 ? "dialog_escape_2" : "dialog_escape",
+               {kRoadWideWidth, kRoadWideHeight, scale},
+               {"--default-ports"},
+               {},
+               {},
+               true});
+    if (!road.ok()) {
+        return road.failure(road.stoppedAt().empty() ? "start" : road.stoppedAt(), road.why());
+    }
+    const RoadWindowManager manager(road);
+    if (!manager.ok()) {
+        return road.failure("window manager", manager.why());
+    }
+    if (road.startClient().empty() || !adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report.empty() ? road.failure("login", road.why()) : report;
+    }
+    nlohmann::json rows = nlohmann::json::object();
+    for (const StackingDialogRow& row : kStackingDialogRows) {
+        nlohmann::json& seen = rows[row.opener];
+        const std::optional<RoadNode> tab = roadWaitForNode(road, roadByRoleAndName("page tab", row.tab), 60s);
+        if (!tab || !roadClickNode(road, *tab)) {
+            seen["stoppedAt"] = "tab";
+            continue;
+        }
+        const std::optional<RoadNode> opener = roadWaitForNode(road, adminRoadButtonSaying(row.opener), 60s);
+        if (!opener || !roadClickNode(road, *opener)) {
+            seen["stoppedAt"] = "opener";
+            continue;
+        }
+        const std::optional<RoadNode> marker = roadWaitForNode(road, roadShowingText(row.marker), 30s);
+        if (!marker) {
+            seen["stoppedAt"] = "dialog";
+            continue;
+        }
+        road.grab(std::string("opened-") + row.tab);
+        const std::vector<RoadManagedWindow> stack = roadStackingOrder(road);
+        seen["stack"] = stackingDescribe(stack);
+        // The dialog: the highest managed window; transient for a window below it.
+        bool transient = false;
+        if (!stack.empty() && stack.back().transientFor != 0) {
+            transient = std::any_of(stack.begin(), stack.end() - 1, [&stack](const RoadManagedWindow& window) {
+                return window.id == stack.back().transientFor;
+            });
+        }
+        seen["transientAndAbove"] = transient;
+        // The dialog's own buttons can be seen and clicked: their tops and middles inside the screen (a
+        // button's style may let its border reach a pixel or two past its strip).
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        bool inside = tree.has_value();
+        if (tree) {
+            for (const RoadNode* button : tree->findAll([](const RoadNode& node) {
+                     return node.role == "push button" && node.has("showing") && node.rect.width() > 0 &&
+                            (node.name == "Ok" || node.name == "OK" || node.name == "Cancel");
+                 })) {
+                const int middle = (button->rect.top + button->rect.bottom) / 2;
+                if (button->rect.left < 0 || button->rect.top < 0 || button->rect.right > kRoadWideWidth ||
+                    middle > kRoadWideHeight) {
+                    inside = false;
+                    seen["outside"].push_back(
+                        {{"name", button->name},
+                         {"rect", {button->rect.left, button->rect.top, button->rect.right, button->rect.bottom}}});
+                }
+            }
+        }
+        seen["inside"] = inside;
+        const unsigned long dialog = stack.empty() ? 0 : stack.back().id;
+        road.key("Escape");
+        seen["closedByEscape"] = dialog != 0 && stackingWaitGone(road, dialog, 20s);
+        seen["stoppedAt"] = "";
+        if (!seen["closedByEscape"].get<bool>()) {
+            road.grab(std::string("not-closed-") + row.tab);
+            road.key("Escape");
+            stackingWaitGone(road, dialog, 10s);
+        }
+    }
+    report["rows"] = rows;
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+class SetupDialogsEscapeRoad_peer_netns_slow : public SetupDialogStackingRoad_peer_netns_slow {};
+
+TEST_P(SetupDialogsEscapeRoad_peer_netns_slow, EveryDialogLiesInsideTheScreenAboveItsOwnerAndClosesOnEscape)
+{
+    const double scale = GetParam();
+    const vexor::test::NamespaceRun run = roadRunInNamespace([scale] { return stackingDialogsBody(scale); });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = roadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", "?"), "") << report.dump(2);
+    for (const StackingDialogRow& row : kStackingDialogRows) {
+        SCOPED_TRACE(row.opener);
+        const nlohmann::json seen = report["rows"].value(row.opener, nlohmann::json::object());
+        ASSERT_EQ(seen.value("stoppedAt", "?"), "") << report.dump(2);
+        EXPECT_TRUE(seen.value("transientAndAbove", false)) << seen.dump(2);
+        EXPECT_TRUE(seen.value("inside", false)) << seen.dump(2);
+        EXPECT_TRUE(seen.value("closedByEscape", false)) << seen.dump(2);
+    }
+    EXPECT_TRUE(report.value("clientEnded", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SetupDialogsEscapeRoad_peer_netns_slow, ::testing::Values(1.0, 2.0),
                          [](const ::testing::TestParamInfo<double>& info) {
                              return info.param > 1 ? std::string("Scale2") : std::string("Scale1");
                          });

@@ -6,10 +6,16 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QSizePolicy>
+#include <QTabWidget>
 
 TfoKovaServers::TfoKovaServers(QWidget* parent) : QCustomWidget(parent), form_(std::make_unique<Ui::foKovaServers>())
 {
     form_->setupUi(this);
+    // Hidden without a selected server, the tabs keep their place: the list stays where it was.
+    QSizePolicy policy = form_->tabWidget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    form_->tabWidget->setSizePolicy(policy);
 }
 
 TfoKovaServers::~TfoKovaServers() = default;

@@ -1,6 +1,7 @@
 #include "client/admin/servers/new_ip_server_dialog.h"
 
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/system/logger/logger_exception.h"
 #include "ui_new_ip_server_dialog.h"
 
@@ -51,7 +52,8 @@ void TfoNewIpServer::prepare(const QString& address)
 bool TfoNewIpServer::execWithAddress(const QString& address)
 {
     prepare(address);
-    return exec() == QDialog::Accepted;
+    // Over the window it is opened from, inside the screen at any scale.
+    return modal_dialogs::runModal(*this) == QDialog::Accepted;
 }
 
 QString TfoNewIpServer::address() const

@@ -1,6 +1,7 @@
 #include "client/admin/servers/server_discovery_dialog.h"
 
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/model/discovery/device_description.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "common/system/logger/logger_exception.h"
@@ -74,7 +75,8 @@ void TfoServerList::startSearch()
 bool TfoServerList::execSearch()
 {
     startSearch();
-    return exec() == QDialog::Accepted;
+    // Over the window it is opened from, inside the screen at any scale.
+    return modal_dialogs::runModal(*this) == QDialog::Accepted;
 }
 
 void TfoServerList::setupHeader()

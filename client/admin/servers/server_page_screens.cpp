@@ -9,6 +9,7 @@
 #include "common/model/discovery/device_description.h"
 #include "common/model/server/server_info_list.h"
 #include "common/system/logger/logger.h"
+#include "ui_server_list_view.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -130,8 +131,8 @@ void ServerPageScreens::create()
 
 void ServerPageScreens::dropFilteredSelection()
 {
-    // A server the search hides is no longer the one the tabs describe: the page shows none (after the
-    // save question, whose Cancel keeps it).
+    // A server the search hides is no longer the one the tabs may describe: the first server still shown is
+    // selected instead, none when the search hides them all (after the save question, whose Cancel keeps it).
     if (listView_ == nullptr) {
         return;
     }
@@ -143,9 +144,18 @@ void ServerPageScreens::dropFilteredSelection()
     if (listView_->onBeforeServerChange && listView_->onBeforeServerChange() == QMessageBox::Cancel) {
         return;
     }
-    steps_.selectServer(-1);
-    // The list keeps its row when the infos have no current entry: the hidden row is let go here.
-    listView_->selectRow(-1);
+    int shown = -1;
+    for (int index = 0; index < listView_->form()->lwServerList->count() && shown < 0; ++index) {
+        const ServerListItem* candidate = listView_->rowWidget(index);
+        if (candidate != nullptr && !candidate->isHidden()) {
+            shown = index;
+        }
+    }
+    steps_.selectServer(shown);
+    if (shown < 0) {
+        // The list keeps its row when the infos have no current entry: the hidden row is let go here.
+        listView_->selectRow(-1);
+    }
 }
 
 void ServerPageScreens::setReadOnly(bool readOnly)

@@ -88,7 +88,8 @@ public:
 private:
     // The page's views unregistered and the page forgotten (it is going, or gone).
     void forgetPage();
-    // After a search: a selected server that no longer shows is deselected.
+    // After a search: a selected server that no longer shows gives way to the first one shown (none when
+    // none shows).
     void dropFilteredSelection();
 
     Context context_;

@@ -16,7 +16,8 @@ namespace modal_dialogs {
 
 using ModalRunner = std::function<int(QDialog& dialog)>;
 
-// The installed runner's answer, or dialog.exec() when none is installed.
+// The installed runner's answer, or dialog.exec() when none is installed. A dialog without a parent widget
+// is kept over the active window first (transient for it, inside its screen).
 int runModal(QDialog& dialog);
 
 // Installs a runner for its lifetime and puts the previous one back afterwards.

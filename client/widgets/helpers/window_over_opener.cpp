@@ -1,6 +1,7 @@
 #include "client/widgets/helpers/window_over_opener.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -96,6 +97,11 @@ void fitIntoArea(QWidget& window, const QRect& area)
 
 void keepOverOpener(QWidget& window, const QWidget* opener)
 {
+    // A dialog given flags of its own (frameless) became a plain window, whose transient parent the window
+    // manager is never told: it is made a dialog again, with the same flags.
+    if (qobject_cast<QDialog*>(&window) != nullptr && window.windowType() == Qt::Window && !window.isVisible()) {
+        window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
     windowOverOpenerTransient(window, opener);
     WindowOverOpenerFit* fit = nullptr;
     for (QObject* child : window.children()) {
