@@ -52,13 +52,14 @@ bool operatorLive(const QImage& screen, const RoadPanel& panel);
 bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels);
 
 // The road: Xvfb and the site, the client started (on the accessibility bus with accessible, with the further
-// environment entries given) and logged in as "demo", the four pictures of "Demo 2x2" awaited; then the steps.
+// environment entries given, with siteKeyboard the site's keyboard on COM1) and logged in as "demo", the four
+// pictures of "Demo 2x2" awaited; then the steps.
 // The report's "stoppedAt" is empty when the steps reached their end; "stepsSeconds" is the steps' time,
 // "clientEnded" whether the client ended by itself when stopped, and after a failed step "log" and
 // "clientOutput" tell the client's side.
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false,
-                            const std::vector<std::string>& clientEnvironment = {});
+                            const std::vector<std::string>& clientEnvironment = {}, bool siteKeyboard = false);
 
 // ---- Pictures that move (the dome's)
 
