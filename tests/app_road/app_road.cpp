@@ -656,17 +656,16 @@ std::string Road::startClient(std::chrono::seconds timeout)
         environment.push_back("QT_SCALE_FACTOR=" + factor.str());
     }
     environment.insert(environment.end(), options_.clientEnvironment.begin(), options_.clientEnvironment.end());
-    // The site's keyboard on COM1, as run-client.sh gives it, unless the road brings a line of its own.
-    const bool ownCom1 = std::any_of(options_.clientEnvironment.begin(), options_.clientEnvironment.end(),
-                                     [](const std::string& entry) { return entry.rfind("VEXOR_COM1=", 0) == 0; });
-    if (!ownCom1) {
+    if (options_.siteKeyboard) {
         environment.push_back("VEXOR_COM1=" + site_->keyboardLine());
     }
     std::vector<std::string> arguments{"VexorClient",  "-demo",
                                        "-m",           "host=127.0.0.1",
                                        "-commandPort", std::to_string(site_->commandPort()),
-                                       "-configdir",   site_->clientFolder(),
-                                       "-datadir",     site_->dataFolder()};
+                                       "-configdir",   site_->clientFolder()};
+    if (options_.commandApi) {
+        arguments.insert(arguments.end(), {"-datadir", site_->dataFolder()});
+    }
     arguments.insert(arguments.end(), options_.clientArguments.begin(), options_.clientArguments.end());
     client_ =
         std::make_unique<ChildProgram>(roadBinaryDir() + "/bin/VexorClient", arguments, environment, home_->path());

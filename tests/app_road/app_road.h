@@ -180,6 +180,12 @@ public:
         std::vector<std::string> authorities;
         // What the client may cost behind the screen (road_cost_watch.h); beyond it the road's run fails.
         RoadCostBudget cost;
+        // The site's serial keyboard as the client's COM1 (VEXOR_COM1), as the demonstration gives it; off, the
+        // client has the machine's COM1.
+        bool siteKeyboard = false;
+        // The client's data folder of all users in the site's folder (-datadir), as the demonstration gives it:
+        // the command API is on, with the site's certificate (its listener's threads come with it).
+        bool commandApi = false;
     };
 
     explicit Road(Options options);

@@ -33,7 +33,9 @@ RoadRun commandApiScript(Road& road, const std::string& password)
 nlohmann::json commandApiBody()
 {
     nlohmann::json report;
-    Road road({"command_api", {kRoadWideWidth, kRoadWideHeight, 1.0}});
+    Road::Options options{"command_api", {kRoadWideWidth, kRoadWideHeight, 1.0}};
+    options.commandApi = true;
+    Road road(options);
     if (!road.ok() || road.startClient().empty() || !road.logIn("demo", "demo")) {
         return road.failure(road.stoppedAt().empty() ? "login" : road.stoppedAt(), road.why());
     }

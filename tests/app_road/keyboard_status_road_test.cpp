@@ -69,7 +69,10 @@ std::string keyboardStatusOpenPage(Road& road, nlohmann::json& report)
 nlohmann::json siteKeyboardBody()
 {
     nlohmann::json report;
-    Road road({"keyboard_status_site", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    Road::Options options{
+        "keyboard_status_site", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true};
+    options.siteKeyboard = true;
+    Road road(options);
     if (!road.ok()) {
         return road.failure("road", road.why());
     }

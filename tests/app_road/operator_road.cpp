@@ -54,9 +54,11 @@ bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels)
 
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible,
-                            const std::vector<std::string>& clientEnvironment, bool windowManager)
+                            const std::vector<std::string>& clientEnvironment, bool windowManager, bool siteKeyboard)
 {
-    Road road({name, screen, {"--default-ports"}, {}, clientEnvironment, accessible});
+    Road::Options options{name, screen, {"--default-ports"}, {}, clientEnvironment, accessible};
+    options.siteKeyboard = siteKeyboard;
+    Road road(options);
     if (!road.ok()) {
         return road.failure(road.stoppedAt(), road.why());
     }

@@ -56,15 +56,17 @@ bool operatorLive(const QImage& screen, const RoadPanel& panel);
 bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels);
 
 // The road: Xvfb and the site, a window manager (openbox) on the display with windowManager, the client
-// started (on the accessibility bus with accessible, with the further environment entries given) and logged
-// in as "demo", the four pictures of "Demo 2x2" awaited; then the steps.
+// started (on the accessibility bus with accessible, with the further environment entries given, with
+// siteKeyboard the site's keyboard on COM1) and logged in as "demo", the four pictures of "Demo 2x2" awaited;
+// then the steps.
 // The report's "stoppedAt" is empty when the steps reached their end; "stepsSeconds" is the steps' time,
 // "clientEnded" whether the client ended by itself when stopped, "errors" the ERROR lines of the client's log
 // and, on the accessibility bus, "errorsSaid" the messages shown when the steps ended; after a failed step "log" and
 // "clientOutput" tell the client's side.
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false,
-                            const std::vector<std::string>& clientEnvironment = {}, bool windowManager = false);
+                            const std::vector<std::string>& clientEnvironment = {}, bool windowManager = false,
+                            bool siteKeyboard = false);
 
 // ---- Pictures that move (the dome's)
 

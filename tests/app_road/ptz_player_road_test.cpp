@@ -191,7 +191,7 @@ TEST_F(PtzRoad_peer_netns_slow, FromTheHomeViewThePadAndAKeyboardPanAndTiltTheDo
                 }
                 return true;
             },
-            true);
+            true, {}, false, true);
     });
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = operatorReportOf(run);

@@ -19,6 +19,7 @@
 #include "common/devices/keyboard/keyboard_handlers.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -97,7 +98,8 @@ private:
     // Reports the connection when it differs from the last report (none made counts as not connected).
     void reportConnectionChange();
 
-    bool active_ = false;
+    // Written on the keyboard thread while it holds its lock shared (a poll), read from any thread.
+    std::atomic<bool> active_{false};
     // Bytes came from the port since it opened.
     bool answered_ = false;
     bool reportedConnected_ = false;
