@@ -994,12 +994,20 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
             }
         }
         // The device statuses the session asks for after the list: every camera working, read as the
-        // program reads them.
-        if (posts.waitFor(100, 1, 30s)) {
+        // program reads them. The session's other HTTP answers (each camera's privacy masks) come beside them.
+        std::shared_ptr<vms_common::kova_core_client::RestPacketObject> statusNotice;
+        for (size_t count = 1; !statusNotice && count <= 16 && posts.waitFor(100, count, 30s); ++count) {
             const auto notice = std::static_pointer_cast<vms_common::kova_core_client::RestPacketObject>(
-                posts.posts(100).front().object);
+                posts.posts(100)[count - 1].object);
             notice->payload->setReadIndex(0);
-            if (notice->payload->nextPathSegment() == "status" && applyDeviceStatusNotification(*notice->payload)) {
+            if (notice->payload->nextPathSegment() == "status") {
+                statusNotice = notice;
+            }
+        }
+        if (statusNotice) {
+            statusNotice->payload->setReadIndex(0);
+            statusNotice->payload->nextPathSegment();
+            if (applyDeviceStatusNotification(*statusNotice->payload)) {
                 for (int camera = 1; camera <= 4; ++camera) {
                     const std::string uid = session.Lists().devices->get(camera - 1)->CameraUid->getText();
                     result["statuses"].push_back(vms_common::kova_core_client::status::StatusList::get(
