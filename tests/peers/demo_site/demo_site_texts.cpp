@@ -339,6 +339,10 @@ std::string demoRightsText(const DemoUser& user)
     for (const char* right : kOperator) {
         text += std::string("[") + right + "]\nOn=1\n";
     }
+    // The operator "demo" has the video tags' layout, where the recordings' tags are looked at and edited.
+    if (std::string(user.name) == "demo") {
+        text += "[Video Tags]\nOn=1\n";
+    }
     if (user.administrator) {
         for (const char* right : kAdministrator) {
             text += std::string("[") + right + "]\nOn=1\n";
