@@ -637,6 +637,12 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
             result[name] = siteTestLogin(user, password).has_value();
         }
         result["port"] = site.commandPort();
+        {
+            kova::TIniFile options(nullptr, false);
+            options.setText(
+                vexor::test::readFile(site.folder() + "/client/vexor/vexorclient/settings/VexorClient.ini"));
+            result["audioPanelsOffered"] = options.readString("EnableAudioPanel", "Value", "");
+        }
         result["recorderPort"] = site.recorderCommandPort();
         result["recorderStreamPort"] = site.recorderStreamPort();
         return result;
@@ -644,6 +650,7 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
     SITE_TEST_REQUIRE(report);
     EXPECT_TRUE(report["privateKeys"].get<bool>());
     EXPECT_TRUE(report["keyFileInFolder"].get<bool>()) << "the client's settings name the site's own key file";
+    EXPECT_EQ(report.value("audioPanelsOffered", std::string()), "1") << "the layout manager offers the audio panels";
     EXPECT_EQ(report["siteEnd"], 0);
     EXPECT_TRUE(report["folderGone"].get<bool>());
     for (const char* refused : {"wrongPassword", "emptyPassword", "otherUser", "anothersPassword"}) {
@@ -683,7 +690,8 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         std::vector<std::string> sections = layouts.getSections();
         std::sort(sections.begin(), sections.end());
         // The operator "demo" has the panel kinds' layout too.
-        std::vector<std::string> expected{"Demo 16", "Demo 2x2", "Demo map", "Demo timeline", "Demo wall"};
+        std::vector<std::string> expected{
+            "Demo 16", "Demo 2x2", "Demo map", "Demo timeline", "Demo wall", "Demo yard audio", "Demo yard street map"};
         if (std::string(user.user) == "demo") {
             expected.insert(expected.begin() + 3, "Demo panels");
         }
@@ -755,6 +763,18 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         EXPECT_EQ(layouts.readInteger("Demo 16", "Panel.16.DeviceId", 0), 4);
         // The wall: the event looked at plays, the event list beside it, and below them one chain of four
         // event-history panels that take camera 1's motion.
+        // The audio panels of the door camera, live and recorded, beside its video; the street map and a camera.
+        EXPECT_EQ(layouts.readInteger("Demo yard audio", "PanelCount", 0), 3);
+        for (const auto& [key, type] : {std::pair{"Panel.1.", 1}, {"Panel.2.", 21}, {"Panel.3.", 22}}) {
+            EXPECT_EQ(layouts.readInteger("Demo yard audio", std::string(key) + "Type", 0), type) << key;
+            EXPECT_EQ(layouts.readInteger("Demo yard audio", std::string(key) + "DeviceId", 0), 2) << key;
+            EXPECT_EQ(layouts.readString("Demo yard audio", std::string(key) + "ServerId", ""), "7300") << key;
+        }
+        EXPECT_EQ(layouts.readInteger("Demo yard street map", "Panel.1.Type", 0), 31);
+        EXPECT_NEAR(layouts.readFloat("Demo yard street map", "Panel.1.centerLatitude", 0), 52.09, 0.01);
+        EXPECT_NEAR(layouts.readFloat("Demo yard street map", "Panel.1.centerLongitude", 0), 5.12, 0.01);
+        EXPECT_EQ(layouts.readInteger("Demo yard street map", "Panel.1.zoomlevel", 0), 18);
+        EXPECT_EQ(layouts.readInteger("Demo yard street map", "Panel.2.Type", 0), 1);
         EXPECT_EQ(layouts.readInteger("Demo wall", "PanelCount", 0), 6);
         EXPECT_EQ(layouts.readInteger("Demo wall", "Panel.1.Type", 0), 6);
         EXPECT_EQ(layouts.readInteger("Demo wall", "Panel.2.Type", 0), 3);
@@ -974,12 +994,20 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
             }
         }
         // The device statuses the session asks for after the list: every camera working, read as the
-        // program reads them.
-        if (posts.waitFor(100, 1, 30s)) {
+        // program reads them. The session's other HTTP answers (each camera's privacy masks) come beside them.
+        std::shared_ptr<vms_common::kova_core_client::RestPacketObject> statusNotice;
+        for (size_t count = 1; !statusNotice && count <= 16 && posts.waitFor(100, count, 30s); ++count) {
             const auto notice = std::static_pointer_cast<vms_common::kova_core_client::RestPacketObject>(
-                posts.posts(100).front().object);
+                posts.posts(100)[count - 1].object);
             notice->payload->setReadIndex(0);
-            if (notice->payload->nextPathSegment() == "status" && applyDeviceStatusNotification(*notice->payload)) {
+            if (notice->payload->nextPathSegment() == "status") {
+                statusNotice = notice;
+            }
+        }
+        if (statusNotice) {
+            statusNotice->payload->setReadIndex(0);
+            statusNotice->payload->nextPathSegment();
+            if (applyDeviceStatusNotification(*statusNotice->payload)) {
                 for (int camera = 1; camera <= 4; ++camera) {
                     const std::string uid = session.Lists().devices->get(camera - 1)->CameraUid->getText();
                     result["statuses"].push_back(vms_common::kova_core_client::status::StatusList::get(

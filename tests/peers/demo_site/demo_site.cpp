@@ -33,6 +33,7 @@
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/demo_site/demo_site_thumbnails.h"
+#include "tests/peers/demo_site/demo_site_video_tags.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/peer_process.h"
@@ -390,6 +391,7 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoServerMacros> serverMacros;
     std::unique_ptr<DemoPersons> persons;
     std::unique_ptr<DemoPrivacyMasks> privacyMasks;
+    std::unique_ptr<DemoVideoTags> videoTags;
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
     std::unique_ptr<DemoThumbnails> thumbnails;
@@ -793,6 +795,12 @@ bool DemoSite::start()
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
+    // The video tags of the recordings, which the operator's "Video Tags" layout lists.
+    site.videoTags = std::make_unique<DemoVideoTags>(
+        recorder, serverId, site.firstFrame,
+        [log = site.received.get()](const std::string& kind, const std::string& text) {
+            log->append("recording", kind == "video tag released" ? 0x40030108 : 0x40030109, kind, text);
+        });
     // The server macros run on the events the site raises.
     site.serverMacros = std::make_unique<DemoServerMacros>(*site.macros, *site.profiles, serverId, *site.received);
     // The person database, whose matches are camera 4's plate reads of persons' plates.
@@ -1550,6 +1558,7 @@ void DemoSite::stop()
         impl_->clips.reset();
         impl_->failover.reset();
         impl_->thumbnails.reset();
+        impl_->videoTags.reset();
         impl_->panels.reset();
         impl_->recordings.reset();
         impl_->ranges.reset();

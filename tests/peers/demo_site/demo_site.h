@@ -82,6 +82,9 @@ constexpr const char* kDemoTimelineLayout = "Demo timeline";
 constexpr const char* kDemoMapLayout = "Demo map";
 constexpr const char* kDemoSixteenLayout = "Demo 16";
 constexpr const char* kDemoWallLayout = "Demo wall";
+// Named to come after the others in a list sorted by name, where the roads find the others by their rows.
+constexpr const char* kDemoAudioLayout = "Demo yard audio";
+constexpr const char* kDemoStreetLayout = "Demo yard street map";
 constexpr const char* kDemoServerId = "7300";
 constexpr const char* kDemoVersion = "2.7.0";
 constexpr int kDemoCameraCount = 4;

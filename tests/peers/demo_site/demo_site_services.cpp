@@ -83,7 +83,9 @@ std::string demoServicesClientOptions(uint16_t httpsPort)
     std::snprintf(centre, sizeof(centre), "[GeoMapCenterLatitude]\nValue=%.4f\n[GeoMapCenterLongitude]\nValue=%.4f\n",
                   kDemoLatitude, kDemoLongitude);
     return "[GeoMapTileHost]\nValue=https://127.0.0.1:" + std::to_string(httpsPort) + "/tiles/\n" + centre +
-           "[EnableEdgeRecordingView]\nValue=1\n";
+           "[EnableEdgeRecordingView]\nValue=1\n"
+           // The layout manager offers the audio panels, which "Demo yard audio" holds.
+           "[EnableAudioPanel]\nValue=1\n";
 }
 
 void demoAddCameraPlace(int camera, std::vector<std::pair<std::string, std::string>>& settings)
@@ -139,7 +141,7 @@ bool DemoServices::start(const std::string& edgeCamera, std::string* why)
 {
     vexor::test::HttpStandin::Options plugins;
     plugins.script = "plugin_manager_standin.py";
-    plugins.arguments = {"--plugins", kDemoPluginName};
+    plugins.arguments = {"--plugins", std::string(kDemoPluginName) + "," + kDemoCalendarPluginName};
     plugins_ = std::make_unique<vexor::test::HttpStandin>(plugins);
     if (!plugins_->ok()) {
         return servicesFail(why, "the plug-in manager (plugin_manager_standin.py) did not start");

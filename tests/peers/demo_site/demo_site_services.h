@@ -1,8 +1,9 @@
 // The demonstration site's side services: what the setup pages and views beyond the recording server reach,
 // each a stand-in on a plain port of 127.0.0.1 behind the site's HTTPS front (the authentication stand-in,
 // which forwards their paths to them, as an installation's front routes paths to its services):
-// - the plug-in manager (tests/peers/plugin_manager_standin.py) with the one plug-in "Lights" and its
-//   settings tree: "/kovamanager/", "/plugins" and the push channel "/command";
+// - the plug-in manager (tests/peers/plugin_manager_standin.py) with the plug-in "Lights" and its settings
+//   tree, and the calendar plug-in "voverir" with its events: "/kovamanager/", "/plugins" and the push
+//   channel "/command";
 // - the edge-recording service (tests/peers/edge_standin.py) with the edge server "Demo edge server", its
 //   device (camera 1 of the recording server) and each camera's recordings on its edge storage over the
 //   last hour: "/edge/";
@@ -47,6 +48,8 @@ constexpr const char* kDemoEdgeServerHost = "192.168.10.20";
 constexpr int kDemoEdgeCamera = 1;
 // The one plug-in of the plug-in manager.
 constexpr const char* kDemoPluginName = "Lights";
+// The second plug-in: one with a calendar of events, which its setup page shows in a month and a week.
+constexpr const char* kDemoCalendarPluginName = "voverir";
 
 // The client options of the demonstration, as VexorClient.ini sections: the street map's tiles from the
 // site's HTTPS front on that port, centred on the cameras, and the edge recordings view switched on.

@@ -3,6 +3,7 @@
 #include "tests/peers/demo_site/demo_site.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_pictures.h"
+#include "tests/peers/demo_site/demo_site_services.h"
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -264,6 +265,36 @@ std::string demoLayoutsText(const std::string& serverId)
         }
         textsLayout(text, kDemoWallLayout, kTextsWideWidth, kTextsWideHeight, panels, serverId);
     }
+    // "Demo yard audio": the door camera live, and beside it the two audio panels of it, live and recorded,
+    // which switch the camera's sound on and off at a click.
+    {
+        const int half = kTextsWideShownHeight / 2;
+        std::vector<TextsPanel> panels{
+            {0, 0, 1280, 720, 1, demoCameraName(2), 2, {}},
+            {1280, 0, 640, half, 21, "Door sound", 2, {}},
+            {1280, half, 640, kTextsWideShownHeight - half, 22, "Door sound recorded", 2, {}}};
+        textsLayout(text, kDemoAudioLayout, kTextsWideWidth, kTextsWideHeight, panels, serverId);
+    }
+    // "Demo yard street map": the street map around the cameras (their pins where their settings place them),
+    // and beside it the gate camera live.
+    {
+        const int column = kTextsWideWidth - 640;
+        char latitude[32];
+        char longitude[32];
+        std::snprintf(latitude, sizeof(latitude), "%.6f", kDemoLatitude);
+        std::snprintf(longitude, sizeof(longitude), "%.6f", kDemoLongitude);
+        std::vector<TextsPanel> panels{
+            {0,
+             0,
+             column,
+             kTextsWideShownHeight,
+             31,
+             "Street",
+             0,
+             {{"centerLatitude", latitude}, {"centerLongitude", longitude}, {"zoomlevel", "18"}}},
+            {column, 0, 640, 360, 1, demoCameraName(4), 4, {}}};
+        textsLayout(text, kDemoStreetLayout, kTextsWideWidth, kTextsWideHeight, panels, serverId);
+    }
     return text.str();
 }
 
@@ -307,6 +338,10 @@ std::string demoRightsText(const DemoUser& user)
     std::string text;
     for (const char* right : kOperator) {
         text += std::string("[") + right + "]\nOn=1\n";
+    }
+    // The operator "demo" has the video tags' layout, where the recordings' tags are looked at and edited.
+    if (std::string(user.name) == "demo") {
+        text += "[Video Tags]\nOn=1\n";
     }
     if (user.administrator) {
         for (const char* right : kAdministrator) {
