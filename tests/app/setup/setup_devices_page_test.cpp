@@ -246,8 +246,9 @@ TEST_F(SetupDevicesPage_real, TheBarSavesTheDevicesPageAfterTheServersAndBeforeT
     startBar();
     ASSERT_TRUE(page->isChanged());
     bar.save();
-    EXPECT_EQ(steps(), std::vector<std::string>({"servers.save", "devices.sent(401100ca)", "profiles.save",
-                                                 "serverMacros.save", "plugins.save"}));
+    // The saved intercom is shown again from what was sent, before the next page saves.
+    EXPECT_EQ(steps(), std::vector<std::string>({"servers.save", "devices.sent(401100ca)", "devices.shows(Gate)",
+                                                 "profiles.save", "serverMacros.save", "plugins.save"}));
     EXPECT_FALSE(page->isChanged());
     EXPECT_FALSE(devices->intercoms().isModified());
     EXPECT_FALSE(bar.isModified());
