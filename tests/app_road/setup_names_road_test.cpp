@@ -180,6 +180,17 @@ std::vector<NamesRoadField> namesRoadFields()
          "Name",
          {"Demo operator", "Demo administrator"}},
         {"citilog host", tabThen("Citilog", {}), "Citilog Host", false, "Citilog host", {}, true},
+        {"user login name",
+         tabThen("User Management",
+                 [](Road& road) {
+                     return namesRoadTab(road, "Users") &&
+                            namesRoadClick(road, namesRoadNode("list item", "guard"), 60s);
+                 }),
+         "Username",
+         false,
+         "Username",
+         {"demo", "demo-admin"}},
+        {"viewer macro name", tabThen("Viewer Macros", button("Add new viewerMacro")), "Name", true, "Macro name", {}},
     };
 }
 

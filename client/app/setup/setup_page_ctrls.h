@@ -345,6 +345,9 @@ public:
 
     virtual std::string posSettingsText() = 0;
     virtual std::string pumpSettingsText() = 0;
+    // Whether the POS text, or the FTP text (pumpSettingsText), holds an edit: a save sends only those.
+    virtual bool posSettingsChanged() = 0;
+    virtual bool ftpSettingsChanged() = 0;
     virtual void reset(int value) = 0;
 };
 

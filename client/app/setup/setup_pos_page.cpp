@@ -190,6 +190,8 @@ public:
     std::string posSettingsText() override { return pos_->getPosSettingsText(); }
     // Sent as 0x401100FD: the FTP connection's text.
     std::string pumpSettingsText() override { return pos_->getFtpSettingsText(); }
+    bool posSettingsChanged() override { return pos_->posSettingsChanged(); }
+    bool ftpSettingsChanged() override { return pos_->ftpSettingsChanged(); }
     // A finished save (0): what the page shows is held; otherwise the page is modified. No callback.
     void reset(int value) override
     {

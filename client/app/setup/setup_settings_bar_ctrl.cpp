@@ -227,7 +227,10 @@ void SettingsBarCtrl::onRowsChanged()
 
 void SettingsBarCtrl::markSetupChanged()
 {
-    if (!ClientEnvironment::instance().setupMode) {
+    // Map records are edited in the Layouts page's layout editor alone. Those that come or change while
+    // another page is shown (a server's map configuration after a login, device ids resolved) are no edit:
+    // marking them would make that page's Save write every layout of the user.
+    if (!ClientEnvironment::instance().setupMode || currentTab() != "Layouts") {
         return;
     }
     modified_ = true;
@@ -452,21 +455,33 @@ bool SettingsBarCtrl::savePos()
     if (!currentServer_) {
         return false;
     }
-    // Both texts are enciphered with the site key set and empty without one: then neither goes (the server
+    // Only the texts that hold an edit go: a saved port must not write the FTP connection again. A change the
+    // page places in neither (it says it is modified all the same) sends both, as the page stands.
+    bool sendPos = pages.pos->posSettingsChanged();
+    bool sendFtp = pages.pos->ftpSettingsChanged();
+    if (!sendPos && !sendFtp) {
+        sendPos = true;
+        sendFtp = true;
+    }
+    // Both texts are enciphered with the site key set and empty without one: then none goes (the server
     // would take an empty text for settings to clear) and the page keeps its edits.
-    const std::string posText = pages.pos->posSettingsText();
-    const std::string ftpText = pages.pos->pumpSettingsText();
-    if (posText.empty() || ftpText.empty()) {
+    const std::string posText = sendPos ? pages.pos->posSettingsText() : std::string();
+    const std::string ftpText = sendFtp ? pages.pos->pumpSettingsText() : std::string();
+    if ((sendPos && posText.empty()) || (sendFtp && ftpText.empty())) {
         vms_common::logger::Logger::instance().error(
             "POS settings not saved: no site key, or a value the settings text cannot carry");
         return false;
     }
-    TNVPacket posSettings(0x401100FE);
-    vms_common::network::NVPacketTextWriter(posSettings).write(posText);
-    sendToServer(posSettings);
-    TNVPacket ftpSettings(0x401100FD);
-    vms_common::network::NVPacketTextWriter(ftpSettings).write(ftpText);
-    sendToServer(ftpSettings);
+    if (sendPos) {
+        TNVPacket posSettings(0x401100FE);
+        vms_common::network::NVPacketTextWriter(posSettings).write(posText);
+        sendToServer(posSettings);
+    }
+    if (sendFtp) {
+        TNVPacket ftpSettings(0x401100FD);
+        vms_common::network::NVPacketTextWriter(ftpSettings).write(ftpText);
+        sendToServer(ftpSettings);
+    }
     // Only once both are queued: the audit says they were saved, and the page is no longer modified.
     settingsBarAudit("%s;PosSaved;Operator;Setup");
     pages.pos->reset(0);

@@ -188,14 +188,25 @@ void SetupPosCtrl::revertEdits()
     pumpCtrl.setPumps(pumps);
 }
 
-bool SetupPosCtrl::differsFromHeld() const
+bool SetupPosCtrl::posSettingsChanged() const
 {
     const SetupPosModel& a = model;
     const SetupPosModel& b = heldConnections_;
-    return pumpsEdited_ || a.posActive != b.posActive || a.ftpActive != b.ftpActive || a.posHost != b.posHost ||
-           a.posPort != b.posPort || a.posUsername != b.posUsername || a.posPassword != b.posPassword ||
-           a.ftpHost != b.ftpHost || a.ftpPort != b.ftpPort || a.ftpUsername != b.ftpUsername ||
-           a.ftpPassword != b.ftpPassword || a.ftpPath != b.ftpPath;
+    return pumpsEdited_ || a.posActive != b.posActive || a.posHost != b.posHost || a.posPort != b.posPort ||
+           a.posUsername != b.posUsername || a.posPassword != b.posPassword;
+}
+
+bool SetupPosCtrl::ftpSettingsChanged() const
+{
+    const SetupPosModel& a = model;
+    const SetupPosModel& b = heldConnections_;
+    return a.ftpActive != b.ftpActive || a.ftpHost != b.ftpHost || a.ftpPort != b.ftpPort ||
+           a.ftpUsername != b.ftpUsername || a.ftpPassword != b.ftpPassword || a.ftpPath != b.ftpPath;
+}
+
+bool SetupPosCtrl::differsFromHeld() const
+{
+    return posSettingsChanged() || ftpSettingsChanged();
 }
 
 void SetupPosCtrl::changed()

@@ -72,6 +72,10 @@ public:
     // Raises no callback.
     void setModified(bool value);
     bool isModified() const { return modified; }
+    // Whether the POS text (the POS connection and the pumps) or the FTP text differs from what the server
+    // sent: a save sends only the texts that do.
+    bool posSettingsChanged() const;
+    bool ftpSettingsChanged() const;
     // A finished save: what the page shows is what the server holds now.
     void keepAsSaved();
     // The page shows again what the server sent last, unmodified; raises no callback.

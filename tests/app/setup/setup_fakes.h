@@ -697,6 +697,8 @@ public:
         rec("pumpSettingsText");
         return "pump settings";
     }
+    bool posSettingsChanged() override { return posChanged; }
+    bool ftpSettingsChanged() override { return ftpChanged; }
     void reset(int value) override
     {
         rec("reset(" + std::to_string(value) + ")");
@@ -710,6 +712,8 @@ public:
     std::function<void()> previewClosed;
     int linkedDevice = -1;
     bool processRequests = false;
+    bool posChanged = true;
+    bool ftpChanged = true;
 };
 
 class FakeMonitors : public FakeEditablePage<IMonitorsCtrl> {

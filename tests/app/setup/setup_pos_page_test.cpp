@@ -304,30 +304,64 @@ protected:
     SettingsBarCtrl bar;
 };
 
-TEST_F(SetupPosBar_peer, SaveSendsBothTextsThenAuditsOnceAndClearsTheFlag)
+// A save sends the texts that hold an edit and no other: a POS field or its pumps the POS text, an FTP field
+// the FTP text, both when both were edited; then it audits once and the page is no longer modified.
+TEST_F(SetupPosBar_peer, SaveSendsOnlyTheEditedTextsThenAuditsOnceAndClearsTheFlag)
 {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> edits;  // field, text
+        std::vector<uint32_t> sent;
+        std::vector<const char*> carried;  // a line of each text sent, in its order
+    };
+    const Case cases[] = {
+        {"POS host", {{"edPOSHost", "kasse-2.lan"}}, {0x401100FE, 0x401100CC}, {"Host=kasse-2.lan\r\n"}},
+        {"FTP port", {{"edFTPPort", "2122"}}, {0x401100FD, 0x401100CC}, {"FTPPort=2122\r\n"}},
+        {"both",
+         {{"edPOSHost", "kasse-3.lan"}, {"edFTPPath", "/q"}},
+         {0x401100FE, 0x401100FD, 0x401100CC},
+         {"Host=kasse-3.lan\r\n", "FTPPath=/q\r\n"}},
+    };
     start();
     EXPECT_EQ(setupPosPageCtrl(page.get())->page.getPosHost(), "kasse.lan") << "the reply filled the page";
-    sinceLastFence();
-    editHost("kasse-2.lan");
-    bar.save();
-    EXPECT_EQ(sinceLastFence(), std::vector<uint32_t>({0x401100FE, 0x401100FD, 0x401100CC}));
-    ASSERT_TRUE(pos.waitForSaves(2, 20s));
-    const std::vector<vexor::test::RecordingPos::Save> saves = pos.saves();
-    ASSERT_TRUE(saves[0].deciphered);
-    ASSERT_TRUE(saves[1].deciphered);
-    EXPECT_NE(saves[0].plainText.find("Host=kasse-2.lan\r\n"), std::string::npos);
-    EXPECT_NE(saves[0].plainText.find("[PumpSetting4]\r\nDeviceId.0=5\r\n"), std::string::npos);
-    EXPECT_NE(saves[1].plainText.find("FTPPort=2121\r\n"), std::string::npos);
-    EXPECT_EQ(auditLines(), 1u);
-    EXPECT_FALSE(page->isChanged()) << "saved: the page is no longer modified";
-    EXPECT_FALSE(bar.isModified());
+    size_t audits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sinceLastFence();
+        for (const auto& [name, text] : c.edits) {
+            auto* field = setupPosPageCtrl(page.get())->page.findChild<QLineEdit*>(QString::fromUtf8(name));
+            ASSERT_NE(field, nullptr) << name;
+            field->setText(QString::fromUtf8(text));
+            QMetaObject::invokeMethod(field, "editingFinished");
+        }
+        ASSERT_TRUE(bar.isModified()) << "the page told the bar";
+        const size_t before = pos.saves().size();
+        bar.save();
+        EXPECT_EQ(sinceLastFence(), c.sent);
+        ASSERT_TRUE(pos.waitForSaves(before + c.carried.size(), 20s));
+        const std::vector<vexor::test::RecordingPos::Save> all = pos.saves();
+        const std::vector<vexor::test::RecordingPos::Save> saves(all.begin() + static_cast<long>(before), all.end());
+        ASSERT_EQ(saves.size(), c.carried.size());
+        for (size_t i = 0; i < saves.size(); ++i) {
+            ASSERT_TRUE(saves[i].deciphered);
+            EXPECT_NE(saves[i].plainText.find(c.carried[i]), std::string::npos) << saves[i].plainText;
+        }
+        if (saves.front().command == 0x401100FE) {
+            // The pumps go with the POS connection.
+            EXPECT_NE(saves.front().plainText.find("[PumpSetting4]\r\nDeviceId.0=5\r\n"), std::string::npos);
+        }
+        EXPECT_EQ(auditLines(), ++audits);
+        EXPECT_FALSE(page->isChanged()) << "saved: the page is no longer modified";
+        EXPECT_FALSE(bar.isModified());
+    }
 
-    // Saved and unmodified: a second save sends nothing more of the POS page.
+    // Saved and unmodified: a further save sends nothing more of the POS page.
+    const size_t saved = pos.saves().size();
     bar.setModified(true);
     bar.save();
     EXPECT_EQ(sinceLastFence(), std::vector<uint32_t>({0x401100CC}));
-    EXPECT_EQ(auditLines(), 1u);
+    EXPECT_EQ(auditLines(), audits);
+    EXPECT_EQ(pos.saves().size(), saved);
 }
 
 TEST_F(SetupPosBar_peer, WithoutASiteKeyNothingOfThePageIsSentAndItsEditsStay)
@@ -352,11 +386,11 @@ TEST_F(SetupPosBar_peer, WithoutASiteKeyNothingOfThePageIsSentAndItsEditsStay)
     EXPECT_TRUE(bar.isModified()) << "the bar still offers the save";
     EXPECT_TRUE(pos.saves().empty());
 
-    // With the site set back, the kept edit is saved.
+    // With the site set back, the kept edit is saved (the POS text: the FTP connection was not edited).
     vexor::test::ScopedTestKeyFile siteAgain(folder);
     bar.save();
-    EXPECT_EQ(sinceLastFence(), std::vector<uint32_t>({0x401100FE, 0x401100FD, 0x401100CC}));
-    ASSERT_TRUE(pos.waitForSaves(2, 20s));
+    EXPECT_EQ(sinceLastFence(), std::vector<uint32_t>({0x401100FE, 0x401100CC}));
+    ASSERT_TRUE(pos.waitForSaves(1, 20s));
     EXPECT_NE(pos.saves()[0].plainText.find("Host=kasse-2.lan\r\n"), std::string::npos);
     EXPECT_EQ(auditLines(), 1u);
     EXPECT_EQ(told.size(), 1u) << "a save that stored everything tells nothing";

@@ -6,6 +6,8 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/playback_controller.h"
+#include "client/widgets/helpers/config_model_hook.h"
+#include "common/model/environment/client_environment.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "tests/app/setup/setup_fakes.h"
@@ -16,6 +18,7 @@
 
 #include <QFrame>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabBar>
 
 #include <array>
@@ -254,6 +257,40 @@ TEST_F(SetupTabPreparation_peer, EachTabShowsEnablesAndExplainsItsButtons)
     EXPECT_EQ(bar.form().button(10)->text(), "Find Decoders");
     selectTab("Devices");
     EXPECT_EQ(bar.form().button(10)->text(), "Find Devices");
+}
+
+// Map records are edited on the Layouts page alone (its layout editor) and saved with the layouts there: map
+// records that come or change while another page is shown (a server's map configuration, resolved device
+// ids) are no edit of that page, so its Save writes no layouts and nothing is offered to save.
+TEST_F(SetupTabPreparation_peer, MapRecordsChangedAwayFromTheLayoutsPageMarkNothingToSave)
+{
+    ASSERT_TRUE(standIn.start(posts, 1));
+    menu.showMenu();
+    bar.setServer(standIn.session.get());
+    QStandardItemModel mapItems;
+    setConfigModelLookup([&mapItems](int type) {
+        return type == 11 ? ConfigModels{&mapItems, nullptr} : ConfigModels{};
+    });
+    bar.connectConfigCtrl(11);
+    setConfigModelLookup(nullptr);
+    auto& environment = vms_common::kova_core_client::ClientEnvironment::instance();
+    environment.setupMode = true;
+    struct Case {
+        const char* tab;
+        bool marked;
+    };
+    for (const Case& c : {Case{"Servers", false}, Case{"POS", false}, Case{"Layouts", true}}) {
+        selectTab(c.tab);
+        bar.setModified(false);
+        layouts.hooks().layoutsChanged = false;
+        mapItems.appendRow(new QStandardItem(QStringLiteral("item")));
+        EXPECT_EQ(layouts.hooks().layoutsChanged, c.marked) << c.tab;
+        EXPECT_EQ(bar.isModified(), c.marked) << c.tab;
+        // Unmodified again, so that the next tab is reached without the save question.
+        bar.setModified(false);
+    }
+    environment.setupMode = false;
+    layouts.hooks().layoutsChanged = false;
 }
 
 // The devices page's tooltips follow its device kind; a kind it does not know gets none.

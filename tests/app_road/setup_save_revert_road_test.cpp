@@ -1,0 +1,574 @@
+// The setup pages that have Save and Revert, walked through the built client against the demonstration site
+// as its administrator, one row of a table a page: a good value typed and the field left (nothing sent), Save
+// (one write of that page's record, carrying the value, and nothing of another page), a second edit undone by
+// Revert and a third by "No" on leaving the tab (each puts back what the site holds, nothing sent), each bad
+// value refused with its reason (nothing sent), and after a new login the page shows what the site holds.
+// Before the rows, every page is only opened, looked at and left: the site receives nothing for that. The
+// client is read as a screen reader reads it (app_road_accessible.h).
+#include "tests/app_road/admin_road.h"
+#include "tests/app_road/app_road.h"
+#include "tests/app_road/app_road_accessible.h"
+#include "tests/app_road/road_test.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace vexor::road;
+
+using SaveRevertFind = std::function<bool(const RoadNode&)>;
+
+// The site's writes after the first `from`, as "kind text" lines.
+std::vector<std::string> saveRevertWritesSince(Road& road, size_t from)
+{
+    std::vector<std::string> lines;
+    const std::vector<vexor::test::DemoSiteWrite> writes = road.site().received();
+    for (size_t i = from; i < writes.size(); ++i) {
+        lines.push_back(writes[i].kind + " " + writes[i].text.substr(0, 160));
+    }
+    return lines;
+}
+
+// Whatever is still on its way after a step has had its time to arrive: the first write is awaited for a few
+// seconds, and a second one after it for a moment more.
+void saveRevertLetWritesArrive(Road& road, size_t from)
+{
+    if (road.site().waitForReceived("", from + 1, 3s)) {
+        road.site().waitForReceived("", from + 2, 2s);
+    }
+}
+
+bool saveRevertOpenTab(Road& road, const std::string& name)
+{
+    const std::optional<RoadNode> tab = roadWaitForNode(road, roadByRoleAndName("page tab", name), 30s);
+    return tab && roadClickNode(road, *tab);
+}
+
+// The text input right of the label, in its row, among the labels whose left edge lies in [left, right) (the
+// POS page's two blocks name their rows alike). The label is looked up at each call: fields move when a
+// reason shows above them.
+std::function<SaveRevertFind(Road&)> saveRevertBeside(const std::string& label, int left = 0,
+                                                      int right = kRoadWideWidth)
+{
+    return [label, left, right](Road& road) -> SaveRevertFind {
+        const std::optional<RoadNode> title = roadWaitForNode(
+            road,
+            [&](const RoadNode& node) {
+                return node.role == "label" && node.name == label && node.has("showing") && node.rect.left >= left &&
+                       node.rect.left < right;
+            },
+            30s);
+        if (!title) {
+            return [](const RoadNode&) { return false; };
+        }
+        const LayoutRect row = title->rect;
+        // In the label's row: the two overlap from top to bottom.
+        return [row](const RoadNode& node) {
+            return (node.role == "text" || node.role == "spin button") && node.has("showing") &&
+                   node.rect.left > row.right && node.rect.top < row.bottom && node.rect.bottom > row.top;
+        };
+    };
+}
+
+// The input of that role and accessible name.
+std::function<SaveRevertFind(Road&)> saveRevertNamed(const std::string& role, const std::string& name)
+{
+    return [role, name](Road&) -> SaveRevertFind {
+        return [role, name](const RoadNode& node) {
+            return node.role == role && node.name == name && node.has("showing") && node.has("enabled");
+        };
+    };
+}
+
+// One page with Save and Revert.
+struct SaveRevertRow {
+    std::string key;
+    std::vector<std::string> tabs;  // clicked in turn from anywhere in the setup mode to the page
+    std::function<SaveRevertFind(Road&)> field;
+    // The site's records that the page's Save writes, each once: the servers page's description is also the
+    // server list's.
+    std::vector<std::string> kinds;
+    std::string good;
+    std::string carried;  // what the written record holds for the good value
+    std::string second;
+    std::string third;
+    // Each bad value and the reason shown for it.
+    std::vector<std::pair<std::string, std::string>> bad;
+    std::string leaveTo;  // the tab the third edit is left for
+    // A spin box keeps its range itself: a bad value leaves one within it on the field (and says so while the
+    // field is typed into), which Save would rightly write; it is looked at before the field is left.
+    bool clips = false;
+};
+
+std::string saveRevertLong(size_t length)
+{
+    return std::string(length, 'w');
+}
+
+std::vector<SaveRevertRow> saveRevertRows()
+{
+    return {
+        {"servers advanced",
+         {"Servers", "Advanced"},
+         saveRevertBeside("Transcoding quality"),
+         {"server settings"},
+         "66",
+         ";66;",
+         "67",
+         "68",
+         {{"999", "Transcoding quality must be a whole number from 1 to 100"},
+          {"0", "Transcoding quality must be a whole number from 1 to 100"}},
+         "POS"},
+        {"servers general",
+         {"Servers", "General"},
+         saveRevertNamed("text", "Short description"),
+         {"server settings", "server list"},
+         "Walk site",
+         "Walk site;",
+         "Walk site two",
+         "Walk site three",
+         {{saveRevertLong(257), "Short description is too long: at most 256 characters"}},
+         "POS"},
+        {"pos",
+         {"POS"},
+         saveRevertBeside("Port", 0, 430),
+         {"pos settings"},
+         "7603",
+         "Port=7603",
+         "7604",
+         "7605",
+         {{"70000", "POS port must be a whole number from 0 to 65535"}},
+         "Servers"},
+        {"profiles",
+         {"Profiles"},
+         saveRevertNamed("spin button", "500 - 3600000"),
+         {"profile settings"},
+         "7000",
+         "value=7000",
+         "7100",
+         "7200",
+         {{"99999999", "The value must be between 500 and 3600000"}},
+         "POS",
+         true},
+    };
+}
+
+// The layout manager's first layout chosen in its list: the combo box right of its "Layout" label opened, the
+// first layout taken with the keyboard.
+bool saveRevertChooseFirstLayout(Road& road)
+{
+    const std::optional<RoadNode> label = roadWaitForNode(road, roadByRoleAndName("label", "Layout"), 30s);
+    if (!label) {
+        return false;
+    }
+    const LayoutRect row = label->rect;
+    const std::optional<RoadNode> combo = roadWaitForNode(
+        road,
+        [row](const RoadNode& node) {
+            return node.role == "combo box" && node.has("showing") && node.rect.left >= row.right - 5 &&
+                   node.rect.top < row.bottom && node.rect.bottom > row.top;
+        },
+        30s);
+    return combo && roadClickNode(road, *combo) && road.key("Down") && road.key("Return");
+}
+
+// The pages only opened, looked at and left before the rows.
+const std::vector<std::string>& saveRevertLookedAt()
+{
+    static const std::vector<std::string> tabs{"Devices",       "Profiles",     "Calendar", "POS",
+                                               "Server Macros", "Layouts",      "Monitors", "Viewer Macros",
+                                               "Device Groups", "User Schemes", "System",   "Servers"};
+    return tabs;
+}
+
+// A road case: the rows it walks (by key), and whether every page is looked at first.
+struct SaveRevertCase {
+    std::string name;
+    std::vector<std::string> rows;
+    bool lookFirst = false;
+};
+
+std::vector<SaveRevertRow> saveRevertRowsOf(const SaveRevertCase& walked)
+{
+    std::vector<SaveRevertRow> rows;
+    for (SaveRevertRow& row : saveRevertRows()) {
+        if (std::find(walked.rows.begin(), walked.rows.end(), row.key) != walked.rows.end()) {
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+class SaveRevertWalk {
+public:
+    explicit SaveRevertWalk(SaveRevertCase walked)
+        : walked_(std::move(walked)), road_({"setup_save_revert_" + walked_.name,
+                                             {kRoadWideWidth, kRoadWideHeight, 1.0},
+                                             {"--default-ports"},
+                                             {},
+                                             {},
+                                             true})
+    {
+    }
+
+    nlohmann::json run()
+    {
+        if (!road_.ok() || road_.startClient().empty()) {
+            return road_.failure(road_.stoppedAt().empty() ? "start" : road_.stoppedAt(), road_.why());
+        }
+        if (!adminRoadLogIn(road_, report_) || !adminRoadEnterSetup(road_, report_)) {
+            return report_;
+        }
+        if (walked_.lookFirst) {
+            lookAtEveryPage();
+        }
+        for (const SaveRevertRow& row : saveRevertRowsOf(walked_)) {
+            walkRow(row, report_["rows"][row.key]);
+        }
+        if (!adminRoadLogOut(road_).empty()) {
+            return road_.failure("logout", "no login window after the logout");
+        }
+        if (!adminRoadLogIn(road_, report_) || !adminRoadEnterSetup(road_, report_)) {
+            return report_;
+        }
+        for (const SaveRevertRow& row : saveRevertRowsOf(walked_)) {
+            nlohmann::json& seen = report_["rows"][row.key];
+            const std::optional<RoadNode> field = reach(row, &row.good);
+            seen["afterLogin"] = field ? field->text : std::string("(no field)");
+        }
+        // The first Save of the new session, which began in the setup mode: the page's records alone again.
+        const std::vector<SaveRevertRow> rows = saveRevertRowsOf(walked_);
+        if (!rows.empty()) {
+            resave(rows.front(), report_["rows"][rows.front().key]);
+        }
+        report_["clientEnded"] = road_.stopClient();
+        report_["stoppedAt"] = "";
+        return report_;
+    }
+
+private:
+    void lookAtEveryPage()
+    {
+        nlohmann::json& looked = report_["lookedAt"];
+        for (const std::string& tab : saveRevertLookedAt()) {
+            const size_t mark = road_.site().received().size();
+            const auto start = std::chrono::steady_clock::now();
+            if (!saveRevertOpenTab(road_, tab)) {
+                looked[tab]["opened"] = false;
+                continue;
+            }
+            // The page is looked at once its tab is the current one (the tab list is named after it).
+            looked[tab]["shown"] =
+                roadWaitForNode(
+                    road_, [&tab](const RoadNode& node) { return node.role == "page tab list" && node.name == tab; },
+                    20s)
+                    .has_value();
+            lookAtPage(tab);
+            saveRevertLetWritesArrive(road_, mark);
+            looked[tab]["writes"] = saveRevertWritesSince(road_, mark);
+            looked[tab]["seconds"] =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+
+    // What a person looks at on some pages: the servers' own tabs, and a layout chosen in the layout manager.
+    void lookAtPage(const std::string& tab)
+    {
+        if (tab == "Servers") {
+            for (const char* inner : {"Advanced", "Client settings", "Server Status", "General"}) {
+                saveRevertOpenTab(road_, inner);
+                roadWaitForNode(
+                    road_, [inner](const RoadNode& node) { return node.role == "page tab list" && node.name == inner; },
+                    10s);
+            }
+        } else if (tab == "Layouts") {
+            saveRevertChooseFirstLayout(road_);
+        } else {
+            roadAccessibleTree(road_);
+        }
+    }
+
+    // The row's page opened and its field found; with `showing`, the field once it shows that text (else the
+    // field as it is after 30 s).
+    std::optional<RoadNode> reach(const SaveRevertRow& row, const std::string* showing = nullptr)
+    {
+        for (const std::string& tab : row.tabs) {
+            if (!saveRevertOpenTab(road_, tab)) {
+                return std::nullopt;
+            }
+            if (tab == "Servers" && !chooseSiteServer()) {
+                return std::nullopt;
+            }
+        }
+        return field(row, showing);
+    }
+
+    // The site's recording server chosen in the server list (which lists the servers by their descriptions,
+    // the first one chosen after a login), under the description it has before or after the walk's save.
+    bool chooseSiteServer()
+    {
+        const int listEdge = static_cast<int>(379 * road_.screen().scale);
+        const std::optional<RoadNode> server = roadWaitForNode(
+            road_,
+            [listEdge](const RoadNode& node) {
+                return node.rect.right < listEdge && node.rect.top > 140 && node.has("showing") &&
+                       (roadShowingText("Demonstration site")(node) || roadShowingText("Walk site")(node));
+            },
+            30s);
+        return server && roadClickNode(road_, *server);
+    }
+
+    // The field: found by the row's test the first time, then where it was then. A reason shown under a field
+    // grows its row downwards, which moves the row's label, not the field.
+    std::optional<RoadNode> field(const SaveRevertRow& row, const std::string* showing = nullptr)
+    {
+        const auto placed = places_.find(row.key);
+        SaveRevertFind find;
+        if (placed == places_.end()) {
+            find = row.field(road_);
+        } else {
+            const LayoutRect place = placed->second;
+            find = [place](const RoadNode& node) {
+                return (node.role == "text" || node.role == "spin button") && node.has("showing") &&
+                       std::abs(node.rect.left - place.left) <= 4 && std::abs(node.rect.top - place.top) <= 4;
+            };
+        }
+        std::optional<RoadNode> found;
+        if (showing != nullptr) {
+            const std::string text = *showing;
+            found = roadWaitForNode(
+                road_, [&](const RoadNode& node) { return find(node) && node.text == text; }, 30s);
+        }
+        if (!found) {
+            found = roadWaitForNode(road_, find, 30s);
+        }
+        if (found && placed == places_.end()) {
+            places_[row.key] = found->rect;
+        }
+        return found;
+    }
+
+    // The text typed over the field's, and (with leave) the field left with Tab.
+    bool typeAndLeave(const SaveRevertRow& row, const std::string& text, bool leave = true)
+    {
+        const std::optional<RoadNode> found = field(row);
+        return found && roadClickNode(road_, *found) && road_.key("ctrl+a") &&
+               (text.empty() ? road_.key("BackSpace") : road_.type(text)) && (!leave || road_.key("Tab"));
+    }
+
+    bool press(const std::string& button)
+    {
+        const std::optional<RoadNode> found = roadWaitForNode(road_, adminRoadEnabledButton(button), 20s);
+        return found && roadClickNode(road_, *found);
+    }
+
+    // The row's second value saved: the kinds of what the site received for it.
+    void resave(const SaveRevertRow& row, nlohmann::json& seen)
+    {
+        const size_t mark = road_.site().received().size();
+        if (!reach(row) || !typeAndLeave(row, row.second) || !press("Save")) {
+            seen["resaveKinds"] = "(not saved)";
+            return;
+        }
+        road_.site().waitForReceived(row.kinds.front(), adminRoadWrites(road_, row.kinds.front()).size() + 1, 30s);
+        saveRevertLetWritesArrive(road_, mark);
+        std::vector<std::string> kinds;
+        const std::vector<vexor::test::DemoSiteWrite> all = road_.site().received();
+        for (size_t i = mark; i < all.size(); ++i) {
+            kinds.push_back(all[i].kind);
+        }
+        std::sort(kinds.begin(), kinds.end());
+        seen["resaveKinds"] = kinds;
+    }
+
+    void walkRow(const SaveRevertRow& row, nlohmann::json& seen)
+    {
+        const std::optional<RoadNode> first = reach(row);
+        if (!first) {
+            seen["stoppedAt"] = "reach";
+            return;
+        }
+        seen["before"] = first->text;
+
+        // Typed and left: nothing sent.
+        size_t mark = road_.site().received().size();
+        if (!typeAndLeave(row, row.good)) {
+            seen["stoppedAt"] = "type good";
+            return;
+        }
+        saveRevertLetWritesArrive(road_, mark);
+        seen["leftWrites"] = saveRevertWritesSince(road_, mark);
+
+        // Save: one write of the page's record, carrying the value.
+        mark = road_.site().received().size();
+        if (!press("Save")) {
+            seen["stoppedAt"] = "save";
+            return;
+        }
+        road_.site().waitForReceived(row.kinds.front(), adminRoadWrites(road_, row.kinds.front()).size() + 1, 30s);
+        saveRevertLetWritesArrive(road_, mark);
+        const std::vector<vexor::test::DemoSiteWrite> all = road_.site().received();
+        nlohmann::json saved = nlohmann::json::array();
+        for (size_t i = mark; i < all.size(); ++i) {
+            saved.push_back({{"kind", all[i].kind},
+                             {"carries", all[i].text.find(row.carried) != std::string::npos},
+                             {"text", all[i].text.substr(0, 200)}});
+        }
+        seen["saveWrites"] = saved;
+        road_.grab(row.key + "-saved");
+
+        // A second edit, then Revert and Yes: the site's value back on the screen, nothing sent.
+        mark = road_.site().received().size();
+        if (!typeAndLeave(row, row.second) || !press("Revert")) {
+            seen["stoppedAt"] = "revert";
+            return;
+        }
+        if (const std::optional<RoadNode> yes = roadWaitForNode(road_, adminRoadEnabledButton("Yes"), 10s)) {
+            roadClickNode(road_, *yes);
+        }
+        const std::optional<RoadNode> reverted = field(row, &row.good);
+        seen["reverted"] = reverted ? reverted->text : std::string("(no field)");
+        saveRevertLetWritesArrive(road_, mark);
+        seen["revertWrites"] = saveRevertWritesSince(road_, mark);
+
+        // A third edit, then another tab and "No": the site's value back, nothing sent.
+        mark = road_.site().received().size();
+        if (!typeAndLeave(row, row.third) || !saveRevertOpenTab(road_, row.leaveTo)) {
+            seen["stoppedAt"] = "leave";
+            return;
+        }
+        const std::optional<RoadNode> no = roadWaitForNode(road_, adminRoadEnabledButton("No"), 10s);
+        seen["askedOnLeaving"] = no.has_value();
+        if (no) {
+            roadClickNode(road_, *no);
+        }
+        const std::optional<RoadNode> discarded = reach(row, &row.good);
+        seen["discarded"] = discarded ? discarded->text : std::string("(no field)");
+        saveRevertLetWritesArrive(road_, mark);
+        seen["leaveWrites"] = saveRevertWritesSince(road_, mark);
+
+        // Each bad value: its reason, Save grey, nothing sent even when Save is clicked.
+        for (const auto& [value, reason] : row.bad) {
+            nlohmann::json& refused =
+                seen["bad"][value.size() > 20 ? std::to_string(value.size()) + " characters" : value];
+            mark = road_.site().received().size();
+            if (!typeAndLeave(row, value, !row.clips)) {
+                refused["stoppedAt"] = "type";
+                continue;
+            }
+            const std::string why = reason;
+            refused["reason"] =
+                roadWaitForNode(
+                    road_, [&why](const RoadNode& node) { return node.name == why && node.has("showing"); }, 20s)
+                    .has_value();
+            const std::optional<RoadNode> save = roadWaitForNode(road_, roadByRoleAndName("push button", "Save"), 10s);
+            refused["saveEnabled"] = save && save->has("enabled");
+            road_.grab(row.key + "-refused");
+            if (row.clips) {
+                // The kept value taken, as a person leaves the field; Revert below gives back the site's.
+                road_.key("Tab");
+            } else if (save) {
+                roadClickNode(road_, *save);
+            }
+            saveRevertLetWritesArrive(road_, mark);
+            refused["writes"] = saveRevertWritesSince(road_, mark);
+        }
+        // The bad values undone, so that the next row's tab change asks nothing.
+        mark = road_.site().received().size();
+        if (press("Revert")) {
+            if (const std::optional<RoadNode> yes = roadWaitForNode(road_, adminRoadEnabledButton("Yes"), 10s)) {
+                roadClickNode(road_, *yes);
+            }
+        }
+        const std::optional<RoadNode> last = field(row, &row.good);
+        seen["afterBad"] = last ? last->text : std::string("(no field)");
+        saveRevertLetWritesArrive(road_, mark);
+        seen["afterBadWrites"] = saveRevertWritesSince(road_, mark);
+    }
+
+    SaveRevertCase walked_;
+    Road road_;
+    std::map<std::string, LayoutRect> places_;
+    nlohmann::json report_;
+};
+
+class SetupSaveRevertRoad_peer_netns_slow : public AccessibleRoadTest<::testing::TestWithParam<SaveRevertCase>> {};
+
+// Every page with Save and Revert writes exactly on Save, once, its own record with the value; Revert and "No"
+// give back what the site holds; a bad value is refused with its reason; a new login shows the saved value;
+// a page only looked at writes nothing.
+TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAloneAndRevertGivesBackTheSites)
+{
+    const SaveRevertCase walked = GetParam();
+    const vexor::test::NamespaceRun run = roadRunInNamespace([walked] { return SaveRevertWalk(walked).run(); });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = roadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+
+    for (const std::string& tab : walked.lookFirst ? saveRevertLookedAt() : std::vector<std::string>()) {
+        const nlohmann::json& looked = report["lookedAt"][tab];
+        EXPECT_TRUE(looked.value("writes", std::vector<std::string>{"(not looked at)"}).empty())
+            << tab << " only looked at: " << looked.dump(1);
+    }
+    const std::vector<std::string> none;
+    for (const SaveRevertRow& row : saveRevertRowsOf(walked)) {
+        SCOPED_TRACE(row.key);
+        const nlohmann::json& seen = report["rows"][row.key];
+        ASSERT_FALSE(seen.contains("stoppedAt")) << seen.dump(1);
+        EXPECT_EQ(seen.value("leftWrites", std::vector<std::string>{"?"}), none) << "leaving the field wrote";
+        // Save writes each of the page's records once, one of them carrying the value, and nothing else.
+        const nlohmann::json& saved = seen["saveWrites"];
+        std::vector<std::string> kinds;
+        bool carried = false;
+        for (const nlohmann::json& write : saved) {
+            kinds.push_back(write.value("kind", std::string()));
+            carried = carried || write.value("carries", false);
+        }
+        std::vector<std::string> expected = row.kinds;
+        std::sort(kinds.begin(), kinds.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kinds, expected) << saved.dump(1);
+        EXPECT_TRUE(carried) << "the record carries " << row.carried << ": " << saved.dump(1);
+        EXPECT_EQ(seen.value("reverted", std::string()), row.good) << "Revert puts back the site's value";
+        EXPECT_EQ(seen.value("revertWrites", std::vector<std::string>{"?"}), none) << "Revert wrote";
+        EXPECT_TRUE(seen.value("askedOnLeaving", false)) << "leaving an edited page asks";
+        EXPECT_EQ(seen.value("discarded", std::string()), row.good) << "\"No\" puts back the site's value";
+        EXPECT_EQ(seen.value("leaveWrites", std::vector<std::string>{"?"}), none) << "\"No\" wrote";
+        for (const nlohmann::json& refused : seen["bad"]) {
+            EXPECT_FALSE(refused.contains("stoppedAt")) << refused.dump(1);
+            EXPECT_TRUE(refused.value("reason", false)) << refused.dump(1);
+            if (!row.clips) {
+                EXPECT_FALSE(refused.value("saveEnabled", true)) << refused.dump(1);
+            }
+            EXPECT_EQ(refused.value("writes", std::vector<std::string>{"?"}), none) << refused.dump(1);
+        }
+        EXPECT_EQ(seen["bad"].size(), row.bad.size());
+        EXPECT_EQ(seen.value("afterBad", std::string()), row.good);
+        EXPECT_EQ(seen.value("afterBadWrites", std::vector<std::string>{"?"}), none);
+        EXPECT_EQ(seen.value("afterLogin", std::string()), row.good) << "a new login shows the site's value";
+        if (seen.contains("resaveKinds")) {
+            EXPECT_EQ(seen["resaveKinds"], nlohmann::json(expected)) << "the new session's first Save";
+        }
+    }
+    EXPECT_TRUE(report.value("clientEnded", false));
+}
+
+// The servers page after every page was looked at, as the first Save of a session; then the other pages.
+INSTANTIATE_TEST_SUITE_P(Pages, SetupSaveRevertRoad_peer_netns_slow,
+                         ::testing::Values(SaveRevertCase{"servers", {"servers advanced", "servers general"}, true},
+                                           SaveRevertCase{"others", {"pos", "profiles"}, false}),
+                         [](const ::testing::TestParamInfo<SaveRevertCase>& info) { return info.param.name; });
+
+}  // namespace
