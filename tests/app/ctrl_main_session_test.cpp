@@ -2447,8 +2447,11 @@ TEST_F(AppCompositionSession, TheUsersRightsReachTheMediaServiceTheEngineAndTheE
 TEST_F(AppCompositionSession, TheUsersTextsReachTheLiveModeTheMultiLayoutsAndTheVideoWall)
 {
     make();
-    ctrl->init("");
+    // Held before init, as the link may hold it: none of the link's listeners hands it on, the user's
+    // application does.
     ctrl->userServer().setUserText(UserTextSlot::Layouts, live_test::liveFiveLayouts());
+    ctrl->init("");
+    ASSERT_EQ(ctrl->viewer()->ctrlLayout->hooks().layouts.findByName("L3"), nullptr);
     ctrl->userServer().setUserText(UserTextSlot::MultiLayouts, "multi-layouts of ann");
     ctrl->userServer().setUserText(UserTextSlot::EncryptedSetting, "settings of ann");
     ctrl->userServer().setUserText(UserTextSlot::VideoWall, "wall of ann");
