@@ -2433,6 +2433,8 @@ TEST_F(AppCompositionSession, TheUsersRightsReachTheMediaServiceTheEngineAndTheE
     EXPECT_TRUE(engine->audioEnabled());
     EXPECT_EQ(engine->operatorName(), "ann");
     EXPECT_TRUE(log.has("Export.setOperatorName ann"));
+    // The wait cursor of the application goes with it.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     log.clear();
     applyUser("bob", "[Live]\r\nid=\r\n");
