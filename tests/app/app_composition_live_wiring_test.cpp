@@ -69,7 +69,8 @@ protected:
     std::shared_ptr<WiringRecordingMedia> media;
 };
 
-// The media service, the client's name and the options of the panels reach every controller that reads them.
+// The media service, the servers' list, the client's name and the options of the panels reach every controller
+// that reads them.
 TEST_F(AppCompositionLiveWiring, TheSharedPartsAndTheOptionsReachEveryControllerThatReadsThem)
 {
     auto& options = ClientEnvironment::instance().options;
@@ -93,6 +94,7 @@ TEST_F(AppCompositionLiveWiring, TheSharedPartsAndTheOptionsReachEveryController
         EXPECT_EQ(reader.media(), shared) << reader.name;
     }
     const LayoutControllerHooks& hooks = viewer->ctrlLayout->hooks();
+    EXPECT_EQ(hooks.servers, &serverList) << "the servers controller's list";
     EXPECT_EQ(hooks.clientName, "Desk 7");
     EXPECT_TRUE(hooks.audioPanelsEnabled);
     EXPECT_TRUE(hooks.timelinePanelEnabled);
