@@ -6,7 +6,11 @@
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
+#include "client/viewer/controls/live_controls_form.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_ptz_steering.h"
+#include "client/viewer/panels/viewer_panel_target.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "common/media_service/media_service.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -69,7 +73,8 @@ protected:
     std::shared_ptr<WiringRecordingMedia> media;
 };
 
-// The media service, the client's name and the options of the panels reach every controller that reads them.
+// The media service, the servers' list, the client's name and the options of the panels reach every controller
+// that reads them.
 TEST_F(AppCompositionLiveWiring, TheSharedPartsAndTheOptionsReachEveryControllerThatReadsThem)
 {
     auto& options = ClientEnvironment::instance().options;
@@ -93,6 +98,7 @@ TEST_F(AppCompositionLiveWiring, TheSharedPartsAndTheOptionsReachEveryController
         EXPECT_EQ(reader.media(), shared) << reader.name;
     }
     const LayoutControllerHooks& hooks = viewer->ctrlLayout->hooks();
+    EXPECT_EQ(hooks.servers, &serverList) << "the servers controller's list";
     EXPECT_EQ(hooks.clientName, "Desk 7");
     EXPECT_TRUE(hooks.audioPanelsEnabled);
     EXPECT_TRUE(hooks.timelinePanelEnabled);
@@ -151,6 +157,37 @@ TEST_F(AppCompositionLiveWiring, TheLayoutsOfTheOtherControllersJoinTheLayoutsMo
             external.Delete(external.IndexOf(&made));
         }
     }
+}
+
+// The control strips and the live panels of the layouts (and of the search's layouts) reach the live controls
+// while they are shown: a strip's buttons and a panel's PTZ steering move the controlled dome, and let go of
+// it when the strip or the panel leaves.
+TEST_F(AppCompositionLiveWiring, TheLayoutsStripsAndLivePanelsReachTheLiveControlsWhileTheyAreShown)
+{
+    makeWithTheMainControllersParts();
+    LayoutControllerHooks& layouts = viewer->ctrlLayout->hooks();
+    LayoutControllerHooks& searches = search().layouts().hooks();
+    struct Strip {
+        const char* name;
+        LayoutControllerHooks& hooks;
+    };
+    for (const Strip& owner : {Strip{"the layouts", layouts}, Strip{"the search's layouts", searches}}) {
+        TfoLiveControls strip;
+        owner.hooks.onLiveControlsAdded(&strip);
+        EXPECT_TRUE(strip.onPanTiltZoom) << owner.name;
+        owner.hooks.onLiveControlsRemoved(&strip);
+        EXPECT_FALSE(strip.onPanTiltZoom) << owner.name;
+    }
+    TfoViewerPanelVideo video(nullptr, media);
+    layouts.onLiveVideoPanelAdded(&video);
+    EXPECT_TRUE(video.ptz().onPtzMove) << "the video panel";
+    layouts.onLiveVideoPanelRemoved(&video);
+    EXPECT_FALSE(video.ptz().onPtzMove) << "the video panel";
+    TfoViewerPanelTarget target(nullptr, media);
+    layouts.onTargetPanelAdded(&target);
+    EXPECT_TRUE(target.ptz().onPtzMove) << "the target panel";
+    layouts.onTargetPanelRemoved(&target);
+    EXPECT_FALSE(target.ptz().onPtzMove) << "the target panel";
 }
 
 }  // namespace

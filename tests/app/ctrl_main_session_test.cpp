@@ -2461,6 +2461,8 @@ TEST_F(AppCompositionSession, TheUsersRightsReachTheMediaServiceTheEngineAndTheE
     EXPECT_TRUE(engine->audioEnabled());
     EXPECT_EQ(engine->operatorName(), "ann");
     EXPECT_TRUE(log.has("Export.setOperatorName ann"));
+    // The wait cursor of the application goes with it.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     log.clear();
     applyUser("bob", "[Live]\r\nid=\r\n");
@@ -2470,13 +2472,19 @@ TEST_F(AppCompositionSession, TheUsersRightsReachTheMediaServiceTheEngineAndTheE
     EXPECT_TRUE(log.has("Export.setOperatorName bob"));
 }
 
-// The user's texts reach the parts that show them: the layouts, the multi-layouts with the user's own
-// settings and the video wall's settings; the live mode hears of the user and of the servers.
+// The user's texts reach the parts that show them: the layouts, the device groups, the multi-layouts with the
+// user's own settings and the video wall's settings; the live mode hears of the user and of the servers.
 TEST_F(AppCompositionSession, TheUsersTextsReachTheLiveModeTheMultiLayoutsAndTheVideoWall)
 {
     make();
-    ctrl->init("");
+    // Held before init, as the link may hold it: none of the link's listeners hands it on, the user's
+    // application does.
     ctrl->userServer().setUserText(UserTextSlot::Layouts, live_test::liveFiveLayouts());
+    ctrl->userServer().setUserText(UserTextSlot::DeviceSequence,
+                                   "[1]\r\nname=Doors\r\ninterval=5\r\ncount=1\r\ndevice.0.deviceid=1\r\n"
+                                   "device.0.serverid=9\r\n\r\n");
+    ctrl->init("");
+    ASSERT_EQ(ctrl->viewer()->ctrlLayout->hooks().layouts.findByName("L3"), nullptr);
     ctrl->userServer().setUserText(UserTextSlot::MultiLayouts, "multi-layouts of ann");
     ctrl->userServer().setUserText(UserTextSlot::EncryptedSetting, "settings of ann");
     ctrl->userServer().setUserText(UserTextSlot::VideoWall, "wall of ann");
@@ -2484,6 +2492,8 @@ TEST_F(AppCompositionSession, TheUsersTextsReachTheLiveModeTheMultiLayoutsAndThe
     applyUser("ann", "[Live]\r\nid=\r\n");
     TCtrlMainViewer& live = *ctrl->viewer();
     EXPECT_NE(live.ctrlLayout->hooks().layouts.findByName("L3"), nullptr) << "the user's layouts";
+    ASSERT_EQ(live.ctrlLayout->hooks().sequences.deviceSequences().size(), 1u) << "the user's device groups";
+    EXPECT_EQ(live.ctrlLayout->hooks().sequences.deviceSequences()[0].name, "Doors");
     EXPECT_TRUE(log.has("MultiLayout.loadFromText multi-layouts of ann"));
     EXPECT_TRUE(log.has("MultiLayout.setUser settings of ann"));
     EXPECT_TRUE(log.has("VideoWall.loadSettingsText wall of ann"));
