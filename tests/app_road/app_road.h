@@ -295,7 +295,9 @@ inline constexpr int roadLayoutRowY(int row)
 {
     return 92 + (row - 1) * 50;
 }
-// The operator's layouts in that list: "Demo 2x2", "Demo 16", "Demo map", "Demo panels", "Demo timeline", "Demo wall".
+// The operator's layouts in that list, sorted by name: "Demo 2x2", "Demo 16", "Demo map", "Demo panels",
+// "Demo timeline", "Demo wall", "Demo yard audio", "Demo yard street map".
+inline constexpr int kRoadLayoutCount = 8;
 inline constexpr int kRoadPanelsRow = 4;
 inline constexpr int kRoadTimelineRow = 5;
 // The middle of camera n's row (from 1).

@@ -163,11 +163,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppRoadFullScreen_peer_netns_slow, ::testing::
 
 class AppRoadLayouts_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
-// The live menu's Layouts list opens from the monitor window's left edge and lists the operator's six layouts
+// The live menu's Layouts list opens from the monitor window's left edge and lists the operator's layouts
 // (a row each, none more); choosing "Demo timeline" shows it (the audit line, its event list and timeline
 // where pictures were), and choosing "Demo 2x2" again shows its four cameras live. Each switch's time on
 // the client's UI thread (its CPU seconds) is logged.
-TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheSixLayoutsAndSwitchesBetweenThem)
+TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheOperatorsLayoutsAndSwitchesBetweenThem)
 {
     const double scale = GetParam();
     const std::string name = operatorRoadName("road2_layouts", scale);
@@ -201,9 +201,9 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheSixLayoutsAndSwitchesB
             if (!openList("list")) {
                 return out.stop("list", "the layouts list did not open within 30 s");
             }
-            // A row per layout: its name's light text beside its miniature, and nothing below the sixth.
+            // A row per layout: its name's light text beside its miniature, and nothing below the last.
             const QImage list = road.grab("list_rows");
-            for (int row = 1; row <= 7; ++row) {
+            for (int row = 1; row <= kRoadLayoutCount + 1; ++row) {
                 const LayoutRect text{at(125), at(roadLayoutRowY(row) - 8), at(260), at(roadLayoutRowY(row) + 8)};
                 out.json["rowText"].push_back(operatorLightPixels(list, text));
             }
@@ -232,12 +232,12 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheSixLayoutsAndSwitchesB
     std::cout << name << ": Demo timeline " << report["timeline"].dump() << ", Demo 2x2 " << report["four"].dump()
               << "\n";
     const nlohmann::json& rows = report["rowText"];
-    ASSERT_EQ(rows.size(), 7u);
-    for (int row = 0; row < 6; ++row) {
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kRoadLayoutCount + 1));
+    for (int row = 0; row < kRoadLayoutCount; ++row) {
         EXPECT_GT(rows[static_cast<size_t>(row)].get<int>(), static_cast<int>(20 * scale * scale))
             << "row " << row + 1 << " names a layout";
     }
-    EXPECT_EQ(rows[6].get<int>(), 0) << "six layouts, no seventh row";
+    EXPECT_EQ(rows[kRoadLayoutCount].get<int>(), 0) << kRoadLayoutCount << " layouts, no row after them";
     EXPECT_EQ(report["timelineLines"], 1);
     EXPECT_EQ(report["fourLines"], 2) << "Demo 2x2 at login and once more";
     const nlohmann::json& matches = report["matches"];
