@@ -89,7 +89,18 @@ std::string decoderStationRun(const std::string& socat, const std::string& folde
     report["acceptedAgain"] =
         station.waitForAccepted(vexor::test::NvRecordingServer::Channel::Command, 2, kDecoderWait);
     report["layoutAgain"] = station.waitForPacketCount(kDecoderLayoutCommand, 2, kDecoderWait);
+    // The server records each packet as it reads it; the login is awaited rather than read at once.
+    station.waitForPacketCount(0x20020002, 2, kDecoderWait);
     report["secondLogins"] = station.received(0x20020002).size();
+    // On the second connection too the login comes before the layout.
+    std::vector<uint32_t> secondCommands;
+    for (const vexor::test::NvRecordingServer::ReceivedPacket& packet : station.received()) {
+        if (packet.channel == vexor::test::NvRecordingServer::Channel::Command && packet.connection == 2 &&
+            (packet.command == 0x20020002 || packet.command == kDecoderLayoutCommand)) {
+            secondCommands.push_back(packet.command);
+        }
+    }
+    report["secondConnectionOrder"] = secondCommands;
     CurrentLogin::instance().reset();
     return report.dump();
 }
@@ -124,6 +135,7 @@ TEST(MonitorLinkDecoder_peer_netns, TheStationOn51410LogsTheLinkInAndADropStaysD
     EXPECT_EQ(seen["acceptedAgain"], true);
     EXPECT_EQ(seen["layoutAgain"], true);
     EXPECT_EQ(seen["secondLogins"], 2);
+    EXPECT_EQ(seen["secondConnectionOrder"], nlohmann::json::array({0x20020002, kDecoderLayoutCommand}));
 }
 
 }  // namespace
