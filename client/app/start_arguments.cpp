@@ -3,6 +3,7 @@
 #include "common/base/text/text_conversions.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -20,6 +21,18 @@ void argumentsReadPort(const char* option, const char* value, int& port, std::ve
     }
     warnings.push_back(std::string(option) + " '" + value + "' is not a number; the port stays " +
                        std::to_string(port));
+}
+
+// The folder given, when it is one; otherwise the folder is emptied and false returned.
+bool argumentsReadFolder(const std::string& folder, const std::function<bool(const std::string&)>& isDirectory,
+                         std::string& target)
+{
+    if (isDirectory && isDirectory(folder)) {
+        target = folder;
+        return true;
+    }
+    target.clear();
+    return false;
 }
 
 }  // namespace
@@ -56,18 +69,12 @@ StartArguments scanStartArguments(int argc, const char* const* argv,
             argumentsReadPort(argument, argv[++i], result.httpPort, result.warnings);
         } else if (std::strcmp(argument, "-configdir") == 0) {
             const std::string folder = argv[++i];
-            if (isDirectory && isDirectory(folder)) {
-                result.configDir = folder;
-            } else {
-                result.configDir.clear();
+            if (!argumentsReadFolder(folder, isDirectory, result.configDir)) {
                 result.missingConfigDirs.push_back(folder);
             }
         } else if (std::strcmp(argument, "-datadir") == 0) {
             const std::string folder = argv[++i];
-            if (isDirectory && isDirectory(folder)) {
-                result.dataDir = folder;
-            } else {
-                result.dataDir.clear();
+            if (!argumentsReadFolder(folder, isDirectory, result.dataDir)) {
                 result.warnings.push_back("-datadir '" + folder +
                                           "' is not a folder; the data folder of all users stays the machine's");
             }
