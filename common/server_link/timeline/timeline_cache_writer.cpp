@@ -105,7 +105,8 @@ bool TimelineCacheWriter::waitUntilSeen(std::chrono::milliseconds timeout)
     std::unique_lock<std::mutex> lock(mutex_);
     const uint64_t target = handed_;
     wake_.notify_all();
-    return done_.wait_for(lock, timeout, [&] { return seen_ >= target; });
+    // A write being made counts as not yet seen: its file and the count of writes are not done with.
+    return done_.wait_for(lock, timeout, [&] { return seen_ >= target && !writing_; });
 }
 
 uint64_t TimelineCacheWriter::writes() const
