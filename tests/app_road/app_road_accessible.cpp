@@ -239,7 +239,7 @@ RoadReader::Answer RoadReader::ask(const std::string& request, std::chrono::stea
 std::optional<std::string> RoadReader::read(pid_t program, bool every, std::chrono::seconds timeout)
 {
     // The client's UI thread answers the reader: the work of a read is the road's doing, as input is.
-    roadCostNoteInput();
+    const RoadCostInputUnderway underway;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const std::string request = std::to_string(program) + (every ? " --all" : "") + "\n";
     for (;;) {

@@ -23,6 +23,8 @@ constexpr auto kRoadCostPeriod = std::chrono::milliseconds(500);
 
 // The steady clock's nanoseconds at the latest input; the lowest value before any.
 std::atomic<int64_t> roadCostLastInputNs{std::numeric_limits<int64_t>::min()};
+// The requests of the road that the client is working on now.
+std::atomic<int> roadCostInputsUnderway{0};
 
 // The number after "name:" in a /proc text of "name: value" lines; nothing when the line is missing.
 std::optional<uint64_t> roadCostField(const std::string& text, const std::string& name)
@@ -144,6 +146,24 @@ void roadCostNoteInput()
             .count();
 }
 
+RoadCostInputUnderway::RoadCostInputUnderway()
+{
+    ++roadCostInputsUnderway;
+    roadCostNoteInput();
+}
+
+RoadCostInputUnderway::~RoadCostInputUnderway()
+{
+    roadCostNoteInput();
+    --roadCostInputsUnderway;
+}
+
+bool roadCostSpanIsQuiet(std::chrono::steady_clock::time_point spanStart, std::chrono::steady_clock::time_point start,
+                         std::chrono::steady_clock::time_point lastInput, int inputsUnderway)
+{
+    return inputsUnderway == 0 && spanStart >= std::max(start, lastInput) + RoadCostWatch::kSettle;
+}
+
 bool roadCostIsInput(const std::vector<std::string>& argv)
 {
     static const std::set<std::string> input{"key",         "keydown",        "keyup",      "type",
@@ -186,11 +206,10 @@ void RoadCostWatch::takeReading(std::chrono::steady_clock::time_point now)
     if (!first_) {
         first_ = reading;
     } else if (last_) {
-        // A span counts as quiet when it began a settling time after the start and after the latest input.
+        // An input begun and ended within the span moved the latest input past the span's start.
         const auto lastInput =
             std::chrono::steady_clock::time_point(std::chrono::nanoseconds(roadCostLastInputNs.load()));
-        const auto settled = std::max(start_, lastInput) + kSettle;
-        if (lastAt_ >= settled) {
+        if (roadCostSpanIsQuiet(lastAt_, start_, lastInput, roadCostInputsUnderway.load())) {
             quietSeconds_ += std::chrono::duration<double>(now - lastAt_).count();
             quietUiCpuSeconds_ += reading->uiCpuSeconds - last_->uiCpuSeconds;
         }

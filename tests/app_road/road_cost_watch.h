@@ -79,6 +79,19 @@ std::optional<RoadCostReading> roadCostRead(pid_t pid);
 // Input reached the client now (xdotool's keys and pointer, the screen reader's questions): its UI thread's
 // work in the settling time after it is no cost of standing still. For every watch of the process.
 void roadCostNoteInput();
+// The road asks the client for work that takes a while (a screen walk, a look of the screen reader): from
+// its start to a settling time after its end, the UI thread's work is the answer, not a cost of standing still.
+class RoadCostInputUnderway {
+public:
+    RoadCostInputUnderway();
+    ~RoadCostInputUnderway();
+    RoadCostInputUnderway(const RoadCostInputUnderway&) = delete;
+    RoadCostInputUnderway& operator=(const RoadCostInputUnderway&) = delete;
+};
+// Whether a span of readings that began at `spanStart` counts as quiet: no input underway and the span
+// begun a settling time after the watch's start and after the latest input.
+bool roadCostSpanIsQuiet(std::chrono::steady_clock::time_point spanStart, std::chrono::steady_clock::time_point start,
+                         std::chrono::steady_clock::time_point lastInput, int inputsUnderway);
 // Whether the xdotool command line gives the client input (a key, a text, the pointer, the focus).
 bool roadCostIsInput(const std::vector<std::string>& argv);
 

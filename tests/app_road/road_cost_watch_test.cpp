@@ -107,6 +107,33 @@ TEST(RoadCostInput, XdotoolsKeysPointerAndFocusAreInputItsLookupsAreNot)
     }
 }
 
+// A span is quiet only when it began a settling time after the start and the latest input, and no request of
+// the road is being answered: a screen walk that takes longer than the settling time is the road's work.
+TEST(RoadCostInput, ASpanIsQuietOnlySettledAfterTheLatestInputAndWithNoRequestUnderway)
+{
+    using std::chrono::seconds;
+    const auto start = std::chrono::steady_clock::time_point(seconds(1000));
+    const auto settle = RoadCostWatch::kSettle;
+    struct SpanCase {
+        const char* what;
+        std::chrono::steady_clock::time_point spanStart;
+        std::chrono::steady_clock::time_point lastInput;
+        int underway;
+        bool quiet;
+    };
+    const std::vector<SpanCase> cases{
+        {"within the settling time after the start", start + settle - seconds(1), start - seconds(100), 0, false},
+        {"settled after the start, no input yet", start + settle, start - seconds(100), 0, true},
+        {"within the settling time after an input", start + seconds(40), start + seconds(35), 0, false},
+        {"settled after an input", start + seconds(50), start + seconds(35), 0, true},
+        {"a walk underway longer than the settling time", start + seconds(50), start + seconds(35), 1, false},
+        {"two requests underway", start + seconds(90), start + seconds(35), 2, false},
+    };
+    for (const SpanCase& each : cases) {
+        EXPECT_EQ(roadCostSpanIsQuiet(each.spanStart, start, each.lastInput, each.underway), each.quiet) << each.what;
+    }
+}
+
 // The watch's readings of this very process: what it writes with a sync reaches the disk's counter.
 TEST(RoadCostWatch, ReadsTheBytesAProcessWritesItsPeakAndItsMainThread)
 {

@@ -1,5 +1,7 @@
 #include "tests/app_road/road_walk_client.h"
 
+#include "tests/app_road/road_cost_watch.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,6 +13,8 @@ namespace vexor::road {
 
 std::string roadWalkRequest(const std::string& socketPath, const std::string& line, std::chrono::seconds timeout)
 {
+    // The client walks its screens while the request is open: that work is the road's doing.
+    const RoadCostInputUnderway underway;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return {};

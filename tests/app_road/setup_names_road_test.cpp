@@ -289,6 +289,7 @@ void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json&
     }
     std::optional<RoadNode> found = field.dialog ? std::nullopt : findField();
     const std::string original = found ? found->text : std::string();
+    const size_t fieldMark = road.site().received().size();
     for (const NamesRoadText text :
          {NamesRoadText::empty, NamesRoadText::taken, NamesRoadText::most1, NamesRoadText::page}) {
         nlohmann::json& seen = report[namesRoadTextName(text)];
@@ -313,7 +314,6 @@ void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json&
             }
             continue;
         }
-        const size_t mark = road.site().received().size();
         if (!namesRoadTypeOver(road, *found, text, taken)) {
             seen["stoppedAt"] = "typing";
             continue;
@@ -340,16 +340,19 @@ void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json&
             seen["okEnabled"] = !ok || ok->has("enabled");
         }
         road.grab(field.key + "-" + namesRoadTextName(text));
-        if (road.site().waitForReceived("", mark + 1, 5s)) {
-            road.site().waitForReceived("", mark + 2, 2s);
-        }
-        seen["writes"] = namesRoadWritesSince(road, mark);
+        // What came by the time the reason shows; a write sent late is caught by the field's wait below.
+        seen["writes"] = namesRoadWritesSince(road, fieldMark);
         if (field.dialog) {
             road.key("Escape");
         } else {
             found = findField();
         }
     }
+    // Nothing is to come for any of the texts: one wait a field for a write sent late, not one a text.
+    if (road.site().waitForReceived("", fieldMark + 1, 5s)) {
+        road.site().waitForReceived("", fieldMark + 2, 2s);
+    }
+    report["writes"] = namesRoadWritesSince(road, fieldMark);
     if (!field.dialog && found) {
         // The page's own name back, and a page with a Save bar reverted, so that leaving it asks nothing.
         if (roadClickNode(road, *found) && road.key("ctrl+a")) {
@@ -394,6 +397,7 @@ TEST_F(SetupNamesRoad_peer_netns_slow, EveryNameFieldRefusesWithItsReasonAndSend
         SCOPED_TRACE(field.key);
         const nlohmann::json& seen = report["fields"][field.key];
         ASSERT_FALSE(seen.contains("stoppedAt")) << seen.dump(1);
+        EXPECT_TRUE(seen.value("writes", std::vector<std::string>{"(none recorded)"}).empty()) << seen.dump(1);
         for (const NamesRoadText text :
              {NamesRoadText::empty, NamesRoadText::taken, NamesRoadText::most1, NamesRoadText::page}) {
             const nlohmann::json& typed = seen[namesRoadTextName(text)];
