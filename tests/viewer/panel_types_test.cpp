@@ -1,3 +1,4 @@
+#include "client/viewer/layouts/panel_kinds.h"
 #include "client/viewer/monitors/remote_monitor_state.h"
 #include "client/viewer/panels/panel_display_settings.h"
 #include "client/viewer/panels/panel_types.h"

@@ -5,6 +5,7 @@
 // threads while the UI thread resizes, hides and destroys the panels (meant for the thread sanitizer too).
 #include "client/viewer/panels/viewer_panel_vca.h"
 
+#include "client/viewer/layouts/panel_kinds.h"
 #include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/panel_video_zoom.h"
 #include "client/widgets/video/video_widget.h"

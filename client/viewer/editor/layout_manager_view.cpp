@@ -1,6 +1,7 @@
 #include "client/viewer/editor/layout_manager_view.h"
 
 #include "client/viewer/layouts/layout_model.h"
+#include "client/viewer/layouts/panel_kinds.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
@@ -16,49 +17,10 @@
 
 namespace {
 
+namespace kct = vms_common::kova_core_types;
+
 using OsdStyleModel = ryx::mvc::Model<vms_common::kova_core_client::osd::Style>;
 using OsmStyleModel = ryx::mvc::Model<OSMModel>;
-
-struct ManagerPanelKind {
-    const char* text;
-    int code;
-};
-
-// The type list, in its order; the timeline and the two audio kinds are offered by the client options.
-constexpr ManagerPanelKind kManagerPanelKinds[] = {
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "None"), 0},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Video"), 1},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Playback"), 2},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Events"), 3},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Target"), 4},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "EventLive"), 5},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "EventPlayback"), 6},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "EventHistory"), 18},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "ControlsLive"), 7},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "ControlsPlayback"), 8},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "ControlsLivePlayback"), 9},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "HTMLPanel"), 10},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Map"), 11},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Clock"), 19},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Button"), 20},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "DeviceList"), 24},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Dewarping"), 25},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "GeoMap"), 31},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Timeline"), 28},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "Counter"), 29},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "AudioLive"), 21},
-    {QT_TRANSLATE_NOOP("TfoLayoutManager", "AudioPlayback"), 22},
-};
-
-bool managerCodeIn(int code, std::initializer_list<int> codes)
-{
-    for (int each : codes) {
-        if (each == code) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::unique_ptr<Ui_foLayoutManager> managerSetUpForm(QCustomWidget* manager)
 {
@@ -118,14 +80,13 @@ void TfoLayoutManagerView::offerPanelKinds(bool audioPanels, bool timelinePanel)
 void TfoLayoutManagerView::fillPanelTypes()
 {
     ui_->cbPanelType->clear();
-    for (const ManagerPanelKind& kind : kManagerPanelKinds) {
-        if (kind.code == 28 && !timelinePanelEnabled) {
+    // The timeline and the two audio kinds are offered by the client options.
+    for (const PanelKind& kind : panelKinds()) {
+        if (kind.editorName == nullptr || (kind.code == kct::Timeline && !timelinePanelEnabled) ||
+            ((kind.code == kct::AudioLive || kind.code == kct::AudioPlayback) && !audioPanelsEnabled)) {
             continue;
         }
-        if ((kind.code == 21 || kind.code == 22) && !audioPanelsEnabled) {
-            continue;
-        }
-        ui_->cbPanelType->addItem(QCoreApplication::translate("TfoLayoutManager", kind.text), kind.code);
+        ui_->cbPanelType->addItem(QCoreApplication::translate("TfoLayoutManager", kind.editorName), kind.code);
     }
 }
 
@@ -308,14 +269,14 @@ int TfoLayoutManagerView::getPanelType() const
 
 void TfoLayoutManagerView::updatePanelSettingsVisibility(int code)
 {
-    const bool section = !managerCodeIn(code, {0, 3, 7, 8, 9, 19, 24, 28, 31});
+    const bool section = panelKindOf(code).settingsSection;
     ui_->paPanelSettings->setVisible(section);
     ui_->laPanelSettings->setVisible(section);
     for (LayoutPanelSettingsView* each : settings_) {
         each->frame().setVisible(each->servesKind(code));
     }
-    ui_->paEventHistorySettings->setVisible(code == 18);
-    ui_->paMap->setVisible(code == 11);
+    ui_->paEventHistorySettings->setVisible(code == kct::EventHistory);
+    ui_->paMap->setVisible(code == kct::Map);
 }
 
 // ---------------------------------------------------------------------------------------------------------

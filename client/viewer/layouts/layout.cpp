@@ -5,23 +5,13 @@
 #include "client/viewer/layouts/details/layout_background_events.h"
 #include "client/viewer/layouts/layout_grid.h"
 #include "client/viewer/layouts/layout_map_writer.h"
+#include "client/viewer/layouts/panel_kinds.h"
 #include "client/viewer/panels/panel_video_zoom.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
-#include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_clock.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
-#include "client/viewer/panels/viewer_panel_counter.h"
-#include "client/viewer/panels/viewer_panel_device_list.h"
-#include "client/viewer/panels/viewer_panel_dewarping.h"
-#include "client/viewer/panels/viewer_panel_event_history.h"
-#include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
-#include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
-#include "client/viewer/panels/viewer_panel_map.h"
-#include "client/viewer/panels/viewer_panel_target.h"
-#include "client/viewer/panels/viewer_panel_timeline.h"
-#include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/scaling/layout_scaler.h"
@@ -58,55 +48,6 @@ using vms_common::kova_core_client::IMediaService;
 
 namespace {
 
-using MediaPtr = std::weak_ptr<IMediaService>;
-using PanelMaker = TfoViewerPanel* (*)(const MediaPtr&, QWidget* parent);
-
-template <typename Panel>
-TfoViewerPanel* makePlain(const MediaPtr&, QWidget* parent)
-{
-    return new Panel(parent);
-}
-
-template <typename Panel>
-TfoViewerPanel* makeWithMedia(const MediaPtr& media, QWidget* parent)
-{
-    return new Panel(parent, media);
-}
-
-struct PanelKindRow {
-    int code;
-    PanelMaker make;
-};
-
-// The panel kind of each display type code; a code not listed makes a live panel.
-const PanelKindRow kPanelKinds[] = {
-    {kct::NoDisplay, makePlain<TfoViewerPanel>},
-    {kct::Live, makeWithMedia<TfoViewerPanelLive>},
-    {kct::Playback, makeWithMedia<TfoViewerPanelPlayback>},
-    {kct::EventList, makePlain<TfoViewerPanelEventList>},
-    {kct::Target, makeWithMedia<TfoViewerPanelTarget>},
-    {kct::EventLive, makeWithMedia<TfoViewerPanelEventLive>},
-    {kct::EventPlayback, makeWithMedia<TfoViewerPanelEventPlayback>},
-    {kct::ControlsLive, makePlain<TfoViewerPanelControlsLive>},
-    {kct::ControlsPlayback, makePlain<TfoViewerPanelControlsPlayback>},
-    {kct::ControlsLivePlayback, makePlain<TfoViewerPanelControlsLivePlayback>},
-    {kct::Html, makePlain<TfoViewerPanelHTML>},
-    {kct::Map, makePlain<TfoViewerPanelMap>},
-    {kct::EventFound, makeWithMedia<TfoViewerPanelEventFound>},
-    {kct::EventHistory, makePlain<TfoViewerPanelEventHistory>},
-    {kct::Clock, makePlain<TfoViewerPanelClock>},
-    {kct::Button, makePlain<TfoViewerPanelButton>},
-    {kct::AudioLive, makeWithMedia<TfoViewerPanelAudioLive>},
-    {kct::AudioPlayback, makeWithMedia<TfoViewerPanelAudioPlayback>},
-    {kct::DeviceList, makePlain<TfoViewerPanelDeviceList>},
-    {kct::Dewarping, makeWithMedia<TfoViewerPanelDewarping>},
-    {kct::Timeline, makePlain<TfoViewerPanelTimeline>},
-    {kct::Counter, makePlain<TfoViewerPanelCounter>},
-    // Made for its own code but reports itself as live (1).
-    {kct::Vca, makeWithMedia<TfoViewerPanelVca>},
-    {kct::GeoMap, makePlain<TfoViewerPanelGeoMap>},
-};
-
 // Whether the widget and every parent of it are visible.
 bool visibleUpToTop(const QWidget* widget)
 {
@@ -134,12 +75,7 @@ TLayout::Tag randomTag()
 
 TfoViewerPanel* makeViewerPanel(int code, const std::weak_ptr<IMediaService>& mediaService, QWidget* parent)
 {
-    for (const PanelKindRow& row : kPanelKinds) {
-        if (row.code == code) {
-            return row.make(mediaService, parent);
-        }
-    }
-    return new TfoViewerPanelLive(parent, mediaService);
+    return panelKindOf(code).make(mediaService, parent);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "client/viewer/layouts/layout_binding.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/panel_kinds.h"
 
 #include "client/viewer/controls/live_controls_form.h"
 #include "client/viewer/controls/playback_form.h"
@@ -94,51 +95,8 @@ void LayoutBinding::bindPanel(TfoViewerPanel* panel, DisplayType code)
     QObject::connect(panel, &QCustomWidget::mouseDown, layout_.background, &QCustomLabel::mouseDown);
 
     setVideoPanelProperties(panel);
-    switch (code) {
-    case kct::Live:
-        setLivePanelProperties(panel);
-        break;
-    case kct::EventList:
-        setEventListPanelProperties(panel);
-        break;
-    case kct::Target:
-        setTargetPanelProperties(panel);
-        break;
-    case kct::EventLive:
-        setEventLivePanelProperties(panel);
-        break;
-    case kct::ControlsLive:
-    case kct::ControlsPlayback:
-    case kct::ControlsLivePlayback:
-        setControlsPanelProperties(panel);
-        break;
-    case kct::EventHistory:
-        setEventHistoryPanelProperties(panel);
-        break;
-    case kct::Button:
-        setButtonPanelProperties(panel);
-        break;
-    case kct::AudioLive:
-    case kct::AudioPlayback:
-        setAudioPanelProperties(panel);
-        break;
-    case kct::DeviceList:
-        setDeviceListPanelProperties(panel);
-        break;
-    case kct::Dewarping:
-        setDewarpingPanelProperties(panel);
-        break;
-    case kct::Timeline:
-        setTimelinePanelProperties(panel);
-        break;
-    case kct::Counter:
-        setCounterPanelProperties(panel);
-        break;
-    case kct::GeoMap:
-        setGeoMapPanelProperties(panel);
-        break;
-    default:
-        break;
+    if (const PanelKind::Binder bind = panelKindOf(code).bind) {
+        (this->*bind)(panel);
     }
 }
 

@@ -2,7 +2,6 @@
 // and the kind of stream a video panel asks for. The media engine carries the same codes as plain integers.
 //
 //   if (panel->getPanelType() == kova_core_types::Live) ...
-//   int32_t made = panelTypeMadeFor(13);             // 1: a code without a class of its own is a live panel
 //   int32_t stream = streamDisplayType(kova_core_types::EventPlayback);   // 2
 #pragma once
 
@@ -10,43 +9,51 @@
 
 namespace vms_common::kova_core_types {
 
+// Every display type, named once: the enumeration and the list of all of its enumerators are made from it.
+#define VEXOR_DISPLAY_TYPES(X)                                                                                         \
+    X(NoDisplay, 0)                                                                                                    \
+    X(Live, 1)                                                                                                         \
+    X(Playback, 2)                                                                                                     \
+    X(EventList, 3)                                                                                                    \
+    X(Target, 4)                                                                                                       \
+    X(EventLive, 5)                                                                                                    \
+    X(EventPlayback, 6)                                                                                                \
+    X(ControlsLive, 7)                                                                                                 \
+    X(ControlsPlayback, 8)                                                                                             \
+    X(ControlsLivePlayback, 9)                                                                                         \
+    X(Html, 10)                                                                                                        \
+    X(Map, 11)                                                                                                         \
+    X(Flashback, 12)                                                                                                   \
+    X(ExportDevices, 13)                                                                                               \
+    X(ExportPictures, 14)                                                                                              \
+    X(EventFound, 17)                                                                                                  \
+    X(EventHistory, 18)                                                                                                \
+    X(Clock, 19)                                                                                                       \
+    X(Button, 20)                                                                                                      \
+    X(AudioLive, 21)                                                                                                   \
+    X(AudioPlayback, 22)                                                                                               \
+    X(DeviceList, 24)                                                                                                  \
+    X(Dewarping, 25)                                                                                                   \
+    X(Timeline, 28)                                                                                                    \
+    X(Counter, 29)                                                                                                     \
+    X(Vca, 30)                                                                                                         \
+    X(GeoMap, 31)                                                                                                      \
+    X(EdgeRecording, 32)
+
 enum TDisplayType : int32_t {
-    NoDisplay = 0,
-    Live = 1,
-    Playback = 2,
-    EventList = 3,
-    Target = 4,
-    EventLive = 5,
-    EventPlayback = 6,
-    ControlsLive = 7,
-    ControlsPlayback = 8,
-    ControlsLivePlayback = 9,
-    Html = 10,
-    Map = 11,
-    Flashback = 12,
-    ExportDevices = 13,
-    ExportPictures = 14,
-    EventFound = 17,
-    EventHistory = 18,
-    Clock = 19,
-    Button = 20,
-    AudioLive = 21,
-    AudioPlayback = 22,
-    DeviceList = 24,
-    Dewarping = 25,
-    Timeline = 28,
-    Counter = 29,
-    Vca = 30,
-    GeoMap = 31,
-    EdgeRecording = 32,
+#define VEXOR_DISPLAY_TYPE_ENUMERATOR(name, code) name = code,
+    VEXOR_DISPLAY_TYPES(VEXOR_DISPLAY_TYPE_ENUMERATOR)
+#undef VEXOR_DISPLAY_TYPE_ENUMERATOR
+};
+
+// Every enumerator, in the order of their codes.
+inline constexpr TDisplayType kEveryDisplayType[] = {
+#define VEXOR_DISPLAY_TYPE_LISTED(name, code) name,
+    VEXOR_DISPLAY_TYPES(VEXOR_DISPLAY_TYPE_LISTED)
+#undef VEXOR_DISPLAY_TYPE_LISTED
 };
 
 }  // namespace vms_common::kova_core_types
-
-// The type that the panel made for a stored "Type" code reports: every code without a panel class of its
-// own (12 to 16, 23, 26, 27 and any other) makes a live panel, and the VCA panel, made for 30, reports
-// itself as live (1) so that everything that looks for live panels finds it.
-int32_t panelTypeMadeFor(int32_t storedType);
 
 // The stream kind a video panel of the type puts into its stream request: 1 live, 2 recorded, 17 the video
 // of a found event; 0 for the target panel (it asks for the kind it holds) and for panels that show no
