@@ -2,6 +2,7 @@
 #include "client/app/setup/setup_main_admin.h"
 
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_page_table.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
@@ -137,7 +138,7 @@ void TCtrlMainAdmin::activeProfileChanged(int profileId)
 
 void TCtrlMainAdmin::statisticsReceived(TKovaServer* server)
 {
-    if (server && pages_->statistics() && currentTab() == "Statistics") {
+    if (server && pages_->statistics() && currentTab() == kSetupStatisticsTab) {
         pages_->statistics()->showStatistics(server->Lists());
     }
 }
@@ -245,7 +246,7 @@ void TCtrlMainAdmin::posStateChanged(int state)
 
 void TCtrlMainAdmin::profilesTabChanged()
 {
-    if (pages_->profiles() && currentTab() == "Profiles") {
+    if (pages_->profiles() && currentTab() == kSetupProfilesTab) {
         pages_->profiles()->reloadView();
     }
 }
@@ -281,7 +282,7 @@ void TCtrlMainAdmin::serverNotification(TKovaServer* server,
         server->Dispatch().ApplyPrivacyMaskSettings(*notification);
     }
     macroRequestAnswered(server, *notification);
-    if (!pages_->devices() || server != currentServer_ || currentTab() != "Devices") {
+    if (!pages_->devices() || server != currentServer_ || currentTab() != kSetupDevicesTab) {
         return;
     }
     const uint64_t at = notification->readIndex();
@@ -333,7 +334,7 @@ void TCtrlMainAdmin::devicePreviewEvent(void* viewer, int64_t first, int64_t sec
 void TCtrlMainAdmin::profileProcessSettingsReceived(
     TKovaServer* server, const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings)
 {
-    if (!pages_->profiles() || server != currentServer_ || currentTab() != "Profiles") {
+    if (!pages_->profiles() || server != currentServer_ || currentTab() != kSetupProfilesTab) {
         return;
     }
     // The page takes only the settings of its current device in its selected profile; a reply that could not

@@ -307,7 +307,7 @@ void TCtrlMainAdmin::loadDeviceLists()
     if (pages_->devices()) {
         pages_->devices()->setCameraDevices(devices);
         TKovaServerList* list = serverList();
-        pages_->devices()->setIntercomDevices(currentTab() == "Devices" ? list : nullptr);
+        pages_->devices()->setIntercomDevices(currentTab() == kSetupDevicesTab ? list : nullptr);
         pages_->devices()->refresh();
     }
     {
@@ -476,9 +476,9 @@ void TCtrlMainAdmin::deviceChanged(int deviceId)
     currentServer_->Commands().SendCommand(0x400300EB);
     const std::string tab = currentTab();
     TfoViewerPanelVideo* preview = nullptr;
-    if (tab == "Profiles" && pages_->profiles()) {
+    if (tab == kSetupProfilesTab && pages_->profiles()) {
         preview = pages_->profiles()->previewPanel();
-    } else if (tab == "POS" && pages_->pos()) {
+    } else if (tab == kSetupPosTab && pages_->pos()) {
         preview = pages_->pos()->previewPanel();
         if (TfoViewerPanelVideo* other = pages_->profiles() ? pages_->profiles()->previewPanel() : nullptr) {
             other->clearDevice();
@@ -488,7 +488,7 @@ void TCtrlMainAdmin::deviceChanged(int deviceId)
     if (!shown) {
         stopPreviews();
     }
-    if ((tab == "Devices" || tab == "POS" || tab == "Statistics") && pages_->profiles()) {
+    if ((tab == kSetupDevicesTab || tab == kSetupPosTab || tab == kSetupStatisticsTab) && pages_->profiles()) {
         pages_->profiles()->selectDevice(deviceId);
     }
 }

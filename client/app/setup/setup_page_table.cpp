@@ -59,8 +59,6 @@ enum SetupPageButton : int {
 };
 
 // The names of the plain tabs, for their rows and the hooks they name.
-constexpr char kSetupStatisticsTab[] = "Statistics";
-constexpr char kSetupPosTab[] = "POS";
 constexpr char kSetupDeviceGroupsTab[] = "Device Groups";
 constexpr char kSetupPluginsTab[] = "Plugins";
 
@@ -173,7 +171,7 @@ void setupDevicesShow(SettingsBarCtrl& bar)
 {
     ISetupDevicesCtrl* devices = bar.pages.devices;
     if (!devices) {
-        setupPageMissing("Devices");
+        setupPageMissing(kSetupDevicesTab);
         return;
     }
     TfoSettings& form = bar.form();
@@ -233,7 +231,7 @@ void setupProfilesShow(SettingsBarCtrl& bar)
 {
     ISetupProfilesAdminCtrl* profiles = bar.pages.profiles;
     if (!profiles) {
-        setupPageMissing("Profiles");
+        setupPageMissing(kSetupProfilesTab);
         return;
     }
     TfoSettings& form = bar.form();
@@ -346,7 +344,7 @@ void setupLayoutsShow(SettingsBarCtrl& bar)
         setupLayoutsEditing(*bar.pages.layouts, true);
         setupLayoutsEnabled(*bar.pages.layouts, bar.hasViewerManagement() && connected);
     } else {
-        setupPageMissing("Layouts");
+        setupPageMissing(kSetupLayoutsTab);
     }
     bar.form().setButtonsVisible(connected ? kSetupPageMaskRevertSave : kSetupPageMaskNone);
 }
@@ -639,7 +637,7 @@ const std::vector<SetupPageRow>& setupPageTable()
         {"Servers", SetupRight::ServerManagement, nullptr, setupPagePresent<&Pages::servers>,
          setupPagePlace<&Pages::servers>, setupServersBind, setupServersShow, setupServersHide, setupServersButtons,
          SetupFrame::ForAdministrator, false, false, true, nullptr, false, setupServersRefresh, nullptr, true},
-        {"Devices", SetupRight::ServerManagement, setupPageFactorySet<&Makers::devices>,
+        {kSetupDevicesTab, SetupRight::ServerManagement, setupPageFactorySet<&Makers::devices>,
          setupPagePresent<&Pages::devices>, setupPagePlace<&Pages::devices>, setupDevicesBind, setupDevicesShow,
          setupPageHide<&Pages::devices>, setupDevicesButtons, SetupFrame::ForAdministrator, true, true, false, nullptr,
          false},
@@ -647,7 +645,7 @@ const std::vector<SetupPageRow>& setupPageTable()
          setupPagePresent<&Pages::edgeServers>, setupPagePlace<&Pages::edgeServers>, nullptr, setupEdgeServersShow,
          setupPageHide<&Pages::edgeServers>, nullptr, SetupFrame::Never, false, false, false, "Devices", true},
         setupCitilogPageRow(),
-        {"Profiles", SetupRight::ServerManagement, setupPageFactorySet<&Makers::profiles>,
+        {kSetupProfilesTab, SetupRight::ServerManagement, setupPageFactorySet<&Makers::profiles>,
          setupPagePresent<&Pages::profiles>, setupPagePlace<&Pages::profiles>, setupProfilesBind, setupProfilesShow,
          setupPageHide<&Pages::profiles>, setupProfilesButtons, SetupFrame::ForAdministrator, true, false, false,
          nullptr, false, setupProfilesRefresh, setupProfilesClear, true},
@@ -668,7 +666,7 @@ const std::vector<SetupPageRow>& setupPageTable()
          setupPagePlace<&Pages::pos>, setupPosBind, setupPageShow<&Pages::pos, kSetupPosTab, true, SetupPageEnabled::WhileConnected, SetupPageButtons::RevertSaveWhileConnected>, setupPageHide<&Pages::pos>,
          setupPageRevertSaveButtons, SetupFrame::ForAdministrator, true, false, false, "Server Macros", true,
          setupPosRefresh, setupPosClear, false},
-        {"Layouts", SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::layouts>, nullptr, setupLayoutsBind,
+        {kSetupLayoutsTab, SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::layouts>, nullptr, setupLayoutsBind,
          setupLayoutsShow, setupLayoutsHide, setupPageRevertSaveButtons, SetupFrame::ForViewerManagement, false, false,
          false, nullptr, false},
         {"Monitors", SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::monitors>,

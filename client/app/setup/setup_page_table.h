@@ -28,6 +28,13 @@ class OperatorRights;
 class TKovaServer;
 }  // namespace vms_common::kova_core_client
 
+// The names of the tabs whose pages the setup-mode controller hands what a server sends while they show.
+inline constexpr char kSetupDevicesTab[] = "Devices";
+inline constexpr char kSetupProfilesTab[] = "Profiles";
+inline constexpr char kSetupPosTab[] = "POS";
+inline constexpr char kSetupStatisticsTab[] = "Statistics";
+inline constexpr char kSetupLayoutsTab[] = "Layouts";
+
 // The operator's right a tab is built with.
 enum class SetupPageRight { ServerManagement, ViewerManagement, Administrator };
 

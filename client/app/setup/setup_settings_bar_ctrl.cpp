@@ -230,7 +230,7 @@ void SettingsBarCtrl::markSetupChanged()
     // Map records are edited in the Layouts page's layout editor alone. Those that come or change while
     // another page is shown (a server's map configuration after a login, device ids resolved) are no edit:
     // marking them would make that page's Save write every layout of the user.
-    if (!ClientEnvironment::instance().setupMode || currentTab() != "Layouts") {
+    if (!ClientEnvironment::instance().setupMode || currentTab() != kSetupLayoutsTab) {
         return;
     }
     modified_ = true;
