@@ -1,4 +1,4 @@
-// The client's accessible tree read through the road's session bus (tests/app_road/road_accessible.py).
+// The client's accessible tree read through the road's session bus (tests/road_reader/).
 #include "tests/app_road/app_road_accessible.h"
 
 #include "tests/app_road/app_road.h"
@@ -141,9 +141,8 @@ bool RoadReader::start()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    const std::string python = vexor::test::findProgram("/usr/bin/python3");
-    const std::string script = vexor::test::dataDir() + "/../app_road/road_accessible.py";
-    const pid_t pid = vexor::test::spawnChild(python, {"/usr/bin/python3", script, "--serve"}, environment_, actions);
+    const std::string reader = roadBinaryDir() + "/bin/road_accessible_reader";
+    const pid_t pid = vexor::test::spawnChild(reader, {reader, "--serve"}, environment_, actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     if (pid < 0) {

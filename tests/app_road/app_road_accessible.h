@@ -1,6 +1,6 @@
 // The client's windows as a screen reader reads them, for the roads that work through the setup screens: the
 // accessible objects the client's Qt puts on the accessibility bus (Road::Options::accessible), read by
-// tests/app_road/road_accessible.py (Debian's python3-gi and gir1.2-atspi-2.0), one reader process a road
+// tests/road_reader/road_accessible_reader (libdbus), one reader process a road
 // (RoadReader), and kept as a tree of nodes with their roles, names, texts, states and places on the screen.
 // A road finds what a person sees by its name, clicks it at its place and checks the pixels there; and it
 // checks that every input has a name.
@@ -54,9 +54,9 @@ std::function<bool(const RoadNode&)> roadByRoleAndName(const std::string& role, 
 // A node whose name or text holds the text.
 std::function<bool(const RoadNode&)> roadShowingText(const std::string& text);
 
-// A road's screen reader: "road_accessible.py --serve", started at the road's first look in the environment
-// given (the road's session bus and display) and kept until the road ends, so that python's start, its
-// imports and the connections to the buses are paid once a road, not at every look. A look sends a line
+// A road's screen reader: "road_accessible_reader --serve", started at the road's first look in the
+// environment given (the road's session bus and display) and kept until the road ends, so that the
+// connections to the buses are made once a road, not at every look. A look sends a line
 // ("PID" or "PID --all": the program is named at every look, so a client started again is read as the one
 // running then) and gets the reader's JSON document back as one line. Each read asks the bus afresh; the
 // reader keeps nothing of one read for the next but its connections.

@@ -65,7 +65,7 @@ std::vector<pid_t> readerChildren()
         fields >> state >> parent;
         std::ifstream file(entry.path().string() + "/cmdline", std::ios::binary);
         const std::string command{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        if (parent == ::getpid() && command.find("road_accessible.py") != std::string::npos) {
+        if (parent == ::getpid() && command.find("road_accessible_reader") != std::string::npos) {
             found.push_back(static_cast<pid_t>(std::stol(name)));
         }
     }
@@ -76,8 +76,7 @@ std::vector<pid_t> readerChildren()
 nlohmann::json readerBothDocuments(Road& road)
 {
     const std::string pid = std::to_string(road.client()->pid());
-    const RoadRun once = roadRun({"/usr/bin/python3", vexor::test::dataDir() + "/../app_road/road_accessible.py", pid},
-                                 road.tools(), 120s);
+    const RoadRun once = roadRun({roadBinaryDir() + "/bin/road_accessible_reader", pid}, road.tools(), 120s);
     const std::optional<std::string> served = road.reader().read(road.client()->pid(), false, 120s);
     const size_t start = once.output.rfind("{\"found\"");
     return {{"once", start == std::string::npos ? nlohmann::json()
