@@ -79,9 +79,7 @@ bool wallShow(Road& road, OperatorReport& out, double scale)
     if (!road.click(at(kRoadListRowX), at(roadLayoutRowY(kWallLayoutRow))) ||
         road.waitForScreen(
                 "wall",
-                [&](const QImage&) {
-                    return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo wall") >= 1;
-                },
+                [&](const QImage&) { return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo wall") >= 1; },
                 60s)
             .isNull()) {
         return out.stop("wall", "\"Demo wall\" was not shown within 60 s of its row's click");
@@ -119,8 +117,7 @@ TEST_P(OperatorWall_peer_netns_slow, EachHistoryPanelShowsItsOwnMotionsPictureNe
                         clocks.clear();
                         for (const RoadPanel& panel : panels) {
                             const std::optional<LayoutRect> picture = roadFindPicture(grab, panel);
-                            const std::optional<int64_t> clock =
-                                picture ? roadReadClock(grab, *picture) : std::nullopt;
+                            const std::optional<int64_t> clock = picture ? roadReadClock(grab, *picture) : std::nullopt;
                             if (!clock) {
                                 return false;
                             }
@@ -142,10 +139,10 @@ TEST_P(OperatorWall_peer_netns_slow, EachHistoryPanelShowsItsOwnMotionsPictureNe
                     const LayoutRect& picture = pictures[p];
                     const int band = picture.height() * 40 / 360;
                     const int edge = picture.width() / 40;
-                    compared.push_back({picture,
-                                        {picture.left + edge, picture.top + band, picture.right - edge,
-                                         picture.bottom - edge},
-                                        panels[p].panel});
+                    compared.push_back(
+                        {picture,
+                         {picture.left + edge, picture.top + band, picture.right - edge, picture.bottom - edge},
+                         panels[p].panel});
                     for (int camera = 1; camera <= kRoadCameras; ++camera) {
                         frames[camera].push_back(clocks[p]);
                     }
@@ -180,8 +177,8 @@ TEST_P(OperatorWall_peer_netns_slow, EachHistoryPanelShowsItsOwnMotionsPictureNe
         for (int camera = 1; camera <= kRoadCameras; ++camera) {
             const nlohmann::json& match = matches[p][static_cast<size_t>(camera - 1)];
             const bool near = match["first"].get<double>() <= kWallMatchLimit;
-            EXPECT_EQ(near, camera == kWallMotionCamera) << "panel " << p + 1 << ", camera " << camera << ": "
-                                                          << match.dump();
+            EXPECT_EQ(near, camera == kWallMotionCamera)
+                << "panel " << p + 1 << ", camera " << camera << ": " << match.dump();
         }
     }
     EXPECT_TRUE(report["clientEnded"].get<bool>());
