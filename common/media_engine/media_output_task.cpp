@@ -425,6 +425,8 @@ void MediaOutputTask::captureLastImage(kova_core::TDatabaseImage* image, bool& h
                                 picture.plane(0) + static_cast<ptrdiff_t>(row) * picture.stride(0), rowBytes);
                 }
                 image->setDecodedPicture(copy);
+                // The frame's own moment: a panel that moved to another time may still show this one.
+                image->pictureTime = viewer.frameTime().value();
             }
         }
         if (const graphics::TVideoDataStream* encoded = viewer.frameStream()) {

@@ -488,6 +488,7 @@ TEST(MediaOutputTaskStrand, CaptureRunsInlineOnItsOwnStrandAndWaitsFromOutside)
     picture.setFormat(vms_common::graphics::BGR24);
     picture.resize(8, 6, false);
     item->resource->frameStream()->setHalfHeight(true);
+    item->resource->setFrameTime(kova::TDateTime(46000.5));
     item->tasks = {task};
     item->run();
 
@@ -496,6 +497,7 @@ TEST(MediaOutputTaskStrand, CaptureRunsInlineOnItsOwnStrandAndWaitsFromOutside)
     bool interlaced = true;
     task->captureLastImage(&outside, halfHeight, interlaced, nullptr);
     EXPECT_EQ(outside.decodedPicture().width, 8);
+    EXPECT_DOUBLE_EQ(outside.pictureTime, 46000.5) << "the picture tells the moment it shows";
     EXPECT_TRUE(halfHeight);
     EXPECT_FALSE(interlaced);
 

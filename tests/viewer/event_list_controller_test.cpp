@@ -15,6 +15,7 @@
 #include "client/widgets/pictures/database_image_viewer.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_connection.h"
@@ -752,10 +753,21 @@ protected:
     {
         viewer->serverId = 7;
         viewer->setDeviceId(3);
+        // As a video panel's capture: the decoded frame it shows (no JPEG bytes), with that frame's moment.
         viewer->setLastImageCallback(
             [this](vms_common::kova_core::TDatabaseImage* image, bool&, bool&, vms_common::math::RectFloat*) {
-                const QByteArray jpeg = widgets_test::encodeImage(widgets_test::solidImage(32, 24, current), "JPEG");
-                image->setJpegData(jpeg.constData(), jpeg.size());
+                if (!shownColour.isValid()) {
+                    return;
+                }
+                vms_common::kova_core::DatabasePicture picture;
+                picture.resize(32, 24);
+                for (size_t i = 0; i + 2 < picture.pixels.size(); i += 3) {
+                    picture.pixels[i] = static_cast<uint8_t>(shownColour.blue());
+                    picture.pixels[i + 1] = static_cast<uint8_t>(shownColour.green());
+                    picture.pixels[i + 2] = static_cast<uint8_t>(shownColour.red());
+                }
+                image->setDecodedPicture(picture);
+                image->pictureTime = shownTime;
             });
     }
 
@@ -775,17 +787,33 @@ protected:
         events.addEventHistoryPanels(layout);
         events.restoreEventHistoryImages();
     }
-    // Shows a new event on the event panels; the one shown before is archived with the camera's current
-    // picture.
-    void select(int n, QColor picture)
+    // A frame of that moment reaches the event panel's camera (its reception), and then is shown.
+    void receive(double time) { viewer->engine()->onFrameTime(kova::TDateTime(time)); }
+    void show(double time, QColor colour)
     {
-        current = picture;
-        events.addEvent(signalOf("Motion", at(n), 7, 3, "event " + std::to_string(n)));
+        receive(time);
+        shownTime = time;
+        shownColour = colour;
+    }
+    // The moment of the camera's n-th motion: ten seconds apart, as a camera's motions are.
+    static double momentOf(int n) { return at(10 * n); }
+    // The operator selects the camera's n-th motion, the newest row; the event panel still shows what it
+    // showed before.
+    void choose(int n)
+    {
+        events.addEvent(signalOf("Motion", momentOf(n), 7, 3, "event " + std::to_string(n)));
         drain();
         // Without a media service the panels hold the viewer the test gives them.
         playback->deviceViewer = viewer;
         table().selectRow(0);
         playback->deviceViewer = viewer;
+    }
+    // choose, then the seek shows the event's own frame in that colour and the next step comes.
+    void select(int n, QColor picture)
+    {
+        choose(n);
+        show(momentOf(n), picture);
+        events.onTimer();
     }
     static QColor colourOf(const TfoViewerPanelEventHistory* panel)
     {
@@ -802,28 +830,112 @@ protected:
 
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer =
         std::make_shared<vms_common::kova_core_client::TDeviceViewer>(2);
-    QColor current;
+    QColor shownColour;
+    double shownTime = 0;
 };
 
-TEST_F(EventHistoryTest, ThreeArchivedEventsShiftDownTheChain)
+TEST_F(EventHistoryTest, EachSelectedEventsOwnPictureFillsTheChainNewestFirst)
 {
     auto* a = history(1, 0, QRect(0, 600, 200, 100));
     auto* b = history(2, 1, QRect(200, 600, 200, 100));
     auto* c = history(3, 2, QRect(400, 600, 200, 100));
     attach();
     ASSERT_EQ(events.historyImages().size(), 3u);
-    select(1, Qt::black);  // nothing shown before: nothing archived
-    EXPECT_FALSE(colourOf(a).isValid());
-    select(2, Qt::red);
-    select(3, Qt::green);
-    select(4, Qt::blue);
+    select(1, Qt::red);
+    EXPECT_TRUE(isColour(colourOf(a), Qt::red)) << "the event just selected: " << colourOf(a).name().toStdString();
+    EXPECT_FALSE(colourOf(b).isValid());
+    select(2, Qt::green);
+    select(3, Qt::blue);
     EXPECT_TRUE(isColour(colourOf(a), Qt::blue)) << colourOf(a).name().toStdString();
     EXPECT_TRUE(isColour(colourOf(b), Qt::green)) << colourOf(b).name().toStdString();
     EXPECT_TRUE(isColour(colourOf(c), Qt::red)) << colourOf(c).name().toStdString();
-    // Selecting an event of the same time again archives nothing new.
-    current = Qt::white;
+    EXPECT_DOUBLE_EQ(a->image()->pictureTime, momentOf(3));
+    EXPECT_DOUBLE_EQ(c->image()->pictureTime, momentOf(1));
+    // Selecting the event of that time again takes nothing new.
     table().selectRow(0);
+    show(momentOf(3), Qt::white);
+    events.onTimer();
     EXPECT_TRUE(isColour(colourOf(a), Qt::blue));
+    EXPECT_TRUE(isColour(colourOf(b), Qt::green));
+}
+
+// The panel goes on showing the event before until the seek's frame is shown: neither that picture nor a
+// frame only received is taken.
+TEST_F(EventHistoryTest, ThePictureWaitsUntilTheEventsMomentIsShown)
+{
+    auto* a = history(1, 0, QRect(0, 600, 200, 100));
+    auto* b = history(2, 1, QRect(200, 600, 200, 100));
+    attach();
+    select(1, Qt::red);
+    ASSERT_TRUE(isColour(colourOf(a), Qt::red));
+    choose(2);
+    events.onTimer();
+    EXPECT_TRUE(isColour(colourOf(a), Qt::red));
+    EXPECT_FALSE(colourOf(b).isValid()) << "the event before is not taken again for the new one";
+    receive(momentOf(2));
+    events.onTimer();
+    EXPECT_TRUE(isColour(colourOf(a), Qt::red)) << "received is not shown yet";
+    EXPECT_NE(events.eventAwaitingPicture(), nullptr);
+    show(momentOf(2) + 0.5 / 86400.0, Qt::green);
+    events.onTimer();
+    EXPECT_TRUE(isColour(colourOf(a), Qt::green)) << colourOf(a).name().toStdString();
+    EXPECT_TRUE(isColour(colourOf(b), Qt::red)) << colourOf(b).name().toStdString();
+    EXPECT_EQ(events.eventAwaitingPicture(), nullptr);
+}
+
+// A frame is the event's own only near its moment: a seek may begin at the key frame before it, and a
+// running playback shows it a little later.
+TEST_F(EventHistoryTest, OnlyAFrameNearTheEventsMomentIsTaken)
+{
+    auto* a = history(1, 0, QRect(0, 600, 200, 100));
+    attach();
+    struct Case {
+        double offsetSeconds;
+        bool taken;
+    };
+    const std::vector<Case> cases{{-1.5, false}, {-0.9, true}, {0.0, true}, {1.9, true}, {2.5, false}};
+    int n = 0;
+    for (const Case& one : cases) {
+        ++n;
+        const QColor colour = QColor::fromHsv(n * 60, 255, 255);
+        choose(n);
+        show(momentOf(n) + one.offsetSeconds / 86400.0, colour);
+        events.onTimer();
+        EXPECT_EQ(isColour(colourOf(a), colour), one.taken) << one.offsetSeconds << " s";
+    }
+}
+
+TEST_F(EventHistoryTest, AnotherCameraOnTheEventPanelGivesNoPicture)
+{
+    auto* a = history(1, 0, QRect(0, 600, 200, 100));
+    attach();
+    choose(1);
+    viewer->setDeviceId(4);
+    show(momentOf(1), Qt::red);
+    events.onTimer();
+    EXPECT_FALSE(colourOf(a).isValid());
+}
+
+// A selection whose moment is never shown gives no picture, neither later nor when the next one comes.
+TEST_F(EventHistoryTest, AnEventWhoseMomentNeverComesIsDropped)
+{
+    auto* a = history(1, 0, QRect(0, 600, 200, 100));
+    auto* b = history(2, 1, QRect(200, 600, 200, 100));
+    attach();
+    select(1, Qt::red);
+    choose(2);
+    for (int step = 0; step < TCtrlEventList::kHistoryAwaitSteps; ++step) {
+        events.onTimer();
+    }
+    EXPECT_EQ(events.eventAwaitingPicture(), nullptr);
+    show(momentOf(2), Qt::green);
+    events.onTimer();
+    EXPECT_TRUE(isColour(colourOf(a), Qt::red));
+    // Replaced by a newer selection before its moment came: only the newer one is taken.
+    choose(3);
+    select(4, Qt::blue);
+    EXPECT_TRUE(isColour(colourOf(a), Qt::blue));
+    EXPECT_TRUE(isColour(colourOf(b), Qt::red));
 }
 
 TEST_F(EventHistoryTest, TwoPanelsLinkedToEachOtherNeverReceive)
@@ -862,9 +974,11 @@ TEST_F(EventHistoryTest, EnteringSetupModeEmptiesThePictures)
     EXPECT_TRUE(isColour(colourOf(a), Qt::green));
     events.dropEventHistoryImages(false);
     EXPECT_TRUE(isColour(colourOf(a), Qt::green));
+    choose(3);
     events.dropEventHistoryImages(true);
     EXPECT_EQ(a->image(), nullptr);
     EXPECT_TRUE(events.historyImages().empty());
+    EXPECT_EQ(events.eventAwaitingPicture(), nullptr);
     events.restoreEventHistoryImages();
     EXPECT_FALSE(colourOf(a).isValid()) << "back in live mode the panel is empty";
 }

@@ -239,6 +239,7 @@ void TCtrlEventList::clearViewerPanels()
     listPanel_ = nullptr;
     playbackPanel_ = nullptr;
     livePanel_ = nullptr;
+    historyAwaited_.reset();
     {
         std::lock_guard<std::mutex> lock(filterMutex_);
         for (std::string& filter : filters_) {
@@ -260,6 +261,7 @@ void TCtrlEventList::reset()
     playbackPanel_ = nullptr;
     livePanel_ = nullptr;
     historyPanels_.clear();
+    historyAwaited_.reset();
 }
 
 void TCtrlEventList::clearEventListPanel()
@@ -337,6 +339,7 @@ void TCtrlEventList::addEvent(const SignalViewer& signal)
 
 void TCtrlEventList::onTimer()
 {
+    updateEventHistory();
     if (!drained_) {
         // New rows go in on top and push the others down: while the operator aims at a row they wait (in the
         // bounded pending queue), so the click meant for that row meets it.
@@ -526,7 +529,6 @@ void TCtrlEventList::onEventSelected(int row)
         }
     }
     const int deviceId = event->getDeviceType() == "IO" ? -1 : event->getDeviceId();
-    updateEventHistory();
     const uint64_t serverId = server->ServerId();
     if (playbackPanel_) {
         playbackPanel_->setDeviceId(serverId, deviceId);
@@ -545,6 +547,12 @@ void TCtrlEventList::onEventSelected(int row)
     if (eventPanelsChanged) {
         eventPanelsChanged();
     }
+    // Its picture is taken when the panels show its moment: what they show now is still the event before.
+    historyAwaited_ = event;
+    historyAwaitedServer_ = serverId;
+    historyAwaitedDevice_ = deviceId;
+    historyAwaitedSteps_ = 0;
+    updateEventHistory();
 }
 
 std::string TCtrlEventList::closeQuestionText(const std::string& serverDescription, const SignalViewer& event) const

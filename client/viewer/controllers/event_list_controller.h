@@ -73,6 +73,12 @@ public:
     static constexpr size_t kMaxEvents = 1000;
     static constexpr size_t kInitialPoolSize = 10;
     static constexpr int kTimerIntervalMs = 200;
+    // A history picture is the event's own when the frame's moment lies this close to the event's: a seek
+    // may start at the key frame before the moment, and a running playback shows it a little later.
+    static constexpr double kHistoryPictureEarlySeconds = 1.0;
+    static constexpr double kHistoryPictureLateSeconds = 2.0;
+    // Steps (200 ms each) the history waits for the moment of the selected event to be shown.
+    static constexpr int kHistoryAwaitSteps = 50;
 
     // An event-history panel shown on a local monitor and the tag text of the layout that holds it.
     struct HistoryPanel {
@@ -123,11 +129,15 @@ public:
     void clearEventHistoryPanels();
     // True: every picture goes (entering setup mode). False: nothing.
     void dropEventHistoryImages(bool drop);
-    // Archives the event the event panels showed until now (before they change).
+    // The event selected last waits for its own picture: once the event panel's camera (the playback
+    // panel's, else the live panel's) shows a frame of the event's moment, that frame goes to the head
+    // panels that take the event and their previous pictures move down the chains. Run at the selection
+    // and by every step; an event whose moment does not come within kHistoryAwaitSteps steps is dropped.
     void updateEventHistory();
     void shiftEventHistory(int historyId, const std::shared_ptr<TDatabaseImageViewer>& incoming,
-                           const std::string& eventName,
-                           const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer);
+                           const std::string& eventName, uint64_t serverId, int deviceId);
+    // The selected event whose picture the history still waits for; null when none.
+    const SignalViewer* eventAwaitingPicture() const { return historyAwaited_.get(); }
 
     // ---- State (read by the owner and the tests)
     const vms_common::kova_core::TKovaSignalGUIList& shownEvents() const { return shown_; }
@@ -172,6 +182,8 @@ private:
     void copyFilterFromPanel();
     void clearListPanelCallbacks();
     bool hasRight(bool vms_common::kova_core_client::OperatorRights::*flag) const;
+    // The picture becomes that of every head panel taking the event, theirs moving down their chains.
+    void archiveEventHistory(const SignalViewer& event, const TDatabaseImageViewer& shot);
 
     SignalPool pool_;
     std::shared_ptr<ryx::SharedBlockCache> blocks_;
@@ -192,4 +204,8 @@ private:
 
     bool drained_ = false;
     std::vector<int> visitedIds_;
+    Event historyAwaited_;
+    uint64_t historyAwaitedServer_ = 0;
+    int historyAwaitedDevice_ = 0;
+    int historyAwaitedSteps_ = 0;
 };

@@ -1,6 +1,7 @@
-// The event-history half of TCtrlEventList: the pictures of the events looked at, handed down the chains
-// of linked event-history panels like a shift register, and kept per (layout tag, history id) across
-// layout switches until setup mode is entered.
+// The event-history half of TCtrlEventList: the pictures of the events looked at, each taken when the
+// event panel shows the event's own moment, handed down the chains of linked event-history panels like a
+// shift register, and kept per (layout tag, history id) across layout switches until setup mode is
+// entered.
 #include "client/viewer/controllers/event_list_controller.h"
 
 #include "client/viewer/layouts/layout.h"
@@ -56,6 +57,7 @@ void TCtrlEventList::dropEventHistoryImages(bool drop)
     if (!drop) {
         return;
     }
+    historyAwaited_.reset();
     for (const HistoryPanel& entry : historyPanels_) {
         entry.panel->setImage(nullptr);
     }
@@ -64,7 +66,15 @@ void TCtrlEventList::dropEventHistoryImages(bool drop)
 
 void TCtrlEventList::updateEventHistory()
 {
-    visitedIds_.clear();
+    if (!historyAwaited_) {
+        return;
+    }
+    if (++historyAwaitedSteps_ > kHistoryAwaitSteps) {
+        // Its moment was never shown (no recording there, a camera that stays dark): no picture at all
+        // rather than another moment's.
+        historyAwaited_.reset();
+        return;
+    }
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer;
     if (playbackPanel_) {
         viewer = playbackPanel_->viewer();
@@ -72,27 +82,45 @@ void TCtrlEventList::updateEventHistory()
     if (!viewer && livePanel_) {
         viewer = livePanel_->viewer();
     }
-    std::shared_ptr<void> current;
-    if (playbackPanel_) {
-        current = playbackPanel_->currentEvent;
-    }
-    if (!current && livePanel_) {
-        current = livePanel_->currentEvent;
-    }
-    if (!viewer || !current) {
+    if (!viewer || viewer->serverId != historyAwaitedServer_ || viewer->deviceId() != historyAwaitedDevice_) {
         return;
     }
-    // The event panels hold only events of this controller.
-    const SignalViewer& event = *static_cast<const SignalViewer*>(current.get());
+    constexpr double kSecondsPerDay = 86400.0;
+    const double eventTime = historyAwaited_->timestamp;
+    const double earliest = eventTime - kHistoryPictureEarlySeconds / kSecondsPerDay;
+    const double latest = eventTime + kHistoryPictureLateSeconds / kSecondsPerDay;
+    // Until a frame of the moment has come the panel shows the moment it showed before the seek: nothing to
+    // take yet, and no need to wait for the picture strand.
+    if (viewer->lastImageTime() < earliest) {
+        return;
+    }
+    TDatabaseImageViewer shot;
+    bool halfHeight = false;
+    bool interlaced = false;
+    viewer->captureLastImage(&shot, halfHeight, interlaced, nullptr);
+    // A frame that came may not be shown yet: only the shown frame's own moment counts.
+    if (shot.decodedPicture().empty() || shot.pictureTime < earliest || shot.pictureTime > latest) {
+        return;
+    }
+    // As JPEG, which the chains copy from panel to panel.
+    if (!shot.encodeToLabelSize()) {
+        return;
+    }
+    const Event event = std::move(historyAwaited_);
+    historyAwaited_.reset();
+    archiveEventHistory(*event, shot);
+}
+
+void TCtrlEventList::archiveEventHistory(const SignalViewer& event, const TDatabaseImageViewer& shot)
+{
+    visitedIds_.clear();
     const kova::TDateTime eventTime(event.timestamp);
-    const int viewerDevice = viewer->deviceId();
-    const uint64_t viewerServer = viewer->serverId;
     // The list may change below (a panel's image going may not, but stay safe): walk a copy.
     const std::vector<HistoryPanel> panels = historyPanels_;
     for (const HistoryPanel& entry : panels) {
         EventHistorySettings& settings = entry.panel->settings;
         if (settings.linkId != 0 || settings.newestEventTime.value() == eventTime.value() ||
-            !settings.isEventEnabled(viewerDevice, viewerServer, event.text)) {
+            !settings.isEventEnabled(historyAwaitedDevice_, historyAwaitedServer_, event.text)) {
             continue;
         }
         settings.newestEventTime = eventTime;
@@ -101,29 +129,24 @@ void TCtrlEventList::updateEventHistory()
             continue;
         }
         entry.panel->setImage(nullptr);
-        shiftEventHistory(settings.historyId, picture, event.text, viewer);
-        bool halfHeight = false;
-        bool interlaced = false;
-        viewer->captureLastImage(picture.get(), halfHeight, interlaced, nullptr);
+        shiftEventHistory(settings.historyId, picture, event.text, historyAwaitedServer_, historyAwaitedDevice_);
+        picture->assign(&shot);
         picture->rotation = 0;
         entry.panel->setImage(picture);
     }
 }
 
 void TCtrlEventList::shiftEventHistory(int historyId, const std::shared_ptr<TDatabaseImageViewer>& incoming,
-                                       const std::string& eventName,
-                                       const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)
+                                       const std::string& eventName, uint64_t serverId, int deviceId)
 {
     visitedIds_.push_back(historyId);
-    if (!viewer || !incoming) {
+    if (!incoming) {
         return;
     }
-    const int viewerDevice = viewer->deviceId();
-    const uint64_t viewerServer = viewer->serverId;
     const std::vector<HistoryPanel> panels = historyPanels_;
     for (const HistoryPanel& entry : panels) {
         EventHistorySettings& settings = entry.panel->settings;
-        if (settings.linkId != historyId || !settings.isEventEnabled(viewerDevice, viewerServer, eventName)) {
+        if (settings.linkId != historyId || !settings.isEventEnabled(deviceId, serverId, eventName)) {
             continue;
         }
         const std::shared_ptr<TDatabaseImageViewer> picture = entry.panel->image();
@@ -134,7 +157,7 @@ void TCtrlEventList::shiftEventHistory(int historyId, const std::shared_ptr<TDat
         // Each panel passes its picture on before it takes its predecessor's; an id already visited (a
         // chain leading back, or the same id on another layout) takes the picture and passes nothing on.
         if (std::find(visitedIds_.begin(), visitedIds_.end(), settings.historyId) == visitedIds_.end()) {
-            shiftEventHistory(settings.historyId, picture, eventName, viewer);
+            shiftEventHistory(settings.historyId, picture, eventName, serverId, deviceId);
         }
         // Two panels of one key share one picture object: it already holds what it should.
         if (picture != incoming) {

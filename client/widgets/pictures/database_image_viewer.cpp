@@ -129,6 +129,7 @@ void TDatabaseImageViewer::clearData()
     rotation = 0;
     id = 0;
     secondNumber = 0;
+    pictureTime = 0;
 }
 
 void TDatabaseImageViewer::clear()
@@ -249,6 +250,7 @@ void TDatabaseImageViewer::assign(const TDatabaseImageViewer* other)
     }
     id = other->id;
     secondNumber = other->secondNumber;
+    pictureTime = other->pictureTime;
 }
 
 void TDatabaseImageViewer::setImage(const TDatabaseImageViewer* other)

@@ -41,7 +41,7 @@ public:
     // "DatabaseImageViewer"; the placeholder text back to "No image".
     void resetLabel();
     // Empties the picture bytes, the label, the pixmap, both working pictures and the placeholder text;
-    // ids and rotation 0.
+    // ids, picture time and rotation 0.
     void clearData();
     // clearData, then resetLabel.
     void clear();
@@ -60,8 +60,8 @@ public:
     void showText();
     // showImage unless the label already shows a picture.
     void ensureShown();
-    // Copies the other's bytes; when they give a pixmap also its ids and rotation (the label is not
-    // redrawn); otherwise (or without other) clear.
+    // Copies the other's bytes; when they give a pixmap also its ids, picture time and rotation (the label
+    // is not redrawn); otherwise (or without other) clear.
     void assign(const TDatabaseImageViewer* other);
     // Takes the other's ids, rotation and bytes and shows them; otherwise (or without other) clear and
     // showText.

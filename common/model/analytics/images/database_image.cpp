@@ -176,6 +176,7 @@ TDatabaseImage::TDatabaseImage(const TDatabaseImage& other) : TDatabaseImage()
 {
     id = other.id;
     secondNumber = other.secondNumber;
+    pictureTime = other.pictureTime;
     flagA = other.flagA;
     numberA = other.numberA;
     flagB = other.flagB;

@@ -81,6 +81,9 @@ public:
 
     int32_t id = 0;
     int32_t secondNumber = 0;
+    // The moment the picture shows (a day count, UTC) when its source knows it, as a picture taken from a
+    // video panel does; 0 otherwise.
+    double pictureTime = 0;
     bool active = true;
     // Copied with the picture, not interpreted.
     bool flagA = false;
