@@ -398,8 +398,12 @@ struct SearchStep {
 TEST(SortFilterProxySearch, EveryKeystrokeShowsWhatTheWholeTextFinds)
 {
     views_test::WithApp app;
-    const std::vector<QString> initial = {"Demo camera 1", "Demo camera 10", "Demo camera 2", "demo CAMERA 12",
-                                          "Gate",          "Gatehouse",      "Yard 1",        "Caf\u00e9 1"};
+    const std::vector<QString> initial = {"Demo camera 1", "Demo camera 10", "Demo camera 2", "demo CAMERA 12", "Gate",
+                                          "Gatehouse", "Yard 1", "Caf\u00e9 1",
+                                          // The Kelvin sign ignores case as "k" does.
+                                          "Par\u212a 2",
+                                          // Lower-cased it would hold an "i"; its case ignored it holds none.
+                                          "\u0130stanbul"};
     std::vector<Row> rows;
     for (int i = 0; i < static_cast<int>(initial.size()); ++i) {
         rows.push_back({initial[static_cast<size_t>(i)], initial[static_cast<size_t>(i)], QString::number(i), 0, ""});
@@ -446,7 +450,14 @@ TEST(SortFilterProxySearch, EveryKeystrokeShowsWhatTheWholeTextFinds)
                                 {""},
                                 {"x"},
                                 {"xy"},
-                                {"y"}};
+                                {"y"},
+                                {"p"},
+                                {"pa"},
+                                {"park"},
+                                {"PARK 2"},
+                                {"PARK 2", true},
+                                {"i"},
+                                {"is"}};
     for (const SearchStep& step : steps) {
         if (step.renamedRow >= 0) {
             names[static_cast<size_t>(step.renamedRow)] = QString::fromUtf8(step.newName);

@@ -52,6 +52,10 @@ struct ClientSortFilterProxyModel::FilterExpression {
                                 ? Qt::CaseInsensitive
                                 : Qt::CaseSensitive;
                 usePlainText = true;
+                // The pattern is ASCII: against an ASCII text, ignoring case is comparing ASCII lower case.
+                if (plainCase == Qt::CaseInsensitive) {
+                    foldedPlainText = plainText.toLower();
+                }
             }
         }
     }
@@ -88,8 +92,9 @@ struct ClientSortFilterProxyModel::FilterExpression {
 
     QRegExp regExp;
     QRegularExpression regularExpression;
-    // The expression's pattern when it is plain text (proxyPlainPattern).
+    // The expression's pattern when it is plain text (proxyPlainPattern), and lower-cased when case is ignored.
     QString plainText;
+    QString foldedPlainText;
     Qt::CaseSensitivity plainCase = Qt::CaseSensitive;
     bool usePlainText = false;
     bool useRegExp = false;
@@ -125,6 +130,22 @@ public:
             cells.read[at] |= kText;
         }
         return cells.texts[at];
+    }
+
+    // The text with its ASCII letters lower-cased; null when the text is not all ASCII (a letter beyond it may
+    // fold to an ASCII one, as the Kelvin sign to "k").
+    const QString* asciiFolded(int row, int column, int role)
+    {
+        Column& cells = columnOf(column, role);
+        const auto at = static_cast<size_t>(row);
+        if ((cells.read[at] & kFolded) == 0) {
+            const QString& original = text(row, column, role);
+            const bool ascii =
+                std::all_of(original.cbegin(), original.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            cells.folded[at] = ascii ? original.toLower() : QString();
+            cells.read[at] |= ascii ? (kFolded | kAscii) : kFolded;
+        }
+        return (cells.read[at] & kAscii) != 0 ? &cells.folded[at] : nullptr;
     }
 
     // The display text as UTF-8, the form natural order compares.
@@ -168,6 +189,7 @@ public:
         for (Column& cells : columns_) {
             cells.texts.insert(cells.texts.begin() + at, static_cast<size_t>(count), QString());
             cells.utf8.insert(cells.utf8.begin() + at, static_cast<size_t>(count), std::string());
+            cells.folded.insert(cells.folded.begin() + at, static_cast<size_t>(count), QString());
             cells.read.insert(cells.read.begin() + at, static_cast<size_t>(count), 0);
         }
         missEpochs_.insert(missEpochs_.begin() + at, static_cast<size_t>(count), 0);
@@ -187,6 +209,7 @@ public:
         for (Column& cells : columns_) {
             cells.texts.erase(cells.texts.begin() + from, cells.texts.begin() + to);
             cells.utf8.erase(cells.utf8.begin() + from, cells.utf8.begin() + to);
+            cells.folded.erase(cells.folded.begin() + from, cells.folded.begin() + to);
             cells.read.erase(cells.read.begin() + from, cells.read.begin() + to);
         }
         missEpochs_.erase(missEpochs_.begin() + from, missEpochs_.begin() + to);
@@ -199,12 +222,15 @@ public:
 private:
     static constexpr uint8_t kText = 1;
     static constexpr uint8_t kUtf8 = 2;
+    static constexpr uint8_t kFolded = 4;
+    static constexpr uint8_t kAscii = 8;
 
     struct Column {
         int column = 0;
         int role = 0;
         std::vector<QString> texts;
         std::vector<std::string> utf8;
+        std::vector<QString> folded;
         std::vector<uint8_t> read;
     };
 
@@ -237,6 +263,7 @@ private:
         for (Column& cells : columns_) {
             cells.texts.assign(rows, QString());
             cells.utf8.assign(rows, std::string());
+            cells.folded.assign(rows, QString());
             cells.read.assign(rows, 0);
         }
         missEpochs_.assign(rows, 0);
@@ -255,6 +282,7 @@ private:
         const auto rows = static_cast<size_t>(rows_);
         added.texts.resize(rows);
         added.utf8.resize(rows);
+        added.folded.resize(rows);
         added.read.resize(rows, 0);
         return added;
     }
@@ -471,8 +499,13 @@ bool ClientSortFilterProxyModel::searchMatches(const FilterExpression& expressio
     if (kept && cells_->missed(sourceRow, expression.epoch)) {
         return false;
     }
+    const bool folded = kept && !expression.foldedPlainText.isEmpty();
     for (auto it = searchColumns_.cbegin(); it != searchColumns_.cend(); ++it) {
-        if (expression.matches(cellText(sourceRow, it.key(), sourceParent, Qt::DisplayRole))) {
+        if (const QString* text = folded ? cells_->asciiFolded(sourceRow, it.key(), Qt::DisplayRole) : nullptr) {
+            if (text->contains(expression.foldedPlainText, Qt::CaseSensitive)) {
+                return true;
+            }
+        } else if (expression.matches(cellText(sourceRow, it.key(), sourceParent, Qt::DisplayRole))) {
             return true;
         }
     }
