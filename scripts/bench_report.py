@@ -326,7 +326,8 @@ SITE_SCALE_GOALS = [
 #   4.08x (530 ms); a second run (load 21-33): 2.83x (3.04 ms), 2.98x (55.1 ms), 3.77x (490 ms) and 4.11x,
 #   4.60x, 5.08x; one before the ASCII comparison (load 12-15): 3.71x, 3.32x, 4.62x and 5.03x, 5.21x, 5.08x.
 #   Profiled after (before the ASCII comparison): the login's findById 0.7 % of the UI thread, whose top is
-#   now its socket writes (13 %); of the whole client's CPU over the login the packet parser thread takes 53 %, the UI thread 24 %, the command thread 15 %
+#   now its socket writes (13 %); of the whole client's CPU over the login the packet parser thread takes
+#   53 %, the UI thread 24 %, the command thread 15 %
 #   (a privacy mask request sent and its reply parsed per camera). A keystroke: the text search 9.3 %, the kept
 #   texts 6.6 %, Qt's painting 31 % and Qt's own proxy pass (no symbols) about 40 %; the twelve keys that keep
 #   every row cost 2.5 ms each at 10,000 (0.9 ms at 10), the one that hides 8,900 rows 27 ms. The list's
