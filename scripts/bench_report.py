@@ -313,6 +313,28 @@ SITE_SCALE_GOALS = [
 # text as a regular expression, made the expression anew and cast the record's member to each kind in turn; 6.8 ms
 # at 10,000 and 11.2 ms (12x) at 20,000 with the plain text found as text; 4.4 ms (4.5x) and 6.7 ms (7.0x) with the
 # expression also made once a filtering and the member's kind told by its type.
+# Measured again in the CI tree (-O1 libraries), one run each of BM_LargeSite on 15 shared cores:
+#   before (load 4-11): 10,000 cameras: keystroke 3.84x (3.72 ms), list 3.84x (66.6 ms), login CPU 14.1x
+#   (1,830 ms; 11.5x in a second run); 20,000: 8.2x, 8.0x, 7.4x. In the UI thread's profile of the login at
+#   10,000, TDeviceSettingsList::findById took 42 % and the id member read inside it 39 %: each device's privacy
+#   mask reply (one per camera, ApplyPrivacyMaskSettings) walked the whole device list. A keystroke: the record
+#   model's data 22 %, memberValue 7.5 %, QVariant::toString 4.4 %, the text search 4.4 %. The list's opening:
+#   malloc 7 %, memberValue 6.4 %, data 4.8 %, toStdString 3.2 %, the records made 3.2 %, naturalLess 2.4 %.
+#   after, with the ids indexed, each row's texts read once by the proxy (sort texts as UTF-8), a growing search
+#   testing only the rows it still shows and ASCII texts compared lower-cased (load 18-32): 10,000: keystroke
+#   3.27x (3.03 ms), list 3.49x (60.0 ms), login CPU 4.08x (530 ms); 20,000: 4.72x (4.38 ms), 5.13x (88.2 ms),
+#   4.08x (530 ms); a second run (load 21-33): 2.83x (3.04 ms), 2.98x (55.1 ms), 3.77x (490 ms) and 4.11x,
+#   4.60x, 5.08x; one before the ASCII comparison (load 12-15): 3.71x, 3.32x, 4.62x and 5.03x, 5.21x, 5.08x.
+#   Profiled after (before the ASCII comparison): the login's findById 0.7 % of the UI thread, whose top is
+#   now its socket writes (13 %); of the whole client's CPU over the login the packet parser thread takes
+#   53 %, the UI thread 24 %, the command thread 15 %
+#   (a privacy mask request sent and its reply parsed per camera). A keystroke: the text search 9.3 %, the kept
+#   texts 6.6 %, Qt's painting 31 % and Qt's own proxy pass (no symbols) about 40 %; the twelve keys that keep
+#   every row cost 2.5 ms each at 10,000 (0.9 ms at 10), the one that hides 8,900 rows 27 ms. The list's
+#   opening: naturalLess 7.6 %, the device list's read lock 4.9 %, malloc 4.9 %, the records made 3.8 %, data
+#   1.6 %. The proxy alone (views_bench BM_ClientProxyKeystroke/10000) takes 1.12 ms a keystroke against Qt's
+#   proxy's 3.82 ms. The goals are not reached: what is left grows with the rows in Qt's proxy and list and
+#   in making the setup records at the first opening, and in the per-camera requests of the login.
 SITE_SCALE_RATIO_GOALS = [
     ("list_open_ratio", "<=", 1.5,
      "the live menu's camera list opened with {} cameras against 10 cameras' (UI thread)"),

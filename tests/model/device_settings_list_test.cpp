@@ -137,6 +137,43 @@ TEST_F(DeviceList, Lookups)
     EXPECT_EQ(list.getName(3, 9), "Later");
 }
 
+// The id lookup answers as a walk through the list in its current order would, whatever changed since:
+// records added, removed, sorted, copied, or an id changed in place.
+TEST_F(DeviceList, FindByIdFollowsEveryChangeOfTheList)
+{
+    TDeviceSettingsList list(true, false);
+    list.add(device(5, "Echo", "", "", "Unknown", 1));
+    list.add(device(2, "Bravo", "", "", "Unknown", 1));
+    list.add(device(5, "Alpha", "", "", "Unknown", 2));
+    // Two records of one id: the first in list order.
+    EXPECT_EQ(list.findById(5)->CameraName->getText(), "Echo");
+    list.sortByName(true);
+    EXPECT_EQ(list.findById(5)->CameraName->getText(), "Alpha");
+    list.remove(list.findById(5));
+    EXPECT_EQ(list.findById(5)->CameraName->getText(), "Echo");
+    list.remove(list.findById(5));
+    EXPECT_EQ(list.findById(5), nullptr);
+    ASSERT_NE(list.findById(2), nullptr);
+
+    // An id written into a record after it joined the list.
+    TDeviceSettings* renumbered = list.findById(2);
+    renumbered->id->setValue(9);
+    EXPECT_EQ(list.findById(9), renumbered);
+    EXPECT_EQ(list.findById(2), nullptr);
+    list.add(device(2, "Charlie"));
+    EXPECT_EQ(list.findById(2)->CameraName->getText(), "Charlie");
+
+    TDeviceSettingsList copy(true, false);
+    copy.copyFrom(list);
+    ASSERT_NE(copy.findById(9), nullptr);
+    EXPECT_NE(copy.findById(9), renumbered);
+    EXPECT_EQ(copy.findById(9)->CameraName->getText(), "Bravo");
+    copy.sort([](const TDeviceSettings* a, const TDeviceSettings* b) { return a->id->getValue() > b->id->getValue(); });
+    EXPECT_EQ(copy.findById(2)->CameraName->getText(), "Charlie");
+    copy.clear();
+    EXPECT_EQ(copy.findById(2), nullptr);
+}
+
 TEST_F(DeviceList, LocationsAndFilters)
 {
     TDeviceSettingsList list(true, false);

@@ -1,6 +1,9 @@
 // The client's sort and filter proxy: six filters that must all accept a row, and natural order by the
 // view's column or by named columns.
+#include "client/config/config_members.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
+#include "common/base/text/text_conversions.h"
 #include "tests/views/views_test_support.h"
 
 #include <QAbstractTableModel>
@@ -8,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,6 +66,13 @@ public:
         default:
             return QVariant();
         }
+    }
+    // Renames the row's "Name" (both roles) and announces it.
+    void rename(int row, const QString& name)
+    {
+        rows_[static_cast<size_t>(row)].name = name;
+        rows_[static_cast<size_t>(row)].editName = name;
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
     // Renames the headers and announces it, as a model does when its columns change meaning.
     void renameHeaders(const QStringList& headers)
@@ -367,4 +379,195 @@ TEST_F(SortFilterProxy, SortColumnsOrderEqualNamesByIdWhateverTheViewSorts)
         ids << sorted.index(row, kId).data().toString();
     }
     EXPECT_EQ(ids, (QStringList{"2", "3", "9", "10"}));  // now column 1 is "Name"
+}
+
+namespace {
+
+// One step of a search box: the text typed so far, the case sensitivity, or a row renamed meanwhile.
+struct SearchStep {
+    const char* text;
+    bool caseSensitive = false;
+    int renamedRow = -1;
+    const char* newName = nullptr;
+};
+
+}  // namespace
+
+// Typed one key after another, with keys taken back, the case changed and rows renamed between keys, the
+// proxy shows after every key what a filtering of every row by the whole text shows.
+TEST(SortFilterProxySearch, EveryKeystrokeShowsWhatTheWholeTextFinds)
+{
+    views_test::WithApp app;
+    const std::vector<QString> initial = {"Demo camera 1", "Demo camera 10", "Demo camera 2", "demo CAMERA 12", "Gate",
+                                          "Gatehouse", "Yard 1", "Caf\u00e9 1",
+                                          // The Kelvin sign ignores case as "k" does.
+                                          "Par\u212a 2",
+                                          // Lower-cased it would hold an "i"; its case ignored it holds none.
+                                          "\u0130stanbul"};
+    std::vector<Row> rows;
+    for (int i = 0; i < static_cast<int>(initial.size()); ++i) {
+        rows.push_back({initial[static_cast<size_t>(i)], initial[static_cast<size_t>(i)], QString::number(i), 0, ""});
+    }
+    RowsModel source(rows);
+    std::vector<QString> names = initial;
+    ClientSortFilterProxyModel proxy;
+    views_test::ModelWatch proxyWatch(&proxy);
+    proxy.setSourceModel(&source);
+    proxy.setBoolFilter(kName, false);
+    proxy.setSortColumns({"Name"});
+    proxy.sort(kName, Qt::AscendingOrder);
+    const SearchStep steps[] = {{"D"},
+                                {"De"},
+                                {"Dem"},
+                                {"Demo"},
+                                {"Demo "},
+                                {"Demo c"},
+                                {"Demo camera 1"},
+                                // A row that missed the text before is renamed into it, one that matched out of it.
+                                {"Demo camera 1", false, 4, "Demo camera 100"},
+                                {"Demo camera 1", false, 1, "Hall"},
+                                {"Demo camera 10"},
+                                {"Demo camera 1"},
+                                {"Demo camera "},
+                                {"Demo camera 12"},
+                                // The same texts with the case counted, then ignored again.
+                                {"Demo camera 1", true},
+                                {"Demo camera 12", true},
+                                {"Demo camera 12"},
+                                {"1"},
+                                {"1 "},
+                                {"1"},
+                                {"a"},
+                                {"ga"},
+                                {"gat"},
+                                {"gat", false, 5, "Gat\u00e9"},
+                                {"gate"},
+                                // Text that is an expression, then plain again.
+                                {"1$"},
+                                {"1"},
+                                {"caf"},
+                                {"caf\u00e9"},
+                                {""},
+                                {"x"},
+                                {"xy"},
+                                {"y"},
+                                {"p"},
+                                {"pa"},
+                                {"park"},
+                                {"PARK 2"},
+                                {"PARK 2", true},
+                                {"i"},
+                                {"is"}};
+    for (const SearchStep& step : steps) {
+        if (step.renamedRow >= 0) {
+            names[static_cast<size_t>(step.renamedRow)] = QString::fromUtf8(step.newName);
+            source.rename(step.renamedRow, names[static_cast<size_t>(step.renamedRow)]);
+        }
+        const QRegularExpression expression(QString::fromUtf8(step.text),
+                                            step.caseSensitive ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
+        proxy.setFilterRegularExpression(expression);
+        QStringList expected;
+        for (const QString& name : names) {
+            if (expression.match(name).hasMatch()) {
+                expected << name;
+            }
+        }
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            return kova::naturalLess(a.toStdString(), b.toStdString());
+        });
+        EXPECT_EQ(shownNames(proxy), expected) << step.text << (step.renamedRow >= 0 ? " after a rename" : "");
+    }
+}
+
+namespace {
+
+std::shared_ptr<vms_common::config::BaseConfig> proxyCamera(const std::string& name, int id)
+{
+    auto camera = std::make_shared<vms_common::config::BaseConfig>("camera");
+    camera->uid.value = "uid-" + std::to_string(id);
+    camera->name.value = name;
+    camera->id.value = id;
+    return camera;
+}
+
+// Columns Id, Uid, ParentUid, Tag, Name, SubType, as the controllers set a record model up.
+class ProxyOverRecords : public ::testing::Test, public views_test::WithApp {
+protected:
+    ProxyOverRecords()
+    {
+        const vms_common::config::BaseConfig prototype("camera");
+        int column = 0;
+        for (const vms_common::config::Member* member : prototype.members()) {
+            records.setHeaderData(column++, Qt::Horizontal, QString::fromStdString(member->name()), Qt::EditRole);
+        }
+        records.setColumnCount(static_cast<int>(prototype.members().size()));
+        records.setItems(
+            {proxyCamera("Cam 10", 1), proxyCamera("Cam 2", 2), proxyCamera("Gate", 3), proxyCamera("Cam 1", 4)});
+        proxy.setSourceModel(&records);
+        proxy.setBoolFilter(kRecordName, false);
+        proxy.setSortColumns({"Name", "Id"});
+        proxy.sort(kRecordName, Qt::AscendingOrder);
+    }
+
+    QStringList names() const
+    {
+        QStringList shown;
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            shown << proxy.index(row, kRecordName).data().toString();
+        }
+        return shown;
+    }
+
+    static constexpr int kRecordName = 4;
+    AbstractBaseModel records;
+    ClientSortFilterProxyModel proxy;
+};
+
+}  // namespace
+
+// The proxy keeps what it read of each row; every way the rows change must reach what it shows.
+TEST_F(ProxyOverRecords, ChangedRowsAreReadAgain)
+{
+    EXPECT_EQ(names(), (QStringList{"Cam 1", "Cam 2", "Cam 10", "Gate"}));
+    proxy.setFilterRegularExpression(QRegularExpression("cam", QRegularExpression::CaseInsensitiveOption));
+    EXPECT_EQ(names(), (QStringList{"Cam 1", "Cam 2", "Cam 10"}));
+
+    // A cell written through the model, announced.
+    records.setData(records.index(2, kRecordName), QStringLiteral("Cam 3"));
+    EXPECT_EQ(names(), (QStringList{"Cam 1", "Cam 2", "Cam 3", "Cam 10"}));
+
+    // Rows appended, inserted and removed.
+    records.append(proxyCamera("Cam 0", 5));
+    records.insert(proxyCamera("Hall", 6), 0);
+    records.insert(proxyCamera("Cam 20", 7), 1);
+    EXPECT_EQ(names(), (QStringList{"Cam 0", "Cam 1", "Cam 2", "Cam 3", "Cam 10", "Cam 20"}));
+    records.remove(records.index(3, 0));  // "Cam 2"
+    EXPECT_EQ(names(), (QStringList{"Cam 0", "Cam 1", "Cam 3", "Cam 10", "Cam 20"}));
+    records.setData(records.index(0, kRecordName), QStringLiteral("Cam 15"));  // "Hall"
+    EXPECT_EQ(names(), (QStringList{"Cam 0", "Cam 1", "Cam 3", "Cam 10", "Cam 15", "Cam 20"}));
+
+    // Written with the model's signals blocked: nobody hears it, the next filtering reads it.
+    records.blockSignals(true);
+    records.setData(records.index(1, kRecordName), QStringLiteral("Yard"));  // "Cam 20"
+    records.blockSignals(false);
+    proxy.invalidate();
+    EXPECT_EQ(names(), (QStringList{"Cam 0", "Cam 1", "Cam 3", "Cam 10", "Cam 15"}));
+    proxy.setFilterRegularExpression(QRegularExpression());
+    EXPECT_EQ(names(), (QStringList{"Cam 0", "Cam 1", "Cam 3", "Cam 10", "Cam 15", "Yard"}));
+
+    // A reset to other records.
+    records.setItems({proxyCamera("B", 1), proxyCamera("A", 2)});
+    EXPECT_EQ(names(), (QStringList{"A", "B"}));
+}
+
+// Equal names are ordered by the next sort column, read from the kept texts as from the cells.
+TEST_F(ProxyOverRecords, EqualNamesSortByTheNextColumn)
+{
+    records.setItems({proxyCamera("Cam", 10), proxyCamera("Cam", 9), proxyCamera("Cam", 2), proxyCamera("Alpha", 30)});
+    QStringList ids;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        ids << proxy.index(row, 0).data().toString();
+    }
+    EXPECT_EQ(ids, (QStringList{"30", "2", "9", "10"}));
 }

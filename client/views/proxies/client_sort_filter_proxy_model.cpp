@@ -1,10 +1,16 @@
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 
+#include "client/views/config/abstract_base_model.h"
 #include "client/views/proxies/natural_order.h"
 #include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/text/text_conversions.h"
 
 #include <QRegExp>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <deque>
+#include <string>
 
 namespace {
 
@@ -46,6 +52,10 @@ struct ClientSortFilterProxyModel::FilterExpression {
                                 ? Qt::CaseInsensitive
                                 : Qt::CaseSensitive;
                 usePlainText = true;
+                // The pattern is ASCII: against an ASCII text, ignoring case is comparing ASCII lower case.
+                if (plainCase == Qt::CaseInsensitive) {
+                    foldedPlainText = plainText.toLower();
+                }
             }
         }
     }
@@ -58,6 +68,14 @@ struct ClientSortFilterProxyModel::FilterExpression {
             return false;
         }
         return !current.pattern().isEmpty() || proxy.filterRegExp() == regExp;
+    }
+
+    // Whether every text this matches also matches the other (made before): both plain texts of the same
+    // case sensitivity, this one holding the other.
+    bool narrows(const FilterExpression& other) const
+    {
+        return usePlainText && other.usePlainText && plainCase == other.plainCase &&
+               plainText.contains(other.plainText, plainCase);
     }
 
     // Found anywhere in the text.
@@ -74,22 +92,211 @@ struct ClientSortFilterProxyModel::FilterExpression {
 
     QRegExp regExp;
     QRegularExpression regularExpression;
-    // The expression's pattern when it is plain text (proxyPlainPattern).
+    // The expression's pattern when it is plain text (proxyPlainPattern), and lower-cased when case is ignored.
     QString plainText;
+    QString foldedPlainText;
     Qt::CaseSensitivity plainCase = Qt::CaseSensitive;
     bool usePlainText = false;
     bool useRegExp = false;
     bool empty = true;
+    // Shared by a run of expressions each narrowing the one before: a row one of them missed misses them all.
+    uint32_t epoch = 0;
 };
 
-namespace {
+// The texts of a flat source's cells, read once per row, column and role. Rows follow the source's
+// insertions and removals, a changed row is read again, and any other change (or a record model's revision
+// moved without a signal) reads every row again.
+class ClientSortFilterProxyModel::CellCache {
+public:
+    explicit CellCache(const QAbstractItemModel* source)
+        : source_(source), records_(qobject_cast<const AbstractBaseModel*>(source))
+    {
+    }
 
-QString proxyCellText(const QAbstractItemModel* source, int row, int column, const QModelIndex& parent, int role)
-{
-    return source->index(row, column, parent).data(role).toString();
-}
+    // Whether the row is one the cache keeps (a row of the source as the cache last heard of it).
+    bool covers(int row)
+    {
+        sync();
+        return row >= 0 && row < rows_;
+    }
 
-}  // namespace
+    // The next two for a covered row only.
+    const QString& text(int row, int column, int role)
+    {
+        Column& cells = columnOf(column, role);
+        const auto at = static_cast<size_t>(row);
+        if ((cells.read[at] & kText) == 0) {
+            cells.texts[at] = source_->index(row, column).data(role).toString();
+            cells.read[at] |= kText;
+        }
+        return cells.texts[at];
+    }
+
+    // The text with its ASCII letters lower-cased; null when the text is not all ASCII (a letter beyond it may
+    // fold to an ASCII one, as the Kelvin sign to "k").
+    const QString* asciiFolded(int row, int column, int role)
+    {
+        Column& cells = columnOf(column, role);
+        const auto at = static_cast<size_t>(row);
+        if ((cells.read[at] & kFolded) == 0) {
+            const QString& original = text(row, column, role);
+            const bool ascii =
+                std::all_of(original.cbegin(), original.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            cells.folded[at] = ascii ? original.toLower() : QString();
+            cells.read[at] |= ascii ? (kFolded | kAscii) : kFolded;
+        }
+        return (cells.read[at] & kAscii) != 0 ? &cells.folded[at] : nullptr;
+    }
+
+    // The display text as UTF-8, the form natural order compares.
+    const std::string& utf8(int row, int column)
+    {
+        Column& cells = columnOf(column, Qt::DisplayRole);
+        const auto at = static_cast<size_t>(row);
+        if ((cells.read[at] & kUtf8) == 0) {
+            cells.utf8[at] = text(row, column, Qt::DisplayRole).toStdString();
+            cells.read[at] |= kUtf8;
+        }
+        return cells.utf8[at];
+    }
+
+    bool missed(int row, uint32_t epoch) const { return missEpochs_[static_cast<size_t>(row)] == epoch; }
+    void setMissed(int row, uint32_t epoch) { missEpochs_[static_cast<size_t>(row)] = epoch; }
+
+    void rowsChanged(int first, int last)
+    {
+        if (!expectedChange() || stale_) {
+            return;
+        }
+        for (int row = std::max(first, 0); row <= last && row < rows_; ++row) {
+            const auto at = static_cast<size_t>(row);
+            for (Column& cells : columns_) {
+                cells.read[at] = 0;
+            }
+            missEpochs_[at] = 0;
+        }
+    }
+
+    void rowsInserted(int first, int last)
+    {
+        const int count = last - first + 1;
+        if (!expectedChange() || stale_ || first < 0 || first > rows_ || count <= 0 ||
+            source_->rowCount() != rows_ + count) {
+            stale_ = true;
+            return;
+        }
+        const auto at = static_cast<std::ptrdiff_t>(first);
+        for (Column& cells : columns_) {
+            cells.texts.insert(cells.texts.begin() + at, static_cast<size_t>(count), QString());
+            cells.utf8.insert(cells.utf8.begin() + at, static_cast<size_t>(count), std::string());
+            cells.folded.insert(cells.folded.begin() + at, static_cast<size_t>(count), QString());
+            cells.read.insert(cells.read.begin() + at, static_cast<size_t>(count), 0);
+        }
+        missEpochs_.insert(missEpochs_.begin() + at, static_cast<size_t>(count), 0);
+        rows_ += count;
+    }
+
+    void rowsRemoved(int first, int last)
+    {
+        const int count = last - first + 1;
+        if (!expectedChange() || stale_ || first < 0 || last >= rows_ || count <= 0 ||
+            source_->rowCount() != rows_ - count) {
+            stale_ = true;
+            return;
+        }
+        const auto from = static_cast<std::ptrdiff_t>(first);
+        const auto to = static_cast<std::ptrdiff_t>(last) + 1;
+        for (Column& cells : columns_) {
+            cells.texts.erase(cells.texts.begin() + from, cells.texts.begin() + to);
+            cells.utf8.erase(cells.utf8.begin() + from, cells.utf8.begin() + to);
+            cells.folded.erase(cells.folded.begin() + from, cells.folded.begin() + to);
+            cells.read.erase(cells.read.begin() + from, cells.read.begin() + to);
+        }
+        missEpochs_.erase(missEpochs_.begin() + from, missEpochs_.begin() + to);
+        rows_ -= count;
+    }
+
+    // Every row is read again when next asked.
+    void forget() { stale_ = true; }
+
+private:
+    static constexpr uint8_t kText = 1;
+    static constexpr uint8_t kUtf8 = 2;
+    static constexpr uint8_t kFolded = 4;
+    static constexpr uint8_t kAscii = 8;
+
+    struct Column {
+        int column = 0;
+        int role = 0;
+        std::vector<QString> texts;
+        std::vector<std::string> utf8;
+        std::vector<QString> folded;
+        std::vector<uint8_t> read;
+    };
+
+    // A signalled change of a record model moves its revision by one; more means a change nobody heard.
+    bool expectedChange()
+    {
+        if (records_ == nullptr) {
+            return true;
+        }
+        const bool expected = records_->revision() == revision_ + 1;
+        revision_ = records_->revision();
+        if (!expected) {
+            stale_ = true;
+        }
+        return expected;
+    }
+
+    void sync()
+    {
+        if (records_ != nullptr && records_->revision() != revision_) {
+            stale_ = true;
+        }
+        if (!stale_) {
+            return;
+        }
+        stale_ = false;
+        revision_ = records_ != nullptr ? records_->revision() : 0;
+        rows_ = source_->rowCount();
+        const auto rows = static_cast<size_t>(rows_);
+        for (Column& cells : columns_) {
+            cells.texts.assign(rows, QString());
+            cells.utf8.assign(rows, std::string());
+            cells.folded.assign(rows, QString());
+            cells.read.assign(rows, 0);
+        }
+        missEpochs_.assign(rows, 0);
+    }
+
+    Column& columnOf(int column, int role)
+    {
+        for (Column& cells : columns_) {
+            if (cells.column == column && cells.role == role) {
+                return cells;
+            }
+        }
+        Column& added = columns_.emplace_back();
+        added.column = column;
+        added.role = role;
+        const auto rows = static_cast<size_t>(rows_);
+        added.texts.resize(rows);
+        added.utf8.resize(rows);
+        added.folded.resize(rows);
+        added.read.resize(rows, 0);
+        return added;
+    }
+
+    const QAbstractItemModel* source_;
+    const AbstractBaseModel* records_;
+    uint64_t revision_ = 0;
+    bool stale_ = true;
+    int rows_ = 0;
+    // A deque: the texts handed out stay where they are when another column is added.
+    std::deque<Column> columns_;
+    // Per row, the epoch of the expression whose search it last missed; 0 for none.
+    std::vector<uint32_t> missEpochs_;
+};
 
 ClientSortFilterProxyModel::ClientSortFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
 {
@@ -104,7 +311,50 @@ void ClientSortFilterProxyModel::setSourceModel(QAbstractItemModel* sourceModel)
     }
     sourceConnections_.clear();
     forgetColumnNumbers();
+    filterExpression_.reset();
+    // The same source set again (a list shown again) keeps what was read of it: the cache heard every change
+    // until now, and its connections are made again at once.
+    if (sourceModel == nullptr || sourceModel != this->sourceModel()) {
+        cells_.reset();
+    }
     if (sourceModel != nullptr) {
+        // Connected before the base proxy connects its own: a changed row's texts are forgotten before the
+        // base filters and sorts it again.
+        if (!cells_) {
+            cells_ = std::make_unique<CellCache>(sourceModel);
+        }
+        CellCache* cells = cells_.get();
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::dataChanged, this,
+                                             [cells](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                                                 if (topLeft.parent().isValid()) {
+                                                     cells->forget();
+                                                 } else {
+                                                     cells->rowsChanged(topLeft.row(), bottomRight.row());
+                                                 }
+                                             }));
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::rowsInserted, this,
+                                             [cells](const QModelIndex& parent, int first, int last) {
+                                                 if (parent.isValid()) {
+                                                     cells->forget();
+                                                 } else {
+                                                     cells->rowsInserted(first, last);
+                                                 }
+                                             }));
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::rowsRemoved, this,
+                                             [cells](const QModelIndex& parent, int first, int last) {
+                                                 if (parent.isValid()) {
+                                                     cells->forget();
+                                                 } else {
+                                                     cells->rowsRemoved(first, last);
+                                                 }
+                                             }));
+        auto forgetCells = [cells] { cells->forget(); };
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::rowsMoved, this, forgetCells));
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::modelReset, this, forgetCells));
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::layoutChanged, this, forgetCells));
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::columnsInserted, this, forgetCells));
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::columnsRemoved, this, forgetCells));
+        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::columnsMoved, this, forgetCells));
         // The columns found by header text change with the source's headers and columns.
         auto forget = [this] { forgetColumnNumbers(); };
         sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::headerDataChanged, this, forget));
@@ -163,11 +413,14 @@ void ClientSortFilterProxyModel::setBoolFilter(int column, bool exclude)
         return;
     }
     (exclude ? exclusionSearchColumns_ : searchColumns_).insert(column, true);
+    // A row that missed the search in the columns before may match in this one.
+    filterExpression_.reset();
 }
 
 void ClientSortFilterProxyModel::removeBoolFilter(int column)
 {
     searchColumns_.remove(column);
+    filterExpression_.reset();
 }
 
 void ClientSortFilterProxyModel::storeSubType(int subType, bool enabled, bool exclude)
@@ -217,6 +470,7 @@ void ClientSortFilterProxyModel::clearFilters()
     exclusionSearchColumns_.clear();
     includedSubTypes_.clear();
     excludedSubTypes_.clear();
+    filterExpression_.reset();
 }
 
 void ClientSortFilterProxyModel::setSortColumns(const QStringList& columns)
@@ -228,6 +482,37 @@ void ClientSortFilterProxyModel::setSortColumns(const QStringList& columns)
 void ClientSortFilterProxyModel::invalidateFilter()
 {
     QSortFilterProxyModel::invalidateFilter();
+}
+
+QString ClientSortFilterProxyModel::cellText(int sourceRow, int column, const QModelIndex& sourceParent, int role) const
+{
+    if (!sourceParent.isValid() && cells_ && cells_->covers(sourceRow)) {
+        return cells_->text(sourceRow, column, role);
+    }
+    return sourceModel()->index(sourceRow, column, sourceParent).data(role).toString();
+}
+
+bool ClientSortFilterProxyModel::searchMatches(const FilterExpression& expression, int sourceRow,
+                                               const QModelIndex& sourceParent) const
+{
+    const bool kept = !sourceParent.isValid() && cells_ && cells_->covers(sourceRow);
+    if (kept && cells_->missed(sourceRow, expression.epoch)) {
+        return false;
+    }
+    const bool folded = kept && !expression.foldedPlainText.isEmpty();
+    for (auto it = searchColumns_.cbegin(); it != searchColumns_.cend(); ++it) {
+        if (const QString* text = folded ? cells_->asciiFolded(sourceRow, it.key(), Qt::DisplayRole) : nullptr) {
+            if (text->contains(expression.foldedPlainText, Qt::CaseSensitive)) {
+                return true;
+            }
+        } else if (expression.matches(cellText(sourceRow, it.key(), sourceParent, Qt::DisplayRole))) {
+            return true;
+        }
+    }
+    if (kept) {
+        cells_->setMissed(sourceRow, expression.epoch);
+    }
+    return false;
 }
 
 int ClientSortFilterProxyModel::rowSubType(int sourceRow, const QModelIndex& sourceParent) const
@@ -243,7 +528,10 @@ int ClientSortFilterProxyModel::rowSubType(int sourceRow, const QModelIndex& sou
 const ClientSortFilterProxyModel::FilterExpression& ClientSortFilterProxyModel::filterExpression() const
 {
     if (!filterExpression_ || !filterExpression_->sameAs(*this)) {
-        filterExpression_ = std::make_unique<FilterExpression>(*this);
+        auto next = std::make_unique<FilterExpression>(*this);
+        next->epoch =
+            filterExpression_ && next->narrows(*filterExpression_) ? filterExpression_->epoch : ++searchEpochs_;
+        filterExpression_ = std::move(next);
     }
     return *filterExpression_;
 }
@@ -256,20 +544,20 @@ bool ClientSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
     }
     // 1. Every included text is in its cell (edit role).
     for (auto it = includedTexts_.cbegin(); it != includedTexts_.cend(); ++it) {
-        const QString cell = proxyCellText(source, sourceRow, it.key(), sourceParent, Qt::EditRole);
+        const QString cell = cellText(sourceRow, it.key(), sourceParent, Qt::EditRole);
         if (cell.indexOf(it.value(), 0, Qt::CaseInsensitive) < 0) {
             return false;
         }
     }
     for (auto it = exactTexts_.cbegin(); it != exactTexts_.cend(); ++it) {
-        const QString cell = proxyCellText(source, sourceRow, it.key(), sourceParent, Qt::EditRole);
+        const QString cell = cellText(sourceRow, it.key(), sourceParent, Qt::EditRole);
         if (cell.compare(it.value(), Qt::CaseInsensitive) != 0) {
             return false;
         }
     }
     // 2. No excluded text is in its cell (display role).
     for (auto it = excludedTexts_.cbegin(); it != excludedTexts_.cend(); ++it) {
-        const QString cell = proxyCellText(source, sourceRow, it.key(), sourceParent, Qt::DisplayRole);
+        const QString cell = cellText(sourceRow, it.key(), sourceParent, Qt::DisplayRole);
         if (cell.indexOf(it.value(), 0, Qt::CaseInsensitive) >= 0) {
             return false;
         }
@@ -278,23 +566,15 @@ bool ClientSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
         const FilterExpression& expression = filterExpression();
         if (!expression.empty) {
             // 3. Some search column matches.
-            if (!searchColumns_.isEmpty()) {
-                bool found = false;
-                for (auto it = searchColumns_.cbegin(); it != searchColumns_.cend() && !found; ++it) {
-                    found =
-                        expression.matches(proxyCellText(source, sourceRow, it.key(), sourceParent, Qt::DisplayRole));
-                }
-                if (!found) {
-                    return false;
-                }
+            if (!searchColumns_.isEmpty() && !searchMatches(expression, sourceRow, sourceParent)) {
+                return false;
             }
             // 4. Some exclusion search column does not match.
             if (!exclusionSearchColumns_.isEmpty()) {
                 bool missed = false;
                 for (auto it = exclusionSearchColumns_.cbegin(); it != exclusionSearchColumns_.cend() && !missed;
                      ++it) {
-                    missed =
-                        !expression.matches(proxyCellText(source, sourceRow, it.key(), sourceParent, Qt::DisplayRole));
+                    missed = !expression.matches(cellText(sourceRow, it.key(), sourceParent, Qt::DisplayRole));
                 }
                 if (!missed) {
                     return false;
@@ -340,9 +620,28 @@ const std::vector<int>& ClientSortFilterProxyModel::sortColumnNumbers() const
 
 bool ClientSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
+    // The kept texts of two rows of a flat source; else each comparison reads its cells.
+    const bool kept = cells_ && cells_->covers(left.row()) && cells_->covers(right.row());
     if (sortColumns_.isEmpty()) {
+        if (kept && !left.parent().isValid() && !right.parent().isValid() && left.model() == sourceModel() &&
+            right.model() == sourceModel()) {
+            return kova::naturalLess(cells_->utf8(left.row(), left.column()),
+                                     cells_->utf8(right.row(), right.column()));
+        }
         return views::details::naturalLessText(left.data(Qt::DisplayRole).toString(),
                                                right.data(Qt::DisplayRole).toString());
     }
-    return views::details::naturalLessByColumns(sourceModel(), left.row(), right.row(), sortColumnNumbers());
+    if (!kept) {
+        return views::details::naturalLessByColumns(sourceModel(), left.row(), right.row(), sortColumnNumbers());
+    }
+    // As naturalLessByColumns: the first column whose texts differ decides.
+    for (const int column : sortColumnNumbers()) {
+        const std::string& leftText = cells_->utf8(left.row(), column);
+        const std::string& rightText = cells_->utf8(right.row(), column);
+        const int order = kova::naturalCompare(leftText, rightText);
+        if (order != 0) {
+            return order < 0;
+        }
+    }
+    return false;
 }

@@ -21,6 +21,11 @@
 // An empty filter accepts. The filter expression is the base proxy's own (filterRegExp, or
 // filterRegularExpression when that is the one set), with its syntax and case sensitivity.
 //
+// The texts of a flat source's cells that the filters and sorts read are read once per row and kept until
+// the source announces a change of that row (or of its rows, columns or layout); a record model's change
+// made with its signals blocked drops every kept text, as its revision shows it. A search text that only
+// grows (plain text, the same case sensitivity) tests again only the rows the shorter one kept.
+//
 // UI thread only.
 #pragma once
 
@@ -30,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -78,9 +84,14 @@ protected:
 
 private:
     struct FilterExpression;
+    class CellCache;
 
     // The expression of the filtering under way, made once for all its rows rather than for each.
     const FilterExpression& filterExpression() const;
+    // Whether some search column's cell matches the expression.
+    bool searchMatches(const FilterExpression& expression, int sourceRow, const QModelIndex& sourceParent) const;
+    // The cell's text under the role, kept for a top-level row of the source.
+    QString cellText(int sourceRow, int column, const QModelIndex& sourceParent, int role) const;
     void storeText(int column, const QString& text, bool exclude);
     void storeSubType(int subType, bool enabled, bool exclude);
     int rowSubType(int sourceRow, const QModelIndex& sourceParent) const;
@@ -109,4 +120,7 @@ private:
     std::vector<QMetaObject::Connection> sourceConnections_;
     // Made again whenever the proxy's expression is another.
     mutable std::unique_ptr<FilterExpression> filterExpression_;
+    // Counts the expressions that did not narrow the one before (see FilterExpression::epoch).
+    mutable uint32_t searchEpochs_ = 0;
+    mutable std::unique_ptr<CellCache> cells_;
 };

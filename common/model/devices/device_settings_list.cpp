@@ -115,6 +115,7 @@ TDeviceSettings* TDeviceSettingsList::get(int32_t index) const
 void TDeviceSettingsList::add(TDeviceSettings* record)
 {
     items_.Add(record);
+    byId_.emplace(record->id->getValue(), record);
     current_ = record;
 }
 
@@ -127,6 +128,7 @@ void TDeviceSettingsList::remove(TDeviceSettings* record)
     // The filtered list may point at the record; it is rebuilt by the next filtered operation.
     filtered_.Clear();
     items_.Delete(index);
+    indexIds();
     if (items_.empty()) {
         current_ = nullptr;
     } else {
@@ -138,6 +140,7 @@ void TDeviceSettingsList::clear()
 {
     filtered_.Clear();
     items_.Clear();
+    byId_.clear();
     current_ = nullptr;
 }
 
@@ -203,8 +206,21 @@ int32_t TDeviceSettingsList::indexOf(uint64_t serverId, int32_t deviceId) const
     return -1;
 }
 
+void TDeviceSettingsList::indexIds()
+{
+    byId_.clear();
+    byId_.reserve(items_.size());
+    for (TDeviceSettings* record : items_) {
+        byId_.emplace(record->id->getValue(), record);
+    }
+}
+
 TDeviceSettings* TDeviceSettingsList::findById(int32_t deviceId) const
 {
+    const auto indexed = byId_.find(deviceId);
+    if (indexed != byId_.end() && indexed->second->id->getValue() == deviceId) {
+        return indexed->second;
+    }
     for (TDeviceSettings* record : items_) {
         if (record->id->getValue() == deviceId) {
             return record;
@@ -440,6 +456,7 @@ void TDeviceSettingsList::sortBy(SortMode mode, std::vector<std::string> lastNam
             items_, [](const TDeviceSettings& r, std::size_t) { return r.id->getValue(); }, std::less<int32_t>());
         break;
     }
+    indexIds();
 }
 
 void TDeviceSettingsList::sortByName(bool ascending)
@@ -480,6 +497,7 @@ void TDeviceSettingsList::sortById(bool ascending)
 void TDeviceSettingsList::sort(const std::function<bool(const TDeviceSettings*, const TDeviceSettings*)>& less)
 {
     std::sort(items_.begin(), items_.end(), less);
+    indexIds();
 }
 
 }  // namespace vms_common::kova_core_client

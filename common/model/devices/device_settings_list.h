@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/base/lists/typed_list.h"
@@ -88,6 +89,9 @@ public:
     // ---- Lookups (first match in list order; null, -1 or empty when none)
     TDeviceSettings* find(uint64_t serverId, int32_t deviceId) const;
     int32_t indexOf(uint64_t serverId, int32_t deviceId) const;
+    // Found through an index of the ids the records had when the list last changed (a record whose id was
+    // changed in place since is found by a walk through the list), so a site's thousands of devices each
+    // looked up once cost one pass, not one pass each.
     TDeviceSettings* findById(int32_t deviceId) const;
     TDeviceSettings* findByUid(const std::string& uid) const;
     TDeviceSettings* findByName(const std::string& displayName) const;
@@ -142,6 +146,9 @@ private:
     void buildFilteredNames(int32_t locationIndex, int32_t brandId);
     // The location text for the index, and whether the index means all locations.
     std::string filterLocation(int32_t locationIndex) const;
+    // Every change of the records' order or membership makes the id index again; it is only read otherwise,
+    // so readers under the shared lock never write it.
+    void indexIds();
 
     std::unique_ptr<kova::TReadWriteLock> lock_;
     std::atomic<uint64_t> writeCount_{0};
@@ -151,6 +158,8 @@ private:
     kova::StringList locations_;
     TDeviceSettings* current_ = nullptr;
     SortMode sortMode_ = sortByNameMode;
+    // The first record in list order of each id, as the ids stood at the last change of the list.
+    std::unordered_map<int32_t, TDeviceSettings*> byId_;
 };
 
 }  // namespace vms_common::kova_core_client
