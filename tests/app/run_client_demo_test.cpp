@@ -338,4 +338,41 @@ TEST_F(RunClientDemo_peer_netns_slow, AHeldPort10000IsNamedAndNothingStarts)
     EXPECT_EQ(output.find("Building"), std::string::npos) << output;
 }
 
+// --sign-in without the identity provider's packages: dpkg (here a stand-in that reports two of them as not
+// installed) is asked first, the missing ones are named with the command that installs them, and nothing starts.
+TEST_F(RunClientDemo_peer_netns_slow, ASignInWithoutTheProvidersPackagesNamesThemAndNothingStarts)
+{
+    const nlohmann::json report = run([] {
+        nlohmann::json result;
+        const vexor::test::TempDir tools;
+        const std::string dpkgQuery = tools.path() + "/dpkg-query";
+        // dpkg-query -W -f=FORMAT PACKAGE: the package's state, "un" for the two, "ii" for the rest.
+        vexor::test::writeFile(dpkgQuery,
+                               "#!/bin/sh\n"
+                               "for last; do :; done\n"
+                               "case \"$last\" in libplack-perl|liblemonldap-ng-portal-perl) printf 'un ';;\n"
+                               "  *) printf 'ii ';; esac\n");
+        ::chmod(dpkgQuery.c_str(), 0755);
+        std::vector<std::string> environment;
+        for (const std::string& entry : demoScriptEnvironment()) {
+            environment.push_back(entry.rfind("PATH=", 0) == 0 ? "PATH=" + tools.path() + ":" + entry.substr(5)
+                                                               : entry);
+        }
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo", "--sign-in"}, environment);
+        const ChildEnd end = script.wait(60s);
+        result["ended"] = end.ended;
+        result["exitCode"] = end.exitCode;
+        result["output"] = script.output();
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    ASSERT_TRUE(report["ended"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["exitCode"], 1);
+    const std::string output = report["output"];
+    EXPECT_NE(output.find("Install them with: sudo apt-get install libplack-perl liblemonldap-ng-portal-perl\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Starting the demonstration site"), std::string::npos) << output;
+}
+
 }  // namespace
