@@ -60,12 +60,13 @@ double yardMapShare(const QImage& grab, const LayoutRect& rect)
     return total == 0 ? 0.0 : double(matched) / total;
 }
 
-// The pixels of the cameras' pins on the map: their green marks.
-int yardPinPixels(const QImage& grab, const LayoutRect& rect)
+// The pixels of the cameras' pins on the map: their green marks, of every step-th row and column (a screen of
+// twice the scale is read at step 2 in the time of one at 1, and counts as many).
+int yardPinPixels(const QImage& grab, const LayoutRect& rect, int step = 1)
 {
     int count = 0;
-    for (int y = std::max(0, rect.top); y < std::min(grab.height(), rect.bottom); ++y) {
-        for (int x = std::max(0, rect.left); x < std::min(grab.width(), rect.right); ++x) {
+    for (int y = std::max(0, rect.top); y < std::min(grab.height(), rect.bottom); y += step) {
+        for (int x = std::max(0, rect.left); x < std::min(grab.width(), rect.right); x += step) {
             const QColor pixel = grab.pixelColor(x, y);
             count += pixel.green() > 200 && pixel.red() < 80 && pixel.blue() < 80 ? 1 : 0;
         }
@@ -235,10 +236,13 @@ nlohmann::json yardStreetMapBody(double scale)
     const std::vector<RoadPanel> street =
         roadPanelsOf(road.screen(), kYardDesignWidth, kYardDesignHeight, {{0, 0, 1280, kYardShownHeight}});
     // The pins first: the page is up and its map placed them.
-    const bool pinned =
-        !road.waitForScreen(
-                 "pins", [&](const QImage& grab) { return yardPinPixels(grab, street[0].compared) > 100; }, 60s)
-             .isNull();
+    const bool pinned = !road.waitForScreen(
+                                 "pins",
+                                 [&](const QImage& grab) {
+                                     return yardPinPixels(grab, street[0].compared, static_cast<int>(scale)) > 100;
+                                 },
+                                 60s)
+                             .isNull();
     report["pinned"] = pinned;
     double share = 0;
     road.waitForScreen(
