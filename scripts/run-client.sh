@@ -8,7 +8,8 @@
 # benchmarks or fuzz targets. Like CI it compiles with clang when clang-14 is installed and each library as
 # one batch, which is what keeps the first build short; later runs rebuild only what changed.
 #
-#   bash scripts/run-client.sh --demo [--cameras COUNT] [--picture-size WxH] [--full-hd PANELS] [client arguments]
+#   bash scripts/run-client.sh --demo [--cameras COUNT] [--picture-size WxH] [--full-hd PANELS] [--sign-in]
+#                                [client arguments]
 #
 # Without a recording server: builds only the client and the demonstration site (VexorDemoSite, a user
 # server and a recording server of four synthetic cameras on this machine, behind TLS with an authority of
@@ -20,6 +21,9 @@
 # nothing is installed or built (the tests run it so). The site's options right after --demo go to the site:
 # --cameras COUNT (1 to 20000) cameras that all send one H.264 loop, of --picture-size WxH (default
 # 1920x1080), --full-hd PANELS (0 to 64) of them in the operator's start layout (VexorDemoSite's own options).
+# --sign-in: the site also starts an identity provider of its own (LemonLDAP::NG's portal behind nginx, from
+# Debian's packages, which must be installed: the script names the missing ones and starts nothing), and the
+# login window offers its enterprise sign-in; its user and password are printed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -32,10 +36,25 @@ if [ "${1:-}" = "--demo" ]; then
   targets="VexorClient VexorDemoSite"
 fi
 site_args=()
-while $demo && [ $# -ge 2 ] && { [ "$1" = "--cameras" ] || [ "$1" = "--picture-size" ] || [ "$1" = "--full-hd" ]; }; do
-  site_args+=("$1" "$2")
-  shift 2
+sign_in=false
+while $demo && [ $# -ge 1 ]; do
+  case "$1" in
+    --cameras | --picture-size | --full-hd)
+      [ $# -ge 2 ] || break
+      site_args+=("$1" "$2")
+      shift 2
+      ;;
+    --sign-in)
+      sign_in=true
+      site_args+=("$1")
+      shift
+      ;;
+    *) break ;;
+  esac
 done
+# What the identity provider of --sign-in runs on (as scripts/debian-packages.txt lists it for the tests).
+sign_in_packages=(nginx libplack-perl libfcgi-perl liblemonldap-ng-portal-perl libgd-securityimage-perl
+  libimage-magick-perl libstring-random-perl libio-string-perl)
 
 # The demonstration's password login port: checked before anything is built or started.
 demo_https_port=10000
@@ -93,6 +112,22 @@ if ! $demo; then
   exec "$folder/bin/VexorClient" "$@"
 fi
 
+# The identity provider's packages: asked of dpkg before anything starts.
+if $sign_in; then
+  sign_in_missing=()
+  for pkg in "${sign_in_packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
+    [[ "$status" == ii* ]] || sign_in_missing+=("$pkg")
+  done
+  if [ ${#sign_in_missing[@]} -gt 0 ]; then
+    echo "The sign-in's identity provider (LemonLDAP::NG behind nginx) needs Debian packages that are not" \
+      "installed: ${sign_in_missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${sign_in_missing[*]}" >&2
+    echo "Then start the demonstration again; without --sign-in it needs none of them." >&2
+    exit 1
+  fi
+fi
+
 # ---- The demonstration
 site_pid=
 client_pid=
@@ -121,9 +156,11 @@ coproc DEMO_SITE { exec "$folder/bin/VexorDemoSite" "${site_args[@]}"; }
 site_pid=$DEMO_SITE_PID
 site_folder=
 site_port=
+sign_in_line=
 while [ -z "$site_port" ] && IFS= read -r -t 300 line <&"${DEMO_SITE[0]}"; do
   case "$line" in
     "FOLDER "*) site_folder=${line#FOLDER } ;;
+    "SIGNIN "*) sign_in_line=${line#SIGNIN } ;;
     "READY "*) site_port=${line#READY } ;;
   esac
 done
@@ -138,6 +175,13 @@ echo "   (or demo-admin / demo-admin, an administrator; or guard / guard, who is
 echo "   (the client's settings and log are in $site_folder/client while it runs)"
 echo "   (the client's command API: scripts/command-api-client.py --authority $site_folder/ca.pem --user demo --password demo switchlayout 'Demo 16')"
 echo "   (COM1 is the site's CCTV keyboard; its stick: printf 'keyboard ptz 20 0\\n' | socat - UNIX-CONNECT:$site_folder/control.sock)"
+if [ -n "$sign_in_line" ]; then
+  read -r sign_in_issuer sign_in_user sign_in_password <<<"$sign_in_line"
+  echo "== The identity provider is ready: $sign_in_issuer (LemonLDAP::NG)"
+  echo "   Sign in with \"Enterprise SSO Login\" after the host 127.0.0.1: the provider's page opens in the desktop's"
+  echo "   browser; there the user name: $sign_in_user  and the password: $sign_in_password"
+  echo "   (the browser does not know the provider's throw-away certificate; its authority is $site_folder/provider/ca.pem)"
+fi
 # The client goes with this script, as the site does: setpriv gives it SIGTERM when the script ends in any way.
 launch=()
 if command -v setpriv >/dev/null; then

@@ -338,4 +338,93 @@ TEST_F(RunClientDemo_peer_netns_slow, AHeldPort10000IsNamedAndNothingStarts)
     EXPECT_EQ(output.find("Building"), std::string::npos) << output;
 }
 
+// --sign-in with the provider's packages installed: the identity provider's address, user and password are
+// printed with the site's, its nginx runs below the site, and all of it goes when the client ends.
+TEST_F(RunClientDemo_peer_netns_slow, ASignInDemonstrationPrintsTheProvidersUserAndStopsItWithTheClient)
+{
+    for (const char* program : {"/usr/sbin/nginx", "plackup"}) {
+        VEXOR_REQUIRE_PROGRAM(found, program);
+    }
+    const nlohmann::json report = run([] {
+        nlohmann::json result;
+        const vexor::test::TestXServer xvfb({{"-screen", "0", "1280x1024x24"}, demoScriptEnvironment(), 1280, 1024});
+        if (!xvfb.ok()) {
+            return nlohmann::json{{"error", xvfb.why()}};
+        }
+        std::vector<std::string> environment = demoScriptEnvironment();
+        environment.push_back("DISPLAY=" + xvfb.display());
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo", "--sign-in"}, environment);
+        const std::string line = demoScriptWaitForLine(script, "there the user name: ", 300s);
+        result["signInLine"] = line;
+        result["providerLine"] =
+            demoScriptWaitForLine(script, "== The identity provider is ready: https://127.0.0.1:", 5s);
+        // The client is ended once it watches SIGTERM, as a user closes it.
+        const std::string folderLine = demoScriptWaitForLine(script, kDemoScriptFolderLine, 5s);
+        const size_t begin = folderLine.find(kDemoScriptFolderLine) + std::strlen(kDemoScriptFolderLine);
+        const std::string clientFolder = folderLine.substr(begin, folderLine.rfind(" while it runs)") - begin);
+        result["ready"] =
+            !folderLine.empty() && vexor::test::waitForTextInFolder(clientFolder + "/vexor/vexorclient/log", "DEBUG",
+                                                                    kDemoScriptClientReady, 120s);
+        const pid_t client = demoScriptFind(script.pid(), "/bin/VexorClient");
+        const pid_t nginx = demoScriptFind(script.pid(), "/nginx");
+        result["nginxFound"] = nginx > 0;
+        if (client > 0) {
+            ::kill(client, SIGTERM);
+        }
+        const ChildEnd end = script.wait(120s);
+        result["ended"] = end.ended;
+        result["exitCode"] = end.exitCode;
+        result["nginxLeft"] = nginx > 0 && !demoScriptWaitForEnd(nginx, 30s);
+        result["output"] = script.output();
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    EXPECT_NE(report["signInLine"].get<std::string>().find("there the user name: dwho  and the password: dwho"),
+              std::string::npos)
+        << report["output"].get<std::string>();
+    EXPECT_FALSE(report["providerLine"].get<std::string>().empty()) << report["output"].get<std::string>();
+    ASSERT_TRUE(report["ready"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["nginxFound"].get<bool>()) << "the provider's nginx runs below the site";
+    ASSERT_TRUE(report["ended"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["exitCode"], 0) << report["output"].get<std::string>();
+    EXPECT_FALSE(report["nginxLeft"].get<bool>()) << "the provider went with the site";
+}
+
+// --sign-in without the identity provider's packages: dpkg (here a stand-in that reports two of them as not
+// installed) is asked first, the missing ones are named with the command that installs them, and nothing starts.
+TEST_F(RunClientDemo_peer_netns_slow, ASignInWithoutTheProvidersPackagesNamesThemAndNothingStarts)
+{
+    const nlohmann::json report = run([] {
+        nlohmann::json result;
+        const vexor::test::TempDir tools;
+        const std::string dpkgQuery = tools.path() + "/dpkg-query";
+        // dpkg-query -W -f=FORMAT PACKAGE: the package's state, "un" for the two, "ii" for the rest.
+        vexor::test::writeFile(dpkgQuery,
+                               "#!/bin/sh\n"
+                               "for last; do :; done\n"
+                               "case \"$last\" in libplack-perl|liblemonldap-ng-portal-perl) printf 'un ';;\n"
+                               "  *) printf 'ii ';; esac\n");
+        ::chmod(dpkgQuery.c_str(), 0755);
+        std::vector<std::string> environment;
+        for (const std::string& entry : demoScriptEnvironment()) {
+            environment.push_back(entry.rfind("PATH=", 0) == 0 ? "PATH=" + tools.path() + ":" + entry.substr(5)
+                                                               : entry);
+        }
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo", "--sign-in"}, environment);
+        const ChildEnd end = script.wait(60s);
+        result["ended"] = end.ended;
+        result["exitCode"] = end.exitCode;
+        result["output"] = script.output();
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    ASSERT_TRUE(report["ended"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["exitCode"], 1);
+    const std::string output = report["output"];
+    EXPECT_NE(output.find("Install them with: sudo apt-get install libplack-perl liblemonldap-ng-portal-perl\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Starting the demonstration site"), std::string::npos) << output;
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // - "Demo yard audio": the door camera live, and its two audio panels, which show the camera's audio state in
 //   words instead of its pictures;
 // - "Demo yard street map": the street map panel shows the cameras' pins where their settings place them
-//   (and how much of it the site's tiles cover), beside the gate camera live.
+//   (and how much of it the site's tiles cover), beside the gate camera live;
+// and the street map alone at the client's scale 1 and 2: no warning of Qt's about a map outside its window in
+// the client's log (and how much of the panel the site's tiles cover).
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/road_test.h"
@@ -58,12 +60,13 @@ double yardMapShare(const QImage& grab, const LayoutRect& rect)
     return total == 0 ? 0.0 : double(matched) / total;
 }
 
-// The pixels of the cameras' pins on the map: their green marks.
-int yardPinPixels(const QImage& grab, const LayoutRect& rect)
+// The pixels of the cameras' pins on the map: their green marks, of every step-th row and column (a screen of
+// twice the scale is read at step 2 in the time of one at 1, and counts as many).
+int yardPinPixels(const QImage& grab, const LayoutRect& rect, int step = 1)
 {
     int count = 0;
-    for (int y = std::max(0, rect.top); y < std::min(grab.height(), rect.bottom); ++y) {
-        for (int x = std::max(0, rect.left); x < std::min(grab.width(), rect.right); ++x) {
+    for (int y = std::max(0, rect.top); y < std::min(grab.height(), rect.bottom); y += step) {
+        for (int x = std::max(0, rect.left); x < std::min(grab.width(), rect.right); x += step) {
             const QColor pixel = grab.pixelColor(x, y);
             count += pixel.green() > 200 && pixel.red() < 80 && pixel.blue() < 80 ? 1 : 0;
         }
@@ -76,8 +79,11 @@ bool yardShowLayout(Road& road, int row, const std::string& name)
 {
     const std::string line = "ShowLayout;Operator;Live;name=" + name;
     const size_t before = road.countInLog("-USER", line);
+    // The client's own pixels on the screen's.
+    const double scale = road.screen().scale;
+    const auto at = [scale](int logical) { return static_cast<int>(std::lround(logical * scale)); };
     // The list hangs right of the menu, dark under its rows once it is open.
-    const LayoutRect underTheList{80, 200, 200, 400};
+    const LayoutRect underTheList{at(80), at(200), at(200), at(400)};
     const auto dark = [&underTheList](const QImage& grab) {
         long sum = 0;
         long count = 0;
@@ -89,9 +95,9 @@ bool yardShowLayout(Road& road, int row, const std::string& name)
         }
         return count > 0 && sum / count < 60;
     };
-    return road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) &&
+    return road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) &&
            !road.waitForScreen("list-" + std::to_string(row), dark, 30s).isNull() &&
-           road.click(kRoadListRowX, roadLayoutRowY(row)) &&
+           road.click(at(kRoadListRowX), at(roadLayoutRowY(row))) &&
            !road.waitForScreen(
                     "shown-" + std::to_string(row),
                     [&](const QImage&) { return road.countInLog("-USER", line) > before; }, 60s)
@@ -199,11 +205,74 @@ TEST_F(YardLayoutsRoad_peer_netns_slow, TheAudioPanelsAndTheStreetMapShowInTheir
     }
     // The pins of the four cameras, placed by their settings (some 40 pixels each).
     EXPECT_GT(report.value("pinPixels", 0), 100) << "the cameras' pins on the map: " << report.dump(1);
-    // The site's tiles come to the map panel only now and then in these roads (its map stays grey while the
-    // camera page's map and the tile probe get them): their share is reported, not held to.
+    // The site's tiles come to the map panel only now and then in these roads (its map stays grey, or shows
+    // some rows of tiles, while the camera page's map and the tile probe get them): their share is reported, not
+    // held to.
     RecordProperty("mapShare", std::to_string(report.value("mapShare", 0.0)));
     EXPECT_TRUE(report.value("gateLive", false)) << report.dump(1);
     EXPECT_TRUE(report.value("clientEnded", false));
 }
+
+// The street map's layout straight after the login, at the client's scale: Qt's warnings of a map outside its
+// window in the client's log, and the share of the site's map colours over the map's panel (its best within 20
+// seconds).
+nlohmann::json yardStreetMapBody(double scale)
+{
+    const int width = static_cast<int>(std::lround(kRoadWideWidth * scale));
+    const int height = static_cast<int>(std::lround(kRoadWideHeight * scale));
+    Road road({"yard_street_map_x" + std::to_string(static_cast<int>(scale)),
+               {width, height, scale},
+               {"--default-ports"},
+               {},
+               {},
+               true});
+    if (!road.ok() || road.startClient().empty() || !road.logIn(vexor::demo::kDemoUser, vexor::demo::kDemoPassword)) {
+        return road.failure(road.stoppedAt().empty() ? "login" : road.stoppedAt(), road.why());
+    }
+    nlohmann::json report;
+    if (!yardShowLayout(road, kYardStreetRow, vexor::demo::kDemoStreetLayout)) {
+        return road.failure("street layout", "\"Demo yard street map\" was not shown from its row");
+    }
+    const std::vector<RoadPanel> street =
+        roadPanelsOf(road.screen(), kYardDesignWidth, kYardDesignHeight, {{0, 0, 1280, kYardShownHeight}});
+    // The pins first: the page is up and its map placed them.
+    const bool pinned = !road.waitForScreen(
+                                 "pins",
+                                 [&](const QImage& grab) {
+                                     return yardPinPixels(grab, street[0].compared, static_cast<int>(scale)) > 100;
+                                 },
+                                 60s)
+                             .isNull();
+    report["pinned"] = pinned;
+    double share = 0;
+    road.waitForScreen(
+        "tiles",
+        [&](const QImage& grab) { return (share = std::max(share, yardMapShare(grab, street[0].compared))) > 0.9; },
+        20s);
+    report["mapShare"] = share;
+    report["nullWindowWarnings"] = road.countInLog("", "invalid nullptr parameter");
+    report["clientEnded"] = road.stopClient();
+    return report;
+}
+
+class YardStreetMapRoad_peer_netns_slow : public AccessibleRoadTest<::testing::TestWithParam<double>> {};
+
+TEST_P(YardStreetMapRoad_peer_netns_slow, TheMapIsInItsWindowAtEachScale)
+{
+    const double scale = GetParam();
+    const vexor::test::NamespaceRun run = roadRunInNamespace([scale] { return yardStreetMapBody(scale); });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = roadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string()), "") << report.dump(1);
+    EXPECT_TRUE(report.value("pinned", false)) << report.dump(1);
+    EXPECT_EQ(report.value("nullWindowWarnings", -1), 0) << report.dump(1);
+    RecordProperty("mapShare", std::to_string(report.value("mapShare", 0.0)));
+    EXPECT_TRUE(report.value("clientEnded", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, YardStreetMapRoad_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "Scale" + std::to_string(static_cast<int>(info.param));
+                         });
 
 }  // namespace

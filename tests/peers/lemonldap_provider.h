@@ -27,13 +27,16 @@
 
 namespace vexor::test {
 
-// A user of the portal's "Demo" authentication; the password is the name.
+// A user of the portal's "Demo" authentication, and the password: the name.
 inline constexpr const char* kLemonldapUser = "dwho";
+inline constexpr const char* kLemonldapPassword = "dwho";
+// The relying party's client id unless the options name another.
+inline constexpr const char* kLemonldapClientId = "vexor-client";
 
 class LemonldapProvider {
 public:
     struct Options {
-        std::string clientId = "vexor-client";
+        std::string clientId = kLemonldapClientId;
         std::string redirectUri = "http://127.0.0.1:10003/authorized";
         int idTokenLifetimeSeconds = 3600;
     };

@@ -216,6 +216,53 @@ TEST_F(GeoMapPanelTest, AMapWithoutTilesSaysSoOverItsFoot)
     EXPECT_EQ(line->width(), panel.view()->width());
 }
 
+// Qt's messages for the life of the object, in order.
+class QtMessagesCaught {
+public:
+    QtMessagesCaught()
+    {
+        caught_ = &texts_;
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { caught_->push_back(text.toStdString()); });
+    }
+    ~QtMessagesCaught()
+    {
+        qInstallMessageHandler(previous_);
+        caught_ = nullptr;
+    }
+    QtMessagesCaught(const QtMessagesCaught&) = delete;
+    QtMessagesCaught& operator=(const QtMessagesCaught&) = delete;
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    static inline std::vector<std::string>* caught_ = nullptr;
+    std::vector<std::string> texts_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+class GeoMapPanelPageTest : public ::testing::Test, public WithQuickApp {};
+
+// The map is in the view's window when it attaches to its plugin, so that it follows the window's
+// synchronisations: a map made outside it drew its tiles only now and then, and Qt warned of a null window.
+TEST_F(GeoMapPanelPageTest, TheMapIsInTheViewsWindowWhenItsPluginAttaches)
+{
+    const QtMessagesCaught messages;
+    NoTiles noTiles;
+    TfoViewerPanelGeoMap panel(noTiles.settings);
+    ASSERT_EQ(panel.view()->status(), QQuickWidget::Ready);
+    EXPECT_EQ(panel.view()->source(), QUrl(QStringLiteral("qrc:/geomap.qml")));
+    panel.resize(480, 360);
+    panel.show();
+    auto* map = panel.view()->rootObject()->findChild<QQuickItem*>(QStringLiteral("mapview"));
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return map->property("mapReady").toBool(); }));
+    EXPECT_EQ(map->window(), panel.view()->quickWindow());
+    EXPECT_EQ(panel.view()->rootObject()->size(), QSizeF(panel.view()->size())) << "the page fills the view";
+    for (const std::string& text : messages.texts()) {
+        EXPECT_EQ(text.find("invalid nullptr parameter"), std::string::npos) << text;
+    }
+}
+
 TEST_F(GeoMapPanelTest, PinsAreAddedForGeoEnabledCamerasOnly)
 {
     QSignalSpy cleared(&panel, &TfoViewerPanelGeoMap::doClearMap);

@@ -19,9 +19,12 @@
 #include <QFile>
 #include <QHideEvent>
 #include <QLabel>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStandardPaths>
@@ -57,6 +60,25 @@ std::string uidOf(const TDeviceSettings& device)
 bool isLost(const std::string& state)
 {
     return state == "ConnectionLost" || state == "NoVideo" || state == "ServerConnectionLost";
+}
+
+// Loads the page with its root item in the view's window before its items complete. The map attaches to its
+// plugin as it completes, and a map that is in no window then never follows the window's synchronisations (its
+// place in the window is not handed to the map; Qt warns "QObject::connect(QQuickWindow, QDeclarativeGeoMap):
+// invalid nullptr parameter"). QQuickWidget::setSource would put the root item in the window only after the
+// page completed.
+void loadPage(QQuickWidget& view, const QUrl& page)
+{
+    auto* component = new QQmlComponent(view.engine(), page, &view);
+    QObject* root = component->isReady() ? component->beginCreate(view.rootContext()) : nullptr;
+    if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        item->setParentItem(view.quickWindow()->contentItem());
+    }
+    if (root != nullptr) {
+        component->completeCreate();
+    }
+    // Without a root the view reports the component's errors as setSource does.
+    view.setContent(page, component, root);
 }
 
 // The plugin waits for every parameter to hold a value, and an empty text counts as none: the page gets
@@ -133,7 +155,7 @@ TfoViewerPanelGeoMap::TfoViewerPanelGeoMap(const GeoMapSettings& settings, QWidg
     tileLine_->onShown = [this] { placeTileStatus(); };
     // The map plugin fetches on Qt's network stack: it trusts what the program trusts before it asks.
     applyClientTrustToQtNetwork();
-    view_->setSource(QUrl(QStringLiteral("qrc:/geomap.qml")));
+    loadPage(*view_, QUrl(QStringLiteral("qrc:/geomap.qml")));
 }
 
 void TfoViewerPanelGeoMap::probeTiles()

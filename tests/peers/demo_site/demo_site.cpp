@@ -35,6 +35,7 @@
 #include "tests/peers/demo_site/demo_site_thumbnails.h"
 #include "tests/peers/demo_site/demo_site_video_tags.h"
 #include "tests/peers/http_peers.h"
+#include "tests/peers/lemonldap_provider.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/peer_process.h"
 #include "tests/peers/recording_devices.h"
@@ -401,6 +402,8 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoFailover> failover;
     std::unique_ptr<HttpStandin> standin;
     std::unique_ptr<DemoServices> services;
+    // With signIn: the identity provider of the enterprise logins.
+    std::unique_ptr<vexor::test::LemonldapProvider> provider;
     // Without the default ports: port 443 of the user server's host to the logins' port, where the plug-in
     // manager and the Citilog page, which take the standard port, find their services.
     Front standardHttpsFront;
@@ -553,6 +556,29 @@ struct DemoSite::Impl {
 
 // The viewer macros of each user (by the user of the user-server link a request comes on) and the rights
 // source collections of the user management.
+bool DemoSite::startProvider(Impl& site)
+{
+    const std::string folder = folder_ + "/provider";
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (made) {
+        return fail("cannot make " + folder);
+    }
+    site.provider = std::make_unique<vexor::test::LemonldapProvider>(folder, vexor::test::LemonldapProvider::Options{});
+    if (!site.provider->ok()) {
+        return fail("the identity provider did not start: " + site.provider->error());
+    }
+    options_.enterprise = {site.provider->issuer(), vexor::test::kLemonldapClientId, site.provider->authorityFile(),
+                           vexor::test::kLemonldapUser};
+    // One file of authorities for whoever trusts the site: the client fetches the provider's keys and tokens.
+    const std::string provider = vexor::test::readFile(site.provider->authorityFile());
+    std::ofstream authorities(authorityFile(), std::ios::app | std::ios::binary);
+    if (provider.empty() || !(authorities << provider) || !authorities.flush()) {
+        return fail("cannot add the provider's authority to " + authorityFile());
+    }
+    return true;
+}
+
 bool DemoSite::startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText)
 {
     Impl* self = &site;
@@ -1235,6 +1261,11 @@ bool DemoSite::start()
                            return answers;
                        });
 
+    // ---- The identity provider, before the authentication service that reads its discovery document.
+    if (options_.signIn && !startProvider(site)) {
+        return false;
+    }
+
     // ---- The side services behind the logins' HTTPS front.
     site.services = std::make_unique<DemoServices>();
     if (!site.services->start(demoCameraName(kDemoEdgeCamera), &why)) {
@@ -1554,6 +1585,7 @@ void DemoSite::stop()
         impl_->failoverStreamFront.process.reset();
         impl_->failoverRestFronts.clear();
         impl_->standin.reset();
+        impl_->provider.reset();
         impl_->services.reset();
         impl_->clips.reset();
         impl_->failover.reset();

@@ -141,6 +141,10 @@ public:
         std::string pictureCache;
         // An OpenID Connect provider whose enterprise logins the site takes; none without an issuer.
         DemoEnterprise enterprise;
+        // The site starts a real provider of its own (LemonLDAP::NG behind nginx, tests/peers/lemonldap_provider.h)
+        // in its folder and takes its enterprise logins in place of `enterprise`: its user kLemonldapUser is an
+        // operator, and ca.pem holds the provider's authority too.
+        bool signIn = false;
     };
 
     explicit DemoSite(Options options);
@@ -173,6 +177,9 @@ public:
     std::string dataFolder() const;
     std::string authorityFile() const;
     std::string keyFile() const;
+    // The provider whose enterprise logins the site takes (the one it started with signIn); an empty issuer
+    // when none.
+    const DemoEnterprise& enterprise() const { return options_.enterprise; }
 
 private:
     struct Impl;
@@ -181,6 +188,8 @@ private:
     // The control channel's "keyboard ..." commands, the rest of the line in words.
     std::string keyboardControl(std::istringstream& words);
     // The setup pages' data (demo_site_setup_data.h) over the user server and the user management.
+    // The identity provider of signIn, in the folder's provider/; false after fail().
+    bool startProvider(Impl& site);
     bool startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText);
 
     Options options_;

@@ -3,7 +3,7 @@
 //   VexorDemoSite [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...
 //                 [--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--cameras COUNT] [--picture-size WxH]
 //                 [--enterprise-issuer URL --enterprise-client-id ID --enterprise-authority FILE
-//                  --enterprise-user NAME]
+//                  --enterprise-user NAME] [--sign-in]
 //
 // --administrator: kept for the tools that ask for the administrator ("demo-admin", password "demo-admin"),
 // who is always there; --remote-monitor: the operator's monitors text names that monitor of the client at
@@ -13,11 +13,13 @@
 // --cameras: that many of those cameras (1 to 20000) and --picture-size: their pictures of that size (even
 // sides, 64x64 to 3840x2160), each also without --full-hd (the layout then shows four); --enterprise-*: the
 // enterprise logins of that OpenID Connect provider (its certificate's authority FILE), whose tokens for the
-// client ID log in the provider's user NAME as an operator (demo_site_enterprise.h).
+// client ID log in the provider's user NAME as an operator (demo_site_enterprise.h); --sign-in: the site starts
+// an identity provider of its own (LemonLDAP::NG behind nginx) and takes its enterprise logins instead.
 //
 // Prints "FOLDER <private folder>" (its ca.pem is the authority to trust, client/ the client's
 // configuration folder, control.sock the control channel, received.log what the site received), then
-// "RECORDER <host> <command port> <stream port>" (the recording server's) and "READY <command port>" (the user
+// "RECORDER <host> <command port> <stream port>" (the recording server's), with --sign-in "SIGNIN <issuer> <user>
+// <password>" (the provider's and its user's, who logs in as an operator), and "READY <command port>" (the user
 // server's) once every server listens; runs until SIGTERM, SIGINT or SIGHUP, or until its parent ends
 // (which sends it SIGTERM); then stops its helpers, removes the folder and ends with 0. When the site cannot
 // start it prints why on standard error and ends with 1. The cameras' pictures are kept beside the program
@@ -25,6 +27,7 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
+#include "tests/peers/lemonldap_provider.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -112,6 +115,8 @@ int main(int argc, char** argv)
         const char* at = i + 1 < argc ? std::strrchr(argv[i + 1], '@') : nullptr;
         if (std::strcmp(argv[i], "--default-ports") == 0) {
             options.defaultPorts = true;
+        } else if (std::strcmp(argv[i], "--sign-in") == 0) {
+            options.signIn = true;
         } else if (std::strcmp(argv[i], "--administrator") == 0) {
             options.administrator = true;
         } else if (std::strcmp(argv[i], "--remote-monitor") == 0 && at != nullptr && at != argv[i + 1] &&
@@ -139,7 +144,8 @@ int main(int argc, char** argv)
                          "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]... "
                          "[--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--cameras COUNT] "
                          "[--picture-size WxH] [--enterprise-issuer URL "
-                         "--enterprise-client-id ID --enterprise-authority FILE --enterprise-user NAME]\n",
+                         "--enterprise-client-id ID --enterprise-authority FILE --enterprise-user NAME] "
+                         "[--sign-in]\n",
                          argv[0]);
             return 2;
         }
@@ -165,6 +171,10 @@ int main(int argc, char** argv)
     std::printf("FOLDER %s\n", site.folder().c_str());
     std::printf("RECORDER %s %u %u\n", site.recorderHost(), static_cast<unsigned>(site.recorderCommandPort()),
                 static_cast<unsigned>(site.recorderStreamPort()));
+    if (options.signIn) {
+        std::printf("SIGNIN %s %s %s\n", site.enterprise().issuer.c_str(), vexor::test::kLemonldapUser,
+                    vexor::test::kLemonldapPassword);
+    }
     std::printf("READY %u\n", static_cast<unsigned>(site.commandPort()));
     std::fflush(stdout);
 
