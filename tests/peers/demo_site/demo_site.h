@@ -58,9 +58,11 @@
 #pragma once
 
 #include "tests/peers/demo_site/demo_site_enterprise.h"
+#include "tests/peers/demo_site/demo_site_rtsp_camera.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -141,6 +143,12 @@ public:
         std::string pictureCache;
         // An OpenID Connect provider whose enterprise logins the site takes; none without an issuer.
         DemoEnterprise enterprise;
+        // The address the server list names for the recording server, and its certificate holds beside the
+        // loopback ones; empty: kDemoRecorderHost. The site still listens on kDemoRecorderHost: a test that
+        // names another host forwards that host's ports there (a recording server on a machine of its own).
+        std::string recorderAddress;
+        // Camera 4 as a multicast camera the client reaches by RTSP itself (demo_site_rtsp_camera.h).
+        std::optional<DemoRtspCamera> rtspCamera;
     };
 
     explicit DemoSite(Options options);
