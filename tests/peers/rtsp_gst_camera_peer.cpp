@@ -89,7 +89,10 @@ NamespaceRun runAgainstFarMulticastCamera(const std::string& ip, const std::vect
 
 namespace {
 
-// What the near side asks of the far side, after the camera serves.
+// What the sides tell each other: the far side that the camera serves (or that its set-up failed), the near side
+// what the far side is to do next, and the far side that the camera stopped.
+constexpr char kFarReady = 'r';
+constexpr char kFarFailed = 'f';
 constexpr char kFarStopCamera = 'x';
 constexpr char kFarDone = 'd';
 constexpr char kFarCameraStopped = 'k';
@@ -105,7 +108,7 @@ std::string farForward(std::vector<std::unique_ptr<PeerProcess>>& forwards, cons
         "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" -d -d \"$@\" 2>&1", socat, listen,
                                             "TCP:" + target + ":" + std::to_string(port)}));
     PeerProcess& forward = *forwards.back();
-    // "2027/01/03 16:00:00 socat[81] N listening on AF=2 192.168.77.2:443": a line a diagnostic.
+    // Each diagnostic a line: "2027/01/03 16:00:00 socat[81] N listening on AF=2 192.168.77.2:443".
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (forward.started() && forward.output().find("listening on") == std::string::npos) {
         const auto left =
@@ -154,10 +157,11 @@ NamespaceRun runWithFarMulticastCamera(const std::string& ip, const FarCameraSet
                     text = farForward(forwards, "192.168.77.1", port, setup.forwardTo);
                 }
             }
-            if (!text.empty()) {
-            } else if (!side.wait(std::chrono::seconds(60))) {
-                text = "no camera";
-            } else {
+            const char far = text.empty() ? side.receive(std::chrono::seconds(180)) : kFarFailed;
+            if (text.empty() && far != kFarReady) {
+                text = far == kFarFailed ? "the far side's set-up failed" : "no camera";
+            }
+            if (text.empty()) {
                 FarCamera camera(side, outputFile);
                 text = nearBody(camera);
             }
@@ -168,13 +172,13 @@ NamespaceRun runWithFarMulticastCamera(const std::string& ip, const FarCameraSet
         [&](const VethSide& side) -> std::string {
             std::vector<std::unique_ptr<PeerProcess>> forwards;
             if (!runIp(ip, {"route", "add", "224.0.0.0/4", "dev", "v1"})) {
-                side.signal();
+                side.send(kFarFailed);
                 return "route setup failed";
             }
             for (uint16_t port : setup.forwardedPorts) {
                 const std::string failed = farForward(forwards, "192.168.77.2", port, "192.168.77.1");
                 if (!failed.empty()) {
-                    side.signal();
+                    side.send(kFarFailed);
                     return failed;
                 }
             }
@@ -187,21 +191,21 @@ NamespaceRun runWithFarMulticastCamera(const std::string& ip, const FarCameraSet
                                                "--port",
                                                "8554"};
             arguments.insert(arguments.end(), setup.cameraArguments.begin(), setup.cameraArguments.end());
-            auto camera = std::make_unique<PeerProcess>("/usr/bin/python3", arguments);
-            const bool up = !camera->waitForLine("PORT ", std::chrono::seconds(120)).empty();
-            side.signal();
+            PeerProcess camera("/usr/bin/python3", arguments);
+            const bool up = !camera.waitForLine("PORT ", std::chrono::seconds(120)).empty();
+            side.send(up ? kFarReady : kFarFailed);
             if (!up) {
-                return "camera: " + camera->output();
+                return "camera: " + camera.output();
             }
             char asked = side.receive(timeout);
             if (asked == kFarStopCamera) {
-                camera->stop();
-                writeFile(outputFile, camera->output());
+                camera.stop();
+                writeFile(outputFile, camera.output());
                 side.send(kFarCameraStopped);
                 asked = side.receive(timeout);
             }
-            if (setup.awaitTeardown && camera->waitForLine("REQUEST TEARDOWN", std::chrono::seconds(10)).empty()) {
-                return "no TEARDOWN: " + camera->output();
+            if (setup.awaitTeardown && camera.waitForLine("REQUEST TEARDOWN", std::chrono::seconds(10)).empty()) {
+                return "no TEARDOWN: " + camera.output();
             }
             return asked == kFarDone ? "ok" : "the near side did not end";
         },
