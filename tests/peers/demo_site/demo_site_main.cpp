@@ -154,7 +154,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr,
                          "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]... "
                          "[--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--cameras COUNT] "
-                         "[--picture-size WxH] [--enterprise-issuer URL "
+                         "[--picture-size WxH] [--recorder-address IPV4] "
+                         "[--rtsp-camera rtsp://USER:PASSWORD@IPV4:PORT/PATH] [--enterprise-issuer URL "
                          "--enterprise-client-id ID --enterprise-authority FILE --enterprise-user NAME]\n",
                          argv[0]);
             return 2;
