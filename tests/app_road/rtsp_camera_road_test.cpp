@@ -219,7 +219,7 @@ TEST_F(AppRoadRtspCamera_peer_netns_slow, AFarMulticastCameraIsReceivedByTheClie
     std::cout << "rtsp_camera: moving " << report["movingSeconds"] << " s after the login (ball of "
               << report["ballWhite"] << "/" << report["ballSamples"] << " samples, moved " << report["ballMove"]
               << " px), status " << report["lostSeconds"] << " s after the camera's stop: " << report["statusWords"]
-              << "\n";
+              << "; ERROR lines " << report["errors"].size() << "\n";
     // The client's own session: it set the camera's stream up as a multicast one, with Digest, and played it.
     EXPECT_GE(report["cameraSetups"].get<int>(), 1);
     EXPECT_GE(report["cameraMulticastSetups"].get<int>(), 1);
