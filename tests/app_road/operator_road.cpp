@@ -52,6 +52,31 @@ bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels)
                        [&](const RoadPanel& panel) { return operatorLive(screen, panel); });
 }
 
+void operatorNoteErrors(Road& road, bool accessible, nlohmann::json& report)
+{
+    // Every ERROR line of the client's log comes with a word on the screen that says what failed: the road's
+    // lines (the debug log repeats them), and the messages the client shows when the steps end.
+    std::vector<std::string> errors;
+    for (const std::string& line : roadLogLines(road, {"(ERROR)"})) {
+        const std::string cut = line.substr(0, 400);
+        if (std::find(errors.begin(), errors.end(), cut) == errors.end()) {
+            errors.push_back(cut);
+        }
+    }
+    report["errors"] = errors;
+    nlohmann::json said = nlohmann::json::array();
+    if (!errors.empty() && accessible) {
+        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+            for (const RoadNode* node : tree->findAll([](const RoadNode& shown) {
+                     return shown.has("showing") && (roadIsMessage(shown.name) || roadIsMessage(shown.text));
+                 })) {
+                said.push_back(node->name.empty() ? node->text : node->name);
+            }
+        }
+    }
+    report["errorsSaid"] = said;
+}
+
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible,
                             const std::vector<std::string>& clientEnvironment, bool windowManager, bool siteKeyboard)
@@ -83,27 +108,7 @@ nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
     const auto started = OperatorClock::now();
     const bool done = steps(road, report);
     report.json["stepsSeconds"] = operatorSeconds(started);
-    // Every ERROR line of the client's log comes with a word on the screen that says what failed: the road's
-    // lines (the debug log repeats them), and the messages the client shows when the steps end.
-    std::vector<std::string> errors;
-    for (const std::string& line : roadLogLines(road, {"(ERROR)"})) {
-        const std::string cut = line.substr(0, 400);
-        if (std::find(errors.begin(), errors.end(), cut) == errors.end()) {
-            errors.push_back(cut);
-        }
-    }
-    report.json["errors"] = errors;
-    nlohmann::json said = nlohmann::json::array();
-    if (!errors.empty() && accessible) {
-        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
-            for (const RoadNode* node : tree->findAll([](const RoadNode& shown) {
-                     return shown.has("showing") && (roadIsMessage(shown.name) || roadIsMessage(shown.text));
-                 })) {
-                said.push_back(node->name.empty() ? node->text : node->name);
-            }
-        }
-    }
-    report.json["errorsSaid"] = said;
+    operatorNoteErrors(road, accessible, report.json);
     if (done) {
         report.json["stoppedAt"] = "";
     } else if (!report.json.contains("stoppedAt")) {

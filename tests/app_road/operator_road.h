@@ -36,6 +36,9 @@ double operatorSeconds(OperatorClock::time_point since);
 // Whether each ERROR line the client logged during the road's steps ("errors") came with a message on the
 // screen ("errorsSaid", read when the steps ended): none logged, or a message shown.
 bool operatorErrorsSaid(const nlohmann::json& report);
+// Notes into the report the ERROR lines of the client's log so far ("errors", each once) and, on the
+// accessibility bus, the messages shown now ("errorsSaid"): what operatorErrorsSaid reads.
+void operatorNoteErrors(Road& road, bool accessible, nlohmann::json& report);
 
 // What a road's steps write into its report; a failed step names itself and why.
 struct OperatorReport {

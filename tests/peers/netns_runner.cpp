@@ -144,17 +144,27 @@ void noteNamespaceBodyFailure(const std::string& why)
 
 void VethSide::signal() const
 {
-    netnsSend(toOther_, "s");
+    send('s');
 }
 
 bool VethSide::wait(std::chrono::milliseconds timeout) const
 {
+    return receive(timeout) != 0;
+}
+
+void VethSide::send(char byte) const
+{
+    netnsSend(toOther_, std::string(1, byte));
+}
+
+char VethSide::receive(std::chrono::milliseconds timeout) const
+{
     pollfd entry{fromOther_, POLLIN, 0};
     if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) {
-        return false;
+        return 0;
     }
     char byte = 0;
-    return ::read(fromOther_, &byte, 1) == 1;
+    return ::read(fromOther_, &byte, 1) == 1 ? byte : 0;
 }
 
 NamespaceRun runOnVethPair(const std::function<std::string(const VethSide&)>& nearBody,

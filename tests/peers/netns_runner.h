@@ -40,6 +40,10 @@ public:
     void signal() const;
     // True when the other side signalled within the time.
     bool wait(std::chrono::milliseconds timeout) const;
+    // A signal that tells what the other side is to do: a byte of the sides' own meaning, and the byte
+    // received (0 when none came within the time).
+    void send(char byte) const;
+    char receive(std::chrono::milliseconds timeout) const;
 
 private:
     int toOther_;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexor::test {
@@ -54,5 +55,42 @@ private:
 // body ended, else why not. ip is the ip program's path.
 NamespaceRun runAgainstFarMulticastCamera(const std::string& ip, const std::vector<std::string>& cameraArguments,
                                           const std::function<std::string()>& clientBody, std::chrono::seconds timeout);
+
+// The same set-up for a client body that needs more of the far host: peers of the near side that the client
+// reaches at the far address (a recording server on a machine of its own), and the camera stopped while the
+// client still shows it.
+struct FarCameraSetup {
+    // The camera's extra arguments ("--user", "--password"...).
+    std::vector<std::string> cameraArguments;
+    // Ports of 192.168.77.2 forwarded (socat, TCP) to the same ports of `forwardTo` on the near side, through
+    // 192.168.77.1: a client dialling the far address reaches the near side's peer listening there.
+    std::vector<uint16_t> forwardedPorts;
+    std::string forwardTo = "127.0.0.1";
+    // After the near body: the camera's TEARDOWN awaited (a client that ended its session), and the run's far
+    // text "ok" only when it came.
+    bool awaitTeardown = true;
+};
+
+// The near body's hold on the far side.
+class FarCamera {
+public:
+    explicit FarCamera(const VethSide& side, std::string outputFile) : side_(side), outputFile_(std::move(outputFile))
+    {
+    }
+    // Stops the camera's program (its sessions end with it, without a TEARDOWN); its output up to then (its
+    // REQUEST lines: what clients asked of it), or "" when the far side did not answer within the time.
+    std::string stop(std::chrono::milliseconds timeout);
+
+private:
+    const VethSide& side_;
+    std::string outputFile_;
+    bool stopped_ = false;
+};
+
+// Runs the near body against the far camera (and the forwards), once they serve. The run's text is the body's,
+// "|", then the far side's: "ok", or why not (with awaitTeardown, "no TEARDOWN: " and the camera's output).
+NamespaceRun runWithFarMulticastCamera(const std::string& ip, const FarCameraSetup& setup,
+                                       const std::function<std::string(FarCamera&)>& nearBody,
+                                       std::chrono::seconds timeout);
 
 }  // namespace vexor::test

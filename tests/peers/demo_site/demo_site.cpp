@@ -687,8 +687,10 @@ bool DemoSite::start()
     site.setpriv = vexor::test::findProgram("setpriv");
 
     // Certificates and keys.
-    if (!siteQuietly(
-            [this] { return vexor::test::makeTestCertificates(folder_, "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost"); })) {
+    if (!siteQuietly([this] {
+            const std::string far = options_.recorderAddress.empty() ? "" : ",IP:" + options_.recorderAddress;
+            return vexor::test::makeTestCertificates(folder_, "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost" + far);
+        })) {
         // What openssl said (the last lines: each step appends), since the site's own errors are silenced.
         const std::string said = vexor::test::readFile(folder_ + "/openssl.log");
         return fail("openssl could not make the site's certificates: " +
@@ -792,6 +794,9 @@ bool DemoSite::start()
             }
         }
         demoAddCameraPlace(camera, settings);
+        if (options_.rtspCamera && camera == kDemoRtspCameraNumber) {
+            demoApplyRtspCamera(*options_.rtspCamera, settings);
+        }
         devices.push_back({camera, std::move(settings)});
     }
     site.devices = std::make_unique<vexor::test::RecordingDevices>(recorder, devices);
@@ -1171,7 +1176,10 @@ bool DemoSite::start()
                     " of 127.0.0.1" + site.frontFailure);
     }
 
-    const std::string serverList = demoServerListText(kDemoRecorderHost, kDemoServerId, kSiteDescription,
+    // The address a client dials: the site's own, or the far one a test forwards to it.
+    const std::string recorderAddress =
+        options_.recorderAddress.empty() ? std::string(kDemoRecorderHost) : options_.recorderAddress;
+    const std::string serverList = demoServerListText(recorderAddress, kDemoServerId, kSiteDescription,
                                                       recorderCommandPort_, recorderStreamPort_) +
                                    DemoFailover::serverListEntry(commandPort_, failoverStreamPort);
     const std::string monitors =
@@ -1430,6 +1438,13 @@ std::string DemoSite::control(const std::string& line)
         return "OK paused=" + (site.paused.empty() ? std::string("none") : site.paused) +
                " silent=" + (silent.empty() ? std::string("none") : silent) +
                " dropped=" + std::to_string(site.recorder->droppedPictures());
+    }
+    if (command == "sent") {
+        int32_t camera = 0;
+        if (!(words >> camera) || camera < 1) {
+            return "ERROR usage: sent <camera>";
+        }
+        return "OK " + std::to_string(site.streams->livePicturesSent(camera));
     }
     if (command == "pause") {
         std::string kind;

@@ -58,9 +58,11 @@
 #pragma once
 
 #include "tests/peers/demo_site/demo_site_enterprise.h"
+#include "tests/peers/demo_site/demo_site_rtsp_camera.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -145,6 +147,12 @@ public:
         // in its folder and takes its enterprise logins in place of `enterprise`: its user kLemonldapUser is an
         // operator, and ca.pem holds the provider's authority too.
         bool signIn = false;
+        // The address the server list names for the recording server, and its certificate holds beside the
+        // loopback ones; empty: kDemoRecorderHost. The site still listens on kDemoRecorderHost: a test that
+        // names another host forwards that host's ports there (a recording server on a machine of its own).
+        std::string recorderAddress;
+        // Camera 4 as a multicast camera the client reaches by RTSP itself (demo_site_rtsp_camera.h).
+        std::optional<DemoRtspCamera> rtspCamera;
     };
 
     explicit DemoSite(Options options);

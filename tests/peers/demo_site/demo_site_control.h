@@ -15,6 +15,7 @@
 //                   ended; "flood <recorder|user> big" sends one packet of 60 MiB (demo_site_flood.h)
 //   status          "OK paused=<none|hang|drop> silent=<cameras> dropped=<n>" (n: the live pictures the
 //                   recording server left out for clients that read too slowly, since it started)
+//   sent <n>        "OK <count>": the live pictures of camera n the recording server sent since it started
 //   password-logins "OK <n>": how many password logins the authentication service was asked for
 //   keyboard ptz <pan> <tilt> [<zoom>]   the site's serial keyboard sends its stick (-127 to 127 each, tilt
 //                   upwards positive; zoom -1 out, 0 none, 1 in); "keyboard ptz 0 0" lets it go

@@ -2,6 +2,7 @@
 //
 //   VexorDemoSite [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...
 //                 [--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--cameras COUNT] [--picture-size WxH]
+//                 [--recorder-address IPV4] [--rtsp-camera rtsp://USER:PASSWORD@IPV4:PORT/PATH]
 //                 [--enterprise-issuer URL --enterprise-client-id ID --enterprise-authority FILE
 //                  --enterprise-user NAME] [--sign-in]
 //
@@ -14,7 +15,10 @@
 // sides, 64x64 to 3840x2160), each also without --full-hd (the layout then shows four); --enterprise-*: the
 // enterprise logins of that OpenID Connect provider (its certificate's authority FILE), whose tokens for the
 // client ID log in the provider's user NAME as an operator (demo_site_enterprise.h); --sign-in: the site starts
-// an identity provider of its own (LemonLDAP::NG behind nginx) and takes its enterprise logins instead.
+// an identity provider of its own (LemonLDAP::NG behind nginx) and takes its enterprise logins instead;
+// --recorder-address: the server list names the recording server at that address (which the caller forwards
+// to the site's), so that the client takes it for a server of another host; --rtsp-camera: camera 4 is the
+// multicast camera at that address, which such a client reaches by RTSP itself (demo_site_rtsp_camera.h).
 //
 // Prints "FOLDER <private folder>" (its ca.pem is the authority to trust, client/ the client's
 // configuration folder, control.sock the control channel, received.log what the site received), then
@@ -29,6 +33,7 @@
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/lemonldap_provider.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -87,6 +92,12 @@ std::string* demoEnterpriseOption(vexor::demo::DemoEnterprise& enterprise, const
                                               : nullptr;
 }
 
+bool demoIsIpv4(const char* text)
+{
+    in_addr address{};
+    return inet_pton(AF_INET, text, &address) == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -136,6 +147,11 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--picture-size") == 0 && i + 1 < argc &&
                    demoPictureSizeOf(argv[i + 1], options.pictureWidth, options.pictureHeight)) {
             ++i;
+        } else if (std::strcmp(argv[i], "--recorder-address") == 0 && i + 1 < argc && demoIsIpv4(argv[i + 1])) {
+            options.recorderAddress = argv[++i];
+        } else if (std::strcmp(argv[i], "--rtsp-camera") == 0 && i + 1 < argc &&
+                   vexor::demo::demoRtspCameraOf(argv[i + 1])) {
+            options.rtspCamera = vexor::demo::demoRtspCameraOf(argv[++i]);
         } else if (std::string* value = demoEnterpriseOption(options.enterprise, argv[i]);
                    value != nullptr && i + 1 < argc) {
             *value = argv[++i];
@@ -143,7 +159,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr,
                          "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]... "
                          "[--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--cameras COUNT] "
-                         "[--picture-size WxH] [--enterprise-issuer URL "
+                         "[--picture-size WxH] [--recorder-address IPV4] "
+                         "[--rtsp-camera rtsp://USER:PASSWORD@IPV4:PORT/PATH] [--enterprise-issuer URL "
                          "--enterprise-client-id ID --enterprise-authority FILE --enterprise-user NAME] "
                          "[--sign-in]\n",
                          argv[0]);

@@ -175,6 +175,13 @@ bool DemoStreams::waitForGroup(std::chrono::steady_clock::time_point at)
     return !wake_.wait_until(lock, at, [this] { return stopping_; });
 }
 
+uint64_t DemoStreams::livePicturesSent(int32_t camera) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = sent_.find(camera);
+    return found == sent_.end() ? 0 : found->second;
+}
+
 void DemoStreams::run()
 {
     int64_t last = demoFrameNow() - 1;
@@ -244,6 +251,9 @@ void DemoStreams::run()
             }
         }
         lock.lock();
+        for (const auto& entry : viewers) {
+            ++sent_[entry.first];
+        }
     }
 }
 

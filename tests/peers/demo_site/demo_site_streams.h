@@ -70,6 +70,9 @@ public:
     // A silent camera sends no live pictures (its clients stay connected).
     void setSilent(int32_t camera, bool silent);
     std::set<int32_t> silentCameras() const;
+    // How many live pictures of the camera went out since the start (a picture counted once, whatever number
+    // of clients it went to).
+    uint64_t livePicturesSent(int32_t camera) const;
     // While paused nothing is sent (live or deferred); the clock and onFrame go on.
     void setPaused(bool paused);
     // Sends the bytes to the client's stream connection once the picture number has come (at once when it
@@ -95,6 +98,7 @@ private:
     bool paused_ = false;
     std::map<uint32_t, std::vector<int32_t>> live_;
     std::set<int32_t> silent_;
+    std::map<int32_t, uint64_t> sent_;
     std::multimap<int64_t, std::pair<uint32_t, std::vector<uint8_t>>> deferred_;
     std::thread thread_;
 };
