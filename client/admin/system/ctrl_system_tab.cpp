@@ -140,7 +140,9 @@ void CtrlSystemTab::setKeyboardSettings(const KeyboardSettings& settings)
     model.keyboardPort = settings.port;
     model.keyboardType = settings.type;
     model.customButtons = settings.customButtons;
+    model.replacesTyped = true;
     model.notifyViews();
+    model.replacesTyped = false;
 }
 
 void CtrlSystemTab::setKeyboardConnected(bool connected)
