@@ -150,7 +150,10 @@ void SystemTabLiveControlView::update(const GenericModel* model)
         if (form_->edKeyboardPort->text() != port) {
             form_->edKeyboardPort->setText(port);
         }
-        portReason_->hide();
+        if (!portReason_->isHidden()) {
+            portReason_->hide();
+            runAdminCallback("portRefusal", onPortRefusalChanged, QString());
+        }
     }
     shownPort_ = keyboard->keyboardPort;
     form_->cbCustomButtons->setChecked(keyboard->customButtons);
@@ -220,6 +223,7 @@ void SystemTabLiveControlView::on_edKeyboardPort_textEdited(const QString&)
                                     : QCoreApplication::translate("SystemTabLiveControlView",
                                                                   "Port must be a whole number from 1 to 16"));
     portReason_->setVisible(!acceptable);
+    runAdminCallback(__func__, onPortRefusalChanged, portReason_->text());
     if (acceptable && callbacksAllowed_) {
         runAdminCallback(__func__, onPortChanged);
     }

@@ -209,7 +209,16 @@ std::vector<SaveRevertRow> saveRevertRows()
          false,
          SaveRevertInput::Ticked},
         // The keyboard's port is this machine's own setting: Save sends the site nothing for it.
-        {"system", {"System", "Client Settings"}, saveRevertNamed("text", "Port"), {}, "2", "", "3", "4", {}, "POS"},
+        {"system",
+         {"System", "Client Settings"},
+         saveRevertNamed("text", "Port"),
+         {},
+         "2",
+         "",
+         "3",
+         "4",
+         {{"0", "Port must be a whole number from 1 to 16"}, {"17", "Port must be a whole number from 1 to 16"}},
+         "POS"},
         // The first plug-in's settings, which its plug-in manager keeps (the write holds the form's fields,
         // "groupid=3&label=Porch": the site logs its size alone, and the new login reads the value back).
         {"plugins",

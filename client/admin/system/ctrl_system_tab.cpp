@@ -98,6 +98,11 @@ void CtrlSystemTab::init()
     restoreSystem_.init(view_.systemRestoreLayout());
     liveControl_.init(view_.liveControlsLayout());
     liveControl_.changed = [this] { liveControlChanged(); };
+    liveControl_.view().onPortRefusalChanged = [this](const QString& reason) {
+        if (view_.onRefusalChanged) {
+            view_.onRefusalChanged(reason);
+        }
+    };
     systemTabPlace(view_.dualLoginLayout(), &dualLoginView_);
 
     vms_common::kova_core::OptionsInterface& options =

@@ -516,7 +516,8 @@ void SettingsBarCtrl::revert(bool fromQuestion)
         }
         if (liveControls) {
             liveControls->setActiveViewer(nullptr);
-            if (liveControls->modified) {
+            // A refused port is an edit too: the stored settings read again replace it.
+            if (liveControls->modified || pageRefused("System")) {
                 liveControls->load();
             }
         }
