@@ -143,14 +143,17 @@ void SystemTabLiveControlView::update(const GenericModel* model)
     callbacksAllowed_ = false;
     form_->cxKeyboardActive->setChecked(keyboard->keyboardActive);
     // A refresh that leaves the port as it was (the keyboard's state came) keeps a refused port the user is
-    // typing, with its reason; a port of its own replaces it. A field that shows the port already is not
+    // typing, with its reason; a port of its own, or settings read anew, replace it. A field that shows the port already is not
     // written again: that would drop what the user has selected in it to type over.
-    if (portReason_->isHidden() || keyboard->keyboardPort != shownPort_) {
+    if (keyboard->replacesTyped || portReason_->isHidden() || keyboard->keyboardPort != shownPort_) {
         const QString port = QString::number(keyboard->keyboardPort);
         if (form_->edKeyboardPort->text() != port) {
             form_->edKeyboardPort->setText(port);
         }
-        portReason_->hide();
+        if (!portReason_->isHidden()) {
+            portReason_->hide();
+            runAdminCallback("portRefusal", onPortRefusalChanged, QString());
+        }
     }
     shownPort_ = keyboard->keyboardPort;
     form_->cbCustomButtons->setChecked(keyboard->customButtons);
@@ -220,6 +223,7 @@ void SystemTabLiveControlView::on_edKeyboardPort_textEdited(const QString&)
                                     : QCoreApplication::translate("SystemTabLiveControlView",
                                                                   "Port must be a whole number from 1 to 16"));
     portReason_->setVisible(!acceptable);
+    runAdminCallback(__func__, onPortRefusalChanged, portReason_->text());
     if (acceptable && callbacksAllowed_) {
         runAdminCallback(__func__, onPortChanged);
     }

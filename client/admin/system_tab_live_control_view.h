@@ -53,6 +53,9 @@ public:
     std::function<void()> onActiveChanged;
     std::function<void()> onPortChanged;
     std::function<void()> onCustomButtonsChanged;
+    // The port's reason, whenever it changes: shown when the user typed a port the keyboard cannot have,
+    // empty once the field holds a port it can.
+    std::function<void(const QString& reason)> onPortRefusalChanged;
 
     // The keyboard types whose own button map is fixed, so the custom buttons row is hidden for them.
     static bool hidesCustomButtons(int type);

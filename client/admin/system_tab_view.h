@@ -49,6 +49,9 @@ public:
     std::string enterpriseRoot;
     // How long a show waits for the answer; 5 s.
     int answerTimeoutMs = 5000;
+    // The reason a field of the tab refuses what is typed, whenever it changes; empty: every field takes its
+    // input. May be empty.
+    std::function<void(const QString& reason)> onRefusalChanged;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -155,6 +156,40 @@ TEST_F(SystemTab, EachKeyboardEditGivesOneCallWithAllFourValues)
         ASSERT_EQ(keyboardCalls.size(), 1u) << edit.name;
         EXPECT_EQ(keyboardCalls[0], edit.expected) << edit.name;
         keyboardCalls.clear();
+        tab->view().hide();
+    }
+}
+
+// Settings read anew (a revert, "No" to saving, a login) are the stored ones: a port being typed gives way to
+// them, also a refused one whose stored port did not change, and its reason goes, on the page and for the
+// settings bar, which holds Save while a field refuses.
+TEST_F(SystemTab, SettingsReadAnewReplaceThePortBeingTyped)
+{
+    const QString refused = QStringLiteral("Port must be a whole number from 1 to 16");
+    for (const char* typed : {"0", "7"}) {
+        build(false);
+        std::vector<QString> reasons;
+        tab->view().onRefusalChanged = [&reasons](const QString& reason) { reasons.push_back(reason); };
+        host().tabWidget->setCurrentIndex(1);
+        tab->view().show();
+        tab->setKeyboardSettings({6, false, 2, false, true});
+        keyboard().edKeyboardPort->setFocus();
+        keyboard().edKeyboardPort->selectAll();
+        QTest::keyClicks(keyboard().edKeyboardPort, typed);
+        ASSERT_EQ(keyboard().edKeyboardPort->text(), typed);
+        ASSERT_FALSE(reasons.empty()) << typed;
+        EXPECT_EQ(reasons.back(), typed == std::string("0") ? refused : QString()) << typed;
+        tab->setKeyboardSettings({6, false, 2, false, true});
+        EXPECT_EQ(keyboard().edKeyboardPort->text(), "2") << typed;
+        const QLabel* reason = tab->view().findChild<QLabel*>(QStringLiteral("laKeyboardPortReason"));
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->isHidden()) << typed;
+        EXPECT_TRUE(reasons.back().isEmpty()) << typed << ": the refusal is gone";
+        // A refresh of the connection alone keeps what is typed, and its reason.
+        QTest::keyClicks(keyboard().edKeyboardPort, "0");
+        tab->setKeyboardConnected(false);
+        EXPECT_EQ(keyboard().edKeyboardPort->text(), "20") << typed;
+        EXPECT_EQ(reasons.back(), refused) << typed;
         tab->view().hide();
     }
 }

@@ -56,7 +56,15 @@ bool saveRevertOpenTab(Road& road, const std::string& name)
     return tab && roadClickNode(road, *tab);
 }
 
-// The text input right of the label, in its row, among the labels whose left edge lies in [left, right) (the
+// The inputs a row's field can be: a text or spin box typed into, or a check box ticked.
+const std::vector<std::string> saveRevertInputRoles = {"text", "spin button", "check box"};
+
+bool saveRevertIsInput(const RoadNode& node)
+{
+    return std::find(saveRevertInputRoles.begin(), saveRevertInputRoles.end(), node.role) != saveRevertInputRoles.end();
+}
+
+// The input right of the label, in its row, among the labels whose left edge lies in [left, right) (the
 // POS page's two blocks name their rows alike). The label is looked up at each call: fields move when a
 // reason shows above them.
 std::function<SaveRevertFind(Road&)> saveRevertBeside(const std::string& label, int left = 0,
@@ -76,8 +84,8 @@ std::function<SaveRevertFind(Road&)> saveRevertBeside(const std::string& label, 
         const LayoutRect row = title->rect;
         // In the label's row: the two overlap from top to bottom.
         return [row](const RoadNode& node) {
-            return (node.role == "text" || node.role == "spin button") && node.has("showing") &&
-                   node.rect.left > row.right && node.rect.top < row.bottom && node.rect.bottom > row.top;
+            return saveRevertIsInput(node) && node.has("showing") && node.rect.left > row.right &&
+                   node.rect.top < row.bottom && node.rect.bottom > row.top;
         };
     };
 }
@@ -91,6 +99,10 @@ std::function<SaveRevertFind(Road&)> saveRevertNamed(const std::string& role, co
         };
     };
 }
+
+// How a row's value is put into its field and read from it: typed as text, or a check box's tick ("checked"
+// or "unchecked").
+enum class SaveRevertInput { Typed, Ticked };
 
 // One page with Save and Revert.
 struct SaveRevertRow {
@@ -110,11 +122,33 @@ struct SaveRevertRow {
     // A spin box keeps its range itself: a bad value leaves one within it on the field (and says so while the
     // field is typed into), which Save would rightly write; it is looked at before the field is left.
     bool clips = false;
+    SaveRevertInput input = SaveRevertInput::Typed;
+    // What is done on the page, once its tabs are open, before its field shows (a plug-in chosen).
+    std::function<bool(Road&)> prepare;
 };
+
+// What the row's field shows: its text, or whether it is ticked.
+std::string saveRevertValue(const SaveRevertRow& row, const RoadNode& node)
+{
+    if (row.input == SaveRevertInput::Ticked) {
+        return node.has("checked") ? "checked" : "unchecked";
+    }
+    return node.text;
+}
 
 std::string saveRevertLong(size_t length)
 {
     return std::string(length, 'w');
+}
+
+// The "Lights" plug-in chosen in the Plugins page's list: its settings show below it.
+bool saveRevertChooseLights(Road& road)
+{
+    const std::optional<RoadNode> cell = roadWaitForNode(
+        road,
+        [](const RoadNode& node) { return node.role == "table cell" && node.name == "Lights" && node.has("showing"); },
+        30s);
+    return cell && roadClickNode(road, *cell);
 }
 
 std::vector<SaveRevertRow> saveRevertRows()
@@ -162,6 +196,44 @@ std::vector<SaveRevertRow> saveRevertRows()
          {{"99999999", "The value must be between 500 and 3600000"}},
          "POS",
          true},
+        {"calendar",
+         {"Calendar"},
+         saveRevertBeside("Enable Calendar"),
+         {"calendar"},
+         "unchecked",
+         "Enabled=0",
+         "checked",
+         "checked",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Ticked},
+        // The keyboard's port is this machine's own setting: Save sends the site nothing for it.
+        {"system",
+         {"System", "Client Settings"},
+         saveRevertNamed("text", "Port"),
+         {},
+         "2",
+         "",
+         "3",
+         "4",
+         {{"0", "Port must be a whole number from 1 to 16"}, {"17", "Port must be a whole number from 1 to 16"}},
+         "POS"},
+        // The first plug-in's settings, which its plug-in manager keeps (the write holds the form's fields,
+        // "groupid=3&label=Porch": the site logs its size alone, and the new login reads the value back).
+        {"plugins",
+         {"Plugins"},
+         saveRevertBeside("label"),
+         {"/plugins/Lights/updatesettings"},
+         "Porch",
+         "",
+         "Porch two",
+         "Porch three",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Typed,
+         saveRevertChooseLights},
     };
 }
 
@@ -187,9 +259,9 @@ bool saveRevertChooseFirstLayout(Road& road)
 // The pages only opened, looked at and left before the rows.
 const std::vector<std::string>& saveRevertLookedAt()
 {
-    static const std::vector<std::string> tabs{"Devices",       "Profiles",     "Calendar", "POS",
-                                               "Server Macros", "Layouts",      "Monitors", "Viewer Macros",
-                                               "Device Groups", "User Schemes", "System",   "Servers"};
+    static const std::vector<std::string> tabs{"Devices", "Profiles", "Calendar",      "POS",           "Server Macros",
+                                               "Layouts", "Monitors", "Viewer Macros", "Device Groups", "User Schemes",
+                                               "Plugins", "System",   "Servers"};
     return tabs;
 }
 
@@ -235,7 +307,10 @@ public:
             lookAtEveryPage();
         }
         for (const SaveRevertRow& row : saveRevertRowsOf(walked_)) {
+            const auto start = std::chrono::steady_clock::now();
             walkRow(row, report_["rows"][row.key]);
+            report_["rows"][row.key]["seconds"] =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
         }
         if (!adminRoadLogOut(road_).empty()) {
             return road_.failure("logout", "no login window after the logout");
@@ -246,7 +321,7 @@ public:
         for (const SaveRevertRow& row : saveRevertRowsOf(walked_)) {
             nlohmann::json& seen = report_["rows"][row.key];
             const std::optional<RoadNode> field = reach(row, &row.good);
-            seen["afterLogin"] = field ? field->text : std::string("(no field)");
+            seen["afterLogin"] = field ? saveRevertValue(row, *field) : std::string("(no field)");
         }
         // The first Save of the new session, which began in the setup mode: the page's records alone again.
         const std::vector<SaveRevertRow> rows = saveRevertRowsOf(walked_);
@@ -312,6 +387,9 @@ private:
                 return std::nullopt;
             }
         }
+        if (row.prepare && !row.prepare(road_)) {
+            return std::nullopt;
+        }
         return field(row, showing);
     }
 
@@ -341,15 +419,15 @@ private:
         } else {
             const LayoutRect place = placed->second;
             find = [place](const RoadNode& node) {
-                return (node.role == "text" || node.role == "spin button") && node.has("showing") &&
-                       std::abs(node.rect.left - place.left) <= 4 && std::abs(node.rect.top - place.top) <= 4;
+                return saveRevertIsInput(node) && node.has("showing") && std::abs(node.rect.left - place.left) <= 4 &&
+                       std::abs(node.rect.top - place.top) <= 4;
             };
         }
         std::optional<RoadNode> found;
         if (showing != nullptr) {
             const std::string text = *showing;
             found = roadWaitForNode(
-                road_, [&](const RoadNode& node) { return find(node) && node.text == text; }, 30s);
+                road_, [&](const RoadNode& node) { return find(node) && saveRevertValue(row, node) == text; }, 30s);
         }
         if (!found) {
             found = roadWaitForNode(road_, find, 30s);
@@ -364,6 +442,10 @@ private:
     bool typeAndLeave(const SaveRevertRow& row, const std::string& text, bool leave = true)
     {
         const std::optional<RoadNode> found = field(row);
+        if (found && row.input == SaveRevertInput::Ticked) {
+            // A tick is taken as it is clicked: there is nothing to leave.
+            return saveRevertValue(row, *found) == text || roadClickNode(road_, *found);
+        }
         return found && roadClickNode(road_, *found) && road_.key("ctrl+a") &&
                (text.empty() ? road_.key("BackSpace") : road_.type(text)) && (!leave || road_.key("Tab"));
     }
@@ -382,8 +464,7 @@ private:
             seen["resaveKinds"] = "(not saved)";
             return;
         }
-        road_.site().waitForReceived(row.kinds.front(), adminRoadWrites(road_, row.kinds.front()).size() + 1, 30s);
-        saveRevertLetWritesArrive(road_, mark);
+        awaitSave(row, mark);
         std::vector<std::string> kinds;
         const std::vector<vexor::test::DemoSiteWrite> all = road_.site().received();
         for (size_t i = mark; i < all.size(); ++i) {
@@ -393,6 +474,16 @@ private:
         seen["resaveKinds"] = kinds;
     }
 
+    // The writes of a Save after the first `from`: the first one awaited for a long while (a page may gather its
+    // records first), then whatever follows it.
+    void awaitSave(const SaveRevertRow& row, size_t from)
+    {
+        if (!row.kinds.empty()) {
+            road_.site().waitForReceived("", from + 1, 30s);
+        }
+        saveRevertLetWritesArrive(road_, from);
+    }
+
     void walkRow(const SaveRevertRow& row, nlohmann::json& seen)
     {
         const std::optional<RoadNode> first = reach(row);
@@ -400,7 +491,7 @@ private:
             seen["stoppedAt"] = "reach";
             return;
         }
-        seen["before"] = first->text;
+        seen["before"] = saveRevertValue(row, *first);
 
         // Typed and left: nothing sent.
         size_t mark = road_.site().received().size();
@@ -417,8 +508,7 @@ private:
             seen["stoppedAt"] = "save";
             return;
         }
-        road_.site().waitForReceived(row.kinds.front(), adminRoadWrites(road_, row.kinds.front()).size() + 1, 30s);
-        saveRevertLetWritesArrive(road_, mark);
+        awaitSave(row, mark);
         const std::vector<vexor::test::DemoSiteWrite> all = road_.site().received();
         nlohmann::json saved = nlohmann::json::array();
         for (size_t i = mark; i < all.size(); ++i) {
@@ -439,7 +529,7 @@ private:
             roadClickNode(road_, *yes);
         }
         const std::optional<RoadNode> reverted = field(row, &row.good);
-        seen["reverted"] = reverted ? reverted->text : std::string("(no field)");
+        seen["reverted"] = reverted ? saveRevertValue(row, *reverted) : std::string("(no field)");
         saveRevertLetWritesArrive(road_, mark);
         seen["revertWrites"] = saveRevertWritesSince(road_, mark);
 
@@ -455,7 +545,7 @@ private:
             roadClickNode(road_, *no);
         }
         const std::optional<RoadNode> discarded = reach(row, &row.good);
-        seen["discarded"] = discarded ? discarded->text : std::string("(no field)");
+        seen["discarded"] = discarded ? saveRevertValue(row, *discarded) : std::string("(no field)");
         saveRevertLetWritesArrive(road_, mark);
         seen["leaveWrites"] = saveRevertWritesSince(road_, mark);
 
@@ -493,7 +583,7 @@ private:
             }
         }
         const std::optional<RoadNode> last = field(row, &row.good);
-        seen["afterBad"] = last ? last->text : std::string("(no field)");
+        seen["afterBad"] = last ? saveRevertValue(row, *last) : std::string("(no field)");
         saveRevertLetWritesArrive(road_, mark);
         seen["afterBadWrites"] = saveRevertWritesSince(road_, mark);
     }
@@ -524,12 +614,12 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
     }
     const std::vector<std::string> none;
     for (const SaveRevertRow& row : saveRevertRowsOf(walked)) {
-        SCOPED_TRACE(row.key);
-        const nlohmann::json& seen = report["rows"][row.key];
+        const nlohmann::json seen = report["rows"].value(row.key, nlohmann::json::object());
+        SCOPED_TRACE(row.key + ": " + seen.dump(1));
         ASSERT_FALSE(seen.contains("stoppedAt")) << seen.dump(1);
         EXPECT_EQ(seen.value("leftWrites", std::vector<std::string>{"?"}), none) << "leaving the field wrote";
         // Save writes each of the page's records once, one of them carrying the value, and nothing else.
-        const nlohmann::json& saved = seen["saveWrites"];
+        const nlohmann::json saved = seen.value("saveWrites", nlohmann::json::array());
         std::vector<std::string> kinds;
         bool carried = false;
         for (const nlohmann::json& write : saved) {
@@ -540,13 +630,16 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
         std::sort(kinds.begin(), kinds.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(kinds, expected) << saved.dump(1);
-        EXPECT_TRUE(carried) << "the record carries " << row.carried << ": " << saved.dump(1);
+        if (!row.carried.empty()) {
+            EXPECT_TRUE(carried) << "the record carries " << row.carried << ": " << saved.dump(1);
+        }
         EXPECT_EQ(seen.value("reverted", std::string()), row.good) << "Revert puts back the site's value";
         EXPECT_EQ(seen.value("revertWrites", std::vector<std::string>{"?"}), none) << "Revert wrote";
         EXPECT_TRUE(seen.value("askedOnLeaving", false)) << "leaving an edited page asks";
         EXPECT_EQ(seen.value("discarded", std::string()), row.good) << "\"No\" puts back the site's value";
         EXPECT_EQ(seen.value("leaveWrites", std::vector<std::string>{"?"}), none) << "\"No\" wrote";
-        for (const nlohmann::json& refused : seen["bad"]) {
+        const nlohmann::json bad = seen.value("bad", nlohmann::json::object());
+        for (const nlohmann::json& refused : bad) {
             EXPECT_FALSE(refused.contains("stoppedAt")) << refused.dump(1);
             EXPECT_TRUE(refused.value("reason", false)) << refused.dump(1);
             if (!row.clips) {
@@ -554,7 +647,7 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
             }
             EXPECT_EQ(refused.value("writes", std::vector<std::string>{"?"}), none) << refused.dump(1);
         }
-        EXPECT_EQ(seen["bad"].size(), row.bad.size());
+        EXPECT_EQ(bad.size(), row.bad.size());
         EXPECT_EQ(seen.value("afterBad", std::string()), row.good);
         EXPECT_EQ(seen.value("afterBadWrites", std::vector<std::string>{"?"}), none);
         EXPECT_EQ(seen.value("afterLogin", std::string()), row.good) << "a new login shows the site's value";
@@ -568,7 +661,8 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
 // The servers page after every page was looked at, as the first Save of a session; then the other pages.
 INSTANTIATE_TEST_SUITE_P(Pages, SetupSaveRevertRoad_peer_netns_slow,
                          ::testing::Values(SaveRevertCase{"servers", {"servers advanced", "servers general"}, true},
-                                           SaveRevertCase{"others", {"pos", "profiles"}, false}),
+                                           SaveRevertCase{
+                                               "others", {"pos", "profiles", "calendar", "system", "plugins"}, false}),
                          [](const ::testing::TestParamInfo<SaveRevertCase>& info) { return info.param.name; });
 
 }  // namespace

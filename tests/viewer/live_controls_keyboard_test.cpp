@@ -221,6 +221,20 @@ TEST_F(KeyboardBindingTest, AUserWithoutPtzControlStopsTheKeyboardTheFileSwitche
     EXPECT_FALSE(live->modified) << "the right does not change the stored settings";
 }
 
+// A revert reads the file again: whoever shows the settings is told once they are the stored ones, not the
+// edited ones.
+TEST_F(KeyboardBindingTest, TheFileReadAgainTellsWhatShowsTheSettings)
+{
+    writeSettings({{"KeyboardCommPortNumber", "2"}});
+    make();
+    live->setKeyboard(live->keyboardType, 9, live->keyboardActive, false);
+    std::vector<int> shown;
+    live->onSettingsLoaded = [&] { shown.push_back(live->commPort); };
+    live->load();
+    EXPECT_EQ(shown, (std::vector<int>{2})) << "told once, with the stored port";
+    EXPECT_FALSE(live->modified);
+}
+
 // The file is read again at the first login, after the operator's rights started the keyboard: a user with
 // "PTZControl" keeps a running keyboard whatever "KeyboardActive" says, and the stored value stays as it was.
 TEST_F(KeyboardBindingTest, TheFileReadAgainLeavesTheKeyboardOfAUserWithPtzControlRunning)

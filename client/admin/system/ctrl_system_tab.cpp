@@ -98,6 +98,11 @@ void CtrlSystemTab::init()
     restoreSystem_.init(view_.systemRestoreLayout());
     liveControl_.init(view_.liveControlsLayout());
     liveControl_.changed = [this] { liveControlChanged(); };
+    liveControl_.view().onPortRefusalChanged = [this](const QString& reason) {
+        if (view_.onRefusalChanged) {
+            view_.onRefusalChanged(reason);
+        }
+    };
     systemTabPlace(view_.dualLoginLayout(), &dualLoginView_);
 
     vms_common::kova_core::OptionsInterface& options =
@@ -140,7 +145,9 @@ void CtrlSystemTab::setKeyboardSettings(const KeyboardSettings& settings)
     model.keyboardPort = settings.port;
     model.keyboardType = settings.type;
     model.customButtons = settings.customButtons;
+    model.replacesTyped = true;
     model.notifyViews();
+    model.replacesTyped = false;
 }
 
 void CtrlSystemTab::setKeyboardConnected(bool connected)

@@ -157,6 +157,12 @@ void TCtrlMainAdmin::setLiveControls(TCtrlLiveControls* liveControls)
     }
     if (liveControls) {
         liveControls->onKeyboardConnectionChanged = [this] { liveControlsChanged(); };
+        // The System page shows the stored keyboard settings again, as Revert, "No" and a login read them.
+        liveControls->onSettingsLoaded = [this] {
+            if (pages_ && pages_->systemTab() && liveControls_) {
+                pages_->systemTab()->setLiveControls(liveControls_);
+            }
+        };
     }
 }
 

@@ -512,6 +512,14 @@ void setupSystemShow(SettingsBarCtrl& bar)
     bar.form().setButtonsVisible(kSetupPageMaskRevertSave);
 }
 
+// A port the keyboard cannot have greys Save, and Revert puts back the stored one.
+void setupSystemBind(SettingsBarCtrl& bar, const char* name)
+{
+    if (SystemTabView* system = bar.pages.systemTab) {
+        system->onRefusalChanged = bar.refusalCallback(name);
+    }
+}
+
 void setupSystemHide(const SettingsBarPages& pages)
 {
     if (pages.systemTab) {
@@ -689,7 +697,7 @@ const std::vector<SetupPageRow>& setupPageTable()
          setupPageHide<&Pages::plugins>, setupPageRevertSaveButtons, SetupFrame::ForAdministrator, false, false, false,
          nullptr, false, setupServerGroupRefresh, nullptr, true},
         {"System", SetupRight::Administrator, setupPageFactorySet<&Makers::systemTab>, setupSystemPresent,
-         setupSystemPlace, nullptr, setupSystemShow, setupSystemHide, setupPageRevertSaveButtons,
+         setupSystemPlace, setupSystemBind, setupSystemShow, setupSystemHide, setupPageRevertSaveButtons,
          SetupFrame::ForAdministrator, false, false, false, nullptr, false},
         setupFailoverPageRow(),
     };

@@ -11,8 +11,6 @@
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/inputs/spin_box_range_notice.h"
 #include "common/base/strings/delimited_fields.h"
-#include "common/model/analytics/profiles/profile.h"
-#include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server_commands.h"
@@ -41,18 +39,6 @@ using vms_common::network::TNVPacket;
 void settingsBarAudit(const char* format)
 {
     vms_common::logger::Logger::instance().userf(format, kova::auditField(currentOperatorName()).c_str());
-}
-
-// A 32-bit item.
-void settingsBarAddInt(TNVPacket& packet, uint32_t id, int32_t value)
-{
-    packet.addField(id, &value, 4, vms_common::network::NVKind::Field);
-}
-
-// A text item with its terminating zero.
-void settingsBarAddText(TNVPacket& packet, uint32_t id, const std::string& text)
-{
-    packet.addField(id, text.c_str(), static_cast<int32_t>(text.size() + 1), vms_common::network::NVKind::Field);
 }
 
 class SettingsBarWaitCursor {
@@ -498,25 +484,11 @@ bool SettingsBarCtrl::saveCalendar()
         return false;
     }
     calendar.applyEdits();
+    // The week alone: the page edits no profile, and a rename of each unchanged profile would write the
+    // Profiles page's records (and tell every client of the server of a change nobody made).
     TNVPacket calendarPacket(0x401100DB);
     vms_common::network::NVPacketTextWriter(calendarPacket).write(calendarText);
     sendToServer(calendarPacket);
-    if (const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = calendar.model().profiles) {
-        profiles->lockRead();
-        for (int32_t i = 0; i < profiles->Count(); ++i) {
-            const vms_common::kova_core::TProfile* profile = (*profiles)[static_cast<size_t>(i)];
-            if (profile == nullptr) {
-                continue;
-            }
-            TNVPacket packet(0x401100D1);
-            settingsBarAddInt(packet, 0x40010009, profile->id());
-            settingsBarAddText(packet, vms_common::network::kNVTextFieldId, profile->name());
-            settingsBarAddText(packet, vms_common::network::kNVTextFieldId,
-                               std::to_string(profile->reportedChannelCount()));
-            sendToServer(packet);
-        }
-        profiles->unlockRead();
-    }
     settingsBarAudit("%s;CalendarSaved;Operator;Setup");
     return true;
 }
@@ -544,7 +516,8 @@ void SettingsBarCtrl::revert(bool fromQuestion)
         }
         if (liveControls) {
             liveControls->setActiveViewer(nullptr);
-            if (liveControls->modified) {
+            // A refused port is an edit too: the stored settings read again replace it.
+            if (liveControls->modified || pageRefused("System")) {
                 liveControls->load();
             }
         }

@@ -193,6 +193,8 @@ public:
     // The home preset or the tours of the device changed and should be stored with it.
     std::function<void(uint64_t serverId, int32_t deviceId)> onDevicePtzSettingsChanged;
     std::function<void()> onKeyboardConnectionChanged;
+    // The settings file was read again (a revert, a login): what shows the settings shows the stored ones.
+    std::function<void()> onSettingsLoaded;
     std::function<void()> onBookmark;
     std::function<void(bool on)> on3DPtzChanged;
 

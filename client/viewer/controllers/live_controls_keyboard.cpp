@@ -426,6 +426,9 @@ void TCtrlLiveControls::load()
     } else {
         save();
     }
+    if (onSettingsLoaded) {
+        onSettingsLoaded();
+    }
 }
 
 void TCtrlLiveControls::save()

@@ -111,6 +111,9 @@ public:
     bool keyboardConnected = false;
     int32_t keyboardPort = 0;
     bool customButtons = false;
+    // While the views are told of settings read anew (a revert, a login): a port the user is typing, refused
+    // or not, gives way to the stored one.
+    bool replacesTyped = false;
 };
 
 // No fields: the statistics controller derives from it so that the statistics view observes the controller.

@@ -64,6 +64,8 @@ constexpr uint32_t kCalendarRequest = 0x400300D9;
 constexpr uint32_t kCalendarStore = 0x401100DB;
 constexpr uint32_t kProfileStore = 0x401100D1;
 constexpr uint32_t kProfileActivation = 0x401100DA;
+// What the settings bar sends last on every save.
+constexpr uint32_t kSettingsSaved = 0x401100CC;
 // Red, green and blue in the core's 0x00BBGGRR order.
 constexpr int32_t kCalendarPageRed = 0x0000FF;
 constexpr int32_t kCalendarPageGreen = 0x00FF00;
@@ -320,7 +322,7 @@ TEST_F(SetupCalendarPage_peer, APaintedStrokeIsSavedToTheServerAndARevertBringsT
     ASSERT_EQ(calendar().calendarModel().currentProfile, 4);
 
     // Thursday 10:00 to 10:45 painted with Night: the page and the bar are changed, the bar's save sends the
-    // week and each profile.
+    // week.
     EXPECT_FALSE(bar.isModified());
     paint(3, 40, 43);
     EXPECT_TRUE(calendar().isModified());
@@ -348,7 +350,9 @@ TEST_F(SetupCalendarPage_peer, APaintedStrokeIsSavedToTheServerAndARevertBringsT
     EXPECT_EQ(week.readInteger("Thursday", "1100", -1), 1);
     EXPECT_EQ(week.readInteger("Monday", "1200", -1), 4);
     EXPECT_EQ(week.readInteger("Wednesday", "0915", -1), 6);
-    EXPECT_EQ(received(kProfileStore, profileStores + 3).size(), profileStores + 3) << "each profile once";
+    // The save's last packet has come, and no profile record before it: the page changed none.
+    received(kSettingsSaved, 1);
+    EXPECT_EQ(standIn.server.received(kProfileStore).size(), profileStores) << "the profiles are another page's";
 
     // Friday painted, then the bar's revert: the week is the saved one again and nothing more goes.
     paint(4, 0, 3);

@@ -243,24 +243,11 @@ TEST_F(SettingsBar_peer, SaveWritesEveryChangedPageInItsOrder)
     EXPECT_FALSE(live.modified) << "the live controls were saved";
     EXPECT_FALSE(bar.isModified());
 
-    // The recording server: POS then pumps, the calendar, one packet per profile, then "saved" last.
+    // The recording server: POS then pumps, the calendar, then "saved" last; no profile record, as no
+    // profile was changed.
     EXPECT_EQ(sinceFence(recording.server, false),
-              std::vector<uint32_t>({0x401100FE, 0x401100FD, 0x401100DB, 0x401100D1, 0x401100D1, 0x401100CC}));
-    const auto profilePackets = recording.server.received(0x401100D1);
-    ASSERT_EQ(profilePackets.size(), 2u);
-    const std::vector<std::pair<int32_t, std::string>> expected = {{1, "Default"}, {3, "Night"}};
-    for (size_t i = 0; i < 2; ++i) {
-        const TNVPacket packet = profilePackets[i].packet();
-        int32_t id = 0;
-        packet.getValue(0x40010009, id);
-        EXPECT_EQ(id, expected[i].first);
-        std::string name;
-        const int32_t next = packet.getString(vms_common::network::kNVTextFieldId, name);
-        EXPECT_EQ(name, expected[i].second);
-        std::string channels;
-        packet.getString(vms_common::network::kNVTextFieldId, channels, next + 1);
-        EXPECT_EQ(channels, "0") << "the reported channel count as %d";
-    }
+              std::vector<uint32_t>({0x401100FE, 0x401100FD, 0x401100DB, 0x401100CC}));
+    EXPECT_TRUE(recording.server.received(0x401100D1).empty());
     // The calendar travels enciphered.
     const std::string stored = setup_test::countedText(recording.server.received(0x401100DB).front().packet());
     ASSERT_FALSE(stored.empty());
