@@ -136,6 +136,8 @@ constexpr const char* kSiteDescription = "Demonstration site";
 constexpr const char* kSiteUserServerName = "Demonstration user server";
 // The site keeps no more of what it received than this many packets a server (it runs for hours).
 constexpr size_t kSiteMostKept = 1000;
+// The server settings request of a client's login.
+constexpr uint32_t kSiteSettingsRequest = 0x400300E0;
 // The recording server's writes, logged as they come. The new lists a change of the devices or profiles
 // brings go to every client of the server, as a server pushes them; the other answers to the writer.
 struct SiteWrite {
@@ -769,6 +771,8 @@ bool DemoSite::start()
         devices.push_back({camera, std::move(settings)});
     }
     site.devices = std::make_unique<vexor::test::RecordingDevices>(recorder, devices);
+    // The I/O modules added on the devices page are kept and listed as a recording server does.
+    site.devices->keepModules({});
     site.profiles = std::make_unique<vexor::test::RecordingProfiles>(
         recorder,
         std::vector<vexor::test::RecordingProfiles::Profile>{{kDemoAlwaysProfile, "Always", true, kDemoAlwaysColour},
@@ -792,6 +796,18 @@ bool DemoSite::start()
     });
     DemoServices::answerReferenceImages(recorder);
     site.settings = std::make_unique<vexor::test::DemoServerSettings>(recorder, state);
+    // A client never asks for the I/O module list: the server sends it with its settings, on every login.
+    {
+        const NvRecordingServer::Responder settingsReply = recorder.responderOf(kSiteSettingsRequest);
+        const vexor::test::RecordingDevices* kept = site.devices.get();
+        recorder.respond(kSiteSettingsRequest,
+                         [settingsReply, kept](const NvRecordingServer::ReceivedPacket& received) {
+                             std::vector<NvRecordingServer::Answer> answers = settingsReply(received);
+                             answers.push_back({NvRecordingServer::Channel::Command,
+                                                vexor::test::RecordingDevices::moduleListReply(kept->modules())});
+                             return answers;
+                         });
+    }
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
