@@ -181,7 +181,7 @@ private:
     // The control channel's "keyboard ..." commands, the rest of the line in words.
     std::string keyboardControl(std::istringstream& words);
     // The setup pages' data (demo_site_setup_data.h) over the user server and the user management.
-    bool startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText);
+    bool startSetupData(Impl& site);
 
     Options options_;
     std::unique_ptr<Impl> impl_;
