@@ -18,6 +18,8 @@ struct RecordingDevices::State {
     mutable std::condition_variable changed;
     std::vector<Device> devices;  // Guarded by mutex.
     std::vector<Command> commands;  // Guarded by mutex.
+    bool keepsModules = false;  // Guarded by mutex.
+    std::vector<RecordingServerLink::IoModule> modules;  // Guarded by mutex.
 };
 
 namespace {
@@ -44,10 +46,83 @@ void devicesSet(RecordingDevices::Device& device, const std::string& name, const
     device.settings.emplace_back(name, value);
 }
 
+constexpr int32_t kDevicesCameraKind = 1;
+constexpr int32_t kDevicesModuleKind = 3;
+
+// The "Key=Value" lines of a module's "[IODevice]" text onto the module; its id stays the server's.
+void devicesReadModuleText(RecordingServerLink::IoModule& module, const std::string& text)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const size_t equals = line.find('=');
+        if (line.empty() || line[0] == '[' || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "DeviceName") {
+            module.name = value;
+        } else if (key == "LocationName") {
+            module.location = value;
+        } else if (key == "DeviceType") {
+            module.type = value;
+        } else if (key == "IpAddress") {
+            module.address = value;
+        } else if (key == "PollingActive") {
+            module.polling = value == "1";
+        }
+    }
+}
+
+// Applies an add, update or delete of kind 3 to the kept modules; false when it names no module or
+// carries no text.
+bool devicesApplyModuleCommand(std::vector<RecordingServerLink::IoModule>& modules, uint32_t command,
+                               const std::optional<std::string>& plain, RecordingDevices::Command& seen)
+{
+    const auto named = std::find_if(modules.begin(), modules.end(),
+                                    [&seen](const RecordingServerLink::IoModule& m) { return m.id == seen.deviceId; });
+    if (command == 0x401100CFu) {
+        if (named == modules.end()) {
+            return false;
+        }
+        modules.erase(named);
+        return true;
+    }
+    if (!plain) {
+        return false;
+    }
+    if (command == 0x401100C9u) {
+        int32_t next = 1;
+        for (const RecordingServerLink::IoModule& m : modules) {
+            next = std::max(next, m.id + 1);
+        }
+        RecordingServerLink::IoModule added;
+        added.id = next;
+        devicesReadModuleText(added, *plain);
+        modules.push_back(added);
+        seen.deviceId = next;
+        return true;
+    }
+    if (named == modules.end()) {
+        return false;
+    }
+    devicesReadModuleText(*named, *plain);
+    return true;
+}
+
 }  // namespace
 
 RecordingDevices::RecordingDevices(NvRecordingServer& server, std::vector<Device> devices)
-    : state_(std::make_shared<State>())
+    : server_(server), state_(std::make_shared<State>())
 {
     state_->devices = std::move(devices);
     std::weak_ptr<State> weak = state_;
@@ -85,13 +160,21 @@ RecordingDevices::RecordingDevices(NvRecordingServer& server, std::vector<Device
             if (plain) {
                 seen.plainText = *plain;
             }
-            if (command == 0x401100CFu) {
+            if (seen.kind == kDevicesModuleKind) {
+                if (state->keepsModules) {
+                    seen.applied = devicesApplyModuleCommand(state->modules, command, plain, seen);
+                }
+                if (seen.applied) {
+                    answers.push_back({NvRecordingServer::Channel::Command, moduleListReply(state->modules)});
+                }
+            } else if (command == 0x401100CFu && (seen.kind == kDevicesCameraKind || seen.kind == 0)) {
+                // A delete of another kind (an intercom's) names no camera, whatever its id.
                 const auto before = state->devices.size();
                 state->devices.erase(std::remove_if(state->devices.begin(), state->devices.end(),
                                                     [&seen](const Device& d) { return d.id == seen.deviceId; }),
                                      state->devices.end());
                 seen.applied = state->devices.size() != before;
-            } else if (plain && seen.kind == 1) {
+            } else if (plain && seen.kind == kDevicesCameraKind) {
                 Device* target = nullptr;
                 if (command == 0x401100C9u) {
                     int32_t next = 1;
@@ -115,7 +198,7 @@ RecordingDevices::RecordingDevices(NvRecordingServer& server, std::vector<Device
                     seen.applied = true;
                 }
             }
-            if (seen.applied) {
+            if (seen.applied && seen.kind != kDevicesModuleKind) {
                 answers.push_back({NvRecordingServer::Channel::Command, listReply(state->devices)});
             }
             state->commands.push_back(seen);
@@ -126,6 +209,30 @@ RecordingDevices::RecordingDevices(NvRecordingServer& server, std::vector<Device
 }
 
 RecordingDevices::~RecordingDevices() = default;
+
+void RecordingDevices::keepModules(std::vector<RecordingServerLink::IoModule> modules)
+{
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->keepsModules = true;
+        state_->modules = std::move(modules);
+    }
+    std::weak_ptr<State> weak = state_;
+    server_.respond(0x400300F8, [weak](const NvRecordingServer::ReceivedPacket&) {
+        std::vector<NvRecordingServer::Answer> answers;
+        if (auto state = weak.lock()) {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            answers.push_back({NvRecordingServer::Channel::Command, moduleListReply(state->modules)});
+        }
+        return answers;
+    });
+}
+
+std::vector<RecordingServerLink::IoModule> RecordingDevices::modules() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->modules;
+}
 
 std::vector<RecordingDevices::Device> RecordingDevices::devices() const
 {
@@ -172,6 +279,20 @@ std::vector<uint8_t> RecordingDevices::listReply(const std::vector<Device>& devi
             }
         }
         RecordingServerLink::addText(packet, vms_common::network::kNVTextFieldId, text);
+    }
+    return NvRecordingServer::packetBytes(packet);
+}
+
+std::vector<uint8_t> RecordingDevices::moduleListReply(const std::vector<RecordingServerLink::IoModule>& modules)
+{
+    TNVPacket packet(0x4001013D);
+    for (const RecordingServerLink::IoModule& module : modules) {
+        RecordingServerLink::addInt(packet, 0x00110003, module.id);
+        RecordingServerLink::addText(packet, 0x40010001, module.name);
+        RecordingServerLink::addText(packet, 0x40010005, module.type);
+        RecordingServerLink::addText(packet, 0x40010006, module.address);
+        RecordingServerLink::addText(packet, 0x40010036, module.location);
+        RecordingServerLink::addByte(packet, 0x40010043, module.polling ? 1 : 0);
     }
     return NvRecordingServer::packetBytes(packet);
 }

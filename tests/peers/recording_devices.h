@@ -3,6 +3,9 @@
 // recording server does: add device 0x401100C9, update device 0x401100CA and delete device 0x401100CF,
 // each followed by the whole list pushed again. The settings texts are deciphered with the site set of
 // the key file in use (the test's own) and read line by line here, never through the client's records.
+// Once `keepModules` is called it keeps the server's I/O modules too: the module list request 0x400300F8
+// is answered with them, and the same commands of kind 3 (the module's "[IODevice]" ini text) add, change
+// and delete them, each followed by the module list 0x4001013D. Without it a module command is only noted.
 //
 //   NvRecordingServer server(options);
 //   RecordingDevices devices(server, {{2, {{"CameraName", "Gate"}, {"CameraAddress", "10.0.0.2"}}}});
@@ -14,6 +17,7 @@
 #pragma once
 
 #include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_server_link.h"
 
 #include <chrono>
 #include <cstdint>
@@ -50,6 +54,10 @@ public:
     RecordingDevices(const RecordingDevices&) = delete;
     RecordingDevices& operator=(const RecordingDevices&) = delete;
 
+    // From now on answers the module list request and applies the module commands to these modules.
+    void keepModules(std::vector<RecordingServerLink::IoModule> modules);
+    std::vector<RecordingServerLink::IoModule> modules() const;
+
     std::vector<Device> devices() const;
     std::optional<std::string> setting(int32_t deviceId, const std::string& name) const;
     std::vector<Command> commands() const;
@@ -58,11 +66,14 @@ public:
 
     // The list reply of the devices: one "[Device]" ini text per device.
     static std::vector<uint8_t> listReply(const std::vector<Device>& devices);
+    // The module list reply: every field of every module, so that no module takes another's value.
+    static std::vector<uint8_t> moduleListReply(const std::vector<RecordingServerLink::IoModule>& modules);
     // The lines "name=N;value=V" of a settings text as (N, V); other lines are skipped.
     static std::vector<std::pair<std::string, std::string>> parseSettingsText(const std::string& text);
 
 private:
     struct State;
+    NvRecordingServer& server_;  // Not owned.
     std::shared_ptr<State> state_;
 };
 

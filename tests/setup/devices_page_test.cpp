@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -642,8 +643,8 @@ vexor::test::NvRecordingServer::Options devicesRoadOptions()
     return options;
 }
 
-// A real session logged in to the stand-in, which reports intercom 7 and module 1 and records the device
-// commands it gets with their texts deciphered by its own site set.
+// A real session logged in to the stand-in, which reports camera 1, intercom 7 and module 1, keeps the
+// modules and records the device commands it gets with their texts deciphered by its own site set.
 class DevicesRoad_peer : public DevicesPage {
 protected:
     void SetUp() override
@@ -653,6 +654,7 @@ protected:
         link.state.intercoms = {7};
         link.state.ioModules = {{1, "M1", "6050", "10.0.0.8", "Hall", true}};
         link.answerStartupRequests();
+        standinDevices.keepModules(link.state.ioModules);
         session = std::make_unique<vms_common::kova_core_client::TKovaServer>();
         session->SetHost("127.0.0.1");
         session->SetPorts(server.commandPort(), server.streamPort());
@@ -681,9 +683,58 @@ protected:
     vexor::test::PostRecorder posts;
     vexor::test::NvRecordingServer server{devicesRoadOptions()};
     vexor::test::RecordingServerLink link{server};
-    vexor::test::RecordingDevices standinDevices{server, {}};
+    vexor::test::RecordingDevices standinDevices{server, {{1, {{"CameraName", "Gate"}}}}};
     std::unique_ptr<vms_common::kova_core_client::TKovaServer> session;
 };
+
+// A module added on the page is kept by the server, which sends its list again: the session counts two
+// modules and the page's row shows the added one by its name. A module's or an intercom's delete that
+// carries camera 1's id leaves the camera alone.
+TEST_F(DevicesRoad_peer, AnAddedModuleIsInTheServersListAndADeleteOfAnotherKindKeepsTheCamera)
+{
+    using namespace std::chrono_literals;
+    devices->setCurrentTab(SetupDevicesModel::IoDevices);
+    ASSERT_EQ(ioList.rows, (std::vector<std::string>{"M1"}));
+    devices->addDevice();
+    ioDetail.edit([](auto& f) {
+        f.name = "Yard relays";
+        f.address = "10.0.0.9";
+        f.type = "6060";
+        f.location = "Yard";
+    });
+    devices->saveActivePage();
+    ASSERT_TRUE(standinDevices.waitForCommands(1, 15s));
+    EXPECT_EQ(standinDevices.commands()[0].kind, 3);
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostIoDeviceList, 2, 15s));
+    EXPECT_EQ(session->Lists().GetIoDeviceCount(), 2);
+    const std::vector<vexor::test::RecordingServerLink::IoModule> kept = standinDevices.modules();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].id, 2);
+    EXPECT_EQ(kept[1].name, "Yard relays");
+    EXPECT_EQ(kept[1].address, "10.0.0.9");
+    EXPECT_EQ(kept[1].type, "6060");
+    EXPECT_EQ(kept[1].location, "Yard");
+    EXPECT_TRUE(kept[1].polling);
+    // The page takes the server's list as the devices page does on its message.
+    devices->setServer(session.get());
+    EXPECT_EQ(ioList.rows, (std::vector<std::string>{"M1", "Yard relays"}));
+
+    for (const int32_t kind : {3, 2}) {
+        vms_common::network::TNVPacket removal(0x401100CF);
+        const int32_t id = 1;
+        removal.addField(0x110003, &id, 4, vms_common::network::NVKind::Field);
+        removal.addField(0x40110005, &kind, 4, vms_common::network::NVKind::Field);
+        session->Connection().SendPacket(&removal);
+    }
+    ASSERT_TRUE(standinDevices.waitForCommands(3, 15s));
+    const std::vector<vexor::test::RecordingDevices::Command> commands = standinDevices.commands();
+    EXPECT_TRUE(commands[1].applied) << "module 1 is deleted";
+    EXPECT_FALSE(commands[2].applied) << "no intercom has id 1";
+    ASSERT_EQ(standinDevices.devices().size(), 1u);
+    EXPECT_EQ(standinDevices.setting(1, "CameraName"), std::optional<std::string>("Gate"));
+    ASSERT_EQ(standinDevices.modules().size(), 1u);
+    EXPECT_EQ(standinDevices.modules()[0].name, "Yard relays");
+}
 
 TEST_F(DevicesRoad_peer, ACopiedIntercomReachesTheServerOnceWithoutStationsAndADeletedModuleAsKind3)
 {

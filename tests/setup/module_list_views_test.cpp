@@ -94,6 +94,10 @@ TYPED_TEST(ModuleListView, ShowsTheRecordsTheSearchLeavesInListOrderAndSelectsTh
     EXPECT_EQ(this->titles(), (std::vector<std::string>{"Gate", "Yard"}));
     EXPECT_EQ(this->info(1), std::string("10.0.0.6 - ") + TypeParam::kType);
     EXPECT_EQ(this->row(1)->id, 6);
+    // A screen reader reads each row's name and address as the row paints them.
+    EXPECT_EQ(this->list()->item(1)->data(Qt::AccessibleTextRole).toString().toStdString(), "Yard");
+    EXPECT_EQ(this->list()->item(1)->data(Qt::AccessibleDescriptionRole).toString().toStdString(),
+              std::string("10.0.0.6 - ") + TypeParam::kType);
     EXPECT_EQ(this->view.currentRow(), 1);
     EXPECT_TRUE(this->picks.empty()) << "a rebuild is no pick of the operator";
 

@@ -5,6 +5,7 @@
 
 #include "client/views/setup/profile_models.h"
 #include "tests/common/test_support.h"
+#include "tests/widgets/whole_tabs.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_profiles_admin_page.h"
@@ -12,12 +13,17 @@
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,5 +101,54 @@ TEST_F(ProfilesPageLook, ThePerspectivePictureIsGreyUntilTheCorrectionIsOn)
     const QColor on = colourAt(colour, page.get(), picture, spot);
     EXPECT_GT(on.red(), on.green() + 100) << on.name().toStdString();
 }
+
+}  // namespace
+
+namespace {
+
+// The page's size on a 1920 x 1080 screen at scale 1 and at scale 2 (half the logical pixels).
+struct ProfilesTabsCase {
+    const char* scale;
+    QSize size;
+};
+
+class ProfilesPageTabs : public ProfilesPageLook, public ::testing::WithParamInterface<ProfilesTabsCase> {};
+
+// Every settings tab shows its whole text: none is elided, cut by the row's end or under scroll arrows, also
+// with the thermal tab shown; each can be chosen and its page comes below the rows.
+TEST_P(ProfilesPageTabs, EverySettingsTabShowsItsWholeText)
+{
+    page->setThermalTabShown(true);
+    page->resize(GetParam().size);
+    const QImage shot = shoot((std::string("profiles_tabs_") + GetParam().scale).c_str());
+    EXPECT_EQ(widgets_test::cutTabs(*page), std::vector<std::string>{});
+    QTabWidget* tabs = page->form().tabWidget;
+    for (const char* title : {"General", "Storage", "Motion", "Thermal", "Face Detection", "Plavik"}) {
+        SCOPED_TRACE(title);
+        int index = -1;
+        for (int i = 0; i < tabs->count(); ++i) {
+            index = tabs->tabText(i) == QString::fromUtf8(title) ? i : index;
+        }
+        ASSERT_GE(index, 0);
+        tabs->setCurrentIndex(index);
+        const QWidget* shown = tabs->currentWidget();
+        ASSERT_TRUE(shown->isVisible());
+        // The page lies below every tab row, within the tab widget.
+        int rowsBottom = 0;
+        for (const QTabBar* bar : tabs->findChildren<QTabBar*>()) {
+            if (bar->isVisible()) {
+                rowsBottom = std::max(rowsBottom, bar->geometry().bottom());
+            }
+        }
+        EXPECT_GT(shown->mapTo(tabs, QPoint(0, 0)).y(), rowsBottom);
+        EXPECT_LE(shown->mapTo(tabs, QPoint(0, shown->height())).y(), tabs->height());
+    }
+    (void)shot;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProfilesPageTabs,
+                         ::testing::Values(ProfilesTabsCase{"1", QSize(1680, 826)},
+                                           ProfilesTabsCase{"2", QSize(960, 430)}),
+                         [](const auto& info) { return std::string("scale_") + info.param.scale; });
 
 }  // namespace

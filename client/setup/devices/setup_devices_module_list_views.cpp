@@ -8,6 +8,7 @@
 #include "ui_setup_devices_io_devices_list_view.h"
 
 #include <QEvent>
+#include <QListWidgetItem>
 #include <QSignalBlocker>
 
 #include <string>
@@ -78,6 +79,11 @@ void moduleListRefresh(QCustomListWidget& list, const List& records, int code)
             row->setTitle(moduleListName(*record));
             row->setInfo(moduleListInfo(*record));
             list.addItemWidget(row);
+            // The row widget paints the texts; its item tells a screen reader the same.
+            if (QListWidgetItem* item = list.item(list.count() - 1)) {
+                item->setData(Qt::AccessibleTextRole, QString::fromStdString(moduleListName(*record)));
+                item->setData(Qt::AccessibleDescriptionRole, QString::fromStdString(moduleListInfo(*record)));
+            }
         }
     }
     if (records.current != nullptr) {

@@ -14,6 +14,7 @@
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_roles_support.h"
 #include "tests/common/box_return_press.h"
+#include "tests/widgets/whole_tabs.h"
 
 #include "ui_fo_user_group.h"
 
@@ -25,12 +26,15 @@
 #include <QListView>
 #include <QMimeData>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTranslator>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -410,6 +414,29 @@ TEST_F(TfoUserGroup_peer, ScreenWithAForeignUserInTheClientStyle)
 }  // namespace
 
 namespace {
+
+// The role's tabs each show their whole text in the client's style, on the page as wide as a 1920 x 1080
+// screen gives it at scale 1 and at scale 2: none is elided, cut by the row's end or under scroll arrows, and
+// the chosen tab's page lies below the rows.
+TEST_F(TfoUserGroup_peer, EveryRoleTabShowsItsWholeTextAtScale1And2)
+{
+    page->setStyleSheet(adminStyleSheet());
+    showLoaded();
+    for (const QSize size : {QSize(1161, 790), QSize(960, 430)}) {
+        SCOPED_TRACE(size.width());
+        page->resize(size);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        EXPECT_EQ(widgets_test::cutTabs(*page), std::vector<std::string>{});
+        QTabWidget* tabs = page->form().tabWidget;
+        tabs->setCurrentIndex(tabs->count() - 1);
+        int rowsBottom = 0;
+        for (const QTabBar* bar : tabs->findChildren<QTabBar*>()) {
+            rowsBottom = bar->isVisible() ? std::max(rowsBottom, bar->geometry().bottom()) : rowsBottom;
+        }
+        EXPECT_GT(tabs->currentWidget()->mapTo(tabs, QPoint(0, 0)).y(), rowsBottom);
+        adminScreenshot(*page, QStringLiteral("role_tabs_%1").arg(size.width()));
+    }
+}
 
 // The user's Name field refuses another user's name (also with blanks around it, and in other letters) and a
 // name past 256 characters, each with its reason beside the field; nothing is sent for a refused name.

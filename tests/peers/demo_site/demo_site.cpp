@@ -113,6 +113,9 @@ constexpr SiteStoredText kSiteStoredTexts[] = {
     {0x40110114, kSiteMonitorsText, "monitors"},      {0x4011011E, kSiteVideoWallText, "video wall"},
     {0x40110106, kSiteServerListText, "server list"}, {0x40110184, 0, "local monitors"},
 };
+constexpr uint32_t kSiteStoredLayouts = 0x401100FA;
+constexpr uint32_t kSiteStoredMultiLayouts = 0x40110100;
+constexpr uint32_t kSiteSettingsSave = 0x401100DC;
 constexpr uint32_t kSiteMapImageRequest = 0x40110111;
 constexpr uint32_t kSiteMapImage = 0x40110112;
 constexpr uint32_t kSiteMapImageStore = 0x4011010F;
@@ -137,6 +140,8 @@ constexpr const char* kSiteDescription = "Demonstration site";
 constexpr const char* kSiteUserServerName = "Demonstration user server";
 // The site keeps no more of what it received than this many packets a server (it runs for hours).
 constexpr size_t kSiteMostKept = 1000;
+// The server settings request of a client's login.
+constexpr uint32_t kSiteSettingsRequest = 0x400300E0;
 // The recording server's writes, logged as they come. The new lists a change of the devices or profiles
 // brings go to every client of the server, as a server pushes them; the other answers to the writer.
 struct SiteWrite {
@@ -431,6 +436,61 @@ struct DemoSite::Impl {
     std::map<uint32_t, std::string> userOfClient;
     // What each user stored, by its store command.
     std::map<std::string, std::map<uint32_t, std::string>> storedTexts;
+    // The order of the stores, by user and store command: of a record in several users' texts, the text
+    // stored last names it.
+    std::map<std::pair<std::string, uint32_t>, uint64_t> storeOrder;
+    uint64_t stores = 0;
+    // Set once at the start, before any client: the layouts and multi-layouts a user has until the user
+    // stores others, each record with its id.
+    std::string defaultLayouts;
+    std::string defaultMultiLayouts;
+
+    std::string defaultLayoutsOf(const DemoUser& user) const
+    {
+        return DemoSetupData::withIds(panels->layoutsOf(user, defaultLayouts), {});
+    }
+    // Of every user, the layouts (0x401100FA) or multi-layouts (0x40110100) text as the user has it now, the
+    // defaults first and then the stored texts in the order they were stored. Called with mutex held.
+    std::vector<std::string> recordTextsLocked(uint32_t store)
+    {
+        std::vector<std::pair<uint64_t, std::string>> texts;
+        for (const DemoUser& user : demoUsers()) {
+            const auto stored = storedTexts.find(user.userId);
+            if (stored != storedTexts.end() && stored->second.count(store) != 0) {
+                texts.emplace_back(storeOrder[{user.userId, store}], stored->second.at(store));
+            } else {
+                texts.emplace_back(0, store == kSiteStoredLayouts ? defaultLayoutsOf(user) : defaultMultiLayouts);
+            }
+        }
+        std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> out;
+        for (auto& [order, text] : texts) {
+            out.push_back(std::move(text));
+        }
+        return out;
+    }
+    // The role collections' server, layouts and multi-layouts from the records as they are now.
+    void putSetupRecords()
+    {
+        if (!setupData) {
+            return;
+        }
+        DemoSetupData::Sources sources;
+        sources.serverId = kDemoServerId;
+        sources.serverName = settings ? settings->description() : std::string(kSiteDescription);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const std::string& text : recordTextsLocked(kSiteStoredLayouts)) {
+                sources.layoutsText += text + "\n";
+            }
+            for (const std::string& text : recordTextsLocked(kSiteStoredMultiLayouts)) {
+                sources.multiLayoutsText += text + "\n";
+            }
+        }
+        if (!setupData->putRecords(sources)) {
+            std::cout << "the user management did not take the site's layouts and servers" << std::endl;
+        }
+    }
     // Map images stored by the map editor, by file name.
     std::map<std::string, std::string> mapImages;
 
@@ -554,8 +614,6 @@ struct DemoSite::Impl {
     }
 };
 
-// The viewer macros of each user (by the user of the user-server link a request comes on) and the rights
-// source collections of the user management.
 bool DemoSite::startProvider(Impl& site)
 {
     const std::string folder = folder_ + "/provider";
@@ -579,7 +637,9 @@ bool DemoSite::startProvider(Impl& site)
     return true;
 }
 
-bool DemoSite::startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText)
+// The viewer macros of each user (by the user of the user-server link a request comes on) and the rights
+// source collections of the user management.
+bool DemoSite::startSetupData(Impl& site)
 {
     Impl* self = &site;
     site.setupData = std::make_unique<DemoSetupData>(*site.viewerMacros, *site.standin, [self](uint32_t client) {
@@ -589,10 +649,21 @@ bool DemoSite::startSetupData(Impl& site, const std::string& layoutsText, const 
     });
     // Every layout and viewer macro a user of the site gets is one a role can be given: "Demo panels" and its
     // gate macro, which the operator gets at the authorization, too.
+    std::string layouts;
+    std::string multiLayouts;
+    {
+        std::lock_guard<std::mutex> lock(site.mutex);
+        for (const std::string& text : site.recordTextsLocked(kSiteStoredLayouts)) {
+            layouts += text + "\n";
+        }
+        for (const std::string& text : site.recordTextsLocked(kSiteStoredMultiLayouts)) {
+            multiLayouts += text + "\n";
+        }
+    }
     DemoSetupData::Sources sources{kDemoServerId,
-                                   kSiteDescription,
-                                   site.panels->layoutsOf(*demoUserNamed(kDemoUser), layoutsText),
-                                   multiLayoutsText,
+                                   site.settings ? site.settings->description() : std::string(kSiteDescription),
+                                   layouts,
+                                   multiLayouts,
                                    demoRightsText(*demoUserNamed(kDemoAdministrator)),
                                    {},
                                    {{std::to_string(kDemoPanelsGateMacroId), kDemoPanelsGateMacro}}};
@@ -800,6 +871,8 @@ bool DemoSite::start()
         devices.push_back({camera, std::move(settings)});
     }
     site.devices = std::make_unique<vexor::test::RecordingDevices>(recorder, devices);
+    // The I/O modules added on the devices page are kept and listed as a recording server does.
+    site.devices->keepModules({});
     site.profiles = std::make_unique<vexor::test::RecordingProfiles>(
         recorder,
         std::vector<vexor::test::RecordingProfiles::Profile>{{kDemoAlwaysProfile, "Always", true, kDemoAlwaysColour},
@@ -823,6 +896,28 @@ bool DemoSite::start()
     });
     DemoServices::answerReferenceImages(recorder);
     site.settings = std::make_unique<vexor::test::DemoServerSettings>(recorder, state);
+    // A saved description renames the server in the role lists too.
+    {
+        const NvRecordingServer::Responder settingsSave = recorder.responderOf(kSiteSettingsSave);
+        Impl* const held = &site;
+        recorder.respond(kSiteSettingsSave, [settingsSave, held](const NvRecordingServer::ReceivedPacket& received) {
+            std::vector<NvRecordingServer::Answer> answers = settingsSave(received);
+            held->putSetupRecords();
+            return answers;
+        });
+    }
+    // A client never asks for the I/O module list: the server sends it with its settings, on every login.
+    {
+        const NvRecordingServer::Responder settingsReply = recorder.responderOf(kSiteSettingsRequest);
+        const vexor::test::RecordingDevices* kept = site.devices.get();
+        recorder.respond(kSiteSettingsRequest,
+                         [settingsReply, kept](const NvRecordingServer::ReceivedPacket& received) {
+                             std::vector<NvRecordingServer::Answer> answers = settingsReply(received);
+                             answers.push_back({NvRecordingServer::Channel::Command,
+                                                vexor::test::RecordingDevices::moduleListReply(kept->modules())});
+                             return answers;
+                         });
+    }
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
@@ -978,9 +1073,13 @@ bool DemoSite::start()
     site.logWrites(recorder, "recording", kSiteRecorderWrites,
                    sizeof(kSiteRecorderWrites) / sizeof(kSiteRecorderWrites[0]));
     Impl* self = impl_.get();
-    const std::string layoutsText =
-        fullHd ? demoFullHdLayoutsText(kDemoServerId, fullHdPanels) : demoLayoutsText(kDemoServerId);
-    const std::string multiLayoutsText = fullHd ? demoFullHdMultiLayoutsText() : demoMultiLayoutsText();
+    // Every layout and multi-layout of the site has its id, as a user server gives them.
+    const std::string layoutsText = DemoSetupData::withIds(
+        fullHd ? demoFullHdLayoutsText(kDemoServerId, fullHdPanels) : demoLayoutsText(kDemoServerId), {});
+    const std::string multiLayoutsText = DemoSetupData::withIds(
+        fullHd ? demoFullHdMultiLayoutsText() : demoMultiLayoutsText(), DemoSetupData::idsOf(layoutsText));
+    site.defaultLayouts = layoutsText;
+    site.defaultMultiLayouts = multiLayoutsText;
     recorder.respond(vms_common::network::kCmdAuthenticationRequest,
                      [self](const NvRecordingServer::ReceivedPacket& received) {
                          AuthenticationRequest request;
@@ -1061,6 +1160,17 @@ bool DemoSite::start()
                 if (user == self->userOfClient.end()) {
                     return std::vector<NvRecordingServer::Answer>();
                 }
+                // A new layout or multi-layout gets its id as the user server gives it: the client keeps it
+                // from the next time it reads the text, across renames.
+                if (stored.store == kSiteStoredLayouts || stored.store == kSiteStoredMultiLayouts) {
+                    std::set<std::string> taken;
+                    for (const std::string& other : self->recordTextsLocked(stored.store)) {
+                        const std::set<std::string> ids = DemoSetupData::idsOf(other);
+                        taken.insert(ids.begin(), ids.end());
+                    }
+                    text = DemoSetupData::withIds(text, taken);
+                    self->storeOrder[{user->second, stored.store}] = ++self->stores;
+                }
                 self->storedTexts[user->second][stored.store] = text;
                 for (const auto& [client, userId] : self->userOfClient) {
                     if (userId == user->second && client != received.clientNumber) {
@@ -1072,6 +1182,10 @@ bool DemoSite::start()
                 for (uint32_t client : others) {
                     server->pushTo(NvRecordingServer::Channel::Command, client, siteCounted(stored.push, text));
                 }
+            }
+            // The role lists show a renamed layout under its new name at once.
+            if (stored.store == kSiteStoredLayouts || stored.store == kSiteStoredMultiLayouts) {
+                self->putSetupRecords();
             }
             return std::vector<NvRecordingServer::Answer>();
         });
@@ -1121,7 +1235,7 @@ bool DemoSite::start()
         return std::vector<NvRecordingServer::Answer>();
     });
     // Whether a layout name is free among the user's layouts.
-    userServer.respond(kSiteLayoutNameCheck, [self, layoutsText](const NvRecordingServer::ReceivedPacket& received) {
+    userServer.respond(kSiteLayoutNameCheck, [self](const NvRecordingServer::ReceivedPacket& received) {
         const TNVPacket packet = received.packet();
         std::string name;
         packet.getString(vms_common::network::kNVTextFieldId, name);
@@ -1132,7 +1246,7 @@ bool DemoSite::start()
             for (const DemoUser& user : demoUsers()) {
                 const auto& stored = self->storedTexts[user.userId];
                 const auto found = stored.find(0x401100FA);
-                layouts.push_back(found != stored.end() ? found->second : self->panels->layoutsOf(user, layoutsText));
+                layouts.push_back(found != stored.end() ? found->second : self->defaultLayoutsOf(user));
             }
         }
         const bool unique = !demoLayoutNamed(layouts, name);
@@ -1196,78 +1310,77 @@ bool DemoSite::start()
     if (!options_.videoWall.empty() && videoWall.empty()) {
         return fail("the video wall text cannot be enciphered with the site key set");
     }
-    userServer.respond(vms_common::network::kCmdAuthorizationRequest,
-                       [self, serverList, monitors, videoWall, layoutsText,
-                        multiLayoutsText](const NvRecordingServer::ReceivedPacket& received) {
-                           AuthorizationRequest request;
-                           vms_common::network::nv::readPayload(request, received.packet());
-                           AuthorizationResponse response;
-                           response.username = request.username;
-                           response.userId = request.userId;
-                           const std::optional<DemoUser> user = self->knownUser(std::string(), request.userId);
-                           std::string reason;
-                           if (self->takeAdministratorRefusal(request.username, reason)) {
-                               response.error = reason;
-                           } else {
-                               response.success =
-                                   !request.unixSocketAuthorization && user && request.username == user->name;
-                               if (!response.success) {
-                                   response.error = "access denied";
-                               }
-                           }
-                           std::vector<NvRecordingServer::Answer> answers{
-                               {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
-                           // The user-server link: the window's and the single sign-on's logins name it, the automatic
-                           // login (a remote login command's) sends no description on the same connection type.
-                           const bool userServerLink =
-                               request.description == kSiteUserServerClient ||
-                               (request.description.empty() && request.connectionType == kSiteUserServerConnectionType);
-                           if (!response.success || !userServerLink) {
-                               return answers;
-                           }
-                           std::map<uint32_t, std::string> stored;
-                           {
-                               std::lock_guard<std::mutex> lock(self->mutex);
-                               self->userOfClient[received.clientNumber] = user->userId;
-                               for (const auto& [command, text] : self->storedTexts[user->userId]) {
-                                   stored[command] = text;
-                               }
-                           }
-                           const auto text = [&stored](uint32_t store, const std::string& fallback) {
-                               const auto found = stored.find(store);
-                               return found != stored.end() ? found->second : fallback;
-                           };
-                           const std::string rights =
-                               vms_common::kova_core::encipherForPeer(demoRightsText(*user), "demo site rights");
-                           const auto push = [&answers](std::vector<uint8_t> bytes) {
-                               answers.push_back({NvRecordingServer::Channel::Command, std::move(bytes)});
-                           };
-                           push(siteCounted(kSiteServerListText, text(0x40110106, serverList)));
-                           const std::string userLayouts = self->panels->layoutsOf(*user, layoutsText);
-                           push(siteCounted(kSiteLayoutsText, text(0x401100FA, userLayouts)));
-                           push(siteCounted(kSiteRightsText, rights));
-                           const std::string settings = demoUserSettingsText(*user);
-                           if (!settings.empty()) {
-                               push(siteCounted(kSiteUserSettingsText, settings));
-                           }
-                           push(siteCounted(kSiteDeviceGroupsText, demoDeviceGroupsText(kDemoServerId)));
-                           push(siteCounted(kSiteMultiLayoutsText, text(0x40110100, multiLayoutsText)));
-                           push(siteOperatorName(user->name));
-                           self->pushViewerMacros(user->userId, answers);
-                           const std::string userMonitors = text(0x40110114, monitors);
-                           if (!userMonitors.empty()) {
-                               push(siteCounted(kSiteMonitorsText, userMonitors));
-                           }
-                           const std::string userWall = text(0x4011011E, videoWall);
-                           if (!userWall.empty()) {
-                               push(siteCounted(kSiteVideoWallText, userWall));
-                           }
-                           for (std::vector<uint8_t>& bytes : self->panels->afterAuthorization(*user)) {
-                               push(std::move(bytes));
-                           }
-                           push(siteUserDataComplete());
-                           return answers;
-                       });
+    userServer.respond(
+        vms_common::network::kCmdAuthorizationRequest,
+        [self, serverList, monitors, videoWall, multiLayoutsText](const NvRecordingServer::ReceivedPacket& received) {
+            AuthorizationRequest request;
+            vms_common::network::nv::readPayload(request, received.packet());
+            AuthorizationResponse response;
+            response.username = request.username;
+            response.userId = request.userId;
+            const std::optional<DemoUser> user = self->knownUser(std::string(), request.userId);
+            std::string reason;
+            if (self->takeAdministratorRefusal(request.username, reason)) {
+                response.error = reason;
+            } else {
+                response.success = !request.unixSocketAuthorization && user && request.username == user->name;
+                if (!response.success) {
+                    response.error = "access denied";
+                }
+            }
+            std::vector<NvRecordingServer::Answer> answers{
+                {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
+            // The user-server link: the window's and the single sign-on's logins name it, the automatic
+            // login (a remote login command's) sends no description on the same connection type.
+            const bool userServerLink =
+                request.description == kSiteUserServerClient ||
+                (request.description.empty() && request.connectionType == kSiteUserServerConnectionType);
+            if (!response.success || !userServerLink) {
+                return answers;
+            }
+            std::map<uint32_t, std::string> stored;
+            {
+                std::lock_guard<std::mutex> lock(self->mutex);
+                self->userOfClient[received.clientNumber] = user->userId;
+                for (const auto& [command, text] : self->storedTexts[user->userId]) {
+                    stored[command] = text;
+                }
+            }
+            const auto text = [&stored](uint32_t store, const std::string& fallback) {
+                const auto found = stored.find(store);
+                return found != stored.end() ? found->second : fallback;
+            };
+            const std::string rights =
+                vms_common::kova_core::encipherForPeer(demoRightsText(*user), "demo site rights");
+            const auto push = [&answers](std::vector<uint8_t> bytes) {
+                answers.push_back({NvRecordingServer::Channel::Command, std::move(bytes)});
+            };
+            push(siteCounted(kSiteServerListText, text(0x40110106, serverList)));
+            const std::string userLayouts = self->defaultLayoutsOf(*user);
+            push(siteCounted(kSiteLayoutsText, text(0x401100FA, userLayouts)));
+            push(siteCounted(kSiteRightsText, rights));
+            const std::string settings = demoUserSettingsText(*user);
+            if (!settings.empty()) {
+                push(siteCounted(kSiteUserSettingsText, settings));
+            }
+            push(siteCounted(kSiteDeviceGroupsText, demoDeviceGroupsText(kDemoServerId)));
+            push(siteCounted(kSiteMultiLayoutsText, text(0x40110100, multiLayoutsText)));
+            push(siteOperatorName(user->name));
+            self->pushViewerMacros(user->userId, answers);
+            const std::string userMonitors = text(0x40110114, monitors);
+            if (!userMonitors.empty()) {
+                push(siteCounted(kSiteMonitorsText, userMonitors));
+            }
+            const std::string userWall = text(0x4011011E, videoWall);
+            if (!userWall.empty()) {
+                push(siteCounted(kSiteVideoWallText, userWall));
+            }
+            for (std::vector<uint8_t>& bytes : self->panels->afterAuthorization(*user)) {
+                push(std::move(bytes));
+            }
+            push(siteUserDataComplete());
+            return answers;
+        });
 
     // ---- The identity provider, before the authentication service that reads its discovery document.
     if (options_.signIn && !startProvider(site)) {
@@ -1325,7 +1438,7 @@ bool DemoSite::start()
                                     : problem);
     }
     site.standin->script("/usermanagement/v1/info", 200, "{}");
-    if (!startSetupData(site, layoutsText, multiLayoutsText)) {
+    if (!startSetupData(site)) {
         return fail("the user management did not take the site's rights collections");
     }
     site.standin->script(kDemoPanelsPagePath, 200, DemoPanels::page(),

@@ -198,7 +198,7 @@ private:
     // The setup pages' data (demo_site_setup_data.h) over the user server and the user management.
     // The identity provider of signIn, in the folder's provider/; false after fail().
     bool startProvider(Impl& site);
-    bool startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText);
+    bool startSetupData(Impl& site);
 
     Options options_;
     std::unique_ptr<Impl> impl_;

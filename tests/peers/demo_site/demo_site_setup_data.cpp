@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 
 namespace vexor::demo {
@@ -49,6 +50,23 @@ std::string setupDataTrimmed(const std::string& text)
     return start == std::string::npos ? std::string() : text.substr(start, end - start + 1);
 }
 
+// One entry per id, at its first place, with the name it has last.
+std::vector<std::pair<std::string, std::string>>
+setupDataOnce(const std::vector<std::pair<std::string, std::string>>& all)
+{
+    std::vector<std::pair<std::string, std::string>> once;
+    for (const auto& entry : all) {
+        const std::string& id = entry.first;
+        const auto found = std::find_if(once.begin(), once.end(), [&id](const auto& kept) { return kept.first == id; });
+        if (found != once.end()) {
+            found->second = entry.second;
+        } else {
+            once.push_back(entry);
+        }
+    }
+    return once;
+}
+
 }  // namespace
 
 DemoSetupData::DemoSetupData(vexor::test::UserServerMacros& viewerMacros, vexor::test::HttpStandin& standin,
@@ -79,10 +97,10 @@ bool DemoSetupData::start(const Sources& sources)
         // A function is named by its right, which its display translates.
         functions.emplace_back(name, name);
     }
+    if (!putRecords(sources)) {
+        return false;
+    }
     const std::vector<std::pair<const char*, std::vector<std::pair<std::string, std::string>>>> collections{
-        {"server", {{"server-" + sources.serverId, sources.serverName}}},
-        {"multilayout", sectionsOf(sources.multiLayoutsText)},
-        {"layout", sectionsOf(sources.layoutsText)},
         {"fixedlayout", fixed},
         {"monitor", monitors},
         {"function", functions},
@@ -97,6 +115,47 @@ bool DemoSetupData::start(const Sources& sources)
         grantedViewerMacros_ = sources.grantedViewerMacros;
     }
     return putViewerMacros();
+}
+
+bool DemoSetupData::putRecords(const Sources& sources)
+{
+    const std::vector<std::pair<const char*, std::vector<std::pair<std::string, std::string>>>> collections{
+        {"server", {{"server-" + sources.serverId, sources.serverName}}},
+        {"multilayout", setupDataOnce(sectionsOf(sources.multiLayoutsText))},
+        {"layout", setupDataOnce(sectionsOf(sources.layoutsText))},
+    };
+    for (const auto& [kind, entries] : collections) {
+        if (!standin_.setItems(kSetupDataCollections + std::string(kind) + "s", kind, setupDataItems(entries).dump())) {
+            return false;
+        }
+    }
+    // A role names what it was given by the record's name: a renamed record is renamed there too, as the
+    // user server keeps one record under one name.
+    const nlohmann::json state = nlohmann::json::parse(standin_.state(), nullptr, false);
+    const std::string rolesPath = std::string(kSetupDataCollections) + "roles";
+    if (!state.is_object() || !state.contains("collections") || !state["collections"].contains(rolesPath)) {
+        return true;
+    }
+    nlohmann::json roles = state["collections"][rolesPath].value("items", nlohmann::json::array());
+    bool renamed = false;
+    for (nlohmann::json& role : roles) {
+        for (const auto& [list, kind] :
+             {std::make_pair("servers", 0), std::make_pair("multiLayouts", 1), std::make_pair("layouts", 2)}) {
+            if (!role.is_object() || !role.contains(list) || !role[list].is_array()) {
+                continue;
+            }
+            for (nlohmann::json& entry : role[list]) {
+                for (const auto& [id, name] : collections[static_cast<size_t>(kind)].second) {
+                    if (entry.is_object() && entry.value("id", std::string()) == id &&
+                        entry.value("name", std::string()) != name) {
+                        entry["name"] = name;
+                        renamed = true;
+                    }
+                }
+            }
+        }
+    }
+    return !renamed || standin_.setItems(rolesPath, "role", roles.dump());
 }
 
 std::optional<std::vector<uint8_t>> DemoSetupData::viewerMacroList(const std::string& userId)
@@ -188,6 +247,77 @@ std::vector<std::pair<std::string, std::string>> DemoSetupData::sectionsOf(const
         start = end + 1;
     }
     return sections;
+}
+
+std::set<std::string> DemoSetupData::idsOf(const std::string& text)
+{
+    std::set<std::string> ids;
+    size_t start = 0;
+    bool inSection = false;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string line = setupDataTrimmed(text.substr(start, end - start));
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            inSection = true;
+        } else if (inSection && line.rfind("id=", 0) == 0 && line.size() > 3) {
+            ids.insert(line.substr(3));
+        }
+        start = end + 1;
+    }
+    return ids;
+}
+
+std::string DemoSetupData::withIds(const std::string& text, const std::set<std::string>& taken)
+{
+    std::set<std::string> used = taken;
+    const std::set<std::string> own = idsOf(text);
+    used.insert(own.begin(), own.end());
+    // Each section's lines, to see whether it has an id before it is written.
+    std::string out;
+    std::string header;
+    std::string body;
+    bool hasId = false;
+    const auto flush = [&] {
+        if (header.empty()) {
+            out += body;
+        } else {
+            out += header;
+            if (!hasId) {
+                const std::string name = setupDataTrimmed(header).substr(1, setupDataTrimmed(header).size() - 2);
+                const std::string base = setupDataSlug(name).empty() ? std::string("record") : setupDataSlug(name);
+                std::string id = base;
+                for (int n = 2; used.count(id) != 0; ++n) {
+                    id = base + "-" + std::to_string(n);
+                }
+                used.insert(id);
+                const bool crlf = header.size() >= 2 && header[header.size() - 2] == '\r';
+                out += "id=" + id + (crlf ? "\r\n" : "\n");
+            }
+            out += body;
+        }
+        header.clear();
+        body.clear();
+        hasId = false;
+    };
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        end = last ? text.size() : end;
+        const std::string raw = text.substr(start, end - start) + (last ? "" : "\n");
+        const std::string line = setupDataTrimmed(text.substr(start, end - start));
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            flush();
+            header = raw.back() == '\n' ? raw : raw + "\n";
+        } else {
+            hasId = hasId || (line.rfind("id=", 0) == 0 && line.size() > 3);
+            body += raw;
+        }
+        start = end + 1;
+    }
+    flush();
+    return out;
 }
 
 const std::vector<std::string>& DemoSetupData::fixedLayouts()

@@ -5,9 +5,12 @@
 //   (0x40110173), as a user server does.
 // - The user management's rights source collections (servers, device groups are the seed's; multi-layouts,
 //   layouts, fixed layouts, monitors, viewer macros, functions) hold what the site itself holds: its
-//   recording server, the layouts and multi-layouts it pushes, the fixed layouts every client has, the
+//   recording server, every layout and multi-layout of its users, the fixed layouts every client has, the
 //   monitors, every user's viewer macros (kept in step with the store: a stored or deleted macro changes the
-//   collection, whose subscribers hear of it) and the rights the site grants.
+//   collection, whose subscribers hear of it) and the rights the site grants. The server, layout and
+//   multi-layout collections are put again from the live records whenever one is stored (`putRecords`), so
+//   a renamed layout or server shows under its new name; a layout or multi-layout is known by its "id" key,
+//   which the client keeps across a rename (`withIds` gives every record one).
 //
 //   DemoSetupData data(viewerMacros, standin, [&](uint32_t client) { return userOfClient(client); });
 //   if (!data.start(sources)) { ... the user management did not take the collections ... }
@@ -30,6 +33,7 @@
 #include <istream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,7 +50,8 @@ public:
     struct Sources {
         std::string serverId;
         std::string serverName;
-        // The ini texts the site pushes: a section per layout or multi-layout, under its name.
+        // The ini texts of the site's layouts and multi-layouts: a section per record, under its name, with
+        // its "id" key. A record in several texts (one of each user) is listed once, by its last name.
         std::string layoutsText;
         std::string multiLayoutsText;
         // The administrator's rights text: a section per function granted.
@@ -66,6 +71,8 @@ public:
 
     // Puts the collections into the user management; false when it did not take one.
     bool start(const Sources& sources);
+    // Puts the server, layout and multi-layout collections again, from the records as they are now.
+    bool putRecords(const Sources& sources);
     // The user's viewer macro list as the user server pushes it; none when withheld.
     std::optional<std::vector<uint8_t>> viewerMacroList(const std::string& userId);
     // One control command (the line's first word, the rest in words); false when it is not one of these.
@@ -74,6 +81,12 @@ public:
     // The (id, name) of every section of an ini text, in order: the section's "id" key, else its name made
     // into an id (lower case, every run of other characters than letters and digits one "-").
     static std::vector<std::pair<std::string, std::string>> sectionsOf(const std::string& text);
+    // The text with an "id" key under every section that has none, as the user server gives a new record
+    // one: the section's name made into an id, with "-2", "-3" ... while another record holds it (`taken`,
+    // and the text's own ids). Other lines stay as they are.
+    static std::string withIds(const std::string& text, const std::set<std::string>& taken);
+    // Every "id" of the sections of an ini text.
+    static std::set<std::string> idsOf(const std::string& text);
     // The fixed layouts every client has.
     static const std::vector<std::string>& fixedLayouts();
 
