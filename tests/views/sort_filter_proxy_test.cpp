@@ -561,6 +561,24 @@ TEST_F(ProxyOverRecords, ChangedRowsAreReadAgain)
     EXPECT_EQ(names(), (QStringList{"A", "B"}));
 }
 
+// A page that changes its records in place (texts converted after a load) and then asks for everything to be
+// filtered and sorted again: the proxy reads the new texts, also after the list was hidden and shown again.
+TEST_F(ProxyOverRecords, RecordsChangedInPlaceAreReadAgainWhenAllIsInvalidated)
+{
+    proxy.setFilterRegularExpression(QRegularExpression("cam", QRegularExpression::CaseInsensitiveOption));
+    EXPECT_EQ(names(), (QStringList{"Cam 1", "Cam 2", "Cam 10"}));
+    proxy.setSourceModel(nullptr);
+    proxy.setSourceModel(&records);
+    proxy.setBoolFilter(kRecordName, false);
+    proxy.setFilterRegularExpression(QRegularExpression("cam", QRegularExpression::CaseInsensitiveOption));
+    EXPECT_EQ(names().size(), 3);
+    auto* gate = dynamic_cast<vms_common::config::BaseConfig*>(records.items()[2].get());
+    ASSERT_NE(gate, nullptr);
+    gate->name.value = "Cam 7";
+    proxy.invalidate();
+    EXPECT_EQ(names(), (QStringList{"Cam 1", "Cam 2", "Cam 7", "Cam 10"}));
+}
+
 // Equal names are ordered by the next sort column, read from the kept texts as from the cells.
 TEST_F(ProxyOverRecords, EqualNamesSortByTheNextColumn)
 {

@@ -111,7 +111,8 @@ void ClientView::resetFilters()
 
 void ClientView::refreshFilter()
 {
-    proxyModel.invalidateFilter();
+    // Asked for after records changed in place: their texts are read again.
+    proxyModel.invalidate();
 }
 
 void ClientView::setConfigCtrl(IConfigCtrl* controller)

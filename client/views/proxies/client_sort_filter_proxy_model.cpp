@@ -484,6 +484,15 @@ void ClientSortFilterProxyModel::invalidateFilter()
     QSortFilterProxyModel::invalidateFilter();
 }
 
+void ClientSortFilterProxyModel::invalidate()
+{
+    if (cells_) {
+        cells_->forget();
+    }
+    filterExpression_.reset();
+    QSortFilterProxyModel::invalidate();
+}
+
 QString ClientSortFilterProxyModel::cellText(int sourceRow, int column, const QModelIndex& sourceParent, int role) const
 {
     if (!sourceParent.isValid() && cells_ && cells_->covers(sourceRow)) {

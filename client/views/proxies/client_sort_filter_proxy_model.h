@@ -77,6 +77,9 @@ public:
 
     // Filters every row again.
     void invalidateFilter();
+    // Filters and sorts every row again with its texts read anew: for records changed in place, which no
+    // signal of the model tells.
+    void invalidate();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
