@@ -28,6 +28,7 @@
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/config/config_members.h"
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/map_records.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/login/window/login_window.h"
@@ -42,6 +43,7 @@
 #include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
+#include "client/maps/blink/blink_item_execute_ctrl.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/monitors/monitors_model.h"
@@ -94,6 +96,7 @@
 #include "tests/app/live_mode_fakes.h"
 #include "tests/app/live_mode_test_support.h"
 #include "tests/app/player_bundle.h"
+#include "tests/app/setup/setup_fakes.h"
 #include "tests/common/event_wait.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
@@ -256,8 +259,17 @@ public:
     {
         rec.record("answerActionSource " + macroName + " " + text);
     }
+    void answerLoginCommand(uint32_t connection, bool result) override
+    {
+        live_test::LiveFakeClientApi::answerLoginCommand(connection, result);
+        if (onLoginAnswer) {
+            onLoginAnswer(result);
+        }
+    }
 
     LiveRecorder rec;
+    // Runs at each answer to a login command, after it was recorded.
+    std::function<void(bool)> onLoginAnswer;
 };
 
 class MainCtlFixture : public ::testing::Test {
@@ -2429,6 +2441,23 @@ TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLog
 // the part it should reach is seen to take the values given.
 class AppCompositionSession : public MainCtlFixture {
 protected:
+    // The pages hold the journal: they go with the main controller, before it.
+    ~AppCompositionSession() override { ctrl.reset(); }
+
+    // The main controller with the setup pages made as recording fakes, and the viewer macros' real list
+    // client.
+    void makeWithSetupPages()
+    {
+        MainControllerParts parts = fakeParts();
+        parts.setup = setupPages.factories();
+        parts.macroApiClient = [this] {
+            auto made = std::make_unique<client_macros::ViewerMacroApiClient>();
+            macroList = made.get();
+            return made;
+        };
+        ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    }
+
     // A user of the rights' sections applied as the link reports one: on the UI thread, after the posts.
     void applyUser(const std::string& name, const std::string& rightsText)
     {
@@ -2441,7 +2470,118 @@ protected:
         ctrl->userServer().onUserApplied();
         drainPosts();
     }
+
+    setup_test::Journal journal;
+    setup_test::FakeSetupPages setupPages{journal};
+    client_macros::ViewerMacroApiClient* macroList = nullptr;
 };
+
+// The viewer macros page as the list client tells it.
+class CompositionMacroListPage : public client_macros::ViewerMacroListTarget {
+public:
+    void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>&) override {}
+    void setNameExists(bool) override {}
+    void listAwaited() override { ++awaited; }
+    int awaited = 0;
+};
+
+const char* const kCompositionAdminRights =
+    "[Live]\r\nid=\r\n[ServerManagement]\r\nid=\r\n[ViewerManagement]\r\nid=\r\n";
+
+// The user's server list and system settings reach the setup pages: made at the first visit of the setup
+// mode after the login, and at once for the next user once they are made.
+TEST_F(AppCompositionSession, TheUsersServerListAndSystemSettingsReachTheSetupPages)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::SystemTab, "system of ann");
+    applyUser("ann", kCompositionAdminRights);
+    EXPECT_EQ(setupPages.systemTab, nullptr) << "made at the first visit";
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    ASSERT_NE(setupPages.systemTab, nullptr);
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreSystemText(system of ann)"));
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
+    EXPECT_TRUE(journal.contains("devices.setCameraServerList(set)"));
+    EXPECT_TRUE(journal.contains("serverMacros.setServerList(set)"));
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+
+    ctrl->loginFinished(LoggedOut);
+    journal.clear();
+    ctrl->userServer().setUserText(UserTextSlot::SystemTab, "system of bob");
+    applyUser("bob", kCompositionAdminRights);
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreSystemText(system of bob)"));
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
+}
+
+// A user without servers leaves the setup mode's settings bar without the server of the one before (whose
+// session is gone).
+TEST_F(AppCompositionSession, AUserWithoutServersLeavesTheSettingsBarWithoutAServer)
+{
+    make();
+    ctrl->init("");
+    ASSERT_EQ(ctrl->serverList().Count(), 0);
+    vms_common::kova_core_client::TKovaServer before;
+    ctrl->settingsBar().setServer(&before);
+    applyUser("ann", kCompositionAdminRights);
+    EXPECT_EQ(ctrl->settingsBar().selectedServer(), nullptr);
+}
+
+// The viewer macros page waits for the user's list once the user is applied, unless the list came first.
+TEST_F(AppCompositionSession, TheViewerMacrosPageAwaitsTheUsersListUnlessItCame)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ASSERT_NE(macroList, nullptr);
+    CompositionMacroListPage page;
+    macroList->setTargets(&page, nullptr);
+    applyUser("ann", kCompositionAdminRights);
+    EXPECT_EQ(page.awaited, 1);
+
+    ctrl->loginFinished(LoggedOut);
+    page.awaited = 0;
+    macroList->macrosReceived("[Gate]\r\nid=1\r\n");
+    drainPosts();
+    applyUser("bob", kCompositionAdminRights);
+    EXPECT_EQ(page.awaited, 0) << "the list came before the user was applied";
+    macroList->setTargets(nullptr, nullptr);
+}
+
+// A map item's blink a macro writes reaches the blinking of the map items once a user is applied.
+TEST_F(AppCompositionSession, AMapItemsBlinkReachesTheBlinkingOnceAUserIsApplied)
+{
+    make();
+    ctrl->init("");
+    ClientEnvironment::instance().setupMode = false;
+    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    auto lamp = std::make_shared<vms_common::config::MapItemConfig>();
+    lamp->uid.value = "lamp";
+    lamp->subType.value = 1;
+    lamp->idleColor.value = "#00ff00";
+    applyUser("ann", "[Live]\r\nid=\r\n");
+    QBaseConfigCtrl* items = registry.controller(BlinkItemExecuteCtrl::kMapItemConfigType);
+    ASSERT_NE(items, nullptr);
+    items->setConfigs({lamp});
+    items->setData(QStringLiteral("lamp"), "BlinkDuration", 5, false, false);
+    ASSERT_EQ(ctrl->blinkItems().items().size(), 1u);
+    EXPECT_EQ(ctrl->blinkItems().items()[0]->uid, QStringLiteral("lamp"));
+    registry.clear(BlinkItemExecuteCtrl::kMapItemConfigType);
+}
+
+// A login another program asked for is answered once the user's layouts are loaded: the program may ask for
+// them at once.
+TEST_F(AppCompositionSession, ALoginCommandIsAnsweredWithTheUsersLayoutsLoaded)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Layouts, live_test::liveFiveLayouts());
+    api->onLoginCommand(mainCtlCommand("127.0.0.1", "tok-1"), 5);
+    ASSERT_TRUE(ctrl->loginCommand().pending());
+    std::vector<bool> loadedAtAnswer;
+    api->onLoginAnswer = [&](bool) { loadedAtAnswer.push_back(ctrl->viewer()->ctrlLayout->hooks().layoutsLoaded); };
+    applyUser("ann", "[Live]\r\nid=\r\n");
+    EXPECT_EQ(loadedAtAnswer, std::vector<bool>{true});
+    api->onLoginAnswer = nullptr;
+}
 
 // The rights of each user reach the media service, the engine and the export; a user without them takes them
 // back from the one before.
