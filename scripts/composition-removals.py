@@ -314,7 +314,6 @@ REMOVALS = [
     (USER_STEPS, "TCtrlMain::applyUser", "viewer_->userApplied();"),
     (USER_STEPS, "TCtrlMain::applyUser", "admin_->loadIoDevices();"),
     (USER_STEPS, "TCtrlMain::applyUser", "admin_->setRestoreSystemText("),
-    (USER_STEPS, "TCtrlMain::applyUser", "userServerTexts_->applyUserLayoutsToConfigs();"),
     (USER_STEPS, "TCtrlMain::applyUser", "blinkItems_->connectConfigCtrl("),
     (USER_STEPS, "TCtrlMain::applyUser", "viewerMacros->awaitList();"),
     (USER_STEPS, "TCtrlMain::applyUser", "signalUserLoggedIn("),
@@ -322,7 +321,6 @@ REMOVALS = [
     (USER_STEPS, "TCtrlMain::applyUser", "loginCommand_->answer(true);"),
     (USER_STEPS, "TCtrlMain::applyUser", "monitorsCtrl_->setBarUserProfile("),
     (USER_STEPS, "TCtrlMain::applyUser", "primaryMonitorBar->applyStartMode("),
-    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->layoutReport().reportCurrentLayout(false);"),
     (USER_STEPS, "TCtrlMain::applyUser", "clientApi_->announceMonitors();"),
     (USER_STEPS, "TCtrlMain::applyUser", "QGuiApplication::restoreOverrideCursor();"),
     # The live mode's own wiring.

@@ -2513,6 +2513,40 @@ TEST_F(AppCompositionSession, TheUsersServerListAndSystemSettingsReachTheSetupPa
     EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
 }
 
+class AppCompositionSession_peer : public AppCompositionSession {};
+
+// Once the setup pages are made, a user's first server gives the pages its I/O devices: the devices page shows
+// that server's list, not the one of the server before.
+TEST_F(AppCompositionSession_peer, TheUsersFirstServerGivesTheMadeSetupPagesItsIoDevices)
+{
+    MainCtlSsoStandin sso("127.0.0.1");
+    MainControllerParts parts = fakeParts();
+    parts.setup = setupPages.factories();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int) {
+        auto made = std::make_unique<CtrlServers>(sso.standin.commandPort());
+        realServers = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_NE(setupPages.devices, nullptr);
+    journal.clear();
+    ctrl->userServer().setUserText(UserTextSlot::ServerList, "[127.0.0.1]\r\nid=first\r\nStreamPort=" +
+                                                                 std::to_string(sso.standin.streamPort()) + "\r\n");
+    applyUser("ann", kCompositionAdminRights);
+    ASSERT_EQ(realServers->serverList()->Count(), 1);
+    vms_common::kova_core_client::TKovaServer* first = (*realServers->serverList())[0];
+    EXPECT_EQ(ctrl->admin()->currentServer(), first);
+    EXPECT_TRUE(journal.contains("devices.setIoDevices(set)")) << ::testing::PrintToString(journal.calls);
+    EXPECT_TRUE(journal.contains("serverMacros.setIoDeviceNames(set)"));
+    ctrl->admin()->selectServer(nullptr);
+    realServers->sessions().clearServers();
+}
+
 // A user without servers leaves the setup mode's settings bar without the server of the one before (whose
 // session is gone).
 TEST_F(AppCompositionSession, AUserWithoutServersLeavesTheSettingsBarWithoutAServer)
@@ -2681,6 +2715,33 @@ TEST_F(AppCompositionSession, ThePlayerTakesTheDecoderOfItsCommandLine)
     // The player's keys are not an operator's.
     EXPECT_TRUE(ctrl->dispatcher().playerMode);
     ctrl.reset();
+    ClientEnvironment::instance().setClientMode(1);
+}
+
+// The player's user: the layouts of its export are the layouts' records at once (the player gets no layouts
+// text later), and the servers hear which layout it shows.
+TEST_F(AppCompositionSession, ThePlayersUserHasTheLayoutsRecordsAndReportsItsLayout)
+{
+    ClientEnvironment::instance().setClientMode(0);
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Layouts, live_test::liveFiveLayouts());
+    QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(1);
+    ASSERT_NE(records, nullptr);
+    records->clear();
+    LiveLayoutReport& report = ctrl->viewer()->layoutReport();
+    report.layoutChangedAt = kova::TDateTime();
+    ctrl->applyPlayerUser();
+    std::vector<std::string> names;
+    for (const QModelIndex& cell : records->columnIndexes("Name")) {
+        names.push_back(cell.data().toString().toStdString());
+    }
+    for (const char* name : {"L1", "L5"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " of the export's layouts";
+    }
+    EXPECT_NE(report.layoutChangedAt.value(), 0.0) << "no report of the shown layout";
+    ctrl.reset();
+    records->clear();
     ClientEnvironment::instance().setClientMode(1);
 }
 
