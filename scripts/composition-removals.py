@@ -317,7 +317,6 @@ REMOVALS = [
     (USER_STEPS, "TCtrlMain::applyUser", "blinkItems_->connectConfigCtrl("),
     (USER_STEPS, "TCtrlMain::applyUser", "viewerMacros->awaitList();"),
     (USER_STEPS, "TCtrlMain::applyUser", "signalUserLoggedIn("),
-    (USER_STEPS, "TCtrlMain::applyUser", "viewer_->ctrlLayout->ensureLayoutsLoaded();"),
     (USER_STEPS, "TCtrlMain::applyUser", "loginCommand_->answer(true);"),
     (USER_STEPS, "TCtrlMain::applyUser", "monitorsCtrl_->setBarUserProfile("),
     (USER_STEPS, "TCtrlMain::applyUser", "primaryMonitorBar->applyStartMode("),

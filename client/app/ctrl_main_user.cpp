@@ -324,13 +324,8 @@ void TCtrlMain::applyUser(bool player)
     }
     // 18
     signalUserLoggedIn(login.userName);
-    // 19
-    if (loginCommand_->pending()) {
-        if (viewer_ && viewer_->ctrlLayout) {
-            viewer_->ctrlLayout->ensureLayoutsLoaded();
-        }
-        loginCommand_->answer(true);
-    }
+    // 19: the sender of a login command hears of it; whatever it asks next loads the layouts it needs.
+    loginCommand_->answer(true);
     // 20: the primary bar shows what the user may do and enters the first mode (Live, else Setup); entering
     // live mode puts the user's first layout on the monitor and reports it to the servers (the player's too).
     if (monitorsCtrl_) {

@@ -8,6 +8,7 @@
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
 #include "client/app/ctrl_main.h"
+#include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
 #include "client/app/live_layout_report.h"
@@ -72,6 +73,7 @@
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/storage_export_client.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
@@ -259,17 +261,8 @@ public:
     {
         rec.record("answerActionSource " + macroName + " " + text);
     }
-    void answerLoginCommand(uint32_t connection, bool result) override
-    {
-        live_test::LiveFakeClientApi::answerLoginCommand(connection, result);
-        if (onLoginAnswer) {
-            onLoginAnswer(result);
-        }
-    }
 
     LiveRecorder rec;
-    // Runs at each answer to a login command, after it was recorded.
-    std::function<void(bool)> onLoginAnswer;
 };
 
 class MainCtlFixture : public ::testing::Test {
@@ -2547,6 +2540,93 @@ TEST_F(AppCompositionSession_peer, TheUsersFirstServerGivesTheMadeSetupPagesItsI
     realServers->sessions().clearServers();
 }
 
+// What the worker threads post and the application's events reach the part each concerns: the microphone's
+// state the bar's indicator, the cluster's relogin the login window, a device preview the devices page, a
+// person's result the person database, an export's size the export.
+TEST_F(AppCompositionSession, ThePostsAndEventsOfTheWorkersReachThePartsTheyConcern)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    QWidget* microphone = primaryMonitorBar->findChild<QWidget*>("laMic");
+    ASSERT_NE(microphone, nullptr);
+    auto& database = static_cast<live_test::LiveFakeDatabase&>(*ctrl->viewer()->ctrlLayoutDatabase);
+    database.active = true;
+    int warnings = 0;
+    ctrl->objectEvents.warningBox = [&](const QString&, const QString&) { ++warnings; };
+    LoginWindow& window = ctrl->ctrlLogin().window();
+    struct Delivery {
+        const char* name;
+        std::function<void()> deliver;
+        std::function<bool()> arrived;
+    };
+    const std::vector<Delivery> deliveries = {
+        {"the microphone captures",
+         [&] { ctrl->objectEvents.handle(122, std::make_shared<PostedBarText>(true, "Desk mic : 10.0.0.5")); },
+         [&] { return !microphone->isHidden() && microphone->toolTip() == "Desk mic : 10.0.0.5"; }},
+        {"the microphone stops", [&] { ctrl->objectEvents.handle(122, std::make_shared<PostedBarText>(false, "")); },
+         [&] { return microphone->isHidden(); }},
+        {"the cluster asks for a relogin", [&] { ctrl->objectEvents.handle(115, nullptr); },
+         [&] { return warnings == 1 && window.isVisible(); }},
+        {"a device preview's event", [&] { ctrl->objectEvents.handle(98, std::make_shared<int>(0)); },
+         [&] { return journal.contains("devices.devicePreviewEvent(0,0)"); }},
+        {"a person's result",
+         [&] { ctrl->objectEvents.handle(103, std::make_shared<vms_common::kova_core::TDatabaseImage>()); },
+         [&] { return log.has("Database.personResultReceived"); }},
+        {"an export's size", [&] { ctrl->dispatcher().handleEvent(15, 7300, 0); },
+         [&] { return log.has("Export.setExportSize 7300"); }},
+    };
+    for (const Delivery& delivery : deliveries) {
+        SCOPED_TRACE(delivery.name);
+        window.hide();
+        journal.clear();
+        log.clear();
+        delivery.deliver();
+        EXPECT_TRUE(delivery.arrived());
+    }
+    window.hide();
+}
+
+// Closing a monitor window and the dispatcher's steps that leave the setup pages ask first when settings are
+// changed: cancelled, nothing is left and the program runs on; asked about nothing, the program ends.
+TEST_F(AppCompositionSession, TheWindowsAndTheDispatcherAskBeforeChangedSettingsAreLeft)
+{
+    make();
+    ctrl->init("");
+    // The first tick's login window would take the question's place as the modal window.
+    ctrl->mainTimer().stop();
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+    // Each question, once it is the modal window, is answered Cancel.
+    int asked = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        auto* dialog = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = dialog ? dialog->messageBox() : nullptr;
+        if (box != nullptr && box->button(QMessageBox::Cancel) != nullptr) {
+            ++asked;
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    answer.start(5);
+    EXPECT_TRUE(ctrl->winEvents().canExit());
+    EXPECT_TRUE(ctrl->dispatcher().confirmDiscardSettings());
+    EXPECT_EQ(asked, 0) << "nothing changed, nothing asked";
+    ctrl->settingsBar().setModified(true);
+    EXPECT_FALSE(ctrl->winEvents().canExit());
+    EXPECT_FALSE(ctrl->dispatcher().confirmDiscardSettings());
+    ctrl->winEvents().onExitRequest(0);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(sink_->contains("CloseProgram"));
+    ctrl->settingsBar().setModified(false);
+    answer.stop();
+    QTimer::singleShot(0, &app_, [&] { ctrl->winEvents().onExitRequest(0); });
+    QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+}
+
 // A user without servers leaves the setup mode's settings bar without the server of the one before (whose
 // session is gone).
 TEST_F(AppCompositionSession, AUserWithoutServersLeavesTheSettingsBarWithoutAServer)
@@ -2599,22 +2679,6 @@ TEST_F(AppCompositionSession, AMapItemsBlinkReachesTheBlinkingOnceAUserIsApplied
     ASSERT_EQ(ctrl->blinkItems().items().size(), 1u);
     EXPECT_EQ(ctrl->blinkItems().items()[0]->uid, QStringLiteral("lamp"));
     registry.clear(BlinkItemExecuteCtrl::kMapItemConfigType);
-}
-
-// A login another program asked for is answered once the user's layouts are loaded: the program may ask for
-// them at once.
-TEST_F(AppCompositionSession, ALoginCommandIsAnsweredWithTheUsersLayoutsLoaded)
-{
-    make();
-    ctrl->init("");
-    ctrl->userServer().setUserText(UserTextSlot::Layouts, live_test::liveFiveLayouts());
-    api->onLoginCommand(mainCtlCommand("127.0.0.1", "tok-1"), 5);
-    ASSERT_TRUE(ctrl->loginCommand().pending());
-    std::vector<bool> loadedAtAnswer;
-    api->onLoginAnswer = [&](bool) { loadedAtAnswer.push_back(ctrl->viewer()->ctrlLayout->hooks().layoutsLoaded); };
-    applyUser("ann", "[Live]\r\nid=\r\n");
-    EXPECT_EQ(loadedAtAnswer, std::vector<bool>{true});
-    api->onLoginAnswer = nullptr;
 }
 
 // The rights of each user reach the media service, the engine and the export; a user without them takes them
