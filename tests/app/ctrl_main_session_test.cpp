@@ -2665,6 +2665,8 @@ TEST_F(AppCompositionSession, AMapItemsBlinkReachesTheBlinkingOnceAUserIsApplied
 {
     make();
     ctrl->init("");
+    // No tick of the blinks meanwhile: the blink is seen as recorded.
+    ctrl->mainTimer().stop();
     ClientEnvironment::instance().setupMode = false;
     ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
     auto lamp = std::make_shared<vms_common::config::MapItemConfig>();
@@ -2675,7 +2677,7 @@ TEST_F(AppCompositionSession, AMapItemsBlinkReachesTheBlinkingOnceAUserIsApplied
     QBaseConfigCtrl* items = registry.controller(BlinkItemExecuteCtrl::kMapItemConfigType);
     ASSERT_NE(items, nullptr);
     items->setConfigs({lamp});
-    items->setData(QStringLiteral("lamp"), "BlinkDuration", 5, false, false);
+    items->setData(QStringLiteral("lamp"), "BlinkDuration", -1, false, false);
     ASSERT_EQ(ctrl->blinkItems().items().size(), 1u);
     EXPECT_EQ(ctrl->blinkItems().items()[0]->uid, QStringLiteral("lamp"));
     registry.clear(BlinkItemExecuteCtrl::kMapItemConfigType);
