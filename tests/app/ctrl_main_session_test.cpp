@@ -27,6 +27,7 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
+#include "client/app/win_event_filter.h"
 #include "client/config/config_members.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/map_records.h"
