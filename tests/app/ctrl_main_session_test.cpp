@@ -65,6 +65,7 @@
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/helpers/config_model_hook.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/outputs/media_outputs.h"
@@ -2670,6 +2671,16 @@ TEST_F(AppCompositionSession, AMapItemsBlinkReachesTheBlinkingOnceAUserIsApplied
     ctrl->mainTimer().stop();
     ClientEnvironment::instance().setupMode = false;
     ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    // The registry's models, as the program's registry offers them from its start (fakes of other cases of
+    // this process replace the look-up and leave none); left so, as in the program.
+    setConfigModelLookup([&registry](int kind) {
+        ConfigModels models;
+        if (QBaseConfigCtrl* found = registry.controller(kind)) {
+            models.records = found->configModel();
+            models.statuses = found->statusModel();
+        }
+        return models;
+    });
     auto lamp = std::make_shared<vms_common::config::MapItemConfig>();
     lamp->uid.value = "lamp";
     lamp->subType.value = 1;
