@@ -180,6 +180,8 @@ public:
     MainExit& programExit() const { return *exit_; }
     // The login another program asks for over the command API.
     MainLoginCommand& loginCommand() const { return *loginCommand_; }
+    // The map items' blinks the macros start.
+    const BlinkItemExecuteCtrl& blinkItems() const { return *blinkItems_; }
     MainMonitorMigration& monitorMigration() const { return *monitorMigration_; }
     // The parts whose maker was empty, in the order of the record.
     const std::vector<std::string>& missingParts() const { return missingParts_; }

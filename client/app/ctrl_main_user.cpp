@@ -7,7 +7,6 @@
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/main_exit.h"
 #include "client/app/main_login_command.h"
-#include "client/app/main_user_server_texts.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
@@ -306,11 +305,8 @@ void TCtrlMain::applyUser(bool player)
         admin_->loadIoDevices();
         admin_->setRestoreSystemText(userServer_->userText(UserTextSlot::SystemTab));
     }
-    // 14: the monitors keep the wall mode of the login. The player has no layouts text arriving later: the
-    // configurations take it now, unchanged for the settings bar.
-    if (player) {
-        userServerTexts_->applyUserLayoutsToConfigs();
-    }
+    // 14: the monitors keep the wall mode of the login. The player's layouts became the configurations'
+    // records with the layouts text above; its settings bar is never marked changed (no setup mode).
     // 15, 16, 17
     blinkItems_->connectConfigCtrl(BlinkItemExecuteCtrl::kMapItemConfigType);
     if (!clientSettings_.save()) {
@@ -328,23 +324,15 @@ void TCtrlMain::applyUser(bool player)
     }
     // 18
     signalUserLoggedIn(login.userName);
-    // 19
-    if (loginCommand_->pending()) {
-        if (viewer_ && viewer_->ctrlLayout) {
-            viewer_->ctrlLayout->ensureLayoutsLoaded();
-        }
-        loginCommand_->answer(true);
-    }
+    // 19: the sender of a login command hears of it; whatever it asks next loads the layouts it needs.
+    loginCommand_->answer(true);
     // 20: the primary bar shows what the user may do and enters the first mode (Live, else Setup); entering
-    // live mode puts the user's first layout on the monitor.
+    // live mode puts the user's first layout on the monitor and reports it to the servers (the player's too).
     if (monitorsCtrl_) {
         monitorsCtrl_->setBarUserProfile(profile);
     }
     if (primaryMonitorBar) {
         primaryMonitorBar->applyStartMode(profile);
-    }
-    if (player && viewer_) {
-        viewer_->layoutReport().reportCurrentLayout(false);
     }
     if (wallMode_ && clientApi_) {
         clientApi_->announceMonitors();

@@ -2,19 +2,33 @@
 // controller that uses them, and the hooks of the layouts, the monitors and the playbacks reach the parts
 // they should call with the values given.
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_layout_editor.h"
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitors_model.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_sequences.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/controls/live_controls_form.h"
+#include "client/viewer/editor/layout_manager_view.h"
+#include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/resolution_store.h"
 #include "client/viewer/panels/panel_ptz_steering.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/media_service/media_service.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
+#include "common/network/utils/network_adapter_list.h"
 #include "tests/app/live_mode_test_support.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +120,13 @@ TEST_F(AppCompositionLiveWiring, TheSharedPartsAndTheOptionsReachEveryController
     // The status the layouts report names this client.
     EXPECT_NE(hooks.layoutStatusText(hooks.clientId, hooks.clientName, "10.0.0.9", {}).find("Desk 7"),
               std::string::npos);
+    // The status the layouts report to the servers carries this machine's addresses.
+    ASSERT_NE(hooks.localAdapters, nullptr);
+    const std::string addresses = hooks.localAdapters->addressText();
+    ASSERT_FALSE(addresses.empty());
+    std::string status;
+    viewer->ctrlLayout->layoutStatus(status);
+    EXPECT_NE(status.find(addresses), std::string::npos) << status;
 }
 
 // The hooks no other table drives, each with the call it should make.
@@ -188,6 +209,94 @@ TEST_F(AppCompositionLiveWiring, TheLayoutsStripsAndLivePanelsReachTheLiveContro
     EXPECT_TRUE(target.ptz().onPtzMove) << "the target panel";
     layouts.onTargetPanelRemoved(&target);
     EXPECT_FALSE(target.ptz().onPtzMove) << "the target panel";
+}
+
+// The choices of the monitor windows' menus, of the video wall and of a multi-layout reach the layouts on the
+// monitor: a camera for the selected panel, a camera group's sequence, a layout by its name, the layouts of a
+// multi-layout.
+TEST_F(AppCompositionLiveWiring, TheMenusTheWallAndTheMultiLayoutsChoicesReachTheLayoutsOnTheMonitor)
+{
+    makeWithTheMainControllersParts();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    layouts.setLayoutsText("[Desk]\r\nname=Desk\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\n"
+                           "Panel.1.Width=320\r\nPanel.1.Height=240\r\nPanel.1.Type=1\r\n\r\n" +
+                           live_test::liveFiveLayouts());
+    TLayout* desk = layouts.hooks().layouts.findByName("Desk");
+    ASSERT_NE(desk, nullptr);
+    local.selected = true;
+    layouts.placement().showLayout(desk, &local, false, false);
+    ASSERT_EQ(local.layout(), desk);
+    desk->selectedPanel = desk->panels.findByNumber(1);
+    auto* video = qobject_cast<TfoViewerPanelVideo*>(desk->selectedPanel);
+    ASSERT_NE(video, nullptr);
+
+    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    auto camera = std::make_shared<vms_common::config::DeviceConfig>();
+    camera->uid.value = "cam-x";
+    camera->serverId.value = 13;
+    camera->deviceId.value = 7;
+    registry.setConfigs(3, {camera});
+    monitors.onShowDevice("cam-x");
+    EXPECT_EQ(video->serverId, 13u) << "the menu's camera";
+    EXPECT_EQ(video->deviceId, 7);
+
+    layouts.cameraSequences().setDeviceGroupsText(
+        "[a]\r\nid=g-1\r\nname=Gate\r\ncount=1\r\ndevice.0.deviceid=8\r\ndevice.0.serverid=12\r\n");
+    monitors.onShowDeviceGroup("g-1");
+    ASSERT_EQ(layouts.hooks().sequences.panelSequences().size(), 1u) << "the menu's camera group";
+    EXPECT_EQ(layouts.hooks().sequences.panelSequences()[0].groupName, "Gate");
+    EXPECT_EQ(video->deviceId, 8);
+    layouts.cameraSequences().stopSelectedPanelSequence();
+    desk->selectedPanel = nullptr;
+    registry.clear(3);
+    registry.clear(5);
+
+    wall.layoutChosenForMonitor(&local, "L2");
+    EXPECT_EQ(local.layout(), layouts.hooks().layouts.findByName("L2")) << "the video wall's layout";
+    multi().multiLayoutShown({"L4"});
+    EXPECT_EQ(local.layout(), layouts.hooks().layouts.findByName("L4")) << "the multi-layout's first layout";
+}
+
+// The layout editor as the live mode sets it up: the resolutions of the client's settings folder, the screens
+// of the monitors model in the new-layout dialog, and the manager, made later, with the setup menus' box as
+// the main controller last set it and its "Manage Multi Layouts" opening the multi-layout editor.
+TEST_F(AppCompositionLiveWiring, TheLayoutEditorOffersTheClientsResolutionsScreensAndMultiLayouts)
+{
+    auto* screen = new TKovaMonitor(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
+    screen->setNotify(false);
+    screen->setType(ILayoutMonitorView::kLocalScreen);
+    screen->setTag("4");
+    screen->setName("Wall screen");
+    screen->setActive(true);
+    monitors.model().monitors.Add(screen);
+    makeWithTheMainControllersParts();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    const std::vector<Resolution> stored =
+        ResolutionListModel(ClientEnvironment::instance().directories.settingsDirectory).items;
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(layouts.hooks().layoutModel.resolutions.items, stored);
+
+    ASSERT_NE(viewer->layoutEditor, nullptr);
+    auto* offered = viewer->layoutEditor->newLayout().findChild<QComboBox*>("cbMonitors");
+    ASSERT_NE(offered, nullptr);
+    ASSERT_EQ(offered->count(), 1);
+    EXPECT_EQ(offered->itemText(0), "Wall screen");
+
+    viewer->setLayoutManagerChecked(true);
+    ASSERT_EQ(viewer->layoutEditor->manager(), nullptr) << "made on first use";
+    ASSERT_NE(layouts.layoutManagerForm(), nullptr);
+    TfoLayoutManagerView* manager = viewer->layoutEditor->manager();
+    ASSERT_NE(manager, nullptr);
+    auto* setupMenus = manager->findChild<QCheckBox*>("cxSetupTabsVisible");
+    ASSERT_NE(setupMenus, nullptr);
+    EXPECT_TRUE(setupMenus->isChecked());
+    auto* manageMultiLayouts = manager->findChild<QAbstractButton*>("btOpenMultiLayoutEdit");
+    ASSERT_NE(manageMultiLayouts, nullptr);
+    log.clear();
+    manageMultiLayouts->click();
+    EXPECT_EQ(log.with("MultiLayout.editMultiLayouts").size(), 1U);
+    viewer.reset();
+    monitors.model().monitors.Clear();
 }
 
 }  // namespace

@@ -482,32 +482,22 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(link.clientName),
         COMPOSITION_HOOK(link.onMapImage),
         COMPOSITION_HOOK(link.onLayoutNameChecked),
-        COMPOSITION_HOOK(link.onUserApplied),
         COMPOSITION_HOOK(link.onAuthorization),
         COMPOSITION_HOOK(link.onLayoutsReceived),
         COMPOSITION_HOOK(link.migrateTagsHandler()),
         COMPOSITION_HOOK(viewerMacros->link()),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
-        COMPOSITION_HOOK(windows.onExitRequest),
-        COMPOSITION_HOOK(windows.canExit),
-        COMPOSITION_HOOK(dispatcher.confirmDiscardSettings),
         COMPOSITION_HOOK(dispatcher.adminCtrl),
-        COMPOSITION_HOOK(dispatcher.viewerCtrl),
         COMPOSITION_HOOK(dispatcher.monitors),
         COMPOSITION_HOOK(dispatcher.connectionStatus),
         COMPOSITION_HOOK(dispatcher.clearDeviceThumbnail),
         COMPOSITION_HOOK(objects.userServerRecord),
-        COMPOSITION_HOOK(objects.adminCtrl),
-        COMPOSITION_HOOK(objects.viewerCtrl),
         COMPOSITION_HOOK(objects.images->thumbnailStore()),
         // The views' own column lookup, not the requester's default.
         {"objects.images->columnReader() (not the default)",
          objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
         COMPOSITION_HOOK(objects.previewImage),
-        COMPOSITION_HOOK(objects.relogin),
-        COMPOSITION_HOOK(objects.barText),
         COMPOSITION_HOOK(objects.clipConfigResult),
-        COMPOSITION_HOOK(api->onLoginCommand),
         COMPOSITION_HOOK(api->executeApiAction),
         COMPOSITION_HOOK(api->handledCommands()),
         COMPOSITION_HOOK(driven.userServer),
@@ -582,7 +572,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(settings.onTabPrepared),
     };
     // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
-    // case: the logouts and the refresh by AppCompositionSession, the bar's buttons by the mode case and by
+    // case: the logouts, the refresh, the user's application, the exit's question and the workers' posts by
+    // AppCompositionSession, the login command by MainCtlFixture, the bar's buttons by the mode case and by
     // MainCtlBarHooks).
     vms_common::kova_core_client::ImageRequester* images = viewer.imageRequester.lock().get();
     const std::vector<std::pair<const char*, bool>> partners = {

@@ -8,6 +8,7 @@
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
 #include "client/app/ctrl_main.h"
+#include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
 #include "client/app/live_layout_report.h"
@@ -26,8 +27,10 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
+#include "client/app/win_event_filter.h"
 #include "client/config/config_members.h"
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/map_records.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/login/window/login_window.h"
@@ -42,6 +45,7 @@
 #include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
+#include "client/maps/blink/blink_item_execute_ctrl.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/monitors/monitors_model.h"
@@ -61,6 +65,7 @@
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/helpers/config_model_hook.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/outputs/media_outputs.h"
@@ -70,6 +75,7 @@
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/storage_export_client.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
@@ -94,6 +100,7 @@
 #include "tests/app/live_mode_fakes.h"
 #include "tests/app/live_mode_test_support.h"
 #include "tests/app/player_bundle.h"
+#include "tests/app/setup/setup_fakes.h"
 #include "tests/common/event_wait.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
@@ -2429,6 +2436,23 @@ TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLog
 // the part it should reach is seen to take the values given.
 class AppCompositionSession : public MainCtlFixture {
 protected:
+    // The pages hold the journal: they go with the main controller, before it.
+    ~AppCompositionSession() override { ctrl.reset(); }
+
+    // The main controller with the setup pages made as recording fakes, and the viewer macros' real list
+    // client.
+    void makeWithSetupPages()
+    {
+        MainControllerParts parts = fakeParts();
+        parts.setup = setupPages.factories();
+        parts.macroApiClient = [this] {
+            auto made = std::make_unique<client_macros::ViewerMacroApiClient>();
+            macroList = made.get();
+            return made;
+        };
+        ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    }
+
     // A user of the rights' sections applied as the link reports one: on the UI thread, after the posts.
     void applyUser(const std::string& name, const std::string& rightsText)
     {
@@ -2441,7 +2465,235 @@ protected:
         ctrl->userServer().onUserApplied();
         drainPosts();
     }
+
+    setup_test::Journal journal;
+    setup_test::FakeSetupPages setupPages{journal};
+    client_macros::ViewerMacroApiClient* macroList = nullptr;
 };
+
+// The viewer macros page as the list client tells it.
+class CompositionMacroListPage : public client_macros::ViewerMacroListTarget {
+public:
+    void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>&) override {}
+    void setNameExists(bool) override {}
+    void listAwaited() override { ++awaited; }
+    int awaited = 0;
+};
+
+const char* const kCompositionAdminRights =
+    "[Live]\r\nid=\r\n[ServerManagement]\r\nid=\r\n[ViewerManagement]\r\nid=\r\n";
+
+// The user's server list and system settings reach the setup pages: made at the first visit of the setup
+// mode after the login, and at once for the next user once they are made.
+TEST_F(AppCompositionSession, TheUsersServerListAndSystemSettingsReachTheSetupPages)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::SystemTab, "system of ann");
+    applyUser("ann", kCompositionAdminRights);
+    EXPECT_EQ(setupPages.systemTab, nullptr) << "made at the first visit";
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    ASSERT_NE(setupPages.systemTab, nullptr);
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreSystemText(system of ann)"));
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
+    EXPECT_TRUE(journal.contains("devices.setCameraServerList(set)"));
+    EXPECT_TRUE(journal.contains("serverMacros.setServerList(set)"));
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+
+    ctrl->loginFinished(LoggedOut);
+    journal.clear();
+    ctrl->userServer().setUserText(UserTextSlot::SystemTab, "system of bob");
+    applyUser("bob", kCompositionAdminRights);
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreSystemText(system of bob)"));
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
+}
+
+class AppCompositionSession_peer : public AppCompositionSession {};
+
+// Once the setup pages are made, a user's first server gives the pages its I/O devices: the devices page shows
+// that server's list, not the one of the server before.
+TEST_F(AppCompositionSession_peer, TheUsersFirstServerGivesTheMadeSetupPagesItsIoDevices)
+{
+    MainCtlSsoStandin sso("127.0.0.1");
+    MainControllerParts parts = fakeParts();
+    parts.setup = setupPages.factories();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int) {
+        auto made = std::make_unique<CtrlServers>(sso.standin.commandPort());
+        realServers = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_NE(setupPages.devices, nullptr);
+    journal.clear();
+    ctrl->userServer().setUserText(UserTextSlot::ServerList, "[127.0.0.1]\r\nid=first\r\nStreamPort=" +
+                                                                 std::to_string(sso.standin.streamPort()) + "\r\n");
+    applyUser("ann", kCompositionAdminRights);
+    ASSERT_EQ(realServers->serverList()->Count(), 1);
+    vms_common::kova_core_client::TKovaServer* first = (*realServers->serverList())[0];
+    EXPECT_EQ(ctrl->admin()->currentServer(), first);
+    EXPECT_TRUE(journal.contains("devices.setIoDevices(set)")) << ::testing::PrintToString(journal.calls);
+    EXPECT_TRUE(journal.contains("serverMacros.setIoDeviceNames(set)"));
+    ctrl->admin()->selectServer(nullptr);
+    realServers->sessions().clearServers();
+}
+
+// What the worker threads post and the application's events reach the part each concerns: the microphone's
+// state the bar's indicator, the cluster's relogin the login window, a device preview the devices page, a
+// person's result the person database, an export's size the export.
+TEST_F(AppCompositionSession, ThePostsAndEventsOfTheWorkersReachThePartsTheyConcern)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    QWidget* microphone = primaryMonitorBar->findChild<QWidget*>("laMic");
+    ASSERT_NE(microphone, nullptr);
+    auto& database = static_cast<live_test::LiveFakeDatabase&>(*ctrl->viewer()->ctrlLayoutDatabase);
+    database.active = true;
+    int warnings = 0;
+    ctrl->objectEvents.warningBox = [&](const QString&, const QString&) { ++warnings; };
+    LoginWindow& window = ctrl->ctrlLogin().window();
+    struct Delivery {
+        const char* name;
+        std::function<void()> deliver;
+        std::function<bool()> arrived;
+    };
+    const std::vector<Delivery> deliveries = {
+        {"the microphone captures",
+         [&] { ctrl->objectEvents.handle(122, std::make_shared<PostedBarText>(true, "Desk mic : 10.0.0.5")); },
+         [&] { return !microphone->isHidden() && microphone->toolTip() == "Desk mic : 10.0.0.5"; }},
+        {"the microphone stops", [&] { ctrl->objectEvents.handle(122, std::make_shared<PostedBarText>(false, "")); },
+         [&] { return microphone->isHidden(); }},
+        {"the cluster asks for a relogin", [&] { ctrl->objectEvents.handle(115, nullptr); },
+         [&] { return warnings == 1 && window.isVisible(); }},
+        {"a device preview's event", [&] { ctrl->objectEvents.handle(98, std::make_shared<int>(0)); },
+         [&] { return journal.contains("devices.devicePreviewEvent(0,0)"); }},
+        {"a person's result",
+         [&] { ctrl->objectEvents.handle(103, std::make_shared<vms_common::kova_core::TDatabaseImage>()); },
+         [&] { return log.has("Database.personResultReceived"); }},
+        {"an export's size", [&] { ctrl->dispatcher().handleEvent(15, 7300, 0); },
+         [&] { return log.has("Export.setExportSize 7300"); }},
+    };
+    for (const Delivery& delivery : deliveries) {
+        SCOPED_TRACE(delivery.name);
+        window.hide();
+        journal.clear();
+        log.clear();
+        delivery.deliver();
+        EXPECT_TRUE(delivery.arrived());
+    }
+    window.hide();
+}
+
+// Closing a monitor window and the dispatcher's steps that leave the setup pages ask first when settings are
+// changed: cancelled, nothing is left and the program runs on; asked about nothing, the program ends.
+TEST_F(AppCompositionSession, TheWindowsAndTheDispatcherAskBeforeChangedSettingsAreLeft)
+{
+    make();
+    ctrl->init("");
+    // The first tick's login window would take the question's place as the modal window.
+    ctrl->mainTimer().stop();
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+    // Each question, once it is the modal window, is answered Cancel.
+    int asked = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        auto* dialog = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = dialog ? dialog->messageBox() : nullptr;
+        if (box != nullptr && box->button(QMessageBox::Cancel) != nullptr) {
+            ++asked;
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    answer.start(5);
+    EXPECT_TRUE(ctrl->winEvents().canExit());
+    EXPECT_TRUE(ctrl->dispatcher().confirmDiscardSettings());
+    EXPECT_EQ(asked, 0) << "nothing changed, nothing asked";
+    ctrl->settingsBar().setModified(true);
+    EXPECT_FALSE(ctrl->winEvents().canExit());
+    EXPECT_FALSE(ctrl->dispatcher().confirmDiscardSettings());
+    ctrl->winEvents().onExitRequest(0);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(sink_->contains("CloseProgram"));
+    ctrl->settingsBar().setModified(false);
+    answer.stop();
+    QTimer::singleShot(0, &app_, [&] { ctrl->winEvents().onExitRequest(0); });
+    QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+}
+
+// A user without servers leaves the setup mode's settings bar without the server of the one before (whose
+// session is gone).
+TEST_F(AppCompositionSession, AUserWithoutServersLeavesTheSettingsBarWithoutAServer)
+{
+    make();
+    ctrl->init("");
+    ASSERT_EQ(ctrl->serverList().Count(), 0);
+    vms_common::kova_core_client::TKovaServer before;
+    ctrl->settingsBar().setServer(&before);
+    applyUser("ann", kCompositionAdminRights);
+    EXPECT_EQ(ctrl->settingsBar().selectedServer(), nullptr);
+}
+
+// The viewer macros page waits for the user's list once the user is applied, unless the list came first.
+TEST_F(AppCompositionSession, TheViewerMacrosPageAwaitsTheUsersListUnlessItCame)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ASSERT_NE(macroList, nullptr);
+    CompositionMacroListPage page;
+    macroList->setTargets(&page, nullptr);
+    applyUser("ann", kCompositionAdminRights);
+    EXPECT_EQ(page.awaited, 1);
+
+    ctrl->loginFinished(LoggedOut);
+    page.awaited = 0;
+    macroList->macrosReceived("[Gate]\r\nid=1\r\n");
+    drainPosts();
+    applyUser("bob", kCompositionAdminRights);
+    EXPECT_EQ(page.awaited, 0) << "the list came before the user was applied";
+    macroList->setTargets(nullptr, nullptr);
+}
+
+// A map item's blink a macro writes reaches the blinking of the map items once a user is applied.
+TEST_F(AppCompositionSession, AMapItemsBlinkReachesTheBlinkingOnceAUserIsApplied)
+{
+    make();
+    ctrl->init("");
+    // No tick of the blinks meanwhile: the blink is seen as recorded.
+    ctrl->mainTimer().stop();
+    ClientEnvironment::instance().setupMode = false;
+    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    // The registry's models, as the program's registry offers them from its start (fakes of other cases of
+    // this process replace the look-up and leave none); left so, as in the program.
+    setConfigModelLookup([&registry](int kind) {
+        ConfigModels models;
+        if (QBaseConfigCtrl* found = registry.controller(kind)) {
+            models.records = found->configModel();
+            models.statuses = found->statusModel();
+        }
+        return models;
+    });
+    auto lamp = std::make_shared<vms_common::config::MapItemConfig>();
+    lamp->uid.value = "lamp";
+    lamp->subType.value = 1;
+    lamp->idleColor.value = "#00ff00";
+    applyUser("ann", "[Live]\r\nid=\r\n");
+    QBaseConfigCtrl* items = registry.controller(BlinkItemExecuteCtrl::kMapItemConfigType);
+    ASSERT_NE(items, nullptr);
+    items->setConfigs({lamp});
+    items->setData(QStringLiteral("lamp"), "BlinkDuration", -1, false, false);
+    ASSERT_EQ(ctrl->blinkItems().items().size(), 1u);
+    EXPECT_EQ(ctrl->blinkItems().items()[0]->uid, QStringLiteral("lamp"));
+    registry.clear(BlinkItemExecuteCtrl::kMapItemConfigType);
+}
 
 // The rights of each user reach the media service, the engine and the export; a user without them takes them
 // back from the one before.
@@ -2541,6 +2793,33 @@ TEST_F(AppCompositionSession, ThePlayerTakesTheDecoderOfItsCommandLine)
     // The player's keys are not an operator's.
     EXPECT_TRUE(ctrl->dispatcher().playerMode);
     ctrl.reset();
+    ClientEnvironment::instance().setClientMode(1);
+}
+
+// The player's user: the layouts of its export are the layouts' records at once (the player gets no layouts
+// text later), and the servers hear which layout it shows.
+TEST_F(AppCompositionSession, ThePlayersUserHasTheLayoutsRecordsAndReportsItsLayout)
+{
+    ClientEnvironment::instance().setClientMode(0);
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Layouts, live_test::liveFiveLayouts());
+    QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(1);
+    ASSERT_NE(records, nullptr);
+    records->clear();
+    LiveLayoutReport& report = ctrl->viewer()->layoutReport();
+    report.layoutChangedAt = kova::TDateTime();
+    ctrl->applyPlayerUser();
+    std::vector<std::string> names;
+    for (const QModelIndex& cell : records->columnIndexes("Name")) {
+        names.push_back(cell.data().toString().toStdString());
+    }
+    for (const char* name : {"L1", "L5"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " of the export's layouts";
+    }
+    EXPECT_NE(report.layoutChangedAt.value(), 0.0) << "no report of the shown layout";
+    ctrl.reset();
+    records->clear();
     ClientEnvironment::instance().setClientMode(1);
 }
 

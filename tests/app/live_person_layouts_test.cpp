@@ -268,12 +268,17 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
         database().view().form().btDelete->click();
     }
     ASSERT_TRUE(server.waitForPacket(0x401100E8, 10s));
-    const TNVPacket removal = server.received(0x401100E8).front().packet();
-    const vms_common::network::NVItem* id = removal.findItem(0x40010258);
-    ASSERT_NE(id, nullptr);
-    int32_t value = 0;
-    std::memcpy(&value, id->data, 4);
-    EXPECT_EQ(value, 2);
+    // The person goes, and its ID image with it.
+    for (const uint32_t command : {0x401100E8u, 0x401100EBu}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(server.waitForPacket(command, 10s));
+        const TNVPacket removal = server.received(command).front().packet();
+        const vms_common::network::NVItem* id = removal.findItem(0x40010258);
+        ASSERT_NE(id, nullptr);
+        int32_t value = 0;
+        std::memcpy(&value, id->data, 4);
+        EXPECT_EQ(value, 2);
+    }
 }
 
 class LiveChoiceMatch : public vms_common::kova_core::TKovaMatch {
