@@ -49,7 +49,7 @@ public:
     virtual void applyParentFilter();
     // Drops the proxy's sub-type filters and empties its search pattern.
     virtual void resetFilters();
-    // Tests every row against the filters again.
+    // Tests every row against the filters again, its texts read anew (records changed in place).
     virtual void refreshFilter();
 
     // Binds the view to the controller (not owned; it outlives the view): its type number, then its record
