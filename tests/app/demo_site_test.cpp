@@ -75,6 +75,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -2127,15 +2128,28 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
         const std::optional<TNVPacket> pushed = other.next(
             false, cursor,
             [](const TNVPacket& p) { return p.commandId() == 0x401100F9 && p.findItem(0x40110014) != nullptr; }, 30s);
-        // The other link's login texts come first: the push is the one with the stored text.
+        // The other link's login texts come first: the push is the one with the stored text, which the site
+        // gave the id that a layout keeps across renames.
+        const auto withoutIds = [](const std::string& text) {
+            std::string kept;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("id=", 0) != 0) {
+                    kept += line + "\n";
+                }
+            }
+            return kept;
+        };
         std::optional<TNVPacket> latest = pushed;
-        while (latest && vms_common::network::nvItemText(*latest->findItem(0x40110014)) != layouts) {
+        while (latest && withoutIds(vms_common::network::nvItemText(*latest->findItem(0x40110014))) != layouts) {
             latest = other.next(
                 false, cursor,
                 [](const TNVPacket& p) { return p.commandId() == 0x401100F9 && p.findItem(0x40110014) != nullptr; },
                 30s);
         }
         result["pushedToOther"] = latest.has_value();
+        result["pushedWithId"] =
+            latest && vms_common::network::nvItemText(*latest->findItem(0x40110014)).find("\nid=") != std::string::npos;
         // The floor plan of "Demo map", and a map image the editor uploads, each asked for by its name.
         TRyxMemoryStream upload;
         const std::string uploaded = "\xFF\xD8 a map picture \xFF\xD9";
@@ -2209,6 +2223,7 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
     ASSERT_TRUE(report["applied"].get<bool>()) << report.dump();
     EXPECT_TRUE(report["logged"].get<bool>()) << report.dump();
     EXPECT_TRUE(report["pushedToOther"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["pushedWithId"].get<bool>()) << report.dump();
     EXPECT_EQ(report["nextLogin"].get<std::string>().rfind("[Mine]", 0), 0u) << report.dump();
     EXPECT_TRUE(report["mapImages"].get<bool>()) << report.dump();
     EXPECT_TRUE(report["floorPlanIsJpeg"].get<bool>());
