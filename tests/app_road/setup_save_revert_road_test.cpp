@@ -410,9 +410,8 @@ private:
             seen["stoppedAt"] = "type good";
             return;
         }
-        seen["typedLights"] = {
-            {"Save", roadWaitForNode(road_, adminRoadEnabledButton("Save"), 10s).has_value()},
-            {"Revert", roadWaitForNode(road_, adminRoadEnabledButton("Revert"), 10s).has_value()}};
+        seen["typedLights"] = {{"Save", roadWaitForNode(road_, adminRoadEnabledButton("Save"), 10s).has_value()},
+                               {"Revert", roadWaitForNode(road_, adminRoadEnabledButton("Revert"), 10s).has_value()}};
         if (!road_.key("Tab")) {
             seen["stoppedAt"] = "leave good";
             return;
