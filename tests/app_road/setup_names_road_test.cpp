@@ -345,7 +345,12 @@ void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json&
         }
         seen["writes"] = namesRoadWritesSince(road, mark);
         if (field.dialog) {
+            // The typed name dropped: Escape asks first, and Yes lets it go (Tab from the default No to Yes).
             road.key("Escape");
+            if (roadWaitForNode(road, roadShowingText("Discard the changes?"), 10s)) {
+                road.key("Tab");
+                road.key("Return");
+            }
         } else {
             found = findField();
         }
