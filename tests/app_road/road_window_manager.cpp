@@ -71,6 +71,25 @@ std::vector<unsigned long> roadWindowIds(const std::string& xpropLine)
     return ids;
 }
 
+int roadFrameTop(const std::string& xpropLine)
+{
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const size_t equals = xpropLine.find('=');
+    if (equals == std::string::npos) {
+        return -1;
+    }
+    std::istringstream words(xpropLine.substr(equals + 1));
+    std::string word;
+    for (int index = 0; words >> word; ++index) {
+        if (index == 2) {
+            char* end = nullptr;
+            const long top = std::strtol(word.c_str(), &end, 10);
+            return end != word.c_str() ? static_cast<int>(top) : -1;
+        }
+    }
+    return -1;
+}
+
 std::vector<RoadManagedWindow> roadStackingOrder(Road& road)
 {
     std::vector<RoadManagedWindow> windows;
@@ -79,7 +98,8 @@ std::vector<RoadManagedWindow> roadStackingOrder(Road& road)
         window.id = id;
         std::ostringstream hex;
         hex << "0x" << std::hex << id;
-        const std::string text = windowManagerXprop(road, {"-id", hex.str(), "_NET_WM_NAME", "WM_TRANSIENT_FOR"});
+        const std::string text =
+            windowManagerXprop(road, {"-id", hex.str(), "_NET_WM_NAME", "WM_TRANSIENT_FOR", "_NET_FRAME_EXTENTS"});
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
@@ -92,6 +112,8 @@ std::vector<RoadManagedWindow> roadStackingOrder(Road& road)
             } else if (line.rfind("WM_TRANSIENT_FOR", 0) == 0) {
                 const std::vector<unsigned long> owner = roadWindowIds(line);
                 window.transientFor = owner.empty() ? 0 : owner.front();
+            } else if (line.rfind("_NET_FRAME_EXTENTS", 0) == 0) {
+                window.frameTop = roadFrameTop(line);
             }
         }
         windows.push_back(window);

@@ -41,11 +41,16 @@ struct RoadManagedWindow {
     std::string name;
     // The window it is transient for; 0 for none.
     unsigned long transientFor = 0;
+    // The height of the title bar the window manager gives it (the top of _NET_FRAME_EXTENTS); 0 for a
+    // window without decorations, -1 when not told.
+    int frameTop = -1;
 };
 
 // The managed windows, the lowest first (_NET_CLIENT_LIST_STACKING of the root window); empty without a
 // window manager.
 std::vector<RoadManagedWindow> roadStackingOrder(Road& road);
+// The top of an xprop line "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 1" (22); -1 when it holds none.
+int roadFrameTop(const std::string& xpropLine);
 // The window ids of an xprop line such as "NAME(WINDOW): window id # 0x400007, 0x600003".
 std::vector<unsigned long> roadWindowIds(const std::string& xpropLine);
 

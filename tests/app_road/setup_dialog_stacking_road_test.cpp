@@ -1,7 +1,9 @@
 // The setup mode's dialogs under a real window manager (openbox on the road's display): the Edge Server
 // page's "Add Edge Server" dialog is transient for the monitor window, stacks above it when it opens and
-// stays above it after a click on the monitor window, and lies inside the screen. The client is read as a
-// screen reader reads it (app_road_accessible.h); the stacking order is the window manager's.
+// stays above it after a click on the monitor window, and lies inside the screen; the setup pages' dialogs
+// close on Escape, asking first over a typed edit; the failover and user-management add dialogs carry the
+// window manager's title bar. The client is read as a screen reader reads it (app_road_accessible.h); the
+// stacking order and the frames are the window manager's.
 #include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,20 +143,23 @@ INSTANTIATE_TEST_SUITE_P(Scales, SetupDialogStackingRoad_peer_netns_slow, ::test
                          });
 
 // The dialogs the setup pages open from their buttons, each as a person meets it: opened, lying inside the
-// screen, transient for the window that opened it and above it, and closed by Escape.
+// screen, transient for the window that opened it and above it, and closed by Escape; opened again and typed
+// into, Escape asks "Discard the changes?" first, No keeps the dialog, and Cancel closes it.
 struct StackingDialogRow {
     const char* tab;
     const char* opener;  // the button's name or tool tip
     const char* marker;  // a text only the dialog shows
+    // Opened again and typed into, Escape asks before the edit goes.
+    bool asks;
 };
 
 constexpr StackingDialogRow kStackingDialogRows[] = {
-    {"Edge Server", "Add Edge Server", "Cancel"},
-    {"Viewer Macros", "Add new viewerMacro", "Macro Rules"},
-    {"Layouts", "Add a new layout", "New Layout"},
-    {"Servers", "Add New Server", "Cancel"},
-    {"Server Macros", "Add new serverMacro", "Macro Rules"},
-    {"Profiles", "Add new profile", "Cancel"},
+    {"Edge Server", "Add Edge Server", "Cancel", true},
+    {"Viewer Macros", "Add new viewerMacro", "Macro Rules", true},
+    {"Layouts", "Add a new layout", "New Layout", false},
+    {"Servers", "Add New Server", "Cancel", false},
+    {"Server Macros", "Add new serverMacro", "Macro Rules", true},
+    {"Profiles", "Add new profile", "Cancel", false},
 };
 
 // Reads the stacking order until the window is no longer managed, or the time runs out.
@@ -171,6 +177,109 @@ bool stackingWaitGone(Road& road, unsigned long window, std::chrono::seconds tim
         }
     }
     return false;
+}
+
+// Reads the client's tree until no node passes the test, or the time runs out.
+bool stackingWaitAbsent(Road& road, const std::function<bool(const RoadNode&)>& test, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        if (tree && tree->find(test) == nullptr) {
+            return true;
+        }
+        if (road.client() == nullptr || road.client()->wait(200ms).ended) {
+            break;
+        }
+    }
+    return false;
+}
+
+// The enabled button once two reads in a row find it at the same place.
+std::optional<RoadNode> stackingSettledButton(Road& road, const std::string& name)
+{
+    std::optional<RoadNode> last = roadWaitForNode(road, adminRoadEnabledButton(name), 20s);
+    for (int read = 0; last && read < 20; ++read) {
+        const std::optional<RoadNode> again = roadWaitForNode(road, adminRoadEnabledButton(name), 5s);
+        if (again && again->rect.left == last->rect.left && again->rect.top == last->rect.top) {
+            return again;
+        }
+        last = again;
+    }
+    return std::nullopt;
+}
+
+// The text input the dialog put the keyboard in, else the last editable text of that name (a dialog comes
+// after the window under it in the reader's tree).
+std::optional<RoadNode> stackingDialogInput(Road& road, const std::string& name)
+{
+    if (const std::optional<RoadNode> focused = roadWaitForNode(
+            road,
+            [](const RoadNode& node) {
+                return node.role == "text" && node.has("editable") && node.has("showing") && node.has("focused");
+            },
+            5s)) {
+        return focused;
+    }
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    if (!tree) {
+        return std::nullopt;
+    }
+    const std::vector<const RoadNode*> named = tree->findAll([&name](const RoadNode& node) {
+        return node.role == "text" && node.name == name && node.has("editable") && node.has("showing");
+    });
+    return named.empty() ? std::nullopt : std::optional<RoadNode>(*named.back());
+}
+
+// Opened again and typed into: Escape asks before the edit goes; No keeps the dialog with the edit, and Cancel
+// still closes it without a question.
+void stackingTypedEscape(Road& road, const char* opener, const char* marker, nlohmann::json& seen)
+{
+    const std::optional<RoadNode> button = roadWaitForNode(road, adminRoadButtonSaying(opener), 30s);
+    if (!button || !roadClickNode(road, *button) || !roadWaitForNode(road, roadShowingText(marker), 30s)) {
+        seen["typedStoppedAt"] = "reopen";
+        return;
+    }
+    const std::optional<RoadNode> input = stackingDialogInput(road, "Name");
+    if (!input || !roadClickNode(road, *input) || !road.key("End") || !road.type("1")) {
+        seen["typedStoppedAt"] = "type";
+        road.key("Escape");
+        return;
+    }
+    const auto question = roadShowingText("Discard the changes?");
+    road.key("Escape");
+    seen["askedWhenTyped"] = roadWaitForNode(road, question, 20s).has_value();
+    road.grab(std::string("discard-question-") + opener);
+    // Return takes the question's default answer, No: the box has the keyboard while it stands.
+    const std::optional<RoadNode> no = stackingSettledButton(road, "No");
+    if (no) {
+        road.key("Return");
+    }
+    road.grab(std::string("discard-kept-") + opener);
+    // Kept: the question gone and the typed input still there.
+    const LayoutRect at = input->rect;
+    const auto typedInput = [at](const RoadNode& node) {
+        return node.role == "text" && node.has("showing") && node.rect.left == at.left && node.rect.top == at.top;
+    };
+    seen["keptOnNo"] =
+        no.has_value() && stackingWaitAbsent(road, question, 20s) && roadWaitForNode(road, typedInput, 10s).has_value();
+    // Cancel drops the edit without a question, as it always did.
+    const std::optional<RoadNode> cancel = stackingSettledButton(road, "Cancel");
+    if (cancel) {
+        roadClickNode(road, *cancel);
+    }
+    seen["closedByCancel"] = cancel.has_value() && stackingWaitAbsent(road, typedInput, 20s) &&
+                             !roadWaitForNode(road, question, 2s).has_value();
+    seen["typedStoppedAt"] = "";
+    if (!seen["closedByCancel"].get<bool>()) {
+        // Whatever stands is closed by the keyboard: Escape, and Yes (Tab from the default No) if asked.
+        road.key("Escape");
+        if (roadWaitForNode(road, question, 5s)) {
+            road.key("Tab");
+            road.key("Return");
+        }
+        stackingWaitAbsent(road, typedInput, 10s);
+    }
 }
 
 nlohmann::json stackingDialogsBody(double scale)
@@ -250,6 +359,9 @@ nlohmann::json stackingDialogsBody(double scale)
             road.key("Escape");
             stackingWaitGone(road, dialog, 10s);
         }
+        if (row.asks) {
+            stackingTypedEscape(road, row.opener, row.marker, seen);
+        }
     }
     report["rows"] = rows;
     report["clientEnded"] = road.stopClient();
@@ -273,11 +385,221 @@ TEST_P(SetupDialogsEscapeRoad_peer_netns_slow, EveryDialogLiesInsideTheScreenAbo
         EXPECT_TRUE(seen.value("transientAndAbove", false)) << seen.dump(2);
         EXPECT_TRUE(seen.value("inside", false)) << seen.dump(2);
         EXPECT_TRUE(seen.value("closedByEscape", false)) << seen.dump(2);
+        if (!row.asks) {
+            continue;
+        }
+        ASSERT_EQ(seen.value("typedStoppedAt", "?"), "") << seen.dump(2);
+        EXPECT_TRUE(seen.value("askedWhenTyped", false)) << "Escape over a typed edit asks first: " << seen.dump(2);
+        EXPECT_TRUE(seen.value("keptOnNo", false)) << seen.dump(2);
+        EXPECT_TRUE(seen.value("closedByCancel", false)) << seen.dump(2);
     }
     EXPECT_TRUE(report.value("clientEnded", false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SetupDialogsEscapeRoad_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param > 1 ? std::string("Scale2") : std::string("Scale1");
+                         });
+
+// The add dialogs of the failover and user-management pages, reached from anywhere in the setup mode.
+struct FramedDialogRow {
+    const char* key;
+    std::function<bool(Road&)> reach;
+    const char* opener;  // the button's name or tool tip
+    const char* marker;  // a text only the dialog shows
+    // At 200 % too: the failover page's add buttons lie below the screen there, under the page's scroll bar.
+    bool scaled = true;
+};
+
+bool framedClick(Road& road, const std::function<bool(const RoadNode&)>& test)
+{
+    const std::optional<RoadNode> node = roadWaitForNode(road, test, 60s);
+    return node && roadClickNode(road, *node);
+}
+
+// The setup mode's tab of that name scrolled into the screen (at 200 % the bar is wider than the screen and
+// shows its arrows).
+bool framedTabInView(Road& road, const std::string& tab)
+{
+    for (int step = 0; step < 20; ++step) {
+        const std::optional<RoadNode> found = roadWaitForNode(road, roadByRoleAndName("page tab", tab), 30s);
+        if (!found) {
+            return false;
+        }
+        // The tab's middle left of the arrows (which lie over the bar's right end) can be clicked.
+        const std::optional<RoadNode> back = roadWaitForNode(road, roadByRoleAndName("push button", "Scroll Left"), 1s);
+        const int middle = (found->rect.left + found->rect.right) / 2;
+        if (middle < (back ? back->rect.left : kRoadWideWidth)) {
+            return true;
+        }
+        const std::optional<RoadNode> arrow =
+            roadWaitForNode(road, roadByRoleAndName("push button", "Scroll Right"), 1s);
+        if (!arrow || !roadClickNode(road, *arrow)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The servers page's failover server chosen, then the Failover page and its own tab of that name.
+bool framedFailoverTab(Road& road, const char* inner)
+{
+    if (!framedClick(road, roadByRoleAndName("page tab", "Servers"))) {
+        return false;
+    }
+    const int listEdge = static_cast<int>(379 * road.screen().scale);
+    const auto described = [](const RoadNode& node) {
+        return node.role == "text" && node.name == "Short description" && node.text == "Failover server";
+    };
+    const std::optional<RoadNode> list = roadWaitForNode(
+        road,
+        [listEdge](const RoadNode& node) {
+            return node.role == "list" && node.rect.right < listEdge && node.children.size() >= 2;
+        },
+        60s);
+    bool chosen = false;
+    for (const RoadNode& row : list ? list->children : std::vector<RoadNode>()) {
+        if (!chosen && roadClickNode(road, row)) {
+            chosen = roadWaitForNode(road, described, 10s).has_value();
+        }
+    }
+    // The page's own tab of that name, below the setup mode's tab bar (which has a "Servers" tab too).
+    const int barBottom = static_cast<int>(70 * road.screen().scale);
+    return chosen && framedTabInView(road, "Failover") &&
+           framedClick(road, roadByRoleAndName("page tab", "Failover")) &&
+           framedClick(road, [inner, barBottom](const RoadNode& node) {
+               return node.role == "page tab" && node.name == inner && node.has("showing") && node.rect.top > barBottom;
+           });
+}
+
+std::vector<FramedDialogRow> framedDialogRows()
+{
+    return {
+        {"failover server", [](Road& road) { return framedFailoverTab(road, "Servers"); }, "Add Server",
+         "Add Monitored Server", false},
+        {"failover client", [](Road& road) { return framedFailoverTab(road, "Clients"); }, "Add Client",
+         "Add Failover Client", false},
+        {"user",
+         [](Road& road) {
+             return framedClick(road, roadByRoleAndName("page tab", "User Management")) &&
+                    framedClick(road, roadByRoleAndName("page tab", "Users"));
+         },
+         "Add User", "Password"},
+    };
+}
+
+nlohmann::json framedDialogsBody(double scale)
+{
+    nlohmann::json report;
+    Road road({scale > 1 ? "dialog_frames_2" : "dialog_frames",
+               {kRoadWideWidth, kRoadWideHeight, scale},
+               {"--default-ports"},
+               {},
+               {},
+               true});
+    if (!road.ok()) {
+        return road.failure(road.stoppedAt().empty() ? "start" : road.stoppedAt(), road.why());
+    }
+    const RoadWindowManager manager(road);
+    if (!manager.ok()) {
+        return road.failure("window manager", manager.why());
+    }
+    if (road.startClient().empty() || !adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report.empty() ? road.failure("login", road.why()) : report;
+    }
+    for (const FramedDialogRow& row : framedDialogRows()) {
+        if (scale > 1 && !row.scaled) {
+            continue;
+        }
+        nlohmann::json& seen = report["rows"][row.key];
+        if (!row.reach(road)) {
+            seen["stoppedAt"] = "reach";
+            continue;
+        }
+        const std::vector<RoadManagedWindow> before = roadStackingOrder(road);
+        const std::optional<RoadNode> opener = roadWaitForNode(road, adminRoadButtonSaying(row.opener), 60s);
+        if (!opener || !roadClickNode(road, *opener)) {
+            seen["stoppedAt"] = "opener";
+            if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+                seen["tree"] = tree->outline();
+            }
+            continue;
+        }
+        if (!roadWaitForNode(road, roadShowingText(row.marker), 30s)) {
+            seen["stoppedAt"] = "dialog";
+            continue;
+        }
+        road.grab(std::string("framed-") + row.key);
+        // The dialog: the managed window that was not there before.
+        const std::vector<RoadManagedWindow> stack = roadStackingOrder(road);
+        std::optional<RoadManagedWindow> dialog;
+        for (const RoadManagedWindow& window : stack) {
+            const bool old = std::any_of(before.begin(), before.end(),
+                                         [&window](const RoadManagedWindow& known) { return known.id == window.id; });
+            if (!old) {
+                dialog = window;
+            }
+        }
+        seen["stack"] = stackingDescribe(stack);
+        seen["managed"] = dialog.has_value();
+        seen["frameTop"] = dialog ? dialog->frameTop : -1;
+        seen["transientAndAbove"] =
+            dialog && dialog->transientFor != 0 && !stack.empty() && stack.back().id == dialog->id &&
+            std::any_of(stack.begin(), stack.end() - 1,
+                        [&dialog](const RoadManagedWindow& window) { return window.id == dialog->transientFor; });
+        seen["title"] = dialog ? dialog->name : std::string();
+        // Its buttons inside the screen.
+        bool inside = false;
+        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+            inside = true;
+            for (const RoadNode* button : tree->findAll([](const RoadNode& node) {
+                     return node.role == "push button" && node.has("showing") && node.rect.width() > 0 &&
+                            (node.name == "Ok" || node.name == "OK" || node.name == "Cancel");
+                 })) {
+                const int middle = (button->rect.top + button->rect.bottom) / 2;
+                inside = inside && button->rect.left >= 0 && button->rect.top >= 0 &&
+                         button->rect.right <= kRoadWideWidth && middle <= kRoadWideHeight;
+            }
+        }
+        seen["inside"] = inside;
+        road.key("Escape");
+        seen["closedByEscape"] = dialog && stackingWaitGone(road, dialog->id, 20s);
+        seen["stoppedAt"] = "";
+    }
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+class SetupFramedDialogsRoad_peer_netns_slow : public SetupDialogStackingRoad_peer_netns_slow {};
+
+// The failover and user-management add dialogs are windows of the window manager with its title bar (so they
+// can be moved and closed as any window), transient for the monitor window and above it, inside the screen.
+TEST_P(SetupFramedDialogsRoad_peer_netns_slow, TheAddDialogsHaveATitleBarAndStayAboveTheMonitorWindow)
+{
+    const double scale = GetParam();
+    const vexor::test::NamespaceRun run = roadRunInNamespace([scale] { return framedDialogsBody(scale); });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = roadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", "?"), "") << report.dump(2);
+    for (const FramedDialogRow& row : framedDialogRows()) {
+        if (scale > 1 && !row.scaled) {
+            continue;
+        }
+        SCOPED_TRACE(row.key);
+        const nlohmann::json seen = report["rows"].value(row.key, nlohmann::json::object());
+        ASSERT_EQ(seen.value("stoppedAt", "?"), "") << seen.dump(2);
+        EXPECT_TRUE(seen.value("managed", false)) << seen.dump(2);
+        EXPECT_GT(seen.value("frameTop", -1), 0) << "a title bar: " << seen.dump(2);
+        EXPECT_TRUE(seen.value("transientAndAbove", false)) << seen.dump(2);
+        EXPECT_FALSE(seen.value("title", std::string()).empty()) << seen.dump(2);
+        EXPECT_TRUE(seen.value("inside", false)) << seen.dump(2);
+        EXPECT_TRUE(seen.value("closedByEscape", false)) << seen.dump(2);
+    }
+    EXPECT_TRUE(report.value("clientEnded", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SetupFramedDialogsRoad_peer_netns_slow, ::testing::Values(1.0, 2.0),
                          [](const ::testing::TestParamInfo<double>& info) {
                              return info.param > 1 ? std::string("Scale2") : std::string("Scale1");
                          });
@@ -390,4 +712,12 @@ TEST(RoadWindowIds, XpropWindowListsAreRead)
               (std::vector<unsigned long>{0x1a00005}));
     EXPECT_TRUE(roadWindowIds("_NET_CLIENT_LIST_STACKING:  not found.").empty());
     EXPECT_TRUE(roadWindowIds("").empty());
+}
+
+// The title bar's height of xprop's frame line.
+TEST(RoadWindowIds, XpropFrameExtentsAreRead)
+{
+    EXPECT_EQ(roadFrameTop("_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 1"), 22);
+    EXPECT_EQ(roadFrameTop("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"), 0);
+    EXPECT_EQ(roadFrameTop("_NET_FRAME_EXTENTS:  not found."), -1);
 }

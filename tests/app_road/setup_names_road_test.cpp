@@ -343,7 +343,12 @@ void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json&
         // What came by the time the reason shows; a write sent late is caught by the field's wait below.
         seen["writes"] = namesRoadWritesSince(road, fieldMark);
         if (field.dialog) {
+            // The typed name dropped: Escape asks first, and Yes lets it go (Tab from the default No to Yes).
             road.key("Escape");
+            if (roadWaitForNode(road, roadShowingText("Discard the changes?"), 10s)) {
+                road.key("Tab");
+                road.key("Return");
+            }
         } else {
             found = findField();
         }

@@ -1,5 +1,6 @@
 // The setup pages that have Save and Revert, walked through the built client against the demonstration site
-// as its administrator, one row of a table a page: a good value typed and the field left (nothing sent), Save
+// as its administrator, one row of a table a page: a good value typed (Save and Revert light before the field
+// is left) and the field left (nothing sent), Save
 // (one write of that page's record, carrying the value, and nothing of another page), a second edit undone by
 // Revert and a third by "No" on leaving the tab (each puts back what the site holds, nothing sent), each bad
 // value refused with its reason (nothing sent), and after a new login the page shows what the site holds.
@@ -493,10 +494,17 @@ private:
         }
         seen["before"] = saveRevertValue(row, *first);
 
-        // Typed and left: nothing sent.
+        // Typed and not yet left: Save and Revert light, since a click on Save takes the typed value. Then left:
+        // nothing sent.
         size_t mark = road_.site().received().size();
-        if (!typeAndLeave(row, row.good)) {
+        if (!typeAndLeave(row, row.good, false)) {
             seen["stoppedAt"] = "type good";
+            return;
+        }
+        seen["typedLights"] = {{"Save", roadWaitForNode(road_, adminRoadEnabledButton("Save"), 10s).has_value()},
+                               {"Revert", roadWaitForNode(road_, adminRoadEnabledButton("Revert"), 10s).has_value()}};
+        if (!road_.key("Tab")) {
+            seen["stoppedAt"] = "leave good";
             return;
         }
         saveRevertLetWritesArrive(road_, mark);
@@ -617,6 +625,8 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
         const nlohmann::json seen = report["rows"].value(row.key, nlohmann::json::object());
         SCOPED_TRACE(row.key + ": " + seen.dump(1));
         ASSERT_FALSE(seen.contains("stoppedAt")) << seen.dump(1);
+        EXPECT_EQ(seen["typedLights"], nlohmann::json({{"Save", true}, {"Revert", true}}))
+            << "a value typed and not yet left is an edit";
         EXPECT_EQ(seen.value("leftWrites", std::vector<std::string>{"?"}), none) << "leaving the field wrote";
         // Save writes each of the page's records once, one of them carrying the value, and nothing else.
         const nlohmann::json saved = seen.value("saveWrites", nlohmann::json::array());

@@ -3,6 +3,7 @@
 // selected after it, read-only, and the page's picture.
 #include "client/edge/admin/edge_servers_view.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/inputs/titled_line_edit.h"
 #include "client/widgets/inputs/titled_spin_box.h"
 #include "common/base/lists/typed_list.h"
@@ -439,16 +440,21 @@ TEST_F(EdgeServersView_peer, ThePortSaysItsRangeAndTheDeleteQuestionNamesAnEdgeS
 
 // The add dialog is transient for the page's window (a window manager keeps it above it) and lies inside the
 // screen, also once the address's reason shows; at twice the size too (edge_add_dialog_scale_2_on_xvfb).
-// Escape in any field closes the add dialog as Cancel does, with what was typed, and adds nothing; once
-// again it is a fresh dialog.
-TEST_F(EdgeServersView_peer, EscapeInAFieldClosesTheAddDialogWithoutAdding)
+// Escape in any field asks before what was typed goes, and once that is agreed closes the add dialog as Cancel
+// does, with what was typed, and adds nothing; once again it is a fresh dialog.
+TEST_F(EdgeServersView_peer, EscapeInATypedFieldAsksAndThenClosesTheAddDialogWithoutAdding)
 {
     for (const char* field : {"host", "port", "password"}) {
         bool seen = false;
         bool closed = false;
+        int asked = 0;
         std::string typedKept;
         edgeServersOnModal(
             [&](QDialog& dialog) {
+                DiscardQuestion::watch(dialog).ask = [&asked] {
+                    ++asked;
+                    return true;
+                };
                 QLineEdit* input = child<LineEdit>(&view_->addForm(), field)->input();
                 input->setFocus();
                 QTest::keyClicks(input, "10");
@@ -462,6 +468,7 @@ TEST_F(EdgeServersView_peer, EscapeInAFieldClosesTheAddDialogWithoutAdding)
             &seen);
         child<QPushButton>(view_.get(), "btAddEdgeServer")->click();
         ASSERT_TRUE(seen) << field;
+        EXPECT_EQ(asked, 1) << field;
         EXPECT_TRUE(closed) << field;
         EXPECT_NE(typedKept, "") << field << ": Escape leaves the typed text alone";
         EXPECT_TRUE(standin().requests("POST", "/edge/servers").empty()) << field;

@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Gestures, CameraAddressGesture,
                                                               addressRetype(edit, "10.0.0.2");
                                                               addressTabOut(edit);
                                                           },
-                                                          false, true, AddressGesture::either},
+                                                          // The camera's own address back: no change.
+                                                          false, false, AddressGesture::either},
                                            AddressGesture{"TypedTheYardsAddress",
                                                           [](QLineEdit& edit) {
                                                               addressRetype(edit, "10.0.0.3");

@@ -1,6 +1,7 @@
 #include "client/admin/failover/failover_clients_service.h"
 
 #include "client/admin/failover/setup_failover_clients_add.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/marshalling/json/marshalling_json.h"
 
 #include <nlohmann/json.hpp>
@@ -35,7 +36,7 @@ void FailoverClientsService::testLogin(ValidatorWidget* button, const std::strin
 void FailoverClientsService::addItem()
 {
     SetupFailoverClientsAdd dialog([this](const std::string& host, int port) { return uniqueHostPort(host, port); });
-    if (dialog.exec() != QDialog::Accepted) {
+    if (modal_dialogs::runModal(dialog) != QDialog::Accepted) {
         return;
     }
     vms_common::failover::FailoverClient record;

@@ -3,6 +3,7 @@
 #include "client/admin/failover/backup_service.h"
 #include "client/admin/failover/manual_takeover_restore_service.h"
 #include "client/admin/failover/setup_failover_servers_add.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/marshalling/json/marshalling_json.h"
 #include "common/network/utils/network_utils.h"
@@ -89,7 +90,7 @@ void MonitoredServerService::editDatabaseConnection(ValidatorWidget* button, int
 void MonitoredServerService::addItem()
 {
     SetupFailoverServersAdd dialog([this](const std::string& host, int port) { return uniqueHostPort(host, port); });
-    if (dialog.exec() != QDialog::Accepted) {
+    if (modal_dialogs::runModal(dialog) != QDialog::Accepted) {
         return;
     }
     vms_common::failover::MonitoredServer server;

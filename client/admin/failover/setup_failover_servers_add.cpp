@@ -1,6 +1,7 @@
 #include "client/admin/failover/setup_failover_servers_add.h"
 
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "common/marshalling/records/failover_records.h"
 
@@ -12,7 +13,11 @@ SetupFailoverServersAdd::SetupFailoverServersAdd(const UniqueHostPort& uniqueHos
     : FunctionEventReceiver(nullptr), form_(new Ui_SetupFailoverServersAdd), uniqueHostPort_(uniqueHostPort)
 {
     form_->setupUi(this);
-    setWindowFlags(Qt::FramelessWindowHint);
+    // Escape asks before typed edits are dropped.
+    DiscardQuestion::watch(*this);
+    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(form_->laTitleBar->text());
     new DragEventFilter(form_->laTitleBar, this);
     const vms_common::failover::MonitoredServer defaults;
     form_->host->setText(QString::fromStdString(defaults.host));

@@ -5,7 +5,7 @@
 //   SetupFailoverServersAdd dialog([&](const std::string& host, int port) { return !known(host, port); });
 //   if (dialog.exec() == QDialog::Accepted) post(dialog.host(), dialog.port(), ...);
 //
-// The texts come back as typed (not trimmed). Frameless, dragged by its title. UI thread only.
+// The texts come back as typed (not trimmed). A dialog with the window manager's title bar. UI thread only.
 #pragma once
 
 #include "client/widgets/base/function_event_receiver.h"

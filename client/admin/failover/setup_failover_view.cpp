@@ -112,6 +112,9 @@ SetupFailoverView::SetupFailoverView()
         ValidatorPushButton(ui.serverDatabaseConfig, ui.serverDatabaseConfigError, ui.serverDatabaseConfigOk);
     autoTakeover_ = ValidatorCheckBox(ui.autoTakeover, ui.autoTakeoverErr, ui.autoTakeoverOk);
     autoRestore_ = ValidatorCheckBox(ui.autoRestore, ui.autoRestoreErr, ui.autoRestoreOk);
+    // Picture buttons: their tool tips say what they do, and name them to a screen reader.
+    ui.serverAdd->setToolTip(failoverTr("Add Server"));
+    ui.clientAdd->setToolTip(failoverTr("Add Client"));
     servers_->init({ui.servers, ui.serverAdd, ui.serverRemove, ui.serverSearch},
                    {{&serverHost_, &serverPort_, &serverUsername_, &serverPassword_, &serverClusterName_,
                      &serverIsMaster_, &autoTakeover_, &autoRestore_},

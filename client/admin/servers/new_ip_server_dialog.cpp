@@ -1,5 +1,6 @@
 #include "client/admin/servers/new_ip_server_dialog.h"
 
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "common/system/logger/logger_exception.h"
@@ -30,6 +31,8 @@ void newIpServerGreyText(QWidget* widget)
 TfoNewIpServer::TfoNewIpServer(QWidget* parent) : QCustomDialog(parent), form_(std::make_unique<Ui::foNewIpServer>())
 {
     form_->setupUi(this);
+    // Escape asks before typed edits are dropped.
+    DiscardQuestion::watch(*this);
     newIpServerGreyText(form_->laServerIp);
     newIpServerGreyText(form_->stMessage);
     new DragEventFilter(form_->laTitleBar, this);

@@ -2,6 +2,7 @@
 
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/base/screen_centring.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "common/system/logger/logger_check.h"
 
@@ -14,8 +15,12 @@ AddTreeNodeDialog::AddTreeNodeDialog(const QString& caption, CheckFunction check
     : FunctionEventReceiver(nullptr), ui(new Ui_AddTreeNodeDialog), check_(std::move(check))
 {
     ui->setupUi(this);
+    // Escape asks before typed edits are dropped.
+    DiscardQuestion::watch(*this);
     ui->laTitleBar->setText(caption);
-    setWindowFlags(Qt::FramelessWindowHint);
+    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(ui->laTitleBar->text());
     new DragEventFilter(ui->laTitleBar, this);
     nameValidator = ValidatorLineEdit(
         ui->name, ui->nameError, ui->nameOkay, true, [this](const std::string& value) { return checkName(value); }, 1);

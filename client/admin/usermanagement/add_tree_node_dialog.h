@@ -6,7 +6,7 @@
 //                            const std::string& field, bool flag) { return model.isUnique(value, field, flag); });
 //   if (dialog.exec() == QDialog::Accepted) { post(dialog.text()); }
 //
-// Modal, frameless, dragged by its title bar. UI thread only.
+// Modal, with the window manager's title bar. UI thread only.
 #pragma once
 
 #include "client/widgets/base/function_event_receiver.h"

@@ -7,6 +7,7 @@
 #include "client/views/tree/tree_table_cell_visitor.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/delete_question.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "client/widgets/session/connection_settings.h"
 #include "common/base/text/text_conversions.h"
@@ -97,7 +98,7 @@ void DeviceGroupModelService::addRecord()
                              [this](const std::string& value, const std::string& field, bool flag) {
                                  return model_.isUnique(value, field, flag);
                              });
-    if (dialog.exec() != QDialog::Accepted) {
+    if (modal_dialogs::runModal(dialog) != QDialog::Accepted) {
         return;
     }
     Record record;

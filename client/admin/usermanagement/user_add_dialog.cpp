@@ -2,6 +2,7 @@
 
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/base/screen_centring.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/passwords/password_rules.h"
@@ -16,8 +17,12 @@ UserAddDlg::UserAddDlg(const UniqueCheck& isUnique)
     : FunctionEventReceiver(nullptr), form_(new Ui_UserAddDlg), isUnique_(isUnique)
 {
     form_->setupUi(this);
+    // Escape asks before typed edits are dropped.
+    DiscardQuestion::watch(*this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    setWindowFlags(Qt::FramelessWindowHint);
+    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(form_->laTitleBar->text());
     new DragEventFilter(form_->laTitleBar, this);
     // Plain mode: an accepted name is not kept as the field's stored value, so every change is checked.
     nameField_ = ValidatorUserName(

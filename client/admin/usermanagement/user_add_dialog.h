@@ -8,7 +8,7 @@
 //   });
 //   if (dialog.exec() == QDialog::Accepted) { post(dialog.userName(), dialog.password()); }
 //
-// Frameless, without parent, dragged by its title bar. It sends nothing. UI thread only.
+// Without parent, with the window manager's title bar. It sends nothing. UI thread only.
 #pragma once
 
 #include "client/widgets/base/function_event_receiver.h"

@@ -8,6 +8,7 @@
 #include "client/views/tree/tree_table_cell_visitor.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/delete_question.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/marshalling/json/marshalling_json.h"
 
@@ -48,7 +49,7 @@ std::optional<std::string> rolesAddAsk(const std::function<bool(const std::strin
     AddTreeNodeDialog dialog(
         QCoreApplication::translate("QObject", "Add User Group"),
         [isUnique](const std::string& value, const std::string&, bool) { return isUnique(value); });
-    if (dialog.exec() != QDialog::Accepted) {
+    if (modal_dialogs::runModal(dialog) != QDialog::Accepted) {
         return std::nullopt;
     }
     return dialog.text();

@@ -5,6 +5,7 @@
 #include "client/admin/usermanagement/user_schemes_add_view.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/delete_question.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/validator_widget.h"
 #include "common/marshalling/json/marshalling_json.h"
 
@@ -29,7 +30,7 @@ bool userSchemeConfirm(const QString& text)
 std::optional<std::string> userSchemeNewName(const ValidatorWidget::UniqueCheck& isUnique)
 {
     UserSchemesAddView view(nullptr, isUnique);
-    if (view.exec() != QDialog::Accepted) {
+    if (modal_dialogs::runModal(view) != QDialog::Accepted) {
         return std::nullopt;
     }
     return view.name();

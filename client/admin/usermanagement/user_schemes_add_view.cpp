@@ -2,6 +2,7 @@
 
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/base/screen_centring.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 
 #include "ui_user_schemes_add_view.h"
@@ -15,7 +16,11 @@ UserSchemesAddView::UserSchemesAddView(QWidget* parent, ValidatorWidget::UniqueC
     : FunctionEventReceiver(parent), form(new Ui_UserSchemesAddView), isUnique_(std::move(isUnique))
 {
     form->setupUi(this);
-    setWindowFlags(Qt::FramelessWindowHint);
+    // Escape asks before typed edits are dropped.
+    DiscardQuestion::watch(*this);
+    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(form->laTitleBar->text());
     new DragEventFilter(form->laTitleBar, this);
     // Plain mode: an okay mark does not make the text the field's stored value, so every change is
     // validated.

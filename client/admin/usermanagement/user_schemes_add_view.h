@@ -5,7 +5,7 @@
 //   UserSchemesAddView view(nullptr, [&](const std::string& name) { return model.isUnique(name, "name", false); });
 //   if (view.exec() == QDialog::Accepted) { postScheme(view.name()); }
 //
-// Modal to its parent window, frameless, dragged by its title bar. UI thread only.
+// Modal to its parent window, with the window manager's title bar. UI thread only.
 #pragma once
 
 #include "client/widgets/base/function_event_receiver.h"

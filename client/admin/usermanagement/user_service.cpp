@@ -9,6 +9,7 @@
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/delete_question.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/validator_widget.h"
 #include "common/base/text/text_conversions.h"
 #include "common/http/login/http_current_login.h"
@@ -50,7 +51,7 @@ std::optional<UserService::NewUser>
 userAddAsk(const std::function<bool(const std::string&, const std::string&, bool)>& isUnique)
 {
     UserAddDlg dialog(isUnique);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (modal_dialogs::runModal(dialog) != QDialog::Accepted) {
         return std::nullopt;
     }
     UserService::NewUser user;

@@ -57,6 +57,7 @@ SettingsBarCtrl::SettingsBarCtrl()
         QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
         box.exec();
     };
+    typed_.onTyped = [this](bool /*differs*/) { enableEditButtons(modified_); };
 }
 
 SettingsBarCtrl::~SettingsBarCtrl() = default;
@@ -184,8 +185,9 @@ bool SettingsBarCtrl::isConnected() const
     return currentServer_ != nullptr && ConnectionOf(*currentServer_).IsConnected();
 }
 
-void SettingsBarCtrl::enableEditButtons(bool modified)
+void SettingsBarCtrl::enableEditButtons(bool changed)
 {
+    const bool modified = changed || typed_.differs();
     const SetupPageRow* row = setupPageRow(currentTab());
     if (row && row->appliesEdits) {
         form_.setApplyEnabled(modified);

@@ -20,6 +20,7 @@
 #include "client/admin/settings_bar.h"
 #include "client/app/setup/setup_page_ctrls.h"
 #include "client/views/config/data_changed_notifier.h"
+#include "client/widgets/inputs/spin_box_typed_watch.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/server_connection_status.h"
 
@@ -193,6 +194,9 @@ private:
     TfoSettings form_;
     // The area the pages were placed in; its spin boxes say their range when they keep a typed value in it.
     QPointer<QWidget> pageArea_;
+    // A spin box's page takes its value when the field is left; while a typed text differs from the stored
+    // one, Save and Revert light all the same, since a click on Save takes it.
+    SpinBoxTypedWatch typed_;
     // (page name, reason) of every page whose fields refuse their input, in the order they first refused.
     std::vector<std::pair<std::string, QString>> refusals_;
     vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // Not owned.

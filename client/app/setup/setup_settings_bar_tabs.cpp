@@ -17,6 +17,9 @@ void SettingsBarCtrl::onTabShown(const std::string& name, bool message)
     }
     // The page's fields are made by now (some pages make theirs when first shown).
     SpinBoxRangeNotice::watchAll(pageArea_);
+    typed_.watchAll(pageArea_);
+    // A page shown (or shown again after Revert) holds its stored values: a focused box's text is one.
+    typed_.rebase();
     updateButtons(message);
     // A refusal of another page is told with that page's name.
     showRefusal();

@@ -5,6 +5,7 @@
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/field_rules.h"
@@ -60,6 +61,8 @@ bool sameIgnoringAsciiCase(const std::string& a, const std::string& b)
 MacroDetailView::MacroDetailView(QWidget* parent) : QCustomDialog(parent), ui(std::make_unique<Ui_MacroDetailView>())
 {
     ui->setupUi(this);
+    // Escape asks before typed edits are dropped.
+    DiscardQuestion::watch(*this);
     setProfilesVisible(true);
     new DragEventFilter(ui->laTitleBar, this);
 }

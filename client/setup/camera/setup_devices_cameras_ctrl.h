@@ -157,6 +157,8 @@ public:
     // Whether another camera of the list than the current one has the name (blanks around it and the
     // letters' case aside).
     bool isNameTaken(const std::string& name) const;
+    // Why the camera name is refused; empty when it is taken.
+    QString nameReason(const std::string& name) const;
     bool eventEndpointValid() const { return eventEndpointValid_; }
 
     // ---- Settings text and save

@@ -208,7 +208,9 @@ void SetupDevicesCamerasCtrl::nameOrLocationEdited()
         return;
     }
     const CameraDetailValues values = views_.detail->values();
-    views_.configObjects->setNameAndLocation(camera->CameraUid->getText(), values.name, values.location);
+    // A refused name stays on its field alone: the list keeps the name the camera has.
+    const std::string name = nameReason(values.name).isEmpty() ? values.name : camera->getDisplayName();
+    views_.configObjects->setNameAndLocation(camera->CameraUid->getText(), name, values.location);
 }
 
 void SetupDevicesCamerasCtrl::restoreNames()

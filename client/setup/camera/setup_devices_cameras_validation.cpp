@@ -80,6 +80,17 @@ bool SetupDevicesCamerasCtrl::isNameTaken(const std::string& name) const
     return false;
 }
 
+QString SetupDevicesCamerasCtrl::nameReason(const std::string& name) const
+{
+    // Required, at most 256 characters, one line, and no other camera's.
+    if (!validationIsPlain(name)) {
+        return fieldLineBreakReason(validationTr("Camera name"));
+    }
+    return fieldNameRule(validationTr("Camera name"), kFieldNameMostCharacters, [this](const QString& text) {
+        return isNameTaken(text.toStdString());
+    })(QString::fromStdString(name));
+}
+
 void SetupDevicesCamerasCtrl::settingsEdited()
 {
     if (views_.detail == nullptr) {
@@ -94,15 +105,7 @@ void SetupDevicesCamerasCtrl::settingsEdited()
         reasons.emplace_back(field, taken ? QString() : reason);
     };
 
-    // Name: required, at most 256 characters, one line, and no other camera's.
-    QString nameReason;
-    if (!validationIsPlain(values.name)) {
-        nameReason = fieldLineBreakReason(validationTr("Camera name"));
-    } else {
-        nameReason = fieldNameRule(validationTr("Camera name"), kFieldNameMostCharacters, [this](const QString& text) {
-            return isNameTaken(text.toStdString());
-        })(QString::fromStdString(values.name));
-    }
+    const QString nameReason = this->nameReason(values.name);
     refuse(CameraField::name, nameReason.isEmpty(), nameReason);
 
     // Address: the types that reach their camera by URL or discovery take any text.
@@ -220,7 +223,8 @@ void SetupDevicesCamerasCtrl::settingsEdited()
     setRefusal(refusal);
     if (refusal.isEmpty() && addressValid_ && eventEndpointValid_ && form.isEdited()) {
         setModified(true);
-    } else {
+    } else if (!refusal.isEmpty() || !addressValid_ || !eventEndpointValid_ || !(vcaModified_ || privacyModified_)) {
+        // A form typed back to the camera's own values is no change, unless its analytics or masks hold one.
         clearModified();
     }
 }

@@ -307,6 +307,8 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
         shownAddress_ = form_->edAddress->text();
         fillStreams(values, deviceChanged);
         applyDeviceTypeCapabilities();
+        keepShownTexts();
+        otherEdited_ = false;
         reporting_ = true;
         controlChange(nullptr);
         setViewEnabled(true);
@@ -575,7 +577,16 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
         if (!reporting_) {
             return;
         }
-        modified_ = source != nullptr;
+        const bool wasModified = modified_;
+        if (source == nullptr) {
+            modified_ = false;
+        } else if (shownTexts_.count(source) != 0) {
+            // A text counts by what it holds: typed back to the camera's own, it is no change.
+            modified_ = otherEdited_ || textsDiffer();
+        } else {
+            otherEdited_ = true;
+            modified_ = true;
+        }
         applyDeviceTypeCapabilities();
         if (source == f.edName || source == f.cbLocation) {
             call("nameOrLocationChanged", [](ICameraDetailHandler& h) { h.nameOrLocationEdited(); });
@@ -592,7 +603,7 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
             streams_.applyCapabilities();
             streams_.refreshCurrentStream();
         }
-        if (modified_) {
+        if (modified_ || wasModified) {
             call("valueChanged", [](ICameraDetailHandler& h) { h.settingsEdited(); });
         }
         if (source == f.edAddress) {
@@ -616,8 +627,43 @@ void TSetupDevicesCamerasDetailView_::typedEditFinished(QLineEdit* edit)
     }
 }
 
+QString TSetupDevicesCamerasDetailView_::typedText(const QObject* field) const
+{
+    if (field == form_->cbLocation) {
+        return form_->cbLocation->currentText();
+    }
+    const auto* edit = qobject_cast<const QLineEdit*>(field);
+    return edit != nullptr ? edit->text() : QString();
+}
+
+void TSetupDevicesCamerasDetailView_::keepShownTexts()
+{
+    const Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    shownTexts_.clear();
+    for (const QObject* field :
+         {static_cast<const QObject*>(f.edName), static_cast<const QObject*>(f.edPort),
+          static_cast<const QObject*>(f.edUserName), static_cast<const QObject*>(f.edPassword),
+          static_cast<const QObject*>(f.edEventPort), static_cast<const QObject*>(f.edStreamProfile),
+          static_cast<const QObject*>(f.edStreamPort), static_cast<const QObject*>(f.edRtspPort),
+          static_cast<const QObject*>(f.edChannel), static_cast<const QObject*>(f.edMaxStorage),
+          static_cast<const QObject*>(f.edDomeAddress), static_cast<const QObject*>(f.edAddress),
+          static_cast<const QObject*>(f.edEventAddress), static_cast<const QObject*>(f.edEventUrl),
+          static_cast<const QObject*>(f.cbLocation)}) {
+        shownTexts_[field] = typedText(field);
+    }
+}
+
+bool TSetupDevicesCamerasDetailView_::textsDiffer() const
+{
+    return std::any_of(shownTexts_.begin(), shownTexts_.end(),
+                       [this](const std::pair<const QObject* const, QString>& shown) {
+                           return typedText(shown.first) != shown.second;
+                       });
+}
+
 void TSetupDevicesCamerasDetailView_::markModified()
 {
+    otherEdited_ = true;
     modified_ = true;
     call("valueChanged", [](ICameraDetailHandler& h) { h.settingsEdited(); });
 }
@@ -727,10 +773,12 @@ void TSetupDevicesCamerasDetailView_::setPagesEnabled(bool enabled)
 void TSetupDevicesCamerasDetailView_::setModified(bool modified)
 {
     modified_ = modified;
+    otherEdited_ = modified;
     if (!modified) {
         addressEdited_ = false;
-        // Saved or dropped: what was typed so far is settled.
+        // Saved or dropped: what was typed so far is settled, and the texts shown now are the camera's.
         typedEdits_.clear();
+        keepShownTexts();
     }
 }
 

@@ -35,6 +35,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -188,6 +189,10 @@ private:
     void applyDewarpingToggle();
     void markModified();
     // The end of an edit of edAddress, edEventAddress or edEventUrl: reported only when it was typed into.
+    // The text of a field of shownTexts_ (a line edit's, or the location's current text).
+    QString typedText(const QObject* field) const;
+    void keepShownTexts();
+    bool textsDiffer() const;
     void typedEditFinished(QLineEdit* edit);
     void colour(CameraField field, bool valid);
     QLineEdit* fieldEdit(CameraField field) const;
@@ -222,6 +227,11 @@ private:
     std::set<const QLineEdit*> typedEdits_;
     // The address the shown camera has (the form's at the last fill).
     QString shownAddress_;
+    // The typed texts of the shown camera, by field, as they were filled or last saved: a field typed back to
+    // its text is no change.
+    std::map<const QObject*, QString> shownTexts_;
+    // Whether anything other than those texts was edited since the camera was shown or saved.
+    bool otherEdited_ = false;
     std::string lastNotice_;
     // The reasons the controller gives, each under its field (the address's in laAddressIsValid).
     FieldCheckGroup reasons_;

@@ -1,5 +1,6 @@
 #include "client/views/rest/rest_record_forms.h"
 
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/helpers/ui_helpers.h"
 
@@ -145,6 +146,8 @@ void EditView::showEvent(QShowEvent*)
 AddDialog::AddDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::AddDialog)
 {
     ui_->setupUi(this);
+    // Escape asks before typed edits are dropped.
+    DiscardQuestion::watch(*this);
     // A dialog to the window system too: only a dialog's transient parent reaches the window manager.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     new DragEventFilter(ui_->laTitleBar, this);

@@ -63,7 +63,9 @@ TEST(FailoverAddDialogsForm, MonitoredServerForm)
         EXPECT_EQ(ui.port->maximum(), 65535);
         EXPECT_FALSE(ui.port->isEnabled());
         EXPECT_EQ(ui.password->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+        // A dialog of the window manager's, with its title bar.
+        EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(dialog.windowType(), Qt::Dialog);
         if (std::string(stage) == "built") {
             ui.retranslateUi(&dialog);
             // The form's own placeholder texts come back with a retranslation, until the fields validate.
@@ -96,7 +98,9 @@ TEST(FailoverAddDialogsForm, FailoverClientForm)
     EXPECT_FALSE(ui.port->isEnabled());
     EXPECT_EQ(ui.clusterName->text(), "vexor");
     EXPECT_EQ(ui.clusterName->echoMode(), QLineEdit::Normal);
-    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    // A dialog of the window manager's, with its title bar.
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
 }
 
 }  // namespace

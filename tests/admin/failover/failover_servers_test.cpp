@@ -377,7 +377,9 @@ TEST(SetupFailoverServersAdd, EmptiedHostSaysSoAndDisablesOk)
 {
     adminTestApp();
     SetupFailoverServersAdd dialog([](const std::string&, int) { return true; });
-    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    // A dialog of the window manager's, with its title bar.
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
     dialog.form()->host->setText("h");
     dialog.form()->username->setText("u");
     dialog.form()->password->setText("p");

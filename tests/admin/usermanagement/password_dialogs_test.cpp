@@ -77,7 +77,9 @@ TEST_F(UserAddDialog, NameIsCheckedAsTypedAndOkFollowsIt)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_FALSE(dialog.okButton()->isEnabled()) << "off at the show";
-    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    // A dialog of the window manager's, with its title bar.
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
     EXPECT_EQ(dialog.focusWidget(), dialog.form().username);
     const std::string longName(257, 'u');
     const struct {
@@ -415,7 +417,9 @@ void pwdCheckForm(Dialog& dialog, const char* title, const std::vector<PwdFormEn
     EXPECT_EQ(titleBar->minimumHeight(), 30);
     EXPECT_EQ(titleBar->maximumHeight(), 30);
     EXPECT_EQ(titleBar->alignment(), Qt::AlignCenter);
-    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    // The add dialog has the window manager's title bar; the password dialogs draw only their own.
+    const bool framed = dynamic_cast<const UserAddDlg*>(&dialog) != nullptr;
+    EXPECT_EQ(dialog.windowFlags().testFlag(Qt::FramelessWindowHint), !framed);
     const auto* frame = dialog.template findChild<QFrame*>(QStringLiteral("frame"));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->property("type").toString(), "dialogborder");

@@ -126,7 +126,9 @@ TEST_F(UmDialogs, AddTreeNodeDialogShowsTheCallersCaption)
     AddTreeNodeDialog dialog(QStringLiteral("Add User Group"),
                              [](const std::string&, const std::string&, bool) { return true; });
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("laTitleBar"))->text(), QStringLiteral("Add User Group"));
-    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    // A dialog of the window manager's, with its title bar.
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
 }
 
 struct UmSchemeStep {
