@@ -514,6 +514,10 @@ nlohmann::json framedDialogsBody(double scale)
         nlohmann::json& seen = report["rows"][row.key];
         if (!row.reach(road)) {
             seen["stoppedAt"] = "reach";
+            road.grab(std::string("unreached-") + row.key);
+            if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+                seen["tree"] = tree->outline();
+            }
             continue;
         }
         const std::vector<RoadManagedWindow> before = roadStackingOrder(road);

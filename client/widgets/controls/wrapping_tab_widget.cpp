@@ -1,5 +1,6 @@
 #include "client/widgets/controls/wrapping_tab_widget.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QStackedWidget>
 #include <QStyleOptionTabWidgetFrame>
@@ -163,6 +164,12 @@ void WrappingTabWidget::placeTabs()
             }
         });
         row->show();
+        // A screen reader told of the row while it was being made took it for a plain widget, and keeps that
+        // interface for the row's life: made again now, it is the tab list with its tabs.
+        if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(row);
+            known != nullptr && known->role() != QAccessible::PageTabList) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+        }
     }
     showCurrent(currentIndex());
     updateGeometry();
