@@ -272,6 +272,30 @@ std::vector<std::string> namesRoadWritesSince(Road& road, size_t from)
     return lines;
 }
 
+// After Escape on a dialog holding a typed name: whether it asks to discard it (true) or closed at once
+// (false, once its field is gone).
+bool namesRoadDiscardAsked(Road& road, const NamesRoadField& field)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+            if (tree->find(roadShowingText("Discard the changes?")) != nullptr) {
+                return true;
+            }
+            const bool fieldShows = tree->find([&field](const RoadNode& node) {
+                return node.role == "text" && node.name == field.field && node.has("showing");
+            }) != nullptr;
+            if (!fieldShows) {
+                return false;
+            }
+        }
+        if (road.client() == nullptr || road.client()->wait(200ms).ended) {
+            break;
+        }
+    }
+    return false;
+}
+
 // Each text typed into the field: the reason it shows, and what the site received for it.
 void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json& report)
 {
@@ -345,7 +369,7 @@ void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json&
         if (field.dialog) {
             // The typed name dropped: Escape asks first, and Yes lets it go (Tab from the default No to Yes).
             road.key("Escape");
-            if (roadWaitForNode(road, roadShowingText("Discard the changes?"), 10s)) {
+            if (namesRoadDiscardAsked(road, field)) {
                 road.key("Tab");
                 road.key("Return");
             }
