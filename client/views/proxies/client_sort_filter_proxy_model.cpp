@@ -332,22 +332,20 @@ void ClientSortFilterProxyModel::setSourceModel(QAbstractItemModel* sourceModel)
                                                      cells->rowsChanged(topLeft.row(), bottomRight.row());
                                                  }
                                              }));
-        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::rowsInserted, this,
-                                             [cells](const QModelIndex& parent, int first, int last) {
-                                                 if (parent.isValid()) {
-                                                     cells->forget();
-                                                 } else {
-                                                     cells->rowsInserted(first, last);
-                                                 }
-                                             }));
-        sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::rowsRemoved, this,
-                                             [cells](const QModelIndex& parent, int first, int last) {
-                                                 if (parent.isValid()) {
-                                                     cells->forget();
-                                                 } else {
-                                                     cells->rowsRemoved(first, last);
-                                                 }
-                                             }));
+        // A flat source's rows reach the cache one by one; rows under a parent (a tree's) read every row again.
+        const auto rowsTo = [cells](void (CellCache::*change)(int, int)) {
+            return [cells, change](const QModelIndex& parent, int first, int last) {
+                if (parent.isValid()) {
+                    cells->forget();
+                } else {
+                    (cells->*change)(first, last);
+                }
+            };
+        };
+        sourceConnections_.push_back(
+            connect(sourceModel, &QAbstractItemModel::rowsInserted, this, rowsTo(&CellCache::rowsInserted)));
+        sourceConnections_.push_back(
+            connect(sourceModel, &QAbstractItemModel::rowsRemoved, this, rowsTo(&CellCache::rowsRemoved)));
         auto forgetCells = [cells] { cells->forget(); };
         sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::rowsMoved, this, forgetCells));
         sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::modelReset, this, forgetCells));
