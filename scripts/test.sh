@@ -139,11 +139,13 @@ bench_build=$!
 # A failing stage ends the run without leaving the builds behind.
 trap 'kill -- -"$asan_build" -"$bench_build" -"$syntax_check" 2>/dev/null || true' EXIT
 
+# A failing stage ends with the end of each failed test's output, since a long log is often read from its end.
 stage "all tests"
-(cd build && time ctest "${ctest_args[@]}")
+(cd build && time ctest "${ctest_args[@]}") || { bash scripts/failed-test-output.sh build; exit 1; }
 
 stage "number tests under de_DE.UTF-8"
-(cd build && time LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$')
+(cd build && time LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$') ||
+  { bash scripts/failed-test-output.sh build; exit 1; }
 
 stage "the rest of the benchmark build and the sanitizer stage, at full speed"
 # The rest gets the CPU now: their processes go back to the normal class (the compilers and tests they
