@@ -309,10 +309,12 @@ TEST_F(TimelineTooltips_peer, ASilentServerHoldsTheUiThreadNoLongerThanTheTimeOu
 TEST_F(TimelineTooltips_peer, ADisconnectedServerGivesTheTextOnly)
 {
     session->Connection().Stop();
-    const long long took = timedHover(QPoint(250, 14));
-    EXPECT_LT(took, TimelineCameraDetailView::kPictureTimeoutMs);
+    hover(QPoint(250, 14));
     EXPECT_EQ(QToolTip::text(), QStringLiteral("<br>Door open"));
     EXPECT_TRUE(server.received(0x40030118).empty());
+    // No request was begun, so the hover waited for no answer: one begun on the stopped link would end at its
+    // deadline with this text.
+    EXPECT_EQ(session->ImageRequests().ErrorText(), "");
 }
 
 }  // namespace
