@@ -62,8 +62,10 @@ nlohmann::json linkFloodBody()
     const pid_t pid = road.client()->pid();
     nlohmann::json result;
     result["loggedInMiB"] = floodStatusMiB(pid, "VmRSS");
-    const char* const floods[] = {"recorder ranges 10", "recorder signals 10", "recorder unknown 10",
-                                  "user unknown 10",    "recorder big",        "user big"};
+    // Five seconds a flood: the read-but-not-handled backlog fills within milliseconds, so a longer flood only
+    // repeats what the first second shows (without the bound the client grew by about 250 MiB a second).
+    const char* const floods[] = {"recorder ranges 5", "recorder signals 5", "recorder unknown 5",
+                                  "user unknown 5",    "recorder big",       "user big"};
     // Counted in the debug log, which holds every line once (a warning is in the main log as well).
     const auto floodLines = [&] { return road.countInLog("-DEBUG", "far beyond any server's rate"); };
     for (const char* flood : floods) {
