@@ -42,8 +42,8 @@ Rectangle {
         // tile beyond it, and the map then shows only what it holds of the levels above (as a rule nothing:
         // grey). Gestures stop there; fitting the view to the pins does not (Qt sets the camera past
         // maximumZoomLevel when the pins stand close together or there is only one, also for a fit it kept
-        // until the map had a size), so the zoom is brought back whatever set it. Later: a zoom level set
-        // while the map hands out its change is overwritten by the change.
+        // until the map had a size), so the zoom is brought back whatever set it. A moment later: a zoom level
+        // set while the map still hands out its change is overwritten by that change.
         onZoomLevelChanged: Qt.callLater(keepZoomWithinTiles)
 
         function keepZoomWithinTiles() {
