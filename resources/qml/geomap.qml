@@ -38,6 +38,19 @@ Rectangle {
         zoomLevel: 18
         copyrightsVisible: false
 
+        // The map type's deepest zoom level is the last one its tile server has tiles for: the plugin asks no
+        // tile beyond it, and the map then shows only what it holds of the levels above (as a rule nothing:
+        // grey). Gestures stop there; fitting the view to the pins does not (Qt sets the camera past
+        // maximumZoomLevel when the pins stand close together or there is only one, also for a fit it kept
+        // until the map had a size), so the zoom is brought back whatever set it. A moment later: a zoom level
+        // set while the map still hands out its change is overwritten by that change.
+        onZoomLevelChanged: Qt.callLater(keepZoomWithinTiles)
+
+        function keepZoomWithinTiles() {
+            if (zoomLevel > maximumZoomLevel)
+                zoomLevel = maximumZoomLevel;
+        }
+
         // The street map from the configured tile host.
         onSupportedMapTypesChanged: {
             for (var i = 0; i < supportedMapTypes.length; ++i) {

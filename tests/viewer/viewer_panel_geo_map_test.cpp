@@ -48,6 +48,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace layouts_test;
@@ -477,14 +478,28 @@ QPoint tileOf(double latitude, double longitude, int zoom)
     return QPoint(x, y);
 }
 
-// python3 -m http.server on 127.0.0.1 serving plain tiles of one colour around the test cameras, at every
-// zoom level; counts the tiles it served from its request log.
+// A tile's colour by its zoom level and numbers.
+using TileColouring = std::function<QColor(int zoom, int x, int y)>;
+
+QColor plainTileColour(int, int, int)
+{
+    return kTileColour;
+}
+
+// A colour of its own for each tile of a zoom level's neighbourhood and for each zoom level: a picture shows
+// which tile was drawn where, and a tile of another level drawn in its place (scaled) shows as wrong.
+QColor numberedTileColour(int zoom, int x, int y)
+{
+    return QColor(60 + 45 * (x % 4), 60 + 45 * (y % 4), 30 + 9 * zoom);
+}
+
+// python3 -m http.server on 127.0.0.1 serving tiles around the test cameras (plain ones of one colour unless
+// told), at every zoom level; counts the tiles it served from its request log.
 class TileServer {
 public:
-    TileServer()
+    explicit TileServer(const TileColouring& colouring = plainTileColour)
     {
         QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(kTileColour);
         const QString root = QString::fromStdString(folder_.path());
         for (int zoom = 0; zoom <= 20; ++zoom) {
             const QPoint centre = tileOf(51.4779, -0.00125, zoom);
@@ -493,6 +508,7 @@ public:
                 const QString column = QStringLiteral("%1/%2/%3").arg(root).arg(zoom).arg(x);
                 QDir().mkpath(column);
                 for (int y = std::max(0, centre.y() - 3); y <= std::min(last, centre.y() + 3); ++y) {
+                    tile.fill(colouring(zoom, x, y));
                     tile.save(QStringLiteral("%1/%2.png").arg(column).arg(y), "PNG");
                 }
             }
@@ -537,16 +553,25 @@ protected:
         if (!insideNamespace()) {
             return;  // the test body runs the test again inside a namespace
         }
-        server = std::make_unique<TileServer>();
+        server = std::make_unique<TileServer>(colouring());
         ASSERT_GT(server->port(), 0) << "python3 -m http.server did not start: " << server->log().toStdString();
-        GeoMapSettings settings = mapSettingsWithCache(cache);
+        panel = makePanel(cache);
+        ASSERT_EQ(panel->view()->status(), QQuickWidget::Ready) << errors();
+    }
+
+    virtual TileColouring colouring() const { return plainTileColour; }
+
+    // A panel of 480 x 360 on the test's tile server, its tiles kept in the folder.
+    std::unique_ptr<TfoViewerPanelGeoMap> makePanel(const ScratchFolder& tiles) const
+    {
+        GeoMapSettings settings = mapSettingsWithCache(tiles);
         settings.tileHost = server->host();
         settings.providersRepository.clear();
         settings.centreLatitude = 51.4779;
         settings.centreLongitude = -0.00125;
-        panel = std::make_unique<TfoViewerPanelGeoMap>(settings);
-        panel->resize(480, 360);
-        ASSERT_EQ(panel->view()->status(), QQuickWidget::Ready) << errors();
+        auto made = std::make_unique<TfoViewerPanelGeoMap>(settings);
+        made->resize(480, 360);
+        return made;
     }
 
     std::string errors() const
@@ -833,6 +858,153 @@ TEST_F(GeoMapPanel_netns, PinsShowTheStateColourAndTheOrientation)
     EXPECT_GT(green.top, 2 * green.bottom);
     EXPECT_GT(red.right, 2 * red.left);
     EXPECT_LT(std::abs(red.top - red.bottom), (red.top + red.bottom) / 3 + 2);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The tiles drawn: each place of the map shows the tile of the map's zoom level that lies there
+
+class GeoMapTiles_netns : public GeoMapPanel_netns {
+protected:
+    TileColouring colouring() const override { return numberedTileColour; }
+
+    double zoomLevel() const { return map()->property("zoomLevel").toDouble(); }
+    double maximumZoomLevel() const { return map()->property("maximumZoomLevel").toDouble(); }
+
+    // The place under a point of the map item, as its latitude and longitude.
+    std::pair<double, double> placeAt(const QPointF& point) const
+    {
+        QQuickItem* root = panel->view()->rootObject();
+        QQmlExpression expression(qmlContext(root), root,
+                                  QStringLiteral("(function(x, y) { var c = mapview.toCoordinate(Qt.point(x, y), "
+                                                 "false); return [c.latitude, c.longitude]; })"));
+        QJSValue place = expression.evaluate().value<QJSValue>().call({point.x(), point.y()});
+        return {place.property(0).toNumber(), place.property(1).toNumber()};
+    }
+
+    // What is wrong with the drawn map, in words; empty when every place shows its tile. Every 12th point of
+    // the view in each direction is read, except near a marker and a tile's edge, and compared with the
+    // colour of the tile that the map's camera puts under it at the map's zoom level: a grey place, one
+    // of another tile or a tile of another level (scaled in its place) is wrong.
+    std::string wrongTiles() const
+    {
+        const QImage picture = panel->grab().toImage();
+        const int level = static_cast<int>(std::floor(zoomLevel()));
+        const double side = std::pow(2.0, level);
+        std::vector<QPoint> pins;
+        for (QObject* marker : markers()) {
+            pins.push_back(markerPoint(marker));
+        }
+        int read = 0;
+        int wrong = 0;
+        std::string first;
+        for (int y = 6; y < panel->view()->height(); y += 12) {
+            for (int x = 6; x < panel->view()->width(); x += 12) {
+                const QPoint inPanel = panel->view()->mapTo(panel.get(), QPoint(x, y));
+                if (std::any_of(pins.begin(), pins.end(),
+                                [&](const QPoint& pin) { return (pin - inPanel).manhattanLength() < 32; })) {
+                    continue;
+                }
+                const auto [latitude, longitude] = placeAt(map()->mapFromScene(QPointF(x, y)));
+                const double column = (longitude + 180.0) / 360.0 * side;
+                const double row = (1.0 - std::asinh(std::tan(latitude * M_PI / 180.0)) / M_PI) / 2.0 * side;
+                const auto nearEdge = [](double number) {
+                    const double inside = number - std::floor(number);
+                    return inside < 0.03 || inside > 0.97;
+                };
+                if (nearEdge(column) || nearEdge(row)) {
+                    continue;
+                }
+                ++read;
+                const QColor want =
+                    numberedTileColour(level, static_cast<int>(std::floor(column)), static_cast<int>(std::floor(row)));
+                const QColor got = pixelAt(picture, inPanel.x(), inPanel.y());
+                if (std::abs(got.red() - want.red()) > 3 || std::abs(got.green() - want.green()) > 3 ||
+                    std::abs(got.blue() - want.blue()) > 3) {
+                    if (wrong++ == 0) {
+                        first = QStringLiteral("%1,%2 shows %3 for %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(got.name(), want.name())
+                                    .toStdString();
+                    }
+                }
+            }
+        }
+        if (read == 0) {
+            return "no point of the view was read";
+        }
+        return wrong == 0 ? std::string()
+                          : std::to_string(wrong) + " of " + std::to_string(read) + " points wrong at zoom " +
+                                std::to_string(zoomLevel()) + " (first " + first + ")";
+    }
+
+    // Waits until the drawn map holds the right tiles everywhere; the last finding otherwise.
+    std::string waitForTheRightTiles()
+    {
+        std::string finding;
+        waitUntil([&] { return (finding = wrongTiles()).empty(); });
+        return finding;
+    }
+};
+
+// Fitting the view to the pins may ask for a zoom deeper than the tile server's levels (one pin, or pins
+// close together); the map then stays at the deepest level there are tiles for, and shows them all.
+TEST_F(GeoMapTiles_netns, FittingToThePinsStaysAtALevelWithTiles)
+{
+    RUN_INSIDE_NAMESPACE();
+    const struct {
+        const char* what;
+        std::vector<MapCamera> cameras;
+    } cases[] = {
+        {"one camera", {kCameras[0]}},
+        {"two cameras 35 m apart", kCameras},
+    };
+    for (const auto& c : cases) {
+        const ScratchFolder tiles;
+        panel = makePanel(tiles);
+        const std::vector<MapCamera> cameras = c.cameras;
+        panel->onFillDevices = [cameras](TDeviceSettingsList& list) { fillCameras(list, cameras); };
+        showAndFit();
+        ASSERT_TRUE(map()->property("mapReady").toBool()) << c.what;
+        EXPECT_LE(zoomLevel(), maximumZoomLevel()) << c.what;
+        EXPECT_EQ(maximumZoomLevel(), 19) << c.what << ": the plugin's tiles end at level 19";
+        const std::string wrong = waitForTheRightTiles();
+        EXPECT_EQ(wrong, "") << c.what << "; tiles served: " << server->tilesServed();
+        saveScreenshot(panel->grab().toImage(), std::string("geo_map_tiles_fit_") + std::to_string(cameras.size()));
+    }
+}
+
+// The whole view keeps its tiles as the panel grows, while hidden and shown again, after a drag and at another
+// zoom level.
+TEST_F(GeoMapTiles_netns, TheWholeViewKeepsItsTilesThroughResizesPansAndZooms)
+{
+    RUN_INSIDE_NAMESPACE();
+    panel->onFillDevices = [](TDeviceSettingsList& list) { fillCameras(list, kCameras); };
+    showAndFit();
+    ASSERT_EQ(waitForTheRightTiles(), "") << "first shown";
+
+    panel->resize(900, 640);
+    EXPECT_EQ(panel->view()->rootObject()->size(), QSizeF(panel->view()->size()));
+    EXPECT_EQ(waitForTheRightTiles(), "") << "grown to 900 x 640";
+
+    panel->hide();
+    panel->resize(640, 420);
+    panel->show();
+    EXPECT_EQ(waitForTheRightTiles(), "") << "resized while hidden, shown again";
+
+    QWindow* window = panel->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint start(60, 60);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(window, start + QPoint(80, 50));
+    QTest::mouseMove(window, start + QPoint(220, 140));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(220, 140));
+    EXPECT_EQ(waitForTheRightTiles(), "") << "dragged";
+
+    map()->setProperty("zoomLevel", 17);
+    EXPECT_EQ(zoomLevel(), 17);
+    EXPECT_EQ(waitForTheRightTiles(), "") << "zoomed out to 17";
+    saveScreenshot(panel->grab().toImage(), "geo_map_tiles_zoomed_out");
 }
 
 }  // namespace
