@@ -70,11 +70,11 @@ protected:
 TEST_F(LocalMonitorsFileTest, ANewFileIsFlaggedAndWrittenInTheCurrentForm)
 {
     MonitorsCtrl ctrl(path());
-    ctrl.localFile().loadFromIni();
+    ctrl.locals().file().loadFromIni();
     EXPECT_TRUE(log.sink().contains("Migrate Monitors] - empty localmonitors.ini"));
-    EXPECT_TRUE(ctrl.localFile().emptyLocalFile());
-    EXPECT_TRUE(ctrl.localFile().saveRequired());
-    EXPECT_TRUE(ctrl.localFile().storedLocalMonitors().empty());
+    EXPECT_TRUE(ctrl.locals().file().emptyLocalFile());
+    EXPECT_TRUE(ctrl.locals().file().saveRequired());
+    EXPECT_TRUE(ctrl.locals().file().storedLocalMonitors().empty());
 
     addLocal(ctrl, 0)->setPrimary(true);
     addLocal(ctrl, 1);
@@ -84,7 +84,7 @@ TEST_F(LocalMonitorsFileTest, ANewFileIsFlaggedAndWrittenInTheCurrentForm)
     EXPECT_EQ(raw.rfind("RYXENC_", 0), 0U);
     EXPECT_EQ(raw.find("Monitor 1"), std::string::npos);
     // The settings bar gets the stored form, which reads back through the same cipher.
-    const std::string text = ctrl.localFile().localMonitorsText();
+    const std::string text = ctrl.locals().file().localMonitorsText();
     EXPECT_EQ(text.rfind("RYXENC_", 0), 0U);
     kova::TIniFile fromText(crypto::settingsIniCipher(), false);
     fromText.setText(text);
@@ -123,12 +123,12 @@ TEST_F(LocalMonitorsFileTest, TheCurrentFormReadsBackEveryKey)
 
     int changes = 0;
     MonitorsCtrl reader(path());
-    reader.localFile().loadFromIni();
-    EXPECT_FALSE(reader.localFile().emptyLocalFile());
+    reader.locals().file().loadFromIni();
+    EXPECT_FALSE(reader.locals().file().emptyLocalFile());
     // The old tag still waits for the servers.
-    EXPECT_TRUE(reader.localFile().tagMigrationRequired());
-    ASSERT_EQ(reader.localFile().storedLocalMonitors().size(), 1U);
-    TKovaMonitor& read = *reader.localFile().storedLocalMonitors()[0];
+    EXPECT_TRUE(reader.locals().file().tagMigrationRequired());
+    ASSERT_EQ(reader.locals().file().storedLocalMonitors().size(), 1U);
+    TKovaMonitor& read = *reader.locals().file().storedLocalMonitors()[0];
     read.onChanged = [&] { ++changes; };
     EXPECT_EQ(read.kind(), ILayoutMonitorView::kLocalScreen);
     EXPECT_NE(read.window(), nullptr);
@@ -177,12 +177,12 @@ TEST_F(LocalMonitorsFileTest, SectionsReadByTheirRules)
         {"2", "screenindex", "2"},
     });
     MonitorsCtrl ctrl(path());
-    ctrl.localFile().loadFromIni();
+    ctrl.locals().file().loadFromIni();
     std::map<int, TKovaMonitor*> byIndex;
-    for (const auto& monitor : ctrl.localFile().storedLocalMonitors()) {
+    for (const auto& monitor : ctrl.locals().file().storedLocalMonitors()) {
         byIndex[monitor->screenIndex()] = monitor.get();
     }
-    ASSERT_EQ(ctrl.localFile().storedLocalMonitors().size(), 3U);
+    ASSERT_EQ(ctrl.locals().file().storedLocalMonitors().size(), 3U);
     ASSERT_EQ(byIndex.size(), 3U);
     ASSERT_EQ(byIndex.count(5), 0U);
     EXPECT_TRUE(byIndex[0]->isPrimary());
@@ -193,7 +193,7 @@ TEST_F(LocalMonitorsFileTest, SectionsReadByTheirRules)
     EXPECT_EQ(byIndex[1]->migratedServers(), (std::set<uint64_t>{7, 12}));
     EXPECT_FALSE(byIndex[2]->isActive());
     EXPECT_TRUE(log.sink().contains("migratedservers piece 'x' is no server id"));
-    EXPECT_FALSE(ctrl.localFile().tagMigrationRequired());
+    EXPECT_FALSE(ctrl.locals().file().tagMigrationRequired());
 }
 
 TEST_F(LocalMonitorsFileTest, OlderTagsBecomeScreenIndexesAndUnknownOnesStayAsOldTags)
@@ -220,13 +220,13 @@ TEST_F(LocalMonitorsFileTest, OlderTagsBecomeScreenIndexesAndUnknownOnesStayAsOl
                      {"s", "tag", c.tag},
                      {"s", "screenindex", std::to_string(c.screenIndex)}});
         MonitorsCtrl ctrl(path());
-        ctrl.localFile().loadFromIni();
-        EXPECT_FALSE(ctrl.localFile().emptyLocalFile());
+        ctrl.locals().file().loadFromIni();
+        EXPECT_FALSE(ctrl.locals().file().emptyLocalFile());
         // Flagged even when every tag was known.
-        EXPECT_TRUE(ctrl.localFile().tagMigrationRequired());
-        ASSERT_EQ(ctrl.localFile().storedLocalMonitors().size(), 1U);
-        EXPECT_EQ(ctrl.localFile().storedLocalMonitors()[0]->tag(), c.wantTag);
-        EXPECT_EQ(ctrl.localFile().storedLocalMonitors()[0]->oldTag(), c.wantOldTag);
+        EXPECT_TRUE(ctrl.locals().file().tagMigrationRequired());
+        ASSERT_EQ(ctrl.locals().file().storedLocalMonitors().size(), 1U);
+        EXPECT_EQ(ctrl.locals().file().storedLocalMonitors()[0]->tag(), c.wantTag);
+        EXPECT_EQ(ctrl.locals().file().storedLocalMonitors()[0]->oldTag(), c.wantOldTag);
     }
 }
 
@@ -234,10 +234,10 @@ TEST_F(LocalMonitorsFileTest, AnUnknownVersionReadsNothingAndSetsNoFlag)
 {
     writeStored({{"Version", "Value", "9"}, {"0", "name", "Kept"}});
     MonitorsCtrl ctrl(path());
-    ctrl.localFile().loadFromIni();
-    EXPECT_TRUE(ctrl.localFile().storedLocalMonitors().empty());
-    EXPECT_FALSE(ctrl.localFile().saveRequired());
-    EXPECT_FALSE(ctrl.localFile().tagMigrationRequired());
+    ctrl.locals().file().loadFromIni();
+    EXPECT_TRUE(ctrl.locals().file().storedLocalMonitors().empty());
+    EXPECT_FALSE(ctrl.locals().file().saveRequired());
+    EXPECT_FALSE(ctrl.locals().file().tagMigrationRequired());
 }
 
 TEST_F(LocalMonitorsFileTest, AServerMarkedForAnOldTagIsRecordedAndSaved)

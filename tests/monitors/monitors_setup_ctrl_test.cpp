@@ -209,7 +209,7 @@ TEST_F(MonitorsSetupCtrlTest, TheUsersMonitorsJoinTheModelAndGoBackEnciphered)
                              "[Dec @ 10.0.0.1]\r\ntype=1\r\nid=ffeeddccbbaa99887766554433221100\r\nname=Dec\r\n"
                              "address=10.0.0.1\r\ntag=d1\r\n"
                              "[0]\r\ntype=0\r\nname=Lobby\r\nscreenindex=0\r\ntag=0\r\n";
-    monitors.applyUserMonitors(text);
+    monitors.setMonitorsSource(text);
     const MonitorsModel& model = monitors.model();
     ASSERT_EQ(model.getMonitorCount(), 4);
     // Sorted by kind, numbered in that order.
@@ -239,10 +239,10 @@ TEST_F(MonitorsSetupCtrlTest, TheUsersMonitorsJoinTheModelAndGoBackEnciphered)
 
     // The enciphered text reads back into the same monitors.
     const std::string hallTag = model.getMonitor(2)->tag();
-    monitors.applyUserMonitors(stored);
+    monitors.setMonitorsSource(stored);
     EXPECT_EQ(tags(), (std::vector<std::string>{"0", "d1", hallTag, "p3"}));
 
-    monitors.clearForLogout();
+    monitors.clearMonitors();
     EXPECT_EQ(tags(), std::vector<std::string>{"0"});
     EXPECT_EQ(model.getSelectedMonitor(), nullptr);
 }
@@ -363,7 +363,7 @@ TEST_F(MonitorsSetupCtrlTest, ReturnOnTheDeleteQuestionKeepsTheMonitor)
 TEST_F(MonitorsSetupCtrlTest, RevertBuildsTheUsersMonitorsAgainAndSelectsThePrimaryOne)
 {
     monitors.init({});
-    monitors.applyUserMonitors("[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\naddress=10.0.0.1\r\ntag=d1\r\n");
+    monitors.setMonitorsSource("[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\naddress=10.0.0.1\r\ntag=d1\r\n");
     ASSERT_EQ(tags(), (std::vector<std::string>{"0", "d1"}));
     // An edit that was not stored: the monitor removed, another selected.
     monitors.removeMonitor("d1", false);
@@ -379,16 +379,16 @@ TEST_F(MonitorsSetupCtrlTest, NextAndPreviousLocalMonitorsGoRound)
     monitors.init({});
     TKovaMonitor* first = monitors.model().getMonitor(0);
     // With one local monitor, and for a monitor that is not local, the monitor itself.
-    EXPECT_EQ(monitors.nextLocalMonitor(first), first);
+    EXPECT_EQ(monitors.locals().next(first), first);
     addRemote("d", ILayoutMonitorView::kDecoder, "Decoder");
     TKovaMonitor* decoder = monitors.model().findMonitor("d");
     addRemote("l2", ILayoutMonitorView::kLocalScreen, "Second");
     addRemote("l3", ILayoutMonitorView::kLocalScreen, "Third");
     TKovaMonitor* second = monitors.model().findMonitor("l2");
     TKovaMonitor* third = monitors.model().findMonitor("l3");
-    EXPECT_EQ(monitors.nextLocalMonitor(decoder), decoder);
-    EXPECT_EQ(monitors.nextLocalMonitor(first), second);
-    EXPECT_EQ(monitors.nextLocalMonitor(third), first);
-    EXPECT_EQ(monitors.previousLocalMonitor(first), third);
-    EXPECT_EQ(monitors.previousLocalMonitor(second), first);
+    EXPECT_EQ(monitors.locals().next(decoder), decoder);
+    EXPECT_EQ(monitors.locals().next(first), second);
+    EXPECT_EQ(monitors.locals().next(third), first);
+    EXPECT_EQ(monitors.locals().previous(first), third);
+    EXPECT_EQ(monitors.locals().previous(second), first);
 }
