@@ -139,7 +139,7 @@ TEST_F(PlaybackFormTest, HoldingNextFrameStepsFromTheTimerAndOnceMoreOnRelease)
     EXPECT_EQ(nextFrames, 3);
     EXPECT_FALSE(form.repeatTimer()->isActive());
     // After the release the timer changes nothing.
-    form.mouseDownTimerUpdate();
+    QMetaObject::invokeMethod(form.repeatTimer(), "timeout");
     EXPECT_EQ(nextFrames, 3);
 
     QTest::mouseClick(next, Qt::LeftButton);
