@@ -230,7 +230,7 @@ void TKovaMonitor::updateTime(const kova::TDateTime& time)
         bar->setDateTime(time);
     }
     if (activeLayout_ != nullptr) {
-        activeLayout_->updateClocks(time);
+        activeLayout_->panelOperations().updateClocks(time);
     }
 }
 
