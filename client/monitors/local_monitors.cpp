@@ -60,8 +60,9 @@ void LocalMonitors::loadFromScreen(const std::function<void(TKovaMonitor*)>& con
         // A stored monitor claims its screen by plug name and size, else by screen index. Each stored monitor
         // is taken once: a second screen that would claim the same one gets a new monitor.
         auto stored = std::find_if(storedLocal.begin(), storedLocal.end(), [&](const auto& candidate) {
-            return candidate->plugName() == plugName && candidate->pixelWidth() == size.width() &&
-                   candidate->pixelHeight() == size.height();
+            return candidate->screenIdentity().plugName == plugName &&
+                   candidate->screenIdentity().pixelWidth == size.width() &&
+                   candidate->screenIdentity().pixelHeight == size.height();
         });
         bool update = stored == storedLocal.end();
         if (update) {
@@ -84,13 +85,14 @@ void LocalMonitors::loadFromScreen(const std::function<void(TKovaMonitor*)>& con
                 const std::string serial = screen->serialNumber().toUtf8().toStdString();
                 vms_common::logger::Logger::instance().normalDebugf("[Migrate Monitors] - saving screen serial: \"%s\"",
                                                                     serial.c_str());
-                monitor->setScreenSerial(serial);
+                monitor->screenIdentity().screenSerial = serial;
             }
             update = true;
         }
         if (update) {
-            monitor->setPixelSize(size.width(), size.height());
-            monitor->setPlugName(plugName);
+            monitor->screenIdentity().pixelWidth = size.width();
+            monitor->screenIdentity().pixelHeight = size.height();
+            monitor->screenIdentity().plugName = plugName;
             file_.setSaveRequired(true);
         }
         monitor->screenWindow().createPanels();

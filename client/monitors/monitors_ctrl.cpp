@@ -709,12 +709,12 @@ void MonitorsCtrl::markTagsMigrated(const std::vector<std::string>& oldTags, uin
             continue;
         }
         log.normalDebugf("[Migrate Monitors] -- check monitor: %d (%s)", monitor->screenIndex(),
-                         monitor->oldTag().c_str());
+                         monitor->screenIdentity().oldTag.c_str());
         for (const std::string& tag : oldTags) {
             log.normalDebugf("[Migrate Monitors] -- for tag: %s", tag.c_str());
-            if (monitor->oldTag() == tag) {
+            if (monitor->screenIdentity().oldTag == tag) {
                 log.normalDebug("[Migrate Monitors] --- Marking server as updated");
-                monitor->migratedServers().insert(serverId);
+                monitor->screenIdentity().migratedServers.insert(serverId);
                 monitorsModified_ = true;
             }
         }

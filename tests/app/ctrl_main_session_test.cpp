@@ -1442,7 +1442,7 @@ TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTagsAndTheMonitorsRecordTheSe
         auto* monitor = new TKovaMonitor(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
         monitor->setNotify(false);
         monitor->setType(ILayoutMonitorView::kLocalScreen);
-        monitor->setOldTag(oldTag);
+        monitor->screenIdentity().oldTag = oldTag;
         monitors->model().monitors.Add(monitor);
         return monitor;
     };
@@ -1453,8 +1453,8 @@ TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTagsAndTheMonitorsRecordTheSe
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: a;b;;c"));
     EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 4 tags of server 7"));
     EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 1 tags of server 8"));
-    EXPECT_EQ(migrated->migratedServers(), std::set<uint64_t>{7});
-    EXPECT_TRUE(other->migratedServers().empty());
+    EXPECT_EQ(migrated->screenIdentity().migratedServers, std::set<uint64_t>{7});
+    EXPECT_TRUE(other->screenIdentity().migratedServers.empty());
 }
 
 // The check runs when the viewer macros' configuration reports, with the monitors' own flags: a version-2

@@ -413,7 +413,7 @@ TEST_F(MonitorScreens, EveryScreenBecomesANumberedMonitorAndQtsPrimaryScreenIsPr
         EXPECT_EQ(monitor->kind(), ILayoutMonitorView::kLocalScreen);
         EXPECT_TRUE(monitor->isActive());
         EXPECT_EQ(monitor->identifier().size(), 32U);
-        EXPECT_EQ(monitor->plugName(), screens.at(i)->name().toStdString());
+        EXPECT_EQ(monitor->screenIdentity().plugName, screens.at(i)->name().toStdString());
         EXPECT_EQ(monitor->isPrimary(), screens.at(i) == QGuiApplication::primaryScreen()) << i;
         EXPECT_EQ(monitor->screenWindow().monitorBar()->isPrimary(), monitor->isPrimary()) << i;
     }

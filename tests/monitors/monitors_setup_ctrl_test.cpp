@@ -124,8 +124,9 @@ TEST_F(MonitorsSetupCtrlTest, AStoredMonitorClaimsItsScreenAndIsRenumbered)
             monitor.setTag(byPlug ? "5" : "0");
             monitor.setId("0123456789abcdef0123456789abcdef");
             monitor.setName(c.storedName);
-            monitor.setPlugName(byPlug ? screen->name().toStdString() : c.plugName);
-            monitor.setPixelSize(screen->size().width(), screen->size().height());
+            monitor.screenIdentity().plugName = byPlug ? screen->name().toStdString() : c.plugName;
+            monitor.screenIdentity().pixelWidth = screen->size().width();
+            monitor.screenIdentity().pixelHeight = screen->size().height();
             monitor.saveToIni(stored, byPlug ? "5" : "0");
             ASSERT_TRUE(stored.writeFile());
         }
@@ -137,7 +138,7 @@ TEST_F(MonitorsSetupCtrlTest, AStoredMonitorClaimsItsScreenAndIsRenumbered)
         EXPECT_EQ(local->tag(), "0") << c.storedName;
         EXPECT_EQ(local->name(), c.expectedName) << c.storedName;
         EXPECT_EQ(local->id(), "0123456789abcdef0123456789abcdef") << c.storedName;
-        EXPECT_EQ(local->plugName(), screen->name().toStdString()) << c.storedName;
+        EXPECT_EQ(local->screenIdentity().plugName, screen->name().toStdString()) << c.storedName;
         // The file is written again in the current form with the monitor under its new index.
         kova::TIniFile written(path, crypto::settingsIniCipher(), false);
         EXPECT_EQ(written.readInteger("Version", "Value", -1), 3) << c.storedName;
@@ -165,9 +166,9 @@ TEST_F(MonitorsSetupCtrlTest, StartUpOnEveryScreenKeepsTheOperatorsNameAndRenumb
             monitor.setId("id" + section);
             monitor.setName(name);
             // Claimed by index when there is no screen of its own plug name.
-            monitor.setPlugName(screen != nullptr ? screen->name().toStdString() : "gone");
-            monitor.setPixelSize(screen != nullptr ? screen->size().width() : 1,
-                                 screen != nullptr ? screen->size().height() : 1);
+            monitor.screenIdentity().plugName = screen != nullptr ? screen->name().toStdString() : "gone";
+            monitor.screenIdentity().pixelWidth = screen != nullptr ? screen->size().width() : 1;
+            monitor.screenIdentity().pixelHeight = screen != nullptr ? screen->size().height() : 1;
             monitor.saveToIni(stored, section);
         };
         store("0", 0, "Lobby", nullptr);
@@ -181,7 +182,7 @@ TEST_F(MonitorsSetupCtrlTest, StartUpOnEveryScreenKeepsTheOperatorsNameAndRenumb
     ASSERT_EQ(ctrl.model().getMonitorCount(), std::min(static_cast<int>(screens.size()), 2));
     EXPECT_EQ(ctrl.model().getMonitor(0)->name(), "Lobby");
     EXPECT_EQ(ctrl.model().getMonitor(0)->tag(), "0");
-    EXPECT_EQ(ctrl.model().getMonitor(0)->plugName(), screens.at(0)->name().toStdString());
+    EXPECT_EQ(ctrl.model().getMonitor(0)->screenIdentity().plugName, screens.at(0)->name().toStdString());
     kova::TIniFile written(path, crypto::settingsIniCipher(), false);
     EXPECT_EQ(written.readInteger("Version", "Value", -1), 3);
     EXPECT_EQ(written.readString("0", "name", ""), "Lobby");
