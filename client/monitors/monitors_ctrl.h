@@ -128,8 +128,11 @@ public:
     MonitorsModel& model() { return model_; }
 
     // ---- The parts
+    // The monitors of this computer's screens and the local monitors file.
     LocalMonitors& locals() { return locals_; }
+    // What the monitors' windows ask for, to the owner's callbacks.
     MonitorWindowRelay& relay() { return relay_; }
+    // The local monitors' full-screen windows; virtual, so that the owners' tests put their own in.
     virtual MonitorWindows& windows() { return windows_; }
 
     // ---- The user's monitors
