@@ -100,7 +100,6 @@ public:
     void stop() override {}
     kova::StringList monitorNames(int) override { return {}; }
     void setMonitorsSource(const std::string&) override {}
-    MonitorBarView* primaryMonitorBar() override { return nullptr; }
 
     std::vector<ILayoutMonitorView*> list;
     int notices = 0;

@@ -217,7 +217,7 @@ void BM_TwoCameraExportRun(benchmark::State& state)
     const std::string install = twoCamFolder("install") + "/";
     std::filesystem::create_directories(install + "vexorplayer");
     std::ofstream(install + "vexorplayer/VexorPlayerShortcut") << "#!/bin/sh\n";
-    controller.run().setBundleFolders(install, install + "vexorplayer/");
+    controller.run().bundle().setFolders(install, install + "vexorplayer/");
     controller.setUserSettings(kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n", "", 0), "bench");
     controller.askQuestion = [](const QString&) { return false; };
     controller.showInformation = [](const QString&) {};

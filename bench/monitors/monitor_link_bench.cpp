@@ -258,12 +258,12 @@ struct LinkBenchSite {
         monitor_messages::writeNamedRequest(request, monitor_messages::kCmdMonitorInformationRequest, "Monitor 1");
         requestBytes = linkBenchBytes(request);
         TNVPacket answer(0);
-        monitors->findLocalMonitorByName("Monitor 1")->peer().writeMonitorInfo(answer, 0);
+        monitors->locals().findByName("Monitor 1")->peer().writeMonitorInfo(answer, 0);
         bare = std::make_unique<BareTlsAnswerer>(folder, linkBenchBytes(answer));
         // The API's handler finds the monitor by name and writes its information; so does this one.
         bareThroughUi = std::make_unique<BareTlsAnswerer>(folder, std::vector<uint8_t>(), &ui, [this] {
             TNVPacket built(0);
-            TKovaMonitor* monitor = monitors->findLocalMonitorByName("Monitor 1");
+            TKovaMonitor* monitor = monitors->locals().findByName("Monitor 1");
             if (monitor == nullptr || !monitor->peer().writeMonitorInfo(built, 0)) {
                 return std::vector<uint8_t>();
             }

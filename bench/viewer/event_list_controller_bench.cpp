@@ -133,7 +133,7 @@ struct EventListBenchLayout {
     void filterOn(const std::string& serverText)
     {
         panel->setFilterChecked(true);
-        panel->setFilterServerText(serverText);
+        panel->setFilterText(EventListColumn::Server, serverText);
         panel->onFilterChanged();
     }
     TLayout layout;

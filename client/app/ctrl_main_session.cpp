@@ -161,9 +161,9 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     if (monitorsCtrl_) {
         monitorsCtrl_->setMediaService(mediaService_);
         bindMonitors();
-        monitorsCtrl_->showMonitorWindows(false);
+        monitorsCtrl_->windows().showMonitorWindows(false);
         monitorsCtrl_->init(imageRequester_);
-        primaryMonitorBar = monitorsCtrl_->primaryMonitorBar();
+        primaryMonitorBar = monitorsCtrl_->windows().primaryMonitorBar();
     }
     bindMonitorBar();
     // The thumbnails read their rows' cells with the views' column lookup and go to the registry's store.
@@ -505,7 +505,7 @@ void TCtrlMain::bindMonitors()
             remote->setRemoteKovaMonitor(nullptr);
         }
     };
-    monitors.onMonitorWindowClosed = [this] {
+    monitors.relay().onMonitorWindowClosed = [this] {
         // While clips are exported the operator stays logged in and the program runs on.
         if (!exit_->exportClipsBusy()) {
             exit_->requestExit(0);
@@ -714,7 +714,7 @@ uint32_t TCtrlMain::onMainTimer()
         if (sessionPlayerMode()) {
             applyPlayerUser();
             if (monitorsCtrl_) {
-                monitorsCtrl_->showMonitorWindows(true);
+                monitorsCtrl_->windows().showMonitorWindows(true);
             }
             createVexorPlayerCtrl();
         } else if (currentOperator.empty()) {
@@ -734,7 +734,7 @@ uint32_t TCtrlMain::onMainTimer()
     if (n % 2 == 0) {
         const kova::TDateTime now = kova::TDateTime::now();
         if (monitorsCtrl_) {
-            monitorsCtrl_->updateTime(now);
+            monitorsCtrl_->windows().updateTime(now);
         }
         if (viewer_) {
             viewer_->timerTick(now);
@@ -762,7 +762,7 @@ uint32_t TCtrlMain::onMainTimer()
     }
     // 7
     if (n % 100 == 0 && monitorsCtrl_) {
-        monitorsCtrl_->checkDisplays();
+        monitorsCtrl_->windows().checkDisplays();
     }
     // 8
     tickCount_ = n + 1;

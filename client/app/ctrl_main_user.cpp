@@ -119,7 +119,7 @@ void TCtrlMain::loginFinished(int code)
             viewer_->setOverlaysAtTop(wallMode_);
         }
         if (monitorsCtrl_) {
-            monitorsCtrl_->showMonitorWindows(true);
+            monitorsCtrl_->windows().showMonitorWindows(true);
         }
     } else if (code == LoggedOut) {
         userServer_->logout();
@@ -154,7 +154,7 @@ void TCtrlMain::loginFinished(int code)
         // may see other cameras, and sees none of this one's before the servers' own lists come.
         ConfigCtrlRegistry::instance().clearUserConfigs();
         if (monitorsCtrl_) {
-            monitorsCtrl_->showMonitorWindows(false);
+            monitorsCtrl_->windows().showMonitorWindows(false);
         }
         menuSetup_->setupFlag = false;
         menuSetup_->setSettingsBarVisible(false);
@@ -221,7 +221,7 @@ void TCtrlMain::applyUser(bool player)
     if (primaryMonitorBar && primaryMonitorBar->mode != MonitorBarView::ModeSetup) {
         primaryMonitorBar->mode = MonitorBarView::ModeNone;
         if (monitorsCtrl_) {
-            monitorsCtrl_->setLiveMenuMode(MonitorBarView::ModeNone);
+            monitorsCtrl_->windows().setLiveMenuMode(MonitorBarView::ModeNone);
         }
     }
     // 6
@@ -285,7 +285,7 @@ void TCtrlMain::applyUser(bool player)
         loginRoleScheme_->start(login.userId);
     }
     if (monitorsCtrl_) {
-        monitorsCtrl_->setUserProfile(profile);
+        monitorsCtrl_->windows().setUserProfile(profile);
     }
     // 13
     if (viewer_) {
@@ -329,7 +329,7 @@ void TCtrlMain::applyUser(bool player)
     // 20: the primary bar shows what the user may do and enters the first mode (Live, else Setup); entering
     // live mode puts the user's first layout on the monitor and reports it to the servers (the player's too).
     if (monitorsCtrl_) {
-        monitorsCtrl_->setBarUserProfile(profile);
+        monitorsCtrl_->windows().setBarUserProfile(profile);
     }
     if (primaryMonitorBar) {
         primaryMonitorBar->applyStartMode(profile);
@@ -399,7 +399,7 @@ bool TCtrlMain::changeMode(int mode)
     }
     // The monitor windows show the menu of the new mode (a second Live or Tools press hides it again).
     if (monitorsCtrl_) {
-        monitorsCtrl_->setLiveMenuMode(mode);
+        monitorsCtrl_->windows().setLiveMenuMode(mode);
     }
     if (primaryMonitorBar) {
         primaryMonitorBar->mode = mode;

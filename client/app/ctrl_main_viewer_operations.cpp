@@ -234,7 +234,7 @@ void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
     }
     if (monitor != nullptr && monitor->layout() != nullptr && viewerMacrosConfigCtrl) {
         TLayout* layout = monitor->layout();
-        layout->setClickRegions(viewerMacrosConfigCtrl->regionClickMacros(layout->sectionName));
+        layout->panelOperations().setClickRegions(viewerMacrosConfigCtrl->regionClickMacros(layout->sectionName));
     }
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
@@ -598,7 +598,7 @@ void TCtrlMainViewer::setUserSchemeId(const std::string& id)
         ctrlLayoutKovaSearch->layouts().setUserSchemeId(id);
     }
     if (ctrlVideoTagLayout) {
-        ctrlVideoTagLayout->layout().setUserSchemeId(id);
+        ctrlVideoTagLayout->layout().panelOperations().setUserSchemeId(id);
     }
     if (ctrlExport) {
         ctrlExport->setUserSchemeId(id);

@@ -132,7 +132,7 @@ TKovaServer* TCtrlMainViewer::findServer(uint64_t serverId)
 
 void TCtrlMainViewer::bindPrimaryBarDrops()
 {
-    MonitorBarView* bar = monitorsCtrl != nullptr ? monitorsCtrl->primaryMonitorBar() : nullptr;
+    MonitorBarView* bar = monitorsCtrl != nullptr ? monitorsCtrl->windows().primaryMonitorBar() : nullptr;
     if (bar == nullptr) {
         return;
     }
@@ -152,11 +152,11 @@ void TCtrlMainViewer::unbindMonitors()
         return;
     }
     monitorsCtrl->onMonitorRemoving = nullptr;
-    monitorsCtrl->onShowDevice = nullptr;
-    monitorsCtrl->onShowDeviceGroup = nullptr;
-    monitorsCtrl->onShowLayout = nullptr;
-    monitorsCtrl->onShowMultiLayout = nullptr;
-    if (MonitorBarView* bar = monitorsCtrl->primaryMonitorBar()) {
+    monitorsCtrl->relay().onShowDevice = nullptr;
+    monitorsCtrl->relay().onShowDeviceGroup = nullptr;
+    monitorsCtrl->relay().onShowLayout = nullptr;
+    monitorsCtrl->relay().onShowMultiLayout = nullptr;
+    if (MonitorBarView* bar = monitorsCtrl->windows().primaryMonitorBar()) {
         bar->onLayoutDropped = nullptr;
         bar->onMultiLayoutDropped = nullptr;
     }

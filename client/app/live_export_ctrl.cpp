@@ -76,7 +76,7 @@ LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* sto
                                const std::string& rootFolder, const std::string& playerFolder)
     : exports_(storageExport), clips_(std::make_unique<ClipExportRun>(exports_))
 {
-    exports_.run().setBundleFolders(rootFolder, playerFolder);
+    exports_.run().bundle().setFolders(rootFolder, playerFolder);
     exports_.startClipExport = [this] { clips_->startFromDialog(); };
     exports_.clipServerDropped = [this](uint64_t serverId) { clips_->serverDropped(serverId); };
     showEndBox = exports_.showInformation;

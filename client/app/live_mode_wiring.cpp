@@ -402,10 +402,12 @@ void LiveModeWiring::initializeMonitorsCtrl()
         return;
     }
     viewer_.monitorsCtrl->videoWallChanged = [this]() { viewer_.refreshVideoWall(); };
-    viewer_.monitorsCtrl->monitorChosen = [this](ILayoutMonitorView* monitor) { showDecoderForMonitor(monitor); };
-    viewer_.monitorsCtrl->decoderClosed = [this]() { viewer_.hideDecoder(); };
-    viewer_.monitorsCtrl->menuItemChosen = [this](const QString& item) { viewer_.menuItemChosen(item); };
-    viewer_.monitorsCtrl->multiLayoutChosen = [this](const QString& name) {
+    viewer_.monitorsCtrl->relay().monitorChosen = [this](ILayoutMonitorView* monitor) {
+        showDecoderForMonitor(monitor);
+    };
+    viewer_.monitorsCtrl->relay().decoderClosed = [this]() { viewer_.hideDecoder(); };
+    viewer_.monitorsCtrl->relay().menuItemChosen = [this](const QString& item) { viewer_.menuItemChosen(item); };
+    viewer_.monitorsCtrl->relay().multiLayoutChosen = [this](const QString& name) {
         if (viewer_.multiLayoutCtrl) {
             viewer_.multiLayoutCtrl->showMultiLayoutByName(name);
         }
@@ -416,17 +418,17 @@ void LiveModeWiring::initializeMonitorsCtrl()
     viewer_.monitorsCtrl->onMonitorRemoving = [this](TKovaMonitor* monitor) {
         viewer_.ctrlLayout->monitorRemoving(monitor);
     };
-    viewer_.monitorsCtrl->onShowDevice = [this](const QString& uid) {
+    viewer_.monitorsCtrl->relay().onShowDevice = [this](const QString& uid) {
         viewer_.ctrlLayout->panelDevices().setDeviceByUid(uid.toStdString());
     };
-    viewer_.monitorsCtrl->onShowDeviceGroup = [this](const QString& uid) {
+    viewer_.monitorsCtrl->relay().onShowDeviceGroup = [this](const QString& uid) {
         viewer_.ctrlLayout->cameraSequences().startSequenceByGroupUid(uid.toStdString());
     };
-    viewer_.monitorsCtrl->onShowLayout = [this](const QString& monitorTag, const QString& layoutTag) {
+    viewer_.monitorsCtrl->relay().onShowLayout = [this](const QString& monitorTag, const QString& layoutTag) {
         viewer_.ctrlLayout->placement().showLayoutOnTaggedMonitor(monitorTag, layoutTag);
     };
     // The menu names a multi-layout by its uid (the monitor was already selected by the monitors controller).
-    viewer_.monitorsCtrl->onShowMultiLayout = [this](const QString& uid) {
+    viewer_.monitorsCtrl->relay().onShowMultiLayout = [this](const QString& uid) {
         if (viewer_.multiLayoutCtrl) {
             viewer_.multiLayoutCtrl->chooseMultiLayout(uid);
         }
@@ -617,8 +619,8 @@ void LiveModeWiring::initializeVideoWallCtrl()
     if (viewer_.videoWallCtrl == nullptr) {
         return;
     }
-    viewer_.videoWallCtrl->setPrimaryBar(viewer_.monitorsCtrl != nullptr ? viewer_.monitorsCtrl->primaryMonitorBar()
-                                                                         : nullptr);
+    viewer_.videoWallCtrl->setPrimaryBar(
+        viewer_.monitorsCtrl != nullptr ? viewer_.monitorsCtrl->windows().primaryMonitorBar() : nullptr);
     viewer_.videoWallCtrl->setLayoutList(&viewer_.ctrlLayout->hooks().layouts);
     viewer_.videoWallCtrl->setMonitors(viewer_.monitorsCtrl);
     viewer_.videoWallCtrl->layoutChosenForMonitor = [this](ILayoutMonitorView* monitor, const std::string& name) {

@@ -349,7 +349,7 @@ public:
     explicit DispatchedCtrlMonitors(MonitorsCtrl& monitors) : monitors_(monitors) {}
 
     std::vector<ILayoutMonitorView*> monitors() const override { return monitors_.monitors(); }
-    bool isPrimaryMonitorVisible() override { return monitors_.isMonitorWindowVisible(); }
+    bool isPrimaryMonitorVisible() override { return monitors_.windows().isMonitorWindowVisible(); }
     bool selectMonitor(const std::string& tag) override { return monitors_.selectMonitor(tag); }
     bool overlaysAtTop() const override { return overlaysAtTop_; }
     void setOverlaysAtTop(bool atTop) override { overlaysAtTop_ = atTop; }

@@ -9,7 +9,7 @@
 void MainMonitorMigration::check()
 {
     if (MonitorsCtrl* monitors = main_.monitorsCtrl()) {
-        check(monitors->localFile().emptyLocalFile(), monitors->localFile().tagMigrationRequired());
+        check(monitors->locals().file().emptyLocalFile(), monitors->locals().file().tagMigrationRequired());
     }
 }
 

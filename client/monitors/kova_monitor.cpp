@@ -202,12 +202,6 @@ void TKovaMonitor::setHeight(int height)
     notifyChanged();
 }
 
-void TKovaMonitor::setPixelSize(int32_t width, int32_t height)
-{
-    pixelWidth_ = width;
-    pixelHeight_ = height;
-}
-
 void TKovaMonitor::setSize(int32_t width, int32_t height)
 {
     width_ = width;
@@ -230,7 +224,7 @@ void TKovaMonitor::updateTime(const kova::TDateTime& time)
         bar->setDateTime(time);
     }
     if (activeLayout_ != nullptr) {
-        activeLayout_->updateClocks(time);
+        activeLayout_->panelOperations().updateClocks(time);
     }
 }
 

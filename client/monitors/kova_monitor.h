@@ -17,6 +17,7 @@
 #pragma once
 
 #include "client/monitors/monitor_peer_link.h"
+#include "client/monitors/monitor_screen_identity.h"
 #include "client/monitors/monitor_screen_window.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "common/base/threads/thread_locks.h"
@@ -131,7 +132,6 @@ public:
     void setY(int y);
     void setWidth(int width);
     void setHeight(int height);
-    void setScreenSerial(const std::string& serial) { screenSerial_ = serial; }
     // The full-screen layout's edit mode.
     void setEditMode(bool on);
     // The bar's clock and the active layout's clock panels take the time.
@@ -143,16 +143,12 @@ public:
     void setScreenIndex(int32_t index) { screenIndex_ = index; }
     void setPosition(int32_t position) { position_ = position; }
     void setSelected(bool selected) { selected_ = selected; }
-    void setPixelSize(int32_t width, int32_t height);
     // The size alone, no window moved (the peer's monitor size for kinds 1 and 2); safe off the UI thread.
     void setSize(int32_t width, int32_t height);
-    void setPlugName(const std::string& name) { plugName_ = name; }
     void setNotify(bool on) { notify_ = on; }
     void setInVideoWall(bool inWall) { inVideoWall_ = inWall; }
     // Set while this client shows the monitor's layout as a remote layout.
     void setRemoteView(bool on) { remoteView_ = on; }
-    // The tag before a migration of tags; empty when none.
-    void setOldTag(const std::string& tag) { oldTag_ = tag; }
 
     // ---- Queries
     const std::string& id() const { return id_; }
@@ -164,16 +160,13 @@ public:
     bool notifyEnabled() const { return notify_; }
     bool isInVideoWall() const { return inVideoWall_; }
     bool isRemoteView() const { return remoteView_; }
-    const std::string& plugName() const { return plugName_; }
-    const std::string& screenSerial() const { return screenSerial_; }
-    int32_t pixelWidth() const { return pixelWidth_; }
-    int32_t pixelHeight() const { return pixelHeight_; }
     int32_t left() const { return left_; }
     int32_t top() const { return top_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    const std::string& oldTag() const { return oldTag_; }
-    std::set<uint64_t>& migratedServers() { return migratedServers_; }
+    // The screen a stored local monitor claims and its tag's migration (plain values, no notification).
+    MonitorScreenIdentity& screenIdentity() { return screenIdentity_; }
+    const MonitorScreenIdentity& screenIdentity() const { return screenIdentity_; }
 
     // ---- The peer (kinds 1 and 2)
     MonitorPeerLink& peer() { return *peer_; }
@@ -226,11 +219,8 @@ private:
     int32_t position_ = 0;
     std::string id_;
     std::string tag_;
-    std::string oldTag_;
     QString tagText_;
-    std::string plugName_;
-    int32_t pixelWidth_ = 0;
-    int32_t pixelHeight_ = 0;
+    MonitorScreenIdentity screenIdentity_;
     std::atomic<int32_t> width_{0};
     std::atomic<int32_t> height_{0};
     int32_t left_ = 0;
@@ -238,8 +228,6 @@ private:
     bool selected_ = false;
     bool inVideoWall_ = false;
     bool remoteView_ = false;
-    std::string screenSerial_;
-    std::set<uint64_t> migratedServers_;
     // Made in the constructor; the screen window after the values it reads, the peer link last, so that it
     // goes first.
     std::unique_ptr<MonitorScreenWindow> screenWindow_;

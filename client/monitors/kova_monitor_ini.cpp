@@ -95,12 +95,12 @@ MonitorSection TKovaMonitor::storedSection() const
     stored.primary = primary_;
     stored.active = active_;
     stored.startup = startup_;
-    stored.pixelWidth = pixelWidth_;
-    stored.pixelHeight = pixelHeight_;
-    stored.plugName = plugName_;
-    stored.oldTag = oldTag_;
-    stored.screenSerial = screenSerial_;
-    stored.migratedServers = migratedServers_;
+    stored.pixelWidth = screenIdentity_.pixelWidth;
+    stored.pixelHeight = screenIdentity_.pixelHeight;
+    stored.plugName = screenIdentity_.plugName;
+    stored.oldTag = screenIdentity_.oldTag;
+    stored.screenSerial = screenIdentity_.screenSerial;
+    stored.migratedServers = screenIdentity_.migratedServers;
     return stored;
 }
 
@@ -144,11 +144,11 @@ void TKovaMonitor::applySection(const MonitorSection& stored)
     setPrimary(stored.primary);
     active_ = stored.active;
     startup_ = stored.startup;
-    pixelWidth_ = stored.pixelWidth;
-    pixelHeight_ = stored.pixelHeight;
-    plugName_ = stored.plugName;
-    oldTag_ = stored.oldTag;
-    screenSerial_ = stored.screenSerial;
-    migratedServers_.insert(stored.migratedServers.begin(), stored.migratedServers.end());
+    screenIdentity_.pixelWidth = stored.pixelWidth;
+    screenIdentity_.pixelHeight = stored.pixelHeight;
+    screenIdentity_.plugName = stored.plugName;
+    screenIdentity_.oldTag = stored.oldTag;
+    screenIdentity_.screenSerial = stored.screenSerial;
+    screenIdentity_.migratedServers.insert(stored.migratedServers.begin(), stored.migratedServers.end());
     notify_ = true;
 }

@@ -114,7 +114,7 @@ void LocalMonitorsFile::readLocalMonitors(const kova::TIniFile& ini)
         if (!monitor) {
             continue;
         }
-        if (!monitor->oldTag().empty()) {
+        if (!monitor->screenIdentity().oldTag.empty()) {
             tagMigrationRequired_ = true;
         }
         storedLocal_.push_back(std::move(monitor));
@@ -144,10 +144,10 @@ void LocalMonitorsFile::migrateTags(int version)
         if (tag == "-1") {
             // Not a screen the table knows: the tag is kept as the old tag for the servers' migration and
             // the monitor goes by its own screen index.
-            monitor->setOldTag(monitor->tag());
+            monitor->screenIdentity().oldTag = monitor->tag();
             tag = std::to_string(monitor->screenIndex());
         }
-        log.normalDebugf("v%d screen old tag: %s", version, monitor->oldTag().c_str());
+        log.normalDebugf("v%d screen old tag: %s", version, monitor->screenIdentity().oldTag.c_str());
         monitor->setTag(tag);
         log.normalDebugf("v%d screen tag: %s", version, monitor->tag().c_str());
     }

@@ -1,6 +1,5 @@
 #include "client/monitors/monitors_ctrl.h"
 
-#include "client/monitors/display_monitors.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_user_text.h"
 #include "client/viewer/layouts/layout.h"
@@ -15,29 +14,15 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QRect>
-#include <QScreen>
 #include <QUuid>
 #include <QWidget>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
-
-namespace {
-
-bool sameTextIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 MonitorsCtrl::MonitorsCtrl()
     : MonitorsCtrl(vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory +
@@ -46,7 +31,7 @@ MonitorsCtrl::MonitorsCtrl()
 }
 
 MonitorsCtrl::MonitorsCtrl(const std::string& localMonitorsPath)
-    : localFile_(localMonitorsPath, [this] { return newMonitor(); }),
+    : locals_(model_, localMonitorsPath, [this] { return newMonitor(); }), relay_(*this), windows_(*this),
       userIni_(std::make_unique<kova::TIniFile>(nullptr, false))
 {
 }
@@ -58,9 +43,9 @@ MonitorsCtrl::~MonitorsCtrl()
     }
     // A rewrite of the local monitors file that failed during the session (a full disk, a missing folder)
     // left the ini modified: it gets its last chance here, written whole or not at all like every save.
-    if (!localFile_.writePending()) {
+    if (!locals_.file().writePending()) {
         vms_common::logger::Logger::instance().errorf("%s: the local monitors were not saved to %s", "~MonitorsCtrl",
-                                                      localFile_.localMonitorsPath().c_str());
+                                                      locals_.file().localMonitorsPath().c_str());
     }
     model_.notificationsBlocked = true;
     model_.clear();
@@ -83,20 +68,23 @@ void MonitorsCtrl::init(std::weak_ptr<vms_common::kova_core_client::ImageRequest
 {
     thumbnails_ = std::move(thumbnails);
     model_.notificationsBlocked = true;
-    lastDisplayCount_ = static_cast<int>(QGuiApplication::screens().size());
+    windows().setDisplayCount(static_cast<int>(QGuiApplication::screens().size()));
     if (screens_) {
         screens_->attach(*this);
     }
     model_.clear();
-    localFile_.loadFromIni();
-    loadFromScreen();
+    locals_.file().loadFromIni();
+    locals_.loadFromScreen([this](TKovaMonitor* monitor) {
+        setSingleMonitorCallbacks(monitor);
+        relay_.connectClose(*monitor);
+    });
     model_.sortMonitors();
     model_.renumberScreens();
     model_.numberMonitors();
-    if (localFile_.saveRequired()) {
-        localFile_.clear();
+    if (locals_.file().saveRequired()) {
+        locals_.file().clear();
         saveLocalMonitors();
-        localFile_.setSaveRequired(false);
+        locals_.file().setSaveRequired(false);
     }
     // Once the list is in its order: the layouts take the new monitors (and drop any that went).
     raiseMonitorListChanged();
@@ -121,96 +109,6 @@ void MonitorsCtrl::init(std::weak_ptr<vms_common::kova_core_client::ImageRequest
 TKovaMonitor* MonitorsCtrl::newMonitor()
 {
     return new TKovaMonitor(mediaService_, thumbnails_);
-}
-
-void MonitorsCtrl::loadFromScreen()
-{
-    vms_common::logger::Logger::instance().debug("loadFromScreen");
-    QList<QScreen*> screens = QGuiApplication::screens();
-    if (playerMode_ && screens.size() > 1) {
-        screens = screens.mid(0, 1);
-    }
-    int defaultIndex = model_.getMonitorCount();
-    const QList<QScreen*> allScreens = QGuiApplication::screens();
-    std::vector<std::unique_ptr<TKovaMonitor>>& storedLocal = localFile_.storedLocalMonitors();
-    for (QScreen* screen : screens) {
-        const QSize size = screen->size();
-        const std::string plugName = screen->name().toUtf8().toStdString();
-        // A stored monitor claims its screen by plug name and size, else by screen index. Each stored monitor
-        // is taken once: a second screen that would claim the same one gets a new monitor.
-        auto stored = std::find_if(storedLocal.begin(), storedLocal.end(), [&](const auto& candidate) {
-            return candidate->plugName() == plugName && candidate->pixelWidth() == size.width() &&
-                   candidate->pixelHeight() == size.height();
-        });
-        bool update = stored == storedLocal.end();
-        if (update) {
-            const int position = static_cast<int>(allScreens.indexOf(screen));
-            stored = std::find_if(storedLocal.begin(), storedLocal.end(),
-                                  [&](const auto& candidate) { return candidate->screenIndex() == position; });
-        }
-        TKovaMonitor* monitor = nullptr;
-        if (stored != storedLocal.end()) {
-            monitor = stored->release();
-            storedLocal.erase(stored);
-        } else {
-            monitor = newMonitor();
-            monitor->setId(kova::createUuid());
-            monitor->setTag(std::to_string(defaultIndex));
-            monitor->setScreenIndex(defaultIndex);
-            monitor->setName("Monitor " + std::to_string(defaultIndex + 1));
-            monitor->setActive(true);
-            if (localFile_.emptyLocalFile()) {
-                const std::string serial = screen->serialNumber().toUtf8().toStdString();
-                vms_common::logger::Logger::instance().normalDebugf("[Migrate Monitors] - saving screen serial: \"%s\"",
-                                                                    serial.c_str());
-                monitor->setScreenSerial(serial);
-            }
-            update = true;
-        }
-        if (update) {
-            monitor->setPixelSize(size.width(), size.height());
-            monitor->setPlugName(plugName);
-            localFile_.setSaveRequired(true);
-        }
-        monitor->screenWindow().createPanels();
-        model_.monitors.Add(monitor);
-        defaultIndex = monitor->screenIndex() + 1;
-
-        monitor->setNotify(false);
-        monitor->setType(ILayoutMonitorView::kLocalScreen);
-        // Qt's screen geometry is in the same device-independent pixels as window positions, on every
-        // screen and at every scale: the corner is taken as it is (a division by the screen's pixel ratio
-        // would put a second screen's window onto the first one at 200 %).
-        const QRect geometry = screen->geometry();
-        monitor->setX(geometry.left());
-        monitor->setY(geometry.top());
-        monitor->setWidth(geometry.right() - geometry.left() + 1);
-        monitor->setHeight(geometry.bottom() - geometry.top() + 1);
-        // A monitor in use takes its geometry and primary flag from its screen.
-        if (monitor->isActive()) {
-            monitor->setActive(true);
-        }
-        monitor->setNotify(true);
-
-        setSingleMonitorCallbacks(monitor);
-        monitor->screenWindow().setCloseHandler([this] {
-            if (onMonitorWindowClosed) {
-                onMonitorWindowClosed();
-            }
-        });
-    }
-    if (model_.getMonitorCount() == 0) {
-        return;
-    }
-    TKovaMonitor* primary = model_.findMonitorIf([](TKovaMonitor* candidate) { return candidate->isPrimary(); });
-    if (primary == nullptr) {
-        primary = model_.getMonitor(0);
-        primary->setPrimary(true);
-    }
-    if (!primary->isActive()) {
-        primary->setActive(true);
-        localFile_.setSaveRequired(true);
-    }
 }
 
 bool MonitorsCtrl::selectMonitor(const std::string& tag)
@@ -253,11 +151,11 @@ void MonitorsCtrl::followSelection()
         if (screens_) {
             screens_->setDeviceSettingsVisible(false);
         }
-        if (onHardwareDecoderSelected) {
-            onHardwareDecoderSelected(selected);
+        if (relay_.onHardwareDecoderSelected) {
+            relay_.onHardwareDecoderSelected(selected);
         }
-        if (monitorChosen) {
-            monitorChosen(selected);
+        if (relay_.monitorChosen) {
+            relay_.monitorChosen(selected);
         }
     }
 }
@@ -296,29 +194,11 @@ TLayout* MonitorsCtrl::getActiveLayout()
     return selected != nullptr ? selected->layout() : nullptr;
 }
 
-TKovaMonitor* MonitorsCtrl::findLocalMonitorByName(const std::string& name)
-{
-    return model_.findMonitorIf([&](TKovaMonitor* monitor) {
-        return monitor->kind() == ILayoutMonitorView::kLocalScreen && sameTextIgnoringCase(monitor->name(), name);
-    });
-}
-
 TKovaMonitor* MonitorsCtrl::findMonitorShowingLayout(const std::string& layoutName)
 {
     return model_.findMonitorIf([&](TKovaMonitor* monitor) {
         return monitor->layout() != nullptr && monitor->layout()->sectionName == layoutName;
     });
-}
-
-int MonitorsCtrl::localMonitorCount()
-{
-    int count = 0;
-    for (TKovaMonitor* monitor : model_.monitors) {
-        if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-            ++count;
-        }
-    }
-    return count;
 }
 
 bool MonitorsCtrl::hasNonLocalMonitors()
@@ -327,125 +207,7 @@ bool MonitorsCtrl::hasNonLocalMonitors()
                [](TKovaMonitor* monitor) { return monitor->kind() != ILayoutMonitorView::kLocalScreen; }) != nullptr;
 }
 
-kova::StringList MonitorsCtrl::localMonitorNames(bool activeOnly)
-{
-    names_.lines.clear();
-    for (TKovaMonitor* monitor : model_.monitors) {
-        if (monitor->kind() == ILayoutMonitorView::kLocalScreen && (!activeOnly || monitor->isActive())) {
-            names_.add(monitor->name());
-        }
-    }
-    return names_;
-}
-
-bool MonitorsCtrl::isMonitorWindowVisible()
-{
-    TKovaMonitor* first = model_.findMonitorIf([](TKovaMonitor* monitor) {
-        return monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive();
-    });
-    return first != nullptr && first->window() != nullptr && first->window()->isVisible();
-}
-
-void MonitorsCtrl::showMonitorWindows(bool show)
-{
-    for (TKovaMonitor* monitor : model_.monitors) {
-        if (monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive()) {
-            monitor->screenWindow().showWindow(show);
-        }
-    }
-}
-
-void MonitorsCtrl::setMonitorBarsHidden(bool hidden)
-{
-    if (hidden == barsHidden_) {
-        return;
-    }
-    barsHidden_ = hidden;
-    for (TKovaMonitor* monitor : model_.monitors) {
-        if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-            monitor->screenWindow().setMonitorBarHidden(hidden);
-        }
-    }
-}
-
-void MonitorsCtrl::setEditMode(bool on)
-{
-    for (TKovaMonitor* monitor : model_.monitors) {
-        monitor->setEditMode(on);
-    }
-    if (!on) {
-        if (TKovaMonitor* primary = getPrimaryMonitor()) {
-            selectMonitor(primary->tag());
-        }
-    }
-}
-
-void MonitorsCtrl::updateTime(const kova::TDateTime& time)
-{
-    for (TKovaMonitor* monitor : model_.monitors) {
-        if (monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive()) {
-            monitor->updateTime(time);
-        }
-    }
-}
-
-void MonitorsCtrl::checkDisplays()
-{
-    DisplayMonitorList found{};
-    enumDisplayMonitors(collectDisplayMonitor, reinterpret_cast<intptr_t>(&found));
-    if (found.count > lastDisplayCount_) {
-        for (TKovaMonitor* monitor : model_.monitors) {
-            const int x = monitor->left();
-            const int y = monitor->top();
-            const int width = monitor->width();
-            const int height = monitor->height();
-            monitor->setX(0);
-            monitor->setY(0);
-            monitor->setWidth(0);
-            monitor->setHeight(0);
-            monitor->setX(x);
-            monitor->setY(y);
-            monitor->setWidth(width);
-            monitor->setHeight(height);
-        }
-    }
-    lastDisplayCount_ = found.count;
-}
-
-void MonitorsCtrl::setUserProfile(const vms_common::kova_core_client::UserProfile& profile)
-{
-    TKovaMonitor* primary = getPrimaryMonitor();
-    vms_common::logger::Logger::instance().debugf("MonitorsCtrl::setUserProfile primary montor exists=%s",
-                                                  primary != nullptr ? "true" : "false");
-    if (primary != nullptr) {
-        primary->screenWindow().setUserProfile(profile);
-    }
-    // The other windows' live menus offer what the user may choose, as the primary one does; their bars
-    // keep their mode buttons hidden.
-    for (TKovaMonitor* monitor : model_.monitors) {
-        if (monitor != primary && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-            monitor->screenWindow().setLiveMenuProfile(profile);
-        }
-    }
-}
-
-void MonitorsCtrl::setLiveMenuMode(int mode)
-{
-    for (TKovaMonitor* monitor : model_.monitors) {
-        if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-            monitor->screenWindow().setLiveMenuMode(mode);
-        }
-    }
-}
-
-void MonitorsCtrl::setBarUserProfile(const vms_common::kova_core_client::UserProfile& profile)
-{
-    if (TKovaMonitor* primary = getPrimaryMonitor()) {
-        primary->screenWindow().setMonitorBarProfile(profile);
-    }
-}
-
-void MonitorsCtrl::applyUserMonitors(const std::string& text)
+void MonitorsCtrl::setMonitorsSource(const std::string& text)
 {
     model_.clearSelection();
     // The text travels enciphered with the site set; one that does not decipher is read as none.
@@ -543,8 +305,8 @@ void MonitorsCtrl::reload()
 {
     model_.notificationsBlocked = true;
     model_.clearSelection();
-    localFile_.storedLocalMonitors().clear();
-    localFile_.loadFromIni();
+    locals_.file().storedLocalMonitors().clear();
+    locals_.file().loadFromIni();
     // Removing the non-local monitors ends the hold: what follows reaches the views.
     model_.notificationsBlocked = false;
     loadUserIniFile();
@@ -564,7 +326,7 @@ void MonitorsCtrl::reload()
     monitorsModified_ = false;
 }
 
-void MonitorsCtrl::clearForLogout()
+void MonitorsCtrl::clearMonitors()
 {
     const bool blocked = model_.notificationsBlocked;
     model_.notificationsBlocked = true;
@@ -592,7 +354,7 @@ void MonitorsCtrl::removeNonLocalMonitors()
     model_.notificationsBlocked = blocked;
 }
 
-void MonitorsCtrl::clearCallbacks()
+void MonitorsCtrl::stop()
 {
     for (TKovaMonitor* monitor : model_.monitors) {
         monitor->screenWindow().deleteFullScreenLayout();
@@ -638,9 +400,16 @@ void MonitorsCtrl::notifyModel(int code)
     model_.notifyViews(code);
 }
 
-void MonitorsCtrl::setSetupMode(bool setup)
+void MonitorsCtrl::setSetupMode(bool on)
 {
-    setEditMode(setup);
+    for (TKovaMonitor* monitor : model_.monitors) {
+        monitor->setEditMode(on);
+    }
+    if (!on) {
+        if (TKovaMonitor* primary = getPrimaryMonitor()) {
+            selectMonitor(primary->tag());
+        }
+    }
 }
 
 std::string MonitorsCtrl::remoteLayoutText(ILayoutMonitorView* monitor)
@@ -678,16 +447,6 @@ void MonitorsCtrl::monitorChanged(uint64_t monitor)
     }
 }
 
-void MonitorsCtrl::clearMonitors()
-{
-    clearForLogout();
-}
-
-void MonitorsCtrl::stop()
-{
-    clearCallbacks();
-}
-
 kova::StringList MonitorsCtrl::monitorNames(int kind)
 {
     kova::StringList names;
@@ -697,17 +456,6 @@ kova::StringList MonitorsCtrl::monitorNames(int kind)
         }
     }
     return names;
-}
-
-void MonitorsCtrl::setMonitorsSource(const std::string& text)
-{
-    applyUserMonitors(text);
-}
-
-MonitorBarView* MonitorsCtrl::primaryMonitorBar()
-{
-    TKovaMonitor* primary = getPrimaryMonitor();
-    return primary != nullptr ? primary->screenWindow().monitorBar() : nullptr;
 }
 
 void MonitorsCtrl::monitorDataChanged()
@@ -734,71 +482,7 @@ void MonitorsCtrl::setSingleMonitorCallbacks(TKovaMonitor* monitor)
     monitor->onChanged = [this] { monitorDataChanged(); };
     monitor->onShownChanged = [this] { model_.notifyViews(MonitorsModel::kMonitorDataChanged); };
     monitor->screenWindow().setOnFocus([this](TKovaMonitor* focused) { selectMonitor(focused->tag()); });
-    monitor->screenWindow().onDeviceChosen = [this](const QString& name) {
-        if (onShowDevice) {
-            onShowDevice(name);
-        }
-    };
-    monitor->screenWindow().onDeviceGroupChosen = [this](const QString& name) {
-        if (onShowDeviceGroup) {
-            onShowDeviceGroup(name);
-        }
-    };
-    monitor->screenWindow().onLayoutChosen = [this](const QString& tag, const QString& uid) {
-        if (!tag.isEmpty()) {
-            selectMonitorByTagText(tag);
-        }
-        TKovaMonitor* selected = model_.getSelectedMonitor();
-        if (selected != nullptr && onShowLayout) {
-            onShowLayout(selected->tagText(), uid);
-        }
-    };
-    monitor->screenWindow().onMultiLayoutChosen = [this](const QString& tag, const QString& uid) {
-        if (!tag.isEmpty()) {
-            selectMonitorByTagText(tag);
-        }
-        if (onShowMultiLayout) {
-            onShowMultiLayout(uid);
-        }
-    };
-    monitor->screenWindow().onSystemEventsChosen = [this](const QString& text) {
-        if (onShowSystemEvents) {
-            onShowSystemEvents(text);
-        }
-        if (menuItemChosen) {
-            menuItemChosen(text);
-        }
-    };
-}
-
-TKovaMonitor* MonitorsCtrl::nextLocalMonitor(TKovaMonitor* monitor)
-{
-    std::vector<TKovaMonitor*> locals;
-    for (TKovaMonitor* candidate : model_.monitors) {
-        if (candidate->kind() == ILayoutMonitorView::kLocalScreen) {
-            locals.push_back(candidate);
-        }
-    }
-    const auto at = std::find(locals.begin(), locals.end(), monitor);
-    if (locals.size() < 2 || at == locals.end()) {
-        return monitor;
-    }
-    return std::next(at) == locals.end() ? locals.front() : *std::next(at);
-}
-
-TKovaMonitor* MonitorsCtrl::previousLocalMonitor(TKovaMonitor* monitor)
-{
-    std::vector<TKovaMonitor*> locals;
-    for (TKovaMonitor* candidate : model_.monitors) {
-        if (candidate->kind() == ILayoutMonitorView::kLocalScreen) {
-            locals.push_back(candidate);
-        }
-    }
-    const auto at = std::find(locals.begin(), locals.end(), monitor);
-    if (locals.size() < 2 || at == locals.end()) {
-        return monitor;
-    }
-    return at == locals.begin() ? locals.back() : *std::prev(at);
+    relay_.connect(*monitor);
 }
 
 std::string MonitorsCtrl::setupOperator() const
@@ -1010,7 +694,7 @@ void MonitorsCtrl::placeView(QWidget* page)
 
 void MonitorsCtrl::saveLocalMonitors()
 {
-    localFile_.save(model_);
+    locals_.file().save(model_);
     monitorsModified_ = false;
 }
 
@@ -1025,12 +709,12 @@ void MonitorsCtrl::markTagsMigrated(const std::vector<std::string>& oldTags, uin
             continue;
         }
         log.normalDebugf("[Migrate Monitors] -- check monitor: %d (%s)", monitor->screenIndex(),
-                         monitor->oldTag().c_str());
+                         monitor->screenIdentity().oldTag.c_str());
         for (const std::string& tag : oldTags) {
             log.normalDebugf("[Migrate Monitors] -- for tag: %s", tag.c_str());
-            if (monitor->oldTag() == tag) {
+            if (monitor->screenIdentity().oldTag == tag) {
                 log.normalDebug("[Migrate Monitors] --- Marking server as updated");
-                monitor->migratedServers().insert(serverId);
+                monitor->screenIdentity().migratedServers.insert(serverId);
                 monitorsModified_ = true;
             }
         }

@@ -1,14 +1,15 @@
 // The monitors of this client and everything around their model: at start-up the screens of the computer
 // become local monitors (one per QGuiApplication screen, "Monitor 1", "Monitor 2", ... with tags "0",
 // "1", ...), the monitor on Qt's primary screen becomes primary and is selected; every change of the
-// selection is an audit line. The controller relays what a monitor window asks for (show a layout, a
-// device, ...) to its owner's callbacks, shows and hides the full-screen windows, and passes the time on.
+// selection is an audit line. Three parts do the rest: locals() the monitors of the screens and their file,
+// relay() what a monitor window asks for (show a layout, a device, ...) to its owner's callbacks, windows()
+// the full-screen windows (shown and hidden, the time passed on).
 //
 //   MonitorsCtrl monitors;                         // cheap: no window until init
 //   monitors.currentUserName = [&] { return login.userName(); };
-//   monitors.onMonitorWindowClosed = [&] { main.programExit().requestExit(0); };
+//   monitors.relay().onMonitorWindowClosed = [&] { main.programExit().requestExit(0); };
 //   monitors.init(thumbnails);                     // the windows exist, hidden
-//   monitors.showMonitorWindows(true);             // after a login
+//   monitors.windows().showMonitorWindows(true);   // after a login
 //
 // After a login the user's monitors text (decoders, other clients' monitors, hardware decoders) becomes the
 // non-local monitors; userMonitorsText gives them back for the user server. The setup screens (the monitor
@@ -19,7 +20,9 @@
 // UI thread only.
 #pragma once
 
-#include "client/monitors/local_monitors_file.h"
+#include "client/monitors/local_monitors.h"
+#include "client/monitors/monitor_window_relay.h"
+#include "client/monitors/monitor_windows.h"
 #include "client/monitors/monitors_model.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/discovery/device_description.h"
@@ -100,14 +103,9 @@ public:
     // The media service every monitor made from now on hands to its full-screen layout.
     void setMediaService(std::weak_ptr<vms_common::kova_core_client::IMediaService> service);
     const std::weak_ptr<vms_common::kova_core_client::IMediaService>& mediaService() const { return mediaService_; }
-    // The player shows only the first screen.
-    void setPlayerMode(bool player) { playerMode_ = player; }
     // Once: the screens become monitors (windows hidden), the primary one is chosen and selected;
     // monitorListChanged is raised once the new list is in its order.
     virtual void init(std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails);
-    // Appends a monitor for every screen (in player mode the first only) and chooses the primary one. Raises
-    // nothing: init tells the owner once the list is sorted.
-    void loadFromScreen();
 
     // Before init: the setup screens (owned from here on).
     void setScreens(std::unique_ptr<MonitorsCtrlScreens> screens);
@@ -125,45 +123,22 @@ public:
     virtual TKovaMonitor* getPrimaryMonitor();
     // The layout on the selected monitor; null when none is selected.
     virtual TLayout* getActiveLayout();
-    // The first local monitor whose name equals the name regardless of case; null when none.
-    TKovaMonitor* findLocalMonitorByName(const std::string& name);
     TKovaMonitor* findMonitorShowingLayout(const std::string& layoutName);
-    // Among the local monitors in model order: the one after (the first after the last) or before (the last
-    // before the first) the given one; the given one itself with fewer than two local monitors or when it is
-    // not local.
-    TKovaMonitor* nextLocalMonitor(TKovaMonitor* monitor);
-    TKovaMonitor* previousLocalMonitor(TKovaMonitor* monitor);
-    virtual int localMonitorCount();
     bool hasNonLocalMonitors();
-    // The names of the local monitors (only those in use when asked), in model order.
-    virtual kova::StringList localMonitorNames(bool activeOnly);
-    // Whether the window of the first local monitor in use is visible; false when there is none.
-    virtual bool isMonitorWindowVisible();
     MonitorsModel& model() { return model_; }
 
-    // ---- Windows and time
-    // Every local monitor in use shows its window full screen on its screen, or hides it.
-    virtual void showMonitorWindows(bool show);
-    // Every local monitor's bar hidden or shown; unchanged value: nothing.
-    virtual void setMonitorBarsHidden(bool hidden);
-    // Every monitor's edit mode; leaving it selects the primary monitor again.
-    virtual void setEditMode(bool on);
-    // The 200 ms tick: every local monitor in use takes the time.
-    virtual void updateTime(const kova::TDateTime& time);
-    // The 10 s check: more displays than last seen make every window apply its geometry again.
-    virtual void checkDisplays();
-    // The primary monitor takes the logged-in user's profile (its bar and live menu), every other local
-    // monitor's live menu too; the primary bar alone for setBarUserProfile.
-    virtual void setUserProfile(const vms_common::kova_core_client::UserProfile& profile);
-    virtual void setBarUserProfile(const vms_common::kova_core_client::UserProfile& profile);
-    // The main controller's mode switch: every local monitor's window shows the live menu of the mode
-    // (1 Live, 3 Tools; the same mode again toggles it) or hides it (2 Setup, 4 none).
-    virtual void setLiveMenuMode(int mode);
+    // ---- The parts
+    // The monitors of this computer's screens and the local monitors file.
+    LocalMonitors& locals() { return locals_; }
+    // What the monitors' windows ask for, to the owner's callbacks.
+    MonitorWindowRelay& relay() { return relay_; }
+    // The local monitors' full-screen windows; virtual, so that the owners' tests put their own in.
+    virtual MonitorWindows& windows() { return windows_; }
 
     // ---- The user's monitors
     // The user's settings arrived: the selection is cleared, the text (site-enciphered or plain) read and
     // its monitors built (loadUserIniFile).
-    virtual void applyUserMonitors(const std::string& text);
+    virtual void setMonitorsSource(const std::string& text);
     // The non-local monitors again from the user's monitors text: a section of another kind becomes a new
     // monitor (an empty id or tag gets a random one); a local section ("type" 0) overwrites the local
     // monitor of its screen index, with a warning.
@@ -175,7 +150,7 @@ public:
     // empty when there is no site key.
     virtual std::string userMonitorsText();
     // Logout: no monitor selected, the user's monitors gone.
-    virtual void clearForLogout();
+    virtual void clearMonitors();
     // Every non-local monitor removed (without asking the owner).
     void removeNonLocalMonitors();
 
@@ -214,12 +189,11 @@ public:
     // The user's monitors were stored.
     void clearModified() { monitorsModified_ = false; }
     // At shutdown: full-screen layouts dropped, callbacks 1 to 6 emptied.
-    void clearCallbacks();
+    virtual void stop();
     // A peer's monitor information arrived for the monitor (null or unknown: nothing).
     void onRemoteMonitorState(TKovaMonitor* monitor);
 
-    // ---- The local monitors file ("localmonitors.ini", whole-file encrypted with the local key set)
-    LocalMonitorsFile& localFile() { return localFile_; }
+    // ---- The local monitors file (locals().file())
     // Version 3 and every local monitor of the model in model order; nothing modified afterwards.
     void saveLocalMonitors();
     // The server has taken note of the migration of these old tags: every monitor whose old tag is one of
@@ -230,6 +204,7 @@ public:
     // In list order; the monitors outlive the live mode.
     virtual std::vector<ILayoutMonitorView*> monitors() const;
     virtual void notifyModel(int code);
+    // Every monitor's edit mode; leaving it selects the primary monitor again.
     virtual void setSetupMode(bool setup);
     // The layout ini text another client last reported for its monitor; empty for a local monitor.
     virtual std::string remoteLayoutText(ILayoutMonitorView* monitor);
@@ -237,16 +212,8 @@ public:
     virtual void requestLayouts(ILayoutMonitorView* monitor);
     // A remote monitor changed (the monitor's address as the value the dispatcher carries).
     virtual void monitorChanged(uint64_t monitor);
-    // clearForLogout.
-    virtual void clearMonitors();
-    // clearCallbacks.
-    virtual void stop();
     // The names of the monitors of that kind, in model order.
     virtual kova::StringList monitorNames(int kind);
-    // applyUserMonitors.
-    virtual void setMonitorsSource(const std::string& text);
-    // The bar of the primary monitor's window; null when there is none.
-    virtual MonitorBarView* primaryMonitorBar();
 
     // ---- Callbacks, each skipped while empty
     // The logged-in user's name for audit lines (read under the owner's lock); empty before a login.
@@ -262,27 +229,15 @@ public:
     std::function<bool(const std::string& monitorId)> isMonitorInVideoWall;  // 7
     // Every removal, asked or not, just before the monitor is deleted: holders of the monitor let go of it.
     std::function<void(TKovaMonitor*)> onMonitorDeleting;
-    std::function<void(TKovaMonitor*)> onHardwareDecoderSelected;  // 8
-    std::function<void(const QString& name)> onShowDevice;  // 9
-    std::function<void(const QString& name)> onShowDeviceGroup;  // 10
-    std::function<void(const QString& tag, const QString& uid)> onShowLayout;  // 11
-    std::function<void(const QString& uid)> onShowMultiLayout;  // 12
-    std::function<void(const QString& text)> onShowSystemEvents;  // 13
-    // Given to every local monitor's window as its close handler when the screens are matched.
-    std::function<void()> onMonitorWindowClosed;  // 14
 
     // Set by the live mode.
     std::function<void()> videoWallChanged;
-    std::function<void(ILayoutMonitorView* monitor)> monitorChosen;
-    std::function<void()> decoderClosed;
-    std::function<void(const QString& item)> menuItemChosen;
-    std::function<void(const QString& name)> multiLayoutChosen;
     // Raised right after monitors were made or deleted: the layouts keep their own list of the monitors,
     // which would otherwise point at monitors that are gone.
     std::function<void()> monitorListChanged;
 
 protected:
-    // Installs the relays of a monitor's events into the controller's callbacks.
+    // Installs the relays of a monitor's events into the controller's callbacks and the relay's.
     void setSingleMonitorCallbacks(TKovaMonitor* monitor);
 
 private:
@@ -301,13 +256,11 @@ private:
     void followSelection();
 
     MonitorsModel model_;
-    LocalMonitorsFile localFile_;
+    LocalMonitors locals_;
+    MonitorWindowRelay relay_;
+    MonitorWindows windows_;
     bool monitorsModified_ = false;
-    bool barsHidden_ = false;
-    bool playerMode_ = false;
     bool initialised_ = false;
-    int lastDisplayCount_ = 0;
-    kova::StringList names_;
     // The user's monitors text (no file), enciphered with the site key set.
     std::unique_ptr<kova::TIniFile> userIni_;
     std::unique_ptr<MonitorsCtrlScreens> screens_;

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Never written: no local file.
     MonitorsCtrl ctrl(std::string{});
-    ctrl.applyUserMonitors(text);
+    ctrl.setMonitorsSource(text);
     const MonitorsModel& model = ctrl.model();
     for (int i = 0; i < model.getMonitorCount(); ++i) {
         TKovaMonitor* monitor = model.getMonitor(i);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzCheck(!monitor->tag().empty() && !monitor->id().empty());
         fuzzCheck(monitor->number() == i + 1);
     }
-    ctrl.clearForLogout();
+    ctrl.clearMonitors();
     fuzzCheck(ctrl.model().getMonitorCount() == 0);
     return 0;
 }

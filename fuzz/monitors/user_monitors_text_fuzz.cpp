@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         again.loadFromIni(saved, userMonitorSectionName(monitor));
         fuzzCheck(again.kind() == monitor.kind() && again.name() == monitor.name() &&
                   again.address() == monitor.address() && again.identifier() == monitor.identifier() &&
-                  again.migratedServers() == monitor.migratedServers());
+                  again.screenIdentity().migratedServers == monitor.screenIdentity().migratedServers);
     }
     return 0;
 }

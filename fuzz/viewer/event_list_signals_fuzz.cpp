@@ -70,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::vector<std::string> lines =
         eventListFuzzSplit(std::string(reinterpret_cast<const char*>(data), size), '\n');
-    list.setFilterServerText(eventListFuzzField(lines, 0));
-    list.setFilterDeviceText(eventListFuzzField(lines, 1));
-    list.setFilterEventTypeText(eventListFuzzField(lines, 2));
-    list.setFilterValueText(eventListFuzzField(lines, 3));
+    list.setFilterText(EventListColumn::Server, eventListFuzzField(lines, 0));
+    list.setFilterText(EventListColumn::Device, eventListFuzzField(lines, 1));
+    list.setFilterText(EventListColumn::EventType, eventListFuzzField(lines, 2));
+    list.setFilterText(EventListColumn::Value, eventListFuzzField(lines, 3));
     list.setFilterChecked(!eventListFuzzField(lines, 0).empty() || !eventListFuzzField(lines, 2).empty());
     if (list.onFilterChanged) {
         list.onFilterChanged();

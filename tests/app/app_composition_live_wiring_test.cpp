@@ -142,7 +142,7 @@ TEST_F(AppCompositionLiveWiring, EachHookReachesThePartItShouldCallWithTheValues
         {"playback 0: audio on", [&] { viewer->playbacks[0].onAudioChanged(true); }, {"Media.setPlaybackAudio 1"}},
         {"playback 1: audio off", [&] { viewer->playbacks[1].onAudioChanged(false); }, {"Media.setPlaybackAudio 0"}},
         {"monitors: a multi-layout by its uid",
-         [&] { monitors.onShowMultiLayout("ML-1"); },
+         [&] { monitors.relay().onShowMultiLayout("ML-1"); },
          {"MultiLayout.chooseMultiLayout ML-1"}},
     };
     for (const Binding& binding : bindings) {
@@ -236,13 +236,13 @@ TEST_F(AppCompositionLiveWiring, TheMenusTheWallAndTheMultiLayoutsChoicesReachTh
     camera->serverId.value = 13;
     camera->deviceId.value = 7;
     registry.setConfigs(3, {camera});
-    monitors.onShowDevice("cam-x");
+    monitors.relay().onShowDevice("cam-x");
     EXPECT_EQ(video->serverId, 13u) << "the menu's camera";
     EXPECT_EQ(video->deviceId, 7);
 
     layouts.cameraSequences().setDeviceGroupsText(
         "[a]\r\nid=g-1\r\nname=Gate\r\ncount=1\r\ndevice.0.deviceid=8\r\ndevice.0.serverid=12\r\n");
-    monitors.onShowDeviceGroup("g-1");
+    monitors.relay().onShowDeviceGroup("g-1");
     ASSERT_EQ(layouts.hooks().sequences.panelSequences().size(), 1u) << "the menu's camera group";
     EXPECT_EQ(layouts.hooks().sequences.panelSequences()[0].groupName, "Gate");
     EXPECT_EQ(video->deviceId, 8);

@@ -431,7 +431,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     const MainEventDispatcher& dispatcher = ctrl.dispatcher();
     const MainObjectEvents& objects = ctrl.objectEvents;
     const WinEventsMessageHandler& windows = ctrl.winEvents();
-    const MonitorsCtrl& monitors = *ctrl.monitorsCtrl();
+    MonitorsCtrl& monitors = *ctrl.monitorsCtrl();
     const MonitorBarView& bar = program.bar();
     const vms_common::kova_core_client::TCtrlUserServerConnection& link = ctrl.userServer();
     const CtrlServers& servers = *ctrl.ctrlServers();
@@ -536,7 +536,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(monitors.onFindDecoders),
         COMPOSITION_HOOK(monitors.isMonitorInVideoWall),
         COMPOSITION_HOOK(monitors.onMonitorDeleting),
-        COMPOSITION_HOOK(monitors.onMonitorWindowClosed),
+        COMPOSITION_HOOK(monitors.relay().onMonitorWindowClosed),
         COMPOSITION_HOOK(bar.onCloseApplication),
         COMPOSITION_HOOK(bar.onAlarmClicked),
         COMPOSITION_HOOK(servers.onServerText),

@@ -1442,7 +1442,7 @@ TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTagsAndTheMonitorsRecordTheSe
         auto* monitor = new TKovaMonitor(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
         monitor->setNotify(false);
         monitor->setType(ILayoutMonitorView::kLocalScreen);
-        monitor->setOldTag(oldTag);
+        monitor->screenIdentity().oldTag = oldTag;
         monitors->model().monitors.Add(monitor);
         return monitor;
     };
@@ -1453,8 +1453,8 @@ TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTagsAndTheMonitorsRecordTheSe
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: a;b;;c"));
     EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 4 tags of server 7"));
     EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 1 tags of server 8"));
-    EXPECT_EQ(migrated->migratedServers(), std::set<uint64_t>{7});
-    EXPECT_TRUE(other->migratedServers().empty());
+    EXPECT_EQ(migrated->screenIdentity().migratedServers, std::set<uint64_t>{7});
+    EXPECT_TRUE(other->screenIdentity().migratedServers.empty());
 }
 
 // The check runs when the viewer macros' configuration reports, with the monitors' own flags: a version-2
@@ -1474,8 +1474,8 @@ TEST_F(MainCtlFixture, TheViewerMacrosConfigurationStartsTheMonitorMigrationChec
     macros->configurationReceived();
     // The file was not read yet: empty, nothing required, nothing said.
     EXPECT_FALSE(sink_->contains("[Migrate Monitors]"));
-    monitors->localFile().loadFromIni();
-    ASSERT_TRUE(monitors->localFile().tagMigrationRequired());
+    monitors->locals().file().loadFromIni();
+    ASSERT_TRUE(monitors->locals().file().tagMigrationRequired());
     macros->configurationReceived();
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - required; sending local monitors to server"));
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - sending local monitors ini"));
@@ -1851,13 +1851,13 @@ TEST_F(MainCtlFixture, WhileClipsAreExportedTheMonitorsExitNeitherLogsOutNorEnds
     ctrl->init("");
     CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
     static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = true;
-    monitors->onMonitorWindowClosed();
+    monitors->relay().onMonitorWindowClosed();
     ctrl->loginFinished(LoginWindowClosed);
     EXPECT_EQ(CurrentLogin::instance().get().userName, "ann");
     EXPECT_FALSE(sink_->contains("CloseProgram"));
     // Once the export is done the same exit ends the program.
     static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = false;
-    QTimer::singleShot(0, &app_, [&] { monitors->onMonitorWindowClosed(); });
+    QTimer::singleShot(0, &app_, [&] { monitors->relay().onMonitorWindowClosed(); });
     QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));

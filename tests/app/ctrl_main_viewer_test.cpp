@@ -676,10 +676,10 @@ TEST_F(LiveModeOrder, SetupModeReachesEveryController)
                                   "Match.reloadLayouts 1", "Search.reloadLayouts 1", "MultiLayout.setSetupMode 1"}));
     log.clear();
     // In setup mode a monitor choice leaves the decoder control where it is.
-    monitors.monitorChosen(&local);
+    monitors.relay().monitorChosen(&local);
     EXPECT_TRUE(log.with("Decoder.").empty());
     viewer->setSetupMode(false);
-    monitors.monitorChosen(&local);
+    monitors.relay().monitorChosen(&local);
     EXPECT_TRUE(liveInOrder(log, {"Decoder.showInMonitorWindow window", "Decoder.selectDecoderByName Main"}));
 }
 
@@ -745,13 +745,15 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
          {"Monitors.notifyModel 1"}},
         {"monitors: video wall", [&] { monitors.videoWallChanged(); }, {"VideoWall.updateVideoWallButton"}},
         {"monitors: monitor chosen",
-         [&] { monitors.monitorChosen(&local); },
+         [&] { monitors.relay().monitorChosen(&local); },
          {"Decoder.showInMonitorWindow window", "Decoder.selectDecoderByName Main"}},
-        {"monitors: decoder closed", [&] { monitors.decoderClosed(); }, {"Decoder.showInMonitorWindow none"}},
+        {"monitors: decoder closed", [&] { monitors.relay().decoderClosed(); }, {"Decoder.showInMonitorWindow none"}},
         {"monitors: system events",
-         [&] { monitors.menuItemChosen("System Events"); },
+         [&] { monitors.relay().menuItemChosen("System Events"); },
          {"SystemWarnings.showSystemEventView"}},
-        {"monitors: multi-layout", [&] { monitors.multiLayoutChosen("M"); }, {"MultiLayout.showMultiLayoutByName M"}},
+        {"monitors: multi-layout",
+         [&] { monitors.relay().multiLayoutChosen("M"); },
+         {"MultiLayout.showMultiLayoutByName M"}},
         {"video wall: monitor chosen", [&] { wall.monitorChosen(&local); }, {"Decoder.selectDecoderByName Main"}},
         {"video wall: monitor at primary",
          [&] { EXPECT_EQ(wall.monitorAtPrimary(), nullptr); },
@@ -817,8 +819,8 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
 
     // Menu items other than exactly "System Events" do nothing.
     log.clear();
-    monitors.menuItemChosen("system events");
-    monitors.menuItemChosen("System Events ");
+    monitors.relay().menuItemChosen("system events");
+    monitors.relay().menuItemChosen("System Events ");
     EXPECT_TRUE(log.calls.empty());
     // Without a selected tag the video tags export nothing.
     log.clear();
@@ -966,7 +968,7 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
 
     // A layout chosen in a monitor window's menu, and one dropped on the bar's monitor selector.
     ASSERT_NE(layouts.hooks().layouts.findByName("L4"), nullptr);
-    monitors.onShowLayout("tag-Main", layouts.hooks().layouts.findByName("L2")->getTagText());
+    monitors.relay().onShowLayout("tag-Main", layouts.hooks().layouts.findByName("L2")->getTagText());
     EXPECT_EQ(local.layout(), layouts.hooks().layouts.findByName("L2"));
     bar.onLayoutDropped("tag-Main", layouts.hooks().layouts.findByName("L4")->getTagText());
     EXPECT_EQ(local.layout(), layouts.hooks().layouts.findByName("L4"));
@@ -986,10 +988,10 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
     // Before the viewer goes, nothing of the monitors or the bar reaches it any more.
     viewer->stopLive();
     EXPECT_FALSE(monitors.onMonitorRemoving);
-    EXPECT_FALSE(monitors.onShowDevice);
-    EXPECT_FALSE(monitors.onShowDeviceGroup);
-    EXPECT_FALSE(monitors.onShowLayout);
-    EXPECT_FALSE(monitors.onShowMultiLayout);
+    EXPECT_FALSE(monitors.relay().onShowDevice);
+    EXPECT_FALSE(monitors.relay().onShowDeviceGroup);
+    EXPECT_FALSE(monitors.relay().onShowLayout);
+    EXPECT_FALSE(monitors.relay().onShowMultiLayout);
     EXPECT_FALSE(bar.onLayoutDropped);
     EXPECT_FALSE(bar.onMultiLayoutDropped);
     monitors.bar = nullptr;

@@ -378,7 +378,7 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
     // The layout controller shows the layout on the primary monitor's window.
     TCtrlMainViewer& viewer = *ctrl->viewer();
     ASSERT_NE(viewer.ctrlEdgeRecording, nullptr);
-    ctrl->monitorsCtrl()->showMonitorWindows(true);
+    ctrl->monitorsCtrl()->windows().showMonitorWindows(true);
     ILayoutMonitorView* monitor = viewer.ctrlLayout->screens().primaryMonitor();
     ASSERT_NE(monitor, nullptr);
     // The live menu's Tools button names the layout by the tag of its title.

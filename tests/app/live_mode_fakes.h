@@ -198,7 +198,42 @@ public:
 
 class LiveFakeMonitors : public MonitorsCtrl {
 public:
-    explicit LiveFakeMonitors(CallLog& log) : rec(log, "Monitors") {}
+    // The full-screen windows' operations, recorded in the monitors' log.
+    class Windows : public MonitorWindows {
+    public:
+        explicit Windows(LiveFakeMonitors& owner) : MonitorWindows(owner), owner_(owner) {}
+        MonitorBarView* primaryMonitorBar() override { return owner_.bar; }
+        void showMonitorWindows(bool show) override
+        {
+            owner_.rec.record(std::string("showMonitorWindows ") + (show ? "1" : "0"));
+        }
+        void updateTime(const kova::TDateTime&) override { owner_.rec.record("updateTime"); }
+        void checkDisplays() override { owner_.rec.record("checkDisplays"); }
+        void setUserProfile(const vms_common::kova_core_client::UserProfile& profile) override
+        {
+            owner_.rec.record("setUserProfile");
+            owner_.profileFeatures = profile.features;
+            owner_.profileTools = profile.tools();
+        }
+        void setBarUserProfile(const vms_common::kova_core_client::UserProfile&) override
+        {
+            owner_.rec.record("setBarUserProfile");
+        }
+        // Recorded, and handed to the window of the bar when the test gives one.
+        void setLiveMenuMode(int mode) override
+        {
+            owner_.rec.record("setLiveMenuMode " + std::to_string(mode));
+            if (owner_.window != nullptr) {
+                owner_.window->setLiveMenuMode(mode);
+            }
+        }
+
+    private:
+        LiveFakeMonitors& owner_;
+    };
+
+    explicit LiveFakeMonitors(CallLog& log) : rec(log, "Monitors"), fakeWindows(*this) {}
+    MonitorWindows& windows() override { return fakeWindows; }
     std::vector<ILayoutMonitorView*> monitors() const override { return list; }
     void notifyModel(int code) override { rec.record("notifyModel " + std::to_string(code)); }
     void setSetupMode(bool setup) override { rec.record(std::string("setSetupMode ") + (setup ? "1" : "0")); }
@@ -223,33 +258,10 @@ public:
         return kova::StringList(std::vector<std::string>{"Wall 1"});
     }
     void setMonitorsSource(const std::string& text) override { rec.record("setMonitorsSource " + text); }
-    MonitorBarView* primaryMonitorBar() override { return bar; }
     void init(std::weak_ptr<vms_common::kova_core_client::ImageRequester> requester) override
     {
         rec.record("init");
         images = std::move(requester);
-    }
-    void showMonitorWindows(bool show) override { rec.record(std::string("showMonitorWindows ") + (show ? "1" : "0")); }
-    void updateTime(const kova::TDateTime&) override { rec.record("updateTime"); }
-    void checkDisplays() override { rec.record("checkDisplays"); }
-    void setUserProfile(const vms_common::kova_core_client::UserProfile& profile) override
-    {
-        rec.record("setUserProfile");
-        profileFeatures = profile.features;
-        profileTools = profile.tools();
-    }
-    void setBarUserProfile(const vms_common::kova_core_client::UserProfile&) override
-    {
-        rec.record("setBarUserProfile");
-    }
-    void clearForLogout() override { rec.record("clearForLogout"); }
-    // Recorded, and handed to the window of the bar when the test gives one.
-    void setLiveMenuMode(int mode) override
-    {
-        rec.record("setLiveMenuMode " + std::to_string(mode));
-        if (window != nullptr) {
-            window->setLiveMenuMode(mode);
-        }
     }
 
     LiveRecorder rec;
@@ -264,6 +276,7 @@ public:
     // The last profile's named features and Tools flag.
     std::vector<std::string> profileFeatures;
     bool profileTools = false;
+    Windows fakeWindows;
 };
 
 class LiveFakeVideoWall : public VideoWallCtrl {

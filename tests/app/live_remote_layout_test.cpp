@@ -119,7 +119,7 @@ TEST(LiveVideoWall, OverTheMonitorsController)
     monitors.init({});
     LiveVideoWallCtrl wall;
     wall.setMonitors(&monitors);
-    wall.setPrimaryBar(monitors.primaryMonitorBar());
+    wall.setPrimaryBar(monitors.windows().primaryMonitorBar());
     wall.init();
     wall.loadSettingsText("");
     EXPECT_EQ(wall.controller().model().rowCount(), 1);

@@ -522,10 +522,10 @@ TEST_F(StyleSheet, PlaybackAndTimelinePicturesAreDrawn)
             named.insert(found.next().captured(1));
         }
     }
-    QFile panel(sourceRoot + QStringLiteral("/client/viewer/panels/viewer_panel_timeline.cpp"));
-    ASSERT_TRUE(panel.open(QIODevice::ReadOnly));
+    QFile buttons(sourceRoot + QStringLiteral("/client/viewer/timeline/timeline_export_buttons.cpp"));
+    ASSERT_TRUE(buttons.open(QIODevice::ReadOnly));
     QRegularExpressionMatchIterator icons = QRegularExpression(QStringLiteral("\"(pbc_[A-Za-z_]+\\.png)\""))
-                                                .globalMatch(QString::fromUtf8(panel.readAll()));
+                                                .globalMatch(QString::fromUtf8(buttons.readAll()));
     while (icons.hasNext()) {
         named.insert(QStringLiteral(":/PlaybackControls/images/Playback Controls/") + icons.next().captured(1));
     }

@@ -237,7 +237,7 @@ protected:
 
         controller.setExportSynchronizer(synchronizer);
         controller.setExportStoreTask(storeTask);
-        controller.run().setBundleFolders(root, player);
+        controller.run().bundle().setFolders(root, player);
         controller.setUserSettings(
             kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
         controller.askQuestion = [this](const QString& text) {
@@ -357,7 +357,7 @@ protected:
 TEST_F(ExportCtrlFixture, TheDialogsAreMadeAtTheirFirstUseWithWhatWasGivenBefore)
 {
     CtrlExport fresh(&storage);
-    fresh.run().setBundleFolders(root, player);
+    fresh.run().bundle().setFolders(root, player);
     fresh.run().init();
     EXPECT_FALSE(fresh.hasVideoExportDialog());
     fresh.setUserSettings(kcc::OperatorRights("[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
@@ -444,7 +444,7 @@ TEST_F(ExportCtrlFixture, FolderTreeSettingsMasksLauncherAndBundle)
     EXPECT_EQ(exportModeOf(folder + "/Export_" + stamp), 0755u);
     EXPECT_EQ(exportModeOf(folder + "/Program/VexorPlayer"), 0755u);
     EXPECT_TRUE(fs::is_regular_file(folder + "/Program/platforms/libqxcb.so"));
-    EXPECT_EQ(controller.run().copyTargets().front(), "VexorPlayer");
+    EXPECT_EQ(controller.run().bundle().targets().front(), "VexorPlayer");
 }
 
 TEST_F(ExportCtrlFixture, LiftedMasksAreWrittenDisabledOthersAreLeftToMaskWhole)
@@ -815,7 +815,7 @@ protected:
 
 TEST_F(ExportCtrlManifestFixture, ManifestEntriesAndQtConfigGoIntoTheBundle)
 {
-    const std::vector<std::string>& targets = controller.run().copyTargets();
+    const std::vector<std::string>& targets = controller.run().bundle().targets();
     EXPECT_NE(std::find(targets.begin(), targets.end(), "libfoo.so.1"), targets.end());
     EXPECT_EQ(std::find(targets.begin(), targets.end(), "../outside"), targets.end());
     finishDataStepWhenStarted();

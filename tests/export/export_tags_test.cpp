@@ -519,7 +519,7 @@ protected:
         storage.devices.add(tagDevice(kTagServerId, 4, "Yard"));
         controller.setExportSynchronizer(synchronizer);
         controller.setExportStoreTask(storeTask);
-        controller.run().setBundleFolders(root, player);
+        controller.run().bundle().setFolders(root, player);
         controller.setUserSettings(kcc::OperatorRights("", "", 0), "op1");
         controller.showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller.showFailure = [this](const QString& text) { boxes.push_back(text.toStdString()); };

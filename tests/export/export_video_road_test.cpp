@@ -124,7 +124,7 @@ protected:
         controller = std::make_unique<CtrlExport>(site.exports.get());
         controller->setExportSynchronizer(site.engine->exportSynchronizer());
         controller->setExportStoreTask(site.engine->exportStoreTask());
-        controller->run().setBundleFolders(root, player);
+        controller->run().bundle().setFolders(root, player);
         controller->setUserSettings(
             kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
         controller->askQuestion = [this](const QString& text) {

@@ -112,8 +112,8 @@ protected:
         });
         monitors = std::make_unique<MonitorsCtrl>(dir.file("localmonitors.ini"));
         monitors->init({});
-        ASSERT_GE(monitors->localMonitorCount(), 1);
-        local = monitors->findLocalMonitorByName("Monitor 1");
+        ASSERT_GE(monitors->locals().count(), 1);
+        local = monitors->locals().findByName("Monitor 1");
         ASSERT_NE(local, nullptr);
 
         api = std::make_unique<ClientCommandApi>(vexor::test::freeLoopbackPort());

@@ -70,11 +70,11 @@ protected:
 TEST_F(LocalMonitorsFileTest, ANewFileIsFlaggedAndWrittenInTheCurrentForm)
 {
     MonitorsCtrl ctrl(path());
-    ctrl.localFile().loadFromIni();
+    ctrl.locals().file().loadFromIni();
     EXPECT_TRUE(log.sink().contains("Migrate Monitors] - empty localmonitors.ini"));
-    EXPECT_TRUE(ctrl.localFile().emptyLocalFile());
-    EXPECT_TRUE(ctrl.localFile().saveRequired());
-    EXPECT_TRUE(ctrl.localFile().storedLocalMonitors().empty());
+    EXPECT_TRUE(ctrl.locals().file().emptyLocalFile());
+    EXPECT_TRUE(ctrl.locals().file().saveRequired());
+    EXPECT_TRUE(ctrl.locals().file().storedLocalMonitors().empty());
 
     addLocal(ctrl, 0)->setPrimary(true);
     addLocal(ctrl, 1);
@@ -84,7 +84,7 @@ TEST_F(LocalMonitorsFileTest, ANewFileIsFlaggedAndWrittenInTheCurrentForm)
     EXPECT_EQ(raw.rfind("RYXENC_", 0), 0U);
     EXPECT_EQ(raw.find("Monitor 1"), std::string::npos);
     // The settings bar gets the stored form, which reads back through the same cipher.
-    const std::string text = ctrl.localFile().localMonitorsText();
+    const std::string text = ctrl.locals().file().localMonitorsText();
     EXPECT_EQ(text.rfind("RYXENC_", 0), 0U);
     kova::TIniFile fromText(crypto::settingsIniCipher(), false);
     fromText.setText(text);
@@ -113,22 +113,23 @@ TEST_F(LocalMonitorsFileTest, TheCurrentFormReadsBackEveryKey)
     MonitorsCtrl writer(path());
     TKovaMonitor* monitor = addLocal(writer, 1);
     monitor->setStartup(true);
-    monitor->setPixelSize(2560, 1440);
-    monitor->setPlugName("HDMI-1");
-    monitor->setOldTag("old-one");
-    monitor->setScreenSerial("SN42");
-    monitor->migratedServers() = {5, 12, 7};
+    monitor->screenIdentity().pixelWidth = 2560;
+    monitor->screenIdentity().pixelHeight = 1440;
+    monitor->screenIdentity().plugName = "HDMI-1";
+    monitor->screenIdentity().oldTag = "old-one";
+    monitor->screenIdentity().screenSerial = "SN42";
+    monitor->screenIdentity().migratedServers = {5, 12, 7};
     writer.saveLocalMonitors();
     EXPECT_EQ(stored().readString("1", "migratedservers", ""), "5,7,12");
 
     int changes = 0;
     MonitorsCtrl reader(path());
-    reader.localFile().loadFromIni();
-    EXPECT_FALSE(reader.localFile().emptyLocalFile());
+    reader.locals().file().loadFromIni();
+    EXPECT_FALSE(reader.locals().file().emptyLocalFile());
     // The old tag still waits for the servers.
-    EXPECT_TRUE(reader.localFile().tagMigrationRequired());
-    ASSERT_EQ(reader.localFile().storedLocalMonitors().size(), 1U);
-    TKovaMonitor& read = *reader.localFile().storedLocalMonitors()[0];
+    EXPECT_TRUE(reader.locals().file().tagMigrationRequired());
+    ASSERT_EQ(reader.locals().file().storedLocalMonitors().size(), 1U);
+    TKovaMonitor& read = *reader.locals().file().storedLocalMonitors()[0];
     read.onChanged = [&] { ++changes; };
     EXPECT_EQ(read.kind(), ILayoutMonitorView::kLocalScreen);
     EXPECT_NE(read.window(), nullptr);
@@ -137,19 +138,19 @@ TEST_F(LocalMonitorsFileTest, TheCurrentFormReadsBackEveryKey)
     EXPECT_EQ(read.name(), "Monitor 2");
     EXPECT_EQ(read.id(), std::string(32, 'b'));
     EXPECT_TRUE(read.isStartup());
-    EXPECT_EQ(read.pixelWidth(), 2560);
-    EXPECT_EQ(read.pixelHeight(), 1440);
-    EXPECT_EQ(read.plugName(), "HDMI-1");
-    EXPECT_EQ(read.oldTag(), "old-one");
-    EXPECT_EQ(read.screenSerial(), "SN42");
-    EXPECT_EQ(read.migratedServers(), (std::set<uint64_t>{5, 7, 12}));
+    EXPECT_EQ(read.screenIdentity().pixelWidth, 2560);
+    EXPECT_EQ(read.screenIdentity().pixelHeight, 1440);
+    EXPECT_EQ(read.screenIdentity().plugName, "HDMI-1");
+    EXPECT_EQ(read.screenIdentity().oldTag, "old-one");
+    EXPECT_EQ(read.screenIdentity().screenSerial, "SN42");
+    EXPECT_EQ(read.screenIdentity().migratedServers, (std::set<uint64_t>{5, 7, 12}));
     EXPECT_TRUE(read.notifyEnabled());
     EXPECT_EQ(changes, 0);
 
     // Emptied, the three keys go.
-    monitor->setOldTag("");
-    monitor->setScreenSerial("");
-    monitor->migratedServers().clear();
+    monitor->screenIdentity().oldTag = "";
+    monitor->screenIdentity().screenSerial = "";
+    monitor->screenIdentity().migratedServers.clear();
     writer.saveLocalMonitors();
     for (const char* absent : {"oldtag", "screenserial", "migratedservers"}) {
         EXPECT_FALSE(stored().valueExists("1", absent)) << absent;
@@ -177,23 +178,23 @@ TEST_F(LocalMonitorsFileTest, SectionsReadByTheirRules)
         {"2", "screenindex", "2"},
     });
     MonitorsCtrl ctrl(path());
-    ctrl.localFile().loadFromIni();
+    ctrl.locals().file().loadFromIni();
     std::map<int, TKovaMonitor*> byIndex;
-    for (const auto& monitor : ctrl.localFile().storedLocalMonitors()) {
+    for (const auto& monitor : ctrl.locals().file().storedLocalMonitors()) {
         byIndex[monitor->screenIndex()] = monitor.get();
     }
-    ASSERT_EQ(ctrl.localFile().storedLocalMonitors().size(), 3U);
+    ASSERT_EQ(ctrl.locals().file().storedLocalMonitors().size(), 3U);
     ASSERT_EQ(byIndex.size(), 3U);
     ASSERT_EQ(byIndex.count(5), 0U);
     EXPECT_TRUE(byIndex[0]->isPrimary());
     EXPECT_TRUE(byIndex[0]->isActive());
-    EXPECT_EQ(byIndex[0]->migratedServers(), (std::set<uint64_t>{3, 7, 12}));
+    EXPECT_EQ(byIndex[0]->screenIdentity().migratedServers, (std::set<uint64_t>{3, 7, 12}));
     EXPECT_FALSE(byIndex[1]->isPrimary());
     EXPECT_TRUE(byIndex[1]->isActive());
-    EXPECT_EQ(byIndex[1]->migratedServers(), (std::set<uint64_t>{7, 12}));
+    EXPECT_EQ(byIndex[1]->screenIdentity().migratedServers, (std::set<uint64_t>{7, 12}));
     EXPECT_FALSE(byIndex[2]->isActive());
     EXPECT_TRUE(log.sink().contains("migratedservers piece 'x' is no server id"));
-    EXPECT_FALSE(ctrl.localFile().tagMigrationRequired());
+    EXPECT_FALSE(ctrl.locals().file().tagMigrationRequired());
 }
 
 TEST_F(LocalMonitorsFileTest, OlderTagsBecomeScreenIndexesAndUnknownOnesStayAsOldTags)
@@ -220,13 +221,13 @@ TEST_F(LocalMonitorsFileTest, OlderTagsBecomeScreenIndexesAndUnknownOnesStayAsOl
                      {"s", "tag", c.tag},
                      {"s", "screenindex", std::to_string(c.screenIndex)}});
         MonitorsCtrl ctrl(path());
-        ctrl.localFile().loadFromIni();
-        EXPECT_FALSE(ctrl.localFile().emptyLocalFile());
+        ctrl.locals().file().loadFromIni();
+        EXPECT_FALSE(ctrl.locals().file().emptyLocalFile());
         // Flagged even when every tag was known.
-        EXPECT_TRUE(ctrl.localFile().tagMigrationRequired());
-        ASSERT_EQ(ctrl.localFile().storedLocalMonitors().size(), 1U);
-        EXPECT_EQ(ctrl.localFile().storedLocalMonitors()[0]->tag(), c.wantTag);
-        EXPECT_EQ(ctrl.localFile().storedLocalMonitors()[0]->oldTag(), c.wantOldTag);
+        EXPECT_TRUE(ctrl.locals().file().tagMigrationRequired());
+        ASSERT_EQ(ctrl.locals().file().storedLocalMonitors().size(), 1U);
+        EXPECT_EQ(ctrl.locals().file().storedLocalMonitors()[0]->tag(), c.wantTag);
+        EXPECT_EQ(ctrl.locals().file().storedLocalMonitors()[0]->screenIdentity().oldTag, c.wantOldTag);
     }
 }
 
@@ -234,17 +235,17 @@ TEST_F(LocalMonitorsFileTest, AnUnknownVersionReadsNothingAndSetsNoFlag)
 {
     writeStored({{"Version", "Value", "9"}, {"0", "name", "Kept"}});
     MonitorsCtrl ctrl(path());
-    ctrl.localFile().loadFromIni();
-    EXPECT_TRUE(ctrl.localFile().storedLocalMonitors().empty());
-    EXPECT_FALSE(ctrl.localFile().saveRequired());
-    EXPECT_FALSE(ctrl.localFile().tagMigrationRequired());
+    ctrl.locals().file().loadFromIni();
+    EXPECT_TRUE(ctrl.locals().file().storedLocalMonitors().empty());
+    EXPECT_FALSE(ctrl.locals().file().saveRequired());
+    EXPECT_FALSE(ctrl.locals().file().tagMigrationRequired());
 }
 
 TEST_F(LocalMonitorsFileTest, AServerMarkedForAnOldTagIsRecordedAndSaved)
 {
     MonitorsCtrl ctrl(path());
     TKovaMonitor* monitor = addLocal(ctrl, 0);
-    monitor->setOldTag("OLD");
+    monitor->screenIdentity().oldTag = "OLD";
     ctrl.markTagsMigrated({"NONE"}, 4);
     // Nothing changed: no save.
     EXPECT_FALSE(log.sink().contains("Updating "));
@@ -252,7 +253,7 @@ TEST_F(LocalMonitorsFileTest, AServerMarkedForAnOldTagIsRecordedAndSaved)
 
     ctrl.markTagsMigrated({"NONE", "OLD"}, 9);
     ctrl.markTagsMigrated({"OLD"}, 9);
-    EXPECT_EQ(monitor->migratedServers(), (std::set<uint64_t>{9}));
+    EXPECT_EQ(monitor->screenIdentity().migratedServers, (std::set<uint64_t>{9}));
     EXPECT_EQ(stored().readString("0", "migratedservers", ""), "9");
     EXPECT_TRUE(log.sink().contains("[Migrate Monitors] --- Marking server as updated"));
 }
@@ -265,7 +266,7 @@ TEST_F(LocalMonitorsFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
     const std::string before = vexor::test::readFile(path());
     ASSERT_FALSE(before.empty());
 
-    addLocal(ctrl, 1)->setPlugName(std::string(8000, 'p'));
+    addLocal(ctrl, 1)->screenIdentity().plugName = std::string(8000, 'p');
     {
         vexor::test::ScopedFileSizeLimit limit(before.size() + 64);
         ctrl.saveLocalMonitors();
@@ -289,7 +290,7 @@ TEST_F(LocalMonitorsFileTest, TheDestructorWritesARewriteThatFailedEarlier)
         ASSERT_FALSE(before.empty());
         std::filesystem::create_hard_link(path(), kept);
 
-        addLocal(*ctrl, 1)->setPlugName(std::string(8000, 'p'));
+        addLocal(*ctrl, 1)->screenIdentity().plugName = std::string(8000, 'p');
         {
             vexor::test::ScopedFileSizeLimit limit(before.size() + 64);
             ctrl->saveLocalMonitors();
@@ -329,7 +330,7 @@ TEST_F(LocalMonitorsFileTest, AWriterKilledMidRewriteLeavesAWholeFile)
     TKovaMonitor* second = addLocal(ctrl, 1);
     const std::string first = std::string(6000, 'a');
     const std::string next = std::string(9000, 'b');
-    second->setPlugName(first);
+    second->screenIdentity().plugName = first;
     ctrl.saveLocalMonitors();
     ASSERT_EQ(stored().readString("1", "plugname", ""), first);
     const std::string temporaryPrefix = ".localmonitors.ini.";
@@ -360,7 +361,7 @@ TEST_F(LocalMonitorsFileTest, AWriterKilledMidRewriteLeavesAWholeFile)
                 _exit(1);
             }
             for (long round = 0;; ++round) {
-                second->setPlugName(round % 2 == 0 ? next : first);
+                second->screenIdentity().plugName = round % 2 == 0 ? next : first;
                 ctrl.saveLocalMonitors();
             }
         }

@@ -75,7 +75,7 @@ TEST_F(MonitorLayouts, ALayoutGoesIntoTheHiddenWindowAndAppearsWithIt)
     // Before the windows are shown (a login), the layout controller leaves them hidden.
     EXPECT_FALSE(screen->window()->isVisible());
 
-    monitors.showMonitorWindows(true);
+    monitors.windows().showMonitorWindows(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()->windowHandle(), 20000));
     EXPECT_TRUE(clock->background->isVisible());
 
@@ -93,11 +93,11 @@ TEST_F(MonitorLayouts, ALayoutGoesIntoTheHiddenWindowAndAppearsWithIt)
         }
         return texts.join(QLatin1Char('|'));
     };
-    monitors.updateTime(timeOfDay(9, 15));
+    monitors.windows().updateTime(timeOfDay(9, 15));
     const QString first = shown();
-    monitors.updateTime(timeOfDay(9, 15));
+    monitors.windows().updateTime(timeOfDay(9, 15));
     EXPECT_EQ(shown(), first);
-    monitors.updateTime(timeOfDay(17, 48));
+    monitors.windows().updateTime(timeOfDay(17, 48));
     const QString later = shown();
     EXPECT_NE(later, first);
     EXPECT_TRUE(later.contains(QStringLiteral("48"))) << later.toStdString();

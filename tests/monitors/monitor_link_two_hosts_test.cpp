@@ -116,7 +116,7 @@ std::string twoHostsClientB(const vexor::test::VethSide& side, const std::string
     });
     MonitorsCtrl monitors(folder + "b-localmonitors.ini");
     monitors.init({});
-    TKovaMonitor* local = monitors.findLocalMonitorByName("Monitor 1");
+    TKovaMonitor* local = monitors.locals().findByName("Monitor 1");
     if (local == nullptr) {
         return "no local monitor";
     }

@@ -79,8 +79,8 @@ TEST_F(MonitorsCtrlTest, ConstructionMakesNoWindowAndNoMonitor)
     EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
     EXPECT_EQ(another.getPrimaryMonitor(), nullptr);
     EXPECT_EQ(another.getActiveLayout(), nullptr);
-    EXPECT_EQ(another.primaryMonitorBar(), nullptr);
-    EXPECT_FALSE(another.isMonitorWindowVisible());
+    EXPECT_EQ(another.windows().primaryMonitorBar(), nullptr);
+    EXPECT_FALSE(another.windows().isMonitorWindowVisible());
     EXPECT_TRUE(userLines(log.sink()).empty());
 }
 
@@ -103,7 +103,7 @@ TEST_F(MonitorsCtrlTest, StartUpSelectsThePrimaryMonitorOnceAndTellsTheOwner)
     TKovaMonitor* primary = monitors.getPrimaryMonitor();
     ASSERT_NE(primary, nullptr);
     EXPECT_TRUE(primary->isSelected());
-    EXPECT_EQ(monitors.primaryMonitorBar(), primary->screenWindow().monitorBar());
+    EXPECT_EQ(monitors.windows().primaryMonitorBar(), primary->screenWindow().monitorBar());
     EXPECT_TRUE(log->contains("debug", "loadFromScreen"));
 }
 
@@ -151,7 +151,7 @@ TEST_F(MonitorsCtrlTest, LocalMonitorsAnswerTheLiveModesQuestions)
 {
     monitors.init({});
     const int screens = static_cast<int>(QGuiApplication::screens().size());
-    EXPECT_EQ(monitors.localMonitorCount(), screens);
+    EXPECT_EQ(monitors.locals().count(), screens);
     EXPECT_EQ(monitors.monitorNames(ILayoutMonitorView::kLocalScreen).count(), screens);
     EXPECT_EQ(monitors.monitorNames(ILayoutMonitorView::kDecoder).count(), 0);
     EXPECT_FALSE(monitors.hasNonLocalMonitors());
@@ -161,25 +161,25 @@ TEST_F(MonitorsCtrlTest, LocalMonitorsAnswerTheLiveModesQuestions)
     // A screen of this client has no remote layout text and asks no peer.
     EXPECT_EQ(monitors.remoteLayoutText(list[0]), "");
     monitors.requestLayouts(list[0]);
-    EXPECT_EQ(monitors.findLocalMonitorByName("MONITOR 1"), monitors.model().getMonitor(0));
-    EXPECT_EQ(monitors.findLocalMonitorByName("Monitor"), nullptr);
+    EXPECT_EQ(monitors.locals().findByName("MONITOR 1"), monitors.model().getMonitor(0));
+    EXPECT_EQ(monitors.locals().findByName("Monitor"), nullptr);
 
     monitors.getPrimaryMonitor()->setActive(false);
-    EXPECT_EQ(monitors.localMonitorNames(true).count(), screens - 1);
-    EXPECT_EQ(monitors.localMonitorNames(false).lines[0], "Monitor 1");
+    EXPECT_EQ(monitors.locals().names(true).count(), screens - 1);
+    EXPECT_EQ(monitors.locals().names(false).lines[0], "Monitor 1");
 }
 
 TEST_F(MonitorsCtrlTest, TheWindowsRequestsAreRelayedToTheOwner)
 {
     std::vector<std::string> calls;
-    monitors.onShowLayout = [&](const QString& tag, const QString& uid) {
+    monitors.relay().onShowLayout = [&](const QString& tag, const QString& uid) {
         calls.push_back("layout " + tag.toStdString() + " " + uid.toStdString());
     };
-    monitors.onShowMultiLayout = [&](const QString& uid) { calls.push_back("multi " + uid.toStdString()); };
-    monitors.onShowDevice = [&](const QString& name) { calls.push_back("device " + name.toStdString()); };
-    monitors.onShowDeviceGroup = [&](const QString& name) { calls.push_back("group " + name.toStdString()); };
-    monitors.onShowSystemEvents = [&](const QString& text) { calls.push_back("events " + text.toStdString()); };
-    monitors.menuItemChosen = [&](const QString& item) { calls.push_back("menu " + item.toStdString()); };
+    monitors.relay().onShowMultiLayout = [&](const QString& uid) { calls.push_back("multi " + uid.toStdString()); };
+    monitors.relay().onShowDevice = [&](const QString& name) { calls.push_back("device " + name.toStdString()); };
+    monitors.relay().onShowDeviceGroup = [&](const QString& name) { calls.push_back("group " + name.toStdString()); };
+    monitors.relay().onShowSystemEvents = [&](const QString& text) { calls.push_back("events " + text.toStdString()); };
+    monitors.relay().menuItemChosen = [&](const QString& item) { calls.push_back("menu " + item.toStdString()); };
     monitors.init({});
     TKovaMonitor* monitor = monitors.model().getMonitor(0);
     BasicLayoutPanelView* view = monitor->screenWindow().panelView();
@@ -219,7 +219,7 @@ TEST_F(MonitorsCtrlTest, TheTimePassReachesTheBarsOfTheMonitorsInUse)
     monitors.init({});
     kova::TDateTime noon;
     noon.encodeDateTime(2026, 12, 19, 12, 34, 56, 0);
-    monitors.updateTime(noon);
+    monitors.windows().updateTime(noon);
     MonitorBarView* bar = monitors.getPrimaryMonitor()->screenWindow().monitorBar();
     const QString shown = bar->form()->laTime->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("12:34"))) << shown.toStdString();
@@ -228,7 +228,7 @@ TEST_F(MonitorsCtrlTest, TheTimePassReachesTheBarsOfTheMonitorsInUse)
     monitors.getPrimaryMonitor()->setActive(false);
     kova::TDateTime morning;
     morning.encodeDateTime(2026, 12, 19, 8, 5, 0, 0);
-    monitors.updateTime(morning);
+    monitors.windows().updateTime(morning);
     EXPECT_EQ(bar->form()->laTime->text(), shown);
 }
 
@@ -238,7 +238,7 @@ TEST_F(MonitorsCtrlTest, TheUsersMonitorsArriveAfterTheSelectionWasCleared)
     monitors.model().addView(&recorder);
     int changed = 0;
     monitors.onMonitorsChanged = [&] { ++changed; };
-    monitors.applyUserMonitors("[Version]\r\nValue=3\r\n[Wall @ 10.0.0.9]\r\ntype=2\r\nname=Wall\r\ntag=w\r\n");
+    monitors.setMonitorsSource("[Version]\r\nValue=3\r\n[Wall @ 10.0.0.9]\r\ntype=2\r\nname=Wall\r\ntag=w\r\n");
     ASSERT_EQ(monitors.model().getMonitorCount(), 2);
     EXPECT_EQ(monitors.model().getMonitor(1)->name(), "Wall");
     // The selection is cleared for the user's settings; the owner and the views hear of it.
@@ -258,7 +258,7 @@ TEST_F(MonitorsCtrlTest, TheUsersMonitorsArriveAfterTheSelectionWasCleared)
 TEST_F(MonitorsCtrlTest, ALayoutShownOnADecoderIsNoSettingsChange)
 {
     monitors.init({});
-    monitors.applyUserMonitors("[Version]\r\nValue=3\r\n[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\n"
+    monitors.setMonitorsSource("[Version]\r\nValue=3\r\n[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\n"
                                "address=10.0.0.1\r\ntag=d1\r\n");
     ASSERT_EQ(monitors.model().getMonitorCount(), 2);
     TKovaMonitor* decoder = monitors.model().getMonitor(1);
@@ -285,7 +285,7 @@ TEST_F(MonitorsCtrlTest, ALogoutClearsTheSelectionAndKeepsTheScreens)
     monitors.model().addView(&recorder);
     monitors.clearMonitors();
     EXPECT_EQ(monitors.model().getSelectedMonitor(), nullptr);
-    EXPECT_EQ(monitors.localMonitorCount(), static_cast<int>(QGuiApplication::screens().size()));
+    EXPECT_EQ(monitors.locals().count(), static_cast<int>(QGuiApplication::screens().size()));
     EXPECT_EQ(recorder.codes, std::vector<int>{MonitorsModel::kMonitorRemoved});
     // No monitor was deleted.
     EXPECT_EQ(listChanges, 0);
@@ -296,7 +296,7 @@ TEST_F(MonitorsCtrlTest, StoppingDropsTheFullScreenLayoutsAndTheFirstCallbacks)
     monitors.init({});
     int calls = 0;
     monitors.onMonitorsChanged = [&] { ++calls; };
-    monitors.onShowDevice = [&](const QString&) { ++calls; };
+    monitors.relay().onShowDevice = [&](const QString&) { ++calls; };
     monitors.stop();
     EXPECT_EQ(monitors.model().getMonitor(0)->fullScreenLayout(), nullptr);
     EXPECT_FALSE(monitors.onMonitorsChanged);
@@ -319,18 +319,18 @@ TEST_F(MonitorsCtrlTest, LeavingTheSetupModeSelectsThePrimaryMonitorAgain)
 TEST_F(MonitorsCtrlTest, TheBarsHideAndShowWithTheirLiveMenus)
 {
     monitors.init({});
-    monitors.showMonitorWindows(true);
+    monitors.windows().showMonitorWindows(true);
     MonitorBarView* bar = monitors.getPrimaryMonitor()->screenWindow().monitorBar();
     ASSERT_TRUE(bar->isVisible());
-    monitors.setMonitorBarsHidden(true);
+    monitors.windows().setMonitorBarsHidden(true);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(monitors.getPrimaryMonitor()->screenWindow().isMonitorBarHidden());
     // A layout placed later keeps the bar hidden.
     monitors.getPrimaryMonitor()->layoutChanged();
     EXPECT_FALSE(bar->isVisible());
-    monitors.setMonitorBarsHidden(false);
+    monitors.windows().setMonitorBarsHidden(false);
     EXPECT_TRUE(bar->isVisible());
-    monitors.showMonitorWindows(false);
+    monitors.windows().showMonitorWindows(false);
 }
 
 // ---- Every screen of the desktop
@@ -391,7 +391,7 @@ protected:
             // 1280 x 1024 and 1024 x 768 device pixels: the windows' sizes tell the screens apart.
             ASSERT_NE(screens.at(0)->geometry().size(), screens.at(1)->geometry().size());
         }
-        monitors.onMonitorWindowClosed = [this] { exitRequests.push_back(0); };
+        monitors.relay().onMonitorWindowClosed = [this] { exitRequests.push_back(0); };
     }
 
     QList<QScreen*> screens;
@@ -413,14 +413,14 @@ TEST_F(MonitorScreens, EveryScreenBecomesANumberedMonitorAndQtsPrimaryScreenIsPr
         EXPECT_EQ(monitor->kind(), ILayoutMonitorView::kLocalScreen);
         EXPECT_TRUE(monitor->isActive());
         EXPECT_EQ(monitor->identifier().size(), 32U);
-        EXPECT_EQ(monitor->plugName(), screens.at(i)->name().toStdString());
+        EXPECT_EQ(monitor->screenIdentity().plugName, screens.at(i)->name().toStdString());
         EXPECT_EQ(monitor->isPrimary(), screens.at(i) == QGuiApplication::primaryScreen()) << i;
         EXPECT_EQ(monitor->screenWindow().monitorBar()->isPrimary(), monitor->isPrimary()) << i;
     }
     const std::vector<std::string> expectedNames = screens.size() == 2
                                                        ? std::vector<std::string>{"Monitor 1", "Monitor 2"}
                                                        : std::vector<std::string>{"Monitor 1"};
-    EXPECT_EQ(monitors.localMonitorNames(false).lines, expectedNames);
+    EXPECT_EQ(monitors.locals().names(false).lines, expectedNames);
     TKovaMonitor* primary = monitors.getPrimaryMonitor();
     ASSERT_NE(primary, nullptr);
     EXPECT_EQ(screens.indexOf(QGuiApplication::primaryScreen()), primary->screenIndex());
@@ -438,12 +438,12 @@ TEST_F(MonitorScreens, EveryScreenBecomesANumberedMonitorAndQtsPrimaryScreenIsPr
 TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
 {
     monitors.init({});
-    monitors.applyUserMonitors("");
+    monitors.setMonitorsSource("");
     QCoreApplication::processEvents();
     for (TKovaMonitor* monitor : monitors.model().monitors) {
         EXPECT_FALSE(monitor->window()->isVisible()) << monitor->name();
     }
-    EXPECT_FALSE(monitors.isMonitorWindowVisible());
+    EXPECT_FALSE(monitors.windows().isMonitorWindowVisible());
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         // Nothing of a monitor window on the screens yet (the bare X screens show their root background).
         for (QScreen* screen : screens) {
@@ -455,8 +455,8 @@ TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
         }
     }
 
-    monitors.showMonitorWindows(true);
-    EXPECT_TRUE(monitors.isMonitorWindowVisible());
+    monitors.windows().showMonitorWindows(true);
+    EXPECT_TRUE(monitors.windows().isMonitorWindowVisible());
     for (int i = 0; i < screens.size(); ++i) {
         QWidget* window = monitors.model().getMonitor(i)->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle(), 20000)) << i;
@@ -484,8 +484,8 @@ TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
         }
     }
 
-    monitors.showMonitorWindows(false);
-    EXPECT_FALSE(monitors.isMonitorWindowVisible());
+    monitors.windows().showMonitorWindows(false);
+    EXPECT_FALSE(monitors.windows().isMonitorWindowVisible());
     for (TKovaMonitor* monitor : monitors.model().monitors) {
         EXPECT_FALSE(monitor->window()->isVisible()) << monitor->name();
         EXPECT_TRUE(monitor->isHidden());
@@ -516,8 +516,8 @@ TEST_F(MonitorScreens, SideBySideEachWindowFillsItsOwnScreenOfOneDesktop)
     ASSERT_EQ(desktop, left.united(right));
 
     monitors.init({});
-    monitors.applyUserMonitors("");
-    monitors.showMonitorWindows(true);
+    monitors.setMonitorsSource("");
+    monitors.windows().showMonitorWindows(true);
     for (int i = 0; i < 2; ++i) {
         QWidget* window = monitors.model().getMonitor(i)->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle(), 20000)) << i;
@@ -555,7 +555,7 @@ TEST_F(MonitorScreens, SideBySideEachWindowFillsItsOwnScreenOfOneDesktop)
         EXPECT_NE(seen, area) << at.x() << "," << at.y();
         EXPECT_NE(seen, bar) << at.x() << "," << at.y();
     }
-    monitors.showMonitorWindows(false);
+    monitors.windows().showMonitorWindows(false);
 }
 
 // The main controller's mode switch reaches every screen's window: the live menu appears at the left edge
@@ -564,13 +564,13 @@ TEST_F(MonitorScreens, SideBySideEachWindowFillsItsOwnScreenOfOneDesktop)
 TEST_F(MonitorScreens, TheModeSwitchShowsTheLiveMenuOnEveryScreen)
 {
     monitors.init({});
-    monitors.applyUserMonitors("");
+    monitors.setMonitorsSource("");
     std::string rights;
     for (const char* section : {"Live", "TreeviewLayouts", "TreeviewCameras"}) {
         rights += std::string("[") + section + "]\nGranted=1\n";
     }
-    monitors.setUserProfile(vms_common::kova_core_client::UserProfile(rights, "[Own]\nA=1\n", 0, false, {}));
-    monitors.showMonitorWindows(true);
+    monitors.windows().setUserProfile(vms_common::kova_core_client::UserProfile(rights, "[Own]\nA=1\n", 0, false, {}));
+    monitors.windows().showMonitorWindows(true);
     for (int i = 0; i < screens.size(); ++i) {
         QWidget* window = monitors.model().getMonitor(i)->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle(), 20000)) << i;
@@ -585,7 +585,7 @@ TEST_F(MonitorScreens, TheModeSwitchShowsTheLiveMenuOnEveryScreen)
         EXPECT_EQ(leftEdge(i), area) << i;
     }
 
-    monitors.setLiveMenuMode(1);
+    monitors.windows().setLiveMenuMode(1);
     for (int i = 0; i < screens.size(); ++i) {
         LiveMenuView* menu = menuOf(i);
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible() && leftEdge(i) != area; }, 20000)) << i;
@@ -601,23 +601,23 @@ TEST_F(MonitorScreens, TheModeSwitchShowsTheLiveMenuOnEveryScreen)
     }
 
     // Live again: the menus go, and the layout area fills the left edge once more.
-    monitors.setLiveMenuMode(1);
+    monitors.windows().setLiveMenuMode(1);
     for (int i = 0; i < screens.size(); ++i) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menuOf(i)->isVisible() && leftEdge(i) == area; }, 20000)) << i;
     }
-    monitors.setLiveMenuMode(3);
+    monitors.windows().setLiveMenuMode(3);
     for (int i = 0; i < screens.size(); ++i) {
         LiveMenuView* menu = menuOf(i);
         EXPECT_TRUE(menu->isVisible()) << i;
         EXPECT_EQ(menu->form()->stackedWidget->currentWidget(), menu->form()->investigateMenu) << i;
     }
     for (int mode : {2, 1, 4}) {
-        monitors.setLiveMenuMode(mode);
+        monitors.windows().setLiveMenuMode(mode);
         for (int i = 0; i < screens.size(); ++i) {
             EXPECT_EQ(menuOf(i)->isVisible(), mode == 1) << mode << " " << i;
         }
     }
-    monitors.showMonitorWindows(false);
+    monitors.windows().showMonitorWindows(false);
 }
 
 TEST_F(MonitorScreens, ThePlayerShowsTheFirstScreenOnly)
@@ -629,7 +629,7 @@ TEST_F(MonitorScreens, ThePlayerShowsTheFirstScreenOnly)
         EXPECT_EQ(monitors.model().getMonitorCount(), 1);
         EXPECT_EQ(monitors.model().getMonitor(0)->number(), 1);
     };
-    monitors.setPlayerMode(true);
+    monitors.locals().setPlayerMode(true);
     monitors.init({});
     EXPECT_EQ(listChanges, 1);
     ASSERT_EQ(monitors.model().getMonitorCount(), 1);
@@ -644,7 +644,7 @@ TEST_F(MonitorScreens, ThePlayerShowsTheFirstScreenOnly)
 TEST_F(MonitorScreens, ClosingAnyMonitorWindowIsAnExitRequestAndTheWindowStays)
 {
     monitors.init({});
-    monitors.showMonitorWindows(true);
+    monitors.windows().showMonitorWindows(true);
     for (int i = 0; i < screens.size(); ++i) {
         QWidget* window = monitors.model().getMonitor(i)->window();
         EXPECT_FALSE(window->close()) << i;

@@ -124,8 +124,9 @@ TEST_F(MonitorsSetupCtrlTest, AStoredMonitorClaimsItsScreenAndIsRenumbered)
             monitor.setTag(byPlug ? "5" : "0");
             monitor.setId("0123456789abcdef0123456789abcdef");
             monitor.setName(c.storedName);
-            monitor.setPlugName(byPlug ? screen->name().toStdString() : c.plugName);
-            monitor.setPixelSize(screen->size().width(), screen->size().height());
+            monitor.screenIdentity().plugName = byPlug ? screen->name().toStdString() : c.plugName;
+            monitor.screenIdentity().pixelWidth = screen->size().width();
+            monitor.screenIdentity().pixelHeight = screen->size().height();
             monitor.saveToIni(stored, byPlug ? "5" : "0");
             ASSERT_TRUE(stored.writeFile());
         }
@@ -137,7 +138,7 @@ TEST_F(MonitorsSetupCtrlTest, AStoredMonitorClaimsItsScreenAndIsRenumbered)
         EXPECT_EQ(local->tag(), "0") << c.storedName;
         EXPECT_EQ(local->name(), c.expectedName) << c.storedName;
         EXPECT_EQ(local->id(), "0123456789abcdef0123456789abcdef") << c.storedName;
-        EXPECT_EQ(local->plugName(), screen->name().toStdString()) << c.storedName;
+        EXPECT_EQ(local->screenIdentity().plugName, screen->name().toStdString()) << c.storedName;
         // The file is written again in the current form with the monitor under its new index.
         kova::TIniFile written(path, crypto::settingsIniCipher(), false);
         EXPECT_EQ(written.readInteger("Version", "Value", -1), 3) << c.storedName;
@@ -165,9 +166,9 @@ TEST_F(MonitorsSetupCtrlTest, StartUpOnEveryScreenKeepsTheOperatorsNameAndRenumb
             monitor.setId("id" + section);
             monitor.setName(name);
             // Claimed by index when there is no screen of its own plug name.
-            monitor.setPlugName(screen != nullptr ? screen->name().toStdString() : "gone");
-            monitor.setPixelSize(screen != nullptr ? screen->size().width() : 1,
-                                 screen != nullptr ? screen->size().height() : 1);
+            monitor.screenIdentity().plugName = screen != nullptr ? screen->name().toStdString() : "gone";
+            monitor.screenIdentity().pixelWidth = screen != nullptr ? screen->size().width() : 1;
+            monitor.screenIdentity().pixelHeight = screen != nullptr ? screen->size().height() : 1;
             monitor.saveToIni(stored, section);
         };
         store("0", 0, "Lobby", nullptr);
@@ -181,7 +182,7 @@ TEST_F(MonitorsSetupCtrlTest, StartUpOnEveryScreenKeepsTheOperatorsNameAndRenumb
     ASSERT_EQ(ctrl.model().getMonitorCount(), std::min(static_cast<int>(screens.size()), 2));
     EXPECT_EQ(ctrl.model().getMonitor(0)->name(), "Lobby");
     EXPECT_EQ(ctrl.model().getMonitor(0)->tag(), "0");
-    EXPECT_EQ(ctrl.model().getMonitor(0)->plugName(), screens.at(0)->name().toStdString());
+    EXPECT_EQ(ctrl.model().getMonitor(0)->screenIdentity().plugName, screens.at(0)->name().toStdString());
     kova::TIniFile written(path, crypto::settingsIniCipher(), false);
     EXPECT_EQ(written.readInteger("Version", "Value", -1), 3);
     EXPECT_EQ(written.readString("0", "name", ""), "Lobby");
@@ -209,7 +210,7 @@ TEST_F(MonitorsSetupCtrlTest, TheUsersMonitorsJoinTheModelAndGoBackEnciphered)
                              "[Dec @ 10.0.0.1]\r\ntype=1\r\nid=ffeeddccbbaa99887766554433221100\r\nname=Dec\r\n"
                              "address=10.0.0.1\r\ntag=d1\r\n"
                              "[0]\r\ntype=0\r\nname=Lobby\r\nscreenindex=0\r\ntag=0\r\n";
-    monitors.applyUserMonitors(text);
+    monitors.setMonitorsSource(text);
     const MonitorsModel& model = monitors.model();
     ASSERT_EQ(model.getMonitorCount(), 4);
     // Sorted by kind, numbered in that order.
@@ -239,10 +240,10 @@ TEST_F(MonitorsSetupCtrlTest, TheUsersMonitorsJoinTheModelAndGoBackEnciphered)
 
     // The enciphered text reads back into the same monitors.
     const std::string hallTag = model.getMonitor(2)->tag();
-    monitors.applyUserMonitors(stored);
+    monitors.setMonitorsSource(stored);
     EXPECT_EQ(tags(), (std::vector<std::string>{"0", "d1", hallTag, "p3"}));
 
-    monitors.clearForLogout();
+    monitors.clearMonitors();
     EXPECT_EQ(tags(), std::vector<std::string>{"0"});
     EXPECT_EQ(model.getSelectedMonitor(), nullptr);
 }
@@ -363,7 +364,7 @@ TEST_F(MonitorsSetupCtrlTest, ReturnOnTheDeleteQuestionKeepsTheMonitor)
 TEST_F(MonitorsSetupCtrlTest, RevertBuildsTheUsersMonitorsAgainAndSelectsThePrimaryOne)
 {
     monitors.init({});
-    monitors.applyUserMonitors("[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\naddress=10.0.0.1\r\ntag=d1\r\n");
+    monitors.setMonitorsSource("[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\naddress=10.0.0.1\r\ntag=d1\r\n");
     ASSERT_EQ(tags(), (std::vector<std::string>{"0", "d1"}));
     // An edit that was not stored: the monitor removed, another selected.
     monitors.removeMonitor("d1", false);
@@ -379,16 +380,16 @@ TEST_F(MonitorsSetupCtrlTest, NextAndPreviousLocalMonitorsGoRound)
     monitors.init({});
     TKovaMonitor* first = monitors.model().getMonitor(0);
     // With one local monitor, and for a monitor that is not local, the monitor itself.
-    EXPECT_EQ(monitors.nextLocalMonitor(first), first);
+    EXPECT_EQ(monitors.locals().next(first), first);
     addRemote("d", ILayoutMonitorView::kDecoder, "Decoder");
     TKovaMonitor* decoder = monitors.model().findMonitor("d");
     addRemote("l2", ILayoutMonitorView::kLocalScreen, "Second");
     addRemote("l3", ILayoutMonitorView::kLocalScreen, "Third");
     TKovaMonitor* second = monitors.model().findMonitor("l2");
     TKovaMonitor* third = monitors.model().findMonitor("l3");
-    EXPECT_EQ(monitors.nextLocalMonitor(decoder), decoder);
-    EXPECT_EQ(monitors.nextLocalMonitor(first), second);
-    EXPECT_EQ(monitors.nextLocalMonitor(third), first);
-    EXPECT_EQ(monitors.previousLocalMonitor(first), third);
-    EXPECT_EQ(monitors.previousLocalMonitor(second), first);
+    EXPECT_EQ(monitors.locals().next(decoder), decoder);
+    EXPECT_EQ(monitors.locals().next(first), second);
+    EXPECT_EQ(monitors.locals().next(third), first);
+    EXPECT_EQ(monitors.locals().previous(first), third);
+    EXPECT_EQ(monitors.locals().previous(second), first);
 }

@@ -86,7 +86,7 @@ std::string mirrorApiStory(const std::string& certificateFolder)
     // ---- The other client: its monitor and its command API on the fixed port.
     MonitorsCtrl monitors(dir.file("localmonitors.ini"));
     monitors.init({});
-    TKovaMonitor* local = monitors.findLocalMonitorByName("Monitor 1");
+    TKovaMonitor* local = monitors.locals().findByName("Monitor 1");
     if (local == nullptr) {
         return "no local monitor";
     }

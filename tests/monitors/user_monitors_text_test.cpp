@@ -43,7 +43,7 @@ TEST_F(UserMonitorsText_parser, OnlyTheMonitorsThatAreNotLocalTravelEncipheredWi
     auto screen = userTextMonitor(ILayoutMonitorView::kLocalScreen, "Monitor 1", "");
     auto decoder = userTextMonitor(ILayoutMonitorView::kDecoder, "Wall left", "10.0.0.5");
     auto hardware = userTextMonitor(ILayoutMonitorView::kUnsupportedDecoder, "Pelmar 2", "10.0.0.9");
-    decoder->migratedServers() = {12, 5};
+    decoder->screenIdentity().migratedServers = {12, 5};
     const std::optional<std::string> stored = writeUserMonitorsText({screen.get(), decoder.get(), hardware.get()});
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->find("Wall left"), std::string::npos) << "the text is stored enciphered";

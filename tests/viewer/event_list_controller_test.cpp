@@ -360,13 +360,13 @@ TEST_F(EventListControllerTest, TheFilterFoldsAsciiCaseAndFindsSubstrings)
         list->form->edFilterEventType->clear();
         const std::string field = c.field;
         if (field == "server") {
-            list->setFilterServerText(c.filter);
+            list->setFilterText(EventListColumn::Server, c.filter);
         } else if (field == "device") {
-            list->setFilterDeviceText(c.filter);
+            list->setFilterText(EventListColumn::Device, c.filter);
         } else if (field == "value") {
-            list->setFilterValueText(c.filter);
+            list->setFilterText(EventListColumn::Value, c.filter);
         } else {
-            list->setFilterEventTypeText(c.filter);
+            list->setFilterText(EventListColumn::EventType, c.filter);
         }
         list->setFilterChecked(true);
         list->on_cxFilterEnabled_clicked();  // as the operator's click reports it
@@ -429,7 +429,7 @@ TEST_F(EventListControllerTest, AFilterChangeRebuildsTheRows)
     drain();
     ASSERT_EQ(rows(), (std::vector<std::string>{"two", "one"}));
     list->setFilterChecked(true);
-    list->setFilterServerText("nor");
+    list->setFilterText(EventListColumn::Server, "nor");
     list->on_edFilterServer_textEdited(QStringLiteral("nor"));
     EXPECT_EQ(rows(), (std::vector<std::string>{"one"}));
     list->on_btClearFilter_clicked();
@@ -457,7 +457,7 @@ TEST_F(EventListControllerTest, EventsTheFilterHidesComeBackWhenTheFilterGoes)
         SCOPED_TRACE(c.how);
         events.clearEventList();
         events.setLayout(&layout);
-        list->setFilterDeviceText("CAMERA 4");
+        list->setFilterText(EventListColumn::Device, "CAMERA 4");
         list->setFilterChecked(true);
         list->on_cxFilterEnabled_clicked();
         ASSERT_TRUE(rows().empty());
@@ -483,7 +483,7 @@ TEST_F(EventListControllerTest, EventsTheFilterHidesComeBackWhenTheFilterGoes)
 TEST_F(EventListControllerTest, HiddenEventsAreKeptUpToTheListsLength)
 {
     events.setLayout(&layout);
-    list->setFilterDeviceText("nothing shows this");
+    list->setFilterText(EventListColumn::Device, "nothing shows this");
     list->setFilterChecked(true);
     list->on_cxFilterEnabled_clicked();
     for (int n = 0; n < 1003; ++n) {

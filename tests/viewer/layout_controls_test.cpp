@@ -402,7 +402,7 @@ TEST_P(LayoutTabTest, OnlyTheFirstLiveAndPlaybackPanelFollows)
     ASSERT_NE(second, nullptr);
     first->setCurrentTab(c.startTab);
     second->setCurrentTab(c.startTab);
-    layout.selectControlsTab(c.typeCode);
+    layout.panelOperations().selectControlsTab(c.typeCode);
     EXPECT_EQ(first->tabsForm()->tabWidget->currentIndex(), c.firstTab);
     EXPECT_EQ(second->tabsForm()->tabWidget->currentIndex(), c.startTab);
 }
@@ -493,15 +493,15 @@ TEST_F(LayoutControlsTest, TheMapFillsItselfThroughTheOwnerAndReportsClickedPins
     EXPECT_EQ(clicked, std::vector<std::string>{"cam-\xc3\xa9"});
 
     // Without pins every refresh fills the map again; once pins are placed it keeps them.
-    layout.refreshGeoMaps();
+    layout.panelOperations().refreshGeoMaps();
     EXPECT_EQ(fills, 1);
     EXPECT_FALSE(map->pinsLoaded());
     withCamera = true;
-    layout.refreshGeoMaps();
+    layout.panelOperations().refreshGeoMaps();
     EXPECT_EQ(fills, 2);
     EXPECT_EQ(map->devices().count(), 1);
     EXPECT_TRUE(map->pinsLoaded());
-    layout.refreshGeoMaps();
+    layout.panelOperations().refreshGeoMaps();
     EXPECT_EQ(fills, 2);
 }
 
@@ -538,7 +538,7 @@ TEST(LayoutDevices, AListRestartsThePanelsOfItsDevicesOnly)
     addDevice(6, 9);
     addDevice(5, 7);
     addDevice(5, 2);
-    layout.restartDevicesOfList(&devices);
+    layout.panelOperations().restartDevicesOfList(&devices);
     EXPECT_TRUE(restarted.empty());
 
     addVideo(5, 2);
@@ -547,7 +547,7 @@ TEST(LayoutDevices, AListRestartsThePanelsOfItsDevicesOnly)
     addVideo(7, 9);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     restarted.clear();
-    layout.restartDevicesOfList(&devices);
+    layout.panelOperations().restartDevicesOfList(&devices);
     EXPECT_EQ(restarted, (std::vector<std::string>{"5/2", "5/7", "5/2"}));
 }
 

@@ -640,16 +640,16 @@ TEST_F(LayoutTest, OperationsOnOneKindReachOnlyThatKind)
     b->serverId = 2;
     a->setDeviceCaption("front");
     b->setDeviceCaption("back");
-    layout.clearServerCaptions(1);
+    layout.panelOperations().clearServerCaptions(1);
     EXPECT_EQ(a->deviceCaption(), "");
     EXPECT_EQ(b->deviceCaption(), "back");
 
     std::vector<QString> texts;
-    layout.sendButtonText(button);
+    layout.panelOperations().sendButtonText(button);
     layout.callbacks().onButtonText = [&](const QString& text) { texts.push_back(text); };
     button->setCaption("Open gate");
-    layout.sendButtonText(a);
-    layout.sendButtonText(button);
+    layout.panelOperations().sendButtonText(a);
+    layout.panelOperations().sendButtonText(button);
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Open gate")});
 }
 
@@ -665,7 +665,7 @@ TEST_F(LayoutTest, OnlyClocksOnScreenShowTheTime)
     const QString before = hidden->form()->clock->text();
     kova::TDateTime time;
     time.encodeDateTime(2026, 3, 14, 13, 5, 9, 250);
-    layout.updateClocks(time);
+    layout.panelOperations().updateClocks(time);
     EXPECT_TRUE(shown->form()->clock->text().contains(QStringLiteral("05:09")))
         << shown->form()->clock->text().toStdString();
     EXPECT_EQ(hidden->form()->clock->text(), before);
@@ -681,11 +681,11 @@ TEST_F(LayoutTest, ClickRegionsGoToTheLivePanelTheyName)
     for (const char* value : {"L1.Panel1.3", "L1.Panel1.x", "L2.Panel1.4", "L1.Panel1.12"}) {
         values.add(value);
     }
-    layout.setClickRegions(values);
+    layout.panelOperations().setClickRegions(values);
     EXPECT_EQ(qobject_cast<TfoViewerPanelVideo*>(live)->regionNumbers, (std::vector<int>{3, 12}));
     kova::StringList none;
     none.add("L1.Panel1.x");
-    layout.setClickRegions(none);
+    layout.panelOperations().setClickRegions(none);
     EXPECT_TRUE(qobject_cast<TfoViewerPanelVideo*>(live)->regionNumbers.empty());
 }
 
@@ -857,7 +857,7 @@ TEST_F(LayoutTest, AudioRequestsReachTheOwnerWithTheDisplayType)
     ASSERT_TRUE(live->onAudioToggled);
     live->onAudioToggled(1, 2, 21, true);
     live->audioOn = true;
-    layout.resetAudioPanels();
+    layout.panelOperations().resetAudioPanels();
     EXPECT_FALSE(live->audioOn);
     EXPECT_EQ(types, std::vector<int>{21});
 }
@@ -1177,7 +1177,7 @@ TEST_F(LayoutTest, EditModeDetachesVideoAndEventPanelsForgetTheirDevice)
     event->deviceId = 4;
     live->serverId = 3;
     live->deviceId = 5;
-    layout.releaseVideoDevices(7);
+    layout.panelOperations().releaseVideoDevices(7);
     EXPECT_EQ(event->serverId, 0U) << "another server: the event panel forgets";
     EXPECT_EQ(live->deviceId, 5);
     layout.setEditMode(true);

@@ -669,7 +669,7 @@ TEST_F(PlaybackControllerTest, TimelineCallbacksReachTheController)
     ExportVideoData* exportedTag = nullptr;
     controller.onExportVideoTag = [&](ExportVideoData* data) { exportedTag = data; };
 
-    timeline.onSpeed(4);
+    timeline.speedControl().onSpeed(4);
     EXPECT_EQ(controller.speed(), 4);
     EXPECT_FALSE(controller.audio());
 
@@ -682,7 +682,7 @@ TEST_F(PlaybackControllerTest, TimelineCallbacksReachTheController)
     EXPECT_DOUBLE_EQ(timeline.timelineState().exportStart, kNow - 6 * kHour);
     EXPECT_DOUBLE_EQ(timeline.timelineState().exportEnd, kNow - 5 * kHour);
 
-    timeline.onCreateVideoTag(&tag);
+    timeline.exportButtons().onCreateVideoTag(&tag);
     EXPECT_EQ(exportedTag, &tag);
 
     reportPlaying(true);

@@ -23,6 +23,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace layouts_test;
@@ -139,11 +140,48 @@ TEST_F(PlaybackFormTest, HoldingNextFrameStepsFromTheTimerAndOnceMoreOnRelease)
     EXPECT_EQ(nextFrames, 3);
     EXPECT_FALSE(form.repeatTimer()->isActive());
     // After the release the timer changes nothing.
-    form.mouseDownTimerUpdate();
+    QMetaObject::invokeMethod(form.repeatTimer(), "timeout");
     EXPECT_EQ(nextFrames, 3);
 
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(nextFrames, 4);
+}
+
+// Every step button repeats its own step while held, after stopping playback, and the repeat follows the
+// button pressed last.
+TEST_F(PlaybackFormTest, EachHeldStepButtonRepeatsItsOwnStep)
+{
+    std::vector<std::string> steps;
+    form.onNextFrame = [&] { steps.push_back("next frame"); };
+    form.onNextBlock = [&] { steps.push_back("next block"); };
+    form.onPreviousFrame = [&] { steps.push_back("previous frame"); };
+    form.onPreviousBlock = [&] { steps.push_back("previous block"); };
+    const std::pair<const char*, const char*> buttons[] = {{"btNextFrame", "next frame"},
+                                                           {"btNextBlock", "next block"},
+                                                           {"btPreviousFrame", "previous frame"},
+                                                           {"btPreviousBlock", "previous block"}};
+    for (const auto& [name, step] : buttons) {
+        SCOPED_TRACE(name);
+        steps.clear();
+        stops = 0;
+        QPushButton* button = child<QPushButton>(name);
+        ASSERT_NE(button, nullptr);
+        QTest::mousePress(button, Qt::LeftButton);
+        EXPECT_EQ(stops, 1) << "a held step stops playback first";
+        QMetaObject::invokeMethod(form.repeatTimer(), "timeout");
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_EQ(steps, (std::vector<std::string>{step, step}));
+        EXPECT_FALSE(form.repeatTimer()->isActive());
+    }
+
+    // A second button pressed while the first is held takes the repeat over.
+    steps.clear();
+    QTest::mousePress(child<QPushButton>("btNextFrame"), Qt::LeftButton);
+    QTest::mousePress(child<QPushButton>("btPreviousBlock"), Qt::LeftButton);
+    QMetaObject::invokeMethod(form.repeatTimer(), "timeout");
+    EXPECT_EQ(steps, (std::vector<std::string>{"previous block"}));
+    QTest::mouseRelease(child<QPushButton>("btPreviousBlock"), Qt::LeftButton);
+    EXPECT_FALSE(form.repeatTimer()->isActive());
 }
 
 TEST_F(PlaybackFormTest, ANewRangeMovesThePositionToItsEndAndReportsItOnce)

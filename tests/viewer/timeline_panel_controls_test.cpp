@@ -39,7 +39,7 @@ protected:
         PanelStateCache::instance().clear();
         panel = std::make_unique<TfoViewerPanelTimeline>();
         panel->setStyleSheet(panels_test::styleSheetText());
-        panel->onSpeed = [this](int code) { speeds.push_back(code); };
+        panel->speedControl().onSpeed = [this](int code) { speeds.push_back(code); };
         panel->resize(1400, 360);
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
@@ -94,7 +94,7 @@ TEST_F(TimelineControlsTest, TheSpeedKnobDraggedToAnotherStepAsksForItsSpeedWhen
     EXPECT_EQ(slider->toolTip(), "Skip more");
 
     // The controller's answer sets the same step: a press and release on the knob asks nothing more.
-    panel->setPlaybackSpeed(9);
+    panel->speedControl().setSpeed(9);
     speeds.clear();
     const QPoint knob = knobCentre();
     mouse(slider, QEvent::MouseButtonPress, knob, Qt::LeftButton);

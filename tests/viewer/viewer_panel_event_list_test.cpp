@@ -222,7 +222,7 @@ TEST_F(EventListPanelTest, FourteenKeysRoundTrip)
     EXPECT_TRUE(panel->autoSelectTimer().isActive());
     EXPECT_EQ(panel->autoSelectTimer().interval(), 120000);
     EXPECT_TRUE(panel->isFilterEnabled());
-    EXPECT_EQ(panel->filterDeviceText(), "gate");
+    EXPECT_EQ(panel->filterText(EventListColumn::Device), "gate");
     EXPECT_EQ(panel->enabledEvents.lines, (std::vector<std::string>{"Motion", "AlarmInput1"}));
 
     kova::TIniFile written(nullptr, false);
@@ -294,7 +294,7 @@ TEST_F(EventListPanelTest, DateTimeColumnSpringsBackTo170)
 TEST_F(EventListPanelTest, CachedSettingsWinUnlessTheOptionIsOff)
 {
     panel->setFilterChecked(true);
-    panel->setFilterServerText("cached");
+    panel->setFilterText(EventListColumn::Server, "cached");
     panel->enabledEvents = kova::StringList(std::vector<std::string>{"Motion"});
     panel->saveState();
 
@@ -306,7 +306,7 @@ TEST_F(EventListPanelTest, CachedSettingsWinUnlessTheOptionIsOff)
         other.loadFromStatus = fromStatus;
         other.loadFromIni(ini, "L", 0);
         other.loadTag(ini, "L", 0);
-        EXPECT_EQ(other.filterServerText(), fromStatus ? "cached" : "stored");
+        EXPECT_EQ(other.filterText(EventListColumn::Server), fromStatus ? "cached" : "stored");
         EXPECT_EQ(other.isFilterEnabled(), fromStatus);
         EXPECT_EQ(other.enabledEvents.count(), fromStatus ? 1 : 0);
     }
@@ -400,7 +400,7 @@ TEST_F(EventListPanelTest, FilterChangesReportAndSave)
     form().edFilterServer->setText("x");
     panel->on_btClearFilter_clicked();
     EXPECT_EQ(changes, 1) << "clearing reports a change even with the filter off";
-    EXPECT_EQ(panel->filterServerText(), "");
+    EXPECT_EQ(panel->filterText(EventListColumn::Server), "");
     QTest::keyClicks(form().edFilterDevice, "ab");
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(
@@ -415,7 +415,7 @@ TEST_F(EventListPanelTest, FilterSwitchHidesTheWholeRowAndKeepsItsTexts)
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     panel->setFilterChecked(true);
-    panel->setFilterServerText("north");
+    panel->setFilterText(EventListColumn::Server, "north");
     ASSERT_TRUE(form().btClearFilter->isVisible());
     form().cxFilterEnabled->click();
     EXPECT_FALSE(form().paFilterSettings->isVisible());
@@ -423,15 +423,15 @@ TEST_F(EventListPanelTest, FilterSwitchHidesTheWholeRowAndKeepsItsTexts)
     form().cxFilterEnabled->click();
     EXPECT_TRUE(form().paFilterSettings->isVisible());
     EXPECT_TRUE(form().btClearFilter->isVisible());
-    EXPECT_EQ(panel->filterServerText(), "north");
+    EXPECT_EQ(panel->filterText(EventListColumn::Server), "north");
 }
 
 TEST_F(EventListPanelTest, LanguageChangeKeepsFilterTexts)
 {
-    panel->setFilterEventTypeText("motion");
+    panel->setFilterText(EventListColumn::EventType, "motion");
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(panel.get(), &change);
-    EXPECT_EQ(panel->filterEventTypeText(), "motion");
+    EXPECT_EQ(panel->filterText(EventListColumn::EventType), "motion");
     EXPECT_EQ(form().edFilterEventType->placeholderText(), "Event type");
 }
 
@@ -446,7 +446,7 @@ TEST_F(EventListPanelTest, Screenshot)
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     panel->setFilterChecked(true);
-    panel->setFilterDeviceText("gate");
+    panel->setFilterText(EventListColumn::Device, "gate");
     for (int number = 0; number < 6; ++number) {
         panel->addEvent(event(number % 2 == 0 ? "Motion" : "AlarmInput1", number));
     }

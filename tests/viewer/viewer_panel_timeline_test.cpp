@@ -42,17 +42,17 @@ struct ControllerRecorder {
     {
         panel.onPlaybackDateTime = [this](const kova::TDateTime& t) { positions.push_back(t.value()); };
         panel.onSelection = [this](double from, double to) { selections.emplace_back(from, to); };
-        panel.onSpeed = [this](int code) { calls.push_back("speed " + std::to_string(code)); };
+        panel.speedControl().onSpeed = [this](int code) { calls.push_back("speed " + std::to_string(code)); };
         panel.onAudio = [this](bool on) { calls.push_back(on ? "audio on" : "audio off"); };
         panel.onStart = [this] { calls.push_back("start"); };
         panel.onStop = [this] { calls.push_back("stop"); };
-        panel.onExportVideo = [this](ExportVideoData* data) {
+        panel.exportButtons().onExportVideo = [this](ExportVideoData* data) {
             calls.push_back("export video");
             exported = *data;
         };
-        panel.onExportImage = [this] { calls.push_back("export image"); };
-        panel.onBookmark = [this] { calls.push_back("bookmark"); };
-        panel.onCreateVideoTag = [this](ExportVideoData* data) {
+        panel.exportButtons().onExportImage = [this] { calls.push_back("export image"); };
+        panel.exportButtons().onBookmark = [this] { calls.push_back("bookmark"); };
+        panel.exportButtons().onCreateVideoTag = [this](ExportVideoData* data) {
             calls.push_back("video tag");
             exported = *data;
         };
@@ -321,9 +321,9 @@ TEST_F(TimelinePanelTest, ZoomIndexOutsideLevelsIsIgnored)
 TEST_F(TimelinePanelTest, SliderClickRoundsHalfAwayFromZero)
 {
     ControllerRecorder controller(*panel);
-    panel->jumpPlaybackSpeed(2.5);
+    panel->speedControl().jump(2.5);
     EXPECT_EQ(form().tbSpeed->toolTip(), "Fast");
-    panel->jumpPlaybackSpeed(-2.5);
+    panel->speedControl().jump(-2.5);
     EXPECT_EQ(form().tbSpeed->toolTip(), "Back fast (fine)");
     EXPECT_EQ(controller.calls, (std::vector<std::string>{"speed 4", "audio off", "speed -3", "audio off"}));
 }
@@ -334,7 +334,7 @@ TEST_F(TimelinePanelTest, SpeedToolTipsByPosition)
                                               {-1, "Back slow"}, {-2, "Back normal"}, {-9, "Skip back more"},
                                               {42, "Slow"}};
     for (const auto& [position, text] : texts) {
-        panel->jumpPlaybackSpeed(position);
+        panel->speedControl().jump(position);
         EXPECT_EQ(form().tbSpeed->toolTip().toStdString(), text) << position;
     }
 }
@@ -343,11 +343,11 @@ TEST_F(TimelinePanelTest, AudioOnlyAtNormalSpeedWithAnAudioRow)
 {
     ControllerRecorder controller(*panel);
     addRows(2);
-    panel->jumpPlaybackSpeed(1);
+    panel->speedControl().jump(1);
     mutableState().cameras[1].kindShown["audio"] = true;
-    panel->jumpPlaybackSpeed(1);
-    panel->jumpPlaybackSpeed(2);
-    panel->jumpPlaybackSpeed(-2);
+    panel->speedControl().jump(1);
+    panel->speedControl().jump(2);
+    panel->speedControl().jump(-2);
     EXPECT_EQ(controller.calls, (std::vector<std::string>{"speed 2", "audio off", "speed 2", "audio on", "speed 3",
                                                           "audio off", "speed -2", "audio off"}));
 }
@@ -355,14 +355,14 @@ TEST_F(TimelinePanelTest, AudioOnlyAtNormalSpeedWithAnAudioRow)
 TEST_F(TimelinePanelTest, PlayButtonsTurnTheSpeedStepAround)
 {
     ControllerRecorder controller(*panel);
-    panel->setPlaybackSpeed(2);  // position 1, "Normal"
+    panel->speedControl().setSpeed(2);  // position 1, "Normal"
     form().btPlayBackwards->click();
     EXPECT_EQ(controller.calls, (std::vector<std::string>{"stop", "speed -2", "audio off", "start"}));
     EXPECT_TRUE(form().btPlayBackwards->isChecked());
     EXPECT_FALSE(form().btPlayForward->isChecked());
 
     controller.calls.clear();
-    panel->setPlaybackSpeed(-1);  // "Back slow"
+    panel->speedControl().setSpeed(-1);  // "Back slow"
     EXPECT_EQ(form().tbSpeed->toolTip(), "Back slow");
     form().btPlayForward->click();
     EXPECT_EQ(controller.calls, (std::vector<std::string>{"stop", "speed 1", "audio off", "start"}));
@@ -377,11 +377,11 @@ TEST_F(TimelinePanelTest, PlayButtonsTurnTheSpeedStepAround)
 
 TEST_F(TimelinePanelTest, PlayingStateFollowsController)
 {
-    panel->setPlaybackSpeed(1);  // position 0, "Slow"
+    panel->speedControl().setSpeed(1);  // position 0, "Slow"
     panel->setPlaying(true);
     EXPECT_TRUE(form().btPlayForward->isChecked());
     EXPECT_FALSE(form().btPlayBackwards->isChecked());
-    panel->setPlaybackSpeed(-4);
+    panel->speedControl().setSpeed(-4);
     EXPECT_TRUE(form().btPlayBackwards->isChecked()) << "the tool tip update shows the direction while playing";
     EXPECT_FALSE(form().btPlayForward->isChecked());
     panel->setPlaying(false);
@@ -393,7 +393,7 @@ TEST_F(TimelinePanelTest, WithoutCallbacksButtonsOnlyChangeTheirLook)
     form().btPlayForward->click();
     form().btPlayBackwards->click();
     EXPECT_TRUE(form().btPlayBackwards->isChecked());
-    panel->jumpPlaybackSpeed(5.2);
+    panel->speedControl().jump(5.2);
     EXPECT_EQ(form().tbSpeed->toolTip(), "Fastest");
 }
 
@@ -402,7 +402,7 @@ TEST_F(TimelinePanelTest, DragStopsAndReleaseResumesWithAudio)
     ControllerRecorder controller(*panel);
     addRows(1);
     mutableState().cameras[0].kindShown["audio"] = true;
-    panel->setPlaybackSpeed(2);
+    panel->speedControl().setSpeed(2);
     panel->setPlaying(true);
     panel->startCameraDetailDrag(10, 10);
     EXPECT_FALSE(form().btPlayForward->isChecked());
@@ -516,11 +516,11 @@ TEST_F(TimelinePanelTest, ExportWaitsOnTimerThenSendsTheFiveValues)
     rights.playbackControl = true;
     panel->setSettings(rights);
     panel->refresh();
-    QSignalSpy waited(&panel->exportDelay(), &QTimer::timeout);
+    QSignalSpy waited(&panel->exportButtons().delay(), &QTimer::timeout);
     form().btExport->click();
     EXPECT_TRUE(controller.calls.empty()) << "nothing before the wait";
-    EXPECT_TRUE(panel->exportDelay().isActive());
-    EXPECT_EQ(panel->exportDelay().interval(), 250);
+    EXPECT_TRUE(panel->exportButtons().delay().isActive());
+    EXPECT_EQ(panel->exportButtons().delay().interval(), 250);
     ASSERT_TRUE(waited.wait(20000));
     EXPECT_EQ(controller.calls, (std::vector<std::string>{"export video"}));
     EXPECT_DOUBLE_EQ(controller.exported.rangeStart.value(), kJan15);
@@ -530,7 +530,7 @@ TEST_F(TimelinePanelTest, ExportWaitsOnTimerThenSendsTheFiveValues)
     EXPECT_DOUBLE_EQ(controller.exported.markerEnd.value(), kJan15 + 0.75);
 
     // Bookmark with a selection and no video-tag callback: nothing after the wait.
-    panel->onCreateVideoTag = nullptr;
+    panel->exportButtons().onCreateVideoTag = nullptr;
     controller.calls.clear();
     form().btBookmark->click();
     ASSERT_TRUE(waited.wait(20000));
@@ -550,7 +550,7 @@ TEST_F(TimelinePanelTest, PanelGoneDuringExportWaitDoesNothing)
     QTimer later;
     later.setSingleShot(true);
     QSignalSpy done(&later, &QTimer::timeout);
-    later.start(2 * TfoViewerPanelTimeline::kExportDelayMs);
+    later.start(2 * TimelineExportButtons::kDelayMs);
     ASSERT_TRUE(done.wait(20000));
     EXPECT_TRUE(controller.calls.empty());
 }
@@ -563,7 +563,7 @@ TEST_F(TimelinePanelTest, StateRoundTripsThroughTheCache)
     mutableState().rangeStart = kJan15;
     mutableState().rangeEnd = kJan15 + 1;
     panel->setZoomIndex(9);
-    panel->setPlaybackSpeed(-3);
+    panel->speedControl().setSpeed(-3);
     panel->setSelection(true, kova::TDateTime(kJan15 + 0.1), kova::TDateTime(kJan15 + 0.2));
     mutableState().cameras[1].showThumbnails = true;
     mutableState().cameras[1].kindShown["audio"] = true;

@@ -73,7 +73,7 @@ void SetupMonitorsPage::notifyViews()
 
 std::string SetupMonitorsPage::localMonitorsText()
 {
-    return monitors_.localFile().localMonitorsText();
+    return monitors_.locals().file().localMonitorsText();
 }
 
 int SetupMonitorsPage::monitorCount()

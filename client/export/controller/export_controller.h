@@ -17,7 +17,7 @@
 //   exports.setExportSynchronizer(engine.exportSynchronizer());
 //   exports.setExportStoreTask(engine.exportStoreTask());
 //   exports.setLayoutController(&layouts);        // its on-screen-message styles, the dialog-open flag
-//   exports.run().setBundleFolders(dirs.rootDirectory, dirs.playerDirectory);
+//   exports.run().bundle().setFolders(dirs.rootDirectory, dirs.playerDirectory);
 //   exports.run().init();
 //   exports.exportVideo(&data, serverId, deviceId, false, "");
 //   exports.run().onExportMessage(step, code, value);   // each progress message, back on the UI thread

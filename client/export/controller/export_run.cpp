@@ -83,15 +83,9 @@ void ExportRun::shutDown()
     compressThread_->Terminate();
 }
 
-void ExportRun::setBundleFolders(const std::string& rootFolder, const std::string& playerFolder)
-{
-    rootFolder_ = kova::IncludeTrailingPathDelimiter(rootFolder);
-    playerFolder_ = kova::IncludeTrailingPathDelimiter(playerFolder);
-}
-
 void ExportRun::init()
 {
-    buildPlayerFileList();
+    bundle_.build(archiverPath_);
     context_.statusDialog.abortHandler = [this] { abortFromStatusDialog(); };
     context_.statusDialog.init();
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "client/export/controller/export_files.h"
+#include "client/export/controller/export_player_bundle.h"
 #include "client/export/controller/export_requests.h"
 #include "client/export/status/export_status_dialog.h"
 #include "client/export/video/export_format.h"
@@ -96,9 +97,9 @@ public:
     ExportRun(const ExportRun&) = delete;
     ExportRun& operator=(const ExportRun&) = delete;
 
-    // The installation's folder and its player folder (both end with "/"), whose launcher each native
-    // export gets.
-    void setBundleFolders(const std::string& rootFolder, const std::string& playerFolder);
+    // The player bundle: the installation's folder and its player folder, whose launcher each native export
+    // gets, are set on it before init.
+    ExportPlayerBundle& bundle() { return bundle_; }
     // The archiver; by default the one beside the program, else on the PATH.
     void setArchiverPath(const std::string& path) { archiverPath_ = path; }
     // Once, after the set-up: builds the bundle's file list and wires the status dialog and the compression.
@@ -157,8 +158,6 @@ public:
     const std::string& timeStamp() const { return timeStamp_; }
     const std::string& failureText() const { return failureText_; }
     const std::string& failureCode() const { return failureCode_; }
-    const std::vector<std::string>& copySources() const { return copySources_; }
-    const std::vector<std::string>& copyTargets() const { return copyTargets_; }
 
     // The failed end's box: "Info: Export failed:", the reason and, where there is one, "Error Code: ...".
     static QString failedBoxText(const std::string& reason, const std::string& code);
@@ -192,8 +191,6 @@ private:
     // thread takes it into failureText_ and failureCode_ when the failure arrives.
     void recordStepFailure(int error, const std::string& what);
     void takeStepFailure();
-    void buildPlayerFileList();
-    void addFolderFiles(const std::string& sourceFolder, const std::string& targetPrefix);
     std::string deviceNames() const;
     // The end of a clip export, step by step on the UI thread; each report is written on the worker.
     struct ClipFinishRun {
@@ -251,10 +248,7 @@ private:
     // The synchroniser's failure text, read by the progress poll. Guarded by errorMutex_.
     std::mutex errorMutex_;
     std::string synchronizerError_;
-    std::string rootFolder_;
-    std::string playerFolder_;
-    std::vector<std::string> copySources_;
-    std::vector<std::string> copyTargets_;
+    ExportPlayerBundle bundle_;
     std::shared_ptr<vms_common::kova_core_client::ExportCompressTask> compressTask_;
     std::unique_ptr<ProcessTaskThread> compressThread_;
     // The clip export's end while it runs; null otherwise.

@@ -218,7 +218,7 @@ void ExportRun::setupExportLocation()
             .lexically_normal();
     job->exportFolder = exportFolder_;
     job->timeStamp = timeStamp;
-    job->playerFolder = playerFolder_;
+    job->playerFolder = bundle_.playerFolder();
     job->includePlayer = includePlayer_;
     job->liftMasks = liftPrivacyMask_;
     job->created = folderCreated_;
@@ -367,73 +367,6 @@ std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> ExportFiles::newDev
     return storage;
 }
 
-// ---- The player bundle
-
-void ExportRun::buildPlayerFileList()
-{
-    copySources_.clear();
-    copyTargets_.clear();
-    if (rootFolder_.empty()) {
-        return;
-    }
-    // A player started from an export bundles itself.
-    const std::string client = rootFolder_ + "VexorClient";
-    copySources_.push_back(kova::FileExists(client) ? client : rootFolder_ + "VexorPlayer");
-    copyTargets_.push_back("VexorPlayer");
-    copySources_.push_back(archiverPath_);
-    copyTargets_.push_back(kc::kArchiverName);
-    // The libraries and Qt plug-ins the program loads, as the build listed them; a player that runs from a
-    // bundle has them beside itself instead.
-    const std::string manifest = rootFolder_ + playerManifestName;
-    if (kova::FileExists(manifest)) {
-        for (const std::string& line : kova::splitString(kova::readFileToString(manifest), "\n", false)) {
-            const size_t tab = line.find('\t');
-            const std::string target = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-            if (target.empty() || target[0] == '/' || target.find("..") != std::string::npos) {
-                continue;
-            }
-            copySources_.push_back(line.substr(0, tab));
-            copyTargets_.push_back(target);
-        }
-    } else {
-        std::error_code error;
-        std::vector<std::string> names;
-        for (fs::directory_iterator it(rootFolder_, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos) {
-                names.push_back(name);
-            }
-        }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            copySources_.push_back(rootFolder_ + name);
-            copyTargets_.push_back(name);
-        }
-        addFolderFiles(rootFolder_ + "platforms/", "platforms/");
-        addFolderFiles(rootFolder_ + "imageformats/", "imageformats/");
-    }
-    addFolderFiles(rootFolder_ + "Translations/", "Translations/");
-    addFolderFiles(rootFolder_ + "Images/icons/", "Images/icons/");
-    if (!playerFolder_.empty()) {
-        // Lower case as in the installation: "VexorPlayer" beside it is the program.
-        addFolderFiles(playerFolder_, "vexorplayer/");
-    }
-}
-
-void ExportRun::addFolderFiles(const std::string& sourceFolder, const std::string& targetPrefix)
-{
-    std::error_code error;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(sourceFolder, error), end; !error && it != end; it.increment(error)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        copySources_.push_back(sourceFolder + name);
-        copyTargets_.push_back(targetPrefix + name);
-    }
-}
-
 bool ExportFiles::copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
                                   const std::string& programFolder, const std::function<void(size_t)>& copied,
                                   int* failure)
@@ -459,8 +392,8 @@ bool ExportFiles::copyBundleFiles(const std::vector<std::string>& sources, const
 void ExportRun::copyPlayerFiles(bool includePlayer)
 {
     const std::string programFolder = exportFolder_ + "Program/";
-    const std::vector<std::string> sources = copySources_;
-    const std::vector<std::string> targets = copyTargets_;
+    const std::vector<std::string> sources = bundle_.sources();
+    const std::vector<std::string> targets = bundle_.targets();
     boost::asio::dispatch(steps_.worker().ioContext(), [this, includePlayer, programFolder, sources, targets] {
         vms_common::logger::guardedCall("copyPlayerFiles", [&] {
             currentStep_ = playerStep;

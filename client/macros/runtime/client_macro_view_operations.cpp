@@ -211,7 +211,7 @@ void ClientMacroActionHandler::registerViewOperations()
                 TKovaMonitor* next = selected;
                 bool moved = false;
                 for (;;) {
-                    next = forward ? monitors.nextLocalMonitor(next) : monitors.previousLocalMonitor(next);
+                    next = forward ? monitors.locals().next(next) : monitors.locals().previous(next);
                     if (!next || next == selected) {
                         break;
                     }

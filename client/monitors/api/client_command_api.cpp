@@ -902,7 +902,7 @@ bool ClientCommandApi::showLayoutOnMonitor(ApiRequest& request)
         request.replyText = "Error: Unknown error occurred";
         return false;
     }
-    TKovaMonitor* monitor = monitors != nullptr ? monitors->findLocalMonitorByName(show->monitorName) : nullptr;
+    TKovaMonitor* monitor = monitors != nullptr ? monitors->locals().findByName(show->monitorName) : nullptr;
     if (monitor == nullptr) {
         request.replyText = "Error: Monitor not found";
         return false;
@@ -926,7 +926,7 @@ bool ClientCommandApi::layoutStateRequest(ApiRequest& request)
         return false;
     }
     const std::string name = monitor_messages::readFirstText(*request.packet).value_or("");
-    TKovaMonitor* monitor = monitors != nullptr ? monitors->findLocalMonitorByName(name) : nullptr;
+    TKovaMonitor* monitor = monitors != nullptr ? monitors->locals().findByName(name) : nullptr;
     if (monitor == nullptr) {
         request.replyText = "Error: Monitor not found";
         return false;
@@ -951,7 +951,7 @@ bool ClientCommandApi::monitorInformationRequest(ApiRequest& request)
         request.replyText = "Error: Unknown error occurred";
         return false;
     }
-    TKovaMonitor* monitor = monitors != nullptr ? monitors->findLocalMonitorByName(name) : nullptr;
+    TKovaMonitor* monitor = monitors != nullptr ? monitors->locals().findByName(name) : nullptr;
     if (monitor == nullptr) {
         request.replyText = "Error: Monitor not found";
         return false;

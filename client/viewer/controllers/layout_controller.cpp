@@ -298,7 +298,7 @@ void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsLis
     panelDevices_.restartDeviceStreams();
     for (ILayoutMonitorView* monitor : hooks_.monitors) {
         if (monitor != nullptr && monitor->layout() != nullptr) {
-            monitor->layout()->refreshGeoMaps();
+            monitor->layout()->panelOperations().refreshGeoMaps();
         }
     }
 }
@@ -469,11 +469,11 @@ void TCtrlLayout::setUserSchemeId(const std::string& id)
 {
     hooks_.userSchemeId = id;
     if (hooks_.remoteLayout) {
-        hooks_.remoteLayout->setUserSchemeId(id);
+        hooks_.remoteLayout->panelOperations().setUserSchemeId(id);
     }
     for (LayoutList* list : {&hooks_.layouts, &hooks_.receivedLayouts}) {
         for (TLayout* layout : *list) {
-            layout->setUserSchemeId(id);
+            layout->panelOperations().setUserSchemeId(id);
         }
     }
 }

@@ -286,7 +286,7 @@ void LayoutEditor::setViewCallbacks()
             context_.osdStyleCtrl->appliedStyleId = 0;
             if (context_.lastLayout != nullptr && applied != 0) {
                 if (const auto style = context_.osdStyleCtrl->findById(applied)) {
-                    context_.lastLayout->setOsdStyle(*style);
+                    context_.lastLayout->panelOperations().setOsdStyle(*style);
                 }
             }
             if (context_.osdStyleCtrl->modified && context_.layoutManager->deviceSettings().onOsdStyleChanged) {
@@ -752,7 +752,7 @@ void LayoutEditor::onScreenMessagesEdited()
     const std::string applied = context_.osmCtrl->appliedStyleId;
     context_.osmCtrl->appliedStyleId.clear();
     if (context_.lastLayout != nullptr && !applied.empty()) {
-        context_.lastLayout->setOnScreenMessage(context_.osmCtrl->findStyle(applied));
+        context_.lastLayout->panelOperations().setOnScreenMessage(context_.osmCtrl->findStyle(applied));
     }
     if (context_.osmCtrl->modified) {
         applyManagerOnScreenMessage();

@@ -256,7 +256,7 @@ void LayoutPanelDevices::restartDeviceStreams()
     context_.deviceList->lockShared();
     for (ILayoutMonitorView* monitor : context_.screens.monitors()) {
         if (monitor != nullptr && monitor->layout() != nullptr) {
-            monitor->layout()->restartDevicesOfList(context_.deviceList);
+            monitor->layout()->panelOperations().restartDevicesOfList(context_.deviceList);
         }
     }
     context_.deviceList->unlockShared();
@@ -266,7 +266,7 @@ void LayoutPanelDevices::onServerRemoved(uint64_t serverId)
 {
     for (ILayoutMonitorView* monitor : context_.screens.monitors()) {
         if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->layout() != nullptr) {
-            monitor->layout()->releaseVideoDevices(serverId);
+            monitor->layout()->panelOperations().releaseVideoDevices(serverId);
         }
     }
     if (serverId != 0) {

@@ -336,7 +336,7 @@ void TCtrlLayout::toggleAudio(uint64_t serverId, int32_t deviceId, int displayTy
     constexpr int kPlaybackAudioPanelType = 22;
     for (ILayoutMonitorView* monitor : hooks_.monitors) {
         if (monitor != nullptr && monitor->layout() != nullptr) {
-            monitor->layout()->resetAudioPanels();
+            monitor->layout()->panelOperations().resetAudioPanels();
         }
     }
     if (std::shared_ptr<vms_common::kova_core_client::IMediaService> service = hooks_.mediaService.lock()) {

@@ -131,7 +131,7 @@ void LayoutTargetPanels::toggleFullScreen(const PanelDisplaySettings& display, I
         fullScreenReturns_[monitor] = FullScreenReturn{behind, display.panelId};
     }
     fullScreen->userSettings = context_.settings;
-    fullScreen->setUserSchemeId(context_.userSchemeId);
+    fullScreen->panelOperations().setUserSchemeId(context_.userSchemeId);
     fullScreen->setView(fullScreenRequestFor(display));
     PanelZoomState zoom;
     if (behind != nullptr) {

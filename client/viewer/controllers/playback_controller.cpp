@@ -210,27 +210,27 @@ void TCtrlPlayback::addTimelinePanel(TfoViewerPanelTimeline* timeline)
     timeline->onStart = [this] { startIfStopped(); };
     timeline->onStop = [this] { stopIfPlaying(); };
     timeline->onPlaybackDateTime = [this](const kova::TDateTime& value) { selectDateTime(value); };
-    timeline->onSpeed = [this](int speed) { setPlaybackSpeed(speed); };
-    timeline->onExportVideo = [this](ExportVideoData* data) {
+    timeline->speedControl().onSpeed = [this](int speed) { setPlaybackSpeed(speed); };
+    timeline->exportButtons().onExportVideo = [this](ExportVideoData* data) {
         stopIfPlaying();
         if (onExportVideo) {
             onExportVideo(data);
         }
     };
-    timeline->onExportImage = [this] {
+    timeline->exportButtons().onExportImage = [this] {
         stopIfPlaying();
         if (onExportImage) {
             onExportImage();
         }
     };
-    timeline->onBookmark = [this] {
+    timeline->exportButtons().onBookmark = [this] {
         if (onBookmark) {
             onBookmark();
         }
     };
     timeline->onSelection = [this](double from, double to) { setExportRange(from, to); };
     timeline->onAudio = [this](bool on) { setAudioIfChanged(on); };
-    timeline->onCreateVideoTag = [this](ExportVideoData* tag) {
+    timeline->exportButtons().onCreateVideoTag = [this](ExportVideoData* tag) {
         if (onExportVideoTag) {
             onExportVideoTag(tag);
         }
@@ -439,7 +439,7 @@ void TCtrlPlayback::setPlaybackSpeed(int speed)
         form->setPlaybackSpeed(speed);
     }
     for (TfoViewerPanelTimeline* timeline : timelines_) {
-        timeline->setPlaybackSpeed(speed);
+        timeline->speedControl().setSpeed(speed);
     }
     if (remote_) {
         remote_->setPlaybackSpeed(speed);

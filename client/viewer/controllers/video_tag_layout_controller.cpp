@@ -136,7 +136,7 @@ CtrlVideoTagLayout::~CtrlVideoTagLayout()
     layout_.panels.Clear();
     if (timeline_ != nullptr) {
         timeline_->clearCallbacks();
-        timeline_->onExportVideo = nullptr;
+        timeline_->exportButtons().onExportVideo = nullptr;
     }
     for (TfoViewerPanelPlayback* panel : playbackPanels_) {
         panel->clearCallbacks();
@@ -271,7 +271,7 @@ void CtrlVideoTagLayout::init()
         controls->layout()->addWidget(timeline_);
     }
     timeline_->setEnabled(false);
-    timeline_->onExportVideo = [this](ExportVideoData* data) {
+    timeline_->exportButtons().onExportVideo = [this](ExportVideoData* data) {
         if (onExportVideo) {
             onExportVideo(data);
         }

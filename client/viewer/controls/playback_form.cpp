@@ -2,6 +2,7 @@
 
 #include "ui_playback_form.h"
 
+#include "client/viewer/controls/held_button_repeat.h"
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "common/system/logger/logger.h"
 
@@ -12,7 +13,6 @@
 #include <QEvent>
 #include <QLocale>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -45,14 +45,34 @@ QString playbackLocalText(const kova::TDateTime& utc, int kind)
 
 TfoPlayback::TfoPlayback(QWidget* parent)
     : TfoUtility(parent), clock([] { return kova::TDateTime::nowUtc(); }), ui(new Ui_foPlayback()),
-      datePicker(new QCalendarWidget(nullptr)), mouseDownTimer(new QTimer(this))
+      datePicker(new QCalendarWidget(nullptr)), stepRepeat(new HeldButtonRepeat(this, kPlaybackRepeatMs))
 {
     position = clock();
     ui->setupUi(this);
     datePicker->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    mouseDownTimer->setInterval(kPlaybackRepeatMs);
     connect(datePicker, &QCalendarWidget::clicked, this, &TfoPlayback::setSelectedDate);
-    connect(mouseDownTimer, &QTimer::timeout, this, &TfoPlayback::mouseDownTimerUpdate);
+    // A held step button stops playback and steps every 400 ms until its release.
+    stepRepeat->onPress = [this] { on_btStop_clicked(); };
+    stepRepeat->hold(ui->btNextFrame, [this] {
+        if (onNextFrame) {
+            onNextFrame();
+        }
+    });
+    stepRepeat->hold(ui->btNextBlock, [this] {
+        if (onNextBlock) {
+            onNextBlock();
+        }
+    });
+    stepRepeat->hold(ui->btPreviousFrame, [this] {
+        if (onPreviousFrame) {
+            onPreviousFrame();
+        }
+    });
+    stepRepeat->hold(ui->btPreviousBlock, [this] {
+        if (onPreviousBlock) {
+            onPreviousBlock();
+        }
+    });
     connect(ui->tbDateTime, &QCustomSlider::clicked, this, &TfoPlayback::jumpDate);
     connect(ui->tbHighResDateTime, &QCustomSlider::clicked, this, &TfoPlayback::jumpHighResDate);
     connect(ui->tbSpeed, &QCustomSlider::clicked, this, &TfoPlayback::jumpPlaybackSpeed);
@@ -412,81 +432,9 @@ void TfoPlayback::on_btPreviousBlock_clicked()
     }
 }
 
-void TfoPlayback::startRepeat(int action)
+QTimer* TfoPlayback::repeatTimer() const
 {
-    on_btStop_clicked();
-    mouseDownAction = action;
-    mouseDownTimer->start();
-}
-
-void TfoPlayback::stopRepeat()
-{
-    mouseDownTimer->stop();
-    mouseDownAction = -1;
-}
-
-void TfoPlayback::on_btNextFrame_pressed()
-{
-    startRepeat(0);
-}
-
-void TfoPlayback::on_btNextBlock_pressed()
-{
-    startRepeat(1);
-}
-
-void TfoPlayback::on_btPreviousFrame_pressed()
-{
-    startRepeat(2);
-}
-
-void TfoPlayback::on_btPreviousBlock_pressed()
-{
-    startRepeat(3);
-}
-
-void TfoPlayback::on_btNextFrame_released()
-{
-    stopRepeat();
-}
-
-void TfoPlayback::on_btPreviousFrame_released()
-{
-    stopRepeat();
-}
-
-void TfoPlayback::on_btPreviousBlock_released()
-{
-    stopRepeat();
-}
-
-void TfoPlayback::on_btNextBlock_released()
-{
-    stopRepeat();
-}
-
-void TfoPlayback::mouseDownTimerUpdate()
-{
-    const std::function<void()>* step = nullptr;
-    switch (mouseDownAction) {
-    case 0:
-        step = &onNextFrame;
-        break;
-    case 1:
-        step = &onNextBlock;
-        break;
-    case 2:
-        step = &onPreviousFrame;
-        break;
-    case 3:
-        step = &onPreviousBlock;
-        break;
-    default:
-        return;
-    }
-    if (*step) {
-        (*step)();
-    }
+    return stepRepeat->timer();
 }
 
 void TfoPlayback::on_tbDateTime_actionTriggered(int action)

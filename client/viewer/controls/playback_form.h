@@ -1,6 +1,6 @@
 // The playback strip that playback controls panels embed: the span of the recordings, the position on two
 // sliders (all recordings, and the current local day) and as text, the speed, play, stop, frame and block
-// steps (repeated every 400 ms while held), a date-time search, the export range with its groove colouring,
+// steps (repeated every 400 ms while held, by a HeldButtonRepeat), a date-time search, the export range with its groove colouring,
 // and the export, image, bookmark and audio buttons. It decides nothing: every operator action goes to one
 // of the fourteen callbacks that the playback controller of its playbackIndex installs, and the controller
 // pushes its state back through the operations below.
@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 
+class HeldButtonRepeat;
 class QCalendarWidget;
 class QDate;
 class QTimer;
@@ -85,7 +86,7 @@ public:
     const kova::TDateTime& recordingsStartTime() const { return recordingsStart; }
     const kova::TDateTime& recordingsEndTime() const { return recordingsEnd; }
     // The repeat timer of the step buttons (400 ms).
-    QTimer* repeatTimer() const { return mouseDownTimer; }
+    QTimer* repeatTimer() const;
 
 public slots:
     void jumpDate(double x);
@@ -111,19 +112,10 @@ public slots:
     void on_btAudio_clicked();
     void on_btGotoEnd_clicked();
     void on_btGotoBeginning_clicked();
-    void mouseDownTimerUpdate();
     void on_tbSpeed_sliderMoved(int value);
     void on_tbSpeed_valueChanged(int value);
     void on_tbDateTime_actionTriggered(int action);
     void on_tbHighResDateTime_actionTriggered(int action);
-    void on_btNextFrame_pressed();
-    void on_btNextFrame_released();
-    void on_btPreviousFrame_pressed();
-    void on_btPreviousFrame_released();
-    void on_btPreviousBlock_pressed();
-    void on_btPreviousBlock_released();
-    void on_btNextBlock_pressed();
-    void on_btNextBlock_released();
     void on_btSelectFormerHour_clicked();
     void on_btSelectLatterHour_clicked();
     void on_btDatePicker_clicked();
@@ -140,15 +132,12 @@ private:
     void updateDateTimeLabels();
     void applyPlaybackDateTime();
     void updateExportRange();
-    void startRepeat(int action);
-    void stopRepeat();
     // The UTC moment of the local day of the position, plus the fraction of a day.
     kova::TDateTime inLocalDay(double fraction) const;
 
     Ui_foPlayback* ui = nullptr;  // Owned.
     QCalendarWidget* datePicker = nullptr;  // Owned; a popup without parent.
-    QTimer* mouseDownTimer = nullptr;  // Child of the form.
-    int mouseDownAction = -1;
+    HeldButtonRepeat* stepRepeat = nullptr;  // Child of the form.
     ExportVideoData exportData;
     kova::TDateTime recordingsStart = 0.0;
     kova::TDateTime recordingsEnd = 0.0;

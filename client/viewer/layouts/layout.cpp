@@ -45,7 +45,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <utility>
 
 namespace kct = vms_common::kova_core_types;
@@ -477,7 +476,7 @@ void TLayout::setEditMode(bool on)
         }
     }
     if (on) {
-        releaseVideoDevices(0);
+        panelOperations_.releaseVideoDevices(0);
     }
 }
 
@@ -500,31 +499,6 @@ void TLayout::setGridSize(int size)
         grid->setGridSize(size);
     } else {
         pending_.gridSize = size;
-    }
-}
-
-void TLayout::releaseVideoDevices(uint64_t serverId)
-{
-    for (TfoViewerPanel* panel : panels) {
-        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-        if (video == nullptr) {
-            continue;
-        }
-        const int type = video->getPanelType();
-        if (type == kct::EventLive || type == kct::EventPlayback) {
-            if (serverId == 0) {
-                video->serverId = 0;
-                video->deviceId = 0;
-                video->clearDevice();
-            } else if (video->serverId == serverId) {
-                video->deactivate();
-            } else {
-                video->serverId = 0;
-                video->deviceId = 0;
-            }
-        } else if (serverId == 0) {
-            video->clearDevice();
-        }
     }
 }
 
@@ -569,7 +543,7 @@ void TLayout::setLayoutVisible(bool visible)
             callbacks_.onMapPanelShown(panel, false);
         }
     }
-    releaseVideoDevices(0);
+    panelOperations_.releaseVideoDevices(0);
     if (selectedPanel != nullptr && callbacks_.onPanelDeselected) {
         callbacks_.onPanelDeselected(selectedPanel);
     }
@@ -595,186 +569,6 @@ void TLayout::showPanels()
         }
     }
     raisePanels();
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Operations on panels of one kind
-
-void TLayout::updateDeviceNames(vms_common::kova_core_client::TDeviceSettingsList* devices)
-{
-    for (TfoViewerPanel* panel : panels) {
-        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-        if (video == nullptr) {
-            continue;
-        }
-        const auto* device = devices != nullptr ? devices->find(video->serverId, video->deviceId) : nullptr;
-        video->setDeviceCaption(device != nullptr ? device->getDisplayName() : std::string());
-    }
-}
-
-void TLayout::restartDevicePanels(uint64_t serverId, int deviceId)
-{
-    for (TfoViewerPanel* panel : panels) {
-        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-        if (video != nullptr && video->serverId == serverId && video->deviceId == deviceId) {
-            video->setDeviceId(serverId, deviceId);
-        }
-    }
-}
-
-void TLayout::restartDevicesOfList(vms_common::kova_core_client::TDeviceSettingsList* devices)
-{
-    if (devices == nullptr) {
-        return;
-    }
-    // The devices the video panels show: a list of thousands of devices is matched against those, and a
-    // layout without video panels has nothing to restart.
-    std::set<std::pair<uint64_t, int>> shown;
-    for (TfoViewerPanel* panel : panels) {
-        if (const auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
-            shown.emplace(video->serverId, video->deviceId);
-        }
-    }
-    if (shown.empty()) {
-        return;
-    }
-    for (int32_t i = 0; i < devices->count(); ++i) {
-        const auto* device = devices->get(i);
-        if (device != nullptr && device->id != nullptr) {
-            const int deviceId = device->id->getInteger();
-            if (shown.count({device->serverId, deviceId}) > 0) {
-                restartDevicePanels(device->serverId, deviceId);
-            }
-        }
-    }
-}
-
-void TLayout::clearServerCaptions(uint64_t serverId)
-{
-    for (TfoViewerPanel* panel : panels) {
-        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-        if (video != nullptr && video->serverId == serverId) {
-            video->setDeviceCaption(std::string());
-        }
-    }
-}
-
-void TLayout::refreshGeoMaps()
-{
-    // Called when the servers' device lists change: a map whose pins are placed keeps them.
-    for (TfoViewerPanel* panel : panels) {
-        if (auto* map = qobject_cast<TfoViewerPanelGeoMap*>(panel)) {
-            map->reloadIfNeeded();
-        }
-    }
-}
-
-void TLayout::updateClocks(const kova::TDateTime& now)
-{
-    for (TfoViewerPanel* panel : panels) {
-        auto* clock = qobject_cast<TfoViewerPanelClock*>(panel);
-        if (clock != nullptr && visibleUpToTop(clock->parentWidget())) {
-            clock->setTime(now);
-        }
-    }
-}
-
-void TLayout::resetAudioPanels()
-{
-    for (TfoViewerPanel* panel : panels) {
-        if (auto* live = qobject_cast<TfoViewerPanelAudioLive*>(panel)) {
-            live->audioOn = false;
-        } else if (auto* recorded = qobject_cast<TfoViewerPanelAudioPlayback*>(panel)) {
-            recorded->audioOn = false;
-        }
-    }
-}
-
-void TLayout::setOsdStyle(const vms_common::kova_core_client::osd::Style& style)
-{
-    setOsdStyle(style, 0);
-}
-
-void TLayout::setOsdStyle(const vms_common::kova_core_client::osd::Style& style, int panelNumber)
-{
-    for (TfoViewerPanel* panel : panels) {
-        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-        if (video != nullptr && (panelNumber == 0 || video->id == panelNumber)) {
-            video->setOsdStyle(style);
-        }
-    }
-}
-
-void TLayout::setOnScreenMessage(const std::optional<OSMModel>& settings)
-{
-    setOnScreenMessage(settings, 0);
-}
-
-void TLayout::setOnScreenMessage(const std::optional<OSMModel>& settings, int panelNumber)
-{
-    for (TfoViewerPanel* panel : panels) {
-        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-        if (video != nullptr && (panelNumber == 0 || video->id == panelNumber)) {
-            video->setOsmConfig(settings);
-        }
-    }
-}
-
-void TLayout::setClickRegions(const kova::StringList& values)
-{
-    for (TfoViewerPanel* panel : panels) {
-        if (panel->getPanelType() != kct::Live) {
-            continue;
-        }
-        auto* live = qobject_cast<TfoViewerPanelVideo*>(panel);
-        if (live == nullptr) {
-            continue;
-        }
-        live->regionNumbers.clear();
-        const std::string prefix = sectionName + "." + live->name;
-        for (const std::string& value : values.lines) {
-            if (value.compare(0, prefix.size(), prefix) != 0) {
-                continue;
-            }
-            // The prefix, one separator, then the region number.
-            const std::string rest = value.size() > prefix.size() ? value.substr(prefix.size() + 1) : std::string();
-            const unsigned number = kova::strToUIntDef(rest, static_cast<unsigned>(-1));
-            if (number != static_cast<unsigned>(-1)) {
-                live->regionNumbers.push_back(static_cast<int>(number));
-            }
-        }
-        live->applyRegions();
-    }
-}
-
-void TLayout::selectControlsTab(int typeCode)
-{
-    // Only the first combined panel follows target actions; the others keep the tab the operator chose.
-    auto* controls = qobject_cast<TfoViewerPanelControlsLivePlayback*>(panels.findByType(kct::ControlsLivePlayback));
-    const int tab = controlsTabForDisplayType(typeCode);
-    if (controls != nullptr && tab >= 0) {
-        controls->setCurrentTab(tab);
-    }
-}
-
-void TLayout::sendButtonText(TfoViewerPanel* panel)
-{
-    auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
-    if (button != nullptr && callbacks_.onButtonText) {
-        callbacks_.onButtonText(QString::fromStdString(button->caption));
-    }
-}
-
-void TLayout::setUserSchemeId(const std::string& id)
-{
-    userSchemeId = id;
-    for (TfoViewerPanel* panel : panels) {
-        if (auto* list = qobject_cast<TfoViewerPanelEventList*>(panel)) {
-            list->setUserSchemeId(id);
-        } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
-            timeline->eventColourScheme().setUserSchemeId(id);
-        }
-    }
 }
 
 bool TLayout::hasRight(const char* name) const

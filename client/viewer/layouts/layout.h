@@ -19,6 +19,7 @@
 #include "client/viewer/layouts/layout_binding.h"
 #include "client/viewer/layouts/layout_callbacks.h"
 #include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/layouts/layout_panel_operations.h"
 #include "client/viewer/layouts/layout_sizing.h"
 #include "client/viewer/layouts/layout_templates.h"
 #include "client/viewer/layouts/layout_value.h"
@@ -88,6 +89,8 @@ public:
     LayoutSizing& sizing() { return sizing_; }
     // Its filling from templates, generated grids and copies.
     LayoutTemplates& templates() { return templates_; }
+    // What it does to its panels of one kind.
+    LayoutPanelOperations& panelOperations() { return panelOperations_; }
 
     // ---- Virtual operations
     virtual void refresh() {}
@@ -160,27 +163,6 @@ public:
     // True when the key was handled: Delete asks the owner to delete the selected panel.
     bool handleKeyPress(QKeyEvent* event);
     void raisePanels();
-
-    // ---- Operations on panels of one kind
-    void releaseVideoDevices(uint64_t serverId);
-    void updateDeviceNames(vms_common::kova_core_client::TDeviceSettingsList* devices);
-    void restartDevicePanels(uint64_t serverId, int deviceId);
-    void restartDevicesOfList(vms_common::kova_core_client::TDeviceSettingsList* devices);
-    void clearServerCaptions(uint64_t serverId);
-    void refreshGeoMaps();
-    void updateClocks(const kova::TDateTime& now);
-    void resetAudioPanels();
-    void setOsdStyle(const vms_common::kova_core_client::osd::Style& style);
-    void setOsdStyle(const vms_common::kova_core_client::osd::Style& style, int panelNumber);
-    void setOnScreenMessage(const std::optional<OSMModel>& settings);
-    void setOnScreenMessage(const std::optional<OSMModel>& settings, int panelNumber);
-    // Values "<section>.<panel name>.<region number>" give the live panels their clickable regions.
-    void setClickRegions(const kova::StringList& values);
-    void selectControlsTab(int typeCode);
-    void sendButtonText(TfoViewerPanel* panel);
-    // The user scheme of the login for the panels made from now on and for the event list and timeline
-    // panels the layout holds, which take their colours from it again.
-    void setUserSchemeId(const std::string& id);
 
     // ---- Grid settings
     void setSnapToGrid(bool on);
@@ -256,6 +238,7 @@ private:
     LayoutBinding binding_{*this};
     LayoutSizing sizing_{*this};
     LayoutTemplates templates_{*this};
+    LayoutPanelOperations panelOperations_{*this};
 
     QMetaObject::Connection containerRelay_;
 };

@@ -118,7 +118,7 @@ void LayoutList::clearCaptionsOfServer(uint64_t serverId)
 {
     for (TLayout* layout : *this) {
         if (layout != nullptr) {
-            layout->clearServerCaptions(serverId);
+            layout->panelOperations().clearServerCaptions(serverId);
         }
     }
 }

@@ -99,14 +99,6 @@ public:
     // holds a text made for it. "" for the time.
     std::string_view filteredText(EventListColumn column, const vms_common::kova_core_client::SignalViewer& event,
                                   std::string& storage) const;
-    std::string filterServerText() const { return filterText(EventListColumn::Server); }
-    std::string filterDeviceText() const { return filterText(EventListColumn::Device); }
-    std::string filterEventTypeText() const { return filterText(EventListColumn::EventType); }
-    std::string filterValueText() const { return filterText(EventListColumn::Value); }
-    void setFilterServerText(const std::string& text) { setFilterText(EventListColumn::Server, text); }
-    void setFilterDeviceText(const std::string& text) { setFilterText(EventListColumn::Device, text); }
-    void setFilterEventTypeText(const std::string& text) { setFilterText(EventListColumn::EventType, text); }
-    void setFilterValueText(const std::string& text) { setFilterText(EventListColumn::Value, text); }
     int autoSelectTimeout() const;
     void setAutoSelectTimeout(int seconds);
     bool isUseAutoSelectTimeout() const;

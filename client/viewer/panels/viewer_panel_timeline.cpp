@@ -20,15 +20,12 @@
 #include "common/server_link/timeline/timeline_cache_client.h"
 #include "common/server_link/timeline/timeline_preprocessed_cache.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QIcon>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -45,40 +42,6 @@ using vms_common::kova_core_client::TKovaServerList;
 
 namespace {
 
-const char* const kIconFolder = ":/PlaybackControls/images/Playback Controls/";
-
-QString timelineText(const char* text)
-{
-    return QCoreApplication::translate("TfoViewerPanelTimeline", text);
-}
-
-// The speed slider's tool tip by position; positions outside -9..8 read as "Slow".
-const char* speedText(int position)
-{
-    static const char* const texts[] = {
-        "Skip back more", "Skip back many", "Skip back", "Back fastest", "Back faster", "Back fast", "Back fast (fine)",
-        "Back normal",    "Back slow",      "Slow",      "Normal",       "Fast (fine)", "Fast",      "Faster",
-        "Fastest",        "Skip",           "Skip many", "Skip more"};
-    // Position 0 ("Slow") sits at index 9: the table has no entry for a position between -1 and 0.
-    if (position >= 0 && position <= 8) {
-        return texts[position + 9];
-    }
-    if (position >= -9 && position <= -1) {
-        return texts[position + 9];
-    }
-    return "Slow";
-}
-
-int speedCode(int position)
-{
-    return position >= 0 ? position + 1 : position;
-}
-
-int speedPosition(int code)
-{
-    return code > 0 ? code - 1 : code;
-}
-
 // ASCII only: bytes of UTF-8 sequences stay as they are whatever the C library's locale.
 std::string asciiLower(std::string text)
 {
@@ -88,11 +51,6 @@ std::string asciiLower(std::string text)
         }
     }
     return text;
-}
-
-QIcon playbackIcon(const char* name)
-{
-    return QIcon(QString::fromLatin1(kIconFolder) + QString::fromLatin1(name));
 }
 
 }  // namespace
@@ -125,15 +83,9 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
     form->gridLayout_7->addWidget(&ribbonView_);
     form->gridLayout_4->addWidget(&cameraDetailView_);
 
-    connect(form->tbSpeed, &QCustomSlider::clicked, this,
-            qOverload<double>(&TfoViewerPanelTimeline::jumpPlaybackSpeed));
-    connect(form->tbSpeed, &QCustomSlider::activated, this, qOverload<int>(&TfoViewerPanelTimeline::jumpPlaybackSpeed));
-    // A knob dragged to another step asks for that step's speed when it is let go (a click on the knob or
-    // the groove has asked already, through clicked).
-    connect(form->tbSpeed, &QAbstractSlider::sliderReleased, this, [this] {
-        form->tbSpeed->clearFocus();
-        if (form->tbSpeed->value() != appliedSpeedPosition_) {
-            jumpPlaybackSpeed(form->tbSpeed->value());
+    speedControl_.attach(form->tbSpeed, form->btPlayBackwards, form->btPlayForward, [this](int code) {
+        if (onAudio) {
+            onAudio(code == 2 && anyCameraShows("audio"));
         }
     });
     connect(form->verticalScrollBar, &QAbstractSlider::valueChanged, this, [this](int) {
@@ -157,16 +109,7 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
     });
     connect(form->btPlayBackwards, &QAbstractButton::clicked, this, [this] { playInDirection(false); });
     connect(form->btPlayForward, &QAbstractButton::clicked, this, [this] { playInDirection(true); });
-    connect(form->btExport, &QAbstractButton::clicked, this, [this] {
-        saveState();
-        bookmarkPending = false;
-        exportDelay_.start();
-    });
-    connect(form->btBookmark, &QAbstractButton::clicked, this, [this] {
-        saveState();
-        bookmarkPending = true;
-        exportDelay_.start();
-    });
+    exportButtons_.attach(form->btExport, form->btBookmark, [this] { saveState(); });
     connect(form->btPreviousEvent, &QAbstractButton::clicked, this,
             [this] { cameraDetailView_.jumpToPreviousEvent(state.currentDateTime); });
     connect(form->btNextEvent, &QAbstractButton::clicked, this,
@@ -189,7 +132,7 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
     }
 
     form->tbSpeed->setValue(1);
-    updateSpeedToolTip(1);
+    speedControl_.updateToolTip(1);
     form->tbSpeed->setToolTipDuration(-1);
     form->btExport->setVisible(true);
 
@@ -211,9 +154,6 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
     positioning.minimumSize = QSize(750, 214);
     allowsMultiple = false;
 
-    exportDelay_.setSingleShot(true);
-    exportDelay_.setInterval(kExportDelayMs);
-    connect(&exportDelay_, &QTimer::timeout, this, &TfoViewerPanelTimeline::runExport);
     connect(&repaintTimer_, &QTimer::timeout, this, &TfoViewerPanelTimeline::systemTimerTick);
     repaintTimer_.setInterval(kRepaintIntervalMs);
     repaintTimer_.start();
@@ -227,7 +167,7 @@ TfoViewerPanelTimeline::~TfoViewerPanelTimeline()
     // The loader's thread writes into the cache and the repaint flag: it is stopped and joined before they go.
     loader_.reset();
     repaintTimer_.stop();
-    exportDelay_.stop();
+    exportButtons_.delay().stop();
     delete form;
     form = nullptr;
 }
@@ -260,8 +200,7 @@ void TfoViewerPanelTimeline::setServerList(TKovaServerList* servers)
 
 void TfoViewerPanelTimeline::setSettings(const OperatorRights& rights)
 {
-    exportVideoAllowed = rights.exportControl;
-    exportImageAllowed = rights.exportImageControl;
+    exportButtons_.setAllowed(rights.exportControl, rights.exportImageControl);
     loader_->clearQueue();
     loader_->withoutPrivacyMask = rights.liftPrivacyMask;
     imageCache_.clear();
@@ -526,58 +465,12 @@ void TfoViewerPanelTimeline::refresh()
     cameraListView_.repaintView();
     ribbonView_.updateTimeRibbon();
     ribbonView_.updateDateRibbon();
-    updateExportButtons(state.exportActive);
+    exportButtons_.update(state.exportActive);
     form->laCurrentDateTime->setText(
         QString::fromStdString(kova::TDateTime(state.currentDateTime).utcToLocal().toString(1)));
 }
 
 // ---- Speed and transport
-
-void TfoViewerPanelTimeline::jumpPlaybackSpeed(double position)
-{
-    const double rounded = position >= 0 ? position + 0.5 : position - 0.5;
-    jumpPlaybackSpeed(static_cast<int>(rounded));
-}
-
-void TfoViewerPanelTimeline::jumpPlaybackSpeed(int position)
-{
-    updateSpeedToolTip(position);
-    applySpeedPosition(position);
-}
-
-void TfoViewerPanelTimeline::updateSpeedToolTip(int position)
-{
-    const QString text = timelineText(speedText(position));
-    if (playing) {
-        form->btPlayBackwards->setChecked(position < 0);
-        form->btPlayForward->setChecked(position >= 0);
-    }
-    form->tbSpeed->setToolTip(text);
-    if (form->tbSpeed->hasFocus()) {
-        QToolTip::showText(QCursor::pos() - QPoint(0, 1), text, form->tbSpeed);
-    }
-}
-
-void TfoViewerPanelTimeline::applySpeedPosition(int position)
-{
-    const QSignalBlocker blocker(form->tbSpeed);
-    appliedSpeedPosition_ = position;
-    const int code = speedCode(position);
-    if (onSpeed) {
-        onSpeed(code);
-    }
-    if (onAudio) {
-        onAudio(code == 2 && anyCameraShows("audio"));
-    }
-}
-
-void TfoViewerPanelTimeline::setPlaybackSpeed(int code)
-{
-    const int position = speedPosition(code);
-    appliedSpeedPosition_ = position;
-    form->tbSpeed->setValue(position);
-    updateSpeedToolTip(position);
-}
 
 void TfoViewerPanelTimeline::setPlaying(bool value)
 {
@@ -596,7 +489,7 @@ void TfoViewerPanelTimeline::playInDirection(bool forward)
     const int position = form->tbSpeed->value();
     // The same speed step in the other direction: "Normal" (1) and "Back normal" (-2) pair up.
     const bool alreadyThatWay = forward ? position >= 0 : position < 0;
-    applySpeedPosition(alreadyThatWay ? position : -position - 1);
+    speedControl_.apply(alreadyThatWay ? position : -position - 1);
     form->btPlayBackwards->setChecked(!forward);
     form->btPlayForward->setChecked(forward);
     if (onStart) {
@@ -704,56 +597,12 @@ void TfoViewerPanelTimeline::setExportRange(int active, double start, double end
     }
 }
 
-void TfoViewerPanelTimeline::updateExportButtons(bool selection)
-{
-    if (selection) {
-        form->btExport->setIcon(
-            playbackIcon(exportVideoAllowed ? "pbc_ExportVideo.png" : "pbc_ExportVideo_disabled.png"));
-        form->btExport->setEnabled(exportVideoAllowed);
-        form->btBookmark->setIcon(playbackIcon("pbc_TagVideo.png"));
-        form->btBookmark->setToolTip(timelineText("Create videotag"));
-    } else {
-        form->btExport->setIcon(
-            playbackIcon(exportImageAllowed ? "pbc_ExportImage.png" : "pbc_ExportImage_disabled.png"));
-        form->btExport->setEnabled(exportImageAllowed);
-        form->btBookmark->setIcon(playbackIcon("pbc_Bookmark.png"));
-        form->btBookmark->setToolTip(timelineText("Create bookmark"));
-    }
-}
-
-ExportVideoData TfoViewerPanelTimeline::exportData() const
-{
-    ExportVideoData data;
-    data.rangeStart = state.rangeStart;
-    data.rangeEnd = state.rangeEnd;
-    data.position = state.currentDateTime;
-    data.markerStart = state.exportStart;
-    data.markerEnd = state.exportEnd;
-    return data;
-}
-
-void TfoViewerPanelTimeline::runExport()
-{
-    if (state.exportActive) {
-        ExportVideoData data = exportData();
-        const auto& callback = bookmarkPending ? onCreateVideoTag : onExportVideo;
-        if (callback) {
-            callback(&data);
-        }
-        return;
-    }
-    const auto& callback = bookmarkPending ? onBookmark : onExportImage;
-    if (callback) {
-        callback();
-    }
-}
-
 // ---- Saved state
 
 void TfoViewerPanelTimeline::saveState()
 {
     PanelStateCache::TimelineRecord& record = PanelStateCache::instance().timelines[tag];
-    record.speed = speedCode(form->tbSpeed->value());
+    record.speed = TimelineSpeedControl::codeOf(form->tbSpeed->value());
     record.zoomIndex = form->slZoomFactor->value();
     record.exportStart = state.exportStart;
     record.exportEnd = state.exportEnd;
@@ -778,13 +627,13 @@ void TfoViewerPanelTimeline::restoreState()
     form->slZoomFactor->setValue(zoomIndex);
     state.scale = kZoomLevels[zoomIndex];
     refresh();
-    const int position = speedPosition(record.speed);
+    const int position = TimelineSpeedControl::positionOf(record.speed);
     form->tbSpeed->setValue(position);
-    updateSpeedToolTip(position);
+    speedControl_.updateToolTip(position);
     if (record.exportStart != 0 && record.exportEnd != 0) {
         setExportRange(1, record.exportStart, record.exportEnd);
     } else {
-        updateExportButtons(false);
+        exportButtons_.update(false);
     }
     for (TimelineCameraRow& row : state.cameras) {
         const PanelStateCache::Camera camera{row.serverId, row.deviceId};
@@ -930,8 +779,8 @@ void TfoViewerPanelTimeline::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         form->retranslateUi(this);
         // The panel's own tool tips, which the form's retranslation set back to the form's texts.
-        updateSpeedToolTip(form->tbSpeed->value());
-        updateExportButtons(state.exportActive);
+        speedControl_.updateToolTip(form->tbSpeed->value());
+        exportButtons_.update(state.exportActive);
         updateDisplayButtons();
     }
     TfoViewerPanel::changeEvent(event);

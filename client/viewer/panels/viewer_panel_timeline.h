@@ -6,7 +6,7 @@
 //
 // The panel plays nothing itself: every request goes to the playback controller through the callbacks
 // below (an unset callback drops the request), and the controller pushes position, speed and playing state
-// back through applyPlaybackDateTime, setPlaybackSpeed and setPlaying. The three views draw; the panel is
+// back through applyPlaybackDateTime, speedControl().setSpeed and setPlaying. The three views draw; the panel is
 // their handler and owns what they share: the state, the vertical scroll bar, the pixel table, the event
 // colour scheme and the thumbnail cache.
 //
@@ -27,6 +27,8 @@
 #include "client/viewer/timeline/timeline_camera_list_view.h"
 #include "client/viewer/timeline/timeline_date_time_ribbon_view.h"
 #include "client/viewer/timeline/timeline_event_colour_scheme.h"
+#include "client/viewer/timeline/timeline_export_buttons.h"
+#include "client/viewer/timeline/timeline_speed_control.h"
 #include "client/viewer/timeline/timeline_time_axis.h"
 #include "client/viewer/timeline/timeline_view_handlers.h"
 #include "client/viewer/timeline/timeline_view_state.h"
@@ -70,8 +72,6 @@ public:
     // Seconds of recording per 30 pixels, by the zoom slider's index (coarsest first).
     static constexpr int kZoomLevels[15] = {10800, 7200, 3600, 1800, 900, 600, 300, 120, 60, 30, 20, 10, 5, 2, 1};
     static constexpr int kRepaintIntervalMs = 1000;
-    // How long export and bookmark wait after saving the state before they ask the controller.
-    static constexpr int kExportDelayMs = 250;
 
     explicit TfoViewerPanelTimeline(QWidget* parent = nullptr);
     // Tells the layout (onDestroyed), then stops and joins the thumbnail loader before anything it writes to
@@ -103,7 +103,6 @@ public:
     void setZoomIndex(int index);
     // Outside edit mode the ribbon and detail views rebuild their buffers for their current sizes.
     void resizeViewBuffers();
-    void setPlaybackSpeed(int code);
     void setPlaying(bool playing);
     void setSelection(bool active, std::optional<kova::TDateTime> from, std::optional<kova::TDateTime> to);
     // "motion", "event", "audio" or "videotag" for every row.
@@ -128,7 +127,6 @@ public:
     void refresh();
     void setFilterText(const QString& text);
     void updateDisplayButtons();
-    void updateExportButtons(bool selection);
     // Some row shows that kind.
     bool anyCameraShows(const std::string& kind) const;
 
@@ -168,11 +166,11 @@ public:
     TimelineDateTimeRibbonView& ribbonView() { return ribbonView_; }
     QCalendarWidget& calendar() { return calendar_; }
     QTimer& repaintTimer() { return repaintTimer_; }
-    // The single-shot wait of export and bookmark.
-    QTimer& exportDelay() { return exportDelay_; }
+    // The export and bookmark buttons, with the callbacks of their requests.
+    TimelineExportButtons& exportButtons() { return exportButtons_; }
+    // The speed slider, with the callback of the speed asked for.
+    TimelineSpeedControl& speedControl() { return speedControl_; }
     Ui_foViewerPanelTimeline* form = nullptr;  // Owned.
-    bool exportImageAllowed = false;
-    bool exportVideoAllowed = false;
     bool playing = false;
     bool notifyController = true;
 
@@ -181,23 +179,15 @@ public:
 
     std::function<void(const kova::TDateTime&)> onPlaybackDateTime;
     std::function<void(double from, double to)> onSelection;
-    std::function<void(int code)> onSpeed;
     std::function<void(bool on)> onAudio;
     std::function<void()> onStart;
     std::function<void()> onStop;
-    std::function<void(ExportVideoData*)> onExportVideo;
-    std::function<void()> onExportImage;
-    std::function<void()> onBookmark;
-    std::function<void(ExportVideoData*)> onCreateVideoTag;
     std::function<void(uint64_t serverId, int deviceId)> onCameraSelected;
     std::function<void(TfoViewerPanelTimeline*)> onDestroyed;
 
 public slots:
     // Repaints the detail view when something asked for it since the last tick.
     void systemTimerTick();
-    // A click on the speed slider at a fraction of a step: rounded half away from zero.
-    void jumpPlaybackSpeed(double position);
-    void jumpPlaybackSpeed(int position);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -208,14 +198,9 @@ protected:
 private:
     // The state's cursor: rangeStart below it, else at most rangeEnd.
     double setCursor(double value);
-    void updateSpeedToolTip(int position);
-    void applySpeedPosition(int position);
     void playInDirection(bool forward);
     void zoomSliderChanged(int index);
     void showCalendar();
-    // After the export wait: the span to onExportVideo / onCreateVideoTag, else the image or bookmark.
-    void runExport();
-    ExportVideoData exportData() const;
     std::optional<vms_common::kova_core_client::DeviceRecordingInfo> getRecordingInfo(uint64_t serverId,
                                                                                       int deviceId) const;
     void purgeBefore(uint64_t serverId, int deviceId, double time);
@@ -233,14 +218,12 @@ private:
     std::shared_ptr<TimelinePixelTable> pixelTable_;
     bool settingScrollValue = false;
     bool restoring = false;
-    bool bookmarkPending = false;  // which button the export wait belongs to
-    // The speed slider's position last asked for or set by the controller (1, "Normal", at construction).
-    int appliedSpeedPosition_ = 1;
     vms_common::kova_core_client::TimelineCacheClient* dataStore = nullptr;  // Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
     TimelineEventColourScheme eventColourScheme_;
     QTimer repaintTimer_;
-    QTimer exportDelay_;
+    TimelineExportButtons exportButtons_{state};
+    TimelineSpeedControl speedControl_{playing};
     // Last member: its thread writes to the cache and needsRepaint, so it goes first (and is stopped and
     // joined explicitly by the destructor before that).
     std::unique_ptr<vms_common::kova_core_client::PlaybackImageLoader> loader_;
