@@ -321,6 +321,8 @@ void TCtrlMainViewer::logout()
     ctrlEventList->clearEventList();
     ctrlEventList->clearPendingEvents();
     ctrlEventList->clearEventHistoryPanels();
+    // The pictures of the events this user looked at are not the next user's, who may not see those cameras.
+    ctrlEventList->dropEventHistoryImages(true);
     resetLayoutStates();
     if (ctrlExport) {
         ctrlExport->setOperatorName("");

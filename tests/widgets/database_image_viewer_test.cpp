@@ -252,6 +252,29 @@ TEST_F(DatabaseImageViewerTest, ParentWidgetShowsOrHidesTheLabel)
     early.reset();
 }
 
+// A viewer kept while the widget it showed in goes (a panel made anew): the label it gave up is not deleted
+// with that widget, and shows its picture in the next one.
+TEST_F(DatabaseImageViewerTest, ALabelGivenUpOutlivesItsFormerParent)
+{
+    TDatabaseImageViewer viewer;
+    viewerSetJpeg(viewer, viewerHalves());
+    auto first = std::make_unique<QWidget>();
+    viewer.setParentWidget(first.get());
+    viewer.showImage();
+    viewer.setParentWidget(nullptr);
+    EXPECT_EQ(viewer.label()->parentWidget(), nullptr);
+    EXPECT_TRUE(viewer.label()->isHidden());
+    first.reset();
+    ASSERT_NE(viewer.label(), nullptr);
+
+    QWidget second;
+    viewer.setParentWidget(&second);
+    second.show();
+    EXPECT_EQ(viewer.label()->parentWidget(), &second);
+    EXPECT_TRUE(viewer.label()->isVisible());
+    EXPECT_GT(viewer.label()->pixmap(Qt::ReturnByValue).width(), 0);
+}
+
 TEST_F(DatabaseImageViewerTest, AssignSetImageAndCopyTakeWhatGivesAPicture)
 {
     TDatabaseImageViewer source;

@@ -127,7 +127,7 @@ public:
     void addEventHistoryPanel(TfoViewerPanelEventHistory* panel, const std::string& layoutTag);
     void restoreEventHistoryImages();
     void clearEventHistoryPanels();
-    // True: every picture goes (entering setup mode). False: nothing.
+    // True: every picture goes (entering setup mode, a logout). False: nothing.
     void dropEventHistoryImages(bool drop);
     // The event selected last waits for its own picture: once the event panel's camera (the playback
     // panel's, else the live panel's) shows a frame of the event's moment, that frame goes to the head

@@ -1,7 +1,7 @@
 // The event-history half of TCtrlEventList: the pictures of the events looked at, each taken when the
 // event panel shows the event's own moment, handed down the chains of linked event-history panels like a
-// shift register, and kept per (layout tag, history id) across layout switches until setup mode is
-// entered.
+// shift register, and kept per (layout tag, history id) across layout switches and layouts read again until
+// setup mode is entered or the user logs out.
 #include "client/viewer/controllers/event_list_controller.h"
 
 #include "client/viewer/layouts/layout.h"

@@ -152,7 +152,10 @@ void TDatabaseImageViewer::setParentWidget(QWidget* widget)
         return;
     }
     if (widget == nullptr) {
+        // Out of the parent, not only hidden: a parent deleted later would take the label with it, and a
+        // viewer kept for another parent (a picture kept while its panels are made again) would show nothing.
         label_->hide();
+        label_->setParent(nullptr);
         return;
     }
     label_->setParent(widget);

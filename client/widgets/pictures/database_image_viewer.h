@@ -48,7 +48,8 @@ public:
     // Empties the label and hides it.
     void hide();
     // Puts the label into the widget's layout (a vertical one without margins when it has none); the label
-    // is shown only with a widget; null hides it.
+    // is shown only with a widget; null hides it and takes it out of its parent, which may then go without
+    // taking the label along.
     void setParentWidget(QWidget* widget);
 
     // The pixmap from the JPEG bytes, else from the decoded picture, turned by the rotation; false when
