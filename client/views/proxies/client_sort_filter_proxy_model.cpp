@@ -141,10 +141,20 @@ public:
         Column& cells = columnOf(column, role);
         const auto at = static_cast<size_t>(row);
         if ((cells.read[at] & kFolded) == 0) {
+            // One pass over the text, no lower-cased copy of it made first: every row is folded at the first
+            // keystroke of a search.
             const QString& original = text(row, column, role);
-            const bool ascii =
-                std::all_of(original.cbegin(), original.cend(), [](QChar c) { return c.unicode() < 0x80; });
-            cells.folded[at] = ascii ? original.toLower().toStdString() : std::string();
+            std::string& folded = cells.folded[at];
+            folded.resize(static_cast<size_t>(original.size()));
+            bool ascii = true;
+            for (int i = 0; i < original.size() && ascii; ++i) {
+                const char16_t c = original.at(i).unicode();
+                ascii = c < 0x80;
+                folded[static_cast<size_t>(i)] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+            }
+            if (!ascii) {
+                folded.clear();
+            }
             cells.read[at] |= ascii ? (kFolded | kAscii) : kFolded;
         }
         return (cells.read[at] & kAscii) != 0 ? &cells.folded[at] : nullptr;
