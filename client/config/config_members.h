@@ -12,6 +12,7 @@
 // Member text forms never depend on the locale ("." as decimal point, no grouping).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,13 +108,17 @@ public:
     Member* member(const std::string& name) const;
 
 protected:
-    explicit ObjectBase(std::string typeName) : typeName_(std::move(typeName)) {}
+    explicit ObjectBase(std::string typeName) : typeName_(std::move(typeName)) { members_.reserve(kUsualMembers); }
     // Copies the type name only: the copy lists its own members.
-    ObjectBase(const ObjectBase& other) : typeName_(other.typeName_) {}
+    ObjectBase(const ObjectBase& other) : typeName_(other.typeName_) { members_.reserve(other.members_.size()); }
     ObjectBase& operator=(const ObjectBase&) = delete;
     void append(Member& member) { members_.push_back(&member); }
 
 private:
+    // Room for the members of nearly every record at once: a site's thousands of records are made in one go,
+    // and growing each list one member at a time cost a tenth of making them.
+    static constexpr size_t kUsualMembers = 16;
+
     std::string typeName_;
     std::vector<Member*> members_;
 };

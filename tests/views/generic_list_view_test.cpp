@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,61 @@ TEST_F(ClientListViewTest, TheAddDeleteAndCopyButtonsActOnTheController)
     button("btAdd")->click();
     EXPECT_EQ(controller.added.size(), 1u);
     EXPECT_EQ(view.currentUid(), view.lastUid());
+}
+
+// Rows 50 pixels high; counts how often the list asks a row's size.
+class CountingRowDelegate : public QStyledItemDelegate {
+public:
+    QSize sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const override
+    {
+        ++asked;
+        return QSize(248, 50);
+    }
+    mutable int asked = 0;
+};
+
+// A list of rows of one size lays them out from one row's size: showing it and filtering it cost the rows
+// shown, not the rows it has.
+TEST_F(ClientListViewTest, RowsOfOneSizeAreLaidOutWithoutAskingEachRow)
+{
+    constexpr int kRows = 1000;
+    for (int i = 0; i < kRows; ++i) {
+        controller.append("u" + std::to_string(i), "Camera " + std::to_string(i));
+    }
+    for (const bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform ? "one size" : "each row's size");
+        CountingRowDelegate rows;  // outlives the list that paints with it
+        ClientListView shown;
+        shown.setListDelegate(&rows);
+        shown.setUniformItemSizes(uniform);
+        shown.setConfigCtrl(&controller);
+        shown.init();
+        shown.resize(300, 600);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        auto* list = shown.findChild<ryx::view::ListView*>(QStringLiteral("clientList"));
+        ASSERT_NE(list, nullptr);
+        QApplication::processEvents();
+        // Every row still has its place, the last one below all the others.
+        const QModelIndex last = shown.model()->index(kRows - 1, list->modelColumn());
+        EXPECT_EQ(list->visualRect(last).height(), 50);
+        EXPECT_EQ(list->visualRect(last).top() - list->visualRect(shown.model()->index(0, list->modelColumn())).top(),
+                  50 * (kRows - 1));
+        const int asked = rows.asked;
+        if (uniform) {
+            EXPECT_LT(asked, 50);
+        } else {
+            EXPECT_GE(asked, kRows);
+        }
+        // A search that keeps a tenth of the rows.
+        rows.asked = 0;
+        shown.findChild<QLineEdit*>(QStringLiteral("search"))->setText(QStringLiteral("Camera 1"));
+        QApplication::processEvents();
+        EXPECT_EQ(shown.model()->rowCount(), 111);
+        if (uniform) {
+            EXPECT_LT(rows.asked, 50);
+        }
+    }
 }
 
 class ClientListViewPopupTest : public ClientListViewTest {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -223,6 +224,25 @@ TEST_F(ResourceDelegateTest, ListViewRowsUseTheViewsIconWithCheckedForHighlighte
     EXPECT_EQ(paintRow(QStyle::State_Enabled, &view).pixelColor(iconCentre), QColor(Qt::red));
     EXPECT_EQ(paintRow(QStyle::State_Enabled | QStyle::State_Selected, &view).pixelColor(iconCentre),
               QColor(Qt::green));
+}
+
+// A row icon's file is read once for all the rows a delegate paints, not again for each row at each paint:
+// with the file gone the rows still show it, and another view's icon is read when first needed.
+TEST_F(ResourceDelegateTest, EachRowIconFileIsReadOnceForAllRows)
+{
+    widgets_test::IconFolder icons;
+    icons.add(QStringLiteral("Camera.png"), Qt::red);
+    icons.add(QStringLiteral("Monitor.png"), Qt::blue);
+    ryx::view::ListView view;
+    view.iconFolder = icons.path();
+    view.iconName = QStringLiteral("Camera");
+    view.iconSuffix = QStringLiteral(".png");
+    const QPoint iconCentre(35, 25);
+    ASSERT_EQ(paintRow(QStyle::State_Enabled, &view).pixelColor(iconCentre), QColor(Qt::red));
+    ASSERT_TRUE(QFile::remove(icons.path() + QStringLiteral("Camera.png")));
+    EXPECT_EQ(paintRow(QStyle::State_Enabled, &view).pixelColor(iconCentre), QColor(Qt::red));
+    view.iconName = QStringLiteral("Monitor");
+    EXPECT_EQ(paintRow(QStyle::State_Enabled, &view).pixelColor(iconCentre), QColor(Qt::blue));
 }
 
 TEST_F(ResourceDelegateTest, DetailLineJoinsNonEmptyValuesWithTheSeparator)

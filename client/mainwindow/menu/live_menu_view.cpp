@@ -212,6 +212,8 @@ LiveMenuView::LiveMenuView(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     list->addCurrentUidCallback([this](const QString& uid) { itemChosen(uid); });
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::NoSelection);
+    // Every list of the menu is painted by a resource delegate, whose rows all have one size.
+    list->setUniformItemSizes(true);
     list->popupRows = 20;
     list->setIconPath(kLiveMenuIcons);
     resources.hide();

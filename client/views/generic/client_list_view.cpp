@@ -276,6 +276,11 @@ void ClientListView::setSelectionMode(QAbstractItemView::SelectionMode mode)
     ui->clientList->setSelectionMode(mode);
 }
 
+void ClientListView::setUniformItemSizes(bool uniform)
+{
+    ui->clientList->setUniformItemSizes(uniform);
+}
+
 void ClientListView::setIconPath(const QString& path)
 {
     ui->clientList->iconFolder = path;

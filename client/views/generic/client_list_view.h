@@ -70,6 +70,9 @@ public:
     // Forwarded to the list.
     void setHorizontalScrollBarPolicy(Qt::ScrollBarPolicy policy);
     void setSelectionMode(QAbstractItemView::SelectionMode mode);
+    // For delegates whose rows are all of one size: the list then lays out its rows from the first row's size
+    // instead of asking each row's, so a layout costs the same for ten rows as for twenty thousand.
+    void setUniformItemSizes(bool uniform);
     void setIconPath(const QString& path);
     void setIconName(const QString& name);
 

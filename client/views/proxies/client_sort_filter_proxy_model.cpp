@@ -54,7 +54,7 @@ struct ClientSortFilterProxyModel::FilterExpression {
                 usePlainText = true;
                 // The pattern is ASCII: against an ASCII text, ignoring case is comparing ASCII lower case.
                 if (plainCase == Qt::CaseInsensitive) {
-                    foldedPlainText = plainText.toLower();
+                    foldedPlainText = plainText.toLower().toStdString();
                 }
             }
         }
@@ -63,11 +63,11 @@ struct ClientSortFilterProxyModel::FilterExpression {
     // Whether the proxy's expression is still the one this was made of.
     bool sameAs(const QSortFilterProxyModel& proxy) const
     {
-        const QRegularExpression current = proxy.filterRegularExpression();
-        if (!(current == regularExpression)) {
+        // Asked for every row: the equal expressions' pattern is looked at as kept, not copied out again.
+        if (!(proxy.filterRegularExpression() == regularExpression)) {
             return false;
         }
-        return !current.pattern().isEmpty() || proxy.filterRegExp() == regExp;
+        return (!empty && !useRegExp) || proxy.filterRegExp() == regExp;
     }
 
     // Whether every text this matches also matches the other (made before): both plain texts of the same
@@ -92,9 +92,10 @@ struct ClientSortFilterProxyModel::FilterExpression {
 
     QRegExp regExp;
     QRegularExpression regularExpression;
-    // The expression's pattern when it is plain text (proxyPlainPattern), and lower-cased when case is ignored.
+    // The expression's pattern when it is plain text (proxyPlainPattern), and lower-cased (UTF-8, here ASCII) when
+    // case is ignored.
     QString plainText;
-    QString foldedPlainText;
+    std::string foldedPlainText;
     Qt::CaseSensitivity plainCase = Qt::CaseSensitive;
     bool usePlainText = false;
     bool useRegExp = false;
@@ -132,17 +133,28 @@ public:
         return cells.texts[at];
     }
 
-    // The text with its ASCII letters lower-cased; null when the text is not all ASCII (a letter beyond it may
-    // fold to an ASCII one, as the Kelvin sign to "k").
-    const QString* asciiFolded(int row, int column, int role)
+    // The text with its ASCII letters lower-cased, one byte a letter (a search for an ASCII text in it is a
+    // byte search); null when the text is not all ASCII (a letter beyond it may fold to an ASCII one, as the
+    // Kelvin sign to "k").
+    const std::string* asciiFolded(int row, int column, int role)
     {
         Column& cells = columnOf(column, role);
         const auto at = static_cast<size_t>(row);
         if ((cells.read[at] & kFolded) == 0) {
+            // One pass over the text, no lower-cased copy of it made first: every row is folded at the first
+            // keystroke of a search.
             const QString& original = text(row, column, role);
-            const bool ascii =
-                std::all_of(original.cbegin(), original.cend(), [](QChar c) { return c.unicode() < 0x80; });
-            cells.folded[at] = ascii ? original.toLower() : QString();
+            std::string& folded = cells.folded[at];
+            folded.resize(static_cast<size_t>(original.size()));
+            bool ascii = true;
+            for (int i = 0; i < original.size() && ascii; ++i) {
+                const char16_t c = original.at(i).unicode();
+                ascii = c < 0x80;
+                folded[static_cast<size_t>(i)] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+            }
+            if (!ascii) {
+                folded.clear();
+            }
             cells.read[at] |= ascii ? (kFolded | kAscii) : kFolded;
         }
         return (cells.read[at] & kAscii) != 0 ? &cells.folded[at] : nullptr;
@@ -189,7 +201,7 @@ public:
         for (Column& cells : columns_) {
             cells.texts.insert(cells.texts.begin() + at, static_cast<size_t>(count), QString());
             cells.utf8.insert(cells.utf8.begin() + at, static_cast<size_t>(count), std::string());
-            cells.folded.insert(cells.folded.begin() + at, static_cast<size_t>(count), QString());
+            cells.folded.insert(cells.folded.begin() + at, static_cast<size_t>(count), std::string());
             cells.read.insert(cells.read.begin() + at, static_cast<size_t>(count), 0);
         }
         missEpochs_.insert(missEpochs_.begin() + at, static_cast<size_t>(count), 0);
@@ -230,7 +242,7 @@ private:
         int role = 0;
         std::vector<QString> texts;
         std::vector<std::string> utf8;
-        std::vector<QString> folded;
+        std::vector<std::string> folded;
         std::vector<uint8_t> read;
     };
 
@@ -263,7 +275,7 @@ private:
         for (Column& cells : columns_) {
             cells.texts.assign(rows, QString());
             cells.utf8.assign(rows, std::string());
-            cells.folded.assign(rows, QString());
+            cells.folded.assign(rows, std::string());
             cells.read.assign(rows, 0);
         }
         missEpochs_.assign(rows, 0);
@@ -506,10 +518,10 @@ bool ClientSortFilterProxyModel::searchMatches(const FilterExpression& expressio
     if (kept && cells_->missed(sourceRow, expression.epoch)) {
         return false;
     }
-    const bool folded = kept && !expression.foldedPlainText.isEmpty();
+    const bool folded = kept && !expression.foldedPlainText.empty();
     for (auto it = searchColumns_.cbegin(); it != searchColumns_.cend(); ++it) {
-        if (const QString* text = folded ? cells_->asciiFolded(sourceRow, it.key(), Qt::DisplayRole) : nullptr) {
-            if (text->contains(expression.foldedPlainText, Qt::CaseSensitive)) {
+        if (const std::string* text = folded ? cells_->asciiFolded(sourceRow, it.key(), Qt::DisplayRole) : nullptr) {
+            if (text->find(expression.foldedPlainText) != std::string::npos) {
                 return true;
             }
         } else if (expression.matches(cellText(sourceRow, it.key(), sourceParent, Qt::DisplayRole))) {

@@ -35,13 +35,6 @@ QRectF rowImageSource(const QSize& image, const QRect& area)
     return QRectF(QPointF((image.width() - part.width()) / 2, (image.height() - part.height()) / 2), part);
 }
 
-void paintRowIcon(QPainter* painter, const QString& file, const QRect& rect)
-{
-    QIcon icon;
-    icon.addFile(file, QSize(24, 24));
-    icon.paint(painter, rect, Qt::AlignCenter, QIcon::Normal, QIcon::Off);
-}
-
 }  // namespace
 
 ResourceDelegate::ResourceDelegate(QObject* parent) : QStyledItemDelegate(parent)
@@ -53,6 +46,19 @@ ResourceDelegate::ResourceDelegate(QObject* parent) : QStyledItemDelegate(parent
 QSize ResourceDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return QSize(248, 50);
+}
+
+void ResourceDelegate::paintRowIcon(QPainter* painter, const QString& file, const QRect& rect) const
+{
+    // One icon per file for the delegate's life: an icon made anew for each row parsed and drew its SVG
+    // file again at every paint, the larger part of painting a row; a kept icon draws its cached picture.
+    auto found = rowIcons_.find(file);
+    if (found == rowIcons_.end()) {
+        QIcon icon;
+        icon.addFile(file, QSize(24, 24));
+        found = rowIcons_.insert(file, icon);
+    }
+    found->paint(painter, rect, Qt::AlignCenter, QIcon::Normal, QIcon::Off);
 }
 
 QString ResourceDelegate::detailText(const QModelIndex& index) const
@@ -160,7 +166,8 @@ void ResourceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                 QToolTip::showText(global, Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
             }
         }
-    } else {
+    } else if (QToolTip::isVisible()) {
+        // Asking the pointer's place is a round trip to the X server: only a shown tip needs hiding.
         QToolTip::showText(QCursor::pos(), QString());
     }
 

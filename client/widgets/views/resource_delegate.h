@@ -6,6 +6,8 @@
 // stores it in the image column. UI thread only.
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -41,6 +43,12 @@ public:
 signals:
     // The row should show an image but has none; size is the image area's.
     void onRequestImage(QModelIndex index, QSize size) const;
+
+private:
+    void paintRowIcon(QPainter* painter, const QString& file, const QRect& rect) const;
+
+    // The row icons by file, made on first use.
+    mutable QHash<QString, QIcon> rowIcons_;
 };
 
 }  // namespace ryx::view
