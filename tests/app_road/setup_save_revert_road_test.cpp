@@ -126,6 +126,11 @@ struct SaveRevertRow {
     SaveRevertInput input = SaveRevertInput::Typed;
     // What is done on the page, once its tabs are open, before its field shows (a plug-in chosen).
     std::function<bool(Road&)> prepare;
+    // What the page has chosen for the field (the layout manager's layout), which Revert keeps.
+    std::function<std::string(Road&)> chosen;
+    // The field's window scrolls it (the layout manager at 200 %), so its first place is not where it stays:
+    // it is also found by its own test (by its name: the label beside a field moves when a reason shows).
+    bool moves = false;
 };
 
 // What the row's field shows: its text, or whether it is ticked.
@@ -150,6 +155,38 @@ bool saveRevertChooseLights(Road& road)
         [](const RoadNode& node) { return node.role == "table cell" && node.name == "Lights" && node.has("showing"); },
         30s);
     return cell && roadClickNode(road, *cell);
+}
+
+// The layout manager's combo box of layouts: right of its "Layout" label.
+std::optional<RoadNode> saveRevertLayoutCombo(Road& road)
+{
+    const std::optional<RoadNode> label = roadWaitForNode(road, roadByRoleAndName("label", "Layout"), 30s);
+    if (!label) {
+        return std::nullopt;
+    }
+    const LayoutRect row = label->rect;
+    return roadWaitForNode(
+        road,
+        [row](const RoadNode& node) {
+            return node.role == "combo box" && node.has("showing") && node.rect.left >= row.right - 5 &&
+                   node.rect.top < row.bottom && node.rect.bottom > row.top;
+        },
+        30s);
+}
+
+// The layout manager's first layout chosen in its list: the list opened, its first row (the empty one) and
+// the row below it taken with the keyboard, whichever layout was chosen before.
+bool saveRevertChooseFirstLayout(Road& road)
+{
+    const std::optional<RoadNode> combo = saveRevertLayoutCombo(road);
+    return combo && roadClickNode(road, *combo) && road.key("Home") && road.key("Down") && road.key("Return");
+}
+
+// The layout the layout manager shows chosen (its list's text).
+std::string saveRevertChosenLayout(Road& road)
+{
+    const std::optional<RoadNode> combo = saveRevertLayoutCombo(road);
+    return combo ? combo->name : std::string("(no layout list)");
 }
 
 std::vector<SaveRevertRow> saveRevertRows()
@@ -235,26 +272,24 @@ std::vector<SaveRevertRow> saveRevertRows()
          false,
          SaveRevertInput::Typed,
          saveRevertChooseLights},
+        // A layout's grid, in the layout manager over the monitor window: the user server's layouts text
+        // holds it (every layout of the site is stored without it).
+        {"layouts",
+         {"Layouts"},
+         saveRevertNamed("check box", "Show grid"),
+         {"layouts"},
+         "checked",
+         "SnapToGrid=1",
+         "unchecked",
+         "unchecked",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Ticked,
+         saveRevertChooseFirstLayout,
+         saveRevertChosenLayout,
+         true},
     };
-}
-
-// The layout manager's first layout chosen in its list: the combo box right of its "Layout" label opened, the
-// first layout taken with the keyboard.
-bool saveRevertChooseFirstLayout(Road& road)
-{
-    const std::optional<RoadNode> label = roadWaitForNode(road, roadByRoleAndName("label", "Layout"), 30s);
-    if (!label) {
-        return false;
-    }
-    const LayoutRect row = label->rect;
-    const std::optional<RoadNode> combo = roadWaitForNode(
-        road,
-        [row](const RoadNode& node) {
-            return node.role == "combo box" && node.has("showing") && node.rect.left >= row.right - 5 &&
-                   node.rect.top < row.bottom && node.rect.bottom > row.top;
-        },
-        30s);
-    return combo && roadClickNode(road, *combo) && road.key("Down") && road.key("Return");
 }
 
 // The pages only opened, looked at and left before the rows.
@@ -266,11 +301,12 @@ const std::vector<std::string>& saveRevertLookedAt()
     return tabs;
 }
 
-// A road case: the rows it walks (by key), and whether every page is looked at first.
+// A road case: the rows it walks (by key), whether every page is looked at first, and the client's scale.
 struct SaveRevertCase {
     std::string name;
     std::vector<std::string> rows;
     bool lookFirst = false;
+    double scale = 1.0;
 };
 
 std::vector<SaveRevertRow> saveRevertRowsOf(const SaveRevertCase& walked)
@@ -288,7 +324,7 @@ class SaveRevertWalk {
 public:
     explicit SaveRevertWalk(SaveRevertCase walked)
         : walked_(std::move(walked)), road_({"setup_save_revert_" + walked_.name,
-                                             {kRoadWideWidth, kRoadWideHeight, 1.0},
+                                             {kRoadWideWidth, kRoadWideHeight, walked_.scale},
                                              {"--default-ports"},
                                              {},
                                              {},
@@ -419,9 +455,12 @@ private:
             find = row.field(road_);
         } else {
             const LayoutRect place = placed->second;
-            find = [place](const RoadNode& node) {
-                return saveRevertIsInput(node) && node.has("showing") && std::abs(node.rect.left - place.left) <= 4 &&
-                       std::abs(node.rect.top - place.top) <= 4;
+            // A field that moves with its window's scrolling is also found by the row's own test.
+            const SaveRevertFind own = row.moves ? row.field(road_) : SaveRevertFind();
+            find = [place, own](const RoadNode& node) {
+                return (saveRevertIsInput(node) && node.has("showing") && std::abs(node.rect.left - place.left) <= 4 &&
+                        std::abs(node.rect.top - place.top) <= 4) ||
+                       (own && own(node));
             };
         }
         std::optional<RoadNode> found;
@@ -493,6 +532,9 @@ private:
             return;
         }
         seen["before"] = saveRevertValue(row, *first);
+        if (row.chosen) {
+            seen["chosen"] = row.chosen(road_);
+        }
 
         // Typed and not yet left: Save and Revert light, since a click on Save takes the typed value. Then left:
         // nothing sent.
@@ -538,6 +580,11 @@ private:
         }
         const std::optional<RoadNode> reverted = field(row, &row.good);
         seen["reverted"] = reverted ? saveRevertValue(row, *reverted) : std::string("(no field)");
+        // Still to be edited: the field takes input, on what the page had chosen.
+        seen["revertedEnabled"] = reverted && reverted->has("enabled");
+        if (row.chosen) {
+            seen["chosenAfterRevert"] = row.chosen(road_);
+        }
         saveRevertLetWritesArrive(road_, mark);
         seen["revertWrites"] = saveRevertWritesSince(road_, mark);
 
@@ -644,6 +691,12 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
             EXPECT_TRUE(carried) << "the record carries " << row.carried << ": " << saved.dump(1);
         }
         EXPECT_EQ(seen.value("reverted", std::string()), row.good) << "Revert puts back the site's value";
+        EXPECT_TRUE(seen.value("revertedEnabled", false)) << "the field can be edited again after Revert";
+        if (row.chosen) {
+            EXPECT_FALSE(seen.value("chosen", std::string()).empty()) << "the page had nothing chosen";
+            EXPECT_EQ(seen.value("chosenAfterRevert", std::string("?")), seen.value("chosen", std::string()))
+                << "Revert keeps what the page had chosen";
+        }
         EXPECT_EQ(seen.value("revertWrites", std::vector<std::string>{"?"}), none) << "Revert wrote";
         EXPECT_TRUE(seen.value("askedOnLeaving", false)) << "leaving an edited page asks";
         EXPECT_EQ(seen.value("discarded", std::string()), row.good) << "\"No\" puts back the site's value";
@@ -668,11 +721,14 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
     EXPECT_TRUE(report.value("clientEnded", false));
 }
 
-// The servers page after every page was looked at, as the first Save of a session; then the other pages.
+// The servers page after every page was looked at, as the first Save of a session; then the other pages; the
+// pages edited in the layout manager and in dialogs also at 200 %.
 INSTANTIATE_TEST_SUITE_P(Pages, SetupSaveRevertRoad_peer_netns_slow,
                          ::testing::Values(SaveRevertCase{"servers", {"servers advanced", "servers general"}, true},
                                            SaveRevertCase{
-                                               "others", {"pos", "profiles", "calendar", "system", "plugins"}, false}),
+                                               "others", {"pos", "profiles", "calendar", "system", "plugins"}, false},
+                                           SaveRevertCase{"layouts", {"layouts"}, false},
+                                           SaveRevertCase{"layouts_x2", {"layouts"}, false, 2.0}),
                          [](const ::testing::TestParamInfo<SaveRevertCase>& info) { return info.param.name; });
 
 }  // namespace
