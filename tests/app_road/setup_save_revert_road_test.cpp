@@ -272,6 +272,19 @@ std::vector<SaveRevertRow> saveRevertRows()
          false,
          SaveRevertInput::Typed,
          saveRevertChooseLights},
+        // The first macro's "Active" box in the server's macro list: Save writes that macro's record.
+        {"server macros",
+         {"Server Macros"},
+         saveRevertNamed("check box", "Active"),
+         {"server macro PUT server/macros/1"},
+         "unchecked",
+         "active=0",
+         "checked",
+         "checked",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Ticked},
         // A layout's grid, in the layout manager over the monitor window: the user server's layouts text
         // holds it (every layout of the site is stored without it).
         {"layouts",
@@ -728,7 +741,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, SetupSaveRevertRoad_peer_netns_slow,
                                            SaveRevertCase{
                                                "others", {"pos", "profiles", "calendar", "system", "plugins"}, false},
                                            SaveRevertCase{"layouts", {"layouts"}, false},
-                                           SaveRevertCase{"layouts_x2", {"layouts"}, false, 2.0}),
+                                           SaveRevertCase{"layouts_x2", {"layouts"}, false, 2.0},
+                                           SaveRevertCase{"macros", {"server macros"}, false}),
                          [](const ::testing::TestParamInfo<SaveRevertCase>& info) { return info.param.name; });
 
 }  // namespace
