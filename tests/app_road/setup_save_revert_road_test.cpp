@@ -131,6 +131,11 @@ struct SaveRevertRow {
     // The field's window scrolls it (the layout manager at 200 %), so its first place is not where it stays:
     // it is also found by its own test (by its name: the label beside a field moves when a reason shows).
     bool moves = false;
+    // A field in a dialog of the page: opened from the page for every edit and every look (its tabs open),
+    // the edit taken with the dialog's accept button, a look closed with its Cancel. Found by its own test
+    // each time.
+    std::function<bool(Road&)> openDialog;
+    std::string accept = "Ok";
 };
 
 // What the row's field shows: its text, or whether it is ticked.
@@ -187,6 +192,35 @@ std::string saveRevertChosenLayout(Road& road)
 {
     const std::optional<RoadNode> combo = saveRevertLayoutCombo(road);
     return combo ? combo->name : std::string("(no layout list)");
+}
+
+// Waits until the test finds nothing on the screen (a dialog closed); false when it is still there at the end.
+bool saveRevertWaitGone(Road& road, const SaveRevertFind& find, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        if (tree && tree->find(find) == nullptr) {
+            return true;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+// The Monitors page's first monitor chosen in its list and its edit dialog opened (the pencil).
+bool saveRevertEditFirstMonitor(Road& road)
+{
+    const std::optional<RoadNode> monitor = roadWaitForNode(
+        road,
+        [](const RoadNode& node) {
+            return node.role == "list item" && node.has("showing") && node.rect.left < kRoadWideWidth / 2;
+        },
+        30s);
+    if (!monitor || !roadClickNode(road, *monitor)) {
+        return false;
+    }
+    const std::optional<RoadNode> edit = roadWaitForNode(road, adminRoadButtonSaying("Edit selected monitorName"), 20s);
+    return edit && roadClickNode(road, *edit);
 }
 
 std::vector<SaveRevertRow> saveRevertRows()
@@ -285,6 +319,25 @@ std::vector<SaveRevertRow> saveRevertRows()
          "POS",
          false,
          SaveRevertInput::Ticked},
+        // The first monitor's name, in its edit dialog. It is this machine's screen, whose name its local
+        // monitors file keeps: the user's monitors text that Save stores with it carries no name.
+        {"monitors",
+         {"Monitors"},
+         saveRevertNamed("text", "Name"),
+         {"monitors"},
+         "Walk monitor",
+         "",
+         "Walk monitor two",
+         "Walk monitor three",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Typed,
+         {},
+         {},
+         false,
+         saveRevertEditFirstMonitor,
+         "OK"},
         // A layout's grid, in the layout manager over the monitor window: the user server's layouts text
         // holds it (every layout of the site is stored without it).
         {"layouts",
@@ -440,7 +493,26 @@ private:
         if (row.prepare && !row.prepare(road_)) {
             return std::nullopt;
         }
-        return field(row, showing);
+        return readField(row, showing);
+    }
+
+    // The field as field() finds it; a dialog's opened first and closed again with its Cancel (nothing typed:
+    // it closes without a question).
+    std::optional<RoadNode> readField(const SaveRevertRow& row, const std::string* showing = nullptr)
+    {
+        if (!row.openDialog) {
+            return field(row, showing);
+        }
+        if (!row.openDialog(road_)) {
+            return std::nullopt;
+        }
+        const std::optional<RoadNode> found = field(row, showing);
+        const std::optional<RoadNode> cancel = roadWaitForNode(road_, adminRoadEnabledButton("Cancel"), 20s);
+        if (!cancel || !roadClickNode(road_, *cancel) ||
+            !saveRevertWaitGone(road_, adminRoadEnabledButton(row.accept), 20s)) {
+            return std::nullopt;
+        }
+        return found;
     }
 
     // The site's recording server chosen in the server list (which lists the servers by their descriptions,
@@ -464,7 +536,7 @@ private:
     {
         const auto placed = places_.find(row.key);
         SaveRevertFind find;
-        if (placed == places_.end()) {
+        if (placed == places_.end() || row.openDialog) {
             find = row.field(road_);
         } else {
             const LayoutRect place = placed->second;
@@ -494,6 +566,16 @@ private:
     // The text typed over the field's, and (with leave) the field left with Tab.
     bool typeAndLeave(const SaveRevertRow& row, const std::string& text, bool leave = true)
     {
+        if (row.openDialog) {
+            // Typed into the dialog and taken with its accept button: the page then holds the edit.
+            const std::optional<RoadNode> found = row.openDialog(road_) ? field(row) : std::nullopt;
+            if (!found || !roadClickNode(road_, *found) || !road_.key("ctrl+a") || !road_.type(text)) {
+                return false;
+            }
+            const std::optional<RoadNode> accept = roadWaitForNode(road_, adminRoadEnabledButton(row.accept), 20s);
+            return accept && roadClickNode(road_, *accept) &&
+                   saveRevertWaitGone(road_, adminRoadEnabledButton(row.accept), 20s);
+        }
         const std::optional<RoadNode> found = field(row);
         if (found && row.input == SaveRevertInput::Ticked) {
             // A tick is taken as it is clicked: there is nothing to leave.
@@ -591,7 +673,7 @@ private:
         if (const std::optional<RoadNode> yes = roadWaitForNode(road_, adminRoadEnabledButton("Yes"), 10s)) {
             roadClickNode(road_, *yes);
         }
-        const std::optional<RoadNode> reverted = field(row, &row.good);
+        const std::optional<RoadNode> reverted = readField(row, &row.good);
         seen["reverted"] = reverted ? saveRevertValue(row, *reverted) : std::string("(no field)");
         // Still to be edited: the field takes input, on what the page had chosen.
         seen["revertedEnabled"] = reverted && reverted->has("enabled");
@@ -650,7 +732,7 @@ private:
                 roadClickNode(road_, *yes);
             }
         }
-        const std::optional<RoadNode> last = field(row, &row.good);
+        const std::optional<RoadNode> last = readField(row, &row.good);
         seen["afterBad"] = last ? saveRevertValue(row, *last) : std::string("(no field)");
         saveRevertLetWritesArrive(road_, mark);
         seen["afterBadWrites"] = saveRevertWritesSince(road_, mark);
@@ -742,7 +824,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, SetupSaveRevertRoad_peer_netns_slow,
                                                "others", {"pos", "profiles", "calendar", "system", "plugins"}, false},
                                            SaveRevertCase{"layouts", {"layouts"}, false},
                                            SaveRevertCase{"layouts_x2", {"layouts"}, false, 2.0},
-                                           SaveRevertCase{"macros", {"server macros"}, false}),
+                                           SaveRevertCase{"macros", {"server macros"}, false},
+                                           SaveRevertCase{"monitors", {"monitors"}, false},
+                                           SaveRevertCase{"monitors_x2", {"monitors"}, false, 2.0}),
                          [](const ::testing::TestParamInfo<SaveRevertCase>& info) { return info.param.name; });
 
 }  // namespace
