@@ -4,8 +4,10 @@
 // (one write of that page's record, carrying the value, and nothing of another page), a second edit undone by
 // Revert and a third by "No" on leaving the tab (each puts back what the site holds, nothing sent), each bad
 // value refused with its reason (nothing sent), and after a new login the page shows what the site holds.
-// Before the rows, every page is only opened, looked at and left: the site receives nothing for that. The
-// client is read as a screen reader reads it (app_road_accessible.h).
+// A field in one of the page's dialogs (a monitor's or a viewer macro's name) is edited in the dialog and taken
+// with its accept button, and looked at by opening the dialog and closing it again. Before the rows, every
+// page is only opened, looked at and left: the site receives nothing for that. The client is read as a screen
+// reader reads it (app_road_accessible.h).
 #include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
@@ -223,6 +225,57 @@ bool saveRevertEditFirstMonitor(Road& road)
     return edit && roadClickNode(road, *edit);
 }
 
+// The user's first viewer macro chosen in the Viewer Macros page's list.
+bool saveRevertChooseFirstViewerMacro(Road& road)
+{
+    const std::optional<RoadNode> macro = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "list item" && node.has("showing"); }, 30s);
+    return macro && roadClickNode(road, *macro);
+}
+
+// The user has a viewer macro to edit: once the page's list came (its "Loading…" gone), a user without one
+// makes one as a person does ("+", its name, Ok, Save) and the walk waits for the site to hold it. The page
+// then lists it, after a new login too.
+bool saveRevertHaveViewerMacro(Road& road)
+{
+    if (!saveRevertWaitGone(road, roadShowingText("Loading…"), 60s)) {
+        return false;
+    }
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    if (!tree) {
+        return false;
+    }
+    if (tree->find([](const RoadNode& node) { return node.role == "list item" && node.has("showing"); }) != nullptr) {
+        return true;
+    }
+    const size_t made = road.site().received().size();
+    const std::optional<RoadNode> add = roadWaitForNode(road, adminRoadButtonSaying("Add new viewerMacro"), 30s);
+    if (!add || !roadClickNode(road, *add)) {
+        return false;
+    }
+    const std::optional<RoadNode> name = roadWaitForNode(road, roadByRoleAndName("text", "Name"), 30s);
+    if (!name || !roadClickNode(road, *name) || !road.type("Walk macro")) {
+        return false;
+    }
+    const std::optional<RoadNode> ok = roadWaitForNode(road, adminRoadEnabledButton("Ok"), 20s);
+    if (!ok || !roadClickNode(road, *ok) || !saveRevertWaitGone(road, adminRoadEnabledButton("Ok"), 20s)) {
+        return false;
+    }
+    const std::optional<RoadNode> save = roadWaitForNode(road, adminRoadEnabledButton("Save"), 20s);
+    return save && roadClickNode(road, *save) && road.site().waitForReceived("viewer macro", 1, 60s) &&
+           road.site().received().size() > made && saveRevertChooseFirstViewerMacro(road);
+}
+
+// The first viewer macro's "Macro Rules" dialog opened (chosen, then the pencil).
+bool saveRevertEditFirstViewerMacro(Road& road)
+{
+    if (!saveRevertChooseFirstViewerMacro(road)) {
+        return false;
+    }
+    const std::optional<RoadNode> edit = roadWaitForNode(road, adminRoadButtonSaying("Edit selected viewerMacro"), 20s);
+    return edit && roadClickNode(road, *edit) && roadWaitForNode(road, roadShowingText("Macro Rules"), 30s);
+}
+
 std::vector<SaveRevertRow> saveRevertRows()
 {
     return {
@@ -338,6 +391,23 @@ std::vector<SaveRevertRow> saveRevertRows()
          false,
          saveRevertEditFirstMonitor,
          "OK"},
+        // The user's first viewer macro's name, in its "Macro Rules" dialog: Save writes that macro.
+        {"viewer macros",
+         {"Viewer Macros"},
+         saveRevertNamed("text", "Name"),
+         {"viewer macro"},
+         "Walk gate",
+         "Walk gate",
+         "Walk gate two",
+         "Walk gate three",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Typed,
+         saveRevertHaveViewerMacro,
+         {},
+         false,
+         saveRevertEditFirstViewerMacro},
         // A layout's grid, in the layout manager over the monitor window: the user server's layouts text
         // holds it (every layout of the site is stored without it).
         {"layouts",
@@ -825,8 +895,11 @@ INSTANTIATE_TEST_SUITE_P(Pages, SetupSaveRevertRoad_peer_netns_slow,
                                            SaveRevertCase{"layouts", {"layouts"}, false},
                                            SaveRevertCase{"layouts_x2", {"layouts"}, false, 2.0},
                                            SaveRevertCase{"macros", {"server macros"}, false},
+                                           SaveRevertCase{"macros_x2", {"server macros"}, false, 2.0},
                                            SaveRevertCase{"monitors", {"monitors"}, false},
-                                           SaveRevertCase{"monitors_x2", {"monitors"}, false, 2.0}),
+                                           SaveRevertCase{"monitors_x2", {"monitors"}, false, 2.0},
+                                           SaveRevertCase{"viewer_macros", {"viewer macros"}, false},
+                                           SaveRevertCase{"viewer_macros_x2", {"viewer macros"}, false, 2.0}),
                          [](const ::testing::TestParamInfo<SaveRevertCase>& info) { return info.param.name; });
 
 }  // namespace
