@@ -307,6 +307,7 @@ void MonitorsCtrl::reload()
     model_.clearSelection();
     locals_.file().storedLocalMonitors().clear();
     locals_.file().loadFromIni();
+    restoreLocalMonitorNames();
     // Removing the non-local monitors ends the hold: what follows reaches the views.
     model_.notificationsBlocked = false;
     loadUserIniFile();
@@ -324,6 +325,25 @@ void MonitorsCtrl::reload()
     }
     model_.notifyViews(MonitorsModel::kSelectionChanged);
     monitorsModified_ = false;
+}
+
+void MonitorsCtrl::restoreLocalMonitorNames()
+{
+    // The machine's screens keep their monitor objects across a reload: each takes its stored name back (an
+    // unsaved rename is dropped like any other edit), and its record is taken as at start-up, once.
+    std::vector<std::unique_ptr<TKovaMonitor>>& storedLocal = locals_.file().storedLocalMonitors();
+    for (TKovaMonitor* monitor : model_.monitors) {
+        if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kLocalScreen) {
+            continue;
+        }
+        const auto stored = std::find_if(storedLocal.begin(), storedLocal.end(),
+                                         [monitor](const auto& record) { return record->tag() == monitor->tag(); });
+        if (stored == storedLocal.end()) {
+            continue;
+        }
+        monitor->setName((*stored)->name());
+        storedLocal.erase(stored);
+    }
 }
 
 void MonitorsCtrl::clearMonitors()

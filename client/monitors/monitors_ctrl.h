@@ -241,6 +241,8 @@ protected:
     void setSingleMonitorCallbacks(TKovaMonitor* monitor);
 
 private:
+    // After the local file was read again: the model's local monitors take their stored names back.
+    void restoreLocalMonitorNames();
     // After the selection changed: the views hear of it, the audit line names the tag, and the selected
     // monitor's kind decides which callback follows.
     void announceSelection(const std::string& tag);

@@ -3,6 +3,7 @@
 // the multi-layout controller opens its editor from the manager, and every view leaves its model before the
 // model or the view goes.
 #include "client/app/live_layout_editor.h"
+#include "client/app/setup/setup_layouts_page.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/maps/editor/map_panel_detail_view.h"
 #include "client/monitors/kova_monitor.h"
@@ -21,6 +22,7 @@
 #include "tests/app/live_mode_test_support.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -166,6 +168,72 @@ TEST_F(LiveLayoutEditorTest, ALayoutNamedInTheRealDialogIsCreatedAndListedInTheM
     const std::vector<std::string> lines = userLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "u;CreatedLayout;Operator;Setup;LayoutName=Lobby"), lines.end());
     EXPECT_NE(child<QComboBox>(manager(), "cbLayouts")->findText("Lobby"), -1);
+}
+
+// The Layouts page with "Show grid" of its second layout edited in the manager: the layout chosen with the
+// list's keys, as a person chooses it (its first row is the empty one), and the box ticked.
+class LiveLayoutRevertTest : public LiveLayoutEditorTest {
+protected:
+    void chooseAndEdit()
+    {
+        makeAndInit();
+        layouts().hooks().userName = "u";
+        layouts().setLayoutsText(live_test::liveFiveLayouts());
+        layouts().hooks().onLayoutsChanged = [this](bool) { ++edits; };
+        setupLayoutsEditing(layouts(), true);
+        setupLayoutsEnabled(layouts(), true);
+        ASSERT_NE(manager(), nullptr);
+        list = child<QComboBox>(manager(), "cbLayouts");
+        grid = child<QCheckBox>(manager(), "cxShowGridButton");
+        ASSERT_TRUE(list && grid);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentText().toStdString(), "L2");
+        ASSERT_TRUE(grid->isEnabled());
+        ASSERT_FALSE(grid->isChecked()) << "the layouts are stored without their grid";
+        grid->click();
+        ASSERT_EQ(edits, 1);
+    }
+
+    // What the settings bar does at its Revert: the edits dropped, then the page shown again.
+    void revert(bool keepSelection)
+    {
+        setupLayoutsRevert(layouts(), keepSelection);
+        setupLayoutsEditing(layouts(), true);
+    }
+
+    int edits = 0;
+    QComboBox* list = nullptr;
+    QCheckBox* grid = nullptr;
+};
+
+// Revert keeps the chosen layout, shows its stored grid and lets it be edited again; that next edit reaches
+// the layout read anew and the page is told of it (so that leaving the page asks).
+TEST_F(LiveLayoutRevertTest, RevertKeepsTheChosenLayoutWithItsStoredFieldsAndTheNextEditIsAnEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseAndEdit());
+    revert(true);
+    EXPECT_FALSE(layouts().hooks().layoutsChanged);
+    EXPECT_EQ(list->currentText().toStdString(), "L2");
+    EXPECT_FALSE(grid->isChecked()) << "the stored grid, not the edit";
+    ASSERT_TRUE(grid->isEnabled());
+    grid->click();
+    EXPECT_EQ(edits, 2) << "an edit after Revert is an edit";
+    EXPECT_TRUE(layouts().hooks().layoutsChanged);
+    const TLayout* shown = layouts().hooks().layouts.findByName("L2");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->snapToGrid) << "the edit reached the layout read anew";
+}
+
+// Without keeping the choice (the page is being left), nothing stays chosen and the fields are greyed.
+TEST_F(LiveLayoutRevertTest, RevertOnLeavingChoosesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseAndEdit());
+    revert(false);
+    EXPECT_FALSE(layouts().hooks().layoutsChanged);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_FALSE(grid->isEnabled());
 }
 
 TEST_F(LiveLayoutEditorTest, TheNewLayoutDialogOffersTheMonitorsModelsScreensInUse)

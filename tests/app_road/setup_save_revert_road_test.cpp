@@ -4,8 +4,10 @@
 // (one write of that page's record, carrying the value, and nothing of another page), a second edit undone by
 // Revert and a third by "No" on leaving the tab (each puts back what the site holds, nothing sent), each bad
 // value refused with its reason (nothing sent), and after a new login the page shows what the site holds.
-// Before the rows, every page is only opened, looked at and left: the site receives nothing for that. The
-// client is read as a screen reader reads it (app_road_accessible.h).
+// A field in one of the page's dialogs (a monitor's or a viewer macro's name) is edited in the dialog and taken
+// with its accept button, and looked at by opening the dialog and closing it again. Before the rows, every
+// page is only opened, looked at and left: the site receives nothing for that. The client is read as a screen
+// reader reads it (app_road_accessible.h).
 #include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
@@ -126,6 +128,16 @@ struct SaveRevertRow {
     SaveRevertInput input = SaveRevertInput::Typed;
     // What is done on the page, once its tabs are open, before its field shows (a plug-in chosen).
     std::function<bool(Road&)> prepare;
+    // What the page has chosen for the field (the layout manager's layout), which Revert keeps.
+    std::function<std::string(Road&)> chosen;
+    // The field's window scrolls it (the layout manager at 200 %), so its first place is not where it stays:
+    // it is also found by its own test (by its name: the label beside a field moves when a reason shows).
+    bool moves = false;
+    // A field in a dialog of the page: opened from the page for every edit and every look (its tabs open),
+    // the edit taken with the dialog's accept button, a look closed with its Cancel. Found by its own test
+    // each time.
+    std::function<bool(Road&)> openDialog;
+    std::string accept = "Ok";
 };
 
 // What the row's field shows: its text, or whether it is ticked.
@@ -150,6 +162,118 @@ bool saveRevertChooseLights(Road& road)
         [](const RoadNode& node) { return node.role == "table cell" && node.name == "Lights" && node.has("showing"); },
         30s);
     return cell && roadClickNode(road, *cell);
+}
+
+// The layout manager's combo box of layouts: right of its "Layout" label.
+std::optional<RoadNode> saveRevertLayoutCombo(Road& road)
+{
+    const std::optional<RoadNode> label = roadWaitForNode(road, roadByRoleAndName("label", "Layout"), 30s);
+    if (!label) {
+        return std::nullopt;
+    }
+    const LayoutRect row = label->rect;
+    return roadWaitForNode(
+        road,
+        [row](const RoadNode& node) {
+            return node.role == "combo box" && node.has("showing") && node.rect.left >= row.right - 5 &&
+                   node.rect.top < row.bottom && node.rect.bottom > row.top;
+        },
+        30s);
+}
+
+// The layout manager's first layout chosen in its list: the list opened, its first row (the empty one) and
+// the row below it taken with the keyboard, whichever layout was chosen before.
+bool saveRevertChooseFirstLayout(Road& road)
+{
+    const std::optional<RoadNode> combo = saveRevertLayoutCombo(road);
+    return combo && roadClickNode(road, *combo) && road.key("Home") && road.key("Down") && road.key("Return");
+}
+
+// The layout the layout manager shows chosen (its list's text).
+std::string saveRevertChosenLayout(Road& road)
+{
+    const std::optional<RoadNode> combo = saveRevertLayoutCombo(road);
+    return combo ? combo->name : std::string("(no layout list)");
+}
+
+// Waits until the test finds nothing on the screen (a dialog closed); false when it is still there at the end.
+bool saveRevertWaitGone(Road& road, const SaveRevertFind& find, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        if (tree && tree->find(find) == nullptr) {
+            return true;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+// The Monitors page's first monitor chosen in its list and its edit dialog opened (the pencil).
+bool saveRevertEditFirstMonitor(Road& road)
+{
+    const std::optional<RoadNode> monitor = roadWaitForNode(
+        road,
+        [](const RoadNode& node) {
+            return node.role == "list item" && node.has("showing") && node.rect.left < kRoadWideWidth / 2;
+        },
+        30s);
+    if (!monitor || !roadClickNode(road, *monitor)) {
+        return false;
+    }
+    const std::optional<RoadNode> edit = roadWaitForNode(road, adminRoadButtonSaying("Edit selected monitorName"), 20s);
+    return edit && roadClickNode(road, *edit);
+}
+
+// The user's first viewer macro chosen in the Viewer Macros page's list.
+bool saveRevertChooseFirstViewerMacro(Road& road)
+{
+    const std::optional<RoadNode> macro = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "list item" && node.has("showing"); }, 30s);
+    return macro && roadClickNode(road, *macro);
+}
+
+// The user has a viewer macro to edit: once the page's list came (its "Loading…" gone), a user without one
+// makes one as a person does ("+", its name, Ok, Save) and the walk waits for the site to hold it. The page
+// then lists it, after a new login too.
+bool saveRevertHaveViewerMacro(Road& road)
+{
+    if (!saveRevertWaitGone(road, roadShowingText("Loading…"), 60s)) {
+        return false;
+    }
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    if (!tree) {
+        return false;
+    }
+    if (tree->find([](const RoadNode& node) { return node.role == "list item" && node.has("showing"); }) != nullptr) {
+        return true;
+    }
+    const size_t made = road.site().received().size();
+    const std::optional<RoadNode> add = roadWaitForNode(road, adminRoadButtonSaying("Add new viewerMacro"), 30s);
+    if (!add || !roadClickNode(road, *add)) {
+        return false;
+    }
+    const std::optional<RoadNode> name = roadWaitForNode(road, roadByRoleAndName("text", "Name"), 30s);
+    if (!name || !roadClickNode(road, *name) || !road.type("Walk macro")) {
+        return false;
+    }
+    const std::optional<RoadNode> ok = roadWaitForNode(road, adminRoadEnabledButton("Ok"), 20s);
+    if (!ok || !roadClickNode(road, *ok) || !saveRevertWaitGone(road, adminRoadEnabledButton("Ok"), 20s)) {
+        return false;
+    }
+    const std::optional<RoadNode> save = roadWaitForNode(road, adminRoadEnabledButton("Save"), 20s);
+    return save && roadClickNode(road, *save) && road.site().waitForReceived("viewer macro", 1, 60s) &&
+           road.site().received().size() > made && saveRevertChooseFirstViewerMacro(road);
+}
+
+// The first viewer macro's "Macro Rules" dialog opened (chosen, then the pencil).
+bool saveRevertEditFirstViewerMacro(Road& road)
+{
+    if (!saveRevertChooseFirstViewerMacro(road)) {
+        return false;
+    }
+    const std::optional<RoadNode> edit = roadWaitForNode(road, adminRoadButtonSaying("Edit selected viewerMacro"), 20s);
+    return edit && roadClickNode(road, *edit) && roadWaitForNode(road, roadShowingText("Macro Rules"), 30s);
 }
 
 std::vector<SaveRevertRow> saveRevertRows()
@@ -235,26 +359,73 @@ std::vector<SaveRevertRow> saveRevertRows()
          false,
          SaveRevertInput::Typed,
          saveRevertChooseLights},
+        // The first macro's "Active" box in the server's macro list: Save writes that macro's record.
+        {"server macros",
+         {"Server Macros"},
+         saveRevertNamed("check box", "Active"),
+         {"server macro PUT server/macros/1"},
+         "unchecked",
+         "active=0",
+         "checked",
+         "checked",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Ticked},
+        // The first monitor's name, in its edit dialog. It is this machine's screen, whose name its local
+        // monitors file keeps: the user's monitors text that Save stores with it carries no name.
+        {"monitors",
+         {"Monitors"},
+         saveRevertNamed("text", "Name"),
+         {"monitors"},
+         "Walk monitor",
+         "",
+         "Walk monitor two",
+         "Walk monitor three",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Typed,
+         {},
+         {},
+         false,
+         saveRevertEditFirstMonitor,
+         "OK"},
+        // The user's first viewer macro's name, in its "Macro Rules" dialog: Save writes that macro.
+        {"viewer macros",
+         {"Viewer Macros"},
+         saveRevertNamed("text", "Name"),
+         {"viewer macro"},
+         "Walk gate",
+         "Walk gate",
+         "Walk gate two",
+         "Walk gate three",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Typed,
+         saveRevertHaveViewerMacro,
+         {},
+         false,
+         saveRevertEditFirstViewerMacro},
+        // A layout's grid, in the layout manager over the monitor window: the user server's layouts text
+        // holds it (every layout of the site is stored without it).
+        {"layouts",
+         {"Layouts"},
+         saveRevertNamed("check box", "Show grid"),
+         {"layouts"},
+         "checked",
+         "SnapToGrid=1",
+         "unchecked",
+         "unchecked",
+         {},
+         "POS",
+         false,
+         SaveRevertInput::Ticked,
+         saveRevertChooseFirstLayout,
+         saveRevertChosenLayout,
+         true},
     };
-}
-
-// The layout manager's first layout chosen in its list: the combo box right of its "Layout" label opened, the
-// first layout taken with the keyboard.
-bool saveRevertChooseFirstLayout(Road& road)
-{
-    const std::optional<RoadNode> label = roadWaitForNode(road, roadByRoleAndName("label", "Layout"), 30s);
-    if (!label) {
-        return false;
-    }
-    const LayoutRect row = label->rect;
-    const std::optional<RoadNode> combo = roadWaitForNode(
-        road,
-        [row](const RoadNode& node) {
-            return node.role == "combo box" && node.has("showing") && node.rect.left >= row.right - 5 &&
-                   node.rect.top < row.bottom && node.rect.bottom > row.top;
-        },
-        30s);
-    return combo && roadClickNode(road, *combo) && road.key("Down") && road.key("Return");
 }
 
 // The pages only opened, looked at and left before the rows.
@@ -266,11 +437,12 @@ const std::vector<std::string>& saveRevertLookedAt()
     return tabs;
 }
 
-// A road case: the rows it walks (by key), and whether every page is looked at first.
+// A road case: the rows it walks (by key), whether every page is looked at first, and the client's scale.
 struct SaveRevertCase {
     std::string name;
     std::vector<std::string> rows;
     bool lookFirst = false;
+    double scale = 1.0;
 };
 
 std::vector<SaveRevertRow> saveRevertRowsOf(const SaveRevertCase& walked)
@@ -288,7 +460,7 @@ class SaveRevertWalk {
 public:
     explicit SaveRevertWalk(SaveRevertCase walked)
         : walked_(std::move(walked)), road_({"setup_save_revert_" + walked_.name,
-                                             {kRoadWideWidth, kRoadWideHeight, 1.0},
+                                             {kRoadWideWidth, kRoadWideHeight, walked_.scale},
                                              {"--default-ports"},
                                              {},
                                              {},
@@ -391,7 +563,26 @@ private:
         if (row.prepare && !row.prepare(road_)) {
             return std::nullopt;
         }
-        return field(row, showing);
+        return readField(row, showing);
+    }
+
+    // The field as field() finds it; a dialog's opened first and closed again with its Cancel (nothing typed:
+    // it closes without a question).
+    std::optional<RoadNode> readField(const SaveRevertRow& row, const std::string* showing = nullptr)
+    {
+        if (!row.openDialog) {
+            return field(row, showing);
+        }
+        if (!row.openDialog(road_)) {
+            return std::nullopt;
+        }
+        const std::optional<RoadNode> found = field(row, showing);
+        const std::optional<RoadNode> cancel = roadWaitForNode(road_, adminRoadEnabledButton("Cancel"), 20s);
+        if (!cancel || !roadClickNode(road_, *cancel) ||
+            !saveRevertWaitGone(road_, adminRoadEnabledButton(row.accept), 20s)) {
+            return std::nullopt;
+        }
+        return found;
     }
 
     // The site's recording server chosen in the server list (which lists the servers by their descriptions,
@@ -415,13 +606,16 @@ private:
     {
         const auto placed = places_.find(row.key);
         SaveRevertFind find;
-        if (placed == places_.end()) {
+        if (placed == places_.end() || row.openDialog) {
             find = row.field(road_);
         } else {
             const LayoutRect place = placed->second;
-            find = [place](const RoadNode& node) {
-                return saveRevertIsInput(node) && node.has("showing") && std::abs(node.rect.left - place.left) <= 4 &&
-                       std::abs(node.rect.top - place.top) <= 4;
+            // A field that moves with its window's scrolling is also found by the row's own test.
+            const SaveRevertFind own = row.moves ? row.field(road_) : SaveRevertFind();
+            find = [place, own](const RoadNode& node) {
+                return (saveRevertIsInput(node) && node.has("showing") && std::abs(node.rect.left - place.left) <= 4 &&
+                        std::abs(node.rect.top - place.top) <= 4) ||
+                       (own && own(node));
             };
         }
         std::optional<RoadNode> found;
@@ -442,6 +636,16 @@ private:
     // The text typed over the field's, and (with leave) the field left with Tab.
     bool typeAndLeave(const SaveRevertRow& row, const std::string& text, bool leave = true)
     {
+        if (row.openDialog) {
+            // Typed into the dialog and taken with its accept button: the page then holds the edit.
+            const std::optional<RoadNode> found = row.openDialog(road_) ? field(row) : std::nullopt;
+            if (!found || !roadClickNode(road_, *found) || !road_.key("ctrl+a") || !road_.type(text)) {
+                return false;
+            }
+            const std::optional<RoadNode> accept = roadWaitForNode(road_, adminRoadEnabledButton(row.accept), 20s);
+            return accept && roadClickNode(road_, *accept) &&
+                   saveRevertWaitGone(road_, adminRoadEnabledButton(row.accept), 20s);
+        }
         const std::optional<RoadNode> found = field(row);
         if (found && row.input == SaveRevertInput::Ticked) {
             // A tick is taken as it is clicked: there is nothing to leave.
@@ -493,6 +697,9 @@ private:
             return;
         }
         seen["before"] = saveRevertValue(row, *first);
+        if (row.chosen) {
+            seen["chosen"] = row.chosen(road_);
+        }
 
         // Typed and not yet left: Save and Revert light, since a click on Save takes the typed value. Then left:
         // nothing sent.
@@ -536,8 +743,13 @@ private:
         if (const std::optional<RoadNode> yes = roadWaitForNode(road_, adminRoadEnabledButton("Yes"), 10s)) {
             roadClickNode(road_, *yes);
         }
-        const std::optional<RoadNode> reverted = field(row, &row.good);
+        const std::optional<RoadNode> reverted = readField(row, &row.good);
         seen["reverted"] = reverted ? saveRevertValue(row, *reverted) : std::string("(no field)");
+        // Still to be edited: the field takes input, on what the page had chosen.
+        seen["revertedEnabled"] = reverted && reverted->has("enabled");
+        if (row.chosen) {
+            seen["chosenAfterRevert"] = row.chosen(road_);
+        }
         saveRevertLetWritesArrive(road_, mark);
         seen["revertWrites"] = saveRevertWritesSince(road_, mark);
 
@@ -590,7 +802,7 @@ private:
                 roadClickNode(road_, *yes);
             }
         }
-        const std::optional<RoadNode> last = field(row, &row.good);
+        const std::optional<RoadNode> last = readField(row, &row.good);
         seen["afterBad"] = last ? saveRevertValue(row, *last) : std::string("(no field)");
         saveRevertLetWritesArrive(road_, mark);
         seen["afterBadWrites"] = saveRevertWritesSince(road_, mark);
@@ -644,6 +856,12 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
             EXPECT_TRUE(carried) << "the record carries " << row.carried << ": " << saved.dump(1);
         }
         EXPECT_EQ(seen.value("reverted", std::string()), row.good) << "Revert puts back the site's value";
+        EXPECT_TRUE(seen.value("revertedEnabled", false)) << "the field can be edited again after Revert";
+        if (row.chosen) {
+            EXPECT_FALSE(seen.value("chosen", std::string()).empty()) << "the page had nothing chosen";
+            EXPECT_EQ(seen.value("chosenAfterRevert", std::string("?")), seen.value("chosen", std::string()))
+                << "Revert keeps what the page had chosen";
+        }
         EXPECT_EQ(seen.value("revertWrites", std::vector<std::string>{"?"}), none) << "Revert wrote";
         EXPECT_TRUE(seen.value("askedOnLeaving", false)) << "leaving an edited page asks";
         EXPECT_EQ(seen.value("discarded", std::string()), row.good) << "\"No\" puts back the site's value";
@@ -668,11 +886,20 @@ TEST_P(SetupSaveRevertRoad_peer_netns_slow, EachPageWritesItsOwnRecordOnSaveAlon
     EXPECT_TRUE(report.value("clientEnded", false));
 }
 
-// The servers page after every page was looked at, as the first Save of a session; then the other pages.
+// The servers page after every page was looked at, as the first Save of a session; then the other pages; the
+// pages edited in the layout manager and in dialogs also at 200 %.
 INSTANTIATE_TEST_SUITE_P(Pages, SetupSaveRevertRoad_peer_netns_slow,
                          ::testing::Values(SaveRevertCase{"servers", {"servers advanced", "servers general"}, true},
                                            SaveRevertCase{
-                                               "others", {"pos", "profiles", "calendar", "system", "plugins"}, false}),
+                                               "others", {"pos", "profiles", "calendar", "system", "plugins"}, false},
+                                           SaveRevertCase{"layouts", {"layouts"}, false},
+                                           SaveRevertCase{"layouts_x2", {"layouts"}, false, 2.0},
+                                           SaveRevertCase{"macros", {"server macros"}, false},
+                                           SaveRevertCase{"macros_x2", {"server macros"}, false, 2.0},
+                                           SaveRevertCase{"monitors", {"monitors"}, false},
+                                           SaveRevertCase{"monitors_x2", {"monitors"}, false, 2.0},
+                                           SaveRevertCase{"viewer_macros", {"viewer macros"}, false},
+                                           SaveRevertCase{"viewer_macros_x2", {"viewer macros"}, false, 2.0}),
                          [](const ::testing::TestParamInfo<SaveRevertCase>& info) { return info.param.name; });
 
 }  // namespace

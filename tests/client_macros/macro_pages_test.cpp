@@ -32,6 +32,8 @@
 #include "tests/common/box_return_press.h"
 #include "tests/foundation/crypto_test_keys.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -450,6 +452,45 @@ TEST_F(MacrosListPage, TwoPaintsMakeOneRowAndItsBoxWritesTheActiveFlag)
     row->form().cxMacroActive->setEnabled(true);
     row->form().cxMacroActive->click();
     EXPECT_EQ(written.size(), 1U) << "a read-only list writes nothing back";
+}
+
+// A screen reader finds each row's "Active" box inside the row's list item, named, and ticks it with its
+// toggle action (no click): the page takes that as it takes a click. The row shown again as stored is no edit.
+TEST_F(MacrosListPage, AScreenReaderTicksARowsActiveBoxAndThePageTakesIt)
+{
+    list.show();
+    std::vector<bool> written;
+    model.rowChanged = [&](MacroModel& macro) { written.push_back(macro.active); };
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list.form().lwMacros);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return accessible->childCount() == 3 && accessible->child(0)->childCount() > 0;
+    })) << "the rows are made as the list paints them";
+    QAccessibleInterface* row = accessible->child(0);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->text(QAccessible::Name).toStdString(), "Gate alarm");
+    QAccessibleInterface* box = nullptr;
+    for (int at = 0; at < row->childCount(); ++at) {
+        if (row->child(at)->role() == QAccessible::CheckBox) {
+            box = row->child(at);
+        }
+    }
+    ASSERT_NE(box, nullptr) << "the row's \"Active\" box";
+    EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Active");
+    EXPECT_TRUE(box->state().checkable);
+    ASSERT_TRUE(box->state().checked);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(written, std::vector<bool>{false});
+    EXPECT_FALSE(model.macros[0].active);
+
+    auto* view =
+        qobject_cast<MacroView*>(list.form().lwMacros->indexWidget(list.form().lwMacros->model()->index(0, 0)));
+    ASSERT_NE(view, nullptr);
+    MacroModel stored = model.macros[0];
+    stored.active = true;
+    view->setMacro(stored);
+    EXPECT_EQ(written.size(), 1U) << "the row shown as stored writes nothing back";
 }
 
 TEST_F(MacrosListPage, ReturnAndDeleteNeedRowsAndAWritableList)

@@ -108,6 +108,24 @@ TEST_F(LocalMonitorsFileTest, ANewFileIsFlaggedAndWrittenInTheCurrentForm)
     }
 }
 
+// A local monitor renamed and not saved: reloading (the settings bar's Revert and "No") gives it its stored
+// name back, and a second reload changes nothing more.
+TEST_F(LocalMonitorsFileTest, AReloadGivesARenamedLocalMonitorItsStoredNameBack)
+{
+    MonitorsCtrl ctrl(path());
+    addLocal(ctrl, 0)->setPrimary(true);
+    TKovaMonitor* second = addLocal(ctrl, 1);
+    ctrl.saveLocalMonitors();
+    second->setName("Walk monitor");
+    ctrl.reload();
+    ASSERT_EQ(ctrl.model().getMonitorCount(), 2);
+    EXPECT_EQ(second->name(), "Monitor 2");
+    EXPECT_TRUE(ctrl.localFile().storedLocalMonitors().empty()) << "each record taken by its screen's monitor";
+    ctrl.reload();
+    EXPECT_EQ(second->name(), "Monitor 2");
+    EXPECT_FALSE(ctrl.isModified());
+}
+
 TEST_F(LocalMonitorsFileTest, TheCurrentFormReadsBackEveryKey)
 {
     MonitorsCtrl writer(path());

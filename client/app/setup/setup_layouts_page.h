@@ -4,7 +4,7 @@
 //
 //   setupLayoutsEditing(layouts, true);             // "Layouts" shown
 //   setupLayoutsEnabled(layouts, viewerManagement);  // false also drops the selection
-//   setupLayoutsRevert(layouts, false);             // back to the layouts last loaded or saved
+//   setupLayoutsRevert(layouts, true);              // back to the layouts last loaded or saved
 //
 // UI thread only.
 #pragma once
@@ -13,5 +13,6 @@ class TCtrlLayout;
 
 void setupLayoutsEditing(TCtrlLayout& layouts, bool on);
 void setupLayoutsEnabled(TCtrlLayout& layouts, bool on);
-// keepSelection: the layout shown stays selected.
+// keepSelection: the layout chosen in the layout manager stays chosen, its stored fields shown and enabled
+// (Revert); without it nothing is chosen (the page is being left).
 void setupLayoutsRevert(TCtrlLayout& layouts, bool keepSelection);

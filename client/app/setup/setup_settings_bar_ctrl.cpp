@@ -533,7 +533,8 @@ void SettingsBarCtrl::revert(bool fromQuestion)
             pages.multiLayouts->revert();
         }
         if (pages.layouts && pages.layouts->hooks().layoutsChanged) {
-            setupLayoutsRevert(*pages.layouts, fromQuestion);
+            // "No" to the question is asked as the page is left, which drops the choice anyway.
+            setupLayoutsRevert(*pages.layouts, !fromQuestion);
             if (userServer) {
                 userServer->requestOsdStyles();
                 userServer->requestOnScreenMessages();

@@ -3,6 +3,7 @@
 #include "client/macros/models/macros_list_model.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/widgets/controls/custom_label.h"
+#include "client/widgets/lists/row_widget_list_accessible.h"
 #include "common/base/text/text_conversions.h"
 #include "common/system/messages/message_poster.h"
 
@@ -177,6 +178,8 @@ void Ui_MacroView::retranslateUi(QWidget* /*row*/)
     laTimeout->setText(rowText("Timeout"));
     laProfile->setText(rowText("Profile"));
     laActive->setText(rowText("Active"));
+    // The box has no text of its own: the label beside it names it.
+    cxMacroActive->setAccessibleName(rowText("Active"));
     laInvalidMacro->setText(rowText("Invalid macro"));
     for (QCustomLabel* label : {laName, laId, laIdValue, laTimeout, laTimeoutValue, laProfile, laActive, laInvalidMacro,
                                 laSignalDescription, laActionDescription}) {
@@ -192,7 +195,9 @@ MacroView::MacroView(const QString& uidText) : ui(std::make_unique<Ui_MacroView>
     ui->laProfileValue->setText(rowText("Profile"));
     ui->laSignalDescription->setText(rowText("No Signals selected"));
     ui->laActionDescription->setText(rowText("No Actions selected"));
-    connect(ui->cxMacroActive, &QCheckBox::clicked, this, &MacroView::macroCheckboxClicked);
+    // Toggled, not clicked: a screen reader's toggle action ticks the box without a click. The page's own
+    // settings of the box are quiet (setMacro).
+    connect(ui->cxMacroActive, &QCheckBox::toggled, this, &MacroView::macroCheckboxClicked);
     connect(this, &QCustomWidget::clicked, this, &MacroView::rowClicked);
     connect(this, &QCustomWidget::doubleClicked, this, &MacroView::rowDoubleClicked);
 }
@@ -213,7 +218,10 @@ void MacroView::setMacro(const MacroModel& macro)
         kova::sameText(macro.profileName, "Default Profile") || (macro.profileId == 1 && macro.profileName.empty());
     ui->laProfileValue->setText(defaultName ? QCoreApplication::translate("Settings", "Default Profile")
                                             : QString::fromStdString(macro.profileName));
-    ui->cxMacroActive->setChecked(macro.active);
+    {
+        const QSignalBlocker quiet(ui->cxMacroActive);
+        ui->cxMacroActive->setChecked(macro.active);
+    }
     ui->laInvalidMacro->setVisible(!macro.valid);
     ui->laSignalDescription->setText(macro.signalsText.empty() ? rowText("No signals selected")
                                                                : QString::fromStdString(macro.signalsText));
@@ -388,6 +396,8 @@ void Ui_MacrosListView::setupUi(QWidget* view)
     lwMacros->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lwMacros->setProperty("showDropIndicator", QVariant(true));
     lwMacros->setAlternatingRowColors(true);
+    // Each row's "Active" box is reached by a screen reader inside the row's list item.
+    sayRowWidgets(lwMacros);
     verticalLayout->addWidget(lwMacros);
 
     retranslateUi(view);

@@ -372,12 +372,29 @@ void LayoutEditor::layoutChoiceChanged()
     if (index == context_.layoutModel.selectedIndex) {
         return;
     }
+    showChosenLayout(index, name);
+}
+
+bool LayoutEditor::chooseLayout(const std::string& name)
+{
+    const int index = context_.layoutModel.indexOfName(name);
+    if (index < 0) {
+        return false;
+    }
+    showChosenLayout(index, name);
+    return true;
+}
+
+void LayoutEditor::showChosenLayout(int index, const std::string& name)
+{
     context_.layoutModel.selectedIndex = index;
     context_.layoutModel.notifyViews();
     steps_.selectLayout(name);
-    context_.layoutManager->setPanelType(0);
-    context_.layoutManager->clearPanelFields();
-    context_.layoutManager->setPanelControlsEnabled(false);
+    if (context_.layoutManager) {
+        context_.layoutManager->setPanelType(0);
+        context_.layoutManager->clearPanelFields();
+        context_.layoutManager->setPanelControlsEnabled(false);
+    }
 }
 
 void LayoutEditor::revertLayouts(bool keepSelection)

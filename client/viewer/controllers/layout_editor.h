@@ -135,6 +135,10 @@ public:
     void deleteLayout(TLayout* layout, bool silent);
     void deleteCurrentLayout(bool silent);
     void layoutChoiceChanged();
+    // The layout of that name chosen as the manager's list chooses it: the manager shows its stored fields,
+    // enabled, and the selected monitor shows the layout, which the manager's edits then change. False (and
+    // nothing chosen) when no layout has that name.
+    bool chooseLayout(const std::string& name);
     // Drops unsaved edits: the layouts are read again from the layouts ini.
     void revertLayouts(bool keepSelection);
     void setLayoutEditingEnabled(bool on);
@@ -193,6 +197,8 @@ public:
     void onScreenMessagesEdited();
 
 private:
+    // The layout at that index of the model (its name given) chosen, as chooseLayout says.
+    void showChosenLayout(int index, const std::string& name);
     // The active layout and its selected panel; the panel is null without either.
     std::pair<TLayout*, TfoViewerPanel*> activeLayoutPanel() const;
 
