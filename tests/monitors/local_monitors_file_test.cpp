@@ -120,7 +120,7 @@ TEST_F(LocalMonitorsFileTest, AReloadGivesARenamedLocalMonitorItsStoredNameBack)
     ctrl.reload();
     ASSERT_EQ(ctrl.model().getMonitorCount(), 2);
     EXPECT_EQ(second->name(), "Monitor 2");
-    EXPECT_TRUE(ctrl.localFile().storedLocalMonitors().empty()) << "each record taken by its screen's monitor";
+    EXPECT_TRUE(ctrl.locals().file().storedLocalMonitors().empty()) << "each record taken by its screen's monitor";
     ctrl.reload();
     EXPECT_EQ(second->name(), "Monitor 2");
     EXPECT_FALSE(ctrl.isModified());
