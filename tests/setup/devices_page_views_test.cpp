@@ -88,11 +88,11 @@ TEST_F(DevicesPageViewsTest, EveryViewIsThereAndInItsPanel)
     EXPECT_EQ(set.cameraDetail().parentWidget(), page.getDetailPanel());
     // The camera form's frames hold the live previews and the analytics editors' views.
     EXPECT_EQ(set.previews().panel(CameraPreviewPanels::liveTab)->parentWidget(),
-              set.cameraDetail().largePreviewPanel());
+              set.cameraDetail().tabs().largePreviewPanel());
     EXPECT_EQ(set.previews().panel(CameraPreviewPanels::liveImage)->parentWidget(),
               set.liveImageStrip().getPreviewPanel());
-    for (QWidget* frame :
-         {set.cameraDetail().vcaFrame(), set.cameraDetail().dorskFrame(), set.cameraDetail().privacyMaskFrame()}) {
+    for (QWidget* frame : {set.cameraDetail().tabs().vcaFrame(), set.cameraDetail().tabs().dorskFrame(),
+                           set.cameraDetail().tabs().privacyMaskFrame()}) {
         ASSERT_NE(frame->layout(), nullptr);
         EXPECT_GE(frame->layout()->count(), 1) << frame->objectName().toStdString();
     }

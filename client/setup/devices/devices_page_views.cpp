@@ -125,9 +125,9 @@ DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::I
     p.detail.setLiveImageView(&p.strip);
     p.detail.setGeoLocationView(&p.geo);
     p.detail.init();
-    p.vca.init(p.detail.vcaFrame(), false);
-    p.dorsk.init(p.detail.dorskFrame(), false);
-    p.privacy.init(p.detail.privacyMaskFrame(), false);
+    p.vca.init(p.detail.tabs().vcaFrame(), false);
+    p.dorsk.init(p.detail.tabs().dorskFrame(), false);
+    p.privacy.init(p.detail.tabs().privacyMaskFrame(), false);
     // The editors' previews report their viewers like the tab's own four.
     p.previews.addEditorPanel(p.vca.view() != nullptr ? p.vca.view()->previewPanel() : nullptr);
     p.previews.addEditorPanel(p.dorsk.view() != nullptr ? p.dorsk.view()->previewPanel() : nullptr);
