@@ -324,8 +324,8 @@ TEST_F(DevicesPageEditors, AnalyticsEditsMarkTheCameraModifiedWhileBound)
         ASSERT_FALSE(devices->cameras().isModified()) << c.editor;
         c.edit();
         EXPECT_TRUE(devices->cameras().isModified()) << c.editor;
-        EXPECT_EQ(devices->cameras().isVcaModified(), c.vca) << c.editor;
-        EXPECT_EQ(devices->cameras().isPrivacyModified(), c.privacy) << c.editor;
+        EXPECT_EQ(devices->cameras().analytics().isVcaModified(), c.vca) << c.editor;
+        EXPECT_EQ(devices->cameras().analytics().isPrivacyModified(), c.privacy) << c.editor;
     }
     devices->cameras().setModified(false);
     set.unbind();
@@ -348,12 +348,12 @@ TEST_F(DevicesPageEditors, ThePrivacyPreviewLettingItsCameraGoAsksAboutPendingCh
 
     set.privacyCtrl().setDevice(42, 8, false);
     set.privacyCtrl().applyViewSettings();
-    ASSERT_TRUE(devices->cameras().isPrivacyModified());
+    ASSERT_TRUE(devices->cameras().analytics().isPrivacyModified());
     boxes.answerNext(QMessageBox::No);
     set.privacyCtrl().clearPreview();
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_FALSE(devices->cameras().isModified());
-    EXPECT_FALSE(devices->cameras().isPrivacyModified());
+    EXPECT_FALSE(devices->cameras().analytics().isPrivacyModified());
 }
 
 }  // namespace

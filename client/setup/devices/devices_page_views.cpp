@@ -91,21 +91,21 @@ DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::I
     // notice), so each notice looks the bound controller up when it comes.
     p.vca.onChanged = [&p] {
         if (p.cameras != nullptr) {
-            p.cameras->vcaChanged();
+            p.cameras->analytics().vcaChanged();
         }
     };
     p.dorsk.changedCallback = [&p] {
         if (p.cameras != nullptr) {
-            p.cameras->dorskChanged();
+            p.cameras->analytics().dorskChanged();
         }
     };
     p.privacy.onChanged = [&p] {
         if (p.cameras != nullptr) {
-            p.cameras->privacyMaskChanged();
+            p.cameras->analytics().privacyMaskChanged();
         }
     };
     const auto askSave = [&p] {
-        if (p.cameras != nullptr && p.cameras->isPrivacyModified()) {
+        if (p.cameras != nullptr && p.cameras->analytics().isPrivacyModified()) {
             p.cameras->askSaveChanges();
         }
     };
