@@ -155,8 +155,9 @@ void TSetupDevicesCamerasDetailView_::connectFields()
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { edits_.typedInto(edit); });
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { typedEditFinished(edit); });
     }
-    for (QComboBox* box : {f.cbDeviceType, f.cbCodec, f.cbAngle, f.cbBaudRate, f.cbPTZDevice, f.cbDewarpAlgorithm,
-                           f.cbDewarpLensType, f.cbDewarpLocation}) {
+    // The dome protocol goes to the server with the other settings: its choice is an edit like theirs.
+    for (QComboBox* box : {f.cbDeviceType, f.cbCodec, f.cbAngle, f.cbDomeType, f.cbBaudRate, f.cbPTZDevice,
+                           f.cbDewarpAlgorithm, f.cbDewarpLensType, f.cbDewarpLocation}) {
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
     for (QAbstractButton* box :
