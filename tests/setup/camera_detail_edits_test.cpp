@@ -1,11 +1,16 @@
 // Every setting field of the camera detail page, found by its name on its tab, reports the operator's edit
-// to the handler: a field that does not would leave Apply off and lose the change at the next camera.
+// to the handler: a field that does not would leave Apply off and lose the change at the next camera. The
+// edge tab's field rows name widgets of the tab and the catalogue's keys.
 #include "tests/setup/camera_detail_view_fixture.h"
+
+#include "client/setup/camera/camera_edge_fields.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -134,5 +139,47 @@ INSTANTIATE_TEST_SUITE_P(Fields, CameraDetailEditsTest, ::testing::ValuesIn(kEdi
                          [](const ::testing::TestParamInfo<EditedField>& info) {
                              return std::string(info.param.page) + "_" + info.param.field;
                          });
+
+template <typename Widget, typename Field>
+void expectEdgeRow(const Ui_SetupDevicesCamerasDetailView_& form, const Field& field, TDeviceSettings& camera)
+{
+    SCOPED_TRACE(field.widget);
+    // A row whose widget is not on the tab would fill, read and report nothing.
+    EXPECT_NE(form.tsOnvifEdge->findChild<Widget*>(QString::fromLatin1(field.widget)), nullptr);
+    // The key the save writes is the catalogue's name of the row's parameter.
+    EXPECT_EQ(camera.findByName(field.key()), (camera.*field.parameter).get());
+}
+
+TEST_F(CameraDetailViewTest, EveryEdgeFieldRowNamesAWidgetOfTheTabAndACatalogueKey)
+{
+    TDeviceSettings camera;
+    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
+        expectEdgeRow<QAbstractButton>(f(), field, camera);
+    }
+    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
+        expectEdgeRow<QSpinBox>(f(), field, camera);
+    }
+    for (const CameraRealField& field : camera_edge_fields::kReals) {
+        expectEdgeRow<QDoubleSpinBox>(f(), field, camera);
+    }
+}
+
+TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
+{
+    TDeviceSettings* camera = detailCamera(1, "Onvif");
+    camera->SupportEdgeRecording->setBool(true);
+    camera->OnvifEdgeActive->setBool(true);
+    camera->OnvifTriggerOnConnectionlostOnly->setBool(true);
+    camera->OnvifEdgeAutoSync->setBool(false);
+    camera->OnvifEdgeTriggerTime->setInteger(42);
+    camera->OnvifEdgeSyncSpeed->setFloat(3.5F);
+    show(camera);
+    const CameraDetailValues values = view.values();
+    EXPECT_TRUE(values.onvifEdgeActive);
+    EXPECT_TRUE(values.onvifConnectionLostOnly);
+    EXPECT_FALSE(values.onvifEdgeAutoSync);
+    EXPECT_EQ(values.onvifEdgeTriggerTime, 42);
+    EXPECT_DOUBLE_EQ(values.onvifEdgeSyncSpeed, 3.5);
+}
 
 }  // namespace

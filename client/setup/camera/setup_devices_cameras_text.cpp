@@ -1,6 +1,8 @@
 // The camera's settings text, its save and the settings sent at once.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
+#include "client/setup/camera/camera_edge_fields.h"
+
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -195,11 +197,15 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     out.precise("Longitude", geo.longitude);
     out.integer("Orientation", geo.orientation);
     out.text("Icon", geo.icon);
-    out.boolean("OnvifEdgeActive", v.onvifEdgeActive);
-    out.boolean("OnvifTriggerOnConnectionlostOnly", v.onvifConnectionLostOnly);
-    out.boolean("OnvifEdgeAutoSync", v.onvifEdgeAutoSync);
-    out.integer("OnvifEdgeTriggerTime", v.onvifEdgeTriggerTime);
-    out.precise("OnvifEdgeSyncSpeed", v.onvifEdgeSyncSpeed);
+    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
+        out.boolean(field.key().c_str(), v.*field.value);
+    }
+    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
+        out.integer(field.key().c_str(), v.*field.value);
+    }
+    for (const CameraRealField& field : camera_edge_fields::kReals) {
+        out.precise(field.key().c_str(), v.*field.value);
+    }
     return out.join();
 }
 

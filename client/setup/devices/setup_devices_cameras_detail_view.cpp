@@ -166,17 +166,12 @@ void TSetupDevicesCamerasDetailView_::connectFields()
           static_cast<QAbstractButton*>(f.cxOnDemandStreaming), static_cast<QAbstractButton*>(f.cxFastConnect),
           static_cast<QAbstractButton*>(f.cxFieldMode), static_cast<QAbstractButton*>(f.cxDeinterlace),
           static_cast<QAbstractButton*>(f.cxRtpTimestamps), static_cast<QAbstractButton*>(f.cxUseVideoSmoothing),
-          static_cast<QAbstractButton*>(f.cxCameraVCA), static_cast<QAbstractButton*>(f.cxReverseControls),
-          static_cast<QAbstractButton*>(f.cxOnvifEdgeActive),
-          static_cast<QAbstractButton*>(f.cxOnvifConnectionlostOnly),
-          static_cast<QAbstractButton*>(f.cxOnvifEdgeAutoSync)}) {
+          static_cast<QAbstractButton*>(f.cxCameraVCA), static_cast<QAbstractButton*>(f.cxReverseControls)}) {
         connect(box, &QAbstractButton::toggled, this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
-    for (QSpinBox* box : {f.sbVideoDisplayBufferTime, f.sbOnvifEdgeTriggerTime}) {
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
-    connect(f.sbOnvifEdgeSyncSpeed, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+    connect(f.sbVideoDisplayBufferTime, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &TSetupDevicesCamerasDetailView_::valueEdited);
+    edge_.connectEdits([this](QObject* source) { controlChange(source); });
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     // RTSP goes over TCP or over HTTPS, never both: choosing one drops the other.
