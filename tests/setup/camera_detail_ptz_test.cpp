@@ -122,8 +122,8 @@ TEST_F(CameraDetailViewTest, ThePollingControlsCallTheirCallbacksOnlyOnceInstall
     f().cxContinuousPTZPolling->click();  // no callback yet: nothing
     int switches = 0;
     int intervals = 0;
-    view.onPollingSwitch = [&switches] { ++switches; };
-    view.onPollingInterval = [&intervals] { ++intervals; };
+    view.ptzTab().onPollingSwitch = [&switches] { ++switches; };
+    view.ptzTab().onPollingInterval = [&intervals] { ++intervals; };
     f().cxContinuousPTZPolling->click();
     f().sbPTZPollingInterval->setValue(12);
     EXPECT_EQ(switches, 1);
@@ -328,13 +328,13 @@ TEST_F(CameraDetailViewTest, ResetPerspectiveIsAnEditWithTheStandardCorners)
     show(detailCamera(1, "Axis"));
     QPixmap picture(400, 300);
     picture.fill(Qt::darkGreen);
-    view.perspectiveView().setImage(picture);
+    view.correctionTab().perspectiveView().setImage(picture);
     EXPECT_FALSE(f().frPerspectiveSettings->isEnabled());
     f().cbPerspective->click();
     EXPECT_TRUE(f().frPerspectiveSettings->isEnabled());
     handler.calls.clear();
     f().btResetPerspective->click();
-    const QPolygonF corners = view.perspectiveView().getPerspective();
+    const QPolygonF corners = view.correctionTab().perspectiveView().getPerspective();
     ASSERT_EQ(corners.size(), 4);
     EXPECT_EQ(corners[0], QPointF(0.1, 0.1));
     EXPECT_EQ(corners[2], QPointF(0.9, 0.9));

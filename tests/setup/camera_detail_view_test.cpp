@@ -426,7 +426,7 @@ TEST_F(CameraDetailViewTest, TheFillRunsWithoutTheCamerasLock)
     int checks = 0;
     bool writable = true;
     std::vector<std::thread> writers;
-    view.onPollingInterval = [&] {
+    view.ptzTab().onPollingInterval = [&] {
         ++checks;
         auto taken = std::make_shared<std::promise<void>>();
         std::future<void> done = taken->get_future();

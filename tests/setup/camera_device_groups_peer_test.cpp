@@ -41,7 +41,9 @@ TEST_F(CameraDeviceGroups_peer, AGroupedCameraIsAskedAboutAndLeavesItsGroup)
     views.configObjects = &configObjects;
     views.deviceGroups = &realGroups;
     ctrl = std::make_unique<SetupDevicesCamerasCtrl>(views);
-    ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { sent.push_back(readSentPacket(*packet)); };
+    ctrl->commands().sendPacket = [this](vms_common::network::TNVPacket* packet) {
+        sent.push_back(readSentPacket(*packet));
+    };
     start({makeCamera(5, "Gate", "10.0.0.5")}, 5);
     sent.clear();
     boxes.answerNext(QMessageBox::Yes);

@@ -37,7 +37,7 @@ TEST_F(CameraSelection, NoRestoresNameAndLocationAndSendsNothing)
         v.location = "Roof";
     });
     ctrl->nameOrLocationEdited();
-    ctrl->privacyMaskChanged();
+    ctrl->analytics().privacyMaskChanged();
     EXPECT_EQ(log.count("config.names uid-2 Renamed @ Roof"), 1u);
     boxes.answerNext(QMessageBox::No);
     list.pick("uid-1");
@@ -72,7 +72,7 @@ TEST_F(CameraSelection, ANewListKeepsTheSelectedCameraWithItsNewValues)
 TEST_F(CameraSelection, PrivacyEditsAreAskedAboutWhenTheirTabIsLeft)
 {
     start({makeCamera(2, "Gate", "10.0.0.2")}, 2);
-    ctrl->privacyMaskChanged();
+    ctrl->analytics().privacyMaskChanged();
     ctrl->tabChanged(11);
     EXPECT_TRUE(boxes.texts.empty());
     boxes.answerNext(QMessageBox::No);
@@ -98,13 +98,13 @@ TEST_F(CameraAddCopyDelete, ACopyIsModifiedAtOnceAndItsSaveAddsItWithItsSource)
     // The copy has its source's name, which another camera has: refused with its reason until renamed.
     EXPECT_FALSE(ctrl->isModified());
     EXPECT_EQ(detail.reasons[CameraField::name].toStdString(), "Camera name \"Gate\" already exists: choose another");
-    EXPECT_EQ(ctrl->refusal(), detail.reasons[CameraField::name]);
+    EXPECT_EQ(ctrl->check().refusal(), detail.reasons[CameraField::name]);
     detail.edit(*ctrl, [](CameraDetailValues& v) { v.name = "Gate 2"; });
     EXPECT_TRUE(detail.reasons[CameraField::name].isEmpty());
-    EXPECT_TRUE(ctrl->refusal().isEmpty());
+    EXPECT_TRUE(ctrl->check().refusal().isEmpty());
     EXPECT_TRUE(ctrl->isModified());
-    EXPECT_TRUE(ctrl->duplicateAddressCheck());
-    EXPECT_TRUE(ctrl->isDuplicateAddress());
+    EXPECT_TRUE(ctrl->check().duplicateAddressCheck());
+    EXPECT_TRUE(ctrl->check().isDuplicateAddress());
     // Nothing is logged until the camera reaches the server.
     EXPECT_TRUE(userLines().empty());
     ASSERT_TRUE(ctrl->save());
@@ -113,7 +113,7 @@ TEST_F(CameraAddCopyDelete, ACopyIsModifiedAtOnceAndItsSaveAddsItWithItsSource)
     EXPECT_EQ(sent[0].fieldIds, (std::vector<uint32_t>{0x40110014, 0x40110005, 0x40110151}));
     EXPECT_EQ(sent[0].ints.at(0x40110005), 1);
     EXPECT_EQ(sent[0].ints.at(0x40110151), 7);
-    EXPECT_FALSE(ctrl->duplicateAddressCheck());
+    EXPECT_FALSE(ctrl->check().duplicateAddressCheck());
     const std::vector<std::string> lines = userLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(";AddCameraDevice;Operator;Setup:deviceId=0&serverId=42"), std::string::npos) << lines[0];
@@ -314,7 +314,7 @@ TEST_P(AnalyticsRouting, AReplyGoesToTheFirstEditorItsPathNames)
     log.calls.clear();
     vms_common::network::HttpRequestPayload reply;
     reply.setPathSegments(c.segments);
-    ctrl->restMessageReceived(reply);
+    ctrl->analytics().restMessageReceived(reply);
     std::vector<std::string> replies;
     for (const std::string& call : log.calls) {
         if (call.find(".reply ") != std::string::npos) {
@@ -344,7 +344,7 @@ using CameraAnalyticsWiring = CameraCtrlFixture;
 TEST_F(CameraAnalyticsWiring, NoKeepsVcaEditsAndRevertsPrivacyEdits)
 {
     start({makeCamera(1, "Yard", "10.0.0.1"), makeCamera(2, "Gate", "10.0.0.2")}, 2);
-    ctrl->vcaChanged();
+    ctrl->analytics().vcaChanged();
     EXPECT_TRUE(ctrl->isModified());
     EXPECT_TRUE(changes.back());
     boxes.answerNext(QMessageBox::No);
@@ -353,7 +353,7 @@ TEST_F(CameraAnalyticsWiring, NoKeepsVcaEditsAndRevertsPrivacyEdits)
     EXPECT_EQ(log.count("privacy.revert"), 0u);
     EXPECT_EQ(log.count("vca.store"), 0u);
 
-    ctrl->privacyMaskChanged();
+    ctrl->analytics().privacyMaskChanged();
     boxes.answerNext(QMessageBox::No);
     list.pick("uid-2");
     EXPECT_EQ(boxes.texts.size(), 2u);
@@ -370,11 +370,11 @@ TEST_F(CameraAnalyticsWiring, TheTabsShowTheCurrentCameraInTheirEditor)
     EXPECT_EQ(log.count("dorsk.show 42/2"), 1u);
     EXPECT_EQ(log.count("privacy.show 42/2"), 1u);
     // Pending mask edits: the mask tab shows the camera without a question; leaving it asks once.
-    ctrl->privacyMaskChanged();
+    ctrl->analytics().privacyMaskChanged();
     ctrl->tabChanged(11);
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_EQ(log.count("privacy.show 42/2"), 2u);
-    ctrl->dorskChanged();
+    ctrl->analytics().dorskChanged();
     EXPECT_TRUE(ctrl->isModified());
 }
 

@@ -69,7 +69,7 @@ protected:
         views.deviceGroups = &groups;
         views.previews = &previews;
         ctrl = std::make_unique<SetupDevicesCamerasCtrl>(views);
-        ctrl->sendPacket = [](vms_common::network::TNVPacket*) {};
+        ctrl->commands().sendPacket = [](vms_common::network::TNVPacket*) {};
         ctrl->onChanged = [this](bool on) { changes.push_back(on); };
         wiring = std::make_unique<CameraPageWiring>(*ctrl, detail, geo, handler);
         ctrl->init();
@@ -210,13 +210,13 @@ TEST_P(CameraAddressGesture, OnlyANewAddressTypedInArmsTheDuplicateQuestion)
     ctrl->setDeviceList(&serverList);
     list.pick("uid-2");
     ASSERT_EQ(f().edAddress->text(), "10.0.0.2");
-    ASSERT_TRUE(ctrl->isDuplicateAddress());
-    ASSERT_FALSE(ctrl->duplicateAddressCheck());
+    ASSERT_TRUE(ctrl->check().isDuplicateAddress());
+    ASSERT_FALSE(ctrl->check().duplicateAddressCheck());
     changes.clear();
 
     GetParam().gesture(*f().edAddress);
     // The devices page asks "Duplicate IP address" exactly when both hold.
-    EXPECT_EQ(ctrl->isDuplicateAddress() && ctrl->duplicateAddressCheck(), GetParam().asked);
+    EXPECT_EQ(ctrl->check().isDuplicateAddress() && ctrl->check().duplicateAddressCheck(), GetParam().asked);
     EXPECT_EQ(ctrl->isModified(), GetParam().modified);
     if (GetParam().brand != AddressGesture::either) {
         const bool kept = GetParam().brand == AddressGesture::kept;

@@ -92,9 +92,9 @@ TEST_F(CameraPreviewPanelsTest, EachPanelFillsItsFrame)
 {
     const std::vector<std::pair<CameraPreviewPanels::Panel, QWidget*>> frames{
         {CameraPreviewPanels::liveImage, strip.getPreviewPanel()},
-        {CameraPreviewPanels::liveTab, detail->largePreviewPanel()},
-        {CameraPreviewPanels::dewarp, detail->dewarpPreviewPanel()},
-        {CameraPreviewPanels::distortion, detail->distortionPreviewPanel()},
+        {CameraPreviewPanels::liveTab, detail->tabs().largePreviewPanel()},
+        {CameraPreviewPanels::dewarp, detail->tabs().dewarpPreviewPanel()},
+        {CameraPreviewPanels::distortion, detail->tabs().distortionPreviewPanel()},
     };
     for (const auto& [which, frame] : frames) {
         TfoViewerPanelLive* panel = previews->panel(which);
@@ -255,7 +255,7 @@ TEST_F(CameraPreviewPanelsTest, ThePreviewsMayGoFirstAndTakeTheirPanels)
     previews.reset();
     EXPECT_TRUE(live.isNull());
     EXPECT_EQ(strip.getPreviewPanel()->findChild<TfoViewerPanelLive*>(), nullptr);
-    EXPECT_EQ(detail->largePreviewPanel()->findChild<TfoViewerPanelLive*>(), nullptr);
+    EXPECT_EQ(detail->tabs().largePreviewPanel()->findChild<TfoViewerPanelLive*>(), nullptr);
 }
 
 }  // namespace

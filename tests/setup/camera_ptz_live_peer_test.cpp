@@ -280,7 +280,7 @@ TEST_F(CameraPtzLive_peer, ThePadSteersTheDomeOfTheStripsViewerOnTheServer)
     SetupDevicesCamerasCtrl ctrl(views);
     int64_t now = 100000;
     ctrl.ptz().clockMs = [&now] { return now; };
-    ctrl.sendPacket = [](vms_common::network::TNVPacket*) {};
+    ctrl.commands().sendPacket = [](vms_common::network::TNVPacket*) {};
     handler.target = &ctrl;
     ctrl.setServerId(kPtzLiveServer);
     // The stand-in's camera as a Pelco dome, so that the form offers its PTZ controls.

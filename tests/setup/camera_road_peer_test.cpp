@@ -81,7 +81,9 @@ protected:
         session->Commands().SendStartupRequest(KovaServerCommands::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
 
-        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->Connection().SendPacket(packet); };
+        ctrl->commands().sendPacket = [this](vms_common::network::TNVPacket* packet) {
+            session->Connection().SendPacket(packet);
+        };
         ctrl->init();
         ctrl->setServer(session.get());
         list.rows = {"uid-1", "uid-2", "uid-3"};
@@ -248,7 +250,7 @@ TEST_F(CameraRoad_peer, APushedReplyNamingVcaAndPrivacyMaskReachesOnlyTheVcaEdit
     const auto reply = posts.lastObject<vms_common::kova_core_client::RestPacketObject>(
         vms_common::kova_core_client::kObjectHttpReply);
     ASSERT_TRUE(reply && reply->payload);
-    ctrl->restMessageReceived(*reply->payload);
+    ctrl->analytics().restMessageReceived(*reply->payload);
     EXPECT_EQ(log.count("vca.reply server/devices/2/vca/privacymask/settings 42"), 1u);
     EXPECT_EQ(log.count("privacy.reply"), 0u);
     EXPECT_EQ(log.count("dorsk.reply"), 0u);

@@ -162,18 +162,18 @@ TEST_F(CameraSave, TheObjectCountingStoreRunsOnlyForTheCameraItLoaded)
 TEST_F(CameraSave, DuplicateAddressesNameTheOtherCamera)
 {
     start({makeCamera(1, "Yard", "10.0.0.9"), makeCamera(2, "Gate", "10.0.0.9"), makeCamera(3, "Door", "10.0.0.3")}, 2);
-    EXPECT_TRUE(ctrl->isDuplicateAddress());
-    EXPECT_EQ(ctrl->duplicateAddressNames(), std::vector<std::string>{"Yard"});
+    EXPECT_TRUE(ctrl->check().isDuplicateAddress());
+    EXPECT_EQ(ctrl->check().duplicateAddressNames(), std::vector<std::string>{"Yard"});
     list.pick("uid-1");
-    EXPECT_TRUE(ctrl->isDuplicateAddress());
-    EXPECT_EQ(ctrl->duplicateAddressNames(), std::vector<std::string>{"Gate"});
+    EXPECT_TRUE(ctrl->check().isDuplicateAddress());
+    EXPECT_EQ(ctrl->check().duplicateAddressNames(), std::vector<std::string>{"Gate"});
     list.pick("uid-3");
-    EXPECT_FALSE(ctrl->isDuplicateAddress());
+    EXPECT_FALSE(ctrl->check().isDuplicateAddress());
 }
 
 TEST_F(CameraSave, WithoutAPacketSenderThePageIsDisabledAndNothingThrows)
 {
-    ctrl->sendPacket = nullptr;
+    ctrl->commands().sendPacket = nullptr;
     start({makeCamera(2, "Gate", "10.0.0.2")}, 2);
     EXPECT_FALSE(ctrl->isUsable());
     EXPECT_FALSE(detail.enabled);

@@ -427,7 +427,7 @@ protected:
         views.deviceGroups = &groups;
         views.previews = &previews;
         ctrl = std::make_unique<SetupDevicesCamerasCtrl>(views);
-        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) {
+        ctrl->commands().sendPacket = [this](vms_common::network::TNVPacket* packet) {
             SentPacket read = readSentPacket(*packet);
             // Picture requests follow every selection; the tests of the settings see the rest only.
             (read.command == 0x400300E6 || read.command == 0x40110159 ? pictureRequests : sent).push_back(read);

@@ -166,12 +166,12 @@ TEST_P(CameraFieldReasons, TheFieldThatRefusesAnEditSaysWhyAndApplyStaysOff)
     const ReasonCase& c = GetParam();
     start({makeCamera(2, "Gate", "192.168.1.10"), makeCamera(3, "Door", "192.168.1.11")}, 2);
     std::vector<QString> refusals;
-    ctrl->onRefusalChanged = [&refusals](const QString& reason) { refusals.push_back(reason); };
+    ctrl->check().onRefusalChanged = [&refusals](const QString& reason) { refusals.push_back(reason); };
     detail.form = validationBaseForm();
     detail.edit(*ctrl, c.edit);
     ASSERT_EQ(detail.reasons.count(c.field), 1u) << c.what;
     EXPECT_EQ(detail.reasons.at(c.field).toStdString(), c.reason) << c.what;
-    EXPECT_EQ(ctrl->refusal().toStdString(), c.reason) << c.what;
+    EXPECT_EQ(ctrl->check().refusal().toStdString(), c.reason) << c.what;
     EXPECT_EQ(ctrl->isModified(), c.reason.empty()) << c.what;
     if (!c.reason.empty()) {
         ASSERT_FALSE(refusals.empty());
@@ -179,7 +179,7 @@ TEST_P(CameraFieldReasons, TheFieldThatRefusesAnEditSaysWhyAndApplyStaysOff)
         // Put right, the reason goes and Apply comes.
         detail.edit(*ctrl, [](CameraDetailValues& v) { v = validationBaseForm(); });
         EXPECT_TRUE(detail.reasons.at(c.field).isEmpty()) << c.what;
-        EXPECT_TRUE(ctrl->refusal().isEmpty());
+        EXPECT_TRUE(ctrl->check().refusal().isEmpty());
         EXPECT_TRUE(refusals.back().isEmpty());
         EXPECT_TRUE(ctrl->isModified());
     }
@@ -251,9 +251,9 @@ TEST_F(CameraFieldReasons, AnotherCameraShownClearsTheReasons)
     start({makeCamera(2, "Gate", "192.168.1.10"), makeCamera(3, "Door", "192.168.1.11")}, 2);
     detail.form = validationBaseForm();
     detail.edit(*ctrl, [](CameraDetailValues& v) { v.port = "99999"; });
-    ASSERT_FALSE(ctrl->refusal().isEmpty());
+    ASSERT_FALSE(ctrl->check().refusal().isEmpty());
     list.pick("uid-3");
-    EXPECT_TRUE(ctrl->refusal().isEmpty());
+    EXPECT_TRUE(ctrl->check().refusal().isEmpty());
     EXPECT_TRUE(detail.reasons.at(CameraField::port).isEmpty());
 }
 
@@ -290,13 +290,13 @@ TEST_F(CameraValidationState, AnInvalidEditDropsPendingAnalyticsChanges)
     start({makeCamera(2, "Gate", "192.168.1.10")}, 2);
     detail.form = validationBaseForm();
     detail.edit(*ctrl, [](CameraDetailValues&) {});
-    ctrl->vcaChanged();
-    ctrl->privacyMaskChanged();
-    ASSERT_TRUE(ctrl->isVcaModified());
+    ctrl->analytics().vcaChanged();
+    ctrl->analytics().privacyMaskChanged();
+    ASSERT_TRUE(ctrl->analytics().isVcaModified());
     detail.edit(*ctrl, [](CameraDetailValues& v) { v.port = "70000"; });
     EXPECT_FALSE(ctrl->isModified());
-    EXPECT_FALSE(ctrl->isVcaModified());
-    EXPECT_FALSE(ctrl->isPrivacyModified());
+    EXPECT_FALSE(ctrl->analytics().isVcaModified());
+    EXPECT_FALSE(ctrl->analytics().isPrivacyModified());
     // Typing in an address field keeps Apply off until the edit is finished.
     detail.edit(*ctrl, [](CameraDetailValues& v) { v.port = "80"; });
     ASSERT_TRUE(ctrl->isModified());

@@ -230,7 +230,9 @@ protected:
             std::lock_guard<std::mutex> lock(clockMutex);
             return kova::TDateTime(day);
         });
-        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->Connection().SendPacket(packet); };
+        ctrl->commands().sendPacket = [this](vms_common::network::TNVPacket* packet) {
+            session->Connection().SendPacket(packet);
+        };
         ctrl->init();
         ctrl->setServer(session.get());
         ctrl->setDeviceList(session->Lists().devices.get());

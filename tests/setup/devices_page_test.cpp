@@ -287,7 +287,7 @@ TEST_F(DevicesPage, SevenDuplicatesAreNamedFiveTimesAndNoSavesNothing)
 
     // A copy arms the check: its save asks first, and No sends nothing.
     devices->copyDevice();
-    ASSERT_TRUE(devices->cameras().duplicateAddressCheck());
+    ASSERT_TRUE(devices->cameras().check().duplicateAddressCheck());
     cameraDetail.form = camera_setup_test::settingsGoldenForm();
     cameraDetail.form.address = "10.0.0.5";
     cameraDetail.edit(devices->cameras(), [](CameraDetailValues&) {});

@@ -88,11 +88,11 @@ TEST_F(DevicesPageViewsTest, EveryViewIsThereAndInItsPanel)
     EXPECT_EQ(set.cameraDetail().parentWidget(), page.getDetailPanel());
     // The camera form's frames hold the live previews and the analytics editors' views.
     EXPECT_EQ(set.previews().panel(CameraPreviewPanels::liveTab)->parentWidget(),
-              set.cameraDetail().largePreviewPanel());
+              set.cameraDetail().tabs().largePreviewPanel());
     EXPECT_EQ(set.previews().panel(CameraPreviewPanels::liveImage)->parentWidget(),
               set.liveImageStrip().getPreviewPanel());
-    for (QWidget* frame :
-         {set.cameraDetail().vcaFrame(), set.cameraDetail().dorskFrame(), set.cameraDetail().privacyMaskFrame()}) {
+    for (QWidget* frame : {set.cameraDetail().tabs().vcaFrame(), set.cameraDetail().tabs().dorskFrame(),
+                           set.cameraDetail().tabs().privacyMaskFrame()}) {
         ASSERT_NE(frame->layout(), nullptr);
         EXPECT_GE(frame->layout()->count(), 1) << frame->objectName().toStdString();
     }
@@ -324,8 +324,8 @@ TEST_F(DevicesPageEditors, AnalyticsEditsMarkTheCameraModifiedWhileBound)
         ASSERT_FALSE(devices->cameras().isModified()) << c.editor;
         c.edit();
         EXPECT_TRUE(devices->cameras().isModified()) << c.editor;
-        EXPECT_EQ(devices->cameras().isVcaModified(), c.vca) << c.editor;
-        EXPECT_EQ(devices->cameras().isPrivacyModified(), c.privacy) << c.editor;
+        EXPECT_EQ(devices->cameras().analytics().isVcaModified(), c.vca) << c.editor;
+        EXPECT_EQ(devices->cameras().analytics().isPrivacyModified(), c.privacy) << c.editor;
     }
     devices->cameras().setModified(false);
     set.unbind();
@@ -348,12 +348,12 @@ TEST_F(DevicesPageEditors, ThePrivacyPreviewLettingItsCameraGoAsksAboutPendingCh
 
     set.privacyCtrl().setDevice(42, 8, false);
     set.privacyCtrl().applyViewSettings();
-    ASSERT_TRUE(devices->cameras().isPrivacyModified());
+    ASSERT_TRUE(devices->cameras().analytics().isPrivacyModified());
     boxes.answerNext(QMessageBox::No);
     set.privacyCtrl().clearPreview();
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_FALSE(devices->cameras().isModified());
-    EXPECT_FALSE(devices->cameras().isPrivacyModified());
+    EXPECT_FALSE(devices->cameras().analytics().isPrivacyModified());
 }
 
 }  // namespace

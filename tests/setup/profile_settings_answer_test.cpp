@@ -47,7 +47,7 @@ TEST_F(ProfileSettingsAnswer, TheRequestSaysLoadingUntilTheSelectionsOwnSettings
     ASSERT_FALSE(form->tabsEnabled.empty());
     EXPECT_EQ(form->settingsStatus.back(), kAnswerLoading);
     EXPECT_FALSE(form->tabsEnabled.back());
-    EXPECT_TRUE(ctrl->isAwaitingSettings());
+    EXPECT_TRUE(ctrl->settingsWait().isAwaiting());
 
     // Another device's, another profile's: not this selection's.
     ctrl->settingsAnswered(answerSettings(4, 5));
@@ -60,7 +60,7 @@ TEST_F(ProfileSettingsAnswer, TheRequestSaysLoadingUntilTheSelectionsOwnSettings
     ctrl->settingsAnswered(answerSettings(3, 5));
     EXPECT_TRUE(form->tabsEnabled.back());
     EXPECT_EQ(form->settingsStatus.back(), "");
-    EXPECT_FALSE(ctrl->isAwaitingSettings());
+    EXPECT_FALSE(ctrl->settingsWait().isAwaiting());
     EXPECT_TRUE(form->shownSettings.motionActive);
 
     // A reply that names no profile is the selected one's.
@@ -93,7 +93,7 @@ TEST_F(ProfileSettingsAnswer, AnotherProfileUnloadsTheSettingsSoNoChangeGoesOutW
     ctrl->setDeviceList(&serverDevices);
     EXPECT_GT(selections.size(), asked);
     EXPECT_TRUE(form->tabsEnabled.back());
-    EXPECT_FALSE(ctrl->isAwaitingSettings());
+    EXPECT_FALSE(ctrl->settingsWait().isAwaiting());
     EXPECT_NE(ctrl->deviceSettings(), nullptr);
 }
 
@@ -114,13 +114,13 @@ class ProfileSettingsAnswerFailure : public ProfileSettingsAnswer,
 TEST_P(ProfileSettingsAnswerFailure, IsSaidAndALateAnswerStillLoads)
 {
     const AnswerFailure& failure = GetParam();
-    ctrl->settingsAnswerMs = failure.unreadable ? 60000 : 50;
+    ctrl->settingsWait().answerMs = failure.unreadable ? 60000 : 50;
     startWithDevice(1);
-    ASSERT_TRUE(ctrl->isAwaitingSettings());
+    ASSERT_TRUE(ctrl->settingsWait().isAwaiting());
     if (failure.unreadable) {
-        ctrl->settingsUnreadable();
+        ctrl->settingsWait().unreadable();
     } else {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !ctrl->isAwaitingSettings(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !ctrl->settingsWait().isAwaiting(); }, 20000));
     }
     ASSERT_FALSE(form->settingsStatus.empty());
     EXPECT_EQ(form->settingsStatus.back(), failure.says);
@@ -128,7 +128,7 @@ TEST_P(ProfileSettingsAnswerFailure, IsSaidAndALateAnswerStillLoads)
     EXPECT_EQ(sink->contains("no settings of device 3 in profile 5"), !failure.unreadable);
     // A failure said is not said again by a later unreadable answer to nothing asked.
     const size_t said = form->settingsStatus.size();
-    ctrl->settingsUnreadable();
+    ctrl->settingsWait().unreadable();
     EXPECT_EQ(form->settingsStatus.size(), said);
 
     ctrl->settingsAnswered(answerSettings(3, 5));

@@ -64,15 +64,15 @@ TEST_F(ProfilesList, TheFourOperationsSendTheirCommandsByteForByte)
 {
     start({{1, "Default Profile"}, {5, "Day"}});
     dialog.names = {"Night"};
-    ctrl->addProfile();
+    ctrl->list().addProfile();
     form->pick(1);
     dialog.names = {"Dusk"};
-    ctrl->renameProfile();
+    ctrl->list().renameProfile();
     form->pick(1);
-    ctrl->copyProfile();
+    ctrl->list().copyProfile();
     form->pick(1);
     boxes.answerNext(QMessageBox::Yes);
-    ctrl->deleteProfile();
+    ctrl->list().deleteProfile();
 
     ASSERT_EQ(packets.size(), 4u);
     // Add: the name with its zero byte in 0x110006.
@@ -121,7 +121,7 @@ TEST_F(ProfilesList, NamesAreCheckedAgainstTheServersWholeListAlsoUnderAFilter)
         EXPECT_EQ(form->rows.size(), search.empty() ? 3u : 1u) << search;
         for (const Case& c : cases) {
             std::string message = "stale";
-            EXPECT_EQ(ctrl->validateProfileName(c.name, message), c.accepted)
+            EXPECT_EQ(ctrl->list().validateProfileName(c.name, message), c.accepted)
                 << c.name.substr(0, 20) << " / " << search;
             EXPECT_EQ(message, c.message) << c.name.substr(0, 20) << " / " << search;
         }
@@ -132,7 +132,7 @@ TEST_F(ProfilesList, InvalidNamesKeepTheDialogOpenUntilAValidOneIsTyped)
 {
     start({{1, "Default Profile"}, {5, "Day"}});
     dialog.names = {"", "DAY", "Night"};
-    ctrl->addProfile();
+    ctrl->list().addProfile();
     EXPECT_EQ(dialog.messages, (std::vector<std::string>{"Profile name can't be empty: type a name",
                                                          "Profile name \"DAY\" already exists: choose another"}));
     EXPECT_EQ(dialog.label, "Add profile");
@@ -144,7 +144,7 @@ TEST_F(ProfilesList, InvalidNamesKeepTheDialogOpenUntilAValidOneIsTyped)
 
     // A cancelled dialog changes and sends nothing.
     dialog.names = {"Day"};
-    ctrl->addProfile();
+    ctrl->list().addProfile();
     EXPECT_EQ(packets.size(), 1u);
     EXPECT_EQ(form->rows.size(), 3u);
 }
@@ -177,7 +177,7 @@ TEST_F(ProfilesList, SixtyFourProfilesRefuseAnotherWithoutOpeningTheDialog)
     start(list);
     boxes.answerNext(QMessageBox::Ok);
     dialog.names = {"More"};
-    ctrl->addProfile();
+    ctrl->list().addProfile();
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Max profiles reached"});
     EXPECT_EQ(boxes.titles, std::vector<std::string>{"Max profiles reached"});
     EXPECT_EQ(dialog.runs, 0);
@@ -188,19 +188,19 @@ TEST_F(ProfilesList, SixtyFourProfilesRefuseAnotherWithoutOpeningTheDialog)
 TEST_F(ProfilesList, ALinkedProfileIsTakenOutOfItsMacrosBeforeTheDeleteIsSent)
 {
     start({{1, "Default Profile"}, {5, "Day"}});
-    ctrl->countLinkedMacros = [this](const std::string& name, int& serverMacros, int& viewerMacros) {
+    ctrl->list().countLinkedMacros = [this](const std::string& name, int& serverMacros, int& viewerMacros) {
         events.push_back("count " + name);
         serverMacros = 1;
         viewerMacros = 2;
     };
-    ctrl->removeProfileFromMacros = [this](const std::string& name, int serverMacros, int viewerMacros) {
+    ctrl->list().removeProfileFromMacros = [this](const std::string& name, int serverMacros, int viewerMacros) {
         events.push_back("remove " + name + " " + std::to_string(serverMacros) + " " + std::to_string(viewerMacros));
     };
     form->pick(1);
     {
         // Return, pressed by habit, keeps the profile and its macros.
         BoxReturnPress press;
-        ctrl->deleteProfile();
+        ctrl->list().deleteProfile();
         ASSERT_TRUE(press.shown());
         EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
         EXPECT_TRUE(packets.empty());
@@ -208,12 +208,12 @@ TEST_F(ProfilesList, ALinkedProfileIsTakenOutOfItsMacrosBeforeTheDeleteIsSent)
         events.clear();
     }
     boxes.answerNext(QMessageBox::No);
-    ctrl->deleteProfile();
+    ctrl->list().deleteProfile();
     EXPECT_TRUE(packets.empty());
     EXPECT_EQ(events, std::vector<std::string>{"count Day"});
 
     boxes.answerNext(QMessageBox::Yes);
-    ctrl->deleteProfile();
+    ctrl->list().deleteProfile();
     const std::string question = "This profile is linked to macro(s)! \n\n1 server macro(s)\n2 viewer macro(s)\n"
                                  "\nRemoving this profile will invalidate these macro(s).\nAre you sure you want to "
                                  "remove this profile?";
@@ -229,9 +229,9 @@ TEST_F(ProfilesList, TheDefaultProfileIsNeitherRenamedNorDeleted)
     start({{1, "default PROFILE"}, {5, "Day"}});
     form->pick(0);
     boxes.answerNext(QMessageBox::Ok);
-    ctrl->renameProfile();
+    ctrl->list().renameProfile();
     boxes.answerNext(QMessageBox::Ok);
-    ctrl->deleteProfile();
+    ctrl->list().deleteProfile();
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"The default profile cannot be changed",
                                                      "The default profile cannot be deleted"}));
     EXPECT_EQ(dialog.runs, 0);
@@ -244,15 +244,15 @@ TEST_F(ProfilesList, CopyWithoutARowSendsNothingAndACopyPointsPastTheLastRow)
     ASSERT_EQ(form->row, -1);
     ASSERT_FALSE(rowStates.empty());
     EXPECT_FALSE(rowStates.back());
-    ctrl->copyProfile();
-    ctrl->renameProfile();
-    ctrl->deleteProfile();
+    ctrl->list().copyProfile();
+    ctrl->list().renameProfile();
+    ctrl->list().deleteProfile();
     EXPECT_TRUE(packets.empty());
     EXPECT_EQ(dialog.runs, 0);
 
     form->pick(1);
     EXPECT_TRUE(rowStates.back());
-    ctrl->copyProfile();
+    ctrl->list().copyProfile();
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(ctrl->profiles().current, 2);
     // The server's next list selects the copy, which it appended.
@@ -272,15 +272,15 @@ TEST_F(ProfilesList, ChangesOfTheListWriteAuditLinesWithTheirNames)
 {
     start({{1, "Default Profile"}, {5, "Day"}});
     dialog.names = {"Night;shift"};
-    ctrl->addProfile();
+    ctrl->list().addProfile();
     form->pick(1);
     dialog.names = {"Dusk"};
-    ctrl->renameProfile();
+    ctrl->list().renameProfile();
     form->pick(1);
-    ctrl->copyProfile();
+    ctrl->list().copyProfile();
     form->pick(1);
     boxes.answerNext(QMessageBox::Yes);
-    ctrl->deleteProfile();
+    ctrl->list().deleteProfile();
     const std::vector<std::string> lines = userLines();
     ASSERT_EQ(lines.size(), 3u);
     // The name's ";" would start another field of the audit line.
@@ -368,10 +368,10 @@ TEST_F(ProfilesList, WithoutAServerNothingIsSentAndOnlyTheNameRulesHold)
 {
     ctrl->init();
     std::string message;
-    EXPECT_TRUE(ctrl->validateProfileName("Day", message));
-    EXPECT_FALSE(ctrl->validateProfileName("Default profile", message));
+    EXPECT_TRUE(ctrl->list().validateProfileName("Day", message));
+    EXPECT_FALSE(ctrl->list().validateProfileName("Default profile", message));
     dialog.names = {"Day"};
-    ctrl->addProfile();
+    ctrl->list().addProfile();
     EXPECT_EQ(form->rows, std::vector<std::string>{"Day"});
     EXPECT_TRUE(packets.empty());
 }

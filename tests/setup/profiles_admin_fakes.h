@@ -320,7 +320,7 @@ protected:
             (sent.command == 0x400300E6 ? pictureRequests : packets).push_back(sent);
             events.push_back("send " + std::to_string(sent.command));
         };
-        ctrl->makeNameDialog = [this] { return std::make_unique<ScriptedNameDialog>(dialog); };
+        ctrl->list().makeNameDialog = [this] { return std::make_unique<ScriptedNameDialog>(dialog); };
         ctrl->profileActivated = [this](int index) { activated.push_back(index); };
         ctrl->selectionChanged = [this](int profile, int device) { selections.push_back({profile, device}); };
         ctrl->rowSelectionChanged = [this](bool on) { rowStates.push_back(on); };

@@ -102,7 +102,7 @@ TEST_F(ProfilesRoad_peer, TheFourOperationsReachTheServerAndItsNewListsComeBack)
     EXPECT_EQ(form->row, 0);
 
     dialog.names = {"Night"};
-    ctrl->addProfile();
+    ctrl->list().addProfile();
     ASSERT_TRUE(standin->waitForCommands(1, 15s));
     takeNextList();
     EXPECT_EQ(form->rows, (std::vector<std::string>{"Default Profile", "Day", "Night"}));
@@ -111,20 +111,20 @@ TEST_F(ProfilesRoad_peer, TheFourOperationsReachTheServerAndItsNewListsComeBack)
     ASSERT_TRUE(standin->waitForCommands(2, 15s));
     takeNextList();
     dialog.names = {"Dusk"};
-    ctrl->renameProfile();
+    ctrl->list().renameProfile();
     ASSERT_TRUE(standin->waitForCommands(3, 15s));
     takeNextList();
     form->pick(1);
     ASSERT_TRUE(standin->waitForCommands(4, 15s));
     takeNextList();
-    ctrl->copyProfile();
+    ctrl->list().copyProfile();
     ASSERT_TRUE(standin->waitForCommands(5, 15s));
     takeNextList();
     form->pick(3);
     ASSERT_TRUE(standin->waitForCommands(6, 15s));
     takeNextList();
     boxes.answerNext(QMessageBox::Yes);
-    ctrl->deleteProfile();
+    ctrl->list().deleteProfile();
     ASSERT_TRUE(standin->waitForCommands(7, 15s));
     takeNextList();
 

@@ -1,6 +1,7 @@
 // The Designer form of the "Profiles" page as its owner and the style sheet rely on it: the frame, every
 // page's skeleton and inputs (classes, ranges, initial values, suffixes, fixed texts), the tab order, what
 // a new language changes and what it leaves, and the default profile's reserved name.
+#include "client/setup/profiles/profile_list_commands.h"
 #include "client/setup/profiles/setup_profiles_admin_ctrl.h"
 
 #include "client/views/generic/client_list_view.h"

@@ -183,7 +183,10 @@ public:
     // The shown camera is left: its previews stop.
     void stopPreviews() override { devices_->cameras().deselectCamera(); }
     void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
-    void setCameraServerList(TKovaServerList* servers) override { devices_->cameras().setServerList(servers); }
+    void setCameraServerList(TKovaServerList* servers) override
+    {
+        devices_->cameras().analytics().setServerList(servers);
+    }
     void setIntercomDevices(TKovaServerList* servers) override
     {
         // Five values a camera read out of the servers' own lists under their locks: a merged copy of every
@@ -251,7 +254,7 @@ public:
     void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) override
     {
         if (notification) {
-            devices_->cameras().restMessageReceived(*notification);
+            devices_->cameras().analytics().restMessageReceived(*notification);
         }
     }
     // A device's settings were replaced on its server: the record is the session's copy of the device.

@@ -100,12 +100,12 @@ public:
     void setCountMacrosWithProfile(std::function<void(const std::string&, int&, int&)> count) override
     {
         wired("setCountMacrosWithProfile");
-        profiles_->countLinkedMacros = std::move(count);
+        profiles_->list().countLinkedMacros = std::move(count);
     }
     void setRemoveProfileFromMacros(std::function<void(const std::string&, int, int)> remove) override
     {
         wired("setRemoveProfileFromMacros");
-        profiles_->removeProfileFromMacros = std::move(remove);
+        profiles_->list().removeProfileFromMacros = std::move(remove);
     }
     void setActivateProfile(std::function<void(int position)> activate) override
     {
@@ -164,7 +164,7 @@ public:
     {
         profiles_->settingsAnswered(settings);
     }
-    void processSettingsUnreadable() override { profiles_->settingsUnreadable(); }
+    void processSettingsUnreadable() override { profiles_->settingsWait().unreadable(); }
     void reloadView() override { profiles_->updateMasks(); }
     void showPreviewImage(int deviceId, const std::string& jpeg) override
     {
@@ -184,10 +184,10 @@ public:
     }
     void setServerConnected(bool connected) override { profiles_->setActive(connected); }
     int profileCount() override { return static_cast<int>(profiles_->profiles().profiles.size()); }
-    void addProfile() override { profiles_->addProfile(); }
-    void deleteProfile() override { profiles_->deleteProfile(); }
-    void copyProfile() override { profiles_->copyProfile(); }
-    void editProfile() override { profiles_->renameProfile(); }
+    void addProfile() override { profiles_->list().addProfile(); }
+    void deleteProfile() override { profiles_->list().deleteProfile(); }
+    void copyProfile() override { profiles_->list().copyProfile(); }
+    void editProfile() override { profiles_->list().renameProfile(); }
     void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
     {
         profiles_->preview().setPrivacyMaskPreview(rights.liftPrivacyMask);

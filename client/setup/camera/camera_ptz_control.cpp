@@ -1,6 +1,6 @@
 #include "client/setup/camera/camera_ptz_control.h"
 
-#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/camera/camera_form_check.h"
 
 #include "common/devices/dome/dome_base.h"
 #include "common/model/devices/device_settings.h"
@@ -22,7 +22,7 @@ constexpr int ptzPadMode = 5;
 int32_t ptzTimeout(const std::string& text)
 {
     uint64_t value = 0;
-    if (!SetupDevicesCamerasCtrl::parseWholeNumber(text, 0xFFFFFFFFULL, value)) {
+    if (!CameraFormCheck::parseWholeNumber(text, 0xFFFFFFFFULL, value)) {
         return -1;
     }
     return static_cast<int32_t>(static_cast<uint32_t>(value));

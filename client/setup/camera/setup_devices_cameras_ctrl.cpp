@@ -29,8 +29,9 @@ vms_common::logger::Logger& camerasCtrlLog()
 
 SetupDevicesCamerasCtrl::SetupDevicesCamerasCtrl(const CameraSetupViews& views)
     : views_(views), cameras_(std::make_unique<TDeviceSettingsList>(true, false)),
-      context_(std::make_unique<QObject>()),
-      pictures_(views_, *cameras_, [this](vms_common::network::TNVPacket& packet) { return send(packet); }),
+      context_(std::make_unique<QObject>()), check_(views_, *cameras_),
+      analytics_(views_, *cameras_, serverId_, [this] { setModified(true); }),
+      pictures_(views_, *cameras_, [this](vms_common::network::TNVPacket& packet) { return commands_.send(packet); }),
       ptz_(views_, *cameras_)
 {
 }
@@ -56,7 +57,7 @@ void SetupDevicesCamerasCtrl::init()
     // which reports no change); the button asks the server to take the camera's live image as its reference.
     views_.detail->setReferenceImageHandler([this] { pictures_.setReferenceImage(); });
     views_.detail->placeLiveImage(0, true);
-    if (!sendPacket) {
+    if (!commands_.sendPacket) {
         // Nothing could ever reach the server: the page is shown, but disabled, instead of failing later
         // inside a slot.
         camerasCtrlLog().errorf("SetupDevicesCamerasCtrl::init: no packet sender installed; the camera page stays "
@@ -169,19 +170,6 @@ void SetupDevicesCamerasCtrl::deviceSettingsChanged(const TDeviceSettings* setti
     views_.detail->showCamera(cameras_->current());
 }
 
-void SetupDevicesCamerasCtrl::setServerList(vms_common::kova_core_client::TKovaServerList* servers)
-{
-    if (views_.vca != nullptr) {
-        views_.vca->setServerList(servers);
-    }
-    if (views_.dorsk != nullptr) {
-        views_.dorsk->setServerList(servers);
-    }
-    if (views_.privacyMask != nullptr) {
-        views_.privacyMask->setServerList(servers);
-    }
-}
-
 void SetupDevicesCamerasCtrl::setViewerActivatedCallback(CameraViewerActivated activated)
 {
     viewerActivated_ = std::move(activated);
@@ -208,7 +196,7 @@ void SetupDevicesCamerasCtrl::selectCamera(TDeviceSettings* camera)
     askSaveChanges();
     deselectCamera();
     // The reasons were the form's for the camera shown before.
-    clearFieldReasons();
+    check_.clearReasons();
     cameras_->setCurrentIndex(cameras_->indexOfItem(camera));
     if (views_.detail != nullptr) {
         views_.detail->showCamera(cameras_->current());
@@ -241,8 +229,7 @@ void SetupDevicesCamerasCtrl::deselectCamera()
     if (cameras_->currentId() == -1) {
         return;
     }
-    addressValid_ = false;
-    eventEndpointValid_ = true;
+    check_.forgetCamera();
     if (views_.previews != nullptr) {
         views_.previews->stop();
     }
@@ -255,8 +242,7 @@ void SetupDevicesCamerasCtrl::deselectCamera()
 void SetupDevicesCamerasCtrl::setModified(bool on)
 {
     if (!on) {
-        vcaModified_ = false;
-        privacyModified_ = false;
+        analytics_.clearModified();
     }
     modified_ = on;
     if (onChanged) {
@@ -267,36 +253,23 @@ void SetupDevicesCamerasCtrl::setModified(bool on)
 void SetupDevicesCamerasCtrl::clearModified()
 {
     modified_ = false;
-    vcaModified_ = false;
-    privacyModified_ = false;
+    analytics_.clearModified();
     if (onChanged) {
         onChanged(false);
     }
 }
 
-void SetupDevicesCamerasCtrl::vcaChanged()
+void SetupDevicesCamerasCtrl::settingsEdited()
 {
-    modified_ = true;
-    vcaModified_ = true;
-    if (onChanged) {
-        onChanged(true);
+    if (views_.detail == nullptr) {
+        return;
     }
-}
-
-void SetupDevicesCamerasCtrl::dorskChanged()
-{
-    modified_ = true;
-    if (onChanged) {
-        onChanged(true);
-    }
-}
-
-void SetupDevicesCamerasCtrl::privacyMaskChanged()
-{
-    modified_ = true;
-    privacyModified_ = true;
-    if (onChanged) {
-        onChanged(true);
+    const bool acceptable = check_.check();
+    if (acceptable && views_.detail->isEdited()) {
+        setModified(true);
+    } else if (!acceptable || !(analytics_.isVcaModified() || analytics_.isPrivacyModified())) {
+        // A form typed back to the camera's own values is no change, unless its analytics or masks hold one.
+        clearModified();
     }
 }
 
@@ -317,9 +290,7 @@ int SetupDevicesCamerasCtrl::askSaveChanges()
         save();
         return answer;
     }
-    if (privacyModified_ && views_.privacyMask != nullptr) {
-        views_.privacyMask->revert();
-    }
+    analytics_.revertPrivacyMask();
     restoreNames();
     if (views_.detail != nullptr) {
         views_.detail->setEdited(false);
@@ -330,23 +301,23 @@ int SetupDevicesCamerasCtrl::askSaveChanges()
 
 void SetupDevicesCamerasCtrl::tabChanged(int tab)
 {
-    if (privacyModified_) {
+    if (analytics_.isPrivacyModified()) {
         // Pending privacy edits are kept while their own tab is shown, and asked about when it is left.
         if (tab == 11) {
-            showPrivacyMaskDevice();
+            analytics_.showPrivacyMask();
             return;
         }
         askSaveChanges();
     }
     switch (tab) {
     case 5:
-        showVcaDevice();
+        analytics_.showVca();
         break;
     case 9:
-        showDorskDevice();
+        analytics_.showDorsk();
         break;
     case 11:
-        showPrivacyMaskDevice();
+        analytics_.showPrivacyMask();
         break;
     case 7:
         pictures_.requestThumbnail();
@@ -373,40 +344,7 @@ void SetupDevicesCamerasCtrl::tabChanged(int tab)
 
 void SetupDevicesCamerasCtrl::showVcaDevice()
 {
-    if (views_.vca != nullptr) {
-        views_.vca->show(cameras_->currentServerId(), cameras_->currentId());
-    }
-}
-
-void SetupDevicesCamerasCtrl::showDorskDevice()
-{
-    if (views_.dorsk != nullptr) {
-        views_.dorsk->show(cameras_->currentServerId(), cameras_->currentId());
-    }
-}
-
-void SetupDevicesCamerasCtrl::showPrivacyMaskDevice()
-{
-    if (views_.privacyMask != nullptr) {
-        views_.privacyMask->show(cameras_->currentServerId(), cameras_->currentId());
-    }
-}
-
-void SetupDevicesCamerasCtrl::restMessageReceived(const vms_common::network::HttpRequestPayload& reply)
-{
-    if (reply.hasPathSegment("vca")) {
-        if (views_.vca != nullptr) {
-            views_.vca->handleReply(reply, serverId_);
-        }
-    } else if (reply.hasPathSegment("dorsk")) {
-        if (views_.dorsk != nullptr) {
-            views_.dorsk->handleReply(reply, serverId_);
-        }
-    } else if (reply.hasPathSegment("privacymask")) {
-        if (views_.privacyMask != nullptr) {
-            views_.privacyMask->handleReply(reply);
-        }
-    }
+    analytics_.showVca();
 }
 
 void SetupDevicesCamerasCtrl::openDeviceSettings()
@@ -424,7 +362,7 @@ void SetupDevicesCamerasCtrl::openDeviceSettings()
 
 void SetupDevicesCamerasCtrl::setDuplicateAddressCheck(bool on)
 {
-    duplicateAddressCheck_ = on;
+    check_.setDuplicateAddressCheck(on);
 }
 
 void SetupDevicesCamerasCtrl::requestThumbnail()

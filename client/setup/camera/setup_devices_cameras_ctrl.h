@@ -4,13 +4,17 @@
 // server's next device list replaces the copy, with the same camera still selected.
 //
 //   SetupDevicesCamerasCtrl cameras(views);               // the page's views and editors, not owned
-//   cameras.sendPacket = [&](TNVPacket* p) { server->SendPacket(p); };
+//   cameras.commands().sendPacket = [&](TNVPacket* p) { server->SendPacket(p); };
 //   cameras.onChanged = [&](bool modified) { bar.enableApply(modified); };
 //   cameras.init();                                       // without sendPacket the page stays disabled
 //   cameras.setServer(server);
 //   cameras.setDeviceList(server->devices.get());         // each time the server's list arrives
 //   ...the operator edits; the form calls settingsEdited()...
 //   cameras.save();                                       // one enciphered settings text, 0x401100C9 or CA
+//
+// Its parts: the form's checks (CameraFormCheck), the commands to the server (CameraDeviceCommands), the
+// analytics editors (CameraAnalyticsEditors), the still pictures (CameraStillPictures) and the dome
+// (CameraPtzControl).
 //
 // The settings text is one line "name=<setting>;value=<value>\n" per setting with no escape, so a value
 // holding CR, LF or NUL marks its field invalid and a text holding one is refused whole (logged, nothing
@@ -24,7 +28,10 @@
 // UI thread only. The server's list handed to setDeviceList is read under its shared lock.
 #pragma once
 
+#include "client/setup/camera/camera_analytics_editors.h"
 #include "client/setup/camera/camera_detail_handler.h"
+#include "client/setup/camera/camera_device_commands.h"
+#include "client/setup/camera/camera_form_check.h"
 #include "client/setup/camera/camera_ptz_control.h"
 #include "client/setup/camera/camera_setup_views.h"
 #include "client/setup/camera/camera_still_pictures.h"
@@ -58,12 +65,6 @@ class TKovaServerList;
 
 class SetupDevicesCamerasCtrl : public ICameraDetailHandler {
 public:
-    static constexpr uint32_t kAddDevice = 0x401100C9;
-    static constexpr uint32_t kUpdateDevice = 0x401100CA;
-    static constexpr uint32_t kDeleteDevice = 0x401100CF;
-    static constexpr uint32_t kDeviceIdField = 0x110003;
-    static constexpr uint32_t kDeviceKindField = 0x40110005;
-    static constexpr uint32_t kCopySourceField = 0x40110151;
     static constexpr int kYes = 0x4000;
     static constexpr const char* kSaveQuestion = "Settings have changed, save these settings?";
 
@@ -77,11 +78,6 @@ public:
 
     // Told the new modified value each time it is set or cleared (Apply and Cancel follow it).
     std::function<void(bool)> onChanged;
-    // Told whenever refusal() changes.
-    std::function<void(const QString& reason)> onRefusalChanged;
-    // Sends a finished packet to the selected recording server; the packet is the caller's. Required:
-    // without it init disables the page and nothing is ever sent.
-    std::function<void(vms_common::network::TNVPacket*)> sendPacket;
     // True when an export of the device runs and the operator chose not to abort it.
     std::function<bool(int deviceId)> exportInProgress;
     std::function<void(const std::string& address, const int& port, const int& brandId, const int& deviceId)>
@@ -102,7 +98,7 @@ public:
     // ---- Page
 
     // Binds the list's selection, fills the form's lists from the catalogue and enables the page; without
-    // a packet sender (or a view) the page stays disabled and the fault is logged.
+    // a packet sender of commands() (or a view) the page stays disabled and the fault is logged.
     void init();
     bool isUsable() const { return usable_; }
     void enableView(bool enabled);
@@ -120,8 +116,6 @@ public:
     void setLiftPrivacyMask(bool lift);
     // A device record of the selected server was replaced.
     void deviceSettingsChanged(const vms_common::kova_core::TDeviceSettings* settings);
-    // The recording servers through which the three analytics editors reach the cameras (not owned).
-    void setServerList(vms_common::kova_core_client::TKovaServerList* servers);
     // Handed to every preview panel of the page, the analytics editors' included: `activated` is told the
     // device viewer a panel gets, `released` that a panel let its viewer go. Empty: not called.
     void setViewerActivatedCallback(CameraViewerActivated activated);
@@ -133,33 +127,11 @@ public:
     void deselectCamera();
     void setModified(bool on);
     bool isModified() const { return modified_; }
-    bool isVcaModified() const { return vcaModified_; }
-    bool isPrivacyModified() const { return privacyModified_; }
-    // The analytics editors' change notices; the object-counting editor has no flag of its own.
-    void vcaChanged();
-    void dorskChanged();
-    void privacyMaskChanged();
-    // Each analytics editor shows the current camera.
-    void showDorskDevice();
-    void showPrivacyMaskDevice();
-    // A camera's REST reply goes to the first editor its path names: "vca", else "dorsk", else
-    // "privacymask" (whole segments); any other reply is ignored.
-    void restMessageReceived(const vms_common::network::HttpRequestPayload& reply);
     // When modified: asks "Settings have changed, save these settings?"; Yes saves, any other answer
     // drops the changes. The button code, or -1 when nothing was modified (nothing is shown).
     int askSaveChanges();
     const vms_common::kova_core_client::TDeviceSettingsList& cameras() const { return *cameras_; }
     vms_common::kova_core::TDeviceSettings* currentCamera() const;
-    bool addressValid() const { return addressValid_; }
-    // The reason of the first field of the form that refuses its input (each field shows its own under it);
-    // empty when every field takes its input. Cleared when another camera is shown.
-    const QString& refusal() const { return refusal_; }
-    // Whether another camera of the list than the current one has the name (blanks around it and the
-    // letters' case aside).
-    bool isNameTaken(const std::string& name) const;
-    // Why the camera name is refused; empty when it is taken.
-    QString nameReason(const std::string& name) const;
-    bool eventEndpointValid() const { return eventEndpointValid_; }
 
     // ---- Settings text and save
 
@@ -169,9 +141,6 @@ public:
     // Sends the current camera as add device (a camera only the client knows) or update device. False
     // when nothing was sent (no camera, a refused text, no site key, no sender); the changes then stay.
     bool save();
-    bool isDuplicateAddress() const;
-    std::vector<std::string> duplicateAddressNames() const;
-    bool duplicateAddressCheck() const { return duplicateAddressCheck_; }
 
     // ---- Add, copy, delete, filter, sort
 
@@ -188,8 +157,16 @@ public:
     // Whether the camera passed the last filter.
     bool isVisible(const vms_common::kova_core::TDeviceSettings* camera) const;
 
-    // ---- Pictures
+    // ---- The parts
 
+    // The checks of the form, its refusal and the duplicate address question.
+    CameraFormCheck& check() { return check_; }
+    const CameraFormCheck& check() const { return check_; }
+    // The packets to the selected server, with the sender the owner installs.
+    CameraDeviceCommands& commands() { return commands_; }
+    // The VCA, object-counting and privacy-mask editors.
+    CameraAnalyticsEditors& analytics() { return analytics_; }
+    const CameraAnalyticsEditors& analytics() const { return analytics_; }
     // Thumbnails, reference image and dewarping snapshot of the current camera.
     CameraStillPictures& pictures() { return pictures_; }
 
@@ -217,41 +194,24 @@ public:
     void addressEditing() override;
     void setDuplicateAddressCheck(bool on) override;
 
-    // ---- Validation helpers
-
-    // A canonical IP address: Boost.Asio reads it as IPv4 or IPv6 and writes back exactly the same text.
-    static bool isCanonicalAddress(const std::string& text);
-    // A whole decimal number (digits only) no greater than limit; "80abc", "0x50", " 80" and "" fail.
-    static bool parseWholeNumber(const std::string& text, uint64_t limit, uint64_t& value);
-
 private:
     void clearModified();
-    void clearFieldReasons();
-    void setRefusal(const QString& reason);
-    void validateEventEndpoint(bool portInRange);
-    bool isEventPortUnique() const;
-    void sendSettingsLine(const char* name, const std::string& value);
-    bool send(vms_common::network::TNVPacket& packet);
     void confirmDelete(const std::string& uid, int deviceId, uint64_t serverId, bool inGroup, bool onPump);
-    void audit(const char* format, int deviceId, uint64_t serverId) const;
 
     CameraSetupViews views_;
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> cameras_;
     // Timers and posted calls of the controller; destroyed with it, which cancels them.
     std::unique_ptr<QObject> context_;
+    uint64_t serverId_ = 0;
+    CameraFormCheck check_;
+    CameraDeviceCommands commands_;
+    CameraAnalyticsEditors analytics_;
     CameraStillPictures pictures_;
     CameraPtzControl ptz_;
     std::vector<const vms_common::kova_core::TDeviceSettings*> hidden_;
     bool usable_ = false;
     bool active_ = false;
     bool modified_ = false;
-    bool vcaModified_ = false;
-    bool privacyModified_ = false;
-    uint64_t serverId_ = 0;
-    bool addressValid_ = false;
-    QString refusal_;
-    bool eventEndpointValid_ = true;
-    bool duplicateAddressCheck_ = false;
     CameraViewerActivated viewerActivated_;
     CameraViewerReleased viewerReleased_;
     // Counts delete requests, so that a late group answer of an earlier one is dropped.

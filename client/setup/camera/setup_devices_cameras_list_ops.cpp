@@ -98,7 +98,7 @@ void SetupDevicesCamerasCtrl::copyCamera()
     views_.list->subscribeStatus(uid);
     // A valid copy is modified at once: its first save creates it, after the duplicate-address question.
     views_.detail->setEdited(true);
-    duplicateAddressCheck_ = true;
+    check_.setDuplicateAddressCheck(true);
     settingsEdited();
 }
 
@@ -155,11 +155,7 @@ void SetupDevicesCamerasCtrl::confirmDelete(const std::string& uid, int deviceId
     if (cameras_->current() == nullptr || cameras_->current()->CameraUid->getText() != uid) {
         return;
     }
-    TNVPacket packet(kDeleteDevice);
-    packet.addField(kDeviceIdField, &deviceId, 4, vms_common::network::NVKind::Field);
-    const int32_t camera = 1;
-    packet.addField(kDeviceKindField, &camera, 4, vms_common::network::NVKind::Field);
-    if (!send(packet)) {
+    if (!commands_.sendDelete(deviceId)) {
         return;
     }
     removeCameraLocally();
@@ -169,7 +165,7 @@ void SetupDevicesCamerasCtrl::confirmDelete(const std::string& uid, int deviceId
     if (removePumpAssignments) {
         removePumpAssignments(deviceId);
     }
-    audit("%s;DeleteCameraDevice;Operator;Setup:deviceId=%d&serverId=%s", deviceId, serverId);
+    CameraDeviceCommands::auditDelete(deviceId, serverId);
 }
 
 void SetupDevicesCamerasCtrl::removeCameraLocally()
@@ -209,7 +205,7 @@ void SetupDevicesCamerasCtrl::nameOrLocationEdited()
     }
     const CameraDetailValues values = views_.detail->values();
     // A refused name stays on its field alone: the list keeps the name the camera has.
-    const std::string name = nameReason(values.name).isEmpty() ? values.name : camera->getDisplayName();
+    const std::string name = check_.nameReason(values.name).isEmpty() ? values.name : camera->getDisplayName();
     views_.configObjects->setNameAndLocation(camera->CameraUid->getText(), name, values.location);
 }
 

@@ -1,22 +1,20 @@
-// The camera's settings text and the commands that carry it to the recording server.
+// The camera's settings text, its save and the settings sent at once.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
-#include "client/views/rest/rest_operator_name.h"
+#include "client/setup/camera/camera_edge_fields.h"
+
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/functions/peer_text_cipher.h"
-#include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/logger.h"
 
 #include <charconv>
-#include <exception>
 #include <system_error>
 #include <utility>
 
 using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core::TDeviceStreamInfo;
-using vms_common::network::TNVPacket;
 
 namespace {
 
@@ -67,11 +65,6 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> lines_;
 };
-
-void settingsTextAddInt(TNVPacket& packet, uint32_t id, int32_t value)
-{
-    packet.addField(id, &value, 4, vms_common::network::NVKind::Field);
-}
 
 }  // namespace
 
@@ -204,35 +197,16 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     out.precise("Longitude", geo.longitude);
     out.integer("Orientation", geo.orientation);
     out.text("Icon", geo.icon);
-    out.boolean("OnvifEdgeActive", v.onvifEdgeActive);
-    out.boolean("OnvifTriggerOnConnectionlostOnly", v.onvifConnectionLostOnly);
-    out.boolean("OnvifEdgeAutoSync", v.onvifEdgeAutoSync);
-    out.integer("OnvifEdgeTriggerTime", v.onvifEdgeTriggerTime);
-    out.precise("OnvifEdgeSyncSpeed", v.onvifEdgeSyncSpeed);
+    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
+        out.boolean(field.key().c_str(), v.*field.value);
+    }
+    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
+        out.integer(field.key().c_str(), v.*field.value);
+    }
+    for (const CameraRealField& field : camera_edge_fields::kReals) {
+        out.precise(field.key().c_str(), v.*field.value);
+    }
     return out.join();
-}
-
-bool SetupDevicesCamerasCtrl::send(TNVPacket& packet)
-{
-    if (!sendPacket) {
-        vms_common::logger::Logger::instance().errorf("SetupDevicesCamerasCtrl: no packet sender; 0x%08X not sent",
-                                                      packet.commandId());
-        return false;
-    }
-    try {
-        sendPacket(&packet);
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "SetupDevicesCamerasCtrl::send",
-                                                      e.what());
-        return false;
-    }
-    return true;
-}
-
-void SetupDevicesCamerasCtrl::audit(const char* format, int deviceId, uint64_t serverId) const
-{
-    vms_common::logger::Logger::instance().userf(format, kova::auditField(currentOperatorName()).c_str(), deviceId,
-                                                 std::to_string(serverId).c_str());
 }
 
 bool SetupDevicesCamerasCtrl::save()
@@ -254,98 +228,28 @@ bool SetupDevicesCamerasCtrl::save()
     if (locationChanged && camera->serverId != 0 && id != 0) {
         locationChanged(camera->serverId, id, location, true);
     }
-    if (camera->isNew) {
-        TNVPacket packet(kAddDevice);
-        vms_common::network::NVPacketTextWriter(packet).write(enciphered);
-        settingsTextAddInt(packet, kDeviceKindField, 1);
-        settingsTextAddInt(packet, kCopySourceField, camera->sourceId);
-        if (!send(packet)) {
-            return false;
-        }
-        // The camera reaches the server only now, so this is where its creation is logged.
-        audit("%s;AddCameraDevice;Operator;Setup:deviceId=%d&serverId=%s", id, camera->serverId);
-    } else {
-        TNVPacket packet(kUpdateDevice);
-        settingsTextAddInt(packet, kDeviceIdField, id);
-        vms_common::network::NVPacketTextWriter(packet).write(enciphered);
-        settingsTextAddInt(packet, kDeviceKindField, 1);
-        if (!send(packet)) {
-            return false;
-        }
+    if (!commands_.sendSettings(*camera, enciphered)) {
+        return false;
     }
-    if (vcaModified_ && views_.vca != nullptr) {
-        views_.vca->storeRuleSets();
-    }
-    // An editor that has not loaded this camera's counting configuration holds an empty one; storing it
-    // would wipe the camera's configuration.
-    if (views_.dorsk != nullptr && views_.dorsk->holdsConfigurationOf(camera->serverId, id)) {
-        views_.dorsk->store();
-    }
-    if (privacyModified_ && views_.privacyMask != nullptr) {
-        views_.privacyMask->store();
-    }
+    analytics_.store(*camera);
     views_.detail->setEdited(false);
     clearModified();
-    duplicateAddressCheck_ = false;
+    check_.setDuplicateAddressCheck(false);
     return true;
-}
-
-void SetupDevicesCamerasCtrl::sendSettingsLine(const char* name, const std::string& value)
-{
-    const TDeviceSettings* camera = cameras_->current();
-    // A camera the server does not know yet takes the value with its add device.
-    if (camera == nullptr || camera->isNew) {
-        return;
-    }
-    if (!kova::isPlainField(value, '\n')) {
-        vms_common::logger::Logger::instance().errorf(
-            "Camera settings: the value of \"%s\" holds a line break or NUL; nothing is sent", name);
-        return;
-    }
-    const std::string enciphered =
-        vms_common::kova_core::encipherForPeer(std::string("name=") + name + ";value=" + value, name);
-    if (enciphered.empty()) {
-        return;
-    }
-    TNVPacket packet(kUpdateDevice);
-    settingsTextAddInt(packet, kDeviceIdField, camera->id->getInteger());
-    vms_common::network::NVPacketTextWriter(packet).write(enciphered);
-    settingsTextAddInt(packet, kDeviceKindField, 1);
-    send(packet);
 }
 
 void SetupDevicesCamerasCtrl::presetTypeChanged()
 {
-    if (views_.detail != nullptr) {
-        sendSettingsLine("PresetType", views_.detail->values().presetType);
+    const TDeviceSettings* camera = cameras_->current();
+    if (views_.detail != nullptr && camera != nullptr) {
+        commands_.sendSetting(*camera, "PresetType", views_.detail->values().presetType);
     }
 }
 
 void SetupDevicesCamerasCtrl::timeoutActionChanged()
 {
-    if (views_.detail != nullptr) {
-        sendSettingsLine("TimeoutAction", views_.detail->values().timeoutAction);
+    const TDeviceSettings* camera = cameras_->current();
+    if (views_.detail != nullptr && camera != nullptr) {
+        commands_.sendSetting(*camera, "TimeoutAction", views_.detail->values().timeoutAction);
     }
-}
-
-bool SetupDevicesCamerasCtrl::isDuplicateAddress() const
-{
-    return !duplicateAddressNames().empty();
-}
-
-std::vector<std::string> SetupDevicesCamerasCtrl::duplicateAddressNames() const
-{
-    std::vector<std::string> names;
-    const TDeviceSettings* current = cameras_->current();
-    if (current == nullptr || views_.detail == nullptr) {
-        return names;
-    }
-    const std::string address = views_.detail->values().address;
-    for (int32_t i = 0; i < cameras_->count(); ++i) {
-        const TDeviceSettings* other = cameras_->get(i);
-        if (other != current && other->CameraAddress->getText() == address) {
-            names.push_back(other->getDisplayName());
-        }
-    }
-    return names;
 }

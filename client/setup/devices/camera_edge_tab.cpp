@@ -1,18 +1,63 @@
 #include "client/setup/devices/camera_edge_tab.h"
 
-#include "client/setup/camera/camera_setup_views.h"
+#include "client/setup/camera/camera_edge_fields.h"
 #include "common/model/devices/device_settings.h"
 
 #include "ui_setup_devices_cameras_detail_view.h"
 
+#include <QAbstractButton>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+
+#include <utility>
+
+namespace {
+
+template <typename Widget, typename Field>
+Widget* edgeWidget(const Ui_SetupDevicesCamerasDetailView_& form, const Field& field)
+{
+    return form.tsOnvifEdge->findChild<Widget*>(QString::fromLatin1(field.widget));
+}
+
+}  // namespace
+
 void CameraEdgeTab::fill(const vms_common::kova_core::TDeviceSettings& camera)
 {
-    Ui_SetupDevicesCamerasDetailView_& f = form_;
-    f.cxOnvifEdgeActive->setChecked(camera.OnvifEdgeActive->getBool());
-    f.cxOnvifConnectionlostOnly->setChecked(camera.OnvifTriggerOnConnectionlostOnly->getBool());
-    f.cxOnvifEdgeAutoSync->setChecked(camera.OnvifEdgeAutoSync->getBool());
-    f.sbOnvifEdgeTriggerTime->setValue(camera.OnvifEdgeTriggerTime->getInteger());
-    f.sbOnvifEdgeSyncSpeed->setValue(camera.OnvifEdgeSyncSpeed->getFloat());
+    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
+        if (auto* box = edgeWidget<QAbstractButton>(form_, field)) {
+            box->setChecked((camera.*field.parameter)->getBool());
+        }
+    }
+    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
+        if (auto* box = edgeWidget<QSpinBox>(form_, field)) {
+            box->setValue((camera.*field.parameter)->getInteger());
+        }
+    }
+    for (const CameraRealField& field : camera_edge_fields::kReals) {
+        if (auto* box = edgeWidget<QDoubleSpinBox>(form_, field)) {
+            box->setValue((camera.*field.parameter)->getFloat());
+        }
+    }
+}
+
+void CameraEdgeTab::connectEdits(const Edited& edited)
+{
+    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
+        if (auto* box = edgeWidget<QAbstractButton>(form_, field)) {
+            QObject::connect(box, &QAbstractButton::toggled, box, [edited, box] { edited(box); });
+        }
+    }
+    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
+        if (auto* box = edgeWidget<QSpinBox>(form_, field)) {
+            QObject::connect(box, QOverload<int>::of(&QSpinBox::valueChanged), box, [edited, box] { edited(box); });
+        }
+    }
+    for (const CameraRealField& field : camera_edge_fields::kReals) {
+        if (auto* box = edgeWidget<QDoubleSpinBox>(form_, field)) {
+            QObject::connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), box,
+                             [edited, box] { edited(box); });
+        }
+    }
 }
 
 void CameraEdgeTab::clear()
@@ -37,12 +82,21 @@ void CameraEdgeTab::applyEnabled()
     }
 }
 
-void CameraEdgeTab::write(CameraDetailValues& v) const
+void CameraEdgeTab::write(CameraDetailValues& values) const
 {
-    const Ui_SetupDevicesCamerasDetailView_& f = form_;
-    v.onvifEdgeActive = f.cxOnvifEdgeActive->isChecked();
-    v.onvifConnectionLostOnly = f.cxOnvifConnectionlostOnly->isChecked();
-    v.onvifEdgeAutoSync = f.cxOnvifEdgeAutoSync->isChecked();
-    v.onvifEdgeTriggerTime = f.sbOnvifEdgeTriggerTime->value();
-    v.onvifEdgeSyncSpeed = f.sbOnvifEdgeSyncSpeed->value();
+    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
+        if (const auto* box = edgeWidget<QAbstractButton>(form_, field)) {
+            values.*field.value = box->isChecked();
+        }
+    }
+    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
+        if (const auto* box = edgeWidget<QSpinBox>(form_, field)) {
+            values.*field.value = box->value();
+        }
+    }
+    for (const CameraRealField& field : camera_edge_fields::kReals) {
+        if (const auto* box = edgeWidget<QDoubleSpinBox>(form_, field)) {
+            values.*field.value = box->value();
+        }
+    }
 }

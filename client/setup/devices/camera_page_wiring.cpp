@@ -139,8 +139,8 @@ CameraPageWiring::CameraPageWiring(SetupDevicesCamerasCtrl& cameras, TSetupDevic
     handler_.target = &cameras;
     detail_.setDeviceList(&cameras.cameras());
     // Each does nothing without a shown camera with a dome.
-    detail_.onPollingSwitch = [&cameras] { cameras.ptz().ptzPollingChanged(); };
-    detail_.onPollingInterval = [&cameras] { cameras.ptz().ptzPollingIntervalChanged(); };
+    detail_.ptzTab().onPollingSwitch = [&cameras] { cameras.ptz().ptzPollingChanged(); };
+    detail_.ptzTab().onPollingInterval = [&cameras] { cameras.ptz().ptzPollingIntervalChanged(); };
     // A change on the map marks the camera's settings changed; the geolocation lines go with the next save.
     geoChanged_ =
         QObject::connect(&geo, &SetupDevicesCamerasGeoLocationView::notifySettingsChanged, [&cameras](bool changed) {
@@ -153,8 +153,8 @@ CameraPageWiring::CameraPageWiring(SetupDevicesCamerasCtrl& cameras, TSetupDevic
 CameraPageWiring::~CameraPageWiring()
 {
     QObject::disconnect(geoChanged_);
-    detail_.onPollingSwitch = nullptr;
-    detail_.onPollingInterval = nullptr;
+    detail_.ptzTab().onPollingSwitch = nullptr;
+    detail_.ptzTab().onPollingInterval = nullptr;
     detail_.setDeviceList(nullptr);
     handler_.target = nullptr;
 }

@@ -48,9 +48,9 @@ CameraPreviewPanels::CameraPreviewPanels(std::weak_ptr<vms_common::kova_core_cli
     : media_(std::move(media))
 {
     panels_[liveImage] = placePanel(strip.getPreviewPanel(), media_, false);
-    panels_[liveTab] = placePanel(detail.largePreviewPanel(), media_, true);
-    panels_[dewarp] = placePanel(detail.dewarpPreviewPanel(), media_, false);
-    panels_[distortion] = placePanel(detail.distortionPreviewPanel(), media_, false);
+    panels_[liveTab] = placePanel(detail.tabs().largePreviewPanel(), media_, true);
+    panels_[dewarp] = placePanel(detail.tabs().dewarpPreviewPanel(), media_, false);
+    panels_[distortion] = placePanel(detail.tabs().distortionPreviewPanel(), media_, false);
     for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
         bindViewerCallbacks(*panel);
     }

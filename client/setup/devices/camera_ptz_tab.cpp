@@ -1,7 +1,9 @@
 #include "client/setup/devices/camera_ptz_tab.h"
 
+#include "client/setup/camera/camera_setup_views.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/devices/device_settings.h"
+#include "common/system/logger/logger_exception.h"
 
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -37,6 +39,81 @@ CameraPtzTab::CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, CameraDetail
     connectLens();
     connectPads();
     connectPresets();
+    connect(form_.cbDomeType, QOverload<int>::of(&QComboBox::activated), this, [this] { applyEnabled(); });
+    connect(form_.cxContinuousPTZPolling, &QAbstractButton::clicked, this, [this] {
+        if (onPollingSwitch) {
+            vms_common::logger::guardedCall("onPollingSwitch", [this] { onPollingSwitch(); });
+        }
+    });
+    connect(form_.sbPTZPollingInterval, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] {
+        if (onPollingInterval) {
+            vms_common::logger::guardedCall("onPollingInterval", [this] { onPollingInterval(); });
+        }
+    });
+}
+
+void CameraPtzTab::fillDevices(const std::vector<std::pair<std::string, int>>& devices, int chosenId)
+{
+    QComboBox* box = form_.cbPTZDevice;
+    box->clear();
+    box->addItem(QStringLiteral("-"));
+    box->setCurrentIndex(0);
+    for (const auto& [name, deviceId] : devices) {
+        box->addItem(QString::fromStdString(name), deviceId);
+        if (deviceId == chosenId) {
+            box->setCurrentIndex(box->count() - 1);
+        }
+    }
+}
+
+void CameraPtzTab::fill(const vms_common::kova_core::TDeviceSettings& c)
+{
+    form_.cbDomeType->setCurrentText(QString::fromStdString(c.MatrixType->getText()));
+    applyEnabled();
+    form_.cbPresetType->setCurrentText(QString::fromStdString(c.PresetType->getText()));
+    form_.cbTimeoutAction->setCurrentText(QString::fromStdString(c.TimeoutAction->getText()));
+    form_.edDomeAddress->setText(QString::number(c.MatrixAddress->getInteger()));
+    form_.cbBaudRate->setCurrentText(QString::fromStdString(c.BaudRate->getText()));
+    form_.edHomePresetTimeout->setText(QString::number(c.HomePresetTimeout->getInteger()));
+    form_.cxReverseControls->setChecked(c.ReverseControls->getBool());
+    form_.cxContinuousPTZPolling->setChecked(c.ContinuousPTZPolling->getBool());
+    form_.sbPTZPollingInterval->setValue(c.PTZPollingInterval->getInteger());
+}
+
+void CameraPtzTab::write(CameraDetailValues& v) const
+{
+    v.domeType = form_.cbDomeType->currentText().toStdString();
+    v.presetType = form_.cbPresetType->currentText().toStdString();
+    v.timeoutAction = form_.cbTimeoutAction->currentText().toStdString();
+    v.domeAddress = form_.edDomeAddress->text().toStdString();
+    v.homePresetTimeout = form_.edHomePresetTimeout->text().toStdString();
+    v.homePreset = homePresetNumber_;
+    v.reverseControls = form_.cxReverseControls->isChecked();
+    v.baudRate = form_.cbBaudRate->currentText().toStdString();
+    v.continuousPtzPolling = form_.cxContinuousPTZPolling->isChecked();
+    v.ptzPollingInterval = form_.sbPTZPollingInterval->value();
+    v.ptzDeviceId = selectedDeviceId();
+    v.presetNames = presetNames();
+}
+
+int CameraPtzTab::selectedDeviceId() const
+{
+    const QComboBox* box = form_.cbPTZDevice;
+    const int index = box->currentIndex();
+    if (index < 0 || index >= box->count()) {
+        return 0;
+    }
+    bool ok = false;
+    const int id = box->itemData(index).toInt(&ok);
+    return ok ? id : 0;
+}
+
+void CameraPtzTab::applyEnabled()
+{
+    const bool enabled = form_.cbDomeType->currentIndex() > 0 || form_.cxDewarpingEnabled->isChecked();
+    form_.ptzConfigFrame->setEnabled(enabled);
+    form_.ptzControl->setEnabled(enabled);
+    form_.frPTZSettingsRight->setEnabled(enabled);
 }
 
 void CameraPtzTab::connectLens()

@@ -1,11 +1,13 @@
 // The "PTZ" tab of the camera detail page: the lens, zoom and pan-tilt controls that steer the camera's dome
 // while they are pressed, the preset table with its home preset, and the preset type, time-out action and
-// home time-out reports. It works on the tab's own widgets of the page's form and reports to the page's
-// handler; the page fills the tab's other fields and reads the tab's values back.
+// home time-out reports, and the dome's settings: its protocol, address and baud rate, the PTZ device it is
+// steered through and the position polling. It works on the tab's own widgets of the page's form and reports
+// to the page's handler; the controls are enabled while the camera has a dome or is dewarped.
 //
 //   CameraPtzTab ptz(form, call, presetsChanged);   // after form.setupUi(page)
-//   ptz.fillPresets(camera);                         // on every refresh of the page
-//   values.presetNames = ptz.presetNames();
+//   ptz.fillPresets(camera); ptz.fillDevices(devices, camera.PTZDeviceId->getInteger());
+//   ptz.fill(camera);                                // on every refresh of the page
+//   ptz.write(values);
 //
 // UI thread only.
 #pragma once
@@ -20,6 +22,7 @@
 #include <vector>
 
 class Ui_SetupDevicesCamerasDetailView_;
+struct CameraDetailValues;
 
 namespace vms_common::kova_core {
 class TDeviceSettings;
@@ -46,7 +49,24 @@ public:
     int currentPresetRow() const;
     std::pair<int, int> panTiltPadSize() const;
 
+    // The PTZ device choice: "-" for none, then each camera of the list (name and id), the camera's own
+    // choice current.
+    void fillDevices(const std::vector<std::pair<std::string, int>>& devices, int chosenId);
+    // The dome's settings of the camera, the controls enabled as they apply.
+    void fill(const vms_common::kova_core::TDeviceSettings& camera);
+    void write(CameraDetailValues& values) const;
+    // The controls are enabled while a dome protocol is chosen or the camera is dewarped.
+    void applyEnabled();
+
+    // Told when the operator switches the continuous polling or changes its interval; installed by the
+    // controller while it drives the page.
+    std::function<void()> onPollingSwitch;
+    std::function<void()> onPollingInterval;
+
 private:
+    // The id of the current PTZ device item; 0 for "-" or no item.
+    int selectedDeviceId() const;
+
     void connectLens();
     void connectPads();
     void connectPresets();

@@ -91,21 +91,21 @@ DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::I
     // notice), so each notice looks the bound controller up when it comes.
     p.vca.onChanged = [&p] {
         if (p.cameras != nullptr) {
-            p.cameras->vcaChanged();
+            p.cameras->analytics().vcaChanged();
         }
     };
     p.dorsk.changedCallback = [&p] {
         if (p.cameras != nullptr) {
-            p.cameras->dorskChanged();
+            p.cameras->analytics().dorskChanged();
         }
     };
     p.privacy.onChanged = [&p] {
         if (p.cameras != nullptr) {
-            p.cameras->privacyMaskChanged();
+            p.cameras->analytics().privacyMaskChanged();
         }
     };
     const auto askSave = [&p] {
-        if (p.cameras != nullptr && p.cameras->isPrivacyModified()) {
+        if (p.cameras != nullptr && p.cameras->analytics().isPrivacyModified()) {
             p.cameras->askSaveChanges();
         }
     };
@@ -125,9 +125,9 @@ DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::I
     p.detail.setLiveImageView(&p.strip);
     p.detail.setGeoLocationView(&p.geo);
     p.detail.init();
-    p.vca.init(p.detail.vcaFrame(), false);
-    p.dorsk.init(p.detail.dorskFrame(), false);
-    p.privacy.init(p.detail.privacyMaskFrame(), false);
+    p.vca.init(p.detail.tabs().vcaFrame(), false);
+    p.dorsk.init(p.detail.tabs().dorskFrame(), false);
+    p.privacy.init(p.detail.tabs().privacyMaskFrame(), false);
     // The editors' previews report their viewers like the tab's own four.
     p.previews.addEditorPanel(p.vca.view() != nullptr ? p.vca.view()->previewPanel() : nullptr);
     p.previews.addEditorPanel(p.dorsk.view() != nullptr ? p.dorsk.view()->previewPanel() : nullptr);

@@ -20,7 +20,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 using vms_common::kova_core::TDeviceSettings;
@@ -53,11 +52,13 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      general_(*form_), edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
+      general_(*form_), edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()),
+      edits_(*form_)
 {
     form_->setupUi(this);
     const CameraDetailCall toHandler =
         [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); };
+    tabs_ = std::make_unique<CameraDetailTabs>(*form_, toHandler);
     ptz_ = std::make_unique<CameraPtzTab>(*form_, toHandler, [this](bool edited) {
         // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
         const bool reporting = reporting_;
@@ -66,6 +67,7 @@ TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHa
         reporting_ = reporting;
     });
     dewarp_ = std::make_unique<CameraDewarpTab>(*form_, toHandler);
+    correction_ = std::make_unique<CameraCorrectionTab>(*form_);
     // A window smaller than a tab's page (a screen at 200 %) scrolls the page and keeps the tabs in view.
     vexor::ui::scrollTabPages(*form_->devicesTabs);
     setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
@@ -78,7 +80,7 @@ TSetupDevicesCamerasDetailView_::~TSetupDevicesCamerasDetailView_()
 {
     takeOutPlacedViews();
     // The embedded editors are members: out of the pages before the pages delete their children.
-    perspective_.setParent(nullptr);
+    correction_.reset();
     streams_.setParent(nullptr);
     unsubscribeAll();
 }
@@ -116,10 +118,7 @@ void TSetupDevicesCamerasDetailView_::init()
             reasons_.add(edit, FieldRule(), nullptr, under);
         }
     }
-    connect(&perspective_, &PlavikPerspectiveView::changed, this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    perspective_.setParent(form_->frDistortionCorrection);
-    perspective_.resize(form_->frDistortionCorrection->size());
-    perspective_.init();
+    correction_->init([this](QObject* source) { controlChange(source); });
     connectFields();
     dewarp_->initCircle([this] { markModified(); });
     streams_.setChangedCallback([this] { markModified(); });
@@ -153,11 +152,12 @@ void TSetupDevicesCamerasDetailView_::connectFields()
     // mark the camera changed, forget its brand and model and ask about its address at the save.
     for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edAddress), static_cast<QLineEdit*>(f.edEventAddress),
                             static_cast<QLineEdit*>(f.edEventUrl)}) {
-        connect(edit, &QLineEdit::textEdited, this, [this, edit] { typedEdits_.insert(edit); });
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { edits_.typedInto(edit); });
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { typedEditFinished(edit); });
     }
-    for (QComboBox* box : {f.cbDeviceType, f.cbCodec, f.cbAngle, f.cbBaudRate, f.cbPTZDevice, f.cbDewarpAlgorithm,
-                           f.cbDewarpLensType, f.cbDewarpLocation}) {
+    // The dome protocol goes to the server with the other settings: its choice is an edit like theirs.
+    for (QComboBox* box : {f.cbDeviceType, f.cbCodec, f.cbAngle, f.cbDomeType, f.cbBaudRate, f.cbPTZDevice,
+                           f.cbDewarpAlgorithm, f.cbDewarpLensType, f.cbDewarpLocation}) {
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
     for (QAbstractButton* box :
@@ -166,26 +166,24 @@ void TSetupDevicesCamerasDetailView_::connectFields()
           static_cast<QAbstractButton*>(f.cxOnDemandStreaming), static_cast<QAbstractButton*>(f.cxFastConnect),
           static_cast<QAbstractButton*>(f.cxFieldMode), static_cast<QAbstractButton*>(f.cxDeinterlace),
           static_cast<QAbstractButton*>(f.cxRtpTimestamps), static_cast<QAbstractButton*>(f.cxUseVideoSmoothing),
-          static_cast<QAbstractButton*>(f.cxCameraVCA), static_cast<QAbstractButton*>(f.cxReverseControls),
-          static_cast<QAbstractButton*>(f.cbPerspective), static_cast<QAbstractButton*>(f.cxOnvifEdgeActive),
-          static_cast<QAbstractButton*>(f.cxOnvifConnectionlostOnly),
-          static_cast<QAbstractButton*>(f.cxOnvifEdgeAutoSync)}) {
+          static_cast<QAbstractButton*>(f.cxCameraVCA), static_cast<QAbstractButton*>(f.cxReverseControls)}) {
         connect(box, &QAbstractButton::toggled, this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
-    for (QSpinBox* box : {f.sbVideoDisplayBufferTime, f.sbFrameHeight, f.sbFrameWidth, f.sbOnvifEdgeTriggerTime}) {
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
-    for (QSlider* slider : {f.hsDistortionCorrection, f.hsZoomCorrection}) {
-        connect(slider, &QSlider::valueChanged, this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
-    connect(f.sbOnvifEdgeSyncSpeed, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+    connect(f.sbVideoDisplayBufferTime, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &TSetupDevicesCamerasDetailView_::valueEdited);
+    edge_.connectEdits([this](QObject* source) { controlChange(source); });
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
-    connect(f.cxRTSPOverTCP, &QCheckBox::toggled, this, &TSetupDevicesCamerasDetailView_::rtspOverTCPChanged);
-    connect(f.cxRTSPOverHTTPS, &QCheckBox::toggled, this, &TSetupDevicesCamerasDetailView_::rtspOverHTTPSChanged);
-    connect(f.cbDomeType, QOverload<int>::of(&QComboBox::activated), this,
-            &TSetupDevicesCamerasDetailView_::domeTypeChanged);
+    // RTSP goes over TCP or over HTTPS, never both: choosing one drops the other.
+    for (const auto& [box, other] :
+         {std::pair(f.cxRTSPOverTCP, f.cxRTSPOverHTTPS), std::pair(f.cxRTSPOverHTTPS, f.cxRTSPOverTCP)}) {
+        connect(box, &QCheckBox::toggled, this, [this, box = box, other = other](bool checked) {
+            if (checked && other->isChecked()) {
+                other->setChecked(false);
+            }
+            controlChange(box);
+        });
+    }
 }
 
 void TSetupDevicesCamerasDetailView_::setLiveImageView(SetupDevicesCamerasDetailLiveImageView* strip)
@@ -238,13 +236,12 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
     vms_common::logger::guardedCall("TSetupDevicesCamerasDetailView_::update", [&] {
         const QSignalBlocker tabs(form_->devicesTabs);
         reporting_ = false;
-        modified_ = false;
-        typedEdits_.clear();
+        edits_.restart();
         if (camera == nullptr) {
             unsubscribeAll();
             deviceId_ = -1;
             clearFields();
-            shownAddress_.clear();
+            edits_.clearShownAddress();
             setEnabled(false);
             return;
         }
@@ -286,29 +283,16 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
         const TDeviceSettings& values = fill->values;
         ptz_->fillPresets(values);
         dewarp_->placeCircle(values);
-        {
-            Ui_SetupDevicesCamerasDetailView_& f = *form_;
-            f.cbPTZDevice->clear();
-            f.cbPTZDevice->addItem(QString::fromLatin1(kDetailNoValue));
-            f.cbPTZDevice->setCurrentIndex(0);
-            const int ptzId = values.PTZDeviceId->getInteger();
-            for (const auto& [name, deviceId] : fill->ptzDevices) {
-                f.cbPTZDevice->addItem(detailText(name), deviceId);
-                if (deviceId == ptzId) {
-                    f.cbPTZDevice->setCurrentIndex(f.cbPTZDevice->count() - 1);
-                }
-            }
-            f.cbLocation->clear();
-            for (const std::string& location : fill->locations) {
-                f.cbLocation->addItem(detailText(location));
-            }
+        ptz_->fillDevices(fill->ptzDevices, values.PTZDeviceId->getInteger());
+        form_->cbLocation->clear();
+        for (const std::string& location : fill->locations) {
+            form_->cbLocation->addItem(detailText(location));
         }
         fillFields(*fill);
-        shownAddress_ = form_->edAddress->text();
+        edits_.keepShownAddress();
         fillStreams(values, deviceChanged);
         applyDeviceTypeCapabilities();
-        keepShownTexts();
-        otherEdited_ = false;
+        edits_.keepShownTexts();
         reporting_ = true;
         controlChange(nullptr);
         setViewEnabled(true);
@@ -355,10 +339,7 @@ void TSetupDevicesCamerasDetailView_::clearFields()
     }
     dewarp_->resetCircle();
     f.sbVideoDisplayBufferTime->setValue(300);
-    f.hsDistortionCorrection->setValue(10);
-    f.hsZoomCorrection->setValue(0);
-    f.sbFrameWidth->setValue(0);
-    f.sbFrameHeight->setValue(0);
+    correction_->clear();
     f.sbPTZPollingInterval->setValue(1);
     edge_.clear();
     ptz_->clearPresetSelection();
@@ -433,32 +414,14 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
     f.cxCameraVCA->setChecked(c.CameraVCAEnabled->getBool());
 
     // PTZ, dewarping, correction and edge recording.
-    f.cbDomeType->setCurrentText(detailText(c.MatrixType->getText()));
-    applyPtzEnabling();
-    f.cbPresetType->setCurrentText(detailText(c.PresetType->getText()));
-    f.cbTimeoutAction->setCurrentText(detailText(c.TimeoutAction->getText()));
-    f.edDomeAddress->setText(QString::number(c.MatrixAddress->getInteger()));
-    f.cbBaudRate->setCurrentText(detailText(c.BaudRate->getText()));
-    f.edHomePresetTimeout->setText(QString::number(c.HomePresetTimeout->getInteger()));
-    f.cxReverseControls->setChecked(c.ReverseControls->getBool());
-    f.cxContinuousPTZPolling->setChecked(c.ContinuousPTZPolling->getBool());
-    f.sbPTZPollingInterval->setValue(c.PTZPollingInterval->getInteger());
-    showDewarpTab(c.DewarpingEnabled->getBool());
+    ptz_->fill(c);
+    tabs_->showDewarp(c.DewarpingEnabled->getBool());
     dewarp_->fill(c);
-    f.hsDistortionCorrection->setValue(static_cast<int>(std::lround(c.DistortionCoefficient->getFloat() / -0.000001)));
-    f.hsZoomCorrection->setValue(static_cast<int>(c.PerspectiveCorrectionZoom->getFloat() * 100.0F));
-    f.cbPerspective->setChecked(c.PerspectiveCorrectionEnabled->getBool());
-    f.sbFrameWidth->setValue(static_cast<int>(c.PerspectiveCorrectionFrameWidth->getFloat()));
-    f.sbFrameHeight->setValue(static_cast<int>(c.PerspectiveCorrectionFrameHeight->getFloat()));
-    perspective_.setPerspective(
-        QPolygonF(QVector<QPointF>{{c.PerspectiveCorrectionX1->getFloat(), c.PerspectiveCorrectionY1->getFloat()},
-                                   {c.PerspectiveCorrectionX2->getFloat(), c.PerspectiveCorrectionY2->getFloat()},
-                                   {c.PerspectiveCorrectionX3->getFloat(), c.PerspectiveCorrectionY3->getFloat()},
-                                   {c.PerspectiveCorrectionX4->getFloat(), c.PerspectiveCorrectionY4->getFloat()}}));
-    showOnvifEdgeTab(c.SupportEdgeRecording->getBool());
+    correction_->fill(c);
+    tabs_->showOnvifEdge(c.SupportEdgeRecording->getBool());
     edge_.fill(c);
-    showPrivacyMaskTab(true);
-    showDorskTab(true);
+    tabs_->showPrivacyMask(true);
+    tabs_->showDorsk(true);
 }
 
 void TSetupDevicesCamerasDetailView_::fillStreams(const TDeviceSettings& camera, bool deviceChanged)
@@ -500,7 +463,7 @@ void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
     f.cxOnDemandStreaming->show();
     f.cxUseVideoSmoothing->show();
     const std::string type = deviceType();
-    setEventVideoOnlyVisible(type == "Tattile" || type == "Tattile STARK");
+    f.cxEventVideoOnly->setVisible(type == "Tattile" || type == "Tattile STARK");
     f.cxCameraVCA->setVisible(hasFeature(lists_.cameraVcaDeviceTypes));
     streams_.setMulticastTypes(hasFeature(lists_.rtspAutoMulticastDeviceTypes),
                                hasFeature(lists_.rtspManualMulticastDeviceTypes),
@@ -513,28 +476,10 @@ void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
     streams_.setStreamProfileSupported(hasFeature(lists_.multiStreamProfileDeviceTypes));
     streams_.on_cxMulticastEnabled_stateChanged(0);
     const bool offered = multiStreaming || multicast;
-    QTabWidget* tabs = f.devicesTabs;
-    const int streamingIndex = tabs->indexOf(f.tsStreaming);
-    if (streamingIndex < 0 && offered) {
-        tabs->insertTab(tabs->indexOf(f.tsAdvanced) + 1, f.tsStreaming, QStringLiteral("Streaming"));
-    } else if (streamingIndex >= 0 && !offered) {
-        if (tabs->currentIndex() == streamingIndex) {
-            const QSignalBlocker blocker(tabs);
-            tabs->setCurrentIndex(streamingIndex + 1 < tabs->count() ? streamingIndex + 1 : 0);
-            // The page that follows is the PTZ page in the form's order (index and code 3).
-            const int reported = tabCodeOf(tabs->currentWidget());
-            call("tabChanged", [reported](ICameraDetailHandler& h) { h.tabChanged(reported); });
-        }
-        tabs->removeTab(tabs->indexOf(f.tsStreaming));
-    }
+    tabs_->showStreaming(offered);
     f.frStreamSettings->setVisible(offered);
-    applyPerspectiveEnabling();
+    correction_->applyEnabled();
     edge_.applyEnabled();
-}
-
-void TSetupDevicesCamerasDetailView_::setEventVideoOnlyVisible(bool visible)
-{
-    form_->cxEventVideoOnly->setVisible(visible);
 }
 
 void TSetupDevicesCamerasDetailView_::clearHiddenFields()
@@ -577,16 +522,8 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
         if (!reporting_) {
             return;
         }
-        const bool wasModified = modified_;
-        if (source == nullptr) {
-            modified_ = false;
-        } else if (shownTexts_.count(source) != 0) {
-            // A text counts by what it holds: typed back to the camera's own, it is no change.
-            modified_ = otherEdited_ || textsDiffer();
-        } else {
-            otherEdited_ = true;
-            modified_ = true;
-        }
+        const bool wasModified = edits_.isModified();
+        edits_.take(source);
         applyDeviceTypeCapabilities();
         if (source == f.edName || source == f.cbLocation) {
             call("nameOrLocationChanged", [](ICameraDetailHandler& h) { h.nameOrLocationEdited(); });
@@ -603,11 +540,11 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
             streams_.applyCapabilities();
             streams_.refreshCurrentStream();
         }
-        if (modified_ || wasModified) {
+        if (edits_.isModified() || wasModified) {
             call("valueChanged", [](ICameraDetailHandler& h) { h.settingsEdited(); });
         }
         if (source == f.edAddress) {
-            addressEdited_ = true;
+            edits_.takeAddressEdit();
         }
         if (source == f.cxUseHttps) {
             f.edPort->setText(f.cxUseHttps->isChecked() ? QStringLiteral("443") : QStringLiteral("80"));
@@ -617,54 +554,19 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
 
 void TSetupDevicesCamerasDetailView_::typedEditFinished(QLineEdit* edit)
 {
-    if (typedEdits_.erase(edit) == 0) {
+    if (!edits_.finishTyped(edit)) {
         return;
     }
     controlChange(edit);
     // An address typed back to the one the camera has is no new address: nothing to ask about.
-    if (edit == form_->edAddress && edit->text() != shownAddress_) {
+    if (edit == form_->edAddress && edits_.isAddressNew(edit->text())) {
         call("setAddressEditFinished", [](ICameraDetailHandler& h) { h.setDuplicateAddressCheck(true); });
     }
 }
 
-QString TSetupDevicesCamerasDetailView_::typedText(const QObject* field) const
-{
-    if (field == form_->cbLocation) {
-        return form_->cbLocation->currentText();
-    }
-    const auto* edit = qobject_cast<const QLineEdit*>(field);
-    return edit != nullptr ? edit->text() : QString();
-}
-
-void TSetupDevicesCamerasDetailView_::keepShownTexts()
-{
-    const Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    shownTexts_.clear();
-    for (const QObject* field :
-         {static_cast<const QObject*>(f.edName), static_cast<const QObject*>(f.edPort),
-          static_cast<const QObject*>(f.edUserName), static_cast<const QObject*>(f.edPassword),
-          static_cast<const QObject*>(f.edEventPort), static_cast<const QObject*>(f.edStreamProfile),
-          static_cast<const QObject*>(f.edStreamPort), static_cast<const QObject*>(f.edRtspPort),
-          static_cast<const QObject*>(f.edChannel), static_cast<const QObject*>(f.edMaxStorage),
-          static_cast<const QObject*>(f.edDomeAddress), static_cast<const QObject*>(f.edAddress),
-          static_cast<const QObject*>(f.edEventAddress), static_cast<const QObject*>(f.edEventUrl),
-          static_cast<const QObject*>(f.cbLocation)}) {
-        shownTexts_[field] = typedText(field);
-    }
-}
-
-bool TSetupDevicesCamerasDetailView_::textsDiffer() const
-{
-    return std::any_of(shownTexts_.begin(), shownTexts_.end(),
-                       [this](const std::pair<const QObject* const, QString>& shown) {
-                           return typedText(shown.first) != shown.second;
-                       });
-}
-
 void TSetupDevicesCamerasDetailView_::markModified()
 {
-    otherEdited_ = true;
-    modified_ = true;
+    edits_.takeOther();
     call("valueChanged", [](ICameraDetailHandler& h) { h.settingsEdited(); });
 }
 
@@ -687,22 +589,6 @@ void TSetupDevicesCamerasDetailView_::on_cbDeviceType_currentIndexChanged(int /*
         form_->cbCodec->setCurrentIndex(4);
     }
     streams_.setPathShown(deviceType() == "RTSP");
-}
-
-void TSetupDevicesCamerasDetailView_::rtspOverTCPChanged(bool checked)
-{
-    if (checked && form_->cxRTSPOverHTTPS->isChecked()) {
-        form_->cxRTSPOverHTTPS->setChecked(false);
-    }
-    controlChange(form_->cxRTSPOverTCP);
-}
-
-void TSetupDevicesCamerasDetailView_::rtspOverHTTPSChanged(bool checked)
-{
-    if (checked && form_->cxRTSPOverTCP->isChecked()) {
-        form_->cxRTSPOverTCP->setChecked(false);
-    }
-    controlChange(form_->cxRTSPOverHTTPS);
 }
 
 void TSetupDevicesCamerasDetailView_::onStatusChanged(const vms_common::kova_core_client::status::Status* status)
@@ -754,32 +640,11 @@ void TSetupDevicesCamerasDetailView_::setViewEnabled(bool enabled)
     if (readOnly && enabled) {
         // Tabs can be browsed, nothing edited.
         setEnabled(true);
-        setPagesEnabled(false);
+        tabs_->setPagesEnabled(false);
         return;
     }
     setEnabled(enabled);
-    setPagesEnabled(enabled);
-}
-
-void TSetupDevicesCamerasDetailView_::setPagesEnabled(bool enabled)
-{
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    for (QWidget* page : {f.tsGeneral, f.tsAdvanced, f.tsStreaming, f.tsPTZ, f.tsLive, f.tsDewarp, f.tsVCA,
-                          f.tsDistortionCorrection, f.tsGeoLocation, f.tsDorsk}) {
-        page->setEnabled(enabled);
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::setModified(bool modified)
-{
-    modified_ = modified;
-    otherEdited_ = modified;
-    if (!modified) {
-        addressEdited_ = false;
-        // Saved or dropped: what was typed so far is settled, and the texts shown now are the camera's.
-        typedEdits_.clear();
-        keepShownTexts();
-    }
+    tabs_->setPagesEnabled(enabled);
 }
 
 QLineEdit* TSetupDevicesCamerasDetailView_::fieldEdit(CameraField field) const
@@ -881,7 +746,7 @@ std::string TSetupDevicesCamerasDetailView_::deviceType() const
 
 std::string TSetupDevicesCamerasDetailView_::modelText() const
 {
-    return addressEdited_ ? kDetailNoValue : detailUtf8(form_->laModelDescription->text());
+    return edits_.isAddressEdited() ? kDetailNoValue : detailUtf8(form_->laModelDescription->text());
 }
 
 CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
@@ -890,7 +755,7 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     CameraDetailValues v;
     v.name = detailUtf8(f.edName->text());
     v.deviceType = deviceType();
-    v.brand = addressEdited_ ? kDetailNoValue : detailUtf8(f.laBrandDescription->text());
+    v.brand = edits_.isAddressEdited() ? kDetailNoValue : detailUtf8(f.laBrandDescription->text());
     v.model = modelText();
     v.address = detailUtf8(f.edAddress->text());
     v.userName = detailUtf8(f.edUserName->text());
@@ -899,18 +764,8 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.port = detailUtf8(f.edPort->text());
     v.maxStorage = detailUtf8(f.edMaxStorage->text());
     v.angle = detailUtf8(f.cbAngle->currentText());
-    v.domeType = detailUtf8(f.cbDomeType->currentText());
-    v.presetType = detailUtf8(f.cbPresetType->currentText());
-    v.timeoutAction = detailUtf8(f.cbTimeoutAction->currentText());
-    v.domeAddress = detailUtf8(f.edDomeAddress->text());
     v.location = detailUtf8(f.cbLocation->currentText());
-    v.homePresetTimeout = detailUtf8(f.edHomePresetTimeout->text());
-    v.homePreset = ptz_->homePreset();
-    v.reverseControls = f.cxReverseControls->isChecked();
-    v.baudRate = detailUtf8(f.cbBaudRate->currentText());
     v.channel = detailUtf8(f.edChannel->text());
-    v.continuousPtzPolling = f.cxContinuousPTZPolling->isChecked();
-    v.ptzPollingInterval = f.sbPTZPollingInterval->value();
     v.videoSmoothing = f.cxUseVideoSmoothing->isChecked();
     v.videoDisplayBufferTime = f.sbVideoDisplayBufferTime->value();
     v.fieldMode = f.cxFieldMode->isChecked();
@@ -928,21 +783,11 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.rtspOverHttps = f.cxRTSPOverHTTPS->isChecked();
     v.fastConnect = f.cxFastConnect->isChecked();
     v.onDemandStreaming = f.cxOnDemandStreaming->isChecked();
-    v.ptzDeviceId = selectedPtzDeviceId();
     v.dewarpingEnabled = f.cxDewarpingEnabled->isChecked();
     dewarp_->write(v);
-    v.distortionSlider = f.hsDistortionCorrection->value();
-    v.zoomSlider = f.hsZoomCorrection->value();
-    v.perspectiveEnabled = f.cbPerspective->isChecked();
-    v.frameWidth = static_cast<float>(f.sbFrameWidth->value());
-    v.frameHeight = static_cast<float>(f.sbFrameHeight->value());
+    ptz_->write(v);
+    correction_->write(v);
     v.cameraVca = f.cxCameraVCA->isChecked();
-    const QPolygonF corners = perspective_.getPerspective();
-    for (int i = 0; i < 4 && i < corners.size(); ++i) {
-        v.perspectiveCorners[2 * static_cast<size_t>(i)] = corners[i].x();
-        v.perspectiveCorners[2 * static_cast<size_t>(i) + 1] = corners[i].y();
-    }
-    v.presetNames = ptz_->presetNames();
     v.eventHost = detailUtf8(f.edEventAddress->text());
     v.eventPort = detailUtf8(f.edEventPort->text());
     v.eventPortShown = !f.edEventPort->isHidden();

@@ -12,18 +12,22 @@
 // blocked while it runs, and no edit of the program's own reaches the handler. Tabs are told apart by
 // page, never by index: the streaming and the optional tabs come and go at run time.
 //
-// The page owns its tabs' parts: the general tab's type-dependent fields (CameraGeneralTab), the PTZ
-// controls and presets (CameraPtzTab), the dewarping tab (CameraDewarpTab), the edge recording tab
-// (CameraEdgeTab) and the streaming tab's view (DeviceStreamDetailView); values() collects what they hold.
+// The page owns its tabs' parts: the tab row itself (CameraDetailTabs), the general tab's type-dependent
+// fields (CameraGeneralTab), the PTZ tab (CameraPtzTab), the dewarping tab (CameraDewarpTab), the correction
+// tab (CameraCorrectionTab), the edge recording tab (CameraEdgeTab) and the streaming tab's view
+// (DeviceStreamDetailView); values() collects what they hold. Which edits count as changes of the shown
+// camera is CameraEditTracker's.
 //
 // UI thread only.
 #pragma once
 
 #include "client/setup/camera/camera_detail_handler.h"
 #include "client/setup/camera/camera_setup_views.h"
-#include "client/setup/camera/plavik_perspective_view.h"
+#include "client/setup/devices/camera_correction_tab.h"
+#include "client/setup/devices/camera_detail_tabs.h"
 #include "client/setup/devices/camera_dewarp_tab.h"
 #include "client/setup/devices/camera_edge_tab.h"
+#include "client/setup/devices/camera_edit_tracker.h"
 #include "client/setup/devices/camera_general_tab.h"
 #include "client/setup/devices/camera_ptz_tab.h"
 #include "client/setup/devices/device_stream_detail_view.h"
@@ -35,9 +39,7 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,7 +48,6 @@ class QLineEdit;
 class QWidget;
 class SetupDevicesCamerasDetailLiveImageView;
 class TDatabaseImageViewer;
-class TRyxMemoryStream;
 class Ui_SetupDevicesCamerasDetailView_;
 
 namespace vms_common::kova_core_client {
@@ -95,14 +96,14 @@ public:
     int shownId() const override { return deviceId_; }
     CameraDetailValues values() const override;
     std::vector<vms_common::kova_core::TDeviceStreamInfo> streams() const override;
-    bool isEdited() const override { return modified_; }
-    void setEdited(bool edited) override { setModified(edited); }
+    bool isEdited() const override { return edits_.isModified(); }
+    void setEdited(bool edited) override { edits_.setModified(edited); }
     void markField(CameraField field, bool valid) override;
     void setFieldReason(CameraField field, const QString& reason) override;
     void setAddressInvalidShown(bool shown) override;
     void setViewEnabled(bool enabled) override;
     void setShown(bool shown) override { setVisible(shown); }
-    int currentTab() const override { return currentTabCode(); }
+    int currentTab() const override { return tabs_->currentCode(); }
     int currentPresetRow() const override { return ptz_->currentPresetRow(); }
     std::pair<int, int> thumbnailFrameSize() const override;
     void showThumbnail(const vms_common::kova_core::TDatabaseImage* picture) override;
@@ -115,27 +116,20 @@ public:
     std::pair<int, int> panTiltPadSize() const override { return ptz_->panTiltPadSize(); }
 
     // ---- The parts the page is made of, and the form as the tests' window on the widgets
-    PlavikPerspectiveView& perspectiveView() { return perspective_; }
+    // The tab row, with the frames the controller's views go into.
+    CameraDetailTabs& tabs() { return *tabs_; }
+    const CameraDetailTabs& tabs() const { return *tabs_; }
+    // The PTZ tab, whose polling callbacks the controller installs when it enables the view.
+    CameraPtzTab& ptzTab() { return *ptz_; }
+    CameraCorrectionTab& correctionTab() { return *correction_; }
     DeviceStreamDetailView& streamView() { return streams_; }
     Ui_SetupDevicesCamerasDetailView_& form() { return *form_; }
 
     // Shows and hides the fields the chosen device type offers (run after every reported edit).
     void applyDeviceTypeCapabilities();
-    // The frames and panels the controller's views go into.
-    QWidget* vcaFrame() const;
-    QWidget* dorskFrame() const;
-    QWidget* privacyMaskFrame() const;
-    QWidget* largePreviewPanel() const;
-    QWidget* dewarpPreviewPanel() const;
-    QWidget* distortionPreviewPanel() const;
-
-    // The two polling callbacks, installed by the controller when it enables the view.
-    std::function<void()> onPollingSwitch;
-    std::function<void()> onPollingInterval;
 
 protected slots:
     void on_btDeviceSettings_clicked();
-    void on_devicesTabs_currentChanged(int index);
     void controlChange(QObject* sender);
     void valueEdited();
     void addressChange(QObject* sender);
@@ -143,13 +137,6 @@ protected slots:
 
 private slots:
     void on_cbDeviceType_currentIndexChanged(int index);
-    void on_cbPerspective_clicked();
-    void on_btResetPerspective_clicked();
-    void on_cxContinuousPTZPolling_clicked();
-    void on_sbPTZPollingInterval_valueChanged(int value);
-    void domeTypeChanged(int index);
-    void rtspOverTCPChanged(bool checked);
-    void rtspOverHTTPSChanged(bool checked);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -162,20 +149,6 @@ private:
     std::string deviceType() const;
     // "-" while the address was edited since the last save: the camera must be detected again.
     std::string modelText() const;
-    // The data of the current PTZ device item; 0 for "-" or no item.
-    int selectedPtzDeviceId() const;
-    int currentTabCode() const;
-    bool isDistortionTabCurrent() const { return currentTabCode() == 7; }
-
-    void setPagesEnabled(bool enabled);
-    void setModified(bool modified);
-    void setEventVideoOnlyVisible(bool visible);
-    void setPtzControlsEnabled(bool enabled);
-    void setPerspectiveImage(const TRyxMemoryStream& encoded);
-    void showDewarpTab(bool show);
-    void showOnvifEdgeTab(bool show);
-    void showPrivacyMaskTab(bool show);
-    void showDorskTab(bool show);
 
     void refresh(const vms_common::kova_core_client::TDeviceSettingsList* list,
                  const vms_common::kova_core::TDeviceSettings* camera);
@@ -184,33 +157,25 @@ private:
     void fillStreams(const vms_common::kova_core::TDeviceSettings& camera, bool deviceChanged);
     void connectFields();
     void clearHiddenFields();
-    void applyPtzEnabling();
-    void applyPerspectiveEnabling();
     void applyDewarpingToggle();
     void markModified();
     // The end of an edit of edAddress, edEventAddress or edEventUrl: reported only when it was typed into.
-    // The text of a field of shownTexts_ (a line edit's, or the location's current text).
-    QString typedText(const QObject* field) const;
-    void keepShownTexts();
-    bool textsDiffer() const;
     void typedEditFinished(QLineEdit* edit);
     void colour(CameraField field, bool valid);
     QLineEdit* fieldEdit(CameraField field) const;
     bool hasFeature(const kova::StringList& list) const;
-    bool isTabShown(QWidget* page) const;
-    void showOptionalTab(QWidget* page, const char* label, bool show);
-    int tabCodeOf(const QWidget* page) const;
     void takeOutPlacedViews();
     // Calls the handler, with exceptions caught and logged under the name.
     void call(const char* what, const std::function<void(ICameraDetailHandler&)>& body);
 
     ICameraDetailHandler* handler_;  // Not owned.
     std::unique_ptr<Ui_SetupDevicesCamerasDetailView_> form_;
-    PlavikPerspectiveView perspective_;
     // Made on the form once its widgets are there.
+    std::unique_ptr<CameraDetailTabs> tabs_;
     std::unique_ptr<CameraPtzTab> ptz_;
     CameraGeneralTab general_;
     std::unique_ptr<CameraDewarpTab> dewarp_;
+    std::unique_ptr<CameraCorrectionTab> correction_;
     CameraEdgeTab edge_;
     DeviceStreamDetailView streams_;
     CameraCapabilityLists lists_;
@@ -221,17 +186,7 @@ private:
     std::unique_ptr<TDatabaseImageViewer> thumbnailViewer_;
     int deviceId_ = -1;
     bool reporting_ = true;
-    bool modified_ = false;
-    bool addressEdited_ = false;
-    // The three line edits that report at the end of an edit, while typed into since their last report.
-    std::set<const QLineEdit*> typedEdits_;
-    // The address the shown camera has (the form's at the last fill).
-    QString shownAddress_;
-    // The typed texts of the shown camera, by field, as they were filled or last saved: a field typed back to
-    // its text is no change.
-    std::map<const QObject*, QString> shownTexts_;
-    // Whether anything other than those texts was edited since the camera was shown or saved.
-    bool otherEdited_ = false;
+    CameraEditTracker edits_;
     std::string lastNotice_;
     // The reasons the controller gives, each under its field (the address's in laAddressIsValid).
     FieldCheckGroup reasons_;

@@ -106,7 +106,7 @@ SetupDevicesCtrl::~SetupDevicesCtrl()
 void SetupDevicesCtrl::setSendPacket(std::function<void(vms_common::network::TNVPacket*)> send)
 {
     send_ = send;
-    cameras_->sendPacket = send;
+    cameras_->commands().sendPacket = send;
     intercoms_->sendPacket = send;
     ioDevices_->sendPacket = std::move(send);
 }
@@ -135,7 +135,7 @@ void SetupDevicesCtrl::init()
 
 QString SetupDevicesCtrl::refusal() const
 {
-    for (const QString* reason : {&cameras_->refusal(), &intercoms_->refusal(), &ioDevices_->refusal()}) {
+    for (const QString* reason : {&cameras_->check().refusal(), &intercoms_->refusal(), &ioDevices_->refusal()}) {
         if (!reason->isEmpty()) {
             return *reason;
         }
@@ -158,7 +158,7 @@ void SetupDevicesCtrl::setViewCallbacks()
             onRefusalChanged(refusal());
         }
     };
-    cameras_->onRefusalChanged = refused;
+    cameras_->check().onRefusalChanged = refused;
     intercoms_->onRefusalChanged = refused;
     ioDevices_->onRefusalChanged = refused;
     cameras_->onChanged = changed;
@@ -308,7 +308,7 @@ bool SetupDevicesCtrl::saveActivePage()
 
 void SetupDevicesCtrl::saveCameraPage()
 {
-    if (cameras_->isDuplicateAddress() && cameras_->duplicateAddressCheck()) {
+    if (cameras_->check().isDuplicateAddress() && cameras_->check().duplicateAddressCheck()) {
         QCustomMessageBox box(QMessageBox::Question, QCoreApplication::translate("SetupDevicesCtrl", kDuplicateTitle),
                               QString::fromStdString(duplicateAddressText()), QMessageBox::Yes | QMessageBox::No,
                               nullptr, Qt::FramelessWindowHint);
@@ -327,7 +327,7 @@ std::string SetupDevicesCtrl::duplicateAddressText() const
         QCoreApplication::translate("SetupDevicesCtrl",
                                     "The following device(s) in your devicelist already have the same IP-address:\n")
             .toStdString();
-    const std::vector<std::string> names = cameras_->duplicateAddressNames();
+    const std::vector<std::string> names = cameras_->check().duplicateAddressNames();
     for (size_t i = 0; i < names.size() && i < kDuplicateNamesShown; ++i) {
         text += "- " + names[i] + "\n";
     }
@@ -342,7 +342,7 @@ void SetupDevicesCtrl::clearChanged()
     switch (activeTab()) {
     case Tab::cameras:
         // As "No" to the save question: the stored camera shown again, names restored, masks reverted.
-        if (cameras_->isPrivacyModified() && views_.cameras.privacyMask != nullptr) {
+        if (cameras_->analytics().isPrivacyModified() && views_.cameras.privacyMask != nullptr) {
             views_.cameras.privacyMask->revert();
         }
         cameras_->restoreNames();

@@ -2,15 +2,8 @@
 
 #include "client/search/search_bitmap_mask.h"
 #include "client/setup/profiles/exposure_window_editor.h"
-#include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
-#include "client/views/rest/rest_operator_name.h"
-#include "client/widgets/dialogs/custom_message_box.h"
-#include "client/widgets/dialogs/delete_question.h"
-#include "client/widgets/fields/field_rules.h"
 #include "client/widgets/helpers/ui_helpers.h"
-#include "common/base/strings/delimited_fields.h"
-#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -22,10 +15,8 @@
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
 
-#include <QCoreApplication>
 #include <QLayout>
 #include <QString>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -36,55 +27,18 @@ using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core::TProfile;
 using vms_common::kova_core::TProfileList;
 using vms_common::kova_core_client::TDeviceSettingsList;
-using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
-
-namespace {
-
-QString profilesText(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
-std::string profilesTextUtf8(const char* text)
-{
-    return profilesText(text).toUtf8().toStdString();
-}
-
-// "Max profiles reached" as translated, with the limit put in by QString::arg. A translation holding a
-// printf-style directive, or any placeholder but %1, is not trusted: the source text is used instead.
-QString profilesLimitText()
-{
-    const char* source = "Max profiles reached";
-    QString text = profilesText(source);
-    const QString stripped = QString(text).remove(QStringLiteral("%1"));
-    if (stripped.contains(QLatin1Char('%'))) {
-        text = QString::fromLatin1(source);
-    }
-    if (text.contains(QStringLiteral("%1"))) {
-        text = text.arg(SetupProfilesAdminCtrl::kMaxProfiles);
-    }
-    return text;
-}
-
-}  // namespace
-
-bool isDefaultProfileName(const std::string& name)
-{
-    static const char* const reserved = "Default Profile";
-    return kova::sameText(name, reserved) || kova::sameText(name, ryx::Translator().translate("Settings", reserved));
-}
 
 SetupProfilesAdminCtrl::SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                                                std::unique_ptr<TfoProfilesAdmin> form)
     : devices_(std::make_unique<TDeviceSettingsList>(true, false)), form_(std::move(form)),
       preview_(std::make_unique<ProfilePreview>(std::move(media), *form_, *devices_,
                                                 [this](vms_common::network::TNVPacket& packet) { send(packet); })),
-      answerTimer_(std::make_unique<QTimer>())
+      wait_(*form_, server_),
+      list_(
+          profiles_, *form_, server_, [this](vms_common::network::TNVPacket& packet) { send(packet); },
+          [this] { notifyRowSelection(); })
 {
-    answerTimer_->setSingleShot(true);
-    QObject::connect(answerTimer_.get(), &QTimer::timeout, [this] { settingsAnswerMissing(); });
-    makeNameDialog = [] { return std::make_unique<TfoAddItemDialog>(); };
     preview_->requestPreviewImage();
     profiles_.addView(form_.get());
     settings_.addView(form_.get());
@@ -118,8 +72,8 @@ void SetupProfilesAdminCtrl::init()
     }
     form_->onDeviceChosen = [this](const std::string& uid) { deviceChosen(uid); };
     form_->onProfileSelectionChanged = [this] { profileSelectionChanged(); };
-    form_->onProfileDoubleClicked = [this] { renameProfile(); };
-    form_->onProfileDeleteKey = [this] { deleteProfile(); };
+    form_->onProfileDoubleClicked = [this] { list_.renameProfile(); };
+    form_->onProfileDeleteKey = [this] { list_.deleteProfile(); };
     form_->onSearchChanged = [this] { searchChanged(); };
     form_->onControlChanged = [this](ProfileControl control) { controlChanged(control); };
     form_->onCountriesClicked = [this] { countriesClicked(); };
@@ -144,8 +98,7 @@ void SetupProfilesAdminCtrl::setServer(vms_common::kova_core_client::TKovaServer
 {
     const bool changed = server != server_;
     if (changed) {
-        stopAwaitingSettings();
-        showSettingsStatus(QString());
+        wait_.finish();
         // A picture of the last server's session stays behind with it, even for a device of the same id.
         preview_->clearPreviewImage();
         // Unsaved changes of records the page no longer shows were the last server's: never another's.
@@ -338,10 +291,7 @@ void SetupProfilesAdminCtrl::notifySelection()
         // selection's. The same selection asked again (a new device list) keeps them while they are renewed.
         if (!loaded_ || profileId != loadedProfile_ || deviceId != loadedDevice_) {
             setDeviceSettings(nullptr);
-            awaitedProfile_ = profileId;
-            awaitedDevice_ = deviceId;
-            showSettingsStatus(QCoreApplication::translate("SetupProfilesAdminCtrl", "Loading…"));
-            answerTimer_->start(settingsAnswerMs);
+            wait_.start(profileId, deviceId);
         }
         selectionChanged(profileId, deviceId);
     }
@@ -352,187 +302,6 @@ void SetupProfilesAdminCtrl::notifyRowSelection()
     if (rowSelectionChanged) {
         rowSelectionChanged(hasSelectedRow());
     }
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// The list operations
-
-bool SetupProfilesAdminCtrl::validateProfileName(const std::string& name, std::string& message) const
-{
-    message.clear();
-    const auto taken = [this](const QString& wanted) {
-        if (server_ == nullptr || !server_->Lists().profiles) {
-            return false;
-        }
-        const std::string text = wanted.toStdString();
-        kova::TReadLocker reader(*server_->Lists().profiles->lock);
-        for (const TProfile* profile : *server_->Lists().profiles) {
-            if (profile != nullptr && kova::sameText(profile->name(), text)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const QString what = QString::fromUtf8(profilesTextUtf8("Profile name").c_str());
-    const QString text = QString::fromStdString(name);
-    QString reason = fieldNameRule(what)(text);
-    if (reason.isEmpty() && isDefaultProfileName(text.trimmed().toStdString())) {
-        reason = QString::fromUtf8(profilesTextUtf8("Profile name is reserved").c_str());
-    }
-    if (reason.isEmpty() && taken(text.trimmed())) {
-        reason = fieldTakenReason(what, text.trimmed());
-    }
-    message = reason.toStdString();
-    return reason.isEmpty();
-}
-
-bool SetupProfilesAdminCtrl::runNameDialog(const std::string& caption, const std::string& name, std::string& entered)
-{
-    std::unique_ptr<TfoAddItem> dialog = makeNameDialog ? makeNameDialog() : nullptr;
-    if (!dialog) {
-        vms_common::logger::Logger::instance().error("Profiles: no name dialog; nothing changed");
-        return false;
-    }
-    if (QWidget* widget = dialog->widget()) {
-        widget->setObjectName(QStringLiteral("addProfileView"));
-    }
-    dialog->onCheckName = [this](const std::string& typed, std::string& message) {
-        return validateProfileName(typed, message);
-    };
-    dialog->setLabel(profilesTextUtf8(caption.c_str()));
-    dialog->setName(name);
-    if (!dialog->execute()) {
-        return false;
-    }
-    entered = dialog->name();
-    // The dialog closes only on an accepted name; checked once more, since the list may have changed
-    // while it was open.
-    std::string message;
-    if (!validateProfileName(entered, message)) {
-        vms_common::logger::Logger::instance().warningf("Profiles: the name is not taken: %s", message.c_str());
-        return false;
-    }
-    return true;
-}
-
-void SetupProfilesAdminCtrl::addProfile()
-{
-    if (server_ != nullptr && profiles_.profiles.size() > static_cast<size_t>(kMaxProfiles - 1)) {
-        const QString text = profilesLimitText();
-        QCustomMessageBox box(QMessageBox::Critical, text, text, QMessageBox::Ok, nullptr);
-        box.exec();
-        return;
-    }
-    std::string name;
-    if (!runNameDialog("Add profile", std::string(), name)) {
-        return;
-    }
-    profiles_.profiles.push_back({name, profiles_.nextId()});
-    profiles_.names.lines.push_back(name);
-    profiles_.selectByName(name);
-    profiles_.notifyViews();
-    notifyRowSelection();
-    audit("%s;CreatedProfile;Operator;Setup;Name=%s;", name);
-    sendName(kAddProfile, nullptr, name);
-}
-
-void SetupProfilesAdminCtrl::renameProfile()
-{
-    const int row = form_->currentProfileRow();
-    if (row < 0 || row >= static_cast<int>(profiles_.profiles.size())) {
-        return;
-    }
-    ProfileEntry& entry = profiles_.profiles[static_cast<size_t>(row)];
-    if (entry.name.empty()) {
-        return;
-    }
-    if (isDefaultProfileName(entry.name)) {
-        QCustomMessageBox box(QMessageBox::Warning, QString(), profilesText("The default profile cannot be changed"),
-                              QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
-        box.exec();
-        return;
-    }
-    std::string name;
-    if (!runNameDialog("Edit profile", entry.name, name)) {
-        return;
-    }
-    // The dialog ran the event loop: the entries may have been reloaded meanwhile.
-    if (row >= static_cast<int>(profiles_.profiles.size())) {
-        return;
-    }
-    ProfileEntry& renamed = profiles_.profiles[static_cast<size_t>(row)];
-    renamed.name = name;
-    profiles_.names.lines[static_cast<size_t>(row)] = name;
-    profiles_.current = row;
-    profiles_.notifyViews();
-    notifyRowSelection();
-    audit("%s;ChangedProfile;Operator;Setup;newName=%s;", name);
-    sendName(kRenameProfile, &renamed.id, name);
-}
-
-void SetupProfilesAdminCtrl::copyProfile()
-{
-    const int row = form_->currentProfileRow();
-    // Without a row there is nothing to copy (the owner keeps Copy disabled then).
-    if (row < 0 || row >= static_cast<int>(profiles_.profiles.size())) {
-        return;
-    }
-    sendId(kCopyProfile, profiles_.profiles[static_cast<size_t>(row)].id);
-    // The server appends the copy: the row after the last one is selected when its list arrives.
-    profiles_.current = static_cast<int32_t>(profiles_.profiles.size());
-}
-
-void SetupProfilesAdminCtrl::deleteProfile()
-{
-    const int row = form_->currentProfileRow();
-    ProfileEntry entry{std::string(), -1};
-    if (row >= 0 && row < static_cast<int>(profiles_.profiles.size())) {
-        entry = profiles_.profiles[static_cast<size_t>(row)];
-    }
-    int serverMacros = 0;
-    int viewerMacros = 0;
-    if (countLinkedMacros) {
-        countLinkedMacros(entry.name, serverMacros, viewerMacros);
-    }
-    if (entry.id == -1) {
-        return;
-    }
-    if (isDefaultProfileName(entry.name)) {
-        QCustomMessageBox box(QMessageBox::Warning, QString(), profilesText("The default profile cannot be deleted"),
-                              QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
-        box.exec();
-        return;
-    }
-    std::string question;
-    if (serverMacros > 0 || viewerMacros > 0) {
-        question = "This profile is linked to macro(s)! \n\n";
-        if (serverMacros > 0) {
-            question += std::to_string(serverMacros) + " server macro(s)\n";
-        }
-        if (viewerMacros > 0) {
-            question += std::to_string(viewerMacros) + " viewer macro(s)\n";
-        }
-        question += "\nRemoving this profile will invalidate these macro(s).\nAre you sure you want to remove this "
-                    "profile?";
-    } else {
-        question = "Are you sure you want to delete this profile?";
-    }
-    if (!askToDelete(profilesText(question.c_str()))) {
-        return;
-    }
-    if (removeProfileFromMacros && (serverMacros > 0 || viewerMacros > 0)) {
-        removeProfileFromMacros(entry.name, serverMacros, viewerMacros);
-    }
-    profiles_.remove(entry);
-    profiles_.current = static_cast<int32_t>(profiles_.profiles.size()) - 1;
-    profiles_.names.lines.clear();
-    for (const ProfileEntry& kept : profiles_.profiles) {
-        profiles_.names.lines.push_back(kept.name);
-    }
-    profiles_.notifyViews();
-    notifyRowSelection();
-    audit("%s;DeletedProfile;Operator;Setup;Name=%s;", entry.name);
-    sendId(kDeleteProfile, entry.id);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -553,30 +322,6 @@ void SetupProfilesAdminCtrl::send(TNVPacket& packet)
         vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "SetupProfilesAdminCtrl::send",
                                                       e.what());
     }
-}
-
-void SetupProfilesAdminCtrl::sendName(uint32_t command, const int32_t* profileId, const std::string& name)
-{
-    TNVPacket packet(command);
-    if (profileId != nullptr) {
-        packet.addField(kProfileIdField, profileId, 4, NVKind::Field);
-    }
-    // The name travels with its terminating zero byte.
-    packet.addField(kProfileNameField, name.c_str(), static_cast<int32_t>(name.size() + 1), NVKind::Field);
-    send(packet);
-}
-
-void SetupProfilesAdminCtrl::sendId(uint32_t command, int32_t profileId)
-{
-    TNVPacket packet(command);
-    packet.addField(kProfileNameField, &profileId, 4, NVKind::Field);
-    send(packet);
-}
-
-void SetupProfilesAdminCtrl::audit(const char* format, const std::string& name) const
-{
-    vms_common::logger::Logger::instance().userf(format, kova::auditField(currentOperatorName()).c_str(),
-                                                 kova::auditField(name).c_str());
 }
 
 // ---------------------------------------------------------------------------------------------------------

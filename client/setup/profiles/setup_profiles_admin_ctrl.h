@@ -5,19 +5,19 @@
 //
 //   SetupProfilesAdminCtrl profiles(std::make_unique<ProfilesAdminPage>(...));
 //   profiles.sendPacket = [&](TNVPacket* p) { server->SendPacket(p); };
-//   profiles.countLinkedMacros = [&](const std::string& name, int& s, int& v) { ... };
+//   profiles.list().countLinkedMacros = [&](const std::string& name, int& s, int& v) { ... };
 //   profiles.init();
 //   profiles.setServer(server);
 //   profiles.setProfileList(server->profiles);   // each time the server reports its profiles
-//   profiles.addProfile();                        // asks for a name, sends 0x401100D0
+//   profiles.list().addProfile();                 // asks for a name, sends 0x401100D0
 //
-// Names compare without regard to case; "Default Profile" (also as translated in "Settings") is reserved.
-// Every change of the profile list writes an audit line at the user level, first field the operator's
-// name. UI thread only; the server's lists are read under their locks, which are released before any
-// hook or dialog runs.
+// The add, rename, copy and delete of profiles are ProfileListCommands'. UI thread only; the server's lists
+// are read under their locks, which are released before any hook or dialog runs.
 #pragma once
 
+#include "client/setup/profiles/profile_list_commands.h"
 #include "client/setup/profiles/profile_preview.h"
+#include "client/setup/profiles/profile_settings_wait.h"
 #include "client/setup/profiles/profiles_admin_form.h"
 #include "client/views/setup/profile_models.h"
 #include "common/translator/translator.h"
@@ -29,10 +29,8 @@
 #include <vector>
 
 class TCtrlBitmapMask;
-class TfoAddItem;
 class QPolygonF;
 class QString;
-class QTimer;
 
 namespace vms_common::network {
 class TNVPacket;
@@ -48,22 +46,11 @@ class TDeviceSettingsList;
 class TKovaServer;
 }  // namespace vms_common::kova_core_client
 
-// True for "Default Profile" and for its translation in the context "Settings", without regard to case.
-bool isDefaultProfileName(const std::string& name);
-
 class SetupProfilesAdminCtrl {
 public:
-    static constexpr uint32_t kAddProfile = 0x401100D0;
-    static constexpr uint32_t kRenameProfile = 0x401100D1;
-    static constexpr uint32_t kDeleteProfile = 0x401100D2;
-    static constexpr uint32_t kCopyProfile = 0x401100D3;
-    static constexpr uint32_t kProfileIdField = 0x40010009;
-    static constexpr uint32_t kProfileNameField = 0x110006;
     static constexpr uint32_t kDeviceSettings = 0x401100D4;
     static constexpr uint32_t kSettingsProfileField = 0x40110001;
     static constexpr uint32_t kDeviceIdField = 0x110003;
-    // The page lists at most this many profiles of a server.
-    static constexpr int kMaxProfiles = 64;
 
     // The preview panel plays through the media service; the form becomes a view of both models.
     SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
@@ -77,8 +64,6 @@ public:
     std::function<void(int profileId, int deviceId)> selectionChanged;
     std::function<void(bool modified)> modifiedChanged;
     std::function<std::string(const std::string& countries)> chooseCountries;
-    std::function<void(const std::string& name, int& serverMacros, int& viewerMacros)> countLinkedMacros;
-    std::function<void(const std::string& name, int serverMacros, int viewerMacros)> removeProfileFromMacros;
     // Kept for the owner; the page never calls it.
     std::function<void(int deviceId)> deviceActivated;
     std::function<std::string(unsigned long long id)> captionForId;
@@ -89,8 +74,6 @@ public:
     // Sends a finished packet to the selected server; the packet is the caller's. Called only while a
     // server is set; without it nothing is sent (logged).
     std::function<void(vms_common::network::TNVPacket*)> sendPacket;
-    // The name dialog of add and rename; TfoAddItemDialog unless a test gives its own.
-    std::function<std::unique_ptr<TfoAddItem>()> makeNameDialog;
 
     // Installs the form's callbacks.
     void init();
@@ -116,13 +99,8 @@ public:
     // The form's search text changed.
     void searchChanged();
 
-    // ---- The four list operations
-    void addProfile();
-    void renameProfile();
-    void copyProfile();
-    void deleteProfile();
-    // The name dialog's check: true with the message emptied, or false with the translated reason.
-    bool validateProfileName(const std::string& name, std::string& message) const;
+    // ---- The four list operations, with their hooks
+    ProfileListCommands& list() { return list_; }
 
     // ---- One device's settings in the selected profile. A change of a control is taken into the shown
     // settings and nothing goes to the server until the owner's save; the page is modified while what it
@@ -130,17 +108,14 @@ public:
     // selection keep their unsaved changes until the save, which sends each changed record once.
     // The settings of the current device as the server sent them (empty: none); the form's tabs follow.
     void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings);
-    // How long the server has to answer the page's request for a device's settings in a profile, in ms.
-    int settingsAnswerMs = 10000;
     // Settings the server sent: taken when they are the current device's in the selected profile (a reply
     // naming no profile counts as the selected one's), dropped otherwise. From the page's request until they
-    // come the form's settings status says "Loading…", and what failed when no answer came in
-    // settingsAnswerMs or the answer could not be read; the settings of the last selection are unloaded
-    // meanwhile, so that no change of the operator goes out with another profile's or device's values.
+    // come settingsWait() shows that they are awaited, or what failed; the settings of the last selection
+    // are unloaded meanwhile, so that no change of the operator goes out with another profile's or device's
+    // values.
     void settingsAnswered(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings);
-    // The server's answer to the page's request could not be read.
-    void settingsUnreadable();
-    bool isAwaitingSettings() const { return awaitedDevice_ != -1; }
+    // The wait for the settings the page asked for (its time-out, and the server's unreadable answer).
+    ProfileSettingsWait& settingsWait() { return wait_; }
     // The model into the shown settings; the modified state follows their difference from the server's.
     void takeEdits();
     // The owner's save: every changed record goes to the server once (0x401100D4, enciphered with the site
@@ -198,16 +173,7 @@ private:
     int selectedProfileId() const;
     void notifySelection();
     void notifyRowSelection();
-    // No answer came in time; the status says so.
-    void settingsAnswerMissing();
-    // The request answered or given up: nothing is awaited.
-    void stopAwaitingSettings();
-    void showSettingsStatus(const QString& text);
     void send(vms_common::network::TNVPacket& packet);
-    void sendName(uint32_t command, const int32_t* profileId, const std::string& name);
-    void sendId(uint32_t command, int32_t profileId);
-    void audit(const char* format, const std::string& name) const;
-    bool runNameDialog(const std::string& caption, const std::string& name, std::string& entered);
     void selectDevice(vms_common::kova_core::TDeviceSettings* device);
     // Whether the shown settings differ from the server's.
     bool loadedChanged() const;
@@ -252,12 +218,9 @@ private:
     bool loading_ = false;
     // Lower case.
     std::string filter_;
-    // The profile and device of the settings asked for and not yet answered; -1 when none.
-    int awaitedProfile_ = -1;
-    int awaitedDevice_ = -1;
     // The profile and device the loaded settings are of; -1 when none are loaded.
     int loadedProfile_ = -1;
     int loadedDevice_ = -1;
-    // Runs while settings are awaited.
-    std::unique_ptr<QTimer> answerTimer_;
+    ProfileSettingsWait wait_;
+    ProfileListCommands list_;
 };

@@ -18,10 +18,8 @@
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/system/logger/logger.h"
 
-#include <QCoreApplication>
 #include <QPolygonF>
 #include <QString>
-#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -57,8 +55,7 @@ void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings>
     form_->setSettingsTabsEnabled(true);
     loadedProfile_ = selectedProfileId();
     loadedDevice_ = selectedDeviceId();
-    stopAwaitingSettings();
-    showSettingsStatus(QString());
+    wait_.finish();
     if (server_ != nullptr) {
         const int id = selectedDeviceId();
         std::string framerate;
@@ -99,43 +96,6 @@ void SetupProfilesAdminCtrl::settingsAnswered(const std::shared_ptr<TProcessSett
         return;
     }
     setDeviceSettings(settings);
-}
-
-void SetupProfilesAdminCtrl::settingsUnreadable()
-{
-    if (!isAwaitingSettings()) {
-        return;
-    }
-    stopAwaitingSettings();
-    showSettingsStatus(QCoreApplication::translate(
-        "SetupProfilesAdminCtrl", "The server's answer with this camera's settings could not be read. Select the "
-                                  "profile again to ask once more."));
-}
-
-void SetupProfilesAdminCtrl::settingsAnswerMissing()
-{
-    if (!isAwaitingSettings()) {
-        return;
-    }
-    vms_common::logger::Logger::instance().warningf(
-        "Profiles: no settings of device %d in profile %d from %s within %d ms", awaitedDevice_, awaitedProfile_,
-        server_ != nullptr ? server_->Host().c_str() : "no server", settingsAnswerMs);
-    stopAwaitingSettings();
-    showSettingsStatus(QCoreApplication::translate(
-        "SetupProfilesAdminCtrl",
-        "The server did not send this camera's settings. Select the profile again to ask once more."));
-}
-
-void SetupProfilesAdminCtrl::stopAwaitingSettings()
-{
-    awaitedProfile_ = -1;
-    awaitedDevice_ = -1;
-    answerTimer_->stop();
-}
-
-void SetupProfilesAdminCtrl::showSettingsStatus(const QString& text)
-{
-    form_->setSettingsStatus(text);
 }
 
 void SetupProfilesAdminCtrl::takeEdits()

@@ -1,6 +1,4 @@
-// Validation of the camera detail form: numbers, the camera address, the event endpoint of "Tattile"
-// cameras and the values that cannot travel in a settings line.
-#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/camera/camera_form_check.h"
 
 #include "client/widgets/fields/field_rules.h"
 
@@ -30,6 +28,7 @@ bool validationIsPlain(const std::string& value)
     return kova::isPlainField(value, '\n');
 }
 
+// The texts are translated under the page controller's context, where the translations have them.
 QString validationTr(const char* text)
 {
     return QCoreApplication::translate("SetupDevicesCamerasCtrl", text);
@@ -37,7 +36,13 @@ QString validationTr(const char* text)
 
 }  // namespace
 
-bool SetupDevicesCamerasCtrl::parseWholeNumber(const std::string& text, uint64_t limit, uint64_t& value)
+CameraFormCheck::CameraFormCheck(const CameraSetupViews& views,
+                                 const vms_common::kova_core_client::TDeviceSettingsList& cameras)
+    : views_(views), cameras_(cameras)
+{
+}
+
+bool CameraFormCheck::parseWholeNumber(const std::string& text, uint64_t limit, uint64_t& value)
 {
     // The server stores the text itself, so only a text that is exactly a decimal number counts: a
     // number followed by letters or written in hexadecimal would be read differently on the other side.
@@ -58,20 +63,20 @@ bool SetupDevicesCamerasCtrl::parseWholeNumber(const std::string& text, uint64_t
     return true;
 }
 
-bool SetupDevicesCamerasCtrl::isCanonicalAddress(const std::string& text)
+bool CameraFormCheck::isCanonicalAddress(const std::string& text)
 {
     boost::system::error_code error;
     const boost::asio::ip::address address = boost::asio::ip::make_address(text, error);
     return !error && address.to_string() == text;
 }
 
-bool SetupDevicesCamerasCtrl::isNameTaken(const std::string& name) const
+bool CameraFormCheck::isNameTaken(const std::string& name) const
 {
     // Names are told apart as a person reads them: blanks around them and the letters' case do not count.
     const QString wanted = QString::fromStdString(name).trimmed();
-    const TDeviceSettings* current = cameras_->current();
-    for (int32_t i = 0; i < cameras_->count(); ++i) {
-        const TDeviceSettings* other = cameras_->get(i);
+    const TDeviceSettings* current = cameras_.current();
+    for (int32_t i = 0; i < cameras_.count(); ++i) {
+        const TDeviceSettings* other = cameras_.get(i);
         if (other != current &&
             QString::fromStdString(other->CameraName->getText()).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
             return true;
@@ -80,7 +85,7 @@ bool SetupDevicesCamerasCtrl::isNameTaken(const std::string& name) const
     return false;
 }
 
-QString SetupDevicesCamerasCtrl::nameReason(const std::string& name) const
+QString CameraFormCheck::nameReason(const std::string& name) const
 {
     // Required, at most 256 characters, one line, and no other camera's.
     if (!validationIsPlain(name)) {
@@ -91,10 +96,10 @@ QString SetupDevicesCamerasCtrl::nameReason(const std::string& name) const
     })(QString::fromStdString(name));
 }
 
-void SetupDevicesCamerasCtrl::settingsEdited()
+bool CameraFormCheck::check()
 {
     if (views_.detail == nullptr) {
-        return;
+        return false;
     }
     ICameraDetailView& form = *views_.detail;
     const CameraDetailValues values = form.values();
@@ -124,9 +129,9 @@ void SetupDevicesCamerasCtrl::settingsEdited()
     const bool portValid = parseWholeNumber(values.port, validationPortLimit, number);
     bool portClash = false;
     if (portValid && values.deviceType == "OptSys") {
-        const TDeviceSettings* current = cameras_->current();
-        for (int32_t i = 0; i < cameras_->count(); ++i) {
-            const TDeviceSettings* other = cameras_->get(i);
+        const TDeviceSettings* current = cameras_.current();
+        for (int32_t i = 0; i < cameras_.count(); ++i) {
+            const TDeviceSettings* other = cameras_.get(i);
             if (other != current && other->CameraType->getText() == "OptSys" &&
                 static_cast<uint64_t>(other->CameraPort->getInteger()) == number) {
                 portClash = true;
@@ -221,15 +226,16 @@ void SetupDevicesCamerasCtrl::settingsEdited()
         }
     }
     setRefusal(refusal);
-    if (refusal.isEmpty() && addressValid_ && eventEndpointValid_ && form.isEdited()) {
-        setModified(true);
-    } else if (!refusal.isEmpty() || !addressValid_ || !eventEndpointValid_ || !(vcaModified_ || privacyModified_)) {
-        // A form typed back to the camera's own values is no change, unless its analytics or masks hold one.
-        clearModified();
-    }
+    return refusal.isEmpty() && addressValid_ && eventEndpointValid_;
 }
 
-void SetupDevicesCamerasCtrl::clearFieldReasons()
+void CameraFormCheck::forgetCamera()
+{
+    addressValid_ = false;
+    eventEndpointValid_ = true;
+}
+
+void CameraFormCheck::clearReasons()
 {
     if (views_.detail != nullptr) {
         for (const CameraField field :
@@ -244,7 +250,7 @@ void SetupDevicesCamerasCtrl::clearFieldReasons()
     setRefusal(QString());
 }
 
-void SetupDevicesCamerasCtrl::setRefusal(const QString& reason)
+void CameraFormCheck::setRefusal(const QString& reason)
 {
     if (reason == refusal_) {
         return;
@@ -255,7 +261,7 @@ void SetupDevicesCamerasCtrl::setRefusal(const QString& reason)
     }
 }
 
-void SetupDevicesCamerasCtrl::validateEventEndpoint(bool portInRange)
+void CameraFormCheck::validateEventEndpoint(bool portInRange)
 {
     ICameraDetailView& form = *views_.detail;
     const CameraDetailValues values = form.values();
@@ -267,7 +273,7 @@ void SetupDevicesCamerasCtrl::validateEventEndpoint(bool portInRange)
         return;
     }
     if (!host.empty() && portInRange && isEventPortUnique()) {
-        const TDeviceSettings* current = cameras_->current();
+        const TDeviceSettings* current = cameras_.current();
         if (current == nullptr || host == current->EventHost->getText()) {
             return;
         }
@@ -278,18 +284,40 @@ void SetupDevicesCamerasCtrl::validateEventEndpoint(bool portInRange)
     eventEndpointValid_ = false;
 }
 
-bool SetupDevicesCamerasCtrl::isEventPortUnique() const
+bool CameraFormCheck::isEventPortUnique() const
 {
-    const TDeviceSettings* current = cameras_->current();
+    const TDeviceSettings* current = cameras_.current();
     if (current == nullptr) {
         return true;
     }
     const std::string port = views_.detail->values().eventPort;
-    for (int32_t i = 0; i < cameras_->count(); ++i) {
-        const TDeviceSettings* other = cameras_->get(i);
+    for (int32_t i = 0; i < cameras_.count(); ++i) {
+        const TDeviceSettings* other = cameras_.get(i);
         if (other != current && other->EventPort->getText() == port) {
             return false;
         }
     }
     return true;
+}
+
+bool CameraFormCheck::isDuplicateAddress() const
+{
+    return !duplicateAddressNames().empty();
+}
+
+std::vector<std::string> CameraFormCheck::duplicateAddressNames() const
+{
+    std::vector<std::string> names;
+    const TDeviceSettings* current = cameras_.current();
+    if (current == nullptr || views_.detail == nullptr) {
+        return names;
+    }
+    const std::string address = views_.detail->values().address;
+    for (int32_t i = 0; i < cameras_.count(); ++i) {
+        const TDeviceSettings* other = cameras_.get(i);
+        if (other != current && other->CameraAddress->getText() == address) {
+            names.push_back(other->getDisplayName());
+        }
+    }
+    return names;
 }

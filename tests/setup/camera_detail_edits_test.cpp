@@ -1,0 +1,185 @@
+// Every setting field of the camera detail page, found by its name on its tab, reports the operator's edit
+// to the handler: a field that does not would leave Apply off and lose the change at the next camera. The
+// edge tab's field rows name widgets of the tab and the catalogue's keys.
+#include "tests/setup/camera_detail_view_fixture.h"
+
+#include "client/setup/camera/camera_edge_fields.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+namespace {
+
+using namespace camera_detail_test;
+
+struct EditedField {
+    const char* page;
+    const char* field;
+};
+
+// The fields each tab owns; the streaming tab's are the stream view's, the dewarping tab's the circle's.
+const EditedField kEditedFields[] = {
+    {"tsGeneral", "edName"},
+    {"tsGeneral", "cbLocation"},
+    {"tsGeneral", "edAddress"},
+    {"tsGeneral", "edPort"},
+    {"tsGeneral", "edUserName"},
+    {"tsGeneral", "edPassword"},
+    {"tsGeneral", "edStreamPort"},
+    {"tsGeneral", "edRtspPort"},
+    {"tsGeneral", "edStreamProfile"},
+    {"tsGeneral", "edChannel"},
+    {"tsGeneral", "edMaxStorage"},
+    {"tsGeneral", "edEventAddress"},
+    {"tsGeneral", "edEventPort"},
+    {"tsGeneral", "edEventUrl"},
+    {"tsGeneral", "cbDeviceType"},
+    {"tsGeneral", "cbCodec"},
+    {"tsGeneral", "cbAngle"},
+    {"tsGeneral", "cxUseHttps"},
+    {"tsAdvanced", "cxEventVideoOnly"},
+    {"tsAdvanced", "cxAudio"},
+    {"tsAdvanced", "cxDewarpingEnabled"},
+    {"tsAdvanced", "cxOnDemandStreaming"},
+    {"tsAdvanced", "cxFastConnect"},
+    {"tsAdvanced", "cxFieldMode"},
+    {"tsAdvanced", "cxDeinterlace"},
+    {"tsAdvanced", "cxRtpTimestamps"},
+    {"tsAdvanced", "cxUseVideoSmoothing"},
+    {"tsAdvanced", "cxCameraVCA"},
+    {"tsAdvanced", "cxRTSPOverTCP"},
+    {"tsAdvanced", "cxRTSPOverHTTPS"},
+    {"tsAdvanced", "sbVideoDisplayBufferTime"},
+    {"tsPTZ", "cbDomeType"},
+    {"tsPTZ", "edDomeAddress"},
+    {"tsPTZ", "cbBaudRate"},
+    {"tsPTZ", "cbPTZDevice"},
+    {"tsPTZ", "cxReverseControls"},
+    {"tsDewarp", "cbDewarpAlgorithm"},
+    {"tsDewarp", "cbDewarpLensType"},
+    {"tsDewarp", "cbDewarpLocation"},
+    {"tsDistortionCorrection", "hsDistortionCorrection"},
+    {"tsDistortionCorrection", "hsZoomCorrection"},
+    {"tsDistortionCorrection", "cbPerspective"},
+    {"tsDistortionCorrection", "sbFrameWidth"},
+    {"tsDistortionCorrection", "sbFrameHeight"},
+    {"tsOnvifEdge", "cxOnvifEdgeActive"},
+    {"tsOnvifEdge", "cxOnvifConnectionlostOnly"},
+    {"tsOnvifEdge", "cxOnvifEdgeAutoSync"},
+    {"tsOnvifEdge", "sbOnvifEdgeTriggerTime"},
+    {"tsOnvifEdge", "sbOnvifEdgeSyncSpeed"},
+};
+
+class CameraDetailEditsTest : public CameraDetailViewTest, public ::testing::WithParamInterface<EditedField> {
+protected:
+    // What the operator does with the field: types a digit and ends the edit with Return, clicks the box,
+    // moves the choice one item down, or steps the number or slider up.
+    static void edit(QWidget* field)
+    {
+        if (auto* box = qobject_cast<QComboBox*>(field)) {
+            if (box->isEditable()) {
+                QTest::keyClicks(box->lineEdit(), QStringLiteral("7"));
+                return;
+            }
+            QTest::keyClick(box, box->currentIndex() + 1 < box->count() ? Qt::Key_Down : Qt::Key_Up);
+            return;
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            QTest::keyClicks(line, QStringLiteral("7"));
+            QTest::keyClick(line, Qt::Key_Return);
+            return;
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(field)) {
+            button->click();
+            return;
+        }
+        QTest::keyClick(field, Qt::Key_Up);
+    }
+};
+
+TEST_P(CameraDetailEditsTest, EveryFieldBoundByNameReportsTheOperatorsEdit)
+{
+    TDeviceSettings* camera = detailCamera(1, "Onvif");
+    // Every tab and every field enabled: a dome, dewarping, the perspective and edge recording on.
+    camera->MatrixType->setText("Bosch OSRD");
+    camera->DewarpingEnabled->setBool(true);
+    camera->PerspectiveCorrectionEnabled->setBool(true);
+    camera->PerspectiveCorrectionFrameWidth->setFloat(100);
+    camera->PerspectiveCorrectionFrameHeight->setFloat(100);
+    camera->SupportEdgeRecording->setBool(true);
+    camera->OnvifEdgeActive->setBool(true);
+    list.add(detailCamera(2, "Axis"));
+    // Two lenses to choose from, as the lens library gives them (the fixture's view has none).
+    f().cbDewarpLensType->addItems({QStringLiteral("Lens A"), QStringLiteral("Lens B")});
+    show(camera);
+
+    const EditedField& row = GetParam();
+    auto* page = view.findChild<QWidget*>(QString::fromLatin1(row.page));
+    ASSERT_NE(page, nullptr) << row.page;
+    ASSERT_GE(f().devicesTabs->indexOf(page), 0) << row.page << " is not shown";
+    auto* field = page->findChild<QWidget*>(QString::fromLatin1(row.field));
+    ASSERT_NE(field, nullptr) << row.field << " is not on " << row.page;
+    f().devicesTabs->setCurrentWidget(page);
+    ASSERT_TRUE(field->isEnabled()) << row.field;
+    handler.calls.clear();
+
+    edit(field);
+
+    EXPECT_GE(handler.count("valueChanged"), 1U) << row.field;
+    EXPECT_TRUE(view.isEdited()) << row.field;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CameraDetailEditsTest, ::testing::ValuesIn(kEditedFields),
+                         [](const ::testing::TestParamInfo<EditedField>& info) {
+                             return std::string(info.param.page) + "_" + info.param.field;
+                         });
+
+template <typename Widget, typename Field>
+void expectEdgeRow(const Ui_SetupDevicesCamerasDetailView_& form, const Field& field, TDeviceSettings& camera)
+{
+    SCOPED_TRACE(field.widget);
+    // A row whose widget is not on the tab would fill, read and report nothing.
+    EXPECT_NE(form.tsOnvifEdge->findChild<Widget*>(QString::fromLatin1(field.widget)), nullptr);
+    // The key the save writes is the catalogue's name of the row's parameter.
+    EXPECT_EQ(camera.findByName(field.key()), (camera.*field.parameter).get());
+}
+
+TEST_F(CameraDetailViewTest, EveryEdgeFieldRowNamesAWidgetOfTheTabAndACatalogueKey)
+{
+    TDeviceSettings camera;
+    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
+        expectEdgeRow<QAbstractButton>(f(), field, camera);
+    }
+    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
+        expectEdgeRow<QSpinBox>(f(), field, camera);
+    }
+    for (const CameraRealField& field : camera_edge_fields::kReals) {
+        expectEdgeRow<QDoubleSpinBox>(f(), field, camera);
+    }
+}
+
+TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
+{
+    TDeviceSettings* camera = detailCamera(1, "Onvif");
+    camera->SupportEdgeRecording->setBool(true);
+    camera->OnvifEdgeActive->setBool(true);
+    camera->OnvifTriggerOnConnectionlostOnly->setBool(true);
+    camera->OnvifEdgeAutoSync->setBool(false);
+    camera->OnvifEdgeTriggerTime->setInteger(42);
+    camera->OnvifEdgeSyncSpeed->setFloat(3.5F);
+    show(camera);
+    const CameraDetailValues values = view.values();
+    EXPECT_TRUE(values.onvifEdgeActive);
+    EXPECT_TRUE(values.onvifConnectionLostOnly);
+    EXPECT_FALSE(values.onvifEdgeAutoSync);
+    EXPECT_EQ(values.onvifEdgeTriggerTime, 42);
+    EXPECT_DOUBLE_EQ(values.onvifEdgeSyncSpeed, 3.5);
+}
+
+}  // namespace
