@@ -13,6 +13,7 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/main_timer.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
@@ -474,7 +475,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(filter.isActivityWatched),
         COMPOSITION_HOOK(ctrl.loginRoleScheme()->onChanged),
         COMPOSITION_HOOK(ctrl.discovery().task()->onDisposed),
-        COMPOSITION_HOOK(ctrl.mainTimer().onTimeout),
+        COMPOSITION_HOOK(ctrl.mainTimer().timer().onTimeout),
         COMPOSITION_HOOK(ctrl.ctrlLogin().initialPasswordChange()),
         COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
         COMPOSITION_HOOK(ctrl.player().store().mediaService()),
