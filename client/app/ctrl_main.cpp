@@ -1,4 +1,5 @@
 #include "client/app/ctrl_main.h"
+#include "client/app/live_user_texts.h"
 
 #include "client/admin/usermanagement/user_first_login_change.h"
 #include "client/app/app_events.h"
@@ -297,7 +298,7 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
         loginRoleScheme_ = parts_.loginRoleScheme();
         loginRoleScheme_->onChanged = [this](const std::string& id) {
             if (viewer_) {
-                viewer_->setUserSchemeId(id);
+                viewer_->userTexts().setUserSchemeId(id);
             }
         };
     } else {

@@ -1,6 +1,7 @@
 // The main controller's init: its parts made and wired, the first window's tick started. (The callbacks
 // between the parts are MainBindings', the user's steps MainUserSteps', the ticks MainTimer's.)
 #include "client/app/ctrl_main.h"
+#include "client/app/live_mode_switch.h"
 
 #include "client/admin/servers/server_picker.h"
 #include "client/app/ctrl_main_viewer.h"
@@ -374,7 +375,7 @@ void TCtrlMain::createViewer()
         menuSetup_->setSettingsBarVisible(shown);
         menuSetup_->setMenuVisible(shown);
         if (viewer_) {
-            viewer_->setLayoutManagerChecked(shown);
+            viewer_->modeSwitch().setLayoutManagerChecked(shown);
         }
     };
     viewer.mainRequests.monitorRemoved = [this](const std::string& title, const std::string& name) {

@@ -1,4 +1,5 @@
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/live_monitors.h"
 
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/app/app_events.h"
@@ -162,14 +163,17 @@ public:
     }
     void remoteMonitorLayoutReceived(uint64_t monitor) override
     {
-        viewer_.remoteMonitorLayoutReceived(reinterpret_cast<ILayoutMonitorView*>(static_cast<uintptr_t>(monitor)));
+        viewer_.liveMonitors().remoteMonitorLayoutReceived(
+            reinterpret_cast<ILayoutMonitorView*>(static_cast<uintptr_t>(monitor)));
     }
     void remoteMonitorChanged(uint64_t monitor) override
     {
         if (viewer_.monitorsCtrl != nullptr) {
             viewer_.monitorsCtrl->monitorChanged(monitor);
         }
-        viewer_.refreshVideoWall();
+        if (viewer_.videoWallCtrl != nullptr) {
+            viewer_.videoWallCtrl->updateVideoWallButton();
+        }
     }
     // Message 67: the edge recordings file the oldest preview picture the engine handed over.
     void refreshEdgeRecordings() override
@@ -204,7 +208,12 @@ public:
             playback->stopIfPlaying();
         }
     }
-    void exportImage() override { viewer_.exportImage(); }
+    void exportImage() override
+    {
+        if (viewer_.ctrlExport) {
+            viewer_.ctrlExport->exportImage();
+        }
+    }
     void setOverlaysAtTop(bool atTop) override { viewer_.setOverlaysAtTop(atTop); }
     void editSelectedViewerMacro() override
     {

@@ -1,6 +1,9 @@
 // The main controller's user steps: the login's outcome, the user's application to the live and setup
 // modes, the mode changes and the logout.
 #include "client/app/main_user_steps.h"
+#include "client/app/live_mode_switch.h"
+#include "client/app/live_monitors.h"
+#include "client/app/live_user_texts.h"
 
 #include "client/app/ctrl_main.h"
 
@@ -166,7 +169,7 @@ void MainUserSteps::loginFinished(int code)
         main_.menuSetup_->setSettingsBarVisible(false);
         main_.menuSetup_->setMenuVisible(false);
         if (main_.viewer_) {
-            main_.viewer_->setLayoutManagerChecked(false);
+            main_.viewer_->modeSwitch().setLayoutManagerChecked(false);
         }
         while (QGuiApplication::overrideCursor()) {
             QGuiApplication::restoreOverrideCursor();
@@ -295,8 +298,8 @@ void MainUserSteps::applyUser(bool player)
     }
     // 13
     if (main_.viewer_) {
-        main_.viewer_->setMonitorsSource(main_.userServer_->userText(UserTextSlot::Monitors));
-        main_.viewer_->userLayoutsReceived(main_.userServer_->userText(UserTextSlot::Layouts));
+        main_.viewer_->liveMonitors().setMonitorsSource(main_.userServer_->userText(UserTextSlot::Monitors));
+        main_.viewer_->userTexts().userLayoutsReceived(main_.userServer_->userText(UserTextSlot::Layouts));
         if (main_.viewer_->multiLayoutCtrl) {
             main_.viewer_->multiLayoutCtrl->loadFromText(main_.userServer_->userText(UserTextSlot::MultiLayouts));
             main_.viewer_->multiLayoutCtrl->setUser(
@@ -352,7 +355,7 @@ void MainUserSteps::createVexorPlayerCtrl()
 {
     main_.player_->onOsmSettings = [this](const std::string& text) {
         if (main_.viewer_) {
-            main_.viewer_->osmConfigReceived(text);
+            main_.viewer_->userTexts().osmConfigReceived(text);
         }
     };
     main_.player_->onDevices = [this](vms_common::kova_core_client::TDeviceSettingsList& devices) {
@@ -419,7 +422,7 @@ bool MainUserSteps::changeMode(int mode)
     // the setup pages are still left.
     const bool noneAfterLive = mode == MonitorBarView::ModeNone && before != MonitorBarView::ModeSetup;
     if (mode == MonitorBarView::ModeNone && main_.viewer_) {
-        main_.viewer_->forgetLayoutsBeforeSetup();
+        main_.viewer_->modeSwitch().forgetLayoutsBeforeSetup();
     }
     if (mode != before && !bothLivePages && !noneAfterLive) {
         selectSetupMode(mode == MonitorBarView::ModeSetup);
@@ -431,7 +434,7 @@ void MainUserSteps::selectSetupMode(bool setup)
 {
     // 1, 2
     if (main_.viewer_) {
-        main_.viewer_->setSetupMode(setup);
+        main_.viewer_->modeSwitch().setSetupMode(setup);
     }
     // Hidden in both modes until a setup tab that has settings shows it.
     main_.menuSetup_->setSettingsBarVisible(false);
@@ -439,7 +442,7 @@ void MainUserSteps::selectSetupMode(bool setup)
     // The tabs head the setup pages only: left in the live mode they push its layouts down.
     main_.menuSetup_->setMenuVisible(setup);
     if (main_.viewer_) {
-        main_.viewer_->setLayoutManagerChecked(setup);
+        main_.viewer_->modeSwitch().setLayoutManagerChecked(setup);
     }
     // 3
     if (main_.mediaService_) {
@@ -458,7 +461,7 @@ void MainUserSteps::selectSetupMode(bool setup)
     if (setup) {
         mainUserLog().userf("%s;SelectSetupMode;Operator;Setup;", auditOperator.c_str());
         if (main_.viewer_) {
-            main_.viewer_->enterSetupMode();
+            main_.viewer_->modeSwitch().enterSetupMode();
         }
         if (main_.admin_) {
             main_.admin_->enterSetupMode();
@@ -471,7 +474,7 @@ void MainUserSteps::selectSetupMode(bool setup)
             main_.admin_->leaveSetupMode();
         }
         if (main_.viewer_) {
-            main_.viewer_->enterLiveMode();
+            main_.viewer_->modeSwitch().enterLiveMode();
         }
     }
     // 5, 6

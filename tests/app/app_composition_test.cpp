@@ -11,6 +11,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_mode_switch.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/main_timer.h"
@@ -297,7 +298,7 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
     EXPECT_EQ(ctrl.menuSetup()->currentName(), "Servers");
     EXPECT_EQ(primaryLayout(), nullptr) << "the setup pages take the layouts' place";
     EXPECT_TRUE(ctrl.viewer()->setupMode);
-    EXPECT_TRUE(ctrl.viewer()->layoutManagerChecked());
+    EXPECT_TRUE(ctrl.viewer()->modeSwitch().layoutManagerChecked());
     EXPECT_TRUE(ctrl.admin()->isSetupActive());
 
     bar.form()->btLive->click();
@@ -310,7 +311,7 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
     EXPECT_FALSE(panel.tabs()->isVisible());
     EXPECT_FALSE(panel.setupButtons()->isVisible());
     EXPECT_FALSE(ctrl.viewer()->setupMode);
-    EXPECT_FALSE(ctrl.viewer()->layoutManagerChecked());
+    EXPECT_FALSE(ctrl.viewer()->modeSwitch().layoutManagerChecked());
     EXPECT_FALSE(ctrl.admin()->isSetupActive());
     EXPECT_EQ(ctrl.menuSetup()->currentName(), "") << "the setup tab is left with the mode";
     ASSERT_NE(primaryLayout(), nullptr) << "the layout chosen before the setup mode";

@@ -1,9 +1,8 @@
-// TCtrlMainViewer: the operations its parts' callbacks reach (searches and servers, monitors, video wall and
-// decoders, the remote layout, live controls and export). The wiring itself is live_mode_wiring.cpp.
-#include "client/app/ctrl_main.h"
-#include "client/app/ctrl_main_viewer.h"
+// What the live mode sends to the recording servers.
+#include "client/app/live_server_requests.h"
 
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_device_config_lookup.h"
 #include "client/app/live_layout_editor.h"
 #include "client/app/live_person_layouts.h"
@@ -83,12 +82,13 @@ bool wiringHolds(const uint32_t (&commands)[2], uint32_t command)
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------------------
-// Searches and servers
-
-bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
+LiveServerRequests::LiveServerRequests(TCtrlMainViewer& viewer) : viewer_(viewer)
 {
-    if (packet == nullptr || ctrlServers == nullptr) {
+}
+
+bool LiveServerRequests::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
+{
+    if (packet == nullptr || viewer_.ctrlServers == nullptr) {
         return false;
     }
     if (serverId == 0) {
@@ -103,7 +103,7 @@ bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
     }
     const uint32_t command = packet->commandId();
     if (wiringHolds(kWiringResolvedSearches, command)) {
-        TKovaServer* resolved = ctrlServers->serverSessions().resolveServer(server);
+        TKovaServer* resolved = viewer_.ctrlServers->serverSessions().resolveServer(server);
         if (resolved == nullptr) {
             return false;
         }
@@ -117,9 +117,10 @@ bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
     return false;
 }
 
-TKovaServer* TCtrlMainViewer::findServer(uint64_t serverId)
+TKovaServer* LiveServerRequests::findServer(uint64_t serverId)
 {
-    vms_common::kova_core_client::TKovaServerList* list = ctrlServers != nullptr ? ctrlServers->serverList() : nullptr;
+    vms_common::kova_core_client::TKovaServerList* list =
+        viewer_.ctrlServers != nullptr ? viewer_.ctrlServers->serverList() : nullptr;
     // An id of 0 would name a server that has not told its id yet: no server is looked up by it.
     if (list == nullptr || serverId == 0) {
         return nullptr;
@@ -127,79 +128,7 @@ TKovaServer* TCtrlMainViewer::findServer(uint64_t serverId)
     return list->FindById(serverId);
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// Monitors, video wall and decoders
-
-void TCtrlMainViewer::bindPrimaryBarDrops()
-{
-    MonitorBarView* bar = monitorsCtrl != nullptr ? monitorsCtrl->primaryMonitorBar() : nullptr;
-    if (bar == nullptr) {
-        return;
-    }
-    bar->onLayoutDropped = [this](const QString& monitorTag, const QString& layoutTag) {
-        ctrlLayout->placement().showLayoutOnTaggedMonitor(monitorTag, layoutTag);
-    };
-    bar->onMultiLayoutDropped = [this](const QString& name) {
-        if (multiLayoutCtrl) {
-            multiLayoutCtrl->showMultiLayoutByName(name);
-        }
-    };
-}
-
-void TCtrlMainViewer::unbindMonitors()
-{
-    if (monitorsCtrl == nullptr) {
-        return;
-    }
-    monitorsCtrl->onMonitorRemoving = nullptr;
-    monitorsCtrl->onShowDevice = nullptr;
-    monitorsCtrl->onShowDeviceGroup = nullptr;
-    monitorsCtrl->onShowLayout = nullptr;
-    monitorsCtrl->onShowMultiLayout = nullptr;
-    if (MonitorBarView* bar = monitorsCtrl->primaryMonitorBar()) {
-        bar->onLayoutDropped = nullptr;
-        bar->onMultiLayoutDropped = nullptr;
-    }
-}
-
-void TCtrlMainViewer::refreshVideoWall()
-{
-    if (videoWallCtrl != nullptr) {
-        videoWallCtrl->updateVideoWallButton();
-    }
-}
-
-void TCtrlMainViewer::hideDecoder()
-{
-    if (decoderMainCtrl) {
-        decoderMainCtrl->showInMonitorWindow(nullptr);
-    }
-}
-
-void TCtrlMainViewer::menuItemChosen(const QString& item)
-{
-    if (item == QLatin1String("System Events") && ctrlSystemWarnings) {
-        ctrlSystemWarnings->showSystemEventView();
-    }
-}
-
-bool TCtrlMainViewer::setRemoteMonitor(ILayoutMonitorView* monitor)
-{
-    TLayoutRemote* remote = ctrlLayout->hooks().remoteLayout.get();
-    if (remote == nullptr || remote->isBusy()) {
-        return false;
-    }
-    remote->setRemoteKovaMonitor(monitor);
-    if (monitor != nullptr && monitorsCtrl != nullptr) {
-        monitorsCtrl->requestLayouts(monitor);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Live controls and export
-
-void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
+void LiveServerRequests::storePtzSettings(uint64_t serverId, int deviceId)
 {
     TKovaServer* server = findServer(serverId);
     if (server == nullptr) {
@@ -214,11 +143,11 @@ void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
         if (device == nullptr) {
             return;
         }
-        if (ctrlLiveControls->presetNames) {
-            device->setDomePresetList(*ctrlLiveControls->presetNames);
+        if (viewer_.ctrlLiveControls->presetNames) {
+            device->setDomePresetList(*viewer_.ctrlLiveControls->presetNames);
         }
-        device->HomePreset->setValue(ctrlLiveControls->homePreset);
-        device->DomeTours->setText(ctrlLiveControls->toursText());
+        device->HomePreset->setValue(viewer_.ctrlLiveControls->homePreset);
+        device->DomeTours->setText(viewer_.ctrlLiveControls->toursText());
         text = device->toText("", true);
     }
     if (text.empty()) {
@@ -241,9 +170,8 @@ void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
     connection.SendPacket(&saved);
 }
 
-void TCtrlMainViewer::exportImage()
+std::vector<vms_common::kova_core_client::TKovaServer*> LiveServerRequests::serverObjects() const
 {
-    if (ctrlExport) {
-        ctrlExport->exportImage();
-    }
+    return viewer_.ctrlServers != nullptr ? viewer_.ctrlServers->serverSessions().managementServers()
+                                          : std::vector<vms_common::kova_core_client::TKovaServer*>();
 }

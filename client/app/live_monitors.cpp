@@ -1,0 +1,150 @@
+// The live mode's view of the monitors controller's monitors.
+#include "client/app/live_monitors.h"
+
+#include "client/app/ctrl_main_viewer.h"
+#include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/edge_layout_controllers.h"
+#include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/controllers/remote_layout.h"
+#include "client/viewer/controllers/vexor_client_api.h"
+#include "client/viewer/controllers/video_tag_layout_controller.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_types.h"
+#include "client/viewer/styles/osd_style_ctrl.h"
+#include "client/viewer/styles/osm_ctrl.h"
+#include "common/base/ini/ini_file.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/timeline/timeline_cache_client.h"
+#include "common/system/logger/logger.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+LiveMonitors::LiveMonitors(TCtrlMainViewer& viewer) : viewer_(viewer)
+{
+}
+
+std::vector<ILayoutMonitorView*> LiveMonitors::monitorList() const
+{
+    return viewer_.monitorsCtrl != nullptr ? viewer_.monitorsCtrl->monitors() : std::vector<ILayoutMonitorView*>();
+}
+
+ILayoutMonitorView* LiveMonitors::primaryMonitor() const
+{
+    for (ILayoutMonitorView* monitor : monitorList()) {
+        if (monitor->isPrimary()) {
+            return monitor;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* LiveMonitors::primaryWindow() const
+{
+    ILayoutMonitorView* primary = primaryMonitor();
+    return primary != nullptr ? primary->window() : nullptr;
+}
+
+void LiveMonitors::bindPrimaryBarDrops()
+{
+    MonitorBarView* bar = viewer_.monitorsCtrl != nullptr ? viewer_.monitorsCtrl->primaryMonitorBar() : nullptr;
+    if (bar == nullptr) {
+        return;
+    }
+    bar->onLayoutDropped = [this](const QString& monitorTag, const QString& layoutTag) {
+        viewer_.ctrlLayout->placement().showLayoutOnTaggedMonitor(monitorTag, layoutTag);
+    };
+    bar->onMultiLayoutDropped = [this](const QString& name) {
+        if (viewer_.multiLayoutCtrl) {
+            viewer_.multiLayoutCtrl->showMultiLayoutByName(name);
+        }
+    };
+}
+
+void LiveMonitors::unbindMonitors()
+{
+    if (viewer_.monitorsCtrl == nullptr) {
+        return;
+    }
+    viewer_.monitorsCtrl->onMonitorRemoving = nullptr;
+    viewer_.monitorsCtrl->onShowDevice = nullptr;
+    viewer_.monitorsCtrl->onShowDeviceGroup = nullptr;
+    viewer_.monitorsCtrl->onShowLayout = nullptr;
+    viewer_.monitorsCtrl->onShowMultiLayout = nullptr;
+    if (MonitorBarView* bar = viewer_.monitorsCtrl->primaryMonitorBar()) {
+        bar->onLayoutDropped = nullptr;
+        bar->onMultiLayoutDropped = nullptr;
+    }
+}
+
+void LiveMonitors::monitorListChanged()
+{
+    viewer_.ctrlLayout->hooks().monitors = monitorList();
+    // The primary monitor may be another one now, or its window new.
+    bindPrimaryBarDrops();
+    if (viewer_.ctrlEdgeRecording) {
+        viewer_.ctrlEdgeRecording->hooks().monitors = viewer_.ctrlLayout->hooks().monitors;
+    }
+    if (viewer_.ctrlLayoutKovaSearch) {
+        viewer_.ctrlLayoutKovaSearch->setMonitors(viewer_.monitorsCtrl);
+    }
+}
+
+void LiveMonitors::setMonitorsSource(const std::string& text)
+{
+    if (viewer_.monitorsCtrl != nullptr) {
+        viewer_.monitorsCtrl->setMonitorsSource(text);
+        monitorListChanged();
+    }
+}
+
+void LiveMonitors::menuItemChosen(const QString& item)
+{
+    if (item == QLatin1String("System Events") && viewer_.ctrlSystemWarnings) {
+        viewer_.ctrlSystemWarnings->showSystemEventView();
+    }
+}
+
+bool LiveMonitors::setRemoteMonitor(ILayoutMonitorView* monitor)
+{
+    TLayoutRemote* remote = viewer_.ctrlLayout->hooks().remoteLayout.get();
+    if (remote == nullptr || remote->isBusy()) {
+        return false;
+    }
+    remote->setRemoteKovaMonitor(monitor);
+    if (monitor != nullptr && viewer_.monitorsCtrl != nullptr) {
+        viewer_.monitorsCtrl->requestLayouts(monitor);
+    }
+    return true;
+}
+
+void LiveMonitors::remoteMonitorLayoutReceived(ILayoutMonitorView* monitor)
+{
+    const std::vector<ILayoutMonitorView*> monitors = monitorList();
+    if (monitor == nullptr || std::find(monitors.begin(), monitors.end(), monitor) == monitors.end()) {
+        return;
+    }
+    const std::string text = viewer_.monitorsCtrl->remoteLayoutText(monitor);
+    std::string name;
+    monitor->setLayout(remoteLayoutName(text, name) ? viewer_.ctrlLayout->hooks().layouts.findByName(name) : nullptr);
+    viewer_.monitorsCtrl->notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
+    if (viewer_.videoWallCtrl != nullptr) {
+        viewer_.videoWallCtrl->updateVideoWallButton();
+    }
+}
