@@ -3,6 +3,8 @@
 
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/person_list_holder.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
