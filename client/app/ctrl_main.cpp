@@ -1,9 +1,9 @@
 #include "client/app/ctrl_main.h"
-#include "client/app/live_user_texts.h"
 
 #include "client/admin/usermanagement/user_first_login_change.h"
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_user_texts.h"
 #include "client/app/main_bindings.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"

@@ -1,10 +1,10 @@
 // The main controller's init: its parts made and wired, the first window's tick started. (The callbacks
 // between the parts are MainBindings', the user's steps MainUserSteps', the ticks MainTimer's.)
 #include "client/app/ctrl_main.h"
-#include "client/app/live_mode_switch.h"
 
 #include "client/admin/servers/server_picker.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_mode_switch.h"
 #include "client/app/main_bindings.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"

@@ -2,9 +2,9 @@
 // applies to their monitors; the layout text another client's monitor reports; the operator events of
 // TCtrlMainViewer.
 #include "client/app/ctrl_main_viewer.h"
-#include "client/app/live_server_requests.h"
 
 #include "client/app/live_layout_report.h"
+#include "client/app/live_server_requests.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout.h"

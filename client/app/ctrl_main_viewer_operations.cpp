@@ -1,11 +1,11 @@
 // TCtrlMainViewer: the sequences the main controller and the dispatcher run, and the operations that hand a
 // request on to one controller.
 #include "client/app/ctrl_main_viewer.h"
+
 #include "client/app/live_mode_switch.h"
 #include "client/app/live_monitors.h"
 #include "client/app/live_server_requests.h"
 #include "client/app/live_user_texts.h"
-
 #include "client/app/person_list_holder.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"

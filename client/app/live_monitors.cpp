@@ -2,41 +2,9 @@
 #include "client/app/live_monitors.h"
 
 #include "client/app/ctrl_main_viewer.h"
-#include "client/app/person_list_holder.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
-#include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
-#include "client/viewer/controllers/event_list_controller.h"
-#include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
-#include "client/viewer/controllers/vexor_client_api.h"
-#include "client/viewer/controllers/video_tag_layout_controller.h"
-#include "client/viewer/layouts/layout.h"
-#include "client/viewer/panels/panel_types.h"
-#include "client/viewer/styles/osd_style_ctrl.h"
-#include "client/viewer/styles/osm_ctrl.h"
-#include "common/base/ini/ini_file.h"
-#include "common/macros/signals/signal_viewer.h"
-#include "common/media_engine/device_viewer.h"
-#include "common/media_service/client_engine.h"
-#include "common/media_service/media_service.h"
-#include "common/model/devices/device_name_lookup.h"
-#include "common/model/devices/device_settings.h"
-#include "common/model/devices/device_settings_list.h"
-#include "common/model/environment/client_environment.h"
-#include "common/recorded_video/playback/playback_synchronizer.h"
-#include "common/server_link/http/http_request_payload.h"
-#include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
-#include "common/server_link/server/kova_server_commands.h"
-#include "common/server_link/server/kova_server_list.h"
-#include "common/server_link/timeline/timeline_cache_client.h"
-#include "common/system/logger/logger.h"
-
-#include <QWidget>
-
-#include <algorithm>
-#include <vector>
 
 LiveMonitors::LiveMonitors(TCtrlMainViewer& viewer) : viewer_(viewer)
 {

@@ -1,9 +1,9 @@
 // LivePersonServer: the person layouts' chosen server, the commands to it and its person list.
 #include "client/app/live_person_server.h"
-#include "client/app/live_server_requests.h"
 
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_person_layouts.h"
+#include "client/app/live_server_requests.h"
 #include "client/app/person_list_holder.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"

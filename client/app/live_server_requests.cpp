@@ -1,43 +1,9 @@
 // What the live mode sends to the recording servers.
 #include "client/app/live_server_requests.h"
 
-#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/ctrl_main_viewer.h"
-#include "client/app/live_device_config_lookup.h"
-#include "client/app/live_layout_editor.h"
-#include "client/app/live_person_layouts.h"
-#include "client/app/person_list_holder.h"
-#include "client/mainwindow/bar/monitor_bar_view.h"
-#include "client/monitors/kova_monitor.h"
-#include "client/monitors/layout_status_report.h"
-#include "client/monitors/monitors_ctrl.h"
-#include "client/viewer/controllers/edge_layout_controllers.h"
-#include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
-#include "client/viewer/controllers/remote_layout.h"
-#include "client/viewer/controllers/video_tag_layout_controller.h"
-#include "client/viewer/controllers/video_tag_layout_view.h"
-#include "client/viewer/editor/layout_manager_view.h"
-#include "client/viewer/layouts/resolution_store.h"
-#include "client/viewer/panels/viewer_panel_kinds.h"
-#include "client/viewer/panels/viewer_panel_video.h"
-#include "client/widgets/dialogs/custom_message_box.h"
-#include "common/base/models/generic_model.h"
-#include "common/media/tags/video_tag.h"
-#include "common/media_engine/svg_task.h"
-#include "common/media_service/client_engine.h"
-#include "common/media_service/media_service.h"
-#include "common/model/analytics/images/database_image.h"
-#include "common/model/analytics/persons/person_list.h"
-#include "common/model/analytics/process/plavik_data.h"
-#include "common/model/devices/device_name_lookup.h"
-#include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
-#include "common/model/environment/client_environment.h"
-#include "common/model/server/kova_settings.h"
-#include "common/network/nvpacket/nvpacket.h"
-#include "common/network/utils/network_adapter_list.h"
-#include "common/recorded_video/playback/playback_remote.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -45,11 +11,6 @@
 #include "common/server_link/server/kova_server_parts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
-
-#include <QPoint>
-#include <QWidget>
-
-#include <string>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "client/app/main_event_dispatcher.h"
-#include "client/app/live_monitors.h"
 
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
+#include "client/app/live_monitors.h"
 #include "client/app/main_exit.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"

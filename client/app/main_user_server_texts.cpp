@@ -1,8 +1,8 @@
 #include "client/app/main_user_server_texts.h"
-#include "client/app/live_user_texts.h"
 
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_user_texts.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controllers/layout_controller.h"

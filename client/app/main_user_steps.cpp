@@ -1,14 +1,13 @@
 // The main controller's user steps: the login's outcome, the user's application to the live and setup
 // modes, the mode changes and the logout.
 #include "client/app/main_user_steps.h"
+
+#include "client/admin/servers/server_picker.h"
+#include "client/app/ctrl_main.h"
+#include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_switch.h"
 #include "client/app/live_monitors.h"
 #include "client/app/live_user_texts.h"
-
-#include "client/app/ctrl_main.h"
-
-#include "client/admin/servers/server_picker.h"
-#include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/main_exit.h"
 #include "client/app/main_login_command.h"
