@@ -105,10 +105,6 @@ public:
     // Stops the long-running parts; called by the entry point after the event loop has returned.
     void stop();
 
-    // The event filters reach the dispatcher (posted messages, key presses), the automatic-logout box
-    // (operator activity), the object events (posted objects: code 112 carries a function that runs here)
-    // and the Windows message handler directly.
-
     // ---- Login outcome, user application, mode changes and logout
     MainUserSteps& userSteps() { return *userSteps_; }
 
@@ -121,6 +117,9 @@ public:
     CtrlMenuSetup* menuSetup() const { return menuSetup_.get(); }
     ViewerMacroEngine* viewerMacroEngine() const { return viewerMacroEngine_.get(); }
     VexorClientApi* clientApi() const { return clientApi_.get(); }
+    // The event filters hand posted messages and key presses to the dispatcher, operator activity to the
+    // automatic-logout box, posted objects to objectEvents (code 112 carries a function that runs here) and
+    // the window system's requests to the Windows message handler.
     MainEventDispatcher& dispatcher() { return *dispatcher_; }
     WinEventsMessageHandler& winEvents() { return *winEventsMessageHandler_; }
     LoginRoleScheme* loginRoleScheme() const { return loginRoleScheme_.get(); }
