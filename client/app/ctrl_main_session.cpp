@@ -5,6 +5,7 @@
 #include "client/admin/servers/server_picker.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_switch.h"
+#include "client/app/live_server_events.h"
 #include "client/app/main_bindings.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
@@ -403,7 +404,7 @@ void TCtrlMain::createViewer()
             viewerMacroEngine_->queueSignal(*signal);
         }
         if (viewer_) {
-            viewer_->signalReceived(*signal);
+            viewer_->serverEvents().signalReceived(*signal);
         }
     };
     viewer.mainRequests.executeAction = [this](vms_common::kova_core::TAction* action) {

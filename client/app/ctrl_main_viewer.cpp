@@ -3,6 +3,7 @@
 
 #include "client/app/live_mode_switch.h"
 #include "client/app/live_monitors.h"
+#include "client/app/live_server_events.h"
 #include "client/app/live_server_requests.h"
 #include "client/app/live_user_texts.h"
 
@@ -92,8 +93,8 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     // controllers, 6. the timeline cache over its folder.
     : serverRequests_(std::make_unique<LiveServerRequests>(*this)),
       modeSwitch_(std::make_unique<LiveModeSwitch>(*this)), userTexts_(std::make_unique<LiveUserTexts>(*this)),
-      liveMonitors_(std::make_unique<LiveMonitors>(*this)), requestService(requests),
-      viewerMacrosConfigCtrl(viewerMake<ViewerMacrosConfigCtrl>(parts.viewerMacrosConfig)),
+      liveMonitors_(std::make_unique<LiveMonitors>(*this)), serverEvents_(std::make_unique<LiveServerEvents>(*this)),
+      requestService(requests), viewerMacrosConfigCtrl(viewerMake<ViewerMacrosConfigCtrl>(parts.viewerMacrosConfig)),
       ctrlEdgeRequest(parts.edgeRequestView ? std::make_unique<CtrlEdgeRequest>(playbacks, parts.edgeRequestView())
                                             : nullptr),
       ctrlVideoTagLayout(parts.videoTagView

@@ -46,6 +46,7 @@ class LiveLayoutEditor;
 class LiveModeSwitch;
 class LiveModeWiring;
 class LiveMonitors;
+class LiveServerEvents;
 class LiveServerRequests;
 class LiveUserTexts;
 class LivePersonClient;
@@ -150,6 +151,7 @@ class TCtrlMainViewer {
     std::unique_ptr<LiveModeSwitch> modeSwitch_;
     std::unique_ptr<LiveUserTexts> userTexts_;
     std::unique_ptr<LiveMonitors> liveMonitors_;
+    std::unique_ptr<LiveServerEvents> serverEvents_;
 
 public:
     using Playbacks = std::array<TCtrlPlayback, 2>;
@@ -177,6 +179,8 @@ public:
     LiveUserTexts& userTexts() const { return *userTexts_; }
     // The monitors controller's monitors.
     LiveMonitors& liveMonitors() const { return *liveMonitors_; }
+    // What the recording servers send the views.
+    LiveServerEvents& serverEvents() const { return *serverEvents_; }
 
     // ---- Sequences driven by the main controller and the dispatcher
     void setServerList(vms_common::kova_core_client::TKovaServerList* list);
@@ -203,15 +207,6 @@ public:
     void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged);
     void refreshIoDeviceNames();
     void setOverlaysAtTop(bool atTop);
-    // A recording server's text for one of the operator's viewer macros (its id): the button panels that
-    // run that macro show it (TCtrlLayout::showMacroText). A macro the operator does not have takes nothing.
-    void macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text);
-    void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
-                            vms_common::network::HttpRequestPayload& reply);
-    void signalReceived(const vms_common::kova_core_client::SignalViewer& signal);
-    // A recording server's signal: as signalReceived, and the search layout's tabs take it for their results
-    // (the client's own signals are no search results).
-    void serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal);
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);
     // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.

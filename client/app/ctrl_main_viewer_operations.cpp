@@ -399,45 +399,6 @@ void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
     }
 }
 
-void TCtrlMainViewer::macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text)
-{
-    const QString name = viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macroNameOfId(macroId) : QString();
-    if (name.isEmpty()) {
-        vms_common::logger::Logger::instance().debugf(
-            "Server %llu sent a text for viewer macro %d, which the operator does not have; not shown",
-            static_cast<unsigned long long>(serverId), static_cast<int>(macroId));
-        return;
-    }
-    ctrlLayout->showMacroText(name.toStdString(), text);
-}
-
-void TCtrlMainViewer::searchDevicesReply(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
-{
-    if (!ctrlLayoutKovaSearch || !ctrlLayoutKovaSearch->isViewVisible() || server == nullptr) {
-        return;
-    }
-    const std::vector<std::string>& segments = reply.pathSegments();
-    if (!segments.empty() && segments.front() == "devices") {
-        ctrlLayoutKovaSearch->takeDevicesReply(server->ServerId(), reply);
-    }
-}
-
-void TCtrlMainViewer::signalReceived(const vms_common::kova_core_client::SignalViewer& signal)
-{
-    if (ctrlSystemWarnings) {
-        ctrlSystemWarnings->addSignal(signal);
-    }
-    ctrlEventList->addEvent(signal);
-}
-
-void TCtrlMainViewer::serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal)
-{
-    signalReceived(signal);
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->signalReceived(signal);
-    }
-}
-
 void TCtrlMainViewer::timerTick(const kova::TDateTime&)
 {
     if (ctrlExport && ctrlExport->isExporting()) {

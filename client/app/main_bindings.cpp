@@ -2,6 +2,7 @@
 #include "client/app/main_bindings.h"
 
 #include "client/app/ctrl_main.h"
+#include "client/app/live_server_events.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_exit.h"
 #include "client/app/main_user_server_texts.h"
@@ -124,7 +125,7 @@ void MainBindings::bindServers()
         postObject(TCtrlMain::kRunFunction,
                    std::make_shared<std::function<void()>>([this, alive, serverId, macroId, copy] {
                        if (alive.lock() && main_.viewer_) {
-                           main_.viewer_->macroViewerTextReceived(serverId, macroId, *copy);
+                           main_.viewer_->serverEvents().macroViewerTextReceived(serverId, macroId, *copy);
                        }
                    }));
     };
@@ -184,9 +185,9 @@ void MainBindings::deliverServerSignal(const vms_common::kova_core_client::Signa
     }
     if (main_.viewer_) {
         if (raw) {
-            main_.viewer_->serverSignalReceived(signal);
+            main_.viewer_->serverEvents().serverSignalReceived(signal);
         } else {
-            main_.viewer_->signalReceived(signal);
+            main_.viewer_->serverEvents().signalReceived(signal);
         }
     }
     if (main_.admin_) {

@@ -6,6 +6,7 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/app/live_monitors.h"
+#include "client/app/live_server_events.h"
 #include "client/app/main_exit.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
@@ -225,7 +226,7 @@ public:
                             const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) override
     {
         if (reply) {
-            viewer_.searchDevicesReply(server, *reply);
+            viewer_.serverEvents().searchDevicesReply(server, *reply);
         }
     }
     void timelineDataReceived(const vms_common::kova_core::TimelineData& data) override

@@ -7,6 +7,7 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_switch.h"
 #include "client/app/live_monitors.h"
+#include "client/app/live_server_events.h"
 #include "client/app/live_user_texts.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/main_exit.h"
@@ -393,7 +394,7 @@ void MainUserSteps::signalUserLoggedIn(const std::string& userName)
         main_.viewerMacroEngine_->queueSignal(signal);
     }
     if (main_.viewer_) {
-        main_.viewer_->signalReceived(signal);
+        main_.viewer_->serverEvents().signalReceived(signal);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "client/app/ctrl_main.h"
 #include "client/app/live_layout_editor.h"
+#include "client/app/live_server_events.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/person_list_holder.h"
 #include "client/app/setup/setup_layouts_page.h"
@@ -928,11 +929,11 @@ TEST_F(LiveModeOrder, AServersTextForAViewerMacroShowsOnItsButtonsAndANewLayoutN
     ASSERT_NE(second, nullptr);
     macros().namesById = {{901, "Buttons.b1"}};
     log.clear();
-    viewer->macroViewerTextReceived(7300, 901, "Gate opened at 12:00:05");
+    viewer->serverEvents().macroViewerTextReceived(7300, 901, "Gate opened at 12:00:05");
     EXPECT_TRUE(log.has("Macros.macroNameOfId 901"));
     EXPECT_EQ(first->subCaption, QStringLiteral("Gate opened at 12:00:05"));
     EXPECT_TRUE(second->subCaption.isEmpty());
-    viewer->macroViewerTextReceived(7300, 5, "not the operator's");
+    viewer->serverEvents().macroViewerTextReceived(7300, 5, "not the operator's");
     EXPECT_EQ(first->subCaption, QStringLiteral("Gate opened at 12:00:05"));
     EXPECT_TRUE(second->subCaption.isEmpty());
 
@@ -1104,7 +1105,7 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
         {"setOverlaysAtTop true", [&] { viewer->setOverlaysAtTop(true); }, {"VideoWall.placeOverlay 0"}},
         {"setOverlaysAtTop false", [&] { viewer->setOverlaysAtTop(false); }, {"VideoWall.placeOverlay 42"}},
         {"serverSignalReceived",
-         [&] { viewer->serverSignalReceived(vms_common::kova_core_client::SignalViewer("PelmarVCA")); },
+         [&] { viewer->serverEvents().serverSignalReceived(vms_common::kova_core_client::SignalViewer("PelmarVCA")); },
          {"SystemWarnings.addSignal PelmarVCA", "Search.signalReceived PelmarVCA"}},
         {"setOperatorName",
          [&] { viewer->userTexts().setOperatorName("anna"); },
@@ -1121,7 +1122,9 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
         {"refreshIoDeviceNames", [&] { viewer->refreshIoDeviceNames(); }, {"Servers.collectIoDevices"}},
         {"personResultReceived (none active)", [&] { viewer->personServer().personResultReceived(nullptr); }, {}},
         {"matchReceived (not active)", [&] { makeDispatchedLiveMode(*viewer)->matchReceived(7); }, {}},
-        {"searchDevicesReply (view hidden)", [&] { viewer->searchDevicesReply(nullptr, devicesReply); }, {}},
+        {"searchDevicesReply (view hidden)",
+         [&] { viewer->serverEvents().searchDevicesReply(nullptr, devicesReply); },
+         {}},
         {"timerTick (no export)", [&] { viewer->timerTick(kova::TDateTime(45000.0)); }, {}},
         {"setupTabChanged (no server)", [&] { viewer->setupTabChanged("Viewer Macros"); }, {}},
     };
@@ -1155,10 +1158,10 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     search().visible = true;
     log.clear();
     vms_common::kova_core_client::TKovaServer server;
-    viewer->searchDevicesReply(&server, devicesReply);
+    viewer->serverEvents().searchDevicesReply(&server, devicesReply);
     vms_common::network::HttpRequestPayload other;
     other.setPathSegments({"servers", "3"});
-    viewer->searchDevicesReply(&server, other);
+    viewer->serverEvents().searchDevicesReply(&server, other);
     EXPECT_EQ(log.calls, std::vector<std::string>{"Search.takeDevicesReply 0"});
     // The operator's name also heads the audit lines of the layouts, the live controls and the event list.
     EXPECT_EQ(viewer->ctrlLayout->hooks().userName, "anna");

@@ -3,6 +3,7 @@
 // progress messages to the results table.
 #include "client/app/live_monitors.h"
 #include "client/app/live_search_layout.h"
+#include "client/app/live_server_events.h"
 #include "client/app/live_user_texts.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/search/search_form.h"
@@ -30,7 +31,7 @@ void liveSearchMotionSignal(Viewer& viewer)
     signal.setServerId(1);
     signal.setDeviceId(3);
     signal.writeState();
-    viewer.serverSignalReceived(signal);
+    viewer.serverEvents().serverSignalReceived(signal);
 }
 
 class LiveSearchLayoutTest : public LiveModeFixture {
@@ -112,7 +113,7 @@ TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgr
     EXPECT_TRUE(search.timeOutRunning());
     liveSearchMotionSignal(*viewer);
     // The client's own signals are no results.
-    viewer->signalReceived(vms_common::kova_core_client::SignalViewer("UserLoggedIn"));
+    viewer->serverEvents().signalReceived(vms_common::kova_core_client::SignalViewer("UserLoggedIn"));
     EXPECT_EQ(rows(), 0);
     status = 1;
     makeDispatchedLiveMode(*viewer)->searchTimerEvent(1, &status);
