@@ -1,5 +1,9 @@
 #include "client/app/app_composition.h"
 
+#include "client/app/app_events.h"
+#include "client/app/main_event_dispatcher.h"
+#include "client/login/dialogs/auto_logout_message_box.h"
+
 #include "client/admin/usermanagement/user_scheme_service.h"
 #include "client/app/ctrl_main.h"
 #include "client/app/kova_event_filter.h"
@@ -168,9 +172,12 @@ void forEachMainControllerPart(const MainControllerParts& parts,
 
 void bindApplicationEvents(KovaEventFilter& filter, TCtrlMain& ctrlMain)
 {
-    filter.onActivity = [&ctrlMain] { ctrlMain.userActivity(); };
-    filter.onKovaEvent = [&ctrlMain](KovaEvent& event) { return ctrlMain.handleKovaEvent(event); };
-    filter.onObjectEvent = [&ctrlMain](ObjectPostEvent& event) { return ctrlMain.handleObjectEvent(event); };
-    filter.onKeyPress = [&ctrlMain](QKeyEvent& event) { return ctrlMain.handleKeyPress(event); };
-    filter.isActivityWatched = [&ctrlMain] { return ctrlMain.isActivityWatched(); };
+    filter.onActivity = [&ctrlMain] { ctrlMain.autoLogoutBox().resetActivity(); };
+    filter.onKovaEvent = [&ctrlMain](KovaEvent& event) { return ctrlMain.dispatcher().handleEvent(event); };
+    // The event keeps its share of the object while the handler runs.
+    filter.onObjectEvent = [&ctrlMain](ObjectPostEvent& event) {
+        return ctrlMain.objectEvents.handle(event.code(), event.object());
+    };
+    filter.onKeyPress = [&ctrlMain](QKeyEvent& event) { return ctrlMain.dispatcher().handleKey(event); };
+    filter.isActivityWatched = [] { return operatorActivityWatched(); };
 }

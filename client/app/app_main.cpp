@@ -241,7 +241,7 @@ int runVexorClient(int argc, char** argv)
     // 19, 20. The two filters, bound to the initialised main controller.
     auto nativeFilter = std::make_unique<WinEventFilter>();
     nativeFilter->onNativeMessage = [&ctrlMain](const NativeMessage& message, bool& handled) {
-        ctrlMain->handleWindowsMessage(message, handled);
+        ctrlMain->winEvents().handleMessage(message, handled);
     };
     nativeFilter->install();
     auto appFilter = std::make_unique<KovaEventFilter>();

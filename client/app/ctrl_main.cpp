@@ -3,6 +3,8 @@
 #include "client/admin/usermanagement/user_first_login_change.h"
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_user_texts.h"
+#include "client/app/main_bindings.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/main_exit.h"
@@ -10,7 +12,9 @@
 #include "client/app/main_memory_report.h"
 #include "client/app/main_monitor_migration.h"
 #include "client/app/main_remembered_login.h"
+#include "client/app/main_timer.h"
 #include "client/app/main_user_server_texts.h"
+#include "client/app/main_user_steps.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
@@ -208,10 +212,12 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
       userServerTexts_(std::make_unique<MainUserServerTexts>(
           *this, [this](std::function<void()> function) { postToUi(std::move(function)); })),
       exit_(std::make_unique<MainExit>(*this)), monitorMigration_(std::make_unique<MainMonitorMigration>(*this)),
-      memoryReport_(std::make_unique<MainMemoryReport>()), loginCommand_(std::make_unique<MainLoginCommand>(*this))
+      memoryReport_(std::make_unique<MainMemoryReport>()), userSteps_(std::make_unique<MainUserSteps>(*this)),
+      loginCommand_(std::make_unique<MainLoginCommand>(*this))
 {
     using namespace vms_common::kova_core_client;
     auto missing = [this](const char* name) { missingParts_.emplace_back(name); };
+    bindings_ = std::make_unique<MainBindings>(*this);
     // 2
     if (parts_.monitors) {
         monitorsCtrl_ = parts_.monitors();
@@ -224,7 +230,7 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
         missing("video wall");
     }
     // 3
-    mainTimer_ = std::make_unique<QCustomTimer>();
+    mainTimer_ = std::make_unique<MainTimer>(*this);
     // 4 to 6
     if (parts_.userGroups) {
         userGroups_ = parts_.userGroups();
@@ -248,12 +254,9 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     } else {
         missing("edge preview images");
     }
-    // 12, 13
-    tickCount_ = 0;
-    firstTickDone_ = false;
     // 14
     ctrlLogin_ = std::make_unique<CtrlLogin>(commandPort, userServer_.get(), rememberedLogin_.get(),
-                                             [this](int code) { loginFinished(code); });
+                                             [this](int code) { userSteps_->loginFinished(code); });
     // A first login sets its own password in the user-management dialog, over the login's REST client.
     ctrlLogin_->setInitialPasswordChange(std::make_shared<FirstLoginPasswordChange>(ctrlLogin_->restClient()));
     // 15
@@ -295,7 +298,7 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
         loginRoleScheme_ = parts_.loginRoleScheme();
         loginRoleScheme_->onChanged = [this](const std::string& id) {
             if (viewer_) {
-                viewer_->setUserSchemeId(id);
+                viewer_->userTexts().setUserSchemeId(id);
             }
         };
     } else {
@@ -304,10 +307,6 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     // 20
     discovery_ = std::make_unique<MainDiscovery>(
         *this, ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall));
-    // 21
-    mainTimer_->stop();
-    mainTimer_->setInterval(kTimerInterval);
-    mainTimer_->onTimeout = [this] { onMainTimer(); };
     // 22
     ctrlMainEnsureClientId(clientSettings_);
     // 23: the web engine starts once here, so the first HTML panel does not stall the live view.
@@ -401,7 +400,7 @@ void TCtrlMain::stop()
     if (clientApi_) {
         clientApi_->stop();
     }
-    mainTimer_->stop();
+    mainTimer_->timer().stop();
     userServer_->stop();
     if (admin_) {
         admin_->stop();
@@ -438,33 +437,19 @@ void TCtrlMain::postToUi(std::function<void()> function)
     postObject(kRunFunction, posted);
 }
 
-// ---- The event filters' entry points
+// ---- Free functions
 
-bool TCtrlMain::handleKovaEvent(KovaEvent& event)
-{
-    return dispatcher_ && dispatcher_->handleEvent(event);
-}
-
-bool TCtrlMain::handleKeyPress(QKeyEvent& event)
-{
-    return dispatcher_ && dispatcher_->handleKey(event);
-}
-
-void TCtrlMain::userActivity()
-{
-    if (autoLogoutBox_) {
-        autoLogoutBox_->resetActivity();
-    }
-}
-
-void TCtrlMain::handleWindowsMessage(const NativeMessage& message, bool& handled)
-{
-    if (winEventsMessageHandler_) {
-        winEventsMessageHandler_->handleMessage(message, handled);
-    }
-}
-
-bool TCtrlMain::isActivityWatched() const
+bool operatorActivityWatched()
 {
     return ClientEnvironment::instance().options.getBool(ClientOption::EnableAutoLogout);
+}
+
+BasicLayoutPanelView* primaryMonitorPanel()
+{
+    for (QWidget* widget = primaryMonitorBar; widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* panel = qobject_cast<BasicLayoutPanelView*>(widget)) {
+            return panel;
+        }
+    }
+    return nullptr;
 }

@@ -30,27 +30,23 @@ class CtrlLogin;
 class CtrlMenuSetup;
 class DispatchedLiveMode;
 class ICtrlServers;
-class IServerRoleUpdater;
 class DispatchedSetupMode;
-class KovaEvent;
 class MainDiscovery;
 class MainExit;
+class MainBindings;
 class MainLoginCommand;
 class MainMemoryReport;
 class MainMonitorMigration;
 class MainRememberedLogin;
+class MainTimer;
 class MainUserServerTexts;
+class MainUserSteps;
 class MainEventDispatcher;
-class ObjectPostEvent;
-class QCustomTimer;
-class QKeyEvent;
 class SettingsBarCtrl;
-class SetupMonitorsPage;
 class TCtrlMainAdmin;
 class TCtrlMainViewer;
 class VexorPlayerCtrl;
 class WinEventsMessageHandler;
-struct NativeMessage;
 
 namespace vms_common::kova_core {
 class TSignal;
@@ -88,8 +84,6 @@ class TCtrlMain {
 public:
     // The object code of a function posted to the UI thread.
     static constexpr int kRunFunction = 112;
-    // The main timer's interval.
-    static constexpr int kTimerInterval = 100;
     // The client kind the user-server link announces.
     static constexpr const char* kClientKind = "VexorClient";
 
@@ -111,48 +105,11 @@ public:
     // Stops the long-running parts; called by the entry point after the event loop has returned.
     void stop();
 
-    // The five entry points of the event filters.
-    // A posted message to the dispatcher; false while there is none.
-    bool handleKovaEvent(KovaEvent& event);
-    // A key press to the dispatcher's key handler; false while there is none.
-    bool handleKeyPress(QKeyEvent& event);
-    // Operator activity restarts the automatic-logout count-down.
-    void userActivity();
-    // A posted object: code 112 carries a function (std::function<void()>) that runs here; every code is
-    // consumed.
-    bool handleObjectEvent(ObjectPostEvent& event);
-    // A request of the window system or the session to the Windows message handler.
-    void handleWindowsMessage(const NativeMessage& message, bool& handled);
-    // Whether the application filter reports operator activity (automatic logout enabled).
-    bool isActivityWatched() const;
-
-    // ---- Main timer
-    // The timeout handler; returns the new tick count.
-    uint32_t onMainTimer();
-
-    // ---- Login outcome, user application and logout
-    void loginFinished(int code);
-    void applyNewUser();
-    // Player mode, first tick: the player's fixed operator and rights in the place of a logged-in user's
-    // (no log or audit lines, the panel states kept), the user layouts in the configurations and the layout
-    // reported after the monitors took the rights.
-    void applyPlayerUser();
-    // Player mode, first tick: the player hands the export's devices, texts and time to the live mode, gets
-    // the primary bar's player page for its bar and opens the export.
-    void createVexorPlayerCtrl();
-    void signalUserLoggedIn(const std::string& userName);
-    // False when the settings question was cancelled (the bar restores its buttons).
-    bool changeMode(int mode);
-    void selectSetupMode(bool setup);
-    void clearMapItemStates();
-    // The logout of the monitor bar and the dispatcher: true when the logout happened.
-    bool requestLogout();
-    void serverSelected();
+    // ---- Login outcome, user application, mode changes and logout
+    MainUserSteps& userSteps() { return *userSteps_; }
 
     // ---- State, for the entry point and the tests
     ClientSettings& clientSettings() { return clientSettings_; }
-    uint32_t tickCount() const { return tickCount_; }
-    bool firstTickDone() const { return firstTickDone_; }
     MonitorsCtrl* monitorsCtrl() const { return monitorsCtrl_.get(); }
     CtrlServers* ctrlServers() const { return ctrlServers_.get(); }
     TCtrlMainViewer* viewer() const { return viewer_.get(); }
@@ -160,6 +117,9 @@ public:
     CtrlMenuSetup* menuSetup() const { return menuSetup_.get(); }
     ViewerMacroEngine* viewerMacroEngine() const { return viewerMacroEngine_.get(); }
     VexorClientApi* clientApi() const { return clientApi_.get(); }
+    // The event filters hand posted messages and key presses to the dispatcher, operator activity to the
+    // automatic-logout box, posted objects to objectEvents (code 112 carries a function that runs here) and
+    // the window system's requests to the Windows message handler.
     MainEventDispatcher& dispatcher() { return *dispatcher_; }
     WinEventsMessageHandler& winEvents() { return *winEventsMessageHandler_; }
     LoginRoleScheme* loginRoleScheme() const { return loginRoleScheme_.get(); }
@@ -167,7 +127,7 @@ public:
     CtrlLogin& ctrlLogin() { return *ctrlLogin_; }
     SettingsBarCtrl& settingsBar() { return *settingsBar_; }
     AutoLogoutMessageBox& autoLogoutBox() { return *autoLogoutBox_; }
-    QCustomTimer& mainTimer() { return *mainTimer_; }
+    MainTimer& mainTimer() { return *mainTimer_; }
     VexorPlayerCtrl& player() { return *player_; }
     vms_common::kova_core_client::TCtrlUserServerConnection& userServer() { return *userServer_; }
     vms_common::kova_core_client::TKovaServerList& serverList();
@@ -195,22 +155,14 @@ public:
     MainObjectEvents objectEvents;
 
 private:
-    void bindMonitors();
-    void bindMonitorBar();
-    void bindUserServer();
-    void bindServers();
-    // A server's signal on the UI thread: a copy to the viewer macros, the signal to the live and setup
-    // modes. A raw one (search answers come so too) reaches the search layout as well.
-    void deliverServerSignal(const vms_common::kova_core_client::SignalViewer& signal, bool raw);
-    void bindSettingsBar();
-    // The primary monitor window's form (the one that holds the primary bar); null when there is none.
-    BasicLayoutPanelView* primaryPanel() const;
-    // The steps of applyNewUser; in player mode with the player's differences (see applyPlayerUser).
-    void applyUser(bool player);
+    // The steps, the bindings and the timer are this controller's own, kept in classes of their own: they
+    // reach its parts directly.
+    friend class MainBindings;
+    friend class MainTimer;
+    friend class MainUserSteps;
+
+    // Runs the function on the UI thread, unless this controller has gone by then.
     void postToUi(std::function<void()> function);
-    vms_common::kova_core_client::TKovaServer* findSelectedServer();
-    // The user's settings as the link last combined them.
-    vms_common::kova_core_client::OperatorRights userSettings() const;
 
     MainControllerParts parts_;
     std::vector<std::string> missingParts_;
@@ -220,8 +172,6 @@ private:
     // copy is set once at construction, so any thread may read it.
     std::shared_ptr<char> alive_;
     const std::weak_ptr<char> aliveWeak_;
-    // The wall mode of the client option, taken at each login.
-    bool wallMode_ = false;
 
     ClientSettings clientSettings_;  // 1
     // The parts of this controller that reach the others through it.
@@ -230,15 +180,16 @@ private:
     std::unique_ptr<MainExit> exit_;
     std::unique_ptr<MainMonitorMigration> monitorMigration_;
     std::unique_ptr<MainMemoryReport> memoryReport_;
+    std::unique_ptr<MainUserSteps> userSteps_;
     std::unique_ptr<MonitorsCtrl> monitorsCtrl_;  // 2
     std::unique_ptr<VideoWallCtrl> videoWallCtrl_;  // 3
-    std::unique_ptr<QCustomTimer> mainTimer_;  // 4
+    std::unique_ptr<MainTimer> mainTimer_;  // 4
     std::unique_ptr<TCtrlMainViewer> viewer_;  // 5
     std::unique_ptr<TCtrlMainAdmin> admin_;  // 6
     std::unique_ptr<ITfoUserGroup> userGroups_;  // 7
-    // The servers page tells the user server's roles of a server's new address or its deletion; it
-    // outlives the page, which holds it.
-    std::unique_ptr<IServerRoleUpdater> roleUpdater_;
+    // The callbacks between the parts, and what they made (the servers' role updater, the settings bar's
+    // monitors page).
+    std::unique_ptr<MainBindings> bindings_;
     std::unique_ptr<CtrlServers> ctrlServers_;  // 8
     // The setup mode's servers page over ctrlServers_; goes with the setup mode, before ctrlServers_.
     std::unique_ptr<ICtrlServers> setupServers_;
@@ -252,14 +203,10 @@ private:
     std::unique_ptr<AutoLogoutMessageBox> autoLogoutBox_;  // 13
     std::shared_ptr<vms_common::kova_core_client::ImageRequester> imageRequester_;  // 14
     std::shared_ptr<edge_recording::IPreviewImageRequester> previewImageRequester_;  // 15
-    uint32_t tickCount_ = 0;  // 16: main-timer ticks since start
-    bool firstTickDone_ = false;  // 17
     // 19 to 21: the discovery task, its thread and the response thread.
     std::unique_ptr<MainDiscovery> discovery_;
     std::unique_ptr<CtrlLogin> ctrlLogin_;  // 22
     std::unique_ptr<SettingsBarCtrl> settingsBar_;  // 23
-    // The settings bar's monitors page over the monitors controller.
-    std::unique_ptr<SetupMonitorsPage> monitorsPage_;
     std::unique_ptr<ViewerMacroEngine> viewerMacroEngine_;  // 24
     std::unique_ptr<VexorClientApi> clientApi_;  // 25
     std::unique_ptr<MainLoginCommand> loginCommand_;  // 26
@@ -277,6 +224,12 @@ private:
     std::unique_ptr<LoginRoleScheme> loginRoleScheme_;
     // 37, the late devices, are kept by the object events.
 };
+
+// The primary monitor window's form (the one that holds the primary bar); null when there is none.
+BasicLayoutPanelView* primaryMonitorPanel();
+
+// Whether the application filter reports operator activity (automatic logout enabled).
+bool operatorActivityWatched();
 
 // "No error" (0), "Query end session" (-2), "Insufficient memory" (-100), "Unknown error" (any other).
 const char* exitCodeText(int32_t code);

@@ -336,11 +336,3 @@ void MainObjectEvents::sendSignalToServer(vms_common::kova_core::TSignal& signal
     signal.writeTo(packet, kLatencySignalCommand);
     ConnectionOf(*list.front()).SendPacket(&packet);
 }
-
-// ---- The main controller's entry points
-
-bool TCtrlMain::handleObjectEvent(ObjectPostEvent& event)
-{
-    // The event keeps its share of the object while the handler runs.
-    return objectEvents.handle(event.code(), event.object());
-}

@@ -1,16 +1,21 @@
-// The main controller's init and first window, its bindings and its main timer. (The user's steps, from the
-// login's outcome to the logout, are in ctrl_main_user.cpp.)
+// The main controller's init: its parts made and wired, the first window's tick started. (The callbacks
+// between the parts are MainBindings', the user's steps MainUserSteps', the ticks MainTimer's.)
 #include "client/app/ctrl_main.h"
 
 #include "client/admin/servers/server_picker.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_mode_switch.h"
+#include "client/app/live_server_events.h"
+#include "client/app/main_bindings.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/main_exit.h"
 #include "client/app/main_login_command.h"
 #include "client/app/main_memory_report.h"
 #include "client/app/main_monitor_migration.h"
+#include "client/app/main_timer.h"
 #include "client/app/main_user_server_texts.h"
+#include "client/app/main_user_steps.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
@@ -93,9 +98,6 @@ using vms_common::kova_core_client::UserTextSlot;
 
 namespace {
 
-// The most bytes of a recording server's text for a viewer macro that are handed to the UI thread.
-constexpr size_t kSessionMostEventText = 1024;
-
 vms_common::logger::ILogger& sessionLog()
 {
     return vms_common::logger::Logger::instance();
@@ -160,12 +162,12 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // 9, 10
     if (monitorsCtrl_) {
         monitorsCtrl_->setMediaService(mediaService_);
-        bindMonitors();
+        bindings_->bindMonitors();
         monitorsCtrl_->windows().showMonitorWindows(false);
         monitorsCtrl_->init(imageRequester_);
         primaryMonitorBar = monitorsCtrl_->windows().primaryMonitorBar();
     }
-    bindMonitorBar();
+    bindings_->bindMonitorBar();
     // The thumbnails read their rows' cells with the views' column lookup and go to the registry's store.
     imageRequester_->setColumnReader(
         [](const QModelIndex& row, const QString& header) { return columnData(row, header); });
@@ -175,13 +177,13 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     userServer_->clientId = clientSettings_.clientId();
     userServer_->clientName = kClientKind;
     userServer_->connection().setHost(clientSettings_.userServerAddress(), "");
-    bindUserServer();
+    bindings_->bindUserServer();
     userServer_->init(macroApiClient_.get());
     clientSettings_.load();
 
     // 13
     if (ctrlServers_) {
-        bindServers();
+        bindings_->bindServers();
         ctrlServers_->sessions().setClientIdentity(clientSettings_.clientId(), clientSettings_.name());
         ctrlServers_->init();
     }
@@ -189,7 +191,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // 14, 15
     createViewer();
     createAdmin();
-    if (BasicLayoutPanelView* panel = primaryPanel()) {
+    if (BasicLayoutPanelView* panel = primaryMonitorPanel()) {
         menuSetup_->setLayoutPanel(panel);
         menuSetup_->setTabFrame(panel->tabs());
         menuSetup_->setServerPickerFrame(panel->serverPicker());
@@ -230,7 +232,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
 
     // 22
     MainEventDispatcher& dispatcher = *dispatcher_;
-    dispatcher.onLogoutRequest = [this] { requestLogout(); };
+    dispatcher.onLogoutRequest = [this] { userSteps_->requestLogout(); };
     dispatcher.onRefresh = [this] {
         if (viewer_) {
             viewer_->layoutReport().reportCurrentLayout(false);
@@ -294,7 +296,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     discovery_->startResponder();
 
     // 24
-    bindSettingsBar();
+    bindings_->bindSettingsBar();
 
     // 25
     if (viewerMacroEngine_) {
@@ -357,7 +359,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         [this] { return monitorsCtrl_ ? monitorsCtrl_->model().startupMonitorIndex() : -1; });
 
     // The first tick opens the login window as soon as the event loop runs, not one interval later.
-    mainTimer_->startAtOnce(kTimerInterval);
+    mainTimer_->timer().startAtOnce(MainTimer::kInterval);
 }
 
 void TCtrlMain::createViewer()
@@ -374,7 +376,7 @@ void TCtrlMain::createViewer()
         menuSetup_->setSettingsBarVisible(shown);
         menuSetup_->setMenuVisible(shown);
         if (viewer_) {
-            viewer_->setLayoutManagerChecked(shown);
+            viewer_->modeSwitch().setLayoutManagerChecked(shown);
         }
     };
     viewer.mainRequests.monitorRemoved = [this](const std::string& title, const std::string& name) {
@@ -402,7 +404,7 @@ void TCtrlMain::createViewer()
             viewerMacroEngine_->queueSignal(*signal);
         }
         if (viewer_) {
-            viewer_->signalReceived(*signal);
+            viewer_->serverEvents().signalReceived(*signal);
         }
     };
     viewer.mainRequests.executeAction = [this](vms_common::kova_core::TAction* action) {
@@ -473,7 +475,7 @@ void TCtrlMain::createAdmin()
     admin.onPagesMade = [this] {
         SettingsBarCtrl& bar = *settingsBar_;
         admin_->fillSettingsBarPages(bar.pages);
-        if (BasicLayoutPanelView* panel = primaryPanel()) {
+        if (BasicLayoutPanelView* panel = primaryMonitorPanel()) {
             bar.attachPages(panel->layoutArea());
         }
         bar.pagesAdded();
@@ -482,298 +484,4 @@ void TCtrlMain::createAdmin()
         settingsBar_->deviceChangedForMacros(serverId, deviceId, text, flag);
     };
     admin.init();
-}
-
-// ---- Bindings of init
-
-void TCtrlMain::bindMonitors()
-{
-    MonitorsCtrl& monitors = *monitorsCtrl_;
-    monitors.currentUserName = [] { return currentOperator; };
-    monitors.onFindClients = [this] { discovery_->searchMonitors(false); };
-    monitors.onFindDecoders = [this] { discovery_->searchMonitors(true); };
-    monitors.isMonitorInVideoWall = [this](const std::string& monitor) {
-        return videoWallCtrl_ && videoWallCtrl_->isMonitorInVideoWall(monitor);
-    };
-    // A monitor of another client that goes (deleted by the operator, or with the user's monitors at a logout)
-    // is no longer mirrored: the remote layout lets go of it before it is deleted (an active mirror stays
-    // shown until it is closed).
-    monitors.onMonitorDeleting = [this](TKovaMonitor* monitor) {
-        TLayoutRemote* remote =
-            viewer_ && viewer_->ctrlLayout ? viewer_->ctrlLayout->hooks().remoteLayout.get() : nullptr;
-        if (remote != nullptr && monitor != nullptr && remote->remoteMonitor() == monitor) {
-            remote->setRemoteKovaMonitor(nullptr);
-        }
-    };
-    monitors.relay().onMonitorWindowClosed = [this] {
-        // While clips are exported the operator stays logged in and the program runs on.
-        if (!exit_->exportClipsBusy()) {
-            exit_->requestExit(0);
-        }
-    };
-}
-
-void TCtrlMain::bindMonitorBar()
-{
-    if (!primaryMonitorBar) {
-        return;
-    }
-    MonitorBarView& bar = *primaryMonitorBar;
-    bar.onModeSelected = [this](int mode) { return changeMode(mode); };
-    // The Setup button, before its mode switch: the system warnings popup of the live mode goes.
-    bar.onSettingsPressed = [this] {
-        if (viewer_ && viewer_->ctrlSystemWarnings) {
-            viewer_->ctrlSystemWarnings->close();
-        }
-    };
-    bar.onVideoWallClicked = [this] {
-        if (videoWallCtrl_) {
-            videoWallCtrl_->showInLiveMode();
-        }
-    };
-    bar.onExportStatusClicked = [this] {
-        if (viewer_ && viewer_->ctrlExport) {
-            viewer_->ctrlExport->showDialog();
-        }
-    };
-    bar.onLogout = [this] { return requestLogout(); };
-    bar.onCloseApplication = [this] {
-        if (!exit_->exportClipsBusy()) {
-            exit_->requestExit(0);
-        }
-    };
-}
-
-void TCtrlMain::bindUserServer()
-{
-    vms_common::kova_core_client::TCtrlUserServerConnection& link = *userServer_;
-    userServerTexts_->bind(link);
-    link.onUserApplied = [this] { postToUi([this] { applyNewUser(); }); };
-    // A user the user server refuses goes back to the login window, told why, instead of an empty window.
-    link.onAuthorization = [this](const vms_common::network::AuthorizationResponse& answer) {
-        if (answer.success) {
-            return;
-        }
-        auto refusal = std::make_shared<vms_common::network::AuthorizationResponse>(answer);
-        postToUi([this, refusal] { ctrlLogin_->authorizationRefused(*refusal); });
-    };
-}
-
-void TCtrlMain::bindServers()
-{
-    CtrlServers& servers = *ctrlServers_;
-    // The sessions' network threads: only copies are posted, no member is touched there.
-    const std::weak_ptr<char> alive = aliveWeak_;
-    servers.onServerText = [this, alive](const std::string& text) {
-        auto copy = std::make_shared<std::string>(text);
-        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
-                       if (alive.lock() && viewer_) {
-                           viewer_->layoutReport().applyLayoutStatus(*copy);
-                       }
-                   }));
-    };
-    servers.onEventText = [this, alive](uint64_t serverId, int32_t macroId, const std::string& text) {
-        // A button shows a line of it: more than a line is not carried to the UI thread.
-        auto copy = std::make_shared<std::string>(text.substr(0, kSessionMostEventText));
-        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, serverId, macroId, copy] {
-                       if (alive.lock() && viewer_) {
-                           viewer_->macroViewerTextReceived(serverId, macroId, *copy);
-                       }
-                   }));
-    };
-    servers.onSignalViewer = [this, alive](vms_common::kova_core_client::SignalViewer* signal) {
-        if (signal == nullptr) {
-            return;
-        }
-        auto copy = std::make_shared<vms_common::kova_core_client::SignalViewer>(*signal);
-        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
-                       if (!alive.lock()) {
-                           return;
-                       }
-                       // The event list and the search tabs show the names the server does not send.
-                       ctrlServers_->sessions().completeSignalNames(*copy);
-                       deliverServerSignal(*copy, true);
-                   }));
-    };
-    // Completed on the UI thread: the connection's own "ServerConnectionLost" and "ServerConnectionRestored"
-    // and the servers' signal messages.
-    servers.onSignal = [this](vms_common::kova_core_client::SignalViewer* signal) {
-        if (signal != nullptr) {
-            deliverServerSignal(*signal, false);
-        }
-    };
-    servers.onServerRemoved = [this](uint64_t serverId) {
-        // Its session goes after this: the clips' backend must not use its event-clip client any more.
-        if (clipConnections_) {
-            clipConnections_->removeConnection(serverId);
-        }
-        if (viewer_) {
-            viewer_->serverRemoved(serverId);
-        }
-        settingsBar_->setServer(nullptr);
-        if (admin_) {
-            admin_->selectServer(nullptr);
-        }
-        if (viewer_) {
-            viewer_->personServer().selectServer(nullptr);
-        }
-    };
-    servers.startDiscovery = [this] { discovery_->searchServers(); };
-    servers.onSaveServerList = [this](const std::string& text) { userServer_->storeServerList(text); };
-    // A server is neither edited nor deleted while the running export takes video from it.
-    servers.isExportActive = [this](uint64_t serverId, bool& active) {
-        active = viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->isExporting() && exportClient_ &&
-                 exportClient_->isServerExporting(serverId);
-    };
-    roleUpdater_ = std::make_unique<ServerRoleUpdater>();
-    servers.roleUpdater = roleUpdater_.get();
-    servers.onSelectedServerChanged = [this] { serverSelected(); };
-}
-
-void TCtrlMain::deliverServerSignal(const vms_common::kova_core_client::SignalViewer& signal, bool raw)
-{
-    if (viewerMacroEngine_) {
-        viewerMacroEngine_->queueSignal(signal);
-    }
-    if (viewer_) {
-        if (raw) {
-            viewer_->serverSignalReceived(signal);
-        } else {
-            viewer_->signalReceived(signal);
-        }
-    }
-    if (admin_) {
-        admin_->systemEvents().signalReceived(signal);
-    }
-}
-
-void TCtrlMain::bindSettingsBar()
-{
-    SettingsBarCtrl& bar = *settingsBar_;
-    if (admin_) {
-        admin_->fillSettingsBarPages(bar.pages);
-        bar.pageToBeMade = [this](const std::string& name) { return admin_ && admin_->pages().toBeMade(name); };
-    }
-    if (viewer_) {
-        bar.pages.layouts = viewer_->ctrlLayout.get();
-        bar.pages.multiLayouts = dynamic_cast<IMultiLayoutCtrl*>(viewer_->multiLayoutCtrl.get());
-        bar.pages.viewerMacros = dynamic_cast<IViewerMacrosConfigCtrl*>(viewer_->viewerMacrosConfigCtrl.get());
-        // Reverted with the rest: their unsaved layout edits are dropped.
-        bar.pages.database = viewer_->ctrlLayoutDatabase.get();
-        bar.pages.match = viewer_->ctrlLayoutMatch.get();
-        bar.pages.search = viewer_->ctrlLayoutKovaSearch.get();
-    }
-    bar.pages.videoWall = dynamic_cast<IVideoWallCtrl*>(videoWallCtrl_.get());
-    if (monitorsCtrl_) {
-        monitorsPage_ = std::make_unique<SetupMonitorsPage>(*monitorsCtrl_);
-        bar.pages.monitors = monitorsPage_.get();
-    }
-    bar.menu = menuSetup_.get();
-    bar.userServer = userServer_.get();
-    if (viewer_) {
-        bar.events = viewer_->ctrlEventList.get();
-        bar.liveControls = viewer_->ctrlLiveControls.get();
-    }
-    bar.clientSettingsChanged = [this] { return clientSettings_.isModified(); };
-    bar.saveClientSettings = [this] { clientSettings_.save(); };
-    // The pages take their places in the page area once made, at the first entry into the setup mode
-    // (onPagesMade).
-    if (BasicLayoutPanelView* panel = primaryPanel()) {
-        bar.attachForm(panel->setupButtons());
-    }
-    bar.onTabPrepared = [this](const std::string& name) {
-        if (name == "Viewer Macros") {
-            if (viewer_) {
-                viewer_->setupTabChanged(name);
-            }
-        } else if (admin_) {
-            admin_->refreshTab();
-        }
-    };
-    bar.init();
-}
-
-BasicLayoutPanelView* TCtrlMain::primaryPanel() const
-{
-    for (QWidget* widget = primaryMonitorBar; widget != nullptr; widget = widget->parentWidget()) {
-        if (auto* panel = qobject_cast<BasicLayoutPanelView*>(widget)) {
-            return panel;
-        }
-    }
-    return nullptr;
-}
-
-// ---- Main timer
-
-uint32_t TCtrlMain::onMainTimer()
-{
-    const uint32_t n = tickCount_;
-    // 1
-    if (!firstTickDone_) {
-        autoLogoutBox_->resetActivity();
-        if (sessionPlayerMode()) {
-            applyPlayerUser();
-            if (monitorsCtrl_) {
-                monitorsCtrl_->windows().showMonitorWindows(true);
-            }
-            createVexorPlayerCtrl();
-        } else if (currentOperator.empty()) {
-            ctrlLogin_->startLogin();
-        }
-        firstTickDone_ = true;
-    }
-    // 2
-    if (n % 10 == 0 && !CurrentLogin::instance().get().userName.empty()) {
-        autoLogoutBox_->checkInactivity();
-    }
-    // The media service's look at the live streams (a stopped server, a silent stream): twice a second.
-    if (n % 5 == 0 && mediaService_) {
-        mediaService_->checkLiveStreams();
-    }
-    // 3
-    if (n % 2 == 0) {
-        const kova::TDateTime now = kova::TDateTime::now();
-        if (monitorsCtrl_) {
-            monitorsCtrl_->windows().updateTime(now);
-        }
-        if (viewer_) {
-            viewer_->timerTick(now);
-            viewer_->layoutReport().sendLayoutReport();
-        }
-        blinkItems_->tick(now);
-        if (viewerMacroEngine_) {
-            viewerMacroEngine_->periodicStep(now);
-        }
-    }
-    // 4
-    if (n % 600 == 0) {
-        memoryReport_->minute();
-    }
-    // The media service gives back the memory its streams no longer use (idle pictures, the heap's free
-    // pages) every five seconds: a layout's streams settle within seconds of their start, and until then the
-    // burst of their first frames holds pictures and heap that no stream needs afterwards.
-    if (n % 50 == 0 && mediaService_) {
-        mediaService_->maintenance();
-    }
-    // 5: the statistics of the selected server are asked for here once the server link has that request.
-    // 6
-    if (admin_) {
-        admin_->timerTick(n);
-    }
-    // 7
-    if (n % 100 == 0 && monitorsCtrl_) {
-        monitorsCtrl_->windows().checkDisplays();
-    }
-    // 8
-    tickCount_ = n + 1;
-    return tickCount_;
-}
-
-vms_common::kova_core_client::TKovaServer* TCtrlMain::findSelectedServer()
-{
-    if (!ctrlServers_) {
-        return nullptr;
-    }
-    const std::string id = ctrlServers_->model().selectedId();
-    return id.empty() ? nullptr : serverList().FindByUniqueId(id);
 }

@@ -1,6 +1,12 @@
 // TCtrlMainViewer: construction, teardown, init and the helpers every part of it uses.
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/app/live_mode_switch.h"
+#include "client/app/live_monitors.h"
+#include "client/app/live_server_events.h"
+#include "client/app/live_server_requests.h"
+#include "client/app/live_user_texts.h"
+
 #include "client/app/live_mode_wiring.h"
 
 #include "client/app/ctrl_main.h"
@@ -85,7 +91,10 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     // 1. the two playback controllers (in place), 2. the viewer macros configuration, 3. the edge request
     // layout, 4. the video-tag layout over playback controller 1, 5. the multi-layout and decoder
     // controllers, 6. the timeline cache over its folder.
-    : requestService(requests), viewerMacrosConfigCtrl(viewerMake<ViewerMacrosConfigCtrl>(parts.viewerMacrosConfig)),
+    : serverRequests_(std::make_unique<LiveServerRequests>(*this)),
+      modeSwitch_(std::make_unique<LiveModeSwitch>(*this)), userTexts_(std::make_unique<LiveUserTexts>(*this)),
+      liveMonitors_(std::make_unique<LiveMonitors>(*this)), serverEvents_(std::make_unique<LiveServerEvents>(*this)),
+      requestService(requests), viewerMacrosConfigCtrl(viewerMake<ViewerMacrosConfigCtrl>(parts.viewerMacrosConfig)),
       ctrlEdgeRequest(parts.edgeRequestView ? std::make_unique<CtrlEdgeRequest>(playbacks, parts.edgeRequestView())
                                             : nullptr),
       ctrlVideoTagLayout(parts.videoTagView
@@ -199,33 +208,6 @@ void TCtrlMainViewer::init()
 kova::TDateTime TCtrlMainViewer::now() const
 {
     return nowUtc ? nowUtc() : kova::TDateTime::nowUtc();
-}
-
-std::vector<ILayoutMonitorView*> TCtrlMainViewer::monitorList() const
-{
-    return monitorsCtrl != nullptr ? monitorsCtrl->monitors() : std::vector<ILayoutMonitorView*>();
-}
-
-ILayoutMonitorView* TCtrlMainViewer::primaryMonitor() const
-{
-    for (ILayoutMonitorView* monitor : monitorList()) {
-        if (monitor->isPrimary()) {
-            return monitor;
-        }
-    }
-    return nullptr;
-}
-
-QWidget* TCtrlMainViewer::primaryWindow() const
-{
-    ILayoutMonitorView* primary = primaryMonitor();
-    return primary != nullptr ? primary->window() : nullptr;
-}
-
-std::vector<vms_common::kova_core_client::TKovaServer*> TCtrlMainViewer::serverObjects() const
-{
-    return ctrlServers != nullptr ? ctrlServers->serverSessions().managementServers()
-                                  : std::vector<vms_common::kova_core_client::TKovaServer*>();
 }
 
 void TCtrlMainViewer::refillDeviceNames(DeviceNameList& names)

@@ -43,7 +43,12 @@ class EdgeRequestView;
 class IStorageExport;
 class LiveDeviceConfigLookup;
 class LiveLayoutEditor;
+class LiveModeSwitch;
 class LiveModeWiring;
+class LiveMonitors;
+class LiveServerEvents;
+class LiveServerRequests;
+class LiveUserTexts;
 class LivePersonClient;
 class PersonListHolder;
 class TCtrlEventList;
@@ -132,22 +137,24 @@ struct LiveModeRequests {
 };
 
 class TCtrlMainViewer {
-    // The start-up wiring binds the parts to this controller's private steps as well.
+    // The start-up wiring binds the parts to this controller's private steps as well; the parts below are
+    // this controller's own jobs and reach its members directly.
     friend class LiveModeWiring;
+    friend class LiveModeSwitch;
+    friend class LiveMonitors;
+    friend class LiveServerRequests;
+    friend class LiveUserTexts;
     // Declared first, so deleted last: the callbacks it gave the parts reach it until they go.
     std::unique_ptr<LiveModeWiring> wiring_;
+    // Next, so deleted after every controller: the callbacks they were given reach these parts.
+    std::unique_ptr<LiveServerRequests> serverRequests_;
+    std::unique_ptr<LiveModeSwitch> modeSwitch_;
+    std::unique_ptr<LiveUserTexts> userTexts_;
+    std::unique_ptr<LiveMonitors> liveMonitors_;
+    std::unique_ptr<LiveServerEvents> serverEvents_;
 
 public:
     using Playbacks = std::array<TCtrlPlayback, 2>;
-
-    // The device settings sent after a PTZ change, and the notice that follows them.
-    static constexpr uint32_t kDeviceSettingsCommand = 0x401100CA;
-    static constexpr uint32_t kSettingsSavedCommand = 0x401100CC;
-    static constexpr uint32_t kDeviceIdField = 0x00110003;
-    // The overlay widgets sit this far below the top while the top bar shows.
-    static constexpr int kOverlayBarOffset = 42;
-    // The largest layout text of another client's monitor that is read.
-    static constexpr size_t kMaxRemoteLayoutBytes = 1024 * 1024;
 
     // storageExport: the export client, not owned, may be null; requestService outlives the viewer. Builds
     // the controllers in their order (see the .cpp); nothing is wired yet.
@@ -163,43 +170,27 @@ public:
     // controller's init, the playback pair to the client API, the client identifier copied.
     void init();
 
-    // ---- Operations the wiring binds
-    // Server id 0: to every server, true. Otherwise the server of the id (none: false): 0x400300F6 and
-    // 0x4003010C go to the server that answers its searches, 0x400300E5 and 0x40030123 to the server
-    // itself (true after sending); any other command is not sent (false).
-    bool sendSearchRequest(uint64_t serverId, vms_common::network::TNVPacket* packet);
-    // Null when the id is not in the server list.
-    vms_common::kova_core_client::TKovaServer* findServer(uint64_t serverId);
-    void refreshVideoWall();
-    void hideDecoder();
-    // Only for exactly "System Events": the system events dialog.
-    void menuItemChosen(const QString& item);
-    // False without a remote layout or while it is busy; otherwise it mirrors the monitor, which is asked
-    // for its layouts.
-    bool setRemoteMonitor(ILayoutMonitorView* monitor);
-    // The live controls' presets, home preset and tours into the device's settings, whose text goes to its
-    // server encrypted with the site key set (0x401100CA, then 0x401100CC). Nothing for an unknown server
-    // or device, an empty settings text or without a site key ("no site key" is logged).
-    void storePtzSettings(uint64_t serverId, int deviceId);
-    void exportImage();
+    // ---- Its parts, each a job of its own
+    // What the live mode sends to the recording servers.
+    LiveServerRequests& serverRequests() const { return *serverRequests_; }
+    // The switches to and from the setup mode.
+    LiveModeSwitch& modeSwitch() const { return *modeSwitch_; }
+    // The user's texts and the login's names.
+    LiveUserTexts& userTexts() const { return *userTexts_; }
+    // The monitors controller's monitors.
+    LiveMonitors& liveMonitors() const { return *liveMonitors_; }
+    // What the recording servers send the views.
+    LiveServerEvents& serverEvents() const { return *serverEvents_; }
 
     // ---- Sequences driven by the main controller and the dispatcher
     void setServerList(vms_common::kova_core_client::TKovaServerList* list);
     void userApplied();
     void refreshDecoderDevices();
     void serverRemoved(uint64_t serverId);
-    void setSetupMode(bool setup);
-    void enterSetupMode();
-    void enterLiveMode();
-    // The layouts the setup mode took off the screens are not shown again (a logout leaves the setup mode).
-    void forgetLayoutsBeforeSetup() { layoutsBeforeSetup_.clear(); }
     void selectDeviceViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer);
     void monitorLayoutChanged(ILayoutMonitorView* monitor, bool byCommand);
     void collectEventHistoryPanels();
     void findEventListPanel();
-    // Code 51: a monitor of another client reported its layout ("-": none; otherwise the first section of
-    // its ini names one of the layouts).
-    void remoteMonitorLayoutReceived(ILayoutMonitorView* monitor);
     void stopLiveViews();
     void logout();
     // Before the player opens another export: no layout selected or shown, the camera sequences stopped (the
@@ -216,29 +207,6 @@ public:
     void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged);
     void refreshIoDeviceNames();
     void setOverlaysAtTop(bool atTop);
-    // The layout manager's setup-menus toggle takes the state (the setup menu bar shown or hidden), also a
-    // manager made later.
-    void setLayoutManagerChecked(bool checked);
-    bool layoutManagerChecked() const { return layoutManagerChecked_; }
-    void userLayoutsReceived(const std::string& text);
-    void osdStylesReceived(const std::string& text);
-    void osmConfigReceived(const std::string& text);
-    void setOperatorName(const std::string& name);
-    // A recording server's text for one of the operator's viewer macros (its id): the button panels that
-    // run that macro show it (TCtrlLayout::showMacroText). A macro the operator does not have takes nothing.
-    void macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text);
-    void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
-                            vms_common::network::HttpRequestPayload& reply);
-    void signalReceived(const vms_common::kova_core_client::SignalViewer& signal);
-    // A recording server's signal: as signalReceived, and the search layout's tabs take it for their results
-    // (the client's own signals are no search results).
-    void serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal);
-    // The login's user scheme: the layouts' event list and timeline colours and the export folder.
-    void setUserSchemeId(const std::string& id);
-    void setMonitorsSource(const std::string& text);
-    // The layouts take the monitors controller's list again (the monitors made at start, those of a user's
-    // monitors text, those gone at a logout), and the primary bar's drops reach them.
-    void monitorListChanged();
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);
     // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.
@@ -307,41 +275,17 @@ public:
     std::function<kova::TDateTime()> nowUtc;
 
     kova::TDateTime now() const;
-    // The server objects of the servers controller; empty without one.
-    std::vector<vms_common::kova_core_client::TKovaServer*> serverObjects() const;
     // The device names of the server list's devices.
     void refillDeviceNames(DeviceNameList& names);
 
 private:
-    // The monitors of the monitors controller; empty without one.
-    std::vector<ILayoutMonitorView*> monitorList() const;
-    ILayoutMonitorView* primaryMonitor() const;
-    QWidget* primaryWindow() const;
     void refillIoDeviceNames();
     void checkLiveControlsDevices();
     void mergeMacroSources(const MacroEditorSources& sources);
-    // The primary monitor bar's drops of layouts and multi-layouts on its monitor selector (the bar is looked up
-    // again whenever the monitors change).
-    void bindPrimaryBarDrops();
-    // Before the viewer goes: the monitors' and the bar's callbacks that reach it are emptied.
-    void unbindMonitors();
-
-    // The layouts text last applied and the layouts controller's own text right after it (none while it is
-    // parsed); none after a logout.
-    struct AppliedLayouts {
-        std::string received;
-        std::optional<std::string> result;
-    };
-    std::optional<AppliedLayouts> appliedLayouts_;
-    // What the screens showed when the setup mode took the layouts off them (screen tag, layout name): an
-    // administrator, whom the live mode gives no layout of its own, finds them there again.
-    std::vector<std::pair<std::string, std::string>> layoutsBeforeSetup_;
     // The edge recordings' streams; outlives ctrlEdgeRecording. Null without an export client.
     std::unique_ptr<LiveEdgeStreamExport> edgeStreams_;
     // The video panels' look-up of dropped cameras, installed by init and removed by the destructor.
     std::unique_ptr<LiveDeviceConfigLookup> deviceLookup_;
-    // The setup-menus state last given to the layout manager's toggle.
-    bool layoutManagerChecked_ = false;
     // The parts the owned controllers reach: they outlive the release of the controllers in the destructor.
     std::unique_ptr<LiveLayoutReport> layoutReport_;
     std::unique_ptr<LivePersonServer> personServer_;
@@ -366,6 +310,9 @@ struct LayoutStatusTarget {
 // "kovas" changes nothing. Returns whether change was called.
 bool applyLayoutStatusDocument(const std::string& text, std::vector<LayoutStatusTarget>& targets,
                                const std::function<bool(size_t target, const std::string& layoutId)>& change);
+
+// The largest layout text of another client's monitor that is read.
+inline constexpr size_t kMaxRemoteLayoutBytes = 1024 * 1024;
 
 // The layout a monitor of another client reports: none for "-", a text over the size limit or an ini without
 // sections; otherwise the name of its first section (in text order) that holds a key.

@@ -4,6 +4,7 @@
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/live_layout_report.h"
+#include "client/app/live_server_requests.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout.h"
@@ -111,7 +112,7 @@ bool remoteLayoutName(const std::string& text, std::string& name)
     if (text == "-") {
         return false;
     }
-    if (text.size() > TCtrlMainViewer::kMaxRemoteLayoutBytes) {
+    if (text.size() > kMaxRemoteLayoutBytes) {
         vms_common::logger::Logger::instance().errorf("Layout text of a remote monitor refused: %zu bytes",
                                                       text.size());
         return false;
@@ -195,7 +196,7 @@ const std::string& LiveLayoutReport::layoutStatusText()
 
 void LiveLayoutReport::forgetRemovedServers()
 {
-    const std::vector<TKovaServer*> servers = viewer_.serverObjects();
+    const std::vector<TKovaServer*> servers = viewer_.serverRequests().serverObjects();
     reportedTo_.erase(std::remove_if(reportedTo_.begin(), reportedTo_.end(),
                                      [&](TKovaServer* taken) {
                                          return std::find(servers.begin(), servers.end(), taken) == servers.end();
@@ -213,7 +214,7 @@ void LiveLayoutReport::sendLayoutReport()
         return;
     }
     const std::string& text = layoutStatusText();
-    const std::vector<TKovaServer*> servers = viewer_.serverObjects();
+    const std::vector<TKovaServer*> servers = viewer_.serverRequests().serverObjects();
     bool everyServer = !servers.empty();
     for (TKovaServer* server : servers) {
         // Only a forced report goes again to a server that has taken this text: retries of a server that

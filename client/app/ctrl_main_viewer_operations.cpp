@@ -2,6 +2,10 @@
 // request on to one controller.
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/app/live_mode_switch.h"
+#include "client/app/live_monitors.h"
+#include "client/app/live_server_requests.h"
+#include "client/app/live_user_texts.h"
 #include "client/app/person_list_holder.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
@@ -37,6 +41,9 @@
 #include <vector>
 
 namespace {
+
+// The overlay widgets sit this far below the top while the top bar shows.
+constexpr int kViewerOverlayBarOffset = 42;
 
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
@@ -86,7 +93,7 @@ void TCtrlMainViewer::setServerList(vms_common::kova_core_client::TKovaServerLis
 
 void TCtrlMainViewer::userApplied()
 {
-    const std::vector<TKovaServer*> servers = serverObjects();
+    const std::vector<TKovaServer*> servers = serverRequests_->serverObjects();
     if (ctrlLayoutDatabase) {
         ctrlLayoutDatabase->setOwner(servers);
     }
@@ -138,74 +145,6 @@ void TCtrlMainViewer::serverRemoved(uint64_t serverId)
     }
 }
 
-void TCtrlMainViewer::setSetupMode(bool setup)
-{
-    setupMode = setup;
-    if (videoWallCtrl != nullptr) {
-        videoWallCtrl->setSetupMode(setup);
-    }
-    if (monitorsCtrl != nullptr) {
-        monitorsCtrl->setSetupMode(setup);
-    }
-    if (ctrlLayoutDatabase) {
-        ctrlLayoutDatabase->reloadLayouts(setup);
-    }
-    if (ctrlLayoutMatch) {
-        ctrlLayoutMatch->reloadLayouts(setup);
-    }
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->reloadLayouts(setup);
-    }
-    if (multiLayoutCtrl) {
-        multiLayoutCtrl->setSetupMode(setup);
-    }
-    layoutReport_->reportCurrentLayout(false);
-}
-
-void TCtrlMainViewer::enterSetupMode()
-{
-    ctrlEventList->setLayout(nullptr);
-    ctrlEventList->dropEventHistoryImages(true);
-    hideDecoder();
-    // The live layouts leave the monitors: the setup pages take the same area, and a layout left there is
-    // drawn over them (the "Layouts" tab shows the one chosen for editing).
-    layoutsBeforeSetup_ = ctrlLayout->shownLayouts();
-    ctrlLayout->resetMonitors();
-    stopLiveViews();
-}
-
-void TCtrlMainViewer::enterLiveMode()
-{
-    // The monitors may have been made after init (the first login) or changed while in setup mode.
-    monitorListChanged();
-    ctrlLayout->resetMonitors();
-    ctrlLayout->placement().setLastLayout(nullptr);
-    // The first rule that applies chooses what the monitors show: an administrator chooses himself; the
-    // video wall shows what each monitor showed last; the current multi-layout; the first layout.
-    const bool administrator = userSettings && userSettings->givenFlag != 0;
-    std::vector<std::pair<std::string, std::string>> beforeSetup;
-    beforeSetup.swap(layoutsBeforeSetup_);
-    if (administrator) {
-        // What he chose is not lost to the setup mode, which took it off the screens.
-        ctrlLayout->showLayouts(beforeSetup);
-    } else {
-        const bool restoreWall = ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall) &&
-                                 userSettings && userSettings->restoreVideoWallLayout;
-        // The restore files are read as the last reported change wrote them.
-        if (restoreWall) {
-            layoutReport_->flushLayoutStatus();
-        }
-        if (!(restoreWall && ctrlLayout->restoreLayouts()) &&
-            !(multiLayoutCtrl && multiLayoutCtrl->showCurrentMultiLayout())) {
-            ctrlLayout->ensureLayoutsLoaded();
-            if (TLayout* first = ctrlLayout->hooks().layouts.at(0)) {
-                ctrlLayout->placement().selectLayout(first->sectionName);
-            }
-        }
-    }
-    refreshDecoderDevices();
-}
-
 void TCtrlMainViewer::selectDeviceViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)
 {
     if (!viewer) {
@@ -249,7 +188,7 @@ void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
 void TCtrlMainViewer::collectEventHistoryPanels()
 {
     ctrlEventList->clearEventHistoryPanels();
-    for (ILayoutMonitorView* monitor : monitorList()) {
+    for (ILayoutMonitorView* monitor : liveMonitors_->monitorList()) {
         if (operationsShownLocally(monitor)) {
             ctrlEventList->addEventHistoryPanels(*monitor->layout());
         }
@@ -260,7 +199,7 @@ void TCtrlMainViewer::collectEventHistoryPanels()
 void TCtrlMainViewer::findEventListPanel()
 {
     TLayout* withList = nullptr;
-    for (ILayoutMonitorView* monitor : monitorList()) {
+    for (ILayoutMonitorView* monitor : liveMonitors_->monitorList()) {
         if (operationsShownLocally(monitor) &&
             monitor->layout()->panels.findByType(vms_common::kova_core_types::EventList) != nullptr) {
             withList = monitor->layout();
@@ -275,19 +214,6 @@ void TCtrlMainViewer::findEventListPanel()
     collectEventHistoryPanels();
 }
 
-void TCtrlMainViewer::remoteMonitorLayoutReceived(ILayoutMonitorView* monitor)
-{
-    const std::vector<ILayoutMonitorView*> monitors = monitorList();
-    if (monitor == nullptr || std::find(monitors.begin(), monitors.end(), monitor) == monitors.end()) {
-        return;
-    }
-    const std::string text = monitorsCtrl->remoteLayoutText(monitor);
-    std::string name;
-    monitor->setLayout(remoteLayoutName(text, name) ? ctrlLayout->hooks().layouts.findByName(name) : nullptr);
-    monitorsCtrl->notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
-    refreshVideoWall();
-}
-
 void TCtrlMainViewer::stopLiveViews()
 {
     if (clientEngine) {
@@ -300,8 +226,8 @@ void TCtrlMainViewer::stopLiveViews()
 
 void TCtrlMainViewer::logout()
 {
-    appliedLayouts_.reset();
-    layoutsBeforeSetup_.clear();
+    userTexts_->forgetAppliedLayouts();
+    modeSwitch_->forgetLayoutsBeforeSetup();
     stopLiveViews();
     if (ctrlSystemWarnings) {
         ctrlSystemWarnings->close();
@@ -329,7 +255,7 @@ void TCtrlMainViewer::logout()
     }
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->clearMonitors();
-        monitorListChanged();
+        liveMonitors_->monitorListChanged();
     }
     if (viewerMacrosConfigCtrl) {
         viewerMacrosConfigCtrl->clearListModel();
@@ -409,7 +335,7 @@ void TCtrlMainViewer::stopLive()
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->stop();
     }
-    unbindMonitors();
+    liveMonitors_->unbindMonitors();
 }
 
 void TCtrlMainViewer::setSettings(const vms_common::kova_core_client::OperatorRights& settings)
@@ -458,17 +384,9 @@ void TCtrlMainViewer::refreshIoDeviceNames()
     mergeMacroSources(withNames);
 }
 
-void TCtrlMainViewer::setLayoutManagerChecked(bool checked)
-{
-    layoutManagerChecked_ = checked;
-    if (ctrlLayout && ctrlLayout->hooks().layoutManager) {
-        ctrlLayout->hooks().layoutManager->setSetupMenusChecked(checked);
-    }
-}
-
 void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
 {
-    const int offset = atTop ? 0 : kOverlayBarOffset;
+    const int offset = atTop ? 0 : kViewerOverlayBarOffset;
     if (videoWallCtrl != nullptr) {
         videoWallCtrl->placeOverlay(offset);
     }
@@ -480,151 +398,6 @@ void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
     QWidget* window = remote->boundMonitor->window();
     if (overlay != nullptr && window != nullptr) {
         overlay->move((window->width() - overlay->width()) / 2, offset);
-    }
-}
-
-void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
-{
-    // A login hands the same text twice (the user server's text, then the applying of the user): the second
-    // is skipped while that text is still being parsed, or the layouts are still as applying it left them.
-    // Any change since (an edit, a save, a logout) applies the text again. The comparison builds no layout's
-    // panels: a layout built now, before the user is applied and its servers are known, would keep the
-    // content it could not restore.
-    if (appliedLayouts_ && appliedLayouts_->received == text) {
-        bool unchanged = ctrlLayout->layoutsStore().parsing();
-        if (!unchanged && appliedLayouts_->result) {
-            std::string current;
-            ctrlLayout->heldLayoutsText(current);
-            unchanged = current == *appliedLayouts_->result;
-        }
-        if (unchanged) {
-            vms_common::logger::Logger::instance().debug(
-                "Layouts text unchanged since it was applied: not applied again");
-            return;
-        }
-    }
-    ctrlEventList->setLayout(nullptr);
-    appliedLayouts_.emplace();
-    appliedLayouts_->received = text;
-    // A large text is applied later, from the event loop: what it left is taken then.
-    ctrlLayout->setLayoutsTextApplied([this] {
-        if (appliedLayouts_) {
-            std::string result;
-            ctrlLayout->heldLayoutsText(result);
-            appliedLayouts_->result = std::move(result);
-        }
-    });
-    ctrlLayout->setLayoutsText(text);
-}
-
-void TCtrlMainViewer::osdStylesReceived(const std::string& text)
-{
-    ctrlLayout->displayStyles().setOsdStyles(text);
-    MacroEditorSources withStyles;
-    withStyles.osdStyles = ctrlLayout->hooks().osdStyleCtrl ? &ctrlLayout->hooks().osdStyleCtrl->styles : nullptr;
-    mergeMacroSources(withStyles);
-}
-
-void TCtrlMainViewer::osmConfigReceived(const std::string& text)
-{
-    ctrlLayout->displayStyles().setOnScreenMessages(text);
-    MacroEditorSources withMessages;
-    withMessages.osmStyles = ctrlLayout->hooks().osmCtrl ? &ctrlLayout->hooks().osmCtrl->model : nullptr;
-    mergeMacroSources(withMessages);
-}
-
-void TCtrlMainViewer::macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text)
-{
-    const QString name = viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macroNameOfId(macroId) : QString();
-    if (name.isEmpty()) {
-        vms_common::logger::Logger::instance().debugf(
-            "Server %llu sent a text for viewer macro %d, which the operator does not have; not shown",
-            static_cast<unsigned long long>(serverId), static_cast<int>(macroId));
-        return;
-    }
-    ctrlLayout->showMacroText(name.toStdString(), text);
-}
-
-void TCtrlMainViewer::setOperatorName(const std::string& name)
-{
-    ctrlLayout->hooks().userName = name;
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->setOperatorName(name);
-    }
-    if (ctrlExport) {
-        ctrlExport->setOperatorName(name);
-    }
-    if (ctrlVideoTagLayout) {
-        ctrlVideoTagLayout->userName = name;
-        // The same text names the video-tag layout's timeline.
-        ctrlVideoTagLayout->setTimelineText(name);
-    }
-    // The audit lines of the live controls and the event list name the operator too.
-    ctrlLiveControls->userName = name;
-    ctrlEventList->userName = name;
-}
-
-void TCtrlMainViewer::searchDevicesReply(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
-{
-    if (!ctrlLayoutKovaSearch || !ctrlLayoutKovaSearch->isViewVisible() || server == nullptr) {
-        return;
-    }
-    const std::vector<std::string>& segments = reply.pathSegments();
-    if (!segments.empty() && segments.front() == "devices") {
-        ctrlLayoutKovaSearch->takeDevicesReply(server->ServerId(), reply);
-    }
-}
-
-void TCtrlMainViewer::signalReceived(const vms_common::kova_core_client::SignalViewer& signal)
-{
-    if (ctrlSystemWarnings) {
-        ctrlSystemWarnings->addSignal(signal);
-    }
-    ctrlEventList->addEvent(signal);
-}
-
-void TCtrlMainViewer::serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal)
-{
-    signalReceived(signal);
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->signalReceived(signal);
-    }
-}
-
-void TCtrlMainViewer::setUserSchemeId(const std::string& id)
-{
-    // Every layout with event lists or timelines colours them by the scheme: the operator's, the search's and
-    // the video tags'.
-    ctrlLayout->setUserSchemeId(id);
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->layouts().setUserSchemeId(id);
-    }
-    if (ctrlVideoTagLayout) {
-        ctrlVideoTagLayout->layout().panelOperations().setUserSchemeId(id);
-    }
-    if (ctrlExport) {
-        ctrlExport->setUserSchemeId(id);
-    }
-}
-
-void TCtrlMainViewer::setMonitorsSource(const std::string& text)
-{
-    if (monitorsCtrl != nullptr) {
-        monitorsCtrl->setMonitorsSource(text);
-        monitorListChanged();
-    }
-}
-
-void TCtrlMainViewer::monitorListChanged()
-{
-    ctrlLayout->hooks().monitors = monitorList();
-    // The primary monitor may be another one now, or its window new.
-    bindPrimaryBarDrops();
-    if (ctrlEdgeRecording) {
-        ctrlEdgeRecording->hooks().monitors = ctrlLayout->hooks().monitors;
-    }
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->setMonitors(monitorsCtrl);
     }
 }
 

@@ -5,7 +5,10 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_device_config_lookup.h"
 #include "client/app/live_layout_editor.h"
+#include "client/app/live_mode_switch.h"
+#include "client/app/live_monitors.h"
 #include "client/app/live_person_layouts.h"
+#include "client/app/live_server_requests.h"
 #include "client/app/person_list_holder.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/kova_monitor.h"
@@ -114,7 +117,7 @@ void LiveModeWiring::initializeCtrlLayout()
     TCtrlLayout& layouts = *viewer_.ctrlLayout;
     LayoutControllerHooks& hooks = layouts.hooks();
     hooks.timelineContext = &viewer_.timelineCache;
-    viewer_.monitorListChanged();
+    viewer_.liveMonitors().monitorListChanged();
     if (viewer_.ctrlServers != nullptr) {
         layouts.setServer(viewer_.ctrlServers->serverList());
     }
@@ -270,8 +273,9 @@ void LiveModeWiring::initializeCtrlLayout()
     if (viewer_.layoutEditor) {
         viewer_.layoutEditor->observeMonitors(viewer_.monitorsCtrl != nullptr ? &viewer_.monitorsCtrl->model()
                                                                               : nullptr);
-        viewer_.layoutEditor->whenManagerMade(
-            [this](TfoLayoutManagerView& manager) { manager.setSetupMenusChecked(viewer_.layoutManagerChecked_); });
+        viewer_.layoutEditor->whenManagerMade([this](TfoLayoutManagerView& manager) {
+            manager.setSetupMenusChecked(viewer_.modeSwitch().layoutManagerChecked());
+        });
     }
     layouts.init();
 }
@@ -328,7 +332,7 @@ void LiveModeWiring::initializeCtrlLayoutDatabase()
     if (viewer_.ctrlServers != nullptr) {
         database.setServer(viewer_.ctrlServers->serverList());
     }
-    database.setOwner(viewer_.serverObjects());
+    database.setOwner(viewer_.serverRequests().serverObjects());
     database.hooks().mediaService = viewer_.mediaService;
     database.init();
 }
@@ -340,7 +344,7 @@ void LiveModeWiring::initializeCtrlLayoutMatch()
     }
     TCtrlLayoutMatch& match = *viewer_.ctrlLayoutMatch;
     match.setMonitors(viewer_.monitorsCtrl);
-    match.setOwner(viewer_.serverObjects());
+    match.setOwner(viewer_.serverRequests().serverObjects());
     match.layoutCreated = [this](TLayout* layout) { viewer_.ctrlLayout->addExternalLayout(layout); };
     match.matchListRequested = [this]() { viewer_.personServer_->requestMatchList(); };
     match.setMatchCommandHandler(
@@ -381,10 +385,10 @@ void LiveModeWiring::initializeCtrlLayoutKovaSearch()
     };
     search.layoutCreated = [this](TLayout* layout) { viewer_.ctrlLayout->addExternalLayout(layout); };
     search.searchRequestReady = [this](uint64_t serverId, TNVPacket* packet) {
-        return viewer_.sendSearchRequest(serverId, packet);
+        return viewer_.serverRequests().sendSearchRequest(serverId, packet);
     };
     search.layoutsReset = [this]() { resetLiveViews(); };
-    search.setOwner(viewer_.serverObjects());
+    search.setOwner(viewer_.serverRequests().serverObjects());
     layouts.hooks().mediaService = viewer_.mediaService;
     search.init();
 }
@@ -401,18 +405,24 @@ void LiveModeWiring::initializeMonitorsCtrl()
     if (viewer_.monitorsCtrl == nullptr) {
         return;
     }
-    viewer_.monitorsCtrl->videoWallChanged = [this]() { viewer_.refreshVideoWall(); };
-    viewer_.monitorsCtrl->relay().monitorChosen = [this](ILayoutMonitorView* monitor) {
-        showDecoderForMonitor(monitor);
+    viewer_.monitorsCtrl->videoWallChanged = [this]() {
+        if (viewer_.videoWallCtrl != nullptr) {
+            viewer_.videoWallCtrl->updateVideoWallButton();
+        }
     };
-    viewer_.monitorsCtrl->relay().decoderClosed = [this]() { viewer_.hideDecoder(); };
-    viewer_.monitorsCtrl->relay().menuItemChosen = [this](const QString& item) { viewer_.menuItemChosen(item); };
+    viewer_.monitorsCtrl->relay().monitorChosen = [this](ILayoutMonitorView* monitor) { showDecoderForMonitor(monitor); };
+    viewer_.monitorsCtrl->relay().decoderClosed = [this]() {
+        if (viewer_.decoderMainCtrl) {
+            viewer_.decoderMainCtrl->showInMonitorWindow(nullptr);
+        }
+    };
+    viewer_.monitorsCtrl->relay().menuItemChosen = [this](const QString& item) { viewer_.liveMonitors().menuItemChosen(item); };
     viewer_.monitorsCtrl->relay().multiLayoutChosen = [this](const QString& name) {
         if (viewer_.multiLayoutCtrl) {
             viewer_.multiLayoutCtrl->showMultiLayoutByName(name);
         }
     };
-    viewer_.monitorsCtrl->monitorListChanged = [this]() { viewer_.monitorListChanged(); };
+    viewer_.monitorsCtrl->monitorListChanged = [this]() { viewer_.liveMonitors().monitorListChanged(); };
     // The monitors' own events that concern the layouts: a monitor deleted in the setup, and the choices of a
     // monitor window's menu (a camera for the current panel, a camera sequence, a layout for that monitor).
     viewer_.monitorsCtrl->onMonitorRemoving = [this](TKovaMonitor* monitor) {
@@ -470,7 +480,7 @@ void LiveModeWiring::initializeViewerMacrosConfigCtrl()
 void LiveModeWiring::initializeCtrlLiveControls()
 {
     viewer_.ctrlLiveControls->onDevicePtzSettingsChanged = [this](uint64_t serverId, int32_t deviceId) {
-        viewer_.storePtzSettings(serverId, deviceId);
+        viewer_.serverRequests().storePtzSettings(serverId, deviceId);
     };
     viewer_.ctrlLiveControls->onBookmark = [this]() { addBookmark(); };
     // The 3D PTZ mode: every video panel's rectangle mode.
@@ -483,7 +493,7 @@ void LiveModeWiring::initializeCtrlLiveControls()
 void LiveModeWiring::initializeCtrlEventList()
 {
     TCtrlEventList& events = *viewer_.ctrlEventList;
-    events.findServer = [this](unsigned long long serverId) { return viewer_.findServer(serverId); };
+    events.findServer = [this](unsigned long long serverId) { return viewer_.serverRequests().findServer(serverId); };
     events.completeNames = [this](vms_common::kova_core_client::SignalViewer& event) {
         return viewer_.ctrlServers != nullptr && viewer_.ctrlServers->sessions().completeSignalNames(event);
     };
@@ -511,7 +521,11 @@ void LiveModeWiring::initializeCtrlPlayback()
                 viewer_.ctrlExport->exportVideo(data, serverId, deviceId, false, "");
             }
         };
-        playback.onExportImage = [this]() { viewer_.exportImage(); };
+        playback.onExportImage = [this]() {
+            if (viewer_.ctrlExport) {
+                viewer_.ctrlExport->exportImage();
+            }
+        };
         playback.onBookmark = [this]() { addBookmark(); };
         playback.onExportVideoTag = [this](ExportVideoData* data) {
             if (viewer_.ctrlExport) {
@@ -598,7 +612,7 @@ void LiveModeWiring::initializeCtrlEdgeRecord()
         return;
     }
     CtrlEdgeRecording& recordings = *viewer_.ctrlEdgeRecording;
-    recordings.hooks().monitors = viewer_.monitorList();
+    recordings.hooks().monitors = viewer_.liveMonitors().monitorList();
     recordings.thumbnailRequester = viewer_.imageRequester;
     recordings.setEdgeRecordingPreviewImageRequester(viewer_.previewImageRequester);
     recordings.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
@@ -627,7 +641,7 @@ void LiveModeWiring::initializeVideoWallCtrl()
         showLayoutOnMonitorByName(monitor, name);
     };
     viewer_.videoWallCtrl->remoteMonitorChosen = [this](ILayoutMonitorView* monitor) {
-        return viewer_.setRemoteMonitor(monitor);
+        return viewer_.liveMonitors().setRemoteMonitor(monitor);
     };
     viewer_.videoWallCtrl->monitorChosen = [this](ILayoutMonitorView* monitor) { showDecoderForMonitor(monitor); };
     viewer_.videoWallCtrl->monitorAtPrimary = [this]() { return monitorAtPrimaryPosition(); };
@@ -643,7 +657,7 @@ void LiveModeWiring::initializeSystemWarnings()
                                                                              : nullptr);
     viewer_.ctrlSystemWarnings->setExecuteAction(viewer_.mainRequests.executeAction);
     viewer_.ctrlSystemWarnings->init();
-    viewer_.ctrlSystemWarnings->setParentWindow(viewer_.primaryWindow());
+    viewer_.ctrlSystemWarnings->setParentWindow(viewer_.liveMonitors().primaryWindow());
 }
 
 int LiveModeWiring::renderSvgOverlay(uint64_t serverId, int32_t deviceId, const kova::TDateTime& time,
@@ -661,7 +675,7 @@ void LiveModeWiring::showDecoderForMonitor(ILayoutMonitorView* monitor)
     if (viewer_.setupMode || !viewer_.decoderMainCtrl || monitor == nullptr) {
         return;
     }
-    viewer_.decoderMainCtrl->showInMonitorWindow(viewer_.primaryWindow());
+    viewer_.decoderMainCtrl->showInMonitorWindow(viewer_.liveMonitors().primaryWindow());
     viewer_.decoderMainCtrl->selectDecoderOf(monitor);
 }
 
@@ -674,7 +688,7 @@ void LiveModeWiring::showLayoutOnMonitorByName(ILayoutMonitorView* monitor, cons
 
 ILayoutMonitorView* LiveModeWiring::monitorAtPrimaryPosition()
 {
-    ILayoutMonitorView* primary = viewer_.primaryMonitor();
+    ILayoutMonitorView* primary = viewer_.liveMonitors().primaryMonitor();
     if (primary == nullptr) {
         return nullptr;
     }
@@ -703,7 +717,9 @@ void LiveModeWiring::addBookmark()
 
 void LiveModeWiring::resetLiveViews()
 {
-    viewer_.hideDecoder();
+    if (viewer_.decoderMainCtrl) {
+        viewer_.decoderMainCtrl->showInMonitorWindow(nullptr);
+    }
     if (viewer_.clientEngine) {
         if (auto sync = viewer_.clientEngine->findPlaybackSynchronizer(0)) {
             sync->stopPlayback();

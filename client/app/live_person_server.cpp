@@ -3,6 +3,7 @@
 
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_person_layouts.h"
+#include "client/app/live_server_requests.h"
 #include "client/app/person_list_holder.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
@@ -51,7 +52,7 @@ void LivePersonServer::selectServerByIndex(int index)
     if (viewer_.ctrlLayoutMatch) {
         viewer_.ctrlLayoutMatch->setServerIndex(index);
     }
-    const std::vector<TKovaServer*> servers = viewer_.serverObjects();
+    const std::vector<TKovaServer*> servers = viewer_.serverRequests().serverObjects();
     if (index >= 0 && static_cast<size_t>(index) < servers.size()) {
         selectServer(servers[static_cast<size_t>(index)]);
     }
@@ -115,7 +116,7 @@ void LivePersonServer::sendMatchCommand(vms_common::kova_core::TKovaMatch* match
     if (match == nullptr) {
         return;
     }
-    TKovaServer* server = viewer_.findServer(match->serverId());
+    TKovaServer* server = viewer_.serverRequests().findServer(match->serverId());
     if (server == nullptr) {
         return;
     }

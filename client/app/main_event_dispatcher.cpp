@@ -5,10 +5,13 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
+#include "client/app/live_monitors.h"
+#include "client/app/live_server_events.h"
 #include "client/app/main_exit.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/app/setup/setup_server_event_router.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
@@ -161,14 +164,17 @@ public:
     }
     void remoteMonitorLayoutReceived(uint64_t monitor) override
     {
-        viewer_.remoteMonitorLayoutReceived(reinterpret_cast<ILayoutMonitorView*>(static_cast<uintptr_t>(monitor)));
+        viewer_.liveMonitors().remoteMonitorLayoutReceived(
+            reinterpret_cast<ILayoutMonitorView*>(static_cast<uintptr_t>(monitor)));
     }
     void remoteMonitorChanged(uint64_t monitor) override
     {
         if (viewer_.monitorsCtrl != nullptr) {
             viewer_.monitorsCtrl->monitorChanged(monitor);
         }
-        viewer_.refreshVideoWall();
+        if (viewer_.videoWallCtrl != nullptr) {
+            viewer_.videoWallCtrl->updateVideoWallButton();
+        }
     }
     // Message 67: the edge recordings file the oldest preview picture the engine handed over.
     void refreshEdgeRecordings() override
@@ -203,7 +209,12 @@ public:
             playback->stopIfPlaying();
         }
     }
-    void exportImage() override { viewer_.exportImage(); }
+    void exportImage() override
+    {
+        if (viewer_.ctrlExport) {
+            viewer_.ctrlExport->exportImage();
+        }
+    }
     void setOverlaysAtTop(bool atTop) override { viewer_.setOverlaysAtTop(atTop); }
     void editSelectedViewerMacro() override
     {
@@ -215,7 +226,7 @@ public:
                             const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) override
     {
         if (reply) {
-            viewer_.searchDevicesReply(server, *reply);
+            viewer_.serverEvents().searchDevicesReply(server, *reply);
         }
     }
     void timelineDataReceived(const vms_common::kova_core::TimelineData& data) override
@@ -266,7 +277,7 @@ public:
 
     TKovaServer* openServer() const override { return admin_.currentServer(); }
     void publishDeviceConfigs() override { admin_.publishDeviceConfigs(); }
-    void deviceListChanged() override { admin_.deviceListChanged(); }
+    void deviceListChanged() override { admin_.events().deviceListChanged(); }
     // The setup pages are the names' only readers: none before the pages are made (which fills them).
     DeviceNameList* cameraNames() override { return admin_.pages().made() ? &admin_.cameraNames() : nullptr; }
     void cameraNamesRefilled() override
@@ -275,23 +286,23 @@ public:
             groups->setCameraNames(&admin_.cameraNames());
         }
     }
-    void profileListChanged() override { admin_.profileListChanged(); }
-    void macroListChanged() override { admin_.macroListChanged(); }
-    void macroChanged(int macroId) override { admin_.macroChanged(macroId); }
-    void calendarChanged() override { admin_.calendarChanged(); }
-    void activeProfileChanged(int profileId) override { admin_.activeProfileChanged(profileId); }
-    void statisticsReceived(TKovaServer* server) override { admin_.statisticsReceived(server); }
-    void deviceProcessesChanged(int deviceId) override { admin_.deviceProcessesChanged(deviceId); }
-    void devicesChanged() override { admin_.devicesChanged(); }
-    void processSettingsRequested(int deviceId) override { admin_.processSettingsRequested(deviceId); }
-    void serverDeviceStateChanged() override { admin_.serverDeviceStateChanged(); }
-    void pumpsChanged() override { admin_.pumpsChanged(); }
-    void pumpDevicesChanged() override { admin_.pumpDevicesChanged(); }
-    void posStateChanged(int state) override { admin_.posStateChanged(state); }
+    void profileListChanged() override { admin_.events().profileListChanged(); }
+    void macroListChanged() override { admin_.events().macroListChanged(); }
+    void macroChanged(int macroId) override { admin_.events().macroChanged(macroId); }
+    void calendarChanged() override { admin_.events().calendarChanged(); }
+    void activeProfileChanged(int profileId) override { admin_.events().activeProfileChanged(profileId); }
+    void statisticsReceived(TKovaServer* server) override { admin_.events().statisticsReceived(server); }
+    void deviceProcessesChanged(int deviceId) override { admin_.events().deviceProcessesChanged(deviceId); }
+    void devicesChanged() override { admin_.events().devicesChanged(); }
+    void processSettingsRequested(int deviceId) override { admin_.events().processSettingsRequested(deviceId); }
+    void serverDeviceStateChanged() override { admin_.events().serverDeviceStateChanged(); }
+    void pumpsChanged() override { admin_.events().pumpsChanged(); }
+    void pumpDevicesChanged() override { admin_.events().pumpDevicesChanged(); }
+    void posStateChanged(int state) override { admin_.events().posStateChanged(state); }
     void loadIoDevices() override { admin_.loadIoDevices(); }
-    void profilesTabChanged() override { admin_.profilesTabChanged(); }
-    void serverStatusTextChanged() override { admin_.serverStatusTextChanged(); }
-    void intercomsChanged(TKovaServer* server) override { admin_.intercomsChanged(server); }
+    void profilesTabChanged() override { admin_.events().profilesTabChanged(); }
+    void serverStatusTextChanged() override { admin_.events().serverStatusTextChanged(); }
+    void intercomsChanged(TKovaServer* server) override { admin_.events().intercomsChanged(server); }
     void editSelectedServerMacro() override
     {
         if (IServerMacrosConfigCtrl* page = admin_.pages().serverMacros()) {
@@ -300,18 +311,18 @@ public:
     }
     void devicePreviewEvent(void* record, int64_t first, int64_t second) override
     {
-        admin_.devicePreviewEvent(record, first, second);
+        admin_.events().devicePreviewEvent(record, first, second);
     }
     void serverNotification(TKovaServer* server,
                             const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) override
     {
-        admin_.serverNotification(server, notification);
+        admin_.events().serverNotification(server, notification);
     }
     void
     profileProcessSettingsReceived(TKovaServer* server,
                                    const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override
     {
-        admin_.profileProcessSettingsReceived(server, settings);
+        admin_.events().profileProcessSettingsReceived(server, settings);
     }
 
 private:

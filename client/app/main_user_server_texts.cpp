@@ -2,6 +2,7 @@
 
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_user_texts.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -62,7 +63,7 @@ void MainUserServerTexts::userLayoutsReceived(const std::string& text)
     auto copy = std::make_shared<std::string>(text);
     post_([this, copy] {
         if (TCtrlMainViewer* viewer = main_.viewer()) {
-            viewer->userLayoutsReceived(*copy);
+            viewer->userTexts().userLayoutsReceived(*copy);
         }
     });
 }
@@ -72,7 +73,7 @@ void MainUserServerTexts::OSMReceived(const std::string& text)
     auto copy = std::make_shared<std::string>(text);
     post_([this, copy] {
         if (TCtrlMainViewer* viewer = main_.viewer()) {
-            viewer->osmConfigReceived(*copy);
+            viewer->userTexts().osmConfigReceived(*copy);
         }
     });
 }
@@ -82,7 +83,7 @@ void MainUserServerTexts::osdStyleReceived(const std::string& text)
     auto copy = std::make_shared<std::string>(text);
     post_([this, copy] {
         if (TCtrlMainViewer* viewer = main_.viewer()) {
-            viewer->osdStylesReceived(*copy);
+            viewer->userTexts().osdStylesReceived(*copy);
         }
     });
 }
@@ -104,7 +105,7 @@ void MainUserServerTexts::operatorNameReceived(const std::string& text)
     auto copy = std::make_shared<std::string>(text);
     post_([this, copy] {
         if (TCtrlMainViewer* viewer = main_.viewer()) {
-            viewer->setOperatorName(*copy);
+            viewer->userTexts().setOperatorName(*copy);
         }
     });
 }

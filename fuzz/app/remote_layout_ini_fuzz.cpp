@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzCheck(text != "-");
         fuzzCheck(!name.empty());
         fuzzCheck(text.find("[" + name + "]") != std::string::npos);
-        fuzzCheck(text.size() <= TCtrlMainViewer::kMaxRemoteLayoutBytes);
+        fuzzCheck(text.size() <= kMaxRemoteLayoutBytes);
     }
     return 0;
 }

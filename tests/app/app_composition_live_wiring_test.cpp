@@ -3,6 +3,7 @@
 // they should call with the values given.
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_layout_editor.h"
+#include "client/app/live_mode_switch.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
 #include "client/monitors/kova_monitor.h"
@@ -282,7 +283,7 @@ TEST_F(AppCompositionLiveWiring, TheLayoutEditorOffersTheClientsResolutionsScree
     ASSERT_EQ(offered->count(), 1);
     EXPECT_EQ(offered->itemText(0), "Wall screen");
 
-    viewer->setLayoutManagerChecked(true);
+    viewer->modeSwitch().setLayoutManagerChecked(true);
     ASSERT_EQ(viewer->layoutEditor->manager(), nullptr) << "made on first use";
     ASSERT_NE(layouts.layoutManagerForm(), nullptr);
     TfoLayoutManagerView* manager = viewer->layoutEditor->manager();

@@ -3,6 +3,7 @@
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/app/app_composition.h"
 #include "client/app/app_startup.h"
+#include "client/app/main_timer.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/window/login_window.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
@@ -87,7 +88,7 @@ bool CompositionSite::waitFor(const std::function<bool()>& done, const std::stri
 bool CompositionSite::logIn(const std::string& user, const std::string& password)
 {
     // The main timer's first tick opens the login window, as no operator is logged in.
-    if (!waitFor([this] { return ctrl_->firstTickDone() && ctrl_->ctrlLogin().window().isVisible(); },
+    if (!waitFor([this] { return ctrl_->mainTimer().firstTickDone() && ctrl_->ctrlLogin().window().isVisible(); },
                  "the login window of the first tick")) {
         return false;
     }

@@ -7,7 +7,7 @@
 //   CompositionSite program;                       // inside the namespace (EDGE_RUN_INSIDE_NAMESPACE)
 //   ASSERT_TRUE(program.start()) << program.why();
 //   ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
-//   program.ctrl().changeMode(...); program.waitFor([&] { ... }, "what was awaited");
+//   program.ctrl().userSteps().changeMode(...); program.waitFor([&] { ... }, "what was awaited");
 //
 // UI thread only; one per process (the client environment and the message poster are the process's).
 #pragma once

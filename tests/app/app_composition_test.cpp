@@ -11,8 +11,10 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_mode_switch.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/main_timer.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
@@ -296,7 +298,7 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
     EXPECT_EQ(ctrl.menuSetup()->currentName(), "Servers");
     EXPECT_EQ(primaryLayout(), nullptr) << "the setup pages take the layouts' place";
     EXPECT_TRUE(ctrl.viewer()->setupMode);
-    EXPECT_TRUE(ctrl.viewer()->layoutManagerChecked());
+    EXPECT_TRUE(ctrl.viewer()->modeSwitch().layoutManagerChecked());
     EXPECT_TRUE(ctrl.admin()->isSetupActive());
 
     bar.form()->btLive->click();
@@ -309,7 +311,7 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
     EXPECT_FALSE(panel.tabs()->isVisible());
     EXPECT_FALSE(panel.setupButtons()->isVisible());
     EXPECT_FALSE(ctrl.viewer()->setupMode);
-    EXPECT_FALSE(ctrl.viewer()->layoutManagerChecked());
+    EXPECT_FALSE(ctrl.viewer()->modeSwitch().layoutManagerChecked());
     EXPECT_FALSE(ctrl.admin()->isSetupActive());
     EXPECT_EQ(ctrl.menuSetup()->currentName(), "") << "the setup tab is left with the mode";
     ASSERT_NE(primaryLayout(), nullptr) << "the layout chosen before the setup mode";
@@ -474,7 +476,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(filter.isActivityWatched),
         COMPOSITION_HOOK(ctrl.loginRoleScheme()->onChanged),
         COMPOSITION_HOOK(ctrl.discovery().task()->onDisposed),
-        COMPOSITION_HOOK(ctrl.mainTimer().onTimeout),
+        COMPOSITION_HOOK(ctrl.mainTimer().timer().onTimeout),
         COMPOSITION_HOOK(ctrl.ctrlLogin().initialPasswordChange()),
         COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
         COMPOSITION_HOOK(ctrl.player().store().mediaService()),

@@ -9,6 +9,7 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
 #include "client/app/live_export_ctrl.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/app/qt_message_poster.h"
 #include "client/config/clip_records.h"
 #include "client/config/controllers/base_config_ctrl.h"
@@ -79,8 +80,10 @@ protected:
         std::filesystem::create_directories(kcc::ClientEnvironment::instance().directories.settingsDirectory);
         kcc::ClientEnvironment::instance().setClientMode(1);
         app_.installEventFilter(&filter_);
-        filter_.onObjectEvent = [this](ObjectPostEvent& event) { return ctrl ? ctrl->handleObjectEvent(event) : true; };
-        filter_.onKovaEvent = [this](KovaEvent& event) { return ctrl ? ctrl->handleKovaEvent(event) : true; };
+        filter_.onObjectEvent = [this](ObjectPostEvent& event) {
+            return ctrl ? ctrl->objectEvents.handle(event.code(), event.object()) : true;
+        };
+        filter_.onKovaEvent = [this](KovaEvent& event) { return ctrl ? ctrl->dispatcher().handleEvent(event) : true; };
         setMessagePoster(&poster_);
     }
     ~MainCtlClips_peer() override

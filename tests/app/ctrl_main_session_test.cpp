@@ -19,7 +19,9 @@
 #include "client/app/main_login_command.h"
 #include "client/app/main_memory_report.h"
 #include "client/app/main_monitor_migration.h"
+#include "client/app/main_timer.h"
 #include "client/app/main_user_server_texts.h"
+#include "client/app/main_user_steps.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_macro_ctrl.h"
@@ -277,7 +279,9 @@ protected:
         sink_ = std::make_shared<vexor::test::RecordingLogSink>();
         vms_common::logger::Logger::instance().addSink(sink_);
         app_.installEventFilter(&filter_);
-        filter_.onObjectEvent = [this](ObjectPostEvent& event) { return ctrl ? ctrl->handleObjectEvent(event) : true; };
+        filter_.onObjectEvent = [this](ObjectPostEvent& event) {
+            return ctrl ? ctrl->objectEvents.handle(event.code(), event.object()) : true;
+        };
         setMessagePoster(&poster_);
     }
     ~MainCtlFixture() override
@@ -455,8 +459,8 @@ TEST_F(MainCtlFixture, ConstructionBuildsThePartsInTheirOrderAndNothingRuns)
     expectInOrder(log, {"+Monitors", "+VideoWall", "+UserGroups", "servers port 51410", "+Servers",
                         "previews over a list", "+PreviewImages", "+MacroEngine", "api port 51413", "+ClientApi",
                         "+ClipConnections", "+MacroApiClient"});
-    EXPECT_FALSE(ctrl->mainTimer().isActive());
-    EXPECT_EQ(ctrl->mainTimer().interval(), 100);
+    EXPECT_FALSE(ctrl->mainTimer().timer().isActive());
+    EXPECT_EQ(ctrl->mainTimer().timer().interval(), 100);
     EXPECT_EQ(ctrl->viewer(), nullptr);
     EXPECT_EQ(ctrl->admin(), nullptr);
     EXPECT_NE(ctrl->clientSettings().clientId(), 0u);
@@ -527,7 +531,7 @@ TEST_F(MainCtlFixture, InitBindsInItsOrderAndStartsTheTimer)
     EXPECT_EQ(ctrl->viewer()->ctrlServers, servers);
     EXPECT_EQ(ctrl->viewer()->monitorsCtrl, monitors);
     EXPECT_EQ(ctrl->viewer()->clientApi, api);
-    EXPECT_TRUE(ctrl->mainTimer().isActive());
+    EXPECT_TRUE(ctrl->mainTimer().timer().isActive());
     EXPECT_EQ(primaryMonitorBar, panel_.monitorBar());
     // The setup menu's tabs went into the primary window's tab frame.
     EXPECT_EQ(ctrl->menuSetup()->tabBar()->parentWidget(), panel_.tabs());
@@ -592,8 +596,8 @@ TEST_F(MainCtlFixture, MissingPartsAreNamedOnceAtInit)
     EXPECT_EQ(count("info", "Main controller: not available, their steps are skipped: edge preview images, event "
                             "clip connections"),
               1u);
-    ctrl->onMainTimer();
-    ctrl->onMainTimer();
+    ctrl->mainTimer().tick();
+    ctrl->mainTimer().tick();
     EXPECT_EQ(count("info", "Main controller: not available"), 1u);
 }
 
@@ -604,7 +608,7 @@ TEST_F(MainCtlFixture, StopEndsTheLongRunningPartsInOrder)
     log.clear();
     ctrl->stop();
     expectInOrder(log, {"MacroEngine.stop", "ClientApi.stop"});
-    EXPECT_FALSE(ctrl->mainTimer().isActive());
+    EXPECT_FALSE(ctrl->mainTimer().timer().isActive());
     ctrl.reset();
     expectInOrder(log, {"~PreviewImages", "~Servers", "~UserGroups", "~ClientApi", "~VideoWall", "~Monitors"});
 }
@@ -622,8 +626,8 @@ TEST_F(MainCtlFixture, WithEveryPartMissingTheFirstTickShowsTheLoginWindow)
               1u);
     LoginWindow& window = ctrl->ctrlLogin().window();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(ctrl->onMainTimer(), 1u);
-    EXPECT_TRUE(ctrl->firstTickDone());
+    EXPECT_EQ(ctrl->mainTimer().tick(), 1u);
+    EXPECT_TRUE(ctrl->mainTimer().firstTickDone());
     ASSERT_TRUE(window.isVisible());
     QApplication::processEvents();
 
@@ -667,7 +671,7 @@ TEST_F(MainCtlFixture, WithEveryPartMissingTheFirstTickShowsTheLoginWindow)
 
     // Later ticks start nothing again.
     window.hide();
-    ctrl->onMainTimer();
+    ctrl->mainTimer().tick();
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -676,8 +680,8 @@ TEST_F(MainCtlFixture, WithAnOperatorLoggedInTheFirstTickStartsNoLogin)
     make(false);
     ctrl->init("");
     currentOperator = "ann";
-    ctrl->onMainTimer();
-    EXPECT_TRUE(ctrl->firstTickDone());
+    ctrl->mainTimer().tick();
+    EXPECT_TRUE(ctrl->mainTimer().firstTickDone());
     EXPECT_FALSE(ctrl->ctrlLogin().window().isVisible());
 }
 
@@ -689,9 +693,9 @@ TEST_F(MainCtlFixture, PeriodicStepsFollowTheTickCount)
     ctrl->init("");
     log.clear();
     for (int i = 0; i < 201; ++i) {
-        ctrl->onMainTimer();
+        ctrl->mainTimer().tick();
     }
-    EXPECT_EQ(ctrl->tickCount(), 201u);
+    EXPECT_EQ(ctrl->mainTimer().tickCount(), 201u);
     // Every second tick: the clocks; every hundredth: the display check.
     EXPECT_EQ(log.count("Monitors.updateTime"), 101u);
     EXPECT_EQ(engine->steps, 101);
@@ -725,7 +729,7 @@ TEST_F(MainCtlFixture, TheMainTimerLetsTheMediaServiceLookAtItsLiveStreams)
     viewer->addOutput(std::make_unique<MainCtlWatchOutput>(), 640, 360);
     viewer->restartStreamWatch(vms_common::kova_core_client::ClientMediaService::steadyMilliseconds() - 60000);
     for (int i = 0; i < 5 && viewer->streamWatchStatus().empty(); ++i) {
-        ctrl->onMainTimer();
+        ctrl->mainTimer().tick();
     }
     EXPECT_EQ(viewer->streamWatchStatus(), "ConnectionLost");
     viewer.reset();
@@ -744,7 +748,7 @@ TEST_F(MainCtlFixture, TheMainTimerRunsTheMediaServiceMaintenanceEveryFiftiethTi
     pool.trimUnused();
     pool.trimUnused();
     ASSERT_EQ(pool.freeCount(), 0u);
-    ctrl->onMainTimer();
+    ctrl->mainTimer().tick();
     {
         std::vector<vms_common::kova_core::PooledBitmap> rendered;
         for (int i = 0; i < 3; ++i) {
@@ -755,10 +759,10 @@ TEST_F(MainCtlFixture, TheMainTimerRunsTheMediaServiceMaintenanceEveryFiftiethTi
     ASSERT_EQ(pool.freeCount(), 3u);
     // Ticks 1 to 99: the round of tick 50 sees them untaken, the one of tick 100 lets them go.
     for (int i = 1; i < 100; ++i) {
-        ctrl->onMainTimer();
+        ctrl->mainTimer().tick();
     }
     EXPECT_EQ(pool.freeCount(), 3u);
-    ctrl->onMainTimer();
+    ctrl->mainTimer().tick();
     EXPECT_EQ(pool.freeCount(), 0u);
 }
 
@@ -775,10 +779,10 @@ TEST_F(MainCtlFixture, MemoryReportIsFirstWrittenAtTick2400)
     ctrl->memoryReport().statusPath = status;
     ctrl->init("");
     for (int i = 0; i < 2400; ++i) {
-        ctrl->onMainTimer();
+        ctrl->mainTimer().tick();
     }
     EXPECT_FALSE(sink_->contains("System Memory:"));
-    ctrl->onMainTimer();
+    ctrl->mainTimer().tick();
     ASSERT_EQ(count("info", "System Memory:"), 1u);
     EXPECT_TRUE(sink_->contains("info", "System Memory: PercentageFree: 75 Load: 75, TotalPhys: 16384, AvailPhys: "
                                         "4096, TotalPageFile: 8192, AvailPageFile: 6144, TotalVirtual: "));
@@ -922,7 +926,7 @@ TEST_F(MainCtlFixture, ThePlayerOfABundleShowsItsExportAsThePlayersOperator)
     int openings = 0;
     ctrl->player().onOpenEnded = [&] { ++openings; };
 
-    ctrl->onMainTimer();
+    ctrl->mainTimer().tick();
     // The export is read on the store's worker and handed over on this thread.
     ASSERT_TRUE(mainCtlWaitFor([&] { return openings == 1; }));
 
@@ -954,7 +958,7 @@ TEST_F(MainCtlFixture, ThePlayerOfABundleShowsItsExportAsThePlayersOperator)
 
     // Later ticks open nothing again; stopping takes the bar off the page before the windows go.
     const int devices = layouts.hooks().deviceList->count();
-    ctrl->onMainTimer();
+    ctrl->mainTimer().tick();
     EXPECT_EQ(layouts.hooks().deviceList->count(), devices);
     ctrl->stop();
     EXPECT_EQ(bar.parentWidget(), nullptr);
@@ -992,7 +996,7 @@ TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfT
     int openings = 0;
     ctrl->player().onOpenEnded = [&] { ++openings; };
 
-    ctrl->onMainTimer();
+    ctrl->mainTimer().tick();
     ASSERT_TRUE(mainCtlWaitFor([&] { return openings == 1; }));
 
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
@@ -1034,7 +1038,7 @@ TEST_F(MainCtlFixture, TheLoginsRoleSchemeReachesTheLayoutsAndTheExportUntilTheL
         r.userId = "ann-uid";
     });
     log.clear();
-    ctrl->applyNewUser();
+    ctrl->userSteps().applyNewUser();
     EXPECT_TRUE(log.has("LoginScheme.start ann-uid"));
     ASSERT_NE(loginScheme, nullptr);
     loginScheme->tell("scheme-day");
@@ -1045,7 +1049,7 @@ TEST_F(MainCtlFixture, TheLoginsRoleSchemeReachesTheLayoutsAndTheExportUntilTheL
     EXPECT_EQ(ctrl->viewer()->ctrlVideoTagLayout->layout().userSchemeId, "scheme-day");
     EXPECT_TRUE(log.has("Export.setUserSchemeId scheme-day"));
 
-    ctrl->loginFinished(LoggedOut);
+    ctrl->userSteps().loginFinished(LoggedOut);
     EXPECT_TRUE(log.has("LoginScheme.stop"));
     EXPECT_EQ(ctrl->viewer()->ctrlLayout->hooks().userSchemeId, "");
     EXPECT_EQ(ctrl->viewer()->ctrlLayoutKovaSearch->layouts().hooks().userSchemeId, "");
@@ -1060,7 +1064,7 @@ TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)
     currentOperator = "ann";
     CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
     log.clear();
-    ctrl->loginFinished(LoggedOut);
+    ctrl->userSteps().loginFinished(LoggedOut);
     EXPECT_TRUE(currentOperator.empty());
     EXPECT_TRUE(CurrentLogin::instance().get().userName.empty());
     expectInOrder(log, {"MacroEngine.setActive 0", "Servers.clearServers", "ClientApi.forgetUser",
@@ -1083,7 +1087,7 @@ TEST_F(MainCtlFixture, ALogoutDropsTheUsersDeviceRecords)
     camera->name.value = "Camera of the last user";
     devices->add(camera);
     ASSERT_EQ(devices->configModel()->items().size(), before + 1);
-    ctrl->loginFinished(LoggedOut);
+    ctrl->userSteps().loginFinished(LoggedOut);
     EXPECT_TRUE(devices->configModel()->items().empty());
 }
 
@@ -1096,7 +1100,7 @@ TEST_F(MainCtlFixture, TheLayoutManagersSetupMenusToggleFollowsTheSetupMenuBar)
     ctrl->init("");
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
     EXPECT_EQ(layouts.hooks().layoutManager, nullptr) << "not made before anyone edits layouts";
-    ctrl->selectSetupMode(true);
+    ctrl->userSteps().selectSetupMode(true);
     EXPECT_TRUE(ctrl->menuSetup()->setupFlag);
     // The program's own layout manager, which the layout editor makes and the layout model notifies.
     auto* manager = dynamic_cast<TfoLayoutManagerView*>(layouts.layoutManagerForm());
@@ -1104,11 +1108,11 @@ TEST_F(MainCtlFixture, TheLayoutManagersSetupMenusToggleFollowsTheSetupMenuBar)
     auto* toggle = manager->findChild<QCheckBox*>("cxSetupTabsVisible");
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isChecked());
-    ctrl->selectSetupMode(false);
+    ctrl->userSteps().selectSetupMode(false);
     EXPECT_FALSE(toggle->isChecked());
-    ctrl->selectSetupMode(true);
+    ctrl->userSteps().selectSetupMode(true);
     ASSERT_TRUE(toggle->isChecked());
-    ctrl->loginFinished(LoggedOut);
+    ctrl->userSteps().loginFinished(LoggedOut);
     EXPECT_FALSE(ctrl->menuSetup()->setupFlag);
     EXPECT_FALSE(toggle->isChecked());
 }
@@ -1124,17 +1128,17 @@ TEST_F(MainCtlFixture, TheSetupTabsAndTheServerPickerShowOnlyInTheSetupMode)
     ASSERT_NE(tabs, nullptr);
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(tabs->isHidden()) << "hidden until the setup mode";
-    ctrl->selectSetupMode(true);
+    ctrl->userSteps().selectSetupMode(true);
     EXPECT_FALSE(tabs->isHidden());
     // A page of one recording server shows its picker.
     picker->show();
-    ctrl->selectSetupMode(false);
+    ctrl->userSteps().selectSetupMode(false);
     EXPECT_TRUE(tabs->isHidden());
     EXPECT_TRUE(picker->isHidden());
-    ctrl->selectSetupMode(true);
+    ctrl->userSteps().selectSetupMode(true);
     EXPECT_FALSE(tabs->isHidden()) << "shown again with the next setup mode";
     picker->show();
-    ctrl->loginFinished(LoggedOut);
+    ctrl->userSteps().loginFinished(LoggedOut);
     EXPECT_TRUE(tabs->isHidden());
     EXPECT_TRUE(picker->isHidden());
 }
@@ -1150,18 +1154,18 @@ TEST_F(MainCtlFixture, TheAdministratorsLayoutComesBackWithTheLiveModeNotWithALo
     ctrl->viewer()->setSettings(
         vms_common::kova_core_client::OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 1));
     primary_.selected = true;
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
     ASSERT_TRUE(layouts.placement().selectLayout("L3"));
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup));
     ASSERT_EQ(primary_.layout(), nullptr);
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
     ASSERT_NE(primary_.layout(), nullptr);
     EXPECT_EQ(primary_.layout()->sectionName, "L3");
 
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup));
     const size_t shown = count("user", "ShowLayout");
     ASSERT_GE(shown, 2u) << "each show is an audit line";
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeNone));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeNone));
     EXPECT_EQ(primary_.layout(), nullptr) << "no layout, and no pictures asked for, on the way out";
     EXPECT_EQ(count("user", "ShowLayout"), shown);
 }
@@ -1172,10 +1176,10 @@ TEST_F(MainCtlFixture, ALoginShowsTheWindowsFullScreenInTheWallModeOfTheOption)
     make();
     ctrl->init("");
     log.clear();
-    ctrl->loginFinished(LoggedIn);
+    ctrl->userSteps().loginFinished(LoggedIn);
     EXPECT_TRUE(log.has("Monitors.showMonitorWindows 1"));
     // In wall mode the applied user's monitors are announced.
-    ctrl->applyNewUser();
+    ctrl->userSteps().applyNewUser();
     EXPECT_TRUE(log.has("ClientApi.announceMonitors"));
 }
 
@@ -1199,7 +1203,7 @@ TEST_P(MainCtlModes, SwitchesWriteTheirAuditLines)
     ctrl->init("");
     currentOperator = "ann";
     for (int mode : GetParam().modes) {
-        EXPECT_TRUE(ctrl->changeMode(mode));
+        EXPECT_TRUE(ctrl->userSteps().changeMode(mode));
         EXPECT_EQ(primaryMonitorBar->mode, mode);
     }
     EXPECT_EQ(count("user", "ann;SelectSetupMode;Operator;Setup;"), GetParam().setupLines);
@@ -1216,12 +1220,12 @@ TEST_F(MainCtlFixture, AUserAppliedAgainInTheLiveModeShowsTheLiveMenuAgain)
     make();
     ctrl->init("");
     ctrl->userServer().setUserText(UserTextSlot::Rights, "[Live]\r\nid=\r\n");
-    ctrl->applyNewUser();
+    ctrl->userSteps().applyNewUser();
     LiveMenuView* menu = panel_.liveMenu();
     ASSERT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
     EXPECT_FALSE(menu->isHidden());
     log.clear();
-    ctrl->applyNewUser();
+    ctrl->userSteps().applyNewUser();
     EXPECT_EQ(log.with("Monitors.setLiveMenuMode"),
               (std::vector<std::string>{"Monitors.setLiveMenuMode 4", "Monitors.setLiveMenuMode 1"}));
     EXPECT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
@@ -1247,7 +1251,7 @@ TEST_P(MainCtlProfiles, TheFeaturesAreTheRightsSectionsOfTheirNames)
     ctrl->init("");
     ctrl->userServer().setUserText(UserTextSlot::Rights, GetParam().rights);
     ctrl->userServer().setUserText(UserTextSlot::UserSettings, GetParam().settings);
-    ctrl->applyNewUser();
+    ctrl->userSteps().applyNewUser();
     ASSERT_NE(monitors, nullptr);
     EXPECT_EQ(monitors->profileFeatures, GetParam().features);
     EXPECT_EQ(monitors->profileTools, GetParam().tools);
@@ -1281,7 +1285,7 @@ TEST_F(MainCtlFixture, EveryAcceptedModeSwitchReachesTheMonitorWindows)
     ctrl->init("");
     log.clear();
     for (int mode : {1, 1, 3, 2, 1, 4}) {
-        EXPECT_TRUE(ctrl->changeMode(mode));
+        EXPECT_TRUE(ctrl->userSteps().changeMode(mode));
     }
     EXPECT_EQ(log.with("Monitors.setLiveMenuMode"),
               (std::vector<std::string>{"Monitors.setLiveMenuMode 1", "Monitors.setLiveMenuMode 1",
@@ -1355,7 +1359,7 @@ TEST_F(MainCtlFixture, OnlyTheServersSignalsReachTheSearchLayout)
     drainPosts();
     EXPECT_TRUE(log.has("Search.signalReceived Motion"));
     // The client's own signal goes to the event list and the macros, not into search results.
-    ctrl->signalUserLoggedIn("anna");
+    ctrl->userSteps().signalUserLoggedIn("anna");
     EXPECT_FALSE(log.has("Search.signalReceived UserLoggedIn"));
 }
 
@@ -1403,7 +1407,7 @@ TEST_F(MainCtlFixture, AnEventBeforeTheDeviceListTakesItsDevicesNameWhenTheListC
 
     vexor::test::addSessionCamera(*server, 5, "Gate");
     // The server's message as the program's event filter hands it to the main controller.
-    filter_.onKovaEvent = [this](KovaEvent& event) { return ctrl->handleKovaEvent(event); };
+    filter_.onKovaEvent = [this](KovaEvent& event) { return ctrl->dispatcher().handleEvent(event); };
     ASSERT_TRUE(postMessage(vms_common::kova_core_client::kPostDeviceList, reinterpret_cast<uint64_t>(server), 0));
     drainPosts();
     ASSERT_EQ(pending.size(), 1U);
@@ -1803,7 +1807,7 @@ TEST_F(MainCtlFixture, TheUserServersMonitorsTextJoinsTheMonitorsUntilTheLogout)
             inner->button(QMessageBox::No)->click();
         }
     });
-    EXPECT_TRUE(ctrl->requestLogout());
+    EXPECT_TRUE(ctrl->userSteps().requestLogout());
     EXPECT_FALSE(asked) << "the logout asked to save settings nobody changed";
     drainPosts();
     EXPECT_EQ(model.getMonitorCount(), screens) << "the logout leaves the screens only";
@@ -1814,7 +1818,7 @@ TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelK
     make();
     ctrl->init("");
     // The first tick's login window would take the question's place as the modal window.
-    ctrl->mainTimer().stop();
+    ctrl->mainTimer().timer().stop();
     ctrl->settingsBar().setModified(true);
     // A posted function that runs inside the question's own event loop answers it; until the question is
     // up it posts itself again.
@@ -1837,7 +1841,7 @@ TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelK
     postObject(112, std::make_shared<std::function<void()>>(answer));
     const int before = primaryMonitorBar->mode;
     log.clear();
-    EXPECT_FALSE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    EXPECT_FALSE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup));
     EXPECT_TRUE(ranDuringQuestion);
     EXPECT_EQ(primaryMonitorBar->mode, before);
     EXPECT_FALSE(sink_->contains("SelectSetupMode"));
@@ -1852,7 +1856,7 @@ TEST_F(MainCtlFixture, WhileClipsAreExportedTheMonitorsExitNeitherLogsOutNorEnds
     CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
     static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = true;
     monitors->relay().onMonitorWindowClosed();
-    ctrl->loginFinished(LoginWindowClosed);
+    ctrl->userSteps().loginFinished(LoginWindowClosed);
     EXPECT_EQ(CurrentLogin::instance().get().userName, "ann");
     EXPECT_FALSE(sink_->contains("CloseProgram"));
     // Once the export is done the same exit ends the program.
@@ -1888,7 +1892,7 @@ TEST_F(MainCtlFixture, ATokenCommandIsTakenAtOnceAndAnsweredWhenTheUserIsApplied
     EXPECT_FALSE(sink_->contains("relogin user"));
     EXPECT_FALSE(sink_->contains("tok-1"));
 
-    ctrl->applyNewUser();
+    ctrl->userSteps().applyNewUser();
     EXPECT_EQ(log.with("ClientApi.answerLoginCommand"),
               (std::vector<std::string>{"ClientApi.answerLoginCommand 5 1", "ClientApi.answerLoginCommand 5 1"}));
     EXPECT_FALSE(ctrl->loginCommand().pending());
@@ -1905,7 +1909,7 @@ TEST_F(MainCtlFixture, AReplacedOrDroppedCommandIsAnsweredFalse)
               (std::vector<std::string>{"ClientApi.answerLoginCommand 5 1", "ClientApi.answerLoginCommand 6 1",
                                         "ClientApi.answerLoginCommand 5 0"}));
     // A logout drops the command still waiting.
-    ctrl->loginFinished(LoggedOut);
+    ctrl->userSteps().loginFinished(LoggedOut);
     EXPECT_TRUE(log.has("ClientApi.answerLoginCommand 6 0"));
     EXPECT_FALSE(ctrl->loginCommand().pending());
 }
@@ -1939,7 +1943,7 @@ TEST_F(MainCtlFixture, TheLoginWindowClosedEndsTheProgramWithTheAuditLine)
     make();
     ctrl->init("");
     CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
-    QTimer::singleShot(0, &app_, [&] { ctrl->loginFinished(LoginWindowClosed); });
+    QTimer::singleShot(0, &app_, [&] { ctrl->userSteps().loginFinished(LoginWindowClosed); });
     QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
@@ -2038,7 +2042,7 @@ TEST_F(MainCtlPeers_peer_netns, AWindowLoginAppliesTheUserAndALogoutDropsIt)
 
             ctrl = std::make_unique<TCtrlMain>(commandPort, 51413, 51400, fakeParts());
             ctrl->init("");
-            ctrl->onMainTimer();
+            ctrl->mainTimer().tick();
             LoginWindow& window = ctrl->ctrlLogin().window();
             nlohmann::json report;
             report["windowShown"] = window.isVisible();
@@ -2071,7 +2075,7 @@ TEST_F(MainCtlPeers_peer_netns, AWindowLoginAppliesTheUserAndALogoutDropsIt)
             report["storedHost"] = ini.readString("Settings", "UserServerAddress", "");
 
             log.clear();
-            report["logout"] = ctrl->requestLogout();
+            report["logout"] = ctrl->userSteps().requestLogout();
             report["loggedOutOperator"] = currentOperator;
             report["logoutCalls"] = log.calls;
             report["windowAgain"] = window.isVisible();
@@ -2419,7 +2423,7 @@ TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLog
                                    "[127.0.0.1]\r\nid=first\r\nStreamPort=" + std::to_string(standin.streamPort()) +
                                        "\r\n[10.255.255.1]\r\nid=second\r\n");
     EXPECT_EQ(ctrl->admin()->currentServer(), nullptr);
-    ctrl->applyNewUser();
+    ctrl->userSteps().applyNewUser();
 
     ASSERT_EQ(realServers->serverList()->Count(), 2);
     vms_common::kova_core_client::TKovaServer* first = (*realServers->serverList())[0];
@@ -2492,15 +2496,15 @@ TEST_F(AppCompositionSession, TheUsersServerListAndSystemSettingsReachTheSetupPa
     ctrl->userServer().setUserText(UserTextSlot::SystemTab, "system of ann");
     applyUser("ann", kCompositionAdminRights);
     EXPECT_EQ(setupPages.systemTab, nullptr) << "made at the first visit";
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup));
     ASSERT_NE(setupPages.systemTab, nullptr);
     EXPECT_TRUE(journal.contains("systemTab.setRestoreSystemText(system of ann)"));
     EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
     EXPECT_TRUE(journal.contains("devices.setCameraServerList(set)"));
     EXPECT_TRUE(journal.contains("serverMacros.setServerList(set)"));
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
 
-    ctrl->loginFinished(LoggedOut);
+    ctrl->userSteps().loginFinished(LoggedOut);
     journal.clear();
     ctrl->userServer().setUserText(UserTextSlot::SystemTab, "system of bob");
     applyUser("bob", kCompositionAdminRights);
@@ -2526,8 +2530,8 @@ TEST_F(AppCompositionSession_peer, TheUsersFirstServerGivesTheMadeSetupPagesItsI
     ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
     ctrl->init("");
     ASSERT_NE(realServers, nullptr);
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup)) << "the pages made";
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
     ASSERT_NE(setupPages.devices, nullptr);
     journal.clear();
     ctrl->userServer().setUserText(UserTextSlot::ServerList, "[127.0.0.1]\r\nid=first\r\nStreamPort=" +
@@ -2549,8 +2553,8 @@ TEST_F(AppCompositionSession, ThePostsAndEventsOfTheWorkersReachThePartsTheyConc
 {
     makeWithSetupPages();
     ctrl->init("");
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup)) << "the pages made";
-    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
     ASSERT_NE(primaryMonitorBar, nullptr);
     QWidget* microphone = primaryMonitorBar->findChild<QWidget*>("laMic");
     ASSERT_NE(microphone, nullptr);
@@ -2598,7 +2602,7 @@ TEST_F(AppCompositionSession, TheWindowsAndTheDispatcherAskBeforeChangedSettings
     make();
     ctrl->init("");
     // The first tick's login window would take the question's place as the modal window.
-    ctrl->mainTimer().stop();
+    ctrl->mainTimer().timer().stop();
     CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
     // Each question, once it is the modal window, is answered Cancel.
     int asked = 0;
@@ -2653,7 +2657,7 @@ TEST_F(AppCompositionSession, TheViewerMacrosPageAwaitsTheUsersListUnlessItCame)
     applyUser("ann", kCompositionAdminRights);
     EXPECT_EQ(page.awaited, 1);
 
-    ctrl->loginFinished(LoggedOut);
+    ctrl->userSteps().loginFinished(LoggedOut);
     page.awaited = 0;
     macroList->macrosReceived("[Gate]\r\nid=1\r\n");
     drainPosts();
@@ -2668,7 +2672,7 @@ TEST_F(AppCompositionSession, AMapItemsBlinkReachesTheBlinkingOnceAUserIsApplied
     make();
     ctrl->init("");
     // No tick of the blinks meanwhile: the blink is seen as recorded.
-    ctrl->mainTimer().stop();
+    ctrl->mainTimer().timer().stop();
     ClientEnvironment::instance().setupMode = false;
     ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
     // The registry's models, as the program's registry offers them from its start (fakes of other cases of
@@ -2809,7 +2813,7 @@ TEST_F(AppCompositionSession, ThePlayersUserHasTheLayoutsRecordsAndReportsItsLay
     records->clear();
     LiveLayoutReport& report = ctrl->viewer()->layoutReport();
     report.layoutChangedAt = kova::TDateTime();
-    ctrl->applyPlayerUser();
+    ctrl->userSteps().applyPlayerUser();
     std::vector<std::string> names;
     for (const QModelIndex& cell : records->columnIndexes("Name")) {
         names.push_back(cell.data().toString().toStdString());

@@ -1,6 +1,7 @@
 // The main controller's frame: the client identifier, the exit step and the entry points the event
 // filters call.
 #include "client/app/ctrl_main.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/app/main_exit.h"
 
 #include "client/app/app_events.h"
@@ -103,7 +104,7 @@ TEST_F(MainController, SessionEndLogsItsCodeAndEndsTheLoopWithZero)
     const int result = runLoop([&] {
         NativeMessage end;
         end.kind = NativeMessage::Kind::endSession;
-        ctrl.handleWindowsMessage(end, handled);
+        ctrl.winEvents().handleMessage(end, handled);
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(handled);
@@ -126,7 +127,7 @@ TEST_F(MainController, BeforeInitTheSessionEndIsLeftToTheSystem)
     NativeMessage end;
     end.kind = NativeMessage::Kind::queryEndSession;
     bool handled = true;
-    ctrl.handleWindowsMessage(end, handled);
+    ctrl.winEvents().handleMessage(end, handled);
     EXPECT_FALSE(handled);
 }
 
@@ -141,7 +142,7 @@ TEST_F(MainController, NoWindowCloseEndsTheProgramYet)
     close.command = NativeMessage::kCloseCommand;
     close.window = &marker;
     bool handled = true;
-    ctrl.handleWindowsMessage(close, handled);
+    ctrl.winEvents().handleMessage(close, handled);
     EXPECT_FALSE(handled);
     EXPECT_FALSE(sink_->contains("CloseProgram"));
 }
@@ -151,28 +152,28 @@ TEST_F(MainController, PostedFunctionRunsAndFailuresStayInside)
     TCtrlMain ctrl(51410, 51413, 51400);
     int ran = 0;
     ObjectPostEvent run(112, std::make_shared<std::function<void()>>([&] { ++ran; }));
-    EXPECT_TRUE(ctrl.handleObjectEvent(run));
+    EXPECT_TRUE(ctrl.objectEvents.handle(run.code(), run.object()));
     EXPECT_EQ(ran, 1);
 
     ObjectPostEvent throwing(112, std::make_shared<std::function<void()>>([] { throw std::runtime_error("boom"); }));
-    EXPECT_TRUE(ctrl.handleObjectEvent(throwing));
+    EXPECT_TRUE(ctrl.objectEvents.handle(throwing.code(), throwing.object()));
     EXPECT_TRUE(sink_->contains("error", "TCtrlMain::handleObjectEvent failed with exception: boom"));
 
     ObjectPostEvent empty(112, std::make_shared<std::function<void()>>());
-    EXPECT_TRUE(ctrl.handleObjectEvent(empty));
+    EXPECT_TRUE(ctrl.objectEvents.handle(empty.code(), empty.object()));
     EXPECT_TRUE(sink_->contains("warning", "empty function"));
 
     // A code without an action is consumed too (each code's payload has its own type: 97 carries a status).
     ObjectPostEvent other(106, std::make_shared<int>(1));
-    EXPECT_TRUE(ctrl.handleObjectEvent(other));
+    EXPECT_TRUE(ctrl.objectEvents.handle(other.code(), other.object()));
 }
 
 TEST_F(MainController, AMessageTheDispatcherDoesNotKnowIsNotHandled)
 {
     TCtrlMain ctrl(51410, 51413, 51400);
     KovaEvent message(95, 0, 0);
-    EXPECT_FALSE(ctrl.handleKovaEvent(message));
-    EXPECT_FALSE(ctrl.isActivityWatched());
+    EXPECT_FALSE(ctrl.dispatcher().handleEvent(message));
+    EXPECT_FALSE(operatorActivityWatched());
     EXPECT_TRUE(ctrl.programExit().confirmDiscardSettings());
 }
 

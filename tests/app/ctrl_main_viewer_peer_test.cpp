@@ -2,6 +2,7 @@
 // forced reports, a server that is down), the PTZ settings stored with a device, and the person, match and
 // search requests, each checked as the stand-in received it.
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_server_requests.h"
 
 #include "client/app/app_events.h"
 #include "client/app/kova_event_filter.h"
@@ -339,16 +340,16 @@ protected:
 TEST_F(LivePtzSettings_peer, TheDevicesSettingsGoEncryptedThenTheSaveNotice)
 {
     vexor::test::ScopedTestKeyFile keys(root_);
-    viewer->storePtzSettings(11, 5);
-    ASSERT_TRUE(serverA.waitForPacket(TCtrlMainViewer::kSettingsSavedCommand, 10s));
+    viewer->serverRequests().storePtzSettings(11, 5);
+    ASSERT_TRUE(serverA.waitForPacket(LiveServerRequests::kSettingsSavedCommand, 10s));
     const std::vector<NvRecordingServer::ReceivedPacket> all = serverA.received();
     int settingsAt = -1;
     int savedAt = -1;
     for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i].command == TCtrlMainViewer::kDeviceSettingsCommand) {
+        if (all[i].command == LiveServerRequests::kDeviceSettingsCommand) {
             settingsAt = static_cast<int>(i);
         }
-        if (all[i].command == TCtrlMainViewer::kSettingsSavedCommand) {
+        if (all[i].command == LiveServerRequests::kSettingsSavedCommand) {
             savedAt = static_cast<int>(i);
         }
     }
@@ -358,7 +359,7 @@ TEST_F(LivePtzSettings_peer, TheDevicesSettingsGoEncryptedThenTheSaveNotice)
 
     const TNVPacket packet = all[static_cast<size_t>(settingsAt)].packet();
     ASSERT_EQ(packet.items().size(), 2u);
-    EXPECT_EQ(packet.items()[0].id, TCtrlMainViewer::kDeviceIdField);
+    EXPECT_EQ(packet.items()[0].id, LiveServerRequests::kDeviceIdField);
     ASSERT_EQ(packet.items()[0].size, 4);
     int32_t deviceId = 0;
     std::memcpy(&deviceId, packet.items()[0].data, 4);
@@ -379,27 +380,27 @@ TEST_F(LivePtzSettings_peer, TheDevicesSettingsGoEncryptedThenTheSaveNotice)
 
 TEST_F(LivePtzSettings_peer, AnUnknownServerOrDeviceOrNoSiteKeySendsNothing)
 {
-    viewer->storePtzSettings(11, 5);  // no key file: no site key
+    viewer->serverRequests().storePtzSettings(11, 5);  // no key file: no site key
     EXPECT_TRUE(sink_->contains("no site key"));
     {
         vexor::test::ScopedTestKeyFile keys(root_);
-        viewer->storePtzSettings(11, 99);
-        viewer->storePtzSettings(99, 5);
-        viewer->storePtzSettings(0, 5);
+        viewer->serverRequests().storePtzSettings(11, 99);
+        viewer->serverRequests().storePtzSettings(99, 5);
+        viewer->serverRequests().storePtzSettings(0, 5);
     }
     marker(*sessionA, serverA);
-    EXPECT_TRUE(serverA.received(TCtrlMainViewer::kDeviceSettingsCommand).empty());
-    EXPECT_TRUE(serverA.received(TCtrlMainViewer::kSettingsSavedCommand).empty());
-    EXPECT_TRUE(serverB.received(TCtrlMainViewer::kDeviceSettingsCommand).empty());
+    EXPECT_TRUE(serverA.received(LiveServerRequests::kDeviceSettingsCommand).empty());
+    EXPECT_TRUE(serverA.received(LiveServerRequests::kSettingsSavedCommand).empty());
+    EXPECT_TRUE(serverB.received(LiveServerRequests::kDeviceSettingsCommand).empty());
 }
 
 TEST_F(LivePtzSettings_peer, TheLiveControlsChangeReachesTheServer)
 {
     vexor::test::ScopedTestKeyFile keys(root_);
     viewer->ctrlLiveControls->onDevicePtzSettingsChanged(11, 6);
-    ASSERT_TRUE(serverA.waitForPacket(TCtrlMainViewer::kSettingsSavedCommand, 10s));
+    ASSERT_TRUE(serverA.waitForPacket(LiveServerRequests::kSettingsSavedCommand, 10s));
     const std::vector<NvRecordingServer::ReceivedPacket> settings =
-        serverA.received(TCtrlMainViewer::kDeviceSettingsCommand);
+        serverA.received(LiveServerRequests::kDeviceSettingsCommand);
     ASSERT_EQ(settings.size(), 1u);
     int32_t deviceId = 0;
     std::memcpy(&deviceId, settings[0].packet().items()[0].data, 4);
@@ -521,17 +522,17 @@ TEST_F(LiveModeOnServers_peer, MatchesGoToTheirServerAndSearchesWhereTheyBelong)
 
     TNVPacket own(0x400300E5);
     own.finish();
-    EXPECT_TRUE(viewer->sendSearchRequest(0, &own)) << "server 0: every server";
-    EXPECT_TRUE(viewer->sendSearchRequest(11, &own));
+    EXPECT_TRUE(viewer->serverRequests().sendSearchRequest(0, &own)) << "server 0: every server";
+    EXPECT_TRUE(viewer->serverRequests().sendSearchRequest(11, &own));
     TNVPacket resolved(0x400300F6);
     resolved.finish();
-    EXPECT_FALSE(viewer->sendSearchRequest(11, &resolved)) << "no server answers its searches";
+    EXPECT_FALSE(viewer->serverRequests().sendSearchRequest(11, &resolved)) << "no server answers its searches";
     servers.resolved[sessionA.get()] = sessionB.get();
-    EXPECT_TRUE(viewer->sendSearchRequest(11, &resolved));
+    EXPECT_TRUE(viewer->serverRequests().sendSearchRequest(11, &resolved));
     TNVPacket other(0x40030124);
     other.finish();
-    EXPECT_FALSE(viewer->sendSearchRequest(11, &other));
-    EXPECT_FALSE(viewer->sendSearchRequest(99, &own));
+    EXPECT_FALSE(viewer->serverRequests().sendSearchRequest(11, &other));
+    EXPECT_FALSE(viewer->serverRequests().sendSearchRequest(99, &own));
 
     ASSERT_TRUE(serverB.waitForPacket(0x400300F6, 10s));
     for (auto* pair : {&serverA, &serverB}) {

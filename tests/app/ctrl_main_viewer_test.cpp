@@ -2,9 +2,14 @@
 // sequences the main controller runs (server list, user applied, live mode, logout, stop), the forwarding
 // operations as one table, and the layout texts other clients report for their monitors.
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_mode_switch.h"
+#include "client/app/live_monitors.h"
+#include "client/app/live_server_requests.h"
+#include "client/app/live_user_texts.h"
 
 #include "client/app/ctrl_main.h"
 #include "client/app/live_layout_editor.h"
+#include "client/app/live_server_events.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/person_list_holder.h"
 #include "client/app/setup/setup_layouts_page.h"
@@ -273,16 +278,16 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     // The operations that need a missing controller do nothing.
     viewer->setServerList(nullptr);
     viewer->userApplied();
-    viewer->enterLiveMode();
+    viewer->modeSwitch().enterLiveMode();
     viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(1));
     viewer->monitorLayoutChanged(nullptr, false);
     makeDispatchedLiveMode(*viewer)->showSystemEventView();
-    viewer->menuItemChosen("System Events");
-    viewer->storePtzSettings(1, 1);
+    viewer->liveMonitors().menuItemChosen("System Events");
+    viewer->serverRequests().storePtzSettings(1, 1);
     makeDispatchedLiveMode(*viewer)->refreshEdgeRecordings();
-    viewer->setOperatorName("ann");
-    EXPECT_FALSE(viewer->sendSearchRequest(0, nullptr));
-    EXPECT_EQ(viewer->findServer(1), nullptr);
+    viewer->userTexts().setOperatorName("ann");
+    EXPECT_FALSE(viewer->serverRequests().sendSearchRequest(0, nullptr));
+    EXPECT_EQ(viewer->serverRequests().findServer(1), nullptr);
     EXPECT_EQ(viewer->ctrlExport, nullptr) << "without its maker no export part is made";
     viewer->timerTick(kova::TDateTime(45000.0));
     viewer->layoutReport().sendLayoutReport();
@@ -432,7 +437,7 @@ TEST_F(LiveModeOrder, EnterLiveModeChoosesByTheFirstRuleThatApplies)
     local.selected = true;
 
     viewer->setSettings(OperatorRights("", "", 1));
-    viewer->enterLiveMode();
+    viewer->modeSwitch().enterLiveMode();
     EXPECT_TRUE(userLines().empty()) << "an administrator chooses his layouts himself";
     EXPECT_EQ(local.layout(), nullptr);
     EXPECT_FALSE(log.has("MultiLayout.showCurrentMultiLayout"));
@@ -440,12 +445,12 @@ TEST_F(LiveModeOrder, EnterLiveModeChoosesByTheFirstRuleThatApplies)
 
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
     multi().showsCurrent = true;
-    viewer->enterLiveMode();
+    viewer->modeSwitch().enterLiveMode();
     EXPECT_TRUE(log.has("MultiLayout.showCurrentMultiLayout"));
     EXPECT_TRUE(userLines().empty()) << "the current multi-layout is shown instead";
 
     multi().showsCurrent = false;
-    viewer->enterLiveMode();
+    viewer->modeSwitch().enterLiveMode();
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "L1");
     ASSERT_FALSE(userLines().empty());
@@ -533,7 +538,7 @@ TEST_F(LiveModeOrder, EnterLiveModeWithoutMultiLayoutsGoesOnToTheFirstLayout)
     viewer->ctrlLayout->hooks().monitors = monitors.list;
     viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
-    viewer->enterLiveMode();
+    viewer->modeSwitch().enterLiveMode();
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "L1");
 }
@@ -542,7 +547,7 @@ TEST_F(LiveModeOrder, EnterLiveModeWithoutLayoutsSelectsNothing)
 {
     makeAndInit();
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
-    viewer->enterLiveMode();
+    viewer->modeSwitch().enterLiveMode();
     EXPECT_EQ(local.layout(), nullptr);
     EXPECT_TRUE(userLines().empty());
     EXPECT_TRUE(
@@ -586,7 +591,7 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     EXPECT_EQ(viewer->ctrlEdgeRecording->hooks().settings, viewer->userSettings);
     ASSERT_NE(made.tagView, nullptr);
     EXPECT_EQ(made.tagView->settings, viewer->userSettings);
-    viewer->setOperatorName("ann");
+    viewer->userTexts().setOperatorName("ann");
     EXPECT_EQ(viewer->ctrlVideoTagLayout->userName, "ann");
     // The video-tag layout's timeline carries the same text as its name.
     ASSERT_NE(viewer->ctrlVideoTagLayout->timeline(), nullptr);
@@ -670,7 +675,7 @@ TEST_F(LiveModeOrder, TheEdgeRecordingsStreamThroughTheExportClient)
 TEST_F(LiveModeOrder, SetupModeReachesEveryController)
 {
     makeAndInit();
-    viewer->setSetupMode(true);
+    viewer->modeSwitch().setSetupMode(true);
     EXPECT_TRUE(viewer->setupMode);
     EXPECT_TRUE(liveInOrder(log, {"VideoWall.setSetupMode 1", "Monitors.setSetupMode 1", "Database.reloadLayouts 1",
                                   "Match.reloadLayouts 1", "Search.reloadLayouts 1", "MultiLayout.setSetupMode 1"}));
@@ -678,7 +683,7 @@ TEST_F(LiveModeOrder, SetupModeReachesEveryController)
     // In setup mode a monitor choice leaves the decoder control where it is.
     monitors.relay().monitorChosen(&local);
     EXPECT_TRUE(log.with("Decoder.").empty());
-    viewer->setSetupMode(false);
+    viewer->modeSwitch().setSetupMode(false);
     monitors.relay().monitorChosen(&local);
     EXPECT_TRUE(liveInOrder(log, {"Decoder.showInMonitorWindow window", "Decoder.selectDecoderByName Main"}));
 }
@@ -926,11 +931,11 @@ TEST_F(LiveModeOrder, AServersTextForAViewerMacroShowsOnItsButtonsAndANewLayoutN
     ASSERT_NE(second, nullptr);
     macros().namesById = {{901, "Buttons.b1"}};
     log.clear();
-    viewer->macroViewerTextReceived(7300, 901, "Gate opened at 12:00:05");
+    viewer->serverEvents().macroViewerTextReceived(7300, 901, "Gate opened at 12:00:05");
     EXPECT_TRUE(log.has("Macros.macroNameOfId 901"));
     EXPECT_EQ(first->subCaption, QStringLiteral("Gate opened at 12:00:05"));
     EXPECT_TRUE(second->subCaption.isEmpty());
-    viewer->macroViewerTextReceived(7300, 5, "not the operator's");
+    viewer->serverEvents().macroViewerTextReceived(7300, 5, "not the operator's");
     EXPECT_EQ(first->subCaption, QStringLiteral("Gate opened at 12:00:05"));
     EXPECT_TRUE(second->subCaption.isEmpty());
 
@@ -1092,7 +1097,7 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
         {"searchTimerEvent",
          [&] { makeDispatchedLiveMode(*viewer)->searchTimerEvent(7, &value); },
          {"Search.timerEvent 7 5"}},
-        {"exportImage", [&] { viewer->exportImage(); }, {"Export.exportImage"}},
+        {"exportImage", [&] { makeDispatchedLiveMode(*viewer)->exportImage(); }, {"Export.exportImage"}},
         {"showSystemEventView",
          [&] { makeDispatchedLiveMode(*viewer)->showSystemEventView(); },
          {"SystemWarnings.showSystemEventView"}},
@@ -1102,12 +1107,14 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
         {"setOverlaysAtTop true", [&] { viewer->setOverlaysAtTop(true); }, {"VideoWall.placeOverlay 0"}},
         {"setOverlaysAtTop false", [&] { viewer->setOverlaysAtTop(false); }, {"VideoWall.placeOverlay 42"}},
         {"serverSignalReceived",
-         [&] { viewer->serverSignalReceived(vms_common::kova_core_client::SignalViewer("PelmarVCA")); },
+         [&] { viewer->serverEvents().serverSignalReceived(vms_common::kova_core_client::SignalViewer("PelmarVCA")); },
          {"SystemWarnings.addSignal PelmarVCA", "Search.signalReceived PelmarVCA"}},
         {"setOperatorName",
-         [&] { viewer->setOperatorName("anna"); },
+         [&] { viewer->userTexts().setOperatorName("anna"); },
          {"Search.setOperatorName anna", "Export.setOperatorName anna"}},
-        {"setMonitorsSource", [&] { viewer->setMonitorsSource("[Mon]"); }, {"Monitors.setMonitorsSource [Mon]"}},
+        {"setMonitorsSource",
+         [&] { viewer->liveMonitors().setMonitorsSource("[Mon]"); },
+         {"Monitors.setMonitorsSource [Mon]"}},
         {"deviceListChanged",
          [&] { viewer->deviceListChanged(nullptr); },
          {"Servers.collectDevices", "Search.devicesChanged"}},
@@ -1117,7 +1124,9 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
         {"refreshIoDeviceNames", [&] { viewer->refreshIoDeviceNames(); }, {"Servers.collectIoDevices"}},
         {"personResultReceived (none active)", [&] { viewer->personServer().personResultReceived(nullptr); }, {}},
         {"matchReceived (not active)", [&] { makeDispatchedLiveMode(*viewer)->matchReceived(7); }, {}},
-        {"searchDevicesReply (view hidden)", [&] { viewer->searchDevicesReply(nullptr, devicesReply); }, {}},
+        {"searchDevicesReply (view hidden)",
+         [&] { viewer->serverEvents().searchDevicesReply(nullptr, devicesReply); },
+         {}},
         {"timerTick (no export)", [&] { viewer->timerTick(kova::TDateTime(45000.0)); }, {}},
         {"setupTabChanged (no server)", [&] { viewer->setupTabChanged("Viewer Macros"); }, {}},
     };
@@ -1151,10 +1160,10 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     search().visible = true;
     log.clear();
     vms_common::kova_core_client::TKovaServer server;
-    viewer->searchDevicesReply(&server, devicesReply);
+    viewer->serverEvents().searchDevicesReply(&server, devicesReply);
     vms_common::network::HttpRequestPayload other;
     other.setPathSegments({"servers", "3"});
-    viewer->searchDevicesReply(&server, other);
+    viewer->serverEvents().searchDevicesReply(&server, other);
     EXPECT_EQ(log.calls, std::vector<std::string>{"Search.takeDevicesReply 0"});
     // The operator's name also heads the audit lines of the layouts, the live controls and the event list.
     EXPECT_EQ(viewer->ctrlLayout->hooks().userName, "anna");
@@ -1215,7 +1224,7 @@ TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
     auto second = std::make_unique<LiveTestMonitor>("Second", ILayoutMonitorView::kLocalScreen, "10.0.0.9");
     monitors.list.push_back(second.get());
     local.selected = true;
-    viewer->enterLiveMode();
+    viewer->modeSwitch().enterLiveMode();
     EXPECT_EQ(viewer->ctrlLayout->hooks().monitors, monitors.list) << "live mode reads the monitors again";
     ASSERT_NE(local.layout(), nullptr);
     EXPECT_EQ(local.layout()->sectionName, "L1");
@@ -1223,7 +1232,7 @@ TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
     // A user's monitors text brings another client's monitor; the logout deletes it.
     auto users = std::make_unique<LiveTestMonitor>("Users", ILayoutMonitorView::kRemoteClient, "10.0.0.1");
     monitors.list.push_back(users.get());
-    viewer->setMonitorsSource("[Monitors]");
+    viewer->liveMonitors().setMonitorsSource("[Monitors]");
     EXPECT_EQ(viewer->ctrlLayout->hooks().monitors.size(), 3u);
     monitors.goneOnClear = {users.get(), second.get()};
     viewer->logout();
@@ -1242,12 +1251,12 @@ TEST_F(LiveModeOrder, MonitorLayoutChangesOfOtherClientsAndInSetupModeChangeNoth
     LiveTestMonitor remote("Other", ILayoutMonitorView::kRemoteClient, "10.0.0.1");
     viewer->monitorLayoutChanged(&remote, false);
     EXPECT_TRUE(log.calls.empty());
-    viewer->setSetupMode(true);
+    viewer->modeSwitch().setSetupMode(true);
     log.clear();
     viewer->monitorLayoutChanged(&local, false);
     viewer->monitorLayoutChanged(nullptr, false);
     EXPECT_TRUE(log.calls.empty());
-    viewer->setSetupMode(false);
+    viewer->modeSwitch().setSetupMode(false);
     log.clear();
     // Without a monitor: the model and the report, not the command API.
     viewer->monitorLayoutChanged(nullptr, false);
@@ -1281,7 +1290,7 @@ protected:
 TEST_F(RemoteMonitorLayout, TheFirstSectionNamesTheLayout)
 {
     monitors.remoteTexts[&remote] = "[L4]\r\nname=L4\r\n[L2]\r\nname=L2\r\n";
-    viewer->remoteMonitorLayoutReceived(&remote);
+    viewer->liveMonitors().remoteMonitorLayoutReceived(&remote);
     ASSERT_NE(remote.layout(), nullptr);
     EXPECT_EQ(remote.layout()->sectionName, "L4");
     EXPECT_TRUE(liveInOrder(
@@ -1296,7 +1305,7 @@ TEST_F(RemoteMonitorLayout, NoneForADashAnUnknownNameAndAnEmptyText)
         remote.setLayout(viewer->ctrlLayout->hooks().layouts.findByName("L1"));
         monitors.remoteTexts[&remote] = text;
         log.clear();
-        viewer->remoteMonitorLayoutReceived(&remote);
+        viewer->liveMonitors().remoteMonitorLayoutReceived(&remote);
         EXPECT_EQ(remote.layout(), nullptr) << text.substr(0, 20);
         EXPECT_TRUE(log.has("Monitors.notifyModel 1"));
     }
@@ -1305,8 +1314,8 @@ TEST_F(RemoteMonitorLayout, NoneForADashAnUnknownNameAndAnEmptyText)
 TEST_F(RemoteMonitorLayout, AMonitorNotInTheListIsIgnored)
 {
     LiveTestMonitor stranger("Stranger", ILayoutMonitorView::kRemoteClient);
-    viewer->remoteMonitorLayoutReceived(&stranger);
-    viewer->remoteMonitorLayoutReceived(nullptr);
+    viewer->liveMonitors().remoteMonitorLayoutReceived(&stranger);
+    viewer->liveMonitors().remoteMonitorLayoutReceived(nullptr);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(stranger.layoutSets, 0);
 }
@@ -1324,8 +1333,7 @@ TEST(RemoteLayoutName_parser, TheFirstSectionOrNone)
     EXPECT_EQ(name, "Yard") << "in the text's order, whatever order the ini keeps";
     ASSERT_TRUE(remoteLayoutName("-\r\n[Empty]\n[Gate]\nname=Gate", name));
     EXPECT_EQ(name, "Gate");
-    EXPECT_FALSE(
-        remoteLayoutName("[L2]\r\nname=L2\r\n" + std::string(TCtrlMainViewer::kMaxRemoteLayoutBytes, 'x'), name));
+    EXPECT_FALSE(remoteLayoutName("[L2]\r\nname=L2\r\n" + std::string(kMaxRemoteLayoutBytes, 'x'), name));
 }
 
 // The setup mode takes the live layout off the monitors (its pages share the layout area, and a layout left
@@ -1339,13 +1347,13 @@ TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheM
     layouts.setLayoutsText(live_test::liveFiveLayouts());
     local.selected = true;
     viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 0));
-    viewer->enterLiveMode();
+    viewer->modeSwitch().enterLiveMode();
     ASSERT_NE(local.layout(), nullptr);
     TLayout* live = local.layout();
     ASSERT_FALSE(live->background->isHidden());
 
-    viewer->setSetupMode(true);
-    viewer->enterSetupMode();
+    viewer->modeSwitch().setSetupMode(true);
+    viewer->modeSwitch().enterSetupMode();
     EXPECT_EQ(local.layout(), nullptr);
     EXPECT_TRUE(live->background->isHidden()) << "nothing of the live layout stays drawn";
 
@@ -1407,14 +1415,14 @@ TEST_F(LiveModeOrder, AnAdministratorFindsHisLayoutAgainAfterTheSetupMode)
         SCOPED_TRACE(c.name);
         layouts.setLayoutsText(live_test::liveFiveLayouts());
         viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", c.administrator));
-        viewer->enterLiveMode();
+        viewer->modeSwitch().enterLiveMode();
         ASSERT_TRUE(layouts.placement().selectLayout("L3"));
-        viewer->setSetupMode(true);
-        viewer->enterSetupMode();
+        viewer->modeSwitch().setSetupMode(true);
+        viewer->modeSwitch().enterSetupMode();
         ASSERT_EQ(local.layout(), nullptr);
         c.inSetup(layouts);
-        viewer->setSetupMode(false);
-        viewer->enterLiveMode();
+        viewer->modeSwitch().setSetupMode(false);
+        viewer->modeSwitch().enterLiveMode();
         if (c.shownAfter == nullptr) {
             EXPECT_EQ(local.layout(), nullptr);
         } else {
@@ -1424,7 +1432,7 @@ TEST_F(LiveModeOrder, AnAdministratorFindsHisLayoutAgainAfterTheSetupMode)
         }
         // Only once: the next live mode of the administrator chooses nothing again.
         layouts.resetMonitors();
-        viewer->enterLiveMode();
+        viewer->modeSwitch().enterLiveMode();
         EXPECT_EQ(local.layout() == nullptr, c.administrator != 0);
     }
 }
@@ -1458,34 +1466,34 @@ TEST_F(LiveModeOrder, TheSameLayoutsTextIsAppliedOncePerLoginUnlessTheLayoutsCha
         }
         return kept;
     };
-    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    viewer->userTexts().userLayoutsReceived(live_test::liveFiveLayouts());
     const std::string applied = text();
     const std::string firstTags = rawText();
     ASSERT_NE(applied.find("[L5]"), std::string::npos) << applied;
     EXPECT_EQ(skipped(), 0);
 
     // Not applied again: the layouts keep the tags the first apply drew.
-    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    viewer->userTexts().userLayoutsReceived(live_test::liveFiveLayouts());
     EXPECT_EQ(skipped(), 1);
     EXPECT_EQ(rawText(), firstTags);
 
     // Another text is applied.
-    viewer->userLayoutsReceived("[Other]\r\nname=Other\r\nVersion=2\r\n\r\n");
+    viewer->userTexts().userLayoutsReceived("[Other]\r\nname=Other\r\nVersion=2\r\n\r\n");
     EXPECT_EQ(text().find("[L5]"), std::string::npos);
-    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    viewer->userTexts().userLayoutsReceived(live_test::liveFiveLayouts());
     EXPECT_EQ(skipped(), 1);
     EXPECT_EQ(text(), applied);
 
     // A layout renamed since: the same text puts it back.
     viewer->ctrlLayout->editor().renameLayout("L1", "Renamed");
     ASSERT_NE(text().find("Renamed"), std::string::npos);
-    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    viewer->userTexts().userLayoutsReceived(live_test::liveFiveLayouts());
     EXPECT_EQ(skipped(), 1);
     EXPECT_EQ(text(), applied);
 
     // After a logout the next login applies it.
     viewer->logout();
-    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    viewer->userTexts().userLayoutsReceived(live_test::liveFiveLayouts());
     EXPECT_EQ(skipped(), 1);
     EXPECT_EQ(text(), applied);
 }
@@ -1508,7 +1516,7 @@ TEST_F(LiveModeOrder, TheLayoutsTextIsAppliedWithoutBuildingTheLayoutsPanels)
         }
         return count;
     };
-    viewer->userLayoutsReceived(text);
+    viewer->userTexts().userLayoutsReceived(text);
     TLayout* layout = viewer->ctrlLayout->hooks().layouts.findByName("Timeline");
     ASSERT_NE(layout, nullptr);
     EXPECT_FALSE(layout->panelsLoaded);
@@ -1518,7 +1526,7 @@ TEST_F(LiveModeOrder, TheLayoutsTextIsAppliedWithoutBuildingTheLayoutsPanels)
     // layout read before holds the user's rights (what its timeline may export, whether it keeps its state).
     viewer->setSettings(
         OperatorRights("[Live]\nEnabled=1\n[ExportControl]\nEnabled=1\n[KeepLayoutState]\nEnabled=1\n", "", 0));
-    viewer->userLayoutsReceived(text);
+    viewer->userTexts().userLayoutsReceived(text);
     EXPECT_EQ(skipped(), 1);
     ASSERT_EQ(viewer->ctrlLayout->hooks().layouts.findByName("Timeline"), layout);
     EXPECT_FALSE(layout->panelsLoaded);
@@ -1566,9 +1574,9 @@ TEST_F(LiveModeOrder, ALargeLayoutsTextIsAppliedOncePerLoginWhileParsedAndAfter)
     const int before = count("Layouts text applied");
 
     // The user-text listener's hand-over, then step 13's while the first is parsed.
-    viewer->userLayoutsReceived(text);
+    viewer->userTexts().userLayoutsReceived(text);
     ASSERT_TRUE(viewer->ctrlLayout->layoutsStore().parsing());
-    viewer->userLayoutsReceived(text);
+    viewer->userTexts().userLayoutsReceived(text);
     EXPECT_EQ(count("Layouts text unchanged"), 1);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsStore().parsing(); }, 60000));
     EXPECT_EQ(count("Layouts text applied") - before, 1);
@@ -1576,7 +1584,7 @@ TEST_F(LiveModeOrder, ALargeLayoutsTextIsAppliedOncePerLoginWhileParsedAndAfter)
 
     // Once applied, the same text again (the order the other way round) is skipped too.
     const TLayout* first = viewer->ctrlLayout->hooks().layouts.findByName("Big 10000");
-    viewer->userLayoutsReceived(text);
+    viewer->userTexts().userLayoutsReceived(text);
     EXPECT_FALSE(viewer->ctrlLayout->layoutsStore().parsing());
     EXPECT_EQ(count("Layouts text unchanged"), 2);
     EXPECT_EQ(count("Layouts text applied") - before, 1);
@@ -1584,7 +1592,7 @@ TEST_F(LiveModeOrder, ALargeLayoutsTextIsAppliedOncePerLoginWhileParsedAndAfter)
 
     // After a logout the next login applies it again.
     viewer->logout();
-    viewer->userLayoutsReceived(text);
+    viewer->userTexts().userLayoutsReceived(text);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsStore().parsing(); }, 60000));
     EXPECT_EQ(count("Layouts text applied") - before, 2);
 }

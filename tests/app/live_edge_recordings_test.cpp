@@ -16,6 +16,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/app/qt_message_poster.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/edge/records/edge_recordings_records.h"
@@ -246,8 +247,10 @@ protected:
         ctrl->init("");
         loadApplicationFonts();
         app_.setStyleSheet(styleSheetText());
-        filter_.onKovaEvent = [this](KovaEvent& event) { return ctrl->handleKovaEvent(event); };
-        filter_.onObjectEvent = [this](ObjectPostEvent& event) { return ctrl->handleObjectEvent(event); };
+        filter_.onKovaEvent = [this](KovaEvent& event) { return ctrl->dispatcher().handleEvent(event); };
+        filter_.onObjectEvent = [this](ObjectPostEvent& event) {
+            return ctrl->objectEvents.handle(event.code(), event.object());
+        };
         currentOperator = "edge-user";
     }
 

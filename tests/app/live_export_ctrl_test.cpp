@@ -2,6 +2,7 @@
 // CtrlExport in place, the live mode wires it (person list, settings, layout controller), the main
 // controller's export messages reach it, and the boxes that end a run come back as posted functions.
 #include "client/app/live_export_ctrl.h"
+#include "client/app/live_user_texts.h"
 
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/main_event_dispatcher.h"
@@ -144,12 +145,12 @@ TEST_F(LiveExportWiring, TheProgramsMakerPutsTheExportControllerInPlaceAndTheLiv
 {
     ASSERT_NE(live_, nullptr) << "the live mode's export is the program's own controller";
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    viewer->osmConfigReceived(liveExportTwoStyles());
+    viewer->userTexts().osmConfigReceived(liveExportTwoStyles());
     kcc::OperatorRights rights("", "", 0);
     rights.exportPathSelection = true;
     viewer->setSettings(rights);
     // The operator's name comes after the rights and must not take them back.
-    viewer->setOperatorName("ann");
+    viewer->userTexts().setOperatorName("ann");
 
     bool flagWhileOpen = false;
     bool pathSelectable = false;
@@ -178,7 +179,7 @@ TEST_F(LiveExportWiring, TheProgramsMakerPutsTheExportControllerInPlaceAndTheLiv
 TEST_F(LiveExportWiring, AStylesDescriptionHoldsThatStyleAlone)
 {
     ASSERT_NE(live_, nullptr);
-    viewer->osmConfigReceived(liveExportTwoStyles());
+    viewer->userTexts().osmConfigReceived(liveExportTwoStyles());
     PugiXmlDocument document;
     ASSERT_TRUE(document.load_string(live_->layouts().onScreenMessageText("s2").c_str()));
     ryx::mvc::Model<OSMModel> read;

@@ -4,6 +4,7 @@
 // monitors' decoders.
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_decoder_ctrl.h"
+#include "client/app/live_monitors.h"
 #include "client/app/live_video_wall_ctrl.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -51,7 +52,7 @@ TEST_F(LiveRemoteLayout, TheMainControllersRemoteLayoutTakesAMonitorAndRelaysThe
     ASSERT_NE(remote, nullptr);
 
     LiveRemoteRecordingMonitor other;
-    ASSERT_TRUE(viewer->setRemoteMonitor(&other));
+    ASSERT_TRUE(viewer->liveMonitors().setRemoteMonitor(&other));
     EXPECT_EQ(remote->remoteMonitor(), &other);
     EXPECT_EQ(log.count("Monitors.requestLayouts Monitor 1"), 1u);
 
@@ -66,7 +67,7 @@ TEST_F(LiveRemoteLayout, WithoutTheMakerThereIsNoRemoteLayout)
     makeAndInit();
     EXPECT_EQ(viewer->ctrlLayout->hooks().remoteLayout, nullptr);
     LiveRemoteRecordingMonitor other;
-    EXPECT_FALSE(viewer->setRemoteMonitor(&other));
+    EXPECT_FALSE(viewer->liveMonitors().setRemoteMonitor(&other));
 }
 
 }  // namespace

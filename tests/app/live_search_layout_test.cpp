@@ -1,7 +1,10 @@
 // The live mode over the search library's controller, as the program makes it: the "Vexor Search" layout is
 // made, joins the layouts monitors can show, and a search runs through the live mode's sender, signals and
 // progress messages to the results table.
+#include "client/app/live_monitors.h"
 #include "client/app/live_search_layout.h"
+#include "client/app/live_server_events.h"
+#include "client/app/live_user_texts.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/search/search_form.h"
 #include "client/search/search_layout_controller.h"
@@ -28,7 +31,7 @@ void liveSearchMotionSignal(Viewer& viewer)
     signal.setServerId(1);
     signal.setDeviceId(3);
     signal.writeState();
-    viewer.serverSignalReceived(signal);
+    viewer.serverEvents().serverSignalReceived(signal);
 }
 
 class LiveSearchLayoutTest : public LiveModeFixture {
@@ -65,14 +68,14 @@ TEST_F(LiveSearchLayoutTest, InitMakesTheSearchLayoutAndRegistersIt)
     EXPECT_TRUE(search.hooks().onMonitorLayoutChanged);
     EXPECT_TRUE(search.hooks().onViewerSelected);
     EXPECT_FALSE(sink_->contains("TCtrlLayoutKovaSearch"));
-    viewer->setOperatorName("anna");
+    viewer->userTexts().setOperatorName("anna");
     EXPECT_EQ(search.hooks().userName, "anna");
     viewer->setSettings(vms_common::kova_core_client::OperatorRights("", "", 0));
     EXPECT_NE(search.hooks().settings, nullptr);
     // A new monitor list reaches it too: the layout's monitor is looked up among them.
     live_test::LiveTestMonitor second{"Second", ILayoutMonitorView::kLocalScreen, "10.0.0.9", false};
     monitors.list.push_back(&second);
-    viewer->monitorListChanged();
+    viewer->liveMonitors().monitorListChanged();
     EXPECT_EQ(search.hooks().monitors, monitors.list);
     search.makeForm();
     EXPECT_NE(search.tab(TCtrlLayoutKovaSearch::kVcaTab), nullptr);
@@ -110,7 +113,7 @@ TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgr
     EXPECT_TRUE(search.timeOutRunning());
     liveSearchMotionSignal(*viewer);
     // The client's own signals are no results.
-    viewer->signalReceived(vms_common::kova_core_client::SignalViewer("UserLoggedIn"));
+    viewer->serverEvents().signalReceived(vms_common::kova_core_client::SignalViewer("UserLoggedIn"));
     EXPECT_EQ(rows(), 0);
     status = 1;
     makeDispatchedLiveMode(*viewer)->searchTimerEvent(1, &status);

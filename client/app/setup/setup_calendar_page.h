@@ -6,7 +6,7 @@
 //
 //   factories.blink = makeSetupCalendarPage;
 //   ...
-//   blink->setActivateProfile([&](int position) { admin.activateProfile(position); });
+//   blink->setActivateProfile([&](int position) { requests.activateProfile(position); });
 //   blink->init();                              // the view's events reach the controller
 //   blink->setServer(server); blink->setProfileList(server->profiles); blink->refreshCalendar();
 //   blink->setCalendarText(textFromServer);     // shown unless the page holds unsaved edits

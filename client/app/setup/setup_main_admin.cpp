@@ -5,6 +5,8 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_neighbour_pages.h"
 #include "client/app/setup/setup_page_table.h"
+#include "client/app/setup/setup_server_event_router.h"
+#include "client/app/setup/setup_server_requests.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
@@ -62,6 +64,8 @@ TCtrlMainAdmin::TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMedi
     : media_(std::move(media)), cameraNames_(std::make_unique<DeviceNameList>(true)),
       ioNames_(std::make_unique<DeviceNameList>(true)),
       systemEvents_(std::make_unique<SetupSystemEvents>([this] { return serverList(); })),
+      requests_(std::make_unique<SetupServerRequests>(*this)),
+      events_(std::make_unique<SetupServerEventRouter>(*this, *requests_)),
       pages_(std::make_unique<SetupPages>(std::move(factories), thumbnails))
 {
     if (when == SetupPagesMade::AtOnce) {
@@ -273,7 +277,7 @@ void TCtrlMainAdmin::initializeCtrlServers()
         return;
     }
     servers->setServerSettingsSaved(
-        [this](vms_common::kova_core::TKovaSettings* settings) { return serverSettingsSaved(settings); });
+        [this](vms_common::kova_core::TKovaSettings* settings) { return requests_->serverSettingsSaved(settings); });
 }
 
 void TCtrlMainAdmin::initializeSetupDevicesCtrl()
@@ -282,11 +286,13 @@ void TCtrlMainAdmin::initializeSetupDevicesCtrl()
     if (!devices) {
         return;
     }
-    devices->setServerCommand([this] { sendServerCommand(); });
-    devices->setPacketSender([this](vms_common::network::TNVPacket* packet) { return sendToServer(packet); });
-    devices->setDeviceBusyQuestion([this](int deviceId) { return isCurrentDeviceExporting(deviceId); });
-    devices->setOpenWebPage(
-        [this](const std::string& host, int port, int type, int /*unused*/) { openDeviceWebPage(host, port, type); });
+    devices->setServerCommand([this] { requests_->sendServerCommand(); });
+    devices->setPacketSender(
+        [this](vms_common::network::TNVPacket* packet) { return requests_->sendToServer(packet); });
+    devices->setDeviceBusyQuestion([this](int deviceId) { return requests_->isCurrentDeviceExporting(deviceId); });
+    devices->setOpenWebPage([this](const std::string& host, int port, int type, int /*unused*/) {
+        requests_->openDeviceWebPage(host, port, type);
+    });
     devices->setDeviceLinkedToPos(
         [this](int deviceId) { return pages_->pos() ? pages_->pos()->isDeviceLinked(deviceId) : false; });
     devices->setDeviceRemoved([this](int deviceId) {
@@ -320,9 +326,9 @@ void TCtrlMainAdmin::initializeProfilesCtrl()
     profiles->setRemoveProfileFromMacros([this](const std::string& profile, int serverCount, int viewerCount) {
         removeProfileFromMacros(profile, serverCount, viewerCount);
     });
-    profiles->setActivateProfile([this](int position) { activateProfile(position); });
+    profiles->setActivateProfile([this](int position) { requests_->activateProfile(position); });
     profiles->setRequestProcessSettings(
-        [this](int profileId, int deviceId) { requestProcessSettings(profileId, deviceId); });
+        [this](int profileId, int deviceId) { requests_->requestProcessSettings(profileId, deviceId); });
     profiles->setDeviceChanged([this](int deviceId) { deviceChanged(deviceId); });
     profiles->setPreviewViewer(previewViewer());
     profiles->setPreviewClosed(previewClosed());
@@ -339,7 +345,7 @@ void TCtrlMainAdmin::initializeBlinkItemExecuteCtrl()
     if (!pages_->blink()) {
         return;
     }
-    pages_->blink()->setActivateProfile([this](int position) { activateProfile(position); });
+    pages_->blink()->setActivateProfile([this](int position) { requests_->activateProfile(position); });
     pages_->blink()->init();
 }
 
@@ -369,10 +375,11 @@ void TCtrlMainAdmin::initializeSetupPosCtrl()
     if (!pos) {
         return;
     }
-    pos->setHomePreset([this](int deviceId, int preset, int timeout) { homePresetChanged(deviceId, preset, timeout); });
+    pos->setHomePreset(
+        [this](int deviceId, int preset, int timeout) { requests_->homePresetChanged(deviceId, preset, timeout); });
     pos->setDeviceChanged([this](int deviceId) { deviceChanged(deviceId); });
     pos->setProcessRequest([this](int deviceId, int preset, int type, int subType) {
-        requestPosProcess(deviceId, preset, type, subType);
+        requests_->requestPosProcess(deviceId, preset, type, subType);
     });
     pos->setPreviewViewer(previewViewer());
     pos->setPreviewClosed(previewClosed());
@@ -460,12 +467,6 @@ void TCtrlMainAdmin::removeProfileFromMacros(const std::string& profile, int ser
 std::string TCtrlMainAdmin::currentTab() const
 {
     return setupMenu ? setupMenu->currentName() : std::string();
-}
-
-bool TCtrlMainAdmin::isMacroTab() const
-{
-    const SetupPageRow* row = setupPageRow(currentTab());
-    return row != nullptr && row->readsMacros;
 }
 
 vms_common::kova_core_client::TKovaServerList* TCtrlMainAdmin::serverList() const

@@ -1,7 +1,8 @@
 // TCtrlMainAdmin: the root controller of the setup mode, in which an administrator configures the
 // installation. It owns the setup pages, wires their callbacks to each other and to the recording server
-// that is current in the setup menu, tells that server while this client is in setup mode, and routes the
-// server events of the dispatcher to the page of the tab that is shown. The live-mode controller's twin:
+// that is current in the setup menu and tells that server while this client is in setup mode. What the
+// pages send to the server is its requests' part (SetupServerRequests); the server events of the dispatcher
+// reach the pages through its event router (events(), SetupServerEventRouter). The live-mode controller's twin:
 // the main controller builds both, the live one first.
 //
 //   TCtrlMainAdmin admin(mediaService, thumbnails, factories);   // the pages, in a fixed order
@@ -34,6 +35,8 @@
 #include <vector>
 
 class CtrlMenuSetup;
+class SetupServerEventRouter;
+class SetupServerRequests;
 class TCtrlLayout;
 class TCtrlLiveControls;
 struct SettingsBarPages;
@@ -68,13 +71,6 @@ enum class SetupPagesMade { AtOnce, OnFirstEntry };
 
 class TCtrlMainAdmin : public IMacroCtrl {
 public:
-    // The setup tabs the controller compares the menu's current tab with.
-    static constexpr const char* kServers = "Servers";
-    // The setup notice: one boolean, false while this client is in setup on the server.
-    static constexpr uint32_t kSetupNotice = 0x401100D9;
-    // Through which a device's web page is reached on its recording server.
-    static constexpr int kProxyPort = 51412;
-
     // Builds the pages in their fixed order; a page that fails to build takes the ones built before it
     // with it (in reverse order) and the failure propagates.
     TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
@@ -109,7 +105,6 @@ public:
     // ---- Current server and setup notice
     void enterSetupMode();
     void leaveSetupMode();
-    void setServerNotice(bool value);
     void selectServer(vms_common::kova_core_client::TKovaServer* server);
     void clearServer();
     void refreshTab();
@@ -124,40 +119,12 @@ public:
     void stopPreviews();
 
     // ---- Shared by the pages
-    bool sendToServer(vms_common::network::TNVPacket* packet);
-    bool isCurrentDeviceExporting(int deviceId);
+    // A page chose the device: the previews of other devices stop, the profiles page follows on the tabs
+    // whose row says so.
     void deviceChanged(int deviceId);
-    void activateProfile(int position);
-    void requestProcessSettings(int profileId, int deviceId);
-    void openDeviceWebPage(const std::string& host, int port, int type);
-    void homePresetChanged(int deviceId, int homePreset, int homePresetTimeout);
-    void requestPosProcess(int deviceId, int preset, int type, int subType);
-    // The saved settings to the current server; false when nothing was sent.
-    bool serverSettingsSaved(vms_common::kova_core::TKovaSettings* settings);
 
     // ---- Server events (the dispatcher and the main controller's object events)
-    int deviceListChanged();
-    int profileListChanged();
-    int macroListChanged();
-    void macroChanged(int macroId);
-    void calendarChanged();
-    void activeProfileChanged(int profileId);
-    void statisticsReceived(vms_common::kova_core_client::TKovaServer* server);
-    void deviceProcessesChanged(int deviceId);
-    int processSettingsRequested(int deviceId);
-    void serverDeviceStateChanged();
-    void devicesChanged();
-    int pumpsChanged();
-    int pumpDevicesChanged();
-    void posStateChanged(int state);
-    void profilesTabChanged();
-    void serverStatusTextChanged();
-    int intercomsChanged(vms_common::kova_core_client::TKovaServer* server);
-    void serverNotification(vms_common::kova_core_client::TKovaServer* server,
-                            const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification);
-    void devicePreviewEvent(void* viewer, int64_t first, int64_t second);
-    void profileProcessSettingsReceived(vms_common::kova_core_client::TKovaServer* server,
-                                        const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings);
+    SetupServerEventRouter& events() const { return *events_; }
 
     // ---- State
     vms_common::kova_core_client::TKovaServer* currentServer() const { return currentServer_; }
@@ -172,6 +139,8 @@ public:
     const SetupPages& pages() const { return *pages_; }
     // The servers' system events no operator has closed; the dispatcher hands it their signals.
     SetupSystemEvents& systemEvents() const { return *systemEvents_; }
+    // The list the servers controller last rebuilt, else its own; null without either.
+    vms_common::kova_core_client::TKovaServerList* serverList() const;
 
     // Not owned; set by the main controller before init.
     ICtrlServers* servers = nullptr;
@@ -192,7 +161,6 @@ public:
 
 private:
     std::string currentTab() const;
-    bool isMacroTab() const;
     void liveControlsChanged();
     // The initialisation steps of init.
     void initializeCtrlServers();
@@ -206,20 +174,14 @@ private:
     void initializeCtrlStatistics();
     void initializeSetupPosCtrl();
     void initializeCtrlSystemTab();
-    void sendServerCommand();
     void forwardDeviceChange(uint64_t serverId, int deviceId, const std::string& text, bool flag);
     std::string pickServer(const std::string& text);
     void countMacrosWithProfile(const std::string& profile, int& serverCount, int& viewerCount);
     void removeProfileFromMacros(const std::string& profile, int serverCount, int viewerCount);
-    void sendDeviceSettingsText(int deviceId, const std::string& text);
-    // A recording server's answer to a "/server/macros" request of the server macros page.
-    void macroRequestAnswered(vms_common::kova_core_client::TKovaServer* server,
-                              vms_common::network::HttpRequestPayload& reply);
     void keyboardSettingsChanged(int type, bool active, int port, bool customButtons);
     void systemSettingsChanged();
     ViewerCallback previewViewer();
     std::function<void()> previewClosed();
-    vms_common::kova_core_client::TKovaServerList* serverList() const;
     // A record of every device of the servers' lists, in server order.
     std::vector<std::shared_ptr<vms_common::config::BaseConfig>> deviceConfigRecords() const;
 
@@ -237,12 +199,11 @@ private:
     // The list the servers controller last rebuilt. Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList_ = nullptr;
     std::unique_ptr<SetupSystemEvents> systemEvents_;
+    std::unique_ptr<SetupServerRequests> requests_;
+    std::unique_ptr<SetupServerEventRouter> events_;
     // Expires with this controller: the device records' source that the device controller keeps reads the
     // servers' lists only while it lives.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     // Last: deleted first, before the lists and callbacks above that the pages' callbacks reach.
     std::unique_ptr<SetupPages> pages_;
 };
-
-// The address of a device's web page through its recording server's proxy, by the device type code.
-std::string deviceWebPageUrl(const std::string& serverHost, int port, int type);

@@ -1,11 +1,12 @@
 // The setup-mode controller and its current server: the setup notice, the pages told of the server, the
-// lists rebuilt from it, the requests repeated when a tab is opened, and what the pages send to it.
+// lists rebuilt from it and the requests repeated when a tab is opened.
 #include "client/app/setup/setup_main_admin.h"
 
 #include "client/admin/statistics_page.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_neighbour_pages.h"
 #include "client/app/setup/setup_page_table.h"
+#include "client/app/setup/setup_server_requests.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/views/generic/config_ctrl.h"
@@ -42,17 +43,6 @@ using vms_common::network::TNVPacket;
 
 namespace {
 
-void setupServerAddInt(TNVPacket& packet, uint32_t id, int32_t value)
-{
-    packet.addField(id, &value, 4, vms_common::network::NVKind::Field);
-}
-
-void setupServerAddBool(TNVPacket& packet, uint32_t id, bool value)
-{
-    const uint8_t byte = value ? 1 : 0;
-    packet.addField(id, &byte, 1, vms_common::network::NVKind::Field);
-}
-
 // Holds a device list's shared lock for a scope (a list built without a lock does nothing).
 class SetupSharedListLock {
 public:
@@ -84,69 +74,23 @@ setupDeviceConfig(const vms_common::kova_core::TDeviceSettings& device)
 
 }  // namespace
 
-std::string deviceWebPageUrl(const std::string& serverHost, int port, int type)
-{
-    const char* format = "http://%s:%d/";
-    switch (type) {
-    case 1:
-    case 24:
-        format = "http://%s:%d/cgi-bin/videoconfiguration.cgi";
-        break;
-    case 2:
-        format = "http://%s:%d";
-        break;
-    case 4:
-        format = "http://%s:%d/operator/basic.shtml";
-        break;
-    case 5:
-        format = "http://%s:%d/Settings.html";
-        break;
-    case 6:
-        format = "http://%s:%d/admin/index.html";
-        break;
-    case 38:
-        format = "http://%s:%d/home/l4/admin_top2.html";
-        break;
-    default:
-        break;
-    }
-    const int size = std::snprintf(nullptr, 0, format, serverHost.c_str(), port);
-    std::string url(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        std::snprintf(url.data(), url.size() + 1, format, serverHost.c_str(), port);
-    }
-    return url;
-}
-
-// ---- The setup notice and the current server
-
-void TCtrlMainAdmin::setServerNotice(bool value)
-{
-    if (!currentServer_) {
-        return;
-    }
-    TNVPacket notice(kSetupNotice);
-    setupServerAddBool(notice, 0x40110002, value);
-    currentServer_->Connection().SendPacket(&notice);
-}
-
 void TCtrlMainAdmin::enterSetupMode()
 {
     makePages();
-    setServerNotice(false);
+    requests_->setServerNotice(false);
     setupActive_ = true;
 }
 
 void TCtrlMainAdmin::leaveSetupMode()
 {
-    setServerNotice(true);
+    requests_->setServerNotice(true);
     setupActive_ = false;
 }
 
 void TCtrlMainAdmin::selectServer(TKovaServer* server)
 {
     stopPreviews();
-    setServerNotice(true);
+    requests_->setServerNotice(true);
     currentServer_ = server;
     if (!server) {
         clearPages();
@@ -154,7 +98,7 @@ void TCtrlMainAdmin::selectServer(TKovaServer* server)
     }
     showServerOnPages(server);
     if (setupActive_) {
-        setServerNotice(false);
+        requests_->setServerNotice(false);
     }
 }
 
@@ -189,7 +133,7 @@ void TCtrlMainAdmin::showServerOnPages(TKovaServer* server)
 void TCtrlMainAdmin::clearServer()
 {
     stopPreviews();
-    setServerNotice(true);
+    requests_->setServerNotice(true);
     currentServer_ = nullptr;
     clearPages();
 }
@@ -264,7 +208,7 @@ void TCtrlMainAdmin::refreshTab()
 
 void TCtrlMainAdmin::timerTick(unsigned count)
 {
-    if (count % 10 == 0 && currentServer_ && setupActive_ && currentTab() == kServers) {
+    if (count % 10 == 0 && currentServer_ && setupActive_ && setupTabFeeds(currentTab(), kSetupFeedStatusText)) {
         currentServer_->Commands().SendCommand(0x40110131);
     }
 }
@@ -307,7 +251,8 @@ void TCtrlMainAdmin::loadDeviceLists()
     if (pages_->devices()) {
         pages_->devices()->setCameraDevices(devices);
         TKovaServerList* list = serverList();
-        pages_->devices()->setIntercomDevices(currentTab() == kSetupDevicesTab ? list : nullptr);
+        pages_->devices()->setIntercomDevices(setupTabFeeds(currentTab(), kSetupFeedDeviceNotifications) ? list
+                                                                                                         : nullptr);
         pages_->devices()->refresh();
     }
     {
@@ -398,67 +343,6 @@ void TCtrlMainAdmin::setRestoreSystemText(const std::string& text)
     }
 }
 
-// ---- What the pages send
-
-bool TCtrlMainAdmin::sendToServer(TNVPacket* packet)
-{
-    if (!currentServer_) {
-        return false;
-    }
-    currentServer_->Connection().SendPacket(packet);
-    return true;
-}
-
-bool TCtrlMainAdmin::isCurrentDeviceExporting(int deviceId)
-{
-    if (!currentServer_ || !isDeviceExporting) {
-        return false;
-    }
-    return isDeviceExporting(currentServer_->ServerId(), deviceId);
-}
-
-void TCtrlMainAdmin::sendServerCommand()
-{
-    TNVPacket command(0x401100EF);
-    sendToServer(&command);
-}
-
-bool TCtrlMainAdmin::serverSettingsSaved(vms_common::kova_core::TKovaSettings* settings)
-{
-    bool sent = false;
-    if (settings) {
-        // The edited values travel as the settings' value text, enciphered with the site key set; a value the
-        // text cannot carry, or no site key, sends nothing.
-        const std::string valueText = settings->toValueText();
-        const std::optional<std::string> sealed =
-            valueText.empty() ? std::nullopt : crypto::encrypt(valueText, crypto::KeySet::site);
-        if (!sealed) {
-            vms_common::logger::Logger::instance().errorf("Server settings not sent: %s",
-                                                          valueText.empty() ? "a value the settings text cannot carry"
-                                                                            : "no site key");
-        } else {
-            TNVPacket packet(0x401100DC);
-            vms_common::network::NVPacketTextWriter(packet).write(*sealed);
-            sent = sendToServer(&packet);
-        }
-    }
-    if (pages_->systemTab()) {
-        pages_->systemTab()->setRestoreServerList(serverList());
-    }
-    return sent;
-}
-
-void TCtrlMainAdmin::openDeviceWebPage(const std::string& host, int port, int type)
-{
-    if (!currentServer_) {
-        return;
-    }
-    currentServer_->Commands().SendCommand(0x400300EB);
-    currentServer_->Commands().RequestProxyConnection(host, port);
-    QDesktopServices::openUrl(
-        QUrl(QString::fromStdString(deviceWebPageUrl(currentServer_->Host(), kProxyPort, type)), QUrl::StrictMode));
-}
-
 void TCtrlMainAdmin::deviceChanged(int deviceId)
 {
     if (!currentServer_) {
@@ -474,91 +358,13 @@ void TCtrlMainAdmin::deviceChanged(int deviceId)
         return;
     }
     currentServer_->Commands().SendCommand(0x400300EB);
-    const std::string tab = currentTab();
-    TfoViewerPanelVideo* preview = nullptr;
-    if (tab == kSetupProfilesTab && pages_->profiles()) {
-        preview = pages_->profiles()->previewPanel();
-    } else if (tab == kSetupPosTab && pages_->pos()) {
-        preview = pages_->pos()->previewPanel();
-        if (TfoViewerPanelVideo* other = pages_->profiles() ? pages_->profiles()->previewPanel() : nullptr) {
-            other->clearDevice();
-        }
-    }
+    const SetupPageRow* row = setupPageRow(currentTab());
+    TfoViewerPanelVideo* preview = row && row->preview ? row->preview(*pages_) : nullptr;
     const bool shown = preview && preview->viewer() && preview->viewer()->deviceId() == deviceId;
     if (!shown) {
         stopPreviews();
     }
-    if ((tab == kSetupDevicesTab || tab == kSetupPosTab || tab == kSetupStatisticsTab) && pages_->profiles()) {
+    if (row && (row->feeds & kSetupFeedProfilesDevice) != 0 && pages_->profiles()) {
         pages_->profiles()->selectDevice(deviceId);
     }
-}
-
-void TCtrlMainAdmin::activateProfile(int position)
-{
-    if (!currentServer_) {
-        return;
-    }
-    int32_t profileId = 0;
-    if (const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->Lists().profiles) {
-        kova::TReadLocker reader(*profiles->lock);
-        profileId = profiles->profileIdAt(position);
-    }
-    TNVPacket packet(0x401100DA);
-    setupServerAddInt(packet, 0x40010009, profileId);
-    sendToServer(&packet);
-}
-
-void TCtrlMainAdmin::requestProcessSettings(int profileId, int deviceId)
-{
-    vms_common::logger::Logger::instance().debugf("%s Requesting process settings for profile %d, device %d",
-                                                  "requestDeviceProfileSettings", profileId, deviceId);
-    TNVPacket packet(0x400300D6);
-    setupServerAddInt(packet, 0x40010009, profileId);
-    setupServerAddInt(packet, 0x110003, deviceId);
-    sendToServer(&packet);
-}
-
-void TCtrlMainAdmin::homePresetChanged(int deviceId, int homePreset, int homePresetTimeout)
-{
-    if (homePreset <= 0 && homePresetTimeout > 0) {
-        QCustomMessageBox box(QMessageBox::Warning, QString(), QObject::tr("No Preset Selected"), QMessageBox::Ok,
-                              nullptr, Qt::FramelessWindowHint);
-        box.exec();
-        return;
-    }
-    if (!currentServer_) {
-        return;
-    }
-    const std::string text = "name=HomePresetTimeout;value=" + std::to_string(homePresetTimeout) + "\n" +
-                             "name=HomePreset;value=" + std::to_string(homePreset) + "\n";
-    sendDeviceSettingsText(deviceId, text);
-}
-
-void TCtrlMainAdmin::sendDeviceSettingsText(int deviceId, const std::string& text)
-{
-    if (text.empty()) {
-        return;
-    }
-    // Enciphered with the site key set; without one nothing is sent ("no site key" is logged).
-    const std::string enciphered = vms_common::kova_core::encipherForPeer(text, "sendDeviceSettingsText");
-    if (enciphered.empty()) {
-        return;
-    }
-    TNVPacket settings(0x401100CA);
-    setupServerAddInt(settings, 0x110003, deviceId);
-    vms_common::network::NVPacketTextWriter(settings).write(enciphered);
-    setupServerAddInt(settings, 0x40110005, 1);
-    sendToServer(&settings);
-    TNVPacket apply(0x401100CC);
-    sendToServer(&apply);
-}
-
-void TCtrlMainAdmin::requestPosProcess(int deviceId, int preset, int type, int subType)
-{
-    TNVPacket packet(0x400300E6);
-    setupServerAddInt(packet, 0x110003, deviceId);
-    setupServerAddInt(packet, 0x40010029, preset);
-    setupServerAddInt(packet, 0x401100F2, type);
-    setupServerAddInt(packet, 0x401100F3, subType);
-    sendToServer(&packet);
 }

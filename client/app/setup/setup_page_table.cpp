@@ -10,6 +10,7 @@
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/setup/setup_user_management_pages.h"
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -607,6 +608,25 @@ void setupPosClear(TCtrlMainAdmin& admin)
     }
 }
 
+// ---- The panels the tabs preview the chosen device in
+
+TfoViewerPanelVideo* setupProfilesPreview(const SetupPages& pages)
+{
+    return pages.profiles() ? pages.profiles()->previewPanel() : nullptr;
+}
+
+// The POS page shows the device in its own panel: the profiles page's preview lets go of it.
+TfoViewerPanelVideo* setupPosPreview(const SetupPages& pages)
+{
+    if (!pages.pos()) {
+        return nullptr;
+    }
+    if (TfoViewerPanelVideo* other = pages.profiles() ? pages.profiles()->previewPanel() : nullptr) {
+        other->clearDevice();
+    }
+    return pages.pos()->previewPanel();
+}
+
 using SetupRight = SetupPageRight;
 using SetupFrame = SetupSettingsBarFrame;
 using Pages = SettingsBarPages;
@@ -644,11 +664,12 @@ const std::vector<SetupPageRow>& setupPageTable()
     static const std::vector<SetupPageRow> rows = {
         {"Servers", SetupRight::ServerManagement, nullptr, setupPagePresent<&Pages::servers>,
          setupPagePlace<&Pages::servers>, setupServersBind, setupServersShow, setupServersHide, setupServersButtons,
-         SetupFrame::ForAdministrator, false, false, true, nullptr, false, setupServersRefresh, nullptr, true},
+         SetupFrame::ForAdministrator, false, false, true, nullptr, false, setupServersRefresh, nullptr, true, nullptr,
+         kSetupFeedStatusText},
         {kSetupDevicesTab, SetupRight::ServerManagement, setupPageFactorySet<&Makers::devices>,
          setupPagePresent<&Pages::devices>, setupPagePlace<&Pages::devices>, setupDevicesBind, setupDevicesShow,
          setupPageHide<&Pages::devices>, setupDevicesButtons, SetupFrame::ForAdministrator, true, true, false, nullptr,
-         false},
+         false, nullptr, nullptr, false, nullptr, kSetupFeedDeviceNotifications | kSetupFeedProfilesDevice},
         {"Edge Server", SetupRight::ServerManagement, setupPageFactorySet<&Makers::edgeServers>,
          setupPagePresent<&Pages::edgeServers>, setupPagePlace<&Pages::edgeServers>, nullptr, setupEdgeServersShow,
          setupPageHide<&Pages::edgeServers>, nullptr, SetupFrame::Never, false, false, false, "Devices", true},
@@ -656,7 +677,8 @@ const std::vector<SetupPageRow>& setupPageTable()
         {kSetupProfilesTab, SetupRight::ServerManagement, setupPageFactorySet<&Makers::profiles>,
          setupPagePresent<&Pages::profiles>, setupPagePlace<&Pages::profiles>, setupProfilesBind, setupProfilesShow,
          setupPageHide<&Pages::profiles>, setupProfilesButtons, SetupFrame::ForAdministrator, true, false, false,
-         nullptr, false, setupProfilesRefresh, setupProfilesClear, true},
+         nullptr, false, setupProfilesRefresh, setupProfilesClear, true, nullptr, kSetupFeedProcessSettings,
+         setupProfilesPreview},
         {"Calendar", SetupRight::ServerManagement, setupPageFactorySet<&Makers::blink>,
          setupPagePresent<&Pages::calendar>, setupPagePlace<&Pages::calendar>, setupPageBindChange<&Pages::calendar>,
          setupCalendarShow, setupPageHide<&Pages::calendar>, setupPageRevertSaveButtons, SetupFrame::ForAdministrator,
@@ -664,7 +686,7 @@ const std::vector<SetupPageRow>& setupPageTable()
         {kSetupStatisticsTab, SetupRight::ServerManagement, setupPageFactorySet<&Makers::statistics>,
          setupPagePresent<&Pages::statistics>, setupPagePlace<&Pages::statistics>, nullptr, setupPageShow<&Pages::statistics, kSetupStatisticsTab, true, SetupPageEnabled::WhileConnected, SetupPageButtons::None>,
          setupPageHide<&Pages::statistics>, nullptr, SetupFrame::ForAdministrator, true, false, false, nullptr, false,
-         setupStatisticsRefresh, nullptr, false},
+         setupStatisticsRefresh, nullptr, false, nullptr, kSetupFeedStatistics | kSetupFeedProfilesDevice},
         {"Server Macros", SetupRight::ServerManagement, setupPageFactorySet<&Makers::serverMacros>,
          setupPagePresent<&Pages::serverMacros>, setupPagePlace<&Pages::serverMacros>,
          setupPageBindChange<&Pages::serverMacros>, setupServerMacrosShow, setupPageHide<&Pages::serverMacros>,
@@ -673,7 +695,7 @@ const std::vector<SetupPageRow>& setupPageTable()
         {kSetupPosTab, SetupRight::ServerManagement, setupPageFactorySet<&Makers::pos>, setupPagePresent<&Pages::pos>,
          setupPagePlace<&Pages::pos>, setupPosBind, setupPageShow<&Pages::pos, kSetupPosTab, true, SetupPageEnabled::WhileConnected, SetupPageButtons::RevertSaveWhileConnected>, setupPageHide<&Pages::pos>,
          setupPageRevertSaveButtons, SetupFrame::ForAdministrator, true, false, false, "Server Macros", true,
-         setupPosRefresh, setupPosClear, false},
+         setupPosRefresh, setupPosClear, false, nullptr, kSetupFeedProfilesDevice, setupPosPreview},
         {kSetupLayoutsTab, SetupRight::ViewerManagement, nullptr, setupPagePresent<&Pages::layouts>, nullptr, setupLayoutsBind,
          setupLayoutsShow, setupLayoutsHide, setupPageRevertSaveButtons, SetupFrame::ForViewerManagement, false, false,
          false, nullptr, false},
@@ -713,6 +735,12 @@ const SetupPageRow* setupPageRow(const std::string& name)
         }
     }
     return nullptr;
+}
+
+bool setupTabFeeds(const std::string& name, uint16_t feed)
+{
+    const SetupPageRow* row = setupPageRow(name);
+    return row != nullptr && (row->feeds & feed) == feed;
 }
 
 bool setupPageRightGranted(SetupPageRight right, const vms_common::kova_core_client::OperatorRights& rights)

@@ -19,7 +19,9 @@
 class ISetupPage;
 class QWidget;
 class SettingsBarCtrl;
+class SetupPages;
 class TCtrlMainAdmin;
+class TfoViewerPanelVideo;
 struct SettingsBarPages;
 struct SetupPageFactories;
 
@@ -28,12 +30,28 @@ class OperatorRights;
 class TKovaServer;
 }  // namespace vms_common::kova_core_client
 
-// The names of the tabs whose pages the setup-mode controller hands what a server sends while they show.
+// The names of tabs that their rows and the rows' hooks name.
 inline constexpr char kSetupDevicesTab[] = "Devices";
 inline constexpr char kSetupProfilesTab[] = "Profiles";
 inline constexpr char kSetupPosTab[] = "POS";
 inline constexpr char kSetupStatisticsTab[] = "Statistics";
 inline constexpr char kSetupLayoutsTab[] = "Layouts";
+
+// What the page of the shown tab takes of the chosen server beyond what every page takes, a mask on its
+// row: the setup-mode controller hands each only to the tab whose row names it.
+enum SetupTabFeed : uint16_t {
+    kSetupFeedNone = 0,
+    // The server's status text, asked for once a second (the servers page).
+    kSetupFeedStatusText = 1,
+    // The server's statistics.
+    kSetupFeedStatistics = 2,
+    // The profiles' reload and the devices' process settings of the selected profile.
+    kSetupFeedProcessSettings = 4,
+    // The server's device notifications and the intercom devices of the servers.
+    kSetupFeedDeviceNotifications = 8,
+    // The device chosen on the tab is chosen on the profiles page as well.
+    kSetupFeedProfilesDevice = 16,
+};
 
 // The operator's right a tab is built with.
 enum class SetupPageRight { ServerManagement, ViewerManagement, Administrator };
@@ -87,10 +105,17 @@ struct SetupPageRow {
     // The maker of a page the shell knows by the tab's name alone (SetupPageFactories::tabPages and
     // SettingsBarPages::tabPages hold it under the row's name); null: a page of its own type.
     std::unique_ptr<ISetupPage> (*make)();
+    // What the tab's page takes of the chosen server while it shows (SetupTabFeed bits).
+    uint16_t feeds = kSetupFeedNone;
+    // The panel the tab previews the chosen device in, any other page's preview let go; null: the tab
+    // previews none.
+    TfoViewerPanelVideo* (*preview)(const SetupPages& pages) = nullptr;
 };
 
 // Every row, in tab order.
 const std::vector<SetupPageRow>& setupPageTable();
 // The row of the named tab; null when no row has that name.
 const SetupPageRow* setupPageRow(const std::string& name);
+// Whether the named tab's row has every bit of the feed; false for a name without a row.
+bool setupTabFeeds(const std::string& name, uint16_t feed);
 bool setupPageRightGranted(SetupPageRight right, const vms_common::kova_core_client::OperatorRights& rights);

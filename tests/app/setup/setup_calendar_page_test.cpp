@@ -7,6 +7,7 @@
 #include "client/app/setup/setup_calendar_page.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_server_event_router.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/setup/calendar/week_calendar_view.h"
@@ -170,9 +171,9 @@ protected:
         vms_common::kova_core_client::ClientEnvironment::instance().setupMode = true;
         admin->selectServer(&server);
         admin->enterSetupMode();
-        admin->profileListChanged();
-        admin->calendarChanged();
-        admin->activeProfileChanged(1);
+        admin->events().profileListChanged();
+        admin->events().calendarChanged();
+        admin->events().activeProfileChanged(1);
         bar.setServer(&server);
         panel->resize(1600, 900);
         panel->show();
@@ -379,7 +380,7 @@ TEST_F(SetupCalendarPage_peer, AWeekTheServerReportsReplacesOnlyAnUnchangedPage)
     standIn.link.push(calendarPageReply(sunday));
     TKovaServer& server = *standIn.session;
     ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Lists().calendar->getValue(6, 92) == 6; }, 20000));
-    admin->calendarChanged();
+    admin->events().calendarChanged();
     EXPECT_EQ(calendar().calendarModel().getValue(6, 92), 6);
     EXPECT_EQ(calendar().calendarModel().getValue(0, 0), 1) << "Monday is the default again";
 
@@ -389,7 +390,7 @@ TEST_F(SetupCalendarPage_peer, AWeekTheServerReportsReplacesOnlyAnUnchangedPage)
     standIn.server.on(kCalendarRequest, {{calendarPageReply(calendarPageWeek())}});
     standIn.link.push(calendarPageReply(calendarPageWeek()));
     ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Lists().calendar->getValue(0, 0) == 4; }, 20000));
-    admin->calendarChanged();
+    admin->events().calendarChanged();
     EXPECT_EQ(calendar().calendarModel().getValue(0, 0), 1) << "the operator's unsaved week stays";
     EXPECT_TRUE(calendar().isModified());
 }

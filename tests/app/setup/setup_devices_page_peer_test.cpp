@@ -5,6 +5,7 @@
 // is the one the live controls steer until the previews stop.
 #include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_server_event_router.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
@@ -290,7 +291,7 @@ TEST_F(SetupDevicesPage_peer, TheShownCamerasPicturesAndItsChangedNumbersComeThr
     ASSERT_TRUE(waitForRequestsFor(kPictureRequest, 1, 1));
     // Event 31: the picture is in the session's list; the setup mode hands it to the page.
     ASSERT_TRUE(waitForPost(31, 1));
-    admin->deviceProcessesChanged(1);
+    admin->events().deviceProcessesChanged(1);
     const TDeviceSettings* shown = devices->cameras().currentCamera();
     ASSERT_NE(shown, nullptr);
     {
@@ -304,10 +305,10 @@ TEST_F(SetupDevicesPage_peer, TheShownCamerasPicturesAndItsChangedNumbersComeThr
 
     // Event 33: the server's picture numbers changed; only the shown camera asks again.
     const size_t before = server.received(kPictureRequest).size();
-    admin->processSettingsRequested(3);
+    admin->events().processSettingsRequested(3);
     waitForMarker();
     EXPECT_EQ(server.received(kPictureRequest).size(), before);
-    admin->processSettingsRequested(1);
+    admin->events().processSettingsRequested(1);
     EXPECT_TRUE(waitForRequestsFor(kPictureRequest, 1, 2));
 }
 
@@ -320,13 +321,13 @@ TEST_F(SetupDevicesPage_peer, OnlyTheSnapshotOfTheShownCameraEnablesItsDewarping
     pick(2);
     ASSERT_TRUE(waitForRequestsFor(kSnapshotRequest, 2, 1));
     ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerImage, 1, 15s));
-    admin->serverDeviceStateChanged();
+    admin->events().serverDeviceStateChanged();
     EXPECT_FALSE(settings->isEnabled());
 
     snapshotOf = 2;
     devices->cameras().requestDewarpSnapshot(2);
     ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerImage, 2, 15s));
-    admin->serverDeviceStateChanged();
+    admin->events().serverDeviceStateChanged();
     EXPECT_TRUE(settings->isEnabled()) << "the camera's own snapshot is shown";
 }
 
@@ -344,9 +345,9 @@ TEST_F(SetupDevicesPage_peer, AReplacedDeviceRecordOfTheServerReachesTheForm)
     // The session posts a copy of the record (object event 98); one of another server is not this camera.
     TDeviceSettings elsewhere(record);
     elsewhere.serverId = 7;
-    admin->devicePreviewEvent(&elsewhere, 0, 0);
+    admin->events().devicePreviewEvent(&elsewhere, 0, 0);
     EXPECT_EQ(name->text(), QStringLiteral("Gate"));
-    admin->devicePreviewEvent(&record, 0, 0);
+    admin->events().devicePreviewEvent(&record, 0, 0);
     EXPECT_EQ(name->text(), QStringLiteral("Gate 2"));
     EXPECT_EQ(devices->cameras().currentCamera()->CameraName->getText(), "Gate 2");
 }

@@ -5,6 +5,7 @@
 #include "client/app/setup/setup_calendar_page.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_sensit_bay_editor.h"
+#include "client/app/setup/setup_server_event_router.h"
 #include "client/app/setup/setup_server_list_ctrl.h"
 #include "client/app/setup/setup_server_list_view.h"
 #include "client/app/setup/setup_servers_page.h"
@@ -311,7 +312,7 @@ TEST(SetupMainAdmin_threads, AProfileListWrittenWhileThePagesTakeItNeverStallsTh
         }
     });
     for (int i = 0; i < 2000 || writes.load() < 1000; ++i) {
-        admin.profileListChanged();
+        admin.events().profileListChanged();
         journal.clear();
     }
     stop.store(true);

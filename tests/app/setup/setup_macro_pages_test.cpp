@@ -4,6 +4,7 @@
 // the request for the stored list. The viewer macros page takes the list the user server sends.
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_server_event_router.h"
 #include "client/macros/editors/rows/macro_plugin_api.h"
 #include "client/macros/pages/macro_detail_form.h"
 #include "client/macros/pages/macro_detail_view.h"
@@ -203,7 +204,7 @@ TEST_F(SetupMacroPages_peer, ARefusedSaveComesBackThroughTheSetupModeAndTheRowIs
     reply->payload->setReadIndex(0);
     ASSERT_EQ(reply->payload->nextPathSegment(), "server");
     changes.clear();
-    admin.serverNotification(reply->server, reply->payload);
+    admin.events().serverNotification(reply->server, reply->payload);
     EXPECT_TRUE(page->isChanged()) << "the refused macro is to be saved again";
     ASSERT_EQ(page->page().listModel.macros.size(), 1u);
     EXPECT_TRUE(page->page().listModel.macros[0].modified);
@@ -213,7 +214,7 @@ TEST_F(SetupMacroPages_peer, ARefusedSaveComesBackThroughTheSetupModeAndTheRowIs
 
     // The same answer again matches no request still waiting: nothing changes.
     page->page().listModel.macros[0].modified = false;
-    admin.serverNotification(reply->server, reply->payload);
+    admin.events().serverNotification(reply->server, reply->payload);
     EXPECT_FALSE(page->page().listModel.macros[0].modified);
 }
 

@@ -3,6 +3,8 @@
 // tab change, the status request of the "Servers" tab, and a device's web page opened through the proxy.
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_server_event_router.h"
+#include "client/app/setup/setup_server_requests.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
@@ -196,7 +198,7 @@ TEST(SetupMainAdmin, TheDeviceListsLoadWhenThePagesAreMadeAndOnEveryListAfter)
     admin.init();
     vms_common::kova_core_client::TKovaServer server;
     admin.selectServer(&server);
-    admin.deviceListChanged();
+    admin.events().deviceListChanged();
     EXPECT_FALSE(journal.contains("servers.fillCameraNames"));
     EXPECT_EQ(admin.cameraNames().Count(), 0);
 
@@ -207,7 +209,7 @@ TEST(SetupMainAdmin, TheDeviceListsLoadWhenThePagesAreMadeAndOnEveryListAfter)
 
     journal.clear();
     servers.cameras.emplace_back(3, "Demo camera 3");
-    admin.deviceListChanged();
+    admin.events().deviceListChanged();
     EXPECT_TRUE(journal.contains("servers.fillCameraNames"));
     ASSERT_EQ(admin.cameraNames().Count(), 3);
     EXPECT_EQ(admin.cameraNames()[2]->name, "Demo camera 3");
@@ -390,7 +392,7 @@ protected:
         commandsToFence(standIn);
         size_t& before = &standIn == &first ? firstNotices : secondNotices;
         std::vector<bool> out;
-        const auto notices = standIn.server.received(TCtrlMainAdmin::kSetupNotice);
+        const auto notices = standIn.server.received(SetupServerRequests::kSetupNotice);
         for (size_t i = before; i < notices.size(); ++i) {
             const vms_common::network::TNVPacket packet = notices[i].packet();
             const vms_common::network::NVItem* item = packet.findItem(0x40110002);
@@ -679,9 +681,9 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     admin.selectServer(first.session.get());
     selectTab("Devices");
     journal.clear();
-    EXPECT_EQ(admin.intercomsChanged(second.session.get()), 1);
+    EXPECT_EQ(admin.events().intercomsChanged(second.session.get()), 1);
     EXPECT_TRUE(journal.calls.empty());
-    EXPECT_EQ(admin.intercomsChanged(first.session.get()), 1);
+    EXPECT_EQ(admin.events().intercomsChanged(first.session.get()), 1);
     EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.setIntercoms(set)", "devices.refresh"}));
 
     // As a session reads them from the server: the path in segments.
@@ -690,10 +692,10 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     auto other = std::make_shared<vms_common::network::HttpRequestPayload>();
     other->setPathSegments({"profiles", "1"});
     journal.clear();
-    admin.serverNotification(second.session.get(), notification);
-    admin.serverNotification(first.session.get(), other);
+    admin.events().serverNotification(second.session.get(), notification);
+    admin.events().serverNotification(first.session.get(), other);
     EXPECT_TRUE(journal.calls.empty());
-    admin.serverNotification(first.session.get(), notification);
+    admin.events().serverNotification(first.session.get(), notification);
     EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
 
     // As the dispatcher hands a camera's privacy-mask settings on, read past its "server" segment: the
@@ -712,13 +714,13 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     mask->setBody("<privacymask", "text/xml");
     mask->nextPathSegment();
     journal.clear();
-    admin.serverNotification(first.session.get(), mask);
+    admin.events().serverNotification(first.session.get(), mask);
     EXPECT_TRUE(maskFailed());
     EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
 
     selectTab("Profiles");
     journal.clear();
-    admin.serverNotification(first.session.get(), notification);
+    admin.events().serverNotification(first.session.get(), notification);
     EXPECT_TRUE(journal.calls.empty()) << "only on the devices tab";
 
     // A device's settings in a profile go to the profiles page, which tells its own selection's from the
@@ -727,39 +729,62 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     auto settings = std::make_shared<vms_common::kova_core::TProcessSettings>();
     settings->setProcessId(3);
     settings->setProfileId(5);
-    admin.profileProcessSettingsReceived(second.session.get(), settings);
-    admin.profileProcessSettingsReceived(second.session.get(), nullptr);
+    admin.events().profileProcessSettingsReceived(second.session.get(), settings);
+    admin.events().profileProcessSettingsReceived(second.session.get(), nullptr);
     EXPECT_TRUE(journal.calls.empty()) << "only the current server's";
-    admin.profileProcessSettingsReceived(first.session.get(), settings);
-    admin.profileProcessSettingsReceived(first.session.get(), nullptr);
+    admin.events().profileProcessSettingsReceived(first.session.get(), settings);
+    admin.events().profileProcessSettingsReceived(first.session.get(), nullptr);
     EXPECT_EQ(journal.calls, std::vector<std::string>({"profiles.takeProcessSettings", "profiles.reloadView",
                                                        "profiles.processSettingsUnreadable"}));
     journal.clear();
 
     // Statistics come from any server, shown only on their tab.
-    admin.statisticsReceived(second.session.get());
+    admin.events().statisticsReceived(second.session.get());
     EXPECT_FALSE(journal.contains("statistics.showStatistics"));
     selectTab("Statistics");
-    admin.statisticsReceived(second.session.get());
+    admin.events().statisticsReceived(second.session.get());
     EXPECT_TRUE(journal.contains("statistics.showStatistics"));
 
     // Without a current server the current-only reports do nothing.
     admin.clearServer();
     journal.clear();
-    EXPECT_EQ(admin.pumpsChanged(), 0);
-    EXPECT_EQ(admin.pumpDevicesChanged(), 0);
-    EXPECT_EQ(admin.processSettingsRequested(5), 0);
-    admin.posStateChanged(3);
-    admin.activeProfileChanged(2);
-    admin.serverDeviceStateChanged();
-    admin.calendarChanged();
+    EXPECT_EQ(admin.events().pumpsChanged(), 0);
+    EXPECT_EQ(admin.events().pumpDevicesChanged(), 0);
+    EXPECT_EQ(admin.events().processSettingsRequested(5), 0);
+    admin.events().posStateChanged(3);
+    admin.events().activeProfileChanged(2);
+    admin.events().serverDeviceStateChanged();
+    admin.events().calendarChanged();
     EXPECT_TRUE(journal.calls.empty());
     admin.selectServer(first.session.get());
     journal.clear();
-    EXPECT_EQ(admin.pumpsChanged(), 1);
-    admin.activeProfileChanged(2);
+    EXPECT_EQ(admin.events().pumpsChanged(), 1);
+    admin.events().activeProfileChanged(2);
     EXPECT_EQ(journal.calls, std::vector<std::string>({"pos.reloadPumps(set)", "blink.setActiveProfile(2)",
                                                        "profiles.setActiveProfile(2)"}));
+}
+
+// A device a page chose is chosen on the profiles page as well on the tabs whose row says so (devices, POS,
+// statistics), never on the others; a device the server does not list only stops the previews.
+TEST_F(SetupMainAdmin_peer, AChosenDeviceIsChosenOnTheProfilesPageOnlyOnTheTabsThatFollowIt)
+{
+    start();
+    admin.selectServer(first.session.get());
+    struct Case {
+        const char* tab;
+        bool follows;
+    };
+    for (const Case& c : {Case{"Devices", true}, Case{"POS", true}, Case{"Statistics", true}, Case{"Profiles", false},
+                          Case{"Calendar", false}, Case{"Servers", false}}) {
+        selectTab(c.tab);
+        journal.clear();
+        admin.deviceChanged(5);
+        EXPECT_EQ(journal.contains("profiles.selectDevice(5)"), c.follows) << c.tab;
+        EXPECT_TRUE(journal.contains("devices.stopPreviews")) << c.tab << ": no page previews device 5";
+        journal.clear();
+        admin.deviceChanged(77);
+        EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.stopPreviews"})) << c.tab;
+    }
 }
 
 // The home preset and the server settings travel enciphered with the site key set; without it, or with a

@@ -3,6 +3,7 @@
 // may go first; and the settings bar's save and cancel of that page against the recording-server stand-in.
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_pos_page.h"
+#include "client/app/setup/setup_server_event_router.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/setup/pos/add_pump_settings_dlg.h"
 #include "client/setup/pos/pump_device_settings_view.h"
@@ -540,19 +541,19 @@ TEST(SetupPosPage, ADevicesImagesGoToThePageOfTheirSize)
     };
     // Without a current server nothing is read.
     journal.clear();
-    admin.deviceProcessesChanged(5);
+    admin.events().deviceProcessesChanged(5);
     EXPECT_TRUE(handed().empty());
 
     admin.selectServer(&server);
     journal.clear();
-    admin.deviceProcessesChanged(5);
+    admin.events().deviceProcessesChanged(5);
     EXPECT_EQ(handed(), std::vector<std::string>(
                             {"pos.addPumpProcessItem(5,3,180x145)", "pos.addPumpProcessItem(5,0,180x145)",
                              "profiles.showPreviewImage(5,profile-a)", "profiles.showPreviewImage(5,profile-b)"}));
     // The devices page still hears of the device; a device the server does not hold gives nothing.
     EXPECT_TRUE(journal.contains("devices.processesChanged(5)"));
     journal.clear();
-    admin.deviceProcessesChanged(9);
+    admin.events().deviceProcessesChanged(9);
     EXPECT_TRUE(handed().empty());
 }
 
@@ -638,7 +639,7 @@ TEST(SetupPosImages_peer, TheDialogsImageRequestsComeBackAsPicturesInItsFrames)
                 asked.push_back(fields);
             }
             PumpDeviceSettingsView& view = ctrl.pumpDetailCtrl.pumpList().devices().settings().view();
-            admin.deviceProcessesChanged(5);
+            admin.events().deviceProcessesChanged(5);
             shown = view.findChild<QWidget*>(QStringLiteral("laNoPreset1"))->isHidden() &&
                     view.findChild<QWidget*>(QStringLiteral("laNoPreset2"))->isHidden() &&
                     view.findChild<QWidget*>(QStringLiteral("laNoHomePreset"))->isHidden();

@@ -2,6 +2,7 @@
 // controller with the page's form, the page area gets a host of the form, and either may go first.
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_profiles_page.h"
+#include "client/app/setup/setup_server_event_router.h"
 #include "client/setup/camera/plavik_perspective_view.h"
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
@@ -169,9 +170,9 @@ TEST_F(SetupProfilesPage_real, ADevicesPreviewPictureReachesTheEditorsOfTheCurre
         return QColor(shown.pixel(shown.width() / 2, shown.height() / 2));
     };
     // Another device's picture is not shown.
-    admin->deviceProcessesChanged(6);
+    admin->events().deviceProcessesChanged(6);
     EXPECT_LT(centre().red(), 100) << "no red picture";
-    admin->deviceProcessesChanged(5);
+    admin->events().deviceProcessesChanged(5);
     const QColor shown = centre();
     EXPECT_LT(std::abs(shown.red() - 0) + std::abs(shown.green() - 160) + std::abs(shown.blue() - 0), 24)
         << shown.name().toStdString();
@@ -221,7 +222,7 @@ TEST_F(SetupProfilesPage_peer, ThePagesCommandsReachTheSelectedServer)
         },
         20000));
     admin->selectServer(&server);
-    admin->profileListChanged();
+    admin->events().profileListChanged();
     SetupProfilesAdminCtrl* ctrl = setupProfilesPageCtrl(page);
     ASSERT_NE(ctrl, nullptr);
     ASSERT_EQ(ctrl->server(), &server);

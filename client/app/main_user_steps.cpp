@@ -1,9 +1,14 @@
 // The main controller's user steps: the login's outcome, the user's application to the live and setup
-// modes, the mode changes and the logout. (Its start and bindings are in ctrl_main_session.cpp.)
-#include "client/app/ctrl_main.h"
+// modes, the mode changes and the logout.
+#include "client/app/main_user_steps.h"
 
 #include "client/admin/servers/server_picker.h"
+#include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_mode_switch.h"
+#include "client/app/live_monitors.h"
+#include "client/app/live_server_events.h"
+#include "client/app/live_user_texts.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/main_exit.h"
 #include "client/app/main_login_command.h"
@@ -103,94 +108,98 @@ std::string mainUserClock()
 
 // ---- Login outcome, user application, logout
 
-vms_common::kova_core_client::OperatorRights TCtrlMain::userSettings() const
+MainUserSteps::MainUserSteps(TCtrlMain& main) : main_(main)
 {
-    return userServer_->userRights();
 }
 
-void TCtrlMain::loginFinished(int code)
+vms_common::kova_core_client::OperatorRights MainUserSteps::userSettings() const
+{
+    return main_.userServer_->userRights();
+}
+
+void MainUserSteps::loginFinished(int code)
 {
     auto& options = ClientEnvironment::instance().options;
     if (code == LoggedIn) {
         const CurrentLogin::Record login = CurrentLogin::instance().get();
         ClientUnitOfWork::instance().connect(login.host, login.port);
         wallMode_ = options.getBool(ClientOption::EnableVideoWall);
-        if (viewer_) {
-            viewer_->setOverlaysAtTop(wallMode_);
+        if (main_.viewer_) {
+            main_.viewer_->setOverlaysAtTop(wallMode_);
         }
-        if (monitorsCtrl_) {
-            monitorsCtrl_->windows().showMonitorWindows(true);
+        if (main_.monitorsCtrl_) {
+            main_.monitorsCtrl_->windows().showMonitorWindows(true);
         }
     } else if (code == LoggedOut) {
-        userServer_->logout();
+        main_.userServer_->logout();
         CurrentLogin::instance().reset();
         PanelStateCache::instance().clear();
         currentOperator.clear();
         changeMode(MonitorBarView::ModeNone);
-        if (viewerMacroEngine_) {
-            viewerMacroEngine_->setActive(false);
+        if (main_.viewerMacroEngine_) {
+            main_.viewerMacroEngine_->setActive(false);
         }
         // The user's viewer macros leave with the user: none runs for the next one, whose own list comes.
-        if (auto* viewerMacros = dynamic_cast<client_macros::ViewerMacroApiClient*>(macroApiClient_.get())) {
+        if (auto* viewerMacros = dynamic_cast<client_macros::ViewerMacroApiClient*>(main_.macroApiClient_.get())) {
             viewerMacros->forget();
         }
-        menuSetup_->stop();
-        if (loginRoleScheme_) {
-            loginRoleScheme_->stop();
+        main_.menuSetup_->stop();
+        if (main_.loginRoleScheme_) {
+            main_.loginRoleScheme_->stop();
         }
-        if (viewer_) {
-            viewer_->logout();
+        if (main_.viewer_) {
+            main_.viewer_->logout();
         }
-        if (admin_) {
-            admin_->clearServer();
+        if (main_.admin_) {
+            main_.admin_->clearServer();
         }
-        if (ctrlServers_) {
-            ctrlServers_->serverSessions().clearServers();
+        if (main_.ctrlServers_) {
+            main_.ctrlServers_->serverSessions().clearServers();
         }
-        if (clientApi_) {
-            clientApi_->forgetUser();
+        if (main_.clientApi_) {
+            main_.clientApi_->forgetUser();
         }
         // The user's device records, device groups, map images and map items go with the user: the next one
         // may see other cameras, and sees none of this one's before the servers' own lists come.
         ConfigCtrlRegistry::instance().clearUserConfigs();
-        if (monitorsCtrl_) {
-            monitorsCtrl_->windows().showMonitorWindows(false);
+        if (main_.monitorsCtrl_) {
+            main_.monitorsCtrl_->windows().showMonitorWindows(false);
         }
-        menuSetup_->setupFlag = false;
-        menuSetup_->setSettingsBarVisible(false);
-        menuSetup_->setMenuVisible(false);
-        if (viewer_) {
-            viewer_->setLayoutManagerChecked(false);
+        main_.menuSetup_->setupFlag = false;
+        main_.menuSetup_->setSettingsBarVisible(false);
+        main_.menuSetup_->setMenuVisible(false);
+        if (main_.viewer_) {
+            main_.viewer_->modeSwitch().setLayoutManagerChecked(false);
         }
         while (QGuiApplication::overrideCursor()) {
             QGuiApplication::restoreOverrideCursor();
         }
         // A login that a remote command started and that never completed is answered now.
-        loginCommand_->answer(false);
+        main_.loginCommand_->answer(false);
     } else if (code == LoginWindowClosed) {
         // While clips are exported the operator stays logged in and the program runs on.
-        if (exit_->exportClipsBusy()) {
+        if (main_.exit_->exportClipsBusy()) {
             return;
         }
-        if (exit_->confirmDiscardSettings()) {
+        if (main_.exit_->confirmDiscardSettings()) {
             const std::string operatorName = CurrentLogin::instance().get().userName;
-            ctrlLogin_->logout();
-            exit_->exitAs(0, operatorName);
+            main_.ctrlLogin_->logout();
+            main_.exit_->exitAs(0, operatorName);
         }
     }
 }
 
-void TCtrlMain::applyNewUser()
+void MainUserSteps::applyNewUser()
 {
     applyUser(false);
 }
 
-void TCtrlMain::applyPlayerUser()
+void MainUserSteps::applyPlayerUser()
 {
     applyUser(true);
 }
 
-void TCtrlMain::applyUser(bool player)
+void MainUserSteps::applyUser(bool player)
 {
     using namespace vms_common::kova_core_client;
     // 1, 2
@@ -201,27 +210,27 @@ void TCtrlMain::applyUser(bool player)
     }
     // 3: the player rereads its fixed rights, which take the place of the user's everywhere.
     if (player) {
-        player_->setPlayerUser();
+        main_.player_->setPlayerUser();
     }
-    const OperatorRights rights = player ? *player_->rights() : userSettings();
+    const OperatorRights rights = player ? *main_.player_->rights() : userSettings();
     // The named features (Search, Database, ...) are granted by sections of their names, as the rights are.
     // An operator's profile is the rights just read from the same two texts (each deciphering costs a key
     // derivation); the player's has its fixed rights text and no settings text of its own.
-    const UserProfile profile = player ? UserProfile(player_->rightsText(), std::string(), rights.givenFlag, false,
-                                                     grantedFeatures(player_->rightsText()))
+    const UserProfile profile = player ? UserProfile(main_.player_->rightsText(), std::string(), rights.givenFlag,
+                                                     false, grantedFeatures(main_.player_->rightsText()))
                                        : UserProfile(rights, false, grantedFeatures(rights.rightsSections));
     // 4
-    const std::string host = userServer_->connection().getHost();
-    clientSettings_.setUserServerAddress(host);
-    if (clientApi_) {
-        clientApi_->setHostText(host);
+    const std::string host = main_.userServer_->connection().getHost();
+    main_.clientSettings_.setUserServerAddress(host);
+    if (main_.clientApi_) {
+        main_.clientApi_->setHostText(host);
     }
     // 5: the windows' live menus leave their mode with the bar, so that the start mode below shows the menu
     // again rather than taking a second Live for the press that hides it.
     if (primaryMonitorBar && primaryMonitorBar->mode != MonitorBarView::ModeSetup) {
         primaryMonitorBar->mode = MonitorBarView::ModeNone;
-        if (monitorsCtrl_) {
-            monitorsCtrl_->windows().setLiveMenuMode(MonitorBarView::ModeNone);
+        if (main_.monitorsCtrl_) {
+            main_.monitorsCtrl_->windows().setLiveMenuMode(MonitorBarView::ModeNone);
         }
     }
     // 6
@@ -235,171 +244,173 @@ void TCtrlMain::applyUser(bool player)
                             auditOperator.c_str(), auditHost.c_str());
     }
     // 7
-    settingsBar_->setRights(rights);
-    menuSetup_->setRights(rights);
+    main_.settingsBar_->setRights(rights);
+    main_.menuSetup_->setRights(rights);
     // 8, 9
-    if (ctrlServers_) {
-        ctrlServers_->serverSessions().setUserServerHost(host);
-        ctrlServers_->serverSessions().loadServerList(userServer_->userText(UserTextSlot::ServerList));
-        ctrlServers_->serverSessions().connectAllServers();
+    if (main_.ctrlServers_) {
+        main_.ctrlServers_->serverSessions().setUserServerHost(host);
+        main_.ctrlServers_->serverSessions().loadServerList(main_.userServer_->userText(UserTextSlot::ServerList));
+        main_.ctrlServers_->serverSessions().connectAllServers();
     }
-    TKovaServerList& list = serverList();
+    TKovaServerList& list = main_.serverList();
     if (list.Count() == 0) {
-        settingsBar_->setServer(nullptr);
+        main_.settingsBar_->setServer(nullptr);
     }
-    if (viewer_) {
-        viewer_->setServerList(&list);
+    if (main_.viewer_) {
+        main_.viewer_->setServerList(&list);
     }
-    if (admin_) {
-        admin_->serverListChanged(&list);
+    if (main_.admin_) {
+        main_.admin_->serverListChanged(&list);
     }
     // The setup pages of one recording server (devices, profiles, status) show the first server until the
     // administrator picks another: without a selection they open empty.
-    if (ctrlServers_ && ctrlServers_->model().selectedId().empty()) {
-        ctrlServers_->selectFirstServer();
+    if (main_.ctrlServers_ && main_.ctrlServers_->model().selectedId().empty()) {
+        main_.ctrlServers_->selectFirstServer();
     }
     // 10, 11
-    if (clientApi_) {
-        clientApi_->setUser(login.userName, currentOperator);
+    if (main_.clientApi_) {
+        main_.clientApi_->setUser(login.userName, currentOperator);
     }
-    if (engine_) {
-        engine_->setOperatorName(currentOperator);
-        engine_->setAudioEnabled(rights.audioControl);
+    if (main_.engine_) {
+        main_.engine_->setOperatorName(currentOperator);
+        main_.engine_->setAudioEnabled(rights.audioControl);
     }
-    if (mediaService_) {
+    if (main_.mediaService_) {
         // The player's operator has no login of a kind the servers should hear of.
         if (!player) {
-            mediaService_->setLoginFlag(login.loginKind != 0);
+            main_.mediaService_->setLoginFlag(login.loginKind != 0);
         }
-        mediaService_->setLiftPrivacyMask(rights.liftPrivacyMask);
+        main_.mediaService_->setLiftPrivacyMask(rights.liftPrivacyMask);
     }
     // 12
-    if (viewer_) {
-        if (viewer_->ctrlExport) {
-            viewer_->ctrlExport->setOperatorName(login.userName);
+    if (main_.viewer_) {
+        if (main_.viewer_->ctrlExport) {
+            main_.viewer_->ctrlExport->setOperatorName(login.userName);
         }
-        viewer_->setSettings(rights);
+        main_.viewer_->setSettings(rights);
     }
     // The event colours and the export folder of the user's role; the player's operator has none.
-    if (loginRoleScheme_ && !player) {
-        loginRoleScheme_->start(login.userId);
+    if (main_.loginRoleScheme_ && !player) {
+        main_.loginRoleScheme_->start(login.userId);
     }
-    if (monitorsCtrl_) {
-        monitorsCtrl_->windows().setUserProfile(profile);
+    if (main_.monitorsCtrl_) {
+        main_.monitorsCtrl_->windows().setUserProfile(profile);
     }
     // 13
-    if (viewer_) {
-        viewer_->setMonitorsSource(userServer_->userText(UserTextSlot::Monitors));
-        viewer_->userLayoutsReceived(userServer_->userText(UserTextSlot::Layouts));
-        if (viewer_->multiLayoutCtrl) {
-            viewer_->multiLayoutCtrl->loadFromText(userServer_->userText(UserTextSlot::MultiLayouts));
-            viewer_->multiLayoutCtrl->setUser(crypto::decrypt(userServer_->userText(UserTextSlot::EncryptedSetting)));
+    if (main_.viewer_) {
+        main_.viewer_->liveMonitors().setMonitorsSource(main_.userServer_->userText(UserTextSlot::Monitors));
+        main_.viewer_->userTexts().userLayoutsReceived(main_.userServer_->userText(UserTextSlot::Layouts));
+        if (main_.viewer_->multiLayoutCtrl) {
+            main_.viewer_->multiLayoutCtrl->loadFromText(main_.userServer_->userText(UserTextSlot::MultiLayouts));
+            main_.viewer_->multiLayoutCtrl->setUser(
+                crypto::decrypt(main_.userServer_->userText(UserTextSlot::EncryptedSetting)));
         }
-        if (videoWallCtrl_) {
-            videoWallCtrl_->loadSettingsText(userServer_->userText(UserTextSlot::VideoWall));
+        if (main_.videoWallCtrl_) {
+            main_.videoWallCtrl_->loadSettingsText(main_.userServer_->userText(UserTextSlot::VideoWall));
         }
-        viewer_->ctrlLayout->cameraSequences().setDeviceGroupsText(userServer_->userText(UserTextSlot::DeviceSequence));
-        viewer_->userApplied();
+        main_.viewer_->ctrlLayout->cameraSequences().setDeviceGroupsText(
+            main_.userServer_->userText(UserTextSlot::DeviceSequence));
+        main_.viewer_->userApplied();
     }
-    if (admin_) {
-        admin_->loadIoDevices();
-        admin_->setRestoreSystemText(userServer_->userText(UserTextSlot::SystemTab));
+    if (main_.admin_) {
+        main_.admin_->loadIoDevices();
+        main_.admin_->setRestoreSystemText(main_.userServer_->userText(UserTextSlot::SystemTab));
     }
     // 14: the monitors keep the wall mode of the login. The player's layouts became the configurations'
     // records with the layouts text above; its settings bar is never marked changed (no setup mode).
     // 15, 16, 17
-    blinkItems_->connectConfigCtrl(BlinkItemExecuteCtrl::kMapItemConfigType);
-    if (!clientSettings_.save()) {
-        mainUserLog().errorf("%s: the client settings could not be saved in %s", "TCtrlMain::applyNewUser",
-                             clientSettings_.fileName().c_str());
+    main_.blinkItems_->connectConfigCtrl(BlinkItemExecuteCtrl::kMapItemConfigType);
+    if (!main_.clientSettings_.save()) {
+        mainUserLog().errorf("%s: the client settings could not be saved in %s", "MainUserSteps::applyNewUser",
+                             main_.clientSettings_.fileName().c_str());
     }
     if (!player) {
         mainUserLog().infof("%s - New user applied", mainUserClock().c_str());
     }
     // The user server sends the user's viewer macros with the user's texts; the page waits for them.
     if (!player) {
-        if (auto* viewerMacros = dynamic_cast<client_macros::ViewerMacroApiClient*>(macroApiClient_.get())) {
+        if (auto* viewerMacros = dynamic_cast<client_macros::ViewerMacroApiClient*>(main_.macroApiClient_.get())) {
             viewerMacros->awaitList();
         }
     }
     // 18
     signalUserLoggedIn(login.userName);
     // 19: the sender of a login command hears of it; whatever it asks next loads the layouts it needs.
-    loginCommand_->answer(true);
+    main_.loginCommand_->answer(true);
     // 20: the primary bar shows what the user may do and enters the first mode (Live, else Setup); entering
     // live mode puts the user's first layout on the monitor and reports it to the servers (the player's too).
-    if (monitorsCtrl_) {
-        monitorsCtrl_->windows().setBarUserProfile(profile);
+    if (main_.monitorsCtrl_) {
+        main_.monitorsCtrl_->windows().setBarUserProfile(profile);
     }
     if (primaryMonitorBar) {
         primaryMonitorBar->applyStartMode(profile);
     }
-    if (wallMode_ && clientApi_) {
-        clientApi_->announceMonitors();
+    if (wallMode_ && main_.clientApi_) {
+        main_.clientApi_->announceMonitors();
     }
     QGuiApplication::restoreOverrideCursor();
 }
 
-void TCtrlMain::createVexorPlayerCtrl()
+void MainUserSteps::createVexorPlayerCtrl()
 {
-    player_->onOsmSettings = [this](const std::string& text) {
-        if (viewer_) {
-            viewer_->osmConfigReceived(text);
+    main_.player_->onOsmSettings = [this](const std::string& text) {
+        if (main_.viewer_) {
+            main_.viewer_->userTexts().osmConfigReceived(text);
         }
     };
-    player_->onDevices = [this](vms_common::kova_core_client::TDeviceSettingsList& devices) {
-        if (viewer_) {
-            viewer_->exportOpened(&devices);
+    main_.player_->onDevices = [this](vms_common::kova_core_client::TDeviceSettingsList& devices) {
+        if (main_.viewer_) {
+            main_.viewer_->exportOpened(&devices);
         }
     };
-    player_->onReload = [this] {
-        if (viewer_) {
-            viewer_->resetLayoutStates();
+    main_.player_->onReload = [this] {
+        if (main_.viewer_) {
+            main_.viewer_->resetLayoutStates();
         }
     };
-    player_->onPlaybackTime = [this](const kova::TDateTime& time) {
-        if (viewer_) {
-            viewer_->playbacks[0].setPlaybackDateTime(time, "");
+    main_.player_->onPlaybackTime = [this](const kova::TDateTime& time) {
+        if (main_.viewer_) {
+            main_.viewer_->playbacks[0].setPlaybackDateTime(time, "");
         }
     };
     if (primaryMonitorBar) {
         QWidget* page = primaryMonitorBar->playerPage();
         if (page->layout() != nullptr) {
-            page->layout()->addWidget(&player_->bar());
+            page->layout()->addWidget(&main_.player_->bar());
         } else {
-            player_->bar().setParent(page);
+            main_.player_->bar().setParent(page);
         }
     }
-    player_->init();
+    main_.player_->init();
 }
 
-void TCtrlMain::signalUserLoggedIn(const std::string& userName)
+void MainUserSteps::signalUserLoggedIn(const std::string& userName)
 {
     vms_common::kova_core_client::SignalViewer signal("UserLoggedIn");
     signal.setValue(userName);
     signal.markTriggered(kova::TDateTime::nowUtc());
-    if (viewerMacroEngine_) {
-        viewerMacroEngine_->setActive(true);
-        viewerMacroEngine_->queueSignal(signal);
+    if (main_.viewerMacroEngine_) {
+        main_.viewerMacroEngine_->setActive(true);
+        main_.viewerMacroEngine_->queueSignal(signal);
     }
-    if (viewer_) {
-        viewer_->signalReceived(signal);
+    if (main_.viewer_) {
+        main_.viewer_->serverEvents().signalReceived(signal);
     }
 }
 
-bool TCtrlMain::changeMode(int mode)
+bool MainUserSteps::changeMode(int mode)
 {
     const int before = primaryMonitorBar ? primaryMonitorBar->mode : MonitorBarView::ModeNone;
     if ((before == MonitorBarView::ModeSetup || mode == MonitorBarView::ModeSetup) &&
-        !exit_->confirmDiscardSettings()) {
+        !main_.exit_->confirmDiscardSettings()) {
         if (primaryMonitorBar) {
             primaryMonitorBar->restoreModeButton();
         }
         return false;
     }
     // The monitor windows show the menu of the new mode (a second Live or Tools press hides it again).
-    if (monitorsCtrl_) {
-        monitorsCtrl_->windows().setLiveMenuMode(mode);
+    if (main_.monitorsCtrl_) {
+        main_.monitorsCtrl_->windows().setLiveMenuMode(mode);
     }
     if (primaryMonitorBar) {
         primaryMonitorBar->mode = mode;
@@ -410,8 +421,8 @@ bool TCtrlMain::changeMode(int mode)
     // first layout and ask the servers for its pictures while they are being removed. From the setup mode
     // the setup pages are still left.
     const bool noneAfterLive = mode == MonitorBarView::ModeNone && before != MonitorBarView::ModeSetup;
-    if (mode == MonitorBarView::ModeNone && viewer_) {
-        viewer_->forgetLayoutsBeforeSetup();
+    if (mode == MonitorBarView::ModeNone && main_.viewer_) {
+        main_.viewer_->modeSwitch().forgetLayoutsBeforeSetup();
     }
     if (mode != before && !bothLivePages && !noneAfterLive) {
         selectSetupMode(mode == MonitorBarView::ModeSetup);
@@ -419,29 +430,29 @@ bool TCtrlMain::changeMode(int mode)
     return true;
 }
 
-void TCtrlMain::selectSetupMode(bool setup)
+void MainUserSteps::selectSetupMode(bool setup)
 {
     // 1, 2
-    if (viewer_) {
-        viewer_->setSetupMode(setup);
+    if (main_.viewer_) {
+        main_.viewer_->modeSwitch().setSetupMode(setup);
     }
     // Hidden in both modes until a setup tab that has settings shows it.
-    menuSetup_->setSettingsBarVisible(false);
-    menuSetup_->setupFlag = setup;
+    main_.menuSetup_->setSettingsBarVisible(false);
+    main_.menuSetup_->setupFlag = setup;
     // The tabs head the setup pages only: left in the live mode they push its layouts down.
-    menuSetup_->setMenuVisible(setup);
-    if (viewer_) {
-        viewer_->setLayoutManagerChecked(setup);
+    main_.menuSetup_->setMenuVisible(setup);
+    if (main_.viewer_) {
+        main_.viewer_->modeSwitch().setLayoutManagerChecked(setup);
     }
     // 3
-    if (mediaService_) {
-        mediaService_->setLiveActive(!setup);
-        mediaService_->setMulticastAllowed(!setup);
+    if (main_.mediaService_) {
+        main_.mediaService_->setLiveActive(!setup);
+        main_.mediaService_->setMulticastAllowed(!setup);
     }
-    if (clientApi_) {
-        clientApi_->setSetupMode(setup);
+    if (main_.clientApi_) {
+        main_.clientApi_->setSetupMode(setup);
         if (wallMode_) {
-            clientApi_->announceMonitors();
+            main_.clientApi_->announceMonitors();
         }
     }
     ClientEnvironment::instance().setupMode = setup;
@@ -449,35 +460,35 @@ void TCtrlMain::selectSetupMode(bool setup)
     const std::string auditOperator = kova::auditField(currentOperator);
     if (setup) {
         mainUserLog().userf("%s;SelectSetupMode;Operator;Setup;", auditOperator.c_str());
-        if (viewer_) {
-            viewer_->enterSetupMode();
+        if (main_.viewer_) {
+            main_.viewer_->modeSwitch().enterSetupMode();
         }
-        if (admin_) {
-            admin_->enterSetupMode();
+        if (main_.admin_) {
+            main_.admin_->enterSetupMode();
         }
-        menuSetup_->showMenu();
+        main_.menuSetup_->showMenu();
     } else {
         mainUserLog().userf("%s;SelectLiveMode;Operator;Live;", auditOperator.c_str());
-        menuSetup_->leaveCurrentTab();
-        if (admin_) {
-            admin_->leaveSetupMode();
+        main_.menuSetup_->leaveCurrentTab();
+        if (main_.admin_) {
+            main_.admin_->leaveSetupMode();
         }
-        if (viewer_) {
-            viewer_->enterLiveMode();
+        if (main_.viewer_) {
+            main_.viewer_->modeSwitch().enterLiveMode();
         }
     }
     // 5, 6
-    if (viewerMacroEngine_) {
-        viewerMacroEngine_->setActive(!setup);
+    if (main_.viewerMacroEngine_) {
+        main_.viewerMacroEngine_->setActive(!setup);
     }
-    if (viewer_) {
-        viewer_->layoutReport().reportCurrentLayout(false);
+    if (main_.viewer_) {
+        main_.viewer_->layoutReport().reportCurrentLayout(false);
     }
     PanelStateCache::instance().clear();
     clearMapItemStates();
 }
 
-void TCtrlMain::clearMapItemStates()
+void MainUserSteps::clearMapItemStates()
 {
     ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
     QBaseConfigCtrl* items = registry.controller(BlinkItemExecuteCtrl::kMapItemConfigType);
@@ -491,21 +502,21 @@ void TCtrlMain::clearMapItemStates()
     }
 }
 
-bool TCtrlMain::requestLogout()
+bool MainUserSteps::requestLogout()
 {
-    if (exit_->exportClipsBusy()) {
+    if (main_.exit_->exportClipsBusy()) {
         return false;
     }
-    if (!exit_->confirmDiscardSettings()) {
+    if (!main_.exit_->confirmDiscardSettings()) {
         return false;
     }
-    settingsBar_->setServer(nullptr);
-    ctrlLogin_->logout();
-    ctrlLogin_->showLoginAgain();
+    main_.settingsBar_->setServer(nullptr);
+    main_.ctrlLogin_->logout();
+    main_.ctrlLogin_->showLoginAgain();
     return true;
 }
 
-void TCtrlMain::serverSelected()
+void MainUserSteps::serverSelected()
 {
     vms_common::kova_core_client::TKovaServer* server = findSelectedServer();
     if (server) {
@@ -513,15 +524,25 @@ void TCtrlMain::serverSelected()
     } else {
         mainUserLog().info("No server selected");
     }
-    menuSetup_->showOptionalTab("POS", server != nullptr);
-    menuSetup_->showOptionalTab("Edge Server", server != nullptr);
-    menuSetup_->showOptionalTab("Citilog", server != nullptr);
-    menuSetup_->showOptionalTab("Failover", server && server->Host() == userServer_->connection().getHost());
-    if (admin_) {
-        admin_->selectServer(server);
+    main_.menuSetup_->showOptionalTab("POS", server != nullptr);
+    main_.menuSetup_->showOptionalTab("Edge Server", server != nullptr);
+    main_.menuSetup_->showOptionalTab("Citilog", server != nullptr);
+    main_.menuSetup_->showOptionalTab("Failover",
+                                      server && server->Host() == main_.userServer_->connection().getHost());
+    if (main_.admin_) {
+        main_.admin_->selectServer(server);
     }
-    if (viewer_) {
-        viewer_->personServer().selectServer(server);
+    if (main_.viewer_) {
+        main_.viewer_->personServer().selectServer(server);
     }
-    settingsBar_->setServer(server);
+    main_.settingsBar_->setServer(server);
+}
+
+vms_common::kova_core_client::TKovaServer* MainUserSteps::findSelectedServer()
+{
+    if (!main_.ctrlServers_) {
+        return nullptr;
+    }
+    const std::string id = main_.ctrlServers_->model().selectedId();
+    return id.empty() ? nullptr : main_.serverList().FindByUniqueId(id);
 }

@@ -1,0 +1,377 @@
+// The setup pages told of what the servers send.
+#include "client/app/setup/setup_server_event_router.h"
+
+#include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_server_requests.h"
+
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_page_table.h"
+#include "common/base/streams/memory_stream.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/analytics/settings/process_settings.h"
+#include "common/model/calendar/profile_calendar.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/intercom/intercom_settings.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_dispatch.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using vms_common::kova_core_client::TKovaServer;
+
+namespace {
+
+// The size of the still images the pump dialog asks for.
+constexpr int32_t kSetupAdminPumpImageWidth = 180;
+constexpr int32_t kSetupAdminPumpImageHeight = 145;
+// The size of the preview picture the profiles page asks for (its perspective and region editors).
+constexpr int32_t kSetupAdminProfilesImageWidth = 381;
+constexpr int32_t kSetupAdminProfilesImageHeight = 215;
+
+// The still images of a device that a page asked for, sorted by the size each page asks for, in list order;
+// the caller holds the device list's lock, the images' own read lock is taken here. Copies, so that the
+// pages decode them after every lock is left.
+void setupAdminCopyPageImages(const vms_common::kova_core::TDatabaseImageList& images, bool forPumps, bool forProfiles,
+                              std::vector<std::unique_ptr<vms_common::kova_core::TDatabaseImage>>& pumps,
+                              std::vector<std::string>& profiles)
+{
+    const kova::TReadLocker reader(*images.lock);
+    for (int i = 0; i < images.Count(); ++i) {
+        const vms_common::kova_core::TDatabaseImage* image = images[static_cast<size_t>(i)];
+        if (image == nullptr) {
+            continue;
+        }
+        if (forPumps && image->width == kSetupAdminPumpImageWidth && image->height == kSetupAdminPumpImageHeight) {
+            pumps.push_back(std::make_unique<vms_common::kova_core::TDatabaseImage>(*image));
+        } else if (forProfiles && image->width == kSetupAdminProfilesImageWidth &&
+                   image->height == kSetupAdminProfilesImageHeight) {
+            const TRyxMemoryStream& jpeg = image->jpegData();
+            profiles.emplace_back(jpeg.memory(), static_cast<size_t>(jpeg.size()));
+        }
+    }
+}
+
+}  // namespace
+
+SetupServerEventRouter::SetupServerEventRouter(TCtrlMainAdmin& admin, SetupServerRequests& requests)
+    : admin_(admin), requests_(requests)
+{
+}
+
+TKovaServer* SetupServerEventRouter::currentServer() const
+{
+    return admin_.currentServer();
+}
+
+const SetupPages& SetupServerEventRouter::pages() const
+{
+    return admin_.pages();
+}
+
+bool SetupServerEventRouter::tabFeeds(uint16_t feed) const
+{
+    return admin_.setupMenu != nullptr && setupTabFeeds(admin_.setupMenu->currentName(), feed);
+}
+
+bool SetupServerEventRouter::isMacroTab() const
+{
+    const SetupPageRow* row = admin_.setupMenu ? setupPageRow(admin_.setupMenu->currentName()) : nullptr;
+    return row != nullptr && row->readsMacros;
+}
+
+// ---- Server events
+
+int SetupServerEventRouter::deviceListChanged()
+{
+    admin_.loadDeviceLists();
+    return 1;
+}
+
+int SetupServerEventRouter::profileListChanged()
+{
+    if (!currentServer() || !currentServer()->Lists().profiles) {
+        return 1;
+    }
+    // The shared reference keeps the list alive; each page takes the list's read lock itself while it reads.
+    // Holding it here as well would make those locks recursive, and the list's lock is not: a server thread
+    // waiting to write between the two would stop the UI thread for good.
+    const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer()->Lists().profiles;
+    if (pages().profiles()) {
+        pages().profiles()->setProfileList(profiles);
+    }
+    if (pages().blink()) {
+        pages().blink()->setProfileList(profiles);
+    }
+    if (pages().serverMacros()) {
+        pages().serverMacros()->setProfileList(profiles);
+    }
+    if (pages().blink()) {
+        pages().blink()->refreshCalendar();
+    }
+    if (pages().profiles()) {
+        pages().profiles()->setDeviceList(currentServer()->Lists().devices.get());
+    }
+    return 1;
+}
+
+int SetupServerEventRouter::macroListChanged()
+{
+    if (!currentServer() || !pages().serverMacros()) {
+        return 1;
+    }
+    TKovaServer* holder = admin_.servers ? admin_.servers->macroServerOf(currentServer()) : nullptr;
+    if (!holder) {
+        pages().serverMacros()->setMacroList(nullptr, 0, nullptr);
+        return 1;
+    }
+    kova::TReadLocker reader(*holder->Lists().macros->lock);
+    if (isMacroTab()) {
+        pages().serverMacros()->setMacroList(holder, holder->ServerId(), holder->Lists().macros.get());
+    }
+    return 1;
+}
+
+void SetupServerEventRouter::macroChanged(int macroId)
+{
+    if (currentServer() && pages().serverMacros() && isMacroTab()) {
+        pages().serverMacros()->updateMacro(macroId);
+    }
+}
+
+void SetupServerEventRouter::calendarChanged()
+{
+    if (currentServer() && pages().blink()) {
+        pages().blink()->setCalendarText(currentServer()->Lists().calendar->getCalendarIniText());
+    }
+}
+
+void SetupServerEventRouter::activeProfileChanged(int profileId)
+{
+    if (!currentServer()) {
+        return;
+    }
+    if (pages().blink()) {
+        pages().blink()->setActiveProfile(profileId);
+    }
+    if (pages().profiles()) {
+        pages().profiles()->setActiveProfile(profileId);
+    }
+}
+
+void SetupServerEventRouter::statisticsReceived(TKovaServer* server)
+{
+    if (server && pages().statistics() && tabFeeds(kSetupFeedStatistics)) {
+        pages().statistics()->showStatistics(server->Lists());
+    }
+}
+
+void SetupServerEventRouter::deviceProcessesChanged(int deviceId)
+{
+    if (!currentServer()) {
+        return;
+    }
+    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer()->Lists().devices;
+    bool found = false;
+    // The pump dialog's preset images and the profiles page's preview pictures, copied under the locks and
+    // decoded by the pages after both are left.
+    std::vector<std::unique_ptr<vms_common::kova_core::TDatabaseImage>> pumpImages;
+    std::vector<std::string> profileImages;
+    devices.lock();
+    try {
+        const vms_common::kova_core::TDeviceSettings* device = devices.findById(deviceId);
+        found = device != nullptr;
+        if (found && (pages().pos() || pages().profiles())) {
+            setupAdminCopyPageImages(*device->images, pages().pos() != nullptr, pages().profiles() != nullptr,
+                                     pumpImages, profileImages);
+        }
+        if (found && pages().devices()) {
+            pages().devices()->processesChanged(deviceId);
+        }
+    } catch (...) {
+        devices.unlock();
+        throw;
+    }
+    devices.unlock();
+    // The views read the list under its lock: told only once it is released.
+    if (found) {
+        devices.notifyViews();
+    }
+    for (const std::unique_ptr<vms_common::kova_core::TDatabaseImage>& image : pumpImages) {
+        if (pages().pos()) {
+            pages().pos()->addPumpProcessItem(deviceId, *image);
+        }
+    }
+    for (const std::string& jpeg : profileImages) {
+        if (pages().profiles()) {
+            pages().profiles()->showPreviewImage(deviceId, jpeg);
+        }
+    }
+}
+
+int SetupServerEventRouter::processSettingsRequested(int deviceId)
+{
+    if (!currentServer()) {
+        return 0;
+    }
+    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer()->Lists().devices;
+    devices.lockShared();
+    if (pages().pos() && pages().pos()->processRequestEnabled()) {
+        requests_.requestPosProcess(deviceId, pages().pos()->selectedPreset(), kSetupAdminPumpImageWidth,
+                                    kSetupAdminPumpImageHeight);
+    }
+    devices.unlockShared();
+    return pages().devices() ? pages().devices()->processSettingsAnswer(deviceId) : 0;
+}
+
+void SetupServerEventRouter::serverDeviceStateChanged()
+{
+    if (currentServer() && pages().devices()) {
+        pages().devices()->setServerState(currentServer());
+    }
+}
+
+void SetupServerEventRouter::devicesChanged()
+{
+    if (pages().devices()) {
+        pages().devices()->refresh();
+    }
+}
+
+int SetupServerEventRouter::pumpsChanged()
+{
+    if (!currentServer()) {
+        return 0;
+    }
+    if (pages().pos()) {
+        pages().pos()->reloadPumps(currentServer());
+    }
+    return 1;
+}
+
+int SetupServerEventRouter::pumpDevicesChanged()
+{
+    if (!currentServer()) {
+        return 0;
+    }
+    if (pages().pos()) {
+        pages().pos()->reloadPumpDevices(currentServer());
+    }
+    return 1;
+}
+
+void SetupServerEventRouter::posStateChanged(int state)
+{
+    if (currentServer() && pages().pos()) {
+        pages().pos()->setPosState(state);
+    }
+}
+
+void SetupServerEventRouter::profilesTabChanged()
+{
+    if (pages().profiles() && tabFeeds(kSetupFeedProcessSettings)) {
+        pages().profiles()->reloadView();
+    }
+}
+
+void SetupServerEventRouter::serverStatusTextChanged()
+{
+    if (currentServer() && admin_.servers && tabFeeds(kSetupFeedStatusText)) {
+        admin_.servers->setStatusText(currentServer()->Lists().GetSystemStatusText());
+    }
+}
+
+int SetupServerEventRouter::intercomsChanged(TKovaServer* server)
+{
+    if (server == currentServer() && currentServer() && pages().devices()) {
+        {
+            kova::TReadLocker reader(*currentServer()->Lists().intercoms->lock);
+            pages().devices()->setIntercoms(currentServer()->Lists().intercoms.get());
+        }
+        pages().devices()->refresh();
+    }
+    return 1;
+}
+
+void SetupServerEventRouter::serverNotification(
+    TKovaServer* server, const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification)
+{
+    if (!notification) {
+        return;
+    }
+    // The server object first keeps what it handles itself: a device's privacy mask settings. The path is
+    // read from the notification's read position, after its "server" segment.
+    if (server != nullptr) {
+        server->Dispatch().ApplyPrivacyMaskSettings(*notification);
+    }
+    macroRequestAnswered(server, *notification);
+    if (!pages().devices() || server != currentServer() || !tabFeeds(kSetupFeedDeviceNotifications)) {
+        return;
+    }
+    const uint64_t at = notification->readIndex();
+    const bool devicesPath = notification->nextPathSegment() == "devices";
+    notification->setReadIndex(at);
+    if (devicesPath) {
+        pages().devices()->serverNotification(notification);
+    }
+}
+
+void SetupServerEventRouter::macroRequestAnswered(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
+{
+    using vms_common::network::HttpMessage;
+    if (!pages().serverMacros() || server == nullptr || server != currentServer()) {
+        return;
+    }
+    const uint64_t at = reply.readIndex();
+    const bool macrosPath = reply.nextPathSegment() == "macros";
+    reply.setReadIndex(at);
+    if (!macrosPath) {
+        return;
+    }
+    const char* method = "GET";
+    switch (reply.method) {
+    case HttpMessage::Put:
+        method = "PUT";
+        break;
+    case HttpMessage::Post:
+        method = "POST";
+        break;
+    case HttpMessage::Delete:
+        method = "DELETE";
+        break;
+    default:
+        break;
+    }
+    // A reply without a status counts as taken (200): servers that send no status take every request.
+    const int status = reply.status != 0 ? reply.status : 200;
+    pages().serverMacros()->requestAnswered(method, "/" + reply.pathText(), status);
+}
+
+void SetupServerEventRouter::devicePreviewEvent(void* viewer, int64_t first, int64_t second)
+{
+    if (pages().devices()) {
+        pages().devices()->devicePreviewEvent(viewer, first, second);
+    }
+}
+
+void SetupServerEventRouter::profileProcessSettingsReceived(
+    TKovaServer* server, const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings)
+{
+    if (!pages().profiles() || server != currentServer() || !tabFeeds(kSetupFeedProcessSettings)) {
+        return;
+    }
+    // The page takes only the settings of its current device in its selected profile; a reply that could not
+    // be read (no settings) answers its request as a failure.
+    if (!settings) {
+        pages().profiles()->processSettingsUnreadable();
+        return;
+    }
+    pages().profiles()->takeProcessSettings(settings);
+    pages().profiles()->reloadView();
+}
