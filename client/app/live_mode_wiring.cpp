@@ -410,13 +410,17 @@ void LiveModeWiring::initializeMonitorsCtrl()
             viewer_.videoWallCtrl->updateVideoWallButton();
         }
     };
-    viewer_.monitorsCtrl->relay().monitorChosen = [this](ILayoutMonitorView* monitor) { showDecoderForMonitor(monitor); };
+    viewer_.monitorsCtrl->relay().monitorChosen = [this](ILayoutMonitorView* monitor) {
+        showDecoderForMonitor(monitor);
+    };
     viewer_.monitorsCtrl->relay().decoderClosed = [this]() {
         if (viewer_.decoderMainCtrl) {
             viewer_.decoderMainCtrl->showInMonitorWindow(nullptr);
         }
     };
-    viewer_.monitorsCtrl->relay().menuItemChosen = [this](const QString& item) { viewer_.liveMonitors().menuItemChosen(item); };
+    viewer_.monitorsCtrl->relay().menuItemChosen = [this](const QString& item) {
+        viewer_.liveMonitors().menuItemChosen(item);
+    };
     viewer_.monitorsCtrl->relay().multiLayoutChosen = [this](const QString& name) {
         if (viewer_.multiLayoutCtrl) {
             viewer_.multiLayoutCtrl->showMultiLayoutByName(name);

@@ -33,7 +33,8 @@ QWidget* LiveMonitors::primaryWindow() const
 
 void LiveMonitors::bindPrimaryBarDrops()
 {
-    MonitorBarView* bar = viewer_.monitorsCtrl != nullptr ? viewer_.monitorsCtrl->windows().primaryMonitorBar() : nullptr;
+    MonitorBarView* bar =
+        viewer_.monitorsCtrl != nullptr ? viewer_.monitorsCtrl->windows().primaryMonitorBar() : nullptr;
     if (bar == nullptr) {
         return;
     }
