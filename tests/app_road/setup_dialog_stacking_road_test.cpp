@@ -211,6 +211,21 @@ std::optional<RoadNode> stackingSettledButton(Road& road, const std::string& nam
     return std::nullopt;
 }
 
+// The dialog's own button of that name once it stands still: the last in the reader's tree (a dialog comes after
+// the window under it, whose page may hold a button of the same name).
+std::optional<RoadNode> stackingDialogButton(Road& road, const std::string& name)
+{
+    if (!stackingSettledButton(road, name)) {
+        return std::nullopt;
+    }
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    if (!tree) {
+        return std::nullopt;
+    }
+    const std::vector<const RoadNode*> buttons = tree->findAll(adminRoadEnabledButton(name));
+    return buttons.empty() ? std::nullopt : std::optional<RoadNode>(*buttons.back());
+}
+
 // The text input the dialog put the keyboard in, else the last editable text of that name (a dialog comes
 // after the window under it in the reader's tree).
 std::optional<RoadNode> stackingDialogInput(Road& road, const std::string& name)
@@ -318,7 +333,7 @@ void stackingTypedEscape(Road& road, const char* opener, const char* marker, nlo
         seen["typedInput"] = {input->name, input->text, stackingRectJson(input->rect)};
     }
     // Cancel drops the edit without a question, as it always did.
-    const std::optional<RoadNode> cancel = stackingSettledButton(road, "Cancel");
+    const std::optional<RoadNode> cancel = stackingDialogButton(road, "Cancel");
     if (cancel) {
         roadClickNode(road, *cancel);
     }

@@ -1,5 +1,7 @@
 #include "client/widgets/helpers/window_over_opener.h"
 
+#include "client/widgets/helpers/window_system_place.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -32,7 +34,8 @@ QRect windowOverOpenerFrameOnScreen(const QWidget& window)
         return frame;
     }
     const QMargins margins = handle->frameMargins();
-    return QRect(window.mapToGlobal(QPoint(0, 0)) - QPoint(margins.left(), margins.top()), frame.size());
+    const QPoint client = windowSystemPlace(window).value_or(window.mapToGlobal(QPoint(0, 0)));
+    return QRect(client - QPoint(margins.left(), margins.top()), frame.size());
 }
 
 // The window's own frame: where the window system has it once it is on the screen, else where Qt will put it.
