@@ -71,23 +71,74 @@ std::vector<unsigned long> roadWindowIds(const std::string& xpropLine)
     return ids;
 }
 
-int roadFrameTop(const std::string& xpropLine)
+std::optional<std::array<int, 4>> roadFrameExtents(const std::string& xpropLine)
 {
     // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
     const size_t equals = xpropLine.find('=');
     if (equals == std::string::npos) {
-        return -1;
+        return std::nullopt;
     }
     std::istringstream words(xpropLine.substr(equals + 1));
+    std::array<int, 4> sides{};
     std::string word;
-    for (int index = 0; words >> word; ++index) {
-        if (index == 2) {
-            char* end = nullptr;
-            const long top = std::strtol(word.c_str(), &end, 10);
-            return end != word.c_str() ? static_cast<int>(top) : -1;
+    size_t index = 0;
+    for (; index < sides.size() && words >> word; ++index) {
+        char* end = nullptr;
+        const long side = std::strtol(word.c_str(), &end, 10);
+        if (end == word.c_str()) {
+            return std::nullopt;
         }
+        sides[index] = static_cast<int>(side);
     }
-    return -1;
+    return index == sides.size() ? std::optional<std::array<int, 4>>(sides) : std::nullopt;
+}
+
+int roadFrameTop(const std::string& xpropLine)
+{
+    const std::optional<std::array<int, 4>> sides = roadFrameExtents(xpropLine);
+    return sides ? (*sides)[2] : -1;
+}
+
+std::optional<LayoutRect> roadWindowInfoRect(const std::string& xwininfoOutput)
+{
+    const auto number = [&xwininfoOutput](const std::string& label) -> std::optional<int> {
+        const size_t at = xwininfoOutput.find(label);
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+        const char* begin = xwininfoOutput.c_str() + at + label.size();
+        char* end = nullptr;
+        const long value = std::strtol(begin, &end, 10);
+        return end != begin ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
+    };
+    const std::optional<int> x = number("Absolute upper-left X:");
+    const std::optional<int> y = number("Absolute upper-left Y:");
+    const std::optional<int> width = number("Width:");
+    const std::optional<int> height = number("Height:");
+    if (!x || !y || !width || !height) {
+        return std::nullopt;
+    }
+    return LayoutRect{*x, *y, *x + *width, *y + *height};
+}
+
+std::optional<LayoutRect> roadWindowFrame(Road& road, unsigned long window)
+{
+    std::ostringstream hex;
+    hex << "0x" << std::hex << window;
+    const RoadRun info = roadRun({"xwininfo", "-id", hex.str()}, road.tools(), std::chrono::seconds(10));
+    std::optional<LayoutRect> rect = info.ok ? roadWindowInfoRect(info.output) : std::nullopt;
+    if (!rect) {
+        return std::nullopt;
+    }
+    const std::optional<std::array<int, 4>> sides =
+        roadFrameExtents(windowManagerXprop(road, {"-id", hex.str(), "_NET_FRAME_EXTENTS"}));
+    if (sides) {
+        rect->left -= (*sides)[0];
+        rect->right += (*sides)[1];
+        rect->top -= (*sides)[2];
+        rect->bottom += (*sides)[3];
+    }
+    return rect;
 }
 
 std::vector<RoadManagedWindow> roadStackingOrder(Road& road)

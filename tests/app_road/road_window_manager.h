@@ -12,7 +12,9 @@
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,15 @@ struct RoadManagedWindow {
 std::vector<RoadManagedWindow> roadStackingOrder(Road& road);
 // The top of an xprop line "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 1" (22); -1 when it holds none.
 int roadFrameTop(const std::string& xpropLine);
+// Where a managed window and the frame the window manager drew around it stand on the screen, in the screen's
+// pixels (xwininfo's place and size of the window, widened by its _NET_FRAME_EXTENTS); none when not told.
+std::optional<LayoutRect> roadWindowFrame(Road& road, unsigned long window);
+// The window's place and size of xwininfo's lines ("Absolute upper-left X:  10", "Width: 300"...), before its
+// frame; none when a line is missing.
+std::optional<LayoutRect> roadWindowInfoRect(const std::string& xwininfoOutput);
+// The four sides of an xprop line "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 1" (left, right, top, bottom);
+// none when it holds none.
+std::optional<std::array<int, 4>> roadFrameExtents(const std::string& xpropLine);
 // The window ids of an xprop line such as "NAME(WINDOW): window id # 0x400007, 0x600003".
 std::vector<unsigned long> roadWindowIds(const std::string& xpropLine);
 

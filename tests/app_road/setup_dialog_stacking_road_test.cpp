@@ -1,8 +1,8 @@
 // The setup mode's dialogs under a real window manager (openbox on the road's display): the Edge Server
 // page's "Add Edge Server" dialog is transient for the monitor window, stacks above it when it opens and
 // stays above it after a click on the monitor window, and lies inside the screen; the setup pages' dialogs
-// close on Escape, asking first over a typed edit; the failover and user-management add dialogs carry the
-// window manager's title bar. The client is read as a screen reader reads it (app_road_accessible.h); the
+// close on Escape, asking first over a typed edit in a box centred over the dialog that asks; the failover and
+// user-management add dialogs carry the window manager's title bar, which says their title once. The client is read as a screen reader reads it (app_road_accessible.h); the
 // stacking order and the frames are the window manager's.
 #include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -156,7 +158,7 @@ struct StackingDialogRow {
 constexpr StackingDialogRow kStackingDialogRows[] = {
     {"Edge Server", "Add Edge Server", "Cancel", true},
     {"Viewer Macros", "Add new viewerMacro", "Macro Rules", true},
-    {"Layouts", "Add a new layout", "New Layout", false},
+    {"Layouts", "Add a new layout", "New Layout", true},
     {"Servers", "Add New Server", "Cancel", false},
     {"Server Macros", "Add new serverMacro", "Macro Rules", true},
     {"Profiles", "Add new profile", "Cancel", false},
@@ -209,6 +211,21 @@ std::optional<RoadNode> stackingSettledButton(Road& road, const std::string& nam
     return std::nullopt;
 }
 
+// The dialog's own button of that name once it stands still: the last in the reader's tree (a dialog comes after
+// the window under it, whose page may hold a button of the same name).
+std::optional<RoadNode> stackingDialogButton(Road& road, const std::string& name)
+{
+    if (!stackingSettledButton(road, name)) {
+        return std::nullopt;
+    }
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    if (!tree) {
+        return std::nullopt;
+    }
+    const std::vector<const RoadNode*> buttons = tree->findAll(adminRoadEnabledButton(name));
+    return buttons.empty() ? std::nullopt : std::optional<RoadNode>(*buttons.back());
+}
+
 // The text input the dialog put the keyboard in, else the last editable text of that name (a dialog comes
 // after the window under it in the reader's tree).
 std::optional<RoadNode> stackingDialogInput(Road& road, const std::string& name)
@@ -231,8 +248,41 @@ std::optional<RoadNode> stackingDialogInput(Road& road, const std::string& name)
     return named.empty() ? std::nullopt : std::optional<RoadNode>(*named.back());
 }
 
-// Opened again and typed into: Escape asks before the edit goes; No keeps the dialog with the edit, and Cancel
-// still closes it without a question.
+nlohmann::json stackingRectJson(const LayoutRect& rect)
+{
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// The question's window while it stands: transient for the dialog that asks, its frame centred over the
+// dialog's and inside the screen.
+void stackingQuestionPlace(Road& road, unsigned long dialog, nlohmann::json& seen)
+{
+    const std::vector<RoadManagedWindow> stack = roadStackingOrder(road);
+    seen["questionStack"] = stackingDescribe(stack);
+    const auto question = std::find_if(stack.rbegin(), stack.rend(), [dialog](const RoadManagedWindow& window) {
+        return window.transientFor == dialog && window.id != dialog;
+    });
+    seen["questionTransient"] = dialog != 0 && question != stack.rend();
+    const std::optional<LayoutRect> asking = roadWindowFrame(road, dialog);
+    const std::optional<LayoutRect> box =
+        question != stack.rend() ? roadWindowFrame(road, question->id) : std::optional<LayoutRect>();
+    if (!asking || !box) {
+        return;
+    }
+    seen["dialogFrame"] = stackingRectJson(*asking);
+    seen["questionFrame"] = stackingRectJson(*box);
+    // In the screen's pixels: a pixel of the client's own at either scale, and the halves of odd sizes.
+    const int near = static_cast<int>(2 * road.screen().scale) + 1;
+    const int across = (box->left + box->right) / 2 - (asking->left + asking->right) / 2;
+    const int down = (box->top + box->bottom) / 2 - (asking->top + asking->bottom) / 2;
+    seen["questionOffCentre"] = {across, down};
+    seen["questionCentred"] = std::abs(across) <= near && std::abs(down) <= near;
+    seen["questionInside"] =
+        box->left >= 0 && box->top >= 0 && box->right <= kRoadWideWidth && box->bottom <= kRoadWideHeight;
+}
+
+// Opened again and typed into: Escape asks before the edit goes, in a box centred over the dialog; No keeps the
+// dialog with the edit, and Cancel still closes it without a question.
 void stackingTypedEscape(Road& road, const char* opener, const char* marker, nlohmann::json& seen)
 {
     const std::optional<RoadNode> button = roadWaitForNode(road, adminRoadButtonSaying(opener), 30s);
@@ -247,9 +297,17 @@ void stackingTypedEscape(Road& road, const char* opener, const char* marker, nlo
         return;
     }
     const auto question = roadShowingText("Discard the changes?");
+    // The dialog that asks: the highest managed window now.
+    const std::vector<RoadManagedWindow> before = roadStackingOrder(road);
+    const unsigned long dialog = before.empty() ? 0 : before.back().id;
     road.key("Escape");
     seen["askedWhenTyped"] = roadWaitForNode(road, question, 20s).has_value();
     road.grab(std::string("discard-question-") + opener);
+    // Placed once its No button stands still (the box settles its size after it shows).
+    const std::optional<RoadNode> settled = stackingSettledButton(road, "No");
+    if (settled) {
+        stackingQuestionPlace(road, dialog, seen);
+    }
     // Return takes the question's default answer, No: the box has the keyboard while it stands.
     const std::optional<RoadNode> no = stackingSettledButton(road, "No");
     if (no) {
@@ -261,10 +319,21 @@ void stackingTypedEscape(Road& road, const char* opener, const char* marker, nlo
     const auto typedInput = [at](const RoadNode& node) {
         return node.role == "text" && node.has("showing") && node.rect.left == at.left && node.rect.top == at.top;
     };
-    seen["keptOnNo"] =
-        no.has_value() && stackingWaitAbsent(road, question, 20s) && roadWaitForNode(road, typedInput, 10s).has_value();
+    seen["noFound"] = no.has_value();
+    seen["questionGone"] = no.has_value() && stackingWaitAbsent(road, question, 20s);
+    seen["inputKept"] = seen["questionGone"].get<bool>() && roadWaitForNode(road, typedInput, 10s).has_value();
+    seen["keptOnNo"] = seen["inputKept"].get<bool>();
+    if (!seen["keptOnNo"].get<bool>()) {
+        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+            for (const RoadNode* node : tree->findAll(question)) {
+                seen["questionNodes"].push_back(node->role + " " + node->name +
+                                                " showing=" + (node->has("showing") ? "1" : "0"));
+            }
+        }
+        seen["typedInput"] = {input->name, input->text, stackingRectJson(input->rect)};
+    }
     // Cancel drops the edit without a question, as it always did.
-    const std::optional<RoadNode> cancel = stackingSettledButton(road, "Cancel");
+    const std::optional<RoadNode> cancel = stackingDialogButton(road, "Cancel");
     if (cancel) {
         roadClickNode(road, *cancel);
     }
@@ -390,6 +459,9 @@ TEST_P(SetupDialogsEscapeRoad_peer_netns_slow, EveryDialogLiesInsideTheScreenAbo
         }
         ASSERT_EQ(seen.value("typedStoppedAt", "?"), "") << seen.dump(2);
         EXPECT_TRUE(seen.value("askedWhenTyped", false)) << "Escape over a typed edit asks first: " << seen.dump(2);
+        EXPECT_TRUE(seen.value("questionTransient", false)) << seen.dump(2);
+        EXPECT_TRUE(seen.value("questionCentred", false)) << "the question over the dialog: " << seen.dump(2);
+        EXPECT_TRUE(seen.value("questionInside", false)) << seen.dump(2);
         EXPECT_TRUE(seen.value("keptOnNo", false)) << seen.dump(2);
         EXPECT_TRUE(seen.value("closedByCancel", false)) << seen.dump(2);
     }
@@ -556,6 +628,7 @@ nlohmann::json framedDialogsBody(double scale)
         bool inside = false;
         if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
             inside = true;
+
             for (const RoadNode* button : tree->findAll([](const RoadNode& node) {
                      return node.role == "push button" && node.has("showing") && node.rect.width() > 0 &&
                             (node.name == "Ok" || node.name == "OK" || node.name == "Cancel");
@@ -566,6 +639,16 @@ nlohmann::json framedDialogsBody(double scale)
             }
         }
         seen["inside"] = inside;
+        // The title said once, by the frame: no label inside says it again once the frame is drawn.
+        const std::string title = dialog ? dialog->name : std::string();
+        seen["titleLabelGone"] = !title.empty() && stackingWaitAbsent(
+                                                       road,
+                                                       [&title](const RoadNode& node) {
+                                                           return node.role == "label" && node.has("showing") &&
+                                                                  (node.name == title || node.text == title);
+                                                       },
+                                                       20s);
+        road.grab(std::string("framed-settled-") + row.key);
         road.key("Escape");
         seen["closedByEscape"] = dialog && stackingWaitGone(road, dialog->id, 20s);
         seen["stoppedAt"] = "";
@@ -578,7 +661,8 @@ nlohmann::json framedDialogsBody(double scale)
 class SetupFramedDialogsRoad_peer_netns_slow : public SetupDialogStackingRoad_peer_netns_slow {};
 
 // The failover and user-management add dialogs are windows of the window manager with its title bar (so they
-// can be moved and closed as any window), transient for the monitor window and above it, inside the screen.
+// can be moved and closed as any window) that says their title once, transient for the monitor window and above
+// it, inside the screen.
 TEST_P(SetupFramedDialogsRoad_peer_netns_slow, TheAddDialogsHaveATitleBarAndStayAboveTheMonitorWindow)
 {
     const double scale = GetParam();
@@ -597,6 +681,7 @@ TEST_P(SetupFramedDialogsRoad_peer_netns_slow, TheAddDialogsHaveATitleBarAndStay
         EXPECT_GT(seen.value("frameTop", -1), 0) << "a title bar: " << seen.dump(2);
         EXPECT_TRUE(seen.value("transientAndAbove", false)) << seen.dump(2);
         EXPECT_FALSE(seen.value("title", std::string()).empty()) << seen.dump(2);
+        EXPECT_TRUE(seen.value("titleLabelGone", false)) << "the title once, in the frame: " << seen.dump(2);
         EXPECT_TRUE(seen.value("inside", false)) << seen.dump(2);
         EXPECT_TRUE(seen.value("closedByEscape", false)) << seen.dump(2);
     }
@@ -718,10 +803,24 @@ TEST(RoadWindowIds, XpropWindowListsAreRead)
     EXPECT_TRUE(roadWindowIds("").empty());
 }
 
-// The title bar's height of xprop's frame line.
+// The title bar's height of xprop's frame line, and its four sides.
 TEST(RoadWindowIds, XpropFrameExtentsAreRead)
 {
     EXPECT_EQ(roadFrameTop("_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 1"), 22);
     EXPECT_EQ(roadFrameTop("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"), 0);
     EXPECT_EQ(roadFrameTop("_NET_FRAME_EXTENTS:  not found."), -1);
+    EXPECT_EQ(roadFrameExtents("_NET_FRAME_EXTENTS(CARDINAL) = 2, 3, 22, 4"), (std::array<int, 4>{2, 3, 22, 4}));
+    EXPECT_FALSE(roadFrameExtents("_NET_FRAME_EXTENTS(CARDINAL) = 2, 3").has_value());
+    EXPECT_FALSE(roadFrameExtents("_NET_FRAME_EXTENTS:  not found.").has_value());
+}
+
+// A window's place and size of xwininfo's report.
+TEST(RoadWindowIds, XwininfoPlaceAndSizeAreRead)
+{
+    const std::string report = "xwininfo: Window id: 0x1a00007 \"Discard\"\n\n"
+                               "  Absolute upper-left X:  810\n  Absolute upper-left Y:  -4\n"
+                               "  Relative upper-left X:  0\n  Relative upper-left Y:  0\n"
+                               "  Width: 400\n  Height: 152\n  Depth: 24\n";
+    EXPECT_EQ(roadWindowInfoRect(report), (LayoutRect{810, -4, 1210, 148}));
+    EXPECT_FALSE(roadWindowInfoRect("xwininfo: error: No such window").has_value());
 }

@@ -1,7 +1,8 @@
 // Every name field of the setup mode, walked through the built client against the demonstration site as its
 // administrator, as a person types into it: an empty name, another item's name where the list holds each name
 // once, 257 characters and a pasted page of 10,000 characters. Each is refused on its field with the reason in
-// words, and the site receives nothing for it. The client is read as a screen reader reads it
+// words, and the site receives nothing for it. A dialog's typed name is dropped with Escape: the dialog asks
+// first, No keeps the name, Yes closes the dialog, and the field is reached again for the next text. The client is read as a screen reader reads it
 // (app_road_accessible.h).
 #include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
@@ -296,6 +297,53 @@ bool namesRoadDiscardAsked(Road& road, const NamesRoadField& field)
     return false;
 }
 
+// Whether the dialog's name field still shows.
+bool namesRoadFieldShows(Road& road, const NamesRoadField& field)
+{
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    return tree && tree->find([&field](const RoadNode& node) {
+        return node.role == "text" && node.name == field.field && node.has("showing");
+    }) != nullptr;
+}
+
+// Escape on the dialog holding the typed text, answered as a person answers: where it asks, No (its default,
+// Return) keeps the dialog with the text, and Escape again with Yes (Tab from No) lets it go; the dialog is then
+// gone, so that the field is reached afresh for the next text.
+void namesRoadEscapeDialog(Road& road, const NamesRoadField& field, nlohmann::json& seen)
+{
+    const auto question = roadShowingText("Discard the changes?");
+    road.key("Escape");
+    const bool asked = namesRoadDiscardAsked(road, field);
+    seen["asked"] = asked;
+    if (asked) {
+        road.key("Return");
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        bool kept = false;
+        while (!kept && std::chrono::steady_clock::now() < deadline) {
+            const std::optional<RoadNode> tree = roadAccessibleTree(road);
+            kept = tree && tree->find(question) == nullptr && namesRoadFieldShows(road, field);
+            if (!kept && (road.client() == nullptr || road.client()->wait(200ms).ended)) {
+                break;
+            }
+        }
+        seen["keptOnNo"] = kept;
+        road.key("Escape");
+        if (namesRoadDiscardAsked(road, field)) {
+            road.key("Tab");
+            road.key("Return");
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < deadline) {
+        closed = !namesRoadFieldShows(road, field);
+        if (!closed && (road.client() == nullptr || road.client()->wait(200ms).ended)) {
+            break;
+        }
+    }
+    seen["closed"] = closed;
+}
+
 // Each text typed into the field: the reason it shows, and what the site received for it.
 void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json& report)
 {
@@ -367,12 +415,9 @@ void namesRoadWalkField(Road& road, const NamesRoadField& field, nlohmann::json&
         // What came by the time the reason shows; a write sent late is caught by the field's wait below.
         seen["writes"] = namesRoadWritesSince(road, fieldMark);
         if (field.dialog) {
-            // The typed name dropped: Escape asks first, and Yes lets it go (Tab from the default No to Yes).
-            road.key("Escape");
-            if (namesRoadDiscardAsked(road, field)) {
-                road.key("Tab");
-                road.key("Return");
-            }
+            // The typed name dropped: Escape asks first where the field holds other than it opened with.
+            seen["edited"] = text != NamesRoadText::empty || !found->text.empty();
+            namesRoadEscapeDialog(road, field, seen);
         } else {
             found = findField();
         }
@@ -438,6 +483,14 @@ TEST_F(SetupNamesRoad_peer_netns_slow, EveryNameFieldRefusesWithItsReasonAndSend
             EXPECT_FALSE(typed.contains("stoppedAt")) << typed.dump(1);
             EXPECT_TRUE(typed.value("refused", false)) << typed.dump(1);
             EXPECT_FALSE(typed.value("okEnabled", false)) << "a dialog's Ok stays grey: " << typed.dump(1);
+            if (field.dialog) {
+                // Escape asks over a typed name, No keeps it, Yes closes the dialog; an untouched one closes.
+                EXPECT_EQ(typed.value("asked", false), typed.value("edited", true)) << typed.dump(1);
+                if (typed.value("asked", false)) {
+                    EXPECT_TRUE(typed.value("keptOnNo", false)) << typed.dump(1);
+                }
+                EXPECT_TRUE(typed.value("closed", false)) << typed.dump(1);
+            }
             EXPECT_TRUE(typed.value("writes", std::vector<std::string>{"(none recorded)"}).empty()) << typed.dump(1);
         }
     }

@@ -10,11 +10,13 @@
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -183,6 +185,44 @@ TEST_F(MonitorsSetupTest, TheAddDialogChecksEachFieldAsItIsTyped)
         }
         EXPECT_EQ(view.monitorKind(), 1) << c.title;
     }
+}
+
+// Escape on the monitor's name editor: at once while nothing was typed, and over a typed name only after the
+// question, No keeping the dialog with the name.
+TEST_F(MonitorsSetupTest, EscapeOverATypedNameAsksBeforeTheNameGoes)
+{
+    // A local monitor's edit: its name alone.
+    MonitorAddView view;
+    view.setName("Screen 1");
+    view.prepareEdit();
+    view.setTypeAndAddressVisible(false);
+    int asked = 0;
+    bool answer = false;
+    // The dialog's own watch, made with it; only its answer is the test's.
+    ASSERT_NE(view.findChild<DiscardQuestion*>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+    DiscardQuestion::watch(view).ask = [&] {
+        ++asked;
+        return answer;
+    };
+    QSignalSpy rejected(&view, &QDialog::rejected);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(view.form()->edName, Qt::Key_Escape);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(rejected.count(), 1);
+
+    view.show();
+    QTest::keyClick(view.form()->edName, Qt::Key_End);
+    QTest::keyClicks(view.form()->edName, QStringLiteral(" 2"));
+    QTest::keyClick(view.form()->edName, Qt::Key_Escape);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.form()->edName->text(), QStringLiteral("Screen 1 2"));
+    answer = true;
+    QTest::keyClick(view.form()->edName, Qt::Key_Escape);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rejected.count(), 2);
 }
 
 TEST_F(MonitorsSetupTest, TheAddDialogOffersTheThreeRemoteKindsOnly)

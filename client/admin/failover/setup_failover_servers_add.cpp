@@ -3,6 +3,7 @@
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/framed_title.h"
 #include "common/marshalling/records/failover_records.h"
 
 #include "ui_setup_failover_servers_add.h"
@@ -15,9 +16,9 @@ SetupFailoverServersAdd::SetupFailoverServersAdd(const UniqueHostPort& uniqueHos
     form_->setupUi(this);
     // Escape asks before typed edits are dropped.
     DiscardQuestion::watch(*this);
-    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(form_->laTitleBar->text());
+    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window; the
+    // label names it where no frame is drawn.
+    useFramedTitle(*this, *form_->laTitleBar);
     new DragEventFilter(form_->laTitleBar, this);
     const vms_common::failover::MonitoredServer defaults;
     form_->host->setText(QString::fromStdString(defaults.host));

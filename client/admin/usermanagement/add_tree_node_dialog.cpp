@@ -4,6 +4,7 @@
 #include "client/widgets/base/screen_centring.h"
 #include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/framed_title.h"
 #include "common/system/logger/logger_check.h"
 
 #include "ui_add_tree_node_dialog.h"
@@ -18,9 +19,9 @@ AddTreeNodeDialog::AddTreeNodeDialog(const QString& caption, CheckFunction check
     // Escape asks before typed edits are dropped.
     DiscardQuestion::watch(*this);
     ui->laTitleBar->setText(caption);
-    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(ui->laTitleBar->text());
+    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window; the
+    // label names it where no frame is drawn.
+    useFramedTitle(*this, *ui->laTitleBar);
     new DragEventFilter(ui->laTitleBar, this);
     nameValidator = ValidatorLineEdit(
         ui->name, ui->nameError, ui->nameOkay, true, [this](const std::string& value) { return checkName(value); }, 1);

@@ -4,6 +4,7 @@
 #include "client/widgets/base/screen_centring.h"
 #include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/framed_title.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/passwords/password_rules.h"
 
@@ -20,9 +21,9 @@ UserAddDlg::UserAddDlg(const UniqueCheck& isUnique)
     // Escape asks before typed edits are dropped.
     DiscardQuestion::watch(*this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(form_->laTitleBar->text());
+    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window; the
+    // label names it where no frame is drawn.
+    useFramedTitle(*this, *form_->laTitleBar);
     new DragEventFilter(form_->laTitleBar, this);
     // Plain mode: an accepted name is not kept as the field's stored value, so every change is checked.
     nameField_ = ValidatorUserName(

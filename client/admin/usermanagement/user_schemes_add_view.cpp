@@ -4,6 +4,7 @@
 #include "client/widgets/base/screen_centring.h"
 #include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/framed_title.h"
 
 #include "ui_user_schemes_add_view.h"
 
@@ -18,9 +19,9 @@ UserSchemesAddView::UserSchemesAddView(QWidget* parent, ValidatorWidget::UniqueC
     form->setupUi(this);
     // Escape asks before typed edits are dropped.
     DiscardQuestion::watch(*this);
-    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(form->laTitleBar->text());
+    // A window manager's dialog with its own title bar, so that it can be moved and closed as any window; the
+    // label names it where no frame is drawn.
+    useFramedTitle(*this, *form->laTitleBar);
     new DragEventFilter(form->laTitleBar, this);
     // Plain mode: an okay mark does not make the text the field's stored value, so every change is
     // validated.

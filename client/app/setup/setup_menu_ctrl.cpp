@@ -395,6 +395,11 @@ bool CtrlMenuSetup::handleKey(QKeyEvent* event)
     if (focus != nullptr && (focus == page || page->isAncestorOf(focus))) {
         return false;
     }
+    // While a modal dialog stands (a form opened from the page, a question over it) its keys are its own: the
+    // page under it takes no input, and a key it took (Return) would never reach the dialog's buttons.
+    if (QApplication::activeModalWidget() != nullptr) {
+        return false;
+    }
     // The page's own key handling answers: a widget that does not take the key ignores it.
     const QScopedValueRollback<bool> forwarding(forwardingKey_, true);
     event->setAccepted(false);

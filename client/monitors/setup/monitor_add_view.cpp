@@ -5,6 +5,7 @@
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/fields/field_rules.h"
 #include "common/base/text/text_conversions.h"
@@ -163,6 +164,8 @@ MonitorAddView::MonitorAddView(QWidget* parent) : QCustomDialog(parent), ui_(std
         ui_->cbType->addItem(QIcon(), QCoreApplication::translate("MonitorAddView", kind));
     }
     new DragEventFilter(ui_->laTitleBar, this);
+    // Escape asks before a typed name or address is dropped.
+    DiscardQuestion::watch(*this);
 }
 
 MonitorAddView::~MonitorAddView() = default;

@@ -1,5 +1,6 @@
 #include "client/viewer/controllers/name_entry_dialog.h"
 
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/field_rules.h"
@@ -18,6 +19,8 @@ TfoAddItemDialog::TfoAddItemDialog(QWidget* parent) : QCustomDialog(parent), for
     form_->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     new DragEventFilter(form_->laTitleBar, this);
+    // Escape asks before a typed name is dropped.
+    DiscardQuestion::watch(*this);
 }
 
 TfoAddItemDialog::~TfoAddItemDialog() = default;

@@ -1,6 +1,7 @@
 #include "client/viewer/editor/new_layout_dialog.h"
 
 #include "client/viewer/layouts/layout_model.h"
+#include "client/widgets/dialogs/discard_question.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/fields/field_rules.h"
@@ -59,6 +60,8 @@ TfoNewLayoutDialog::TfoNewLayoutDialog(QWidget* parent) : QCustomDialog(parent),
     modes_->addButton(ui_->rbCreateTemplate);
     modes_->addButton(ui_->rbGenerateLayout);
     new DragEventFilter(ui_->laTitleBar, this);
+    // Escape asks before typed choices are dropped.
+    DiscardQuestion::watch(*this);
 }
 
 TfoNewLayoutDialog::~TfoNewLayoutDialog() = default;

@@ -11,14 +11,56 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QVariant>
+#include <QWidget>
 
 namespace {
 
 // Marks a widget as watched by the dialog's question.
 constexpr char kDiscardQuestionProperty[] = "vexorDiscardQuestion";
+
+// Gives the box the keyboard once it shows, at its keeping answer. Without it the window system may leave the
+// focus with the dialog the box stops (one opened from a tool window), or give the box's window the focus with
+// none of its buttons holding it; either way Return and Tab then do nothing while the box is modal, and the
+// person can neither answer it nor reach anything else.
+class DiscardBoxFocus : public QObject {
+public:
+    explicit DiscardBoxFocus(QCustomMessageBox& box) : QObject(&box), box_(&box) { box.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == box_ && event->type() == QEvent::Show) {
+            focusKeepingAnswer(box_);
+            // Once the window exists on the screen.
+            QMetaObject::invokeMethod(
+                this,
+                [box = box_] {
+                    if (box && box->isVisible()) {
+                        box->raise();
+                        box->activateWindow();
+                        focusKeepingAnswer(box);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static void focusKeepingAnswer(QCustomMessageBox* box)
+    {
+        if (QPushButton* keep = box->messageBox()->defaultButton()) {
+            keep->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
+
+    QPointer<QCustomMessageBox> box_;
+};
 
 bool discardIsInput(const QEvent& event)
 {
@@ -51,7 +93,9 @@ DiscardQuestion::DiscardQuestion(QDialog& dialog) : QObject(&dialog), dialog_(&d
                               QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
         box.setObjectName(QStringLiteral("discardQuestion"));
         keepByDefault(box);
-        const bool discard = modal_dialogs::runModal(box) == QMessageBox::Yes;
+        new DiscardBoxFocus(box);
+        const bool discard =
+            (dialog_ ? modal_dialogs::runModalOver(box, *dialog_) : modal_dialogs::runModal(box)) == QMessageBox::Yes;
         if (!discard && dialog_) {
             dialog_->activateWindow();
         }

@@ -42,6 +42,13 @@ int runModal(QDialog& dialog)
     return runner ? runner(dialog) : dialog.exec();
 }
 
+int runModalOver(QDialog& dialog, const QWidget& owner)
+{
+    keepCentredOverOpener(dialog, &owner);
+    const ModalRunner& runner = editorInstalledRunner();
+    return runner ? runner(dialog) : dialog.exec();
+}
+
 ScopedModalRunner::ScopedModalRunner(ModalRunner runner) : previous_(std::move(editorInstalledRunner()))
 {
     editorInstalledRunner() = std::move(runner);

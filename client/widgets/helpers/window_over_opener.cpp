@@ -1,5 +1,7 @@
 #include "client/widgets/helpers/window_over_opener.h"
 
+#include "client/widgets/helpers/window_system_place.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -22,6 +24,28 @@ const QWidget* windowOverOpenerOwner(const QWidget* opener)
     return QApplication::activeWindow();
 }
 
+// The frame of a shown window where the window system has it: a window the window manager placed may not have
+// told Qt its place yet (its frame's size is Qt's).
+QRect windowOverOpenerFrameOnScreen(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QWindow* handle = window.windowHandle();
+    if (!window.isVisible() || handle == nullptr) {
+        return frame;
+    }
+    const QMargins margins = handle->frameMargins();
+    const QPoint client = windowSystemPlace(window).value_or(window.mapToGlobal(QPoint(0, 0)));
+    return QRect(client - QPoint(margins.left(), margins.top()), frame.size());
+}
+
+// The window's own frame: where the window system has it once it is on the screen, else where Qt will put it.
+QRect windowOverOpenerFrame(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    const bool onScreen = handle != nullptr && (handle->isExposed() || window.testAttribute(Qt::WA_Mapped));
+    return onScreen ? windowOverOpenerFrameOnScreen(window) : window.frameGeometry();
+}
+
 void windowOverOpenerTransient(QWidget& window, const QWidget* opener)
 {
     const QWidget* owner = windowOverOpenerOwner(opener);
@@ -42,6 +66,7 @@ public:
     WindowOverOpenerFit(QWidget& window, const QWidget* opener) : QObject(&window), opener_(opener) {}
 
     void setOpener(const QWidget* opener) { opener_ = opener; }
+    void setCentred(bool centred) { centred_ = centred; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -53,6 +78,10 @@ public:
         }
         if (window != nullptr && !fitting_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
             fitting_ = true;
+            // A box's size is known only once its layout ran, after it showed: centred again at each size.
+            if (centred_) {
+                centreOver(*window, windowOverOpenerFrame(*window).topLeft());
+            }
             fitIntoArea(*window, availableAreaFor(opener_));
             fitting_ = false;
         }
@@ -60,9 +89,49 @@ public:
     }
 
 private:
+    // Moves the window's frame to the middle of the owner's; `standing` is where the window's frame is now.
+    void centreOver(QWidget& window, const QPoint& standing) const
+    {
+        const QWidget* owner = windowOverOpenerOwner(opener_);
+        if (owner == nullptr || owner == &window) {
+            return;
+        }
+        const QSize frame = window.frameGeometry().size();
+        // The owner stands on the screen already; the window is being placed by Qt.
+        const QPoint centre = windowOverOpenerFrameOnScreen(*owner).center();
+        const QPoint topLeft(centre.x() - (frame.width() - 1) / 2, centre.y() - (frame.height() - 1) / 2);
+        if (topLeft != standing) {
+            window.move(topLeft);
+        }
+    }
+
     QPointer<const QWidget> opener_;
+    bool centred_ = false;
     bool fitting_ = false;
 };
+
+WindowOverOpenerFit& windowOverOpenerKeep(QWidget& window, const QWidget* opener)
+{
+    // A dialog given flags of its own (frameless) became a plain window, whose transient parent the window
+    // manager is never told: it is made a dialog again, with the same flags.
+    if (qobject_cast<QDialog*>(&window) != nullptr && window.windowType() == Qt::Window && !window.isVisible()) {
+        window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
+    windowOverOpenerTransient(window, opener);
+    WindowOverOpenerFit* fit = nullptr;
+    for (QObject* child : window.children()) {
+        if (auto* found = dynamic_cast<WindowOverOpenerFit*>(child); found != nullptr) {
+            fit = found;
+        }
+    }
+    if (fit == nullptr) {
+        fit = new WindowOverOpenerFit(window, opener);
+        window.installEventFilter(fit);
+    } else {
+        fit->setOpener(opener);
+    }
+    return *fit;
+}
 
 }  // namespace
 
@@ -85,37 +154,30 @@ void fitIntoArea(QWidget& window, const QRect& area)
     if (size != window.size()) {
         window.resize(size);
     }
-    QRect placed(window.frameGeometry().topLeft(), size + frame);
+    const QPoint standing = windowOverOpenerFrame(window).topLeft();
+    QRect placed(standing, size + frame);
     placed.moveRight(std::min(placed.right(), area.right()));
     placed.moveBottom(std::min(placed.bottom(), area.bottom()));
     placed.moveLeft(std::max(placed.left(), area.left()));
     placed.moveTop(std::max(placed.top(), area.top()));
-    if (placed.topLeft() != window.frameGeometry().topLeft()) {
+    if (placed.topLeft() != standing) {
         window.move(placed.topLeft());
     }
 }
 
 void keepOverOpener(QWidget& window, const QWidget* opener)
 {
-    // A dialog given flags of its own (frameless) became a plain window, whose transient parent the window
-    // manager is never told: it is made a dialog again, with the same flags.
-    if (qobject_cast<QDialog*>(&window) != nullptr && window.windowType() == Qt::Window && !window.isVisible()) {
-        window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
-    }
-    windowOverOpenerTransient(window, opener);
-    WindowOverOpenerFit* fit = nullptr;
-    for (QObject* child : window.children()) {
-        if (auto* found = dynamic_cast<WindowOverOpenerFit*>(child); found != nullptr) {
-            fit = found;
-        }
-    }
-    if (fit == nullptr) {
-        fit = new WindowOverOpenerFit(window, opener);
-        window.installEventFilter(fit);
-    } else {
-        fit->setOpener(opener);
-    }
+    windowOverOpenerKeep(window, opener).setCentred(false);
     if (window.isVisible()) {
+        fitIntoArea(window, availableAreaFor(opener));
+    }
+}
+
+void keepCentredOverOpener(QWidget& window, const QWidget* opener)
+{
+    windowOverOpenerKeep(window, opener).setCentred(true);
+    if (window.isVisible()) {
+        // The next change of size centres it; now it is kept inside the area.
         fitIntoArea(window, availableAreaFor(opener));
     }
 }

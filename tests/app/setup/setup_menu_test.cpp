@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -323,6 +325,35 @@ TEST_F(SetupMenu, TypingInsideTheLayoutsPageReachesTheEditor)
     qApp->removeEventFilter(&keys);
     EXPECT_EQ(name->text(), "Walk");
     EXPECT_EQ(keys.pageKeys, 0);
+}
+
+// Keys typed into a modal dialog over the layouts page (New Layout, the question whether to discard its name)
+// are the dialog's alone: Return answers it, and the page under it is given nothing.
+TEST_F(SetupMenu, KeysOfAModalDialogOverTheLayoutsPageStayInTheDialog)
+{
+    menu.setRights(setupRights(true, true, true));
+    menu.showMenu();
+    menu.tabBar()->setCurrentIndex(9);
+    ASSERT_EQ(menu.currentName(), "Layouts");
+    QDialog dialog;
+    auto* name = new QLineEdit(&dialog);
+    auto* ok = new QPushButton(QStringLiteral("Ok"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.setModal(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    name->setFocus();
+    KeysThroughTheMenu keys(menu, panel.get());
+    qApp->installEventFilter(&keys);
+    QTest::keyClicks(name, "New");
+    QTest::keyClick(name, Qt::Key_Return);
+    qApp->removeEventFilter(&keys);
+    EXPECT_EQ(keys.pageKeys, 0);
+    EXPECT_EQ(name->text(), "New");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "Return reached the dialog's default button";
 }
 
 TEST_F(SetupMenu, CtrlTabWrapsBothWays)
