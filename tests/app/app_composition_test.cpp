@@ -378,6 +378,101 @@ TEST_F(AppComposition_peer_netns_slow, TheServerSearchEndsWithTheDiscoverysRun)
     EXPECT_EQ(program.linesLeavingOut(), "");
 }
 
+// The settings bar's record of the setup pages: each tab, chosen in the bar, shows the page the record keeps
+// under it (whose buttons, save and revert the bar runs), the admin's own; the pages still to be made are
+// offered before the first entry into the setup mode; the client settings' change and save reach the main
+// controller's settings; the layouts' companions are the live mode's own.
+TEST_F(AppComposition_peer_netns_slow, EachSetupTabShowsThePageTheSettingsBarKeepsForIt)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    const SettingsBarCtrl& settings = ctrl.settingsBar();
+    const TCtrlMainViewer& viewer = *ctrl.viewer();
+    // Before the first entry: the admin's pages are still to be made, the live mode's are not the admin's.
+    ASSERT_TRUE(settings.pageToBeMade);
+    for (const char* tab : {"Devices", "Profiles", "System", "Plugins"}) {
+        EXPECT_TRUE(settings.pageToBeMade(tab)) << tab;
+    }
+    EXPECT_FALSE(settings.pageToBeMade(CtrlMenuSetup::kLayouts));
+    EXPECT_FALSE(settings.pageToBeMade("No such tab"));
+
+    program.bar().form()->btSettings->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
+    EXPECT_FALSE(settings.pageToBeMade("Devices")) << "made at the first entry";
+    const TCtrlMainAdmin& admin = *ctrl.admin();
+    const SetupPages& made = admin.pages();
+    const auto madeTabPage = [&](const std::string& tab) -> ISetupPage* {
+        const auto found = made.tabPages().find(tab);
+        return found == made.tabPages().end() ? nullptr : found->second.get();
+    };
+    struct Page {
+        const char* tab;
+        ISetupPage* kept;  // the settings bar's
+        ISetupPage* own;  // the part's that makes it
+    };
+    const std::vector<Page> table = {
+        {"Servers", settings.pages.servers, admin.servers},
+        {"Devices", settings.pages.devices, made.devices()},
+        {"Profiles", settings.pages.profiles, made.profiles()},
+        {"Calendar", settings.pages.calendar, made.blink() != nullptr ? made.blink()->calendar() : nullptr},
+        {"Statistics", settings.pages.statistics, made.statistics()},
+        {"Server Macros", settings.pages.serverMacros, made.serverMacros()},
+        {"POS", settings.pages.pos, made.pos()},
+        {"User Management", settings.pages.userGroups, admin.userGroups},
+        {"Device Groups", settings.pages.deviceGroups, made.deviceGroups()},
+        {"Plugins", settings.pages.plugins, made.plugins()},
+        {"Edge Server", settings.pages.edgeServers, made.edgeServers()},
+        {"User Schemes", settings.pages.tabPage("User Schemes"), madeTabPage("User Schemes")},
+        {"Citilog", settings.pages.tabPage("Citilog"), madeTabPage("Citilog")},
+        {"Monitors", settings.pages.monitors, settings.pages.monitors},
+        {"Viewer Macros", settings.pages.viewerMacros,
+         dynamic_cast<IViewerMacrosConfigCtrl*>(viewer.viewerMacrosConfigCtrl.get())},
+    };
+    CtrlMenuSetup& menu = *ctrl.menuSetup();
+    QWidget* area = program.panel().layoutArea();
+    for (const Page& page : table) {
+        SCOPED_TRACE(page.tab);
+        ASSERT_NE(page.kept, nullptr) << "the settings bar keeps no page";
+        EXPECT_EQ(page.kept, page.own) << "the settings bar keeps another page than the one made";
+        const auto tab = std::find_if(menu.tabs().begin(), menu.tabs().end(),
+                                      [&](const CtrlMenuSetup::Tab& offered) { return offered.name == page.tab; });
+        ASSERT_NE(tab, menu.tabs().end()) << "not offered";
+        menu.tabBar()->setCurrentIndex(static_cast<int>(tab - menu.tabs().begin()));
+        ASSERT_EQ(menu.currentName(), page.tab);
+        QWidget* shown = page.kept->pageWidget();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible()) << "the tab shows another page";
+        EXPECT_TRUE(area->isAncestorOf(shown));
+    }
+    // The System tab shows the system tab's own view.
+    ASSERT_NE(made.systemTab(), nullptr);
+    EXPECT_EQ(settings.pages.systemTab, &made.systemTab()->view());
+    // Saved and reverted with the layouts and the monitors: the live mode's own editors.
+    EXPECT_EQ(settings.pages.multiLayouts, dynamic_cast<IMultiLayoutCtrl*>(viewer.multiLayoutCtrl.get()));
+    EXPECT_NE(settings.pages.multiLayouts, nullptr);
+    EXPECT_EQ(settings.pages.videoWall, dynamic_cast<IVideoWallCtrl*>(viewer.videoWallCtrl));
+    EXPECT_NE(settings.pages.videoWall, nullptr);
+    program.bar().form()->btLive->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeLive);
+
+    // The client settings the bar asks about and saves are the main controller's.
+    ClientSettings& client = ctrl.clientSettings();
+    ASSERT_TRUE(settings.clientSettingsChanged);
+    ASSERT_TRUE(settings.saveClientSettings);
+    ASSERT_FALSE(client.isModified());
+    EXPECT_FALSE(settings.clientSettingsChanged());
+    const std::string host = client.defaultHost();
+    client.setDefaultHost(host + ".changed");
+    EXPECT_TRUE(settings.clientSettingsChanged());
+    settings.saveClientSettings();
+    EXPECT_FALSE(client.isModified()) << "the bar's save left the client settings unsaved";
+    client.setDefaultHost(host);
+    client.save();
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
 // Set: a function, a pointer or a text that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
@@ -549,26 +644,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(servers.isExportActive),
         COMPOSITION_HOOK(servers.roleUpdater),
         COMPOSITION_HOOK(servers.onSelectedServerChanged),
-        COMPOSITION_HOOK(settings.pageToBeMade),
-        COMPOSITION_HOOK(settings.pages.multiLayouts),
-        COMPOSITION_HOOK(settings.pages.viewerMacros),
-        COMPOSITION_HOOK(settings.pages.videoWall),
-        COMPOSITION_HOOK(settings.pages.monitors),
-        COMPOSITION_HOOK(settings.pages.servers),
-        COMPOSITION_HOOK(settings.pages.devices),
-        COMPOSITION_HOOK(settings.pages.profiles),
-        COMPOSITION_HOOK(settings.pages.calendar),
-        COMPOSITION_HOOK(settings.pages.statistics),
-        COMPOSITION_HOOK(settings.pages.serverMacros),
-        COMPOSITION_HOOK(settings.pages.pos),
-        COMPOSITION_HOOK(settings.pages.userGroups),
-        COMPOSITION_HOOK(settings.pages.deviceGroups),
-        COMPOSITION_HOOK(settings.pages.plugins),
-        COMPOSITION_HOOK(settings.pages.edgeServers),
-        COMPOSITION_HOOK(settings.pages.tabPage("User Schemes")),
-        COMPOSITION_HOOK(settings.pages.tabPage("Citilog")),
-        COMPOSITION_HOOK(settings.clientSettingsChanged),
-        COMPOSITION_HOOK(settings.saveClientSettings),
         COMPOSITION_HOOK(settings.onTabPrepared),
     };
     // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
