@@ -473,6 +473,51 @@ TEST_F(AppComposition_peer_netns_slow, EachSetupTabShowsThePageTheSettingsBarKee
     EXPECT_EQ(program.linesLeavingOut(), "");
 }
 
+// The servers controller's hooks reach the parts that follow a recording server: the selected server reaches
+// the settings bar and the setup pages, a removed one leaves them and the clips' connections, and a server is
+// told to be free of exports while no export runs.
+TEST_F(AppComposition_peer_netns_slow, TheServersHooksReachThePartsThatFollowARecordingServer)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    CtrlServers& servers = *ctrl.ctrlServers();
+    SettingsBarCtrl& settings = ctrl.settingsBar();
+    const TCtrlMainAdmin& admin = *ctrl.admin();
+    uint64_t serverId = 0;
+    {
+        vms_common::kova_core_client::TKovaServerList& list = ctrl.serverList();
+        kova::TReadLocker reader(*list.lock);
+        ASSERT_GE(list.Count(), 1);
+        serverId = list[0]->ServerId();
+    }
+    // The first server, selected at the login, is the one the settings bar and the setup pages work on.
+    ASSERT_TRUE(program.waitFor([&] { return settings.selectedServer() != nullptr; }, "the selected server"));
+    vms_common::kova_core_client::TKovaServer* selected = settings.selectedServer();
+    EXPECT_EQ(admin.currentServer(), selected);
+    auto* clips = dynamic_cast<ClipConfigServerConnections*>(ctrl.clipConnections());
+    ASSERT_NE(clips, nullptr);
+    ASSERT_TRUE(program.waitFor([&] { return clips->isConnected(serverId); }, "the server's clip connection"));
+
+    ASSERT_TRUE(servers.onServerRemoved);
+    servers.onServerRemoved(serverId);
+    EXPECT_EQ(settings.selectedServer(), nullptr) << "the settings bar keeps a removed server";
+    EXPECT_EQ(admin.currentServer(), nullptr) << "the setup pages keep a removed server";
+    EXPECT_FALSE(clips->isConnected(serverId)) << "the clips keep a removed server's connection";
+
+    // Chosen again in the servers controller: the parts follow its selection.
+    ASSERT_TRUE(servers.onSelectedServerChanged);
+    servers.onSelectedServerChanged();
+    EXPECT_EQ(settings.selectedServer(), selected);
+    EXPECT_EQ(admin.currentServer(), selected);
+
+    ASSERT_TRUE(servers.isExportActive);
+    bool active = true;
+    servers.isExportActive(serverId, active);
+    EXPECT_FALSE(active) << "a server is held as exporting while no export runs";
+}
+
 // Set: a function, a pointer or a text that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
@@ -637,13 +682,10 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(servers.onServerText),
         COMPOSITION_HOOK(servers.onSignalViewer),
         COMPOSITION_HOOK(servers.onSignal),
-        COMPOSITION_HOOK(servers.onServerRemoved),
         COMPOSITION_HOOK(servers.askSaveChanges),
         COMPOSITION_HOOK(servers.startDiscovery),
         COMPOSITION_HOOK(servers.onSaveServerList),
-        COMPOSITION_HOOK(servers.isExportActive),
         COMPOSITION_HOOK(servers.roleUpdater),
-        COMPOSITION_HOOK(servers.onSelectedServerChanged),
         COMPOSITION_HOOK(settings.onTabPrepared),
     };
     // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
