@@ -8,9 +8,11 @@
 #include "client/admin/system_tab_video_decoder_view.h"
 #include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/app_composition.h"
+#include "client/app/client_settings.h"
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_video_wall_ctrl.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/player/vexor_player_ctrl.h"
@@ -18,6 +20,7 @@
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/app/setup/setup_pages.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
@@ -34,10 +37,13 @@
 #include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/api/client_command_api.h"
+#include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
+#include "client/monitors/videowall/video_wall_model.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
@@ -70,6 +76,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -518,6 +525,62 @@ TEST_F(AppComposition_peer_netns_slow, TheServersHooksReachThePartsThatFollowARe
     EXPECT_FALSE(active) << "a server is held as exporting while no export runs";
 }
 
+// The monitors controller's hooks reach the parts they ask: the Find dialogs' searches run the LAN discovery
+// on the port of what they look for, a monitor is in the video wall when a cell of the wall shows it, and a
+// mirrored monitor of another client that goes is let go by the remote layout first.
+TEST_F(AppComposition_peer_netns_slow, TheMonitorsHooksReachTheDiscoveryTheVideoWallAndTheRemoteLayout)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    MonitorsCtrl& monitors = *ctrl.monitorsCtrl();
+    vms_common::kova_core::TTaskKovaDiscover& discovery = *ctrl.discovery().task();
+    ASSERT_TRUE(program.waitFor([&] { return discovery.lastRequestTime().value() != 0; }, "the first discovery run"));
+    // The discovery's modes: 1 the decoders' station port, 2 the video-wall clients' port.
+    struct Search {
+        const char* name;
+        const std::function<void()>& find;
+        int mode;
+    };
+    for (const Search& search : {Search{"Find decoders", monitors.onFindDecoders, 1},
+                                 Search{"Find clients", monitors.onFindClients, 2},
+                                 Search{"Find decoders again", monitors.onFindDecoders, 1}}) {
+        SCOPED_TRACE(search.name);
+        ASSERT_TRUE(search.find);
+        search.find();
+        EXPECT_EQ(discovery.mode(), search.mode);
+        // Its request sent before the next search changes the mode.
+        EXPECT_TRUE(program.waitFor([&] { return discovery.lastRequestTime().value() != 0; }, "the search's request"));
+    }
+
+    auto* wall = dynamic_cast<LiveVideoWallCtrl*>(ctrl.viewer()->videoWallCtrl);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_TRUE(monitors.isMonitorInVideoWall);
+    VideoWallCell cell;
+    cell.id = "wall-monitor-7";
+    wall->controller().model().rows = {{cell}};
+    EXPECT_TRUE(monitors.isMonitorInVideoWall("wall-monitor-7"));
+    EXPECT_FALSE(monitors.isMonitorInVideoWall("wall-monitor-8"));
+    wall->controller().model().rows.clear();
+    EXPECT_FALSE(monitors.isMonitorInVideoWall("wall-monitor-7"));
+
+    TLayoutRemote* remote = ctrl.viewer()->ctrlLayout->hooks().remoteLayout.get();
+    ASSERT_NE(remote, nullptr);
+    ASSERT_TRUE(monitors.onMonitorDeleting);
+    TKovaMonitor mirrored{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
+    TKovaMonitor other{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
+    mirrored.setNotify(false);
+    other.setNotify(false);
+    remote->setRemoteKovaMonitor(&mirrored);
+    monitors.onMonitorDeleting(&other);
+    EXPECT_EQ(remote->remoteMonitor(), &mirrored) << "another monitor's deletion lets go of the mirror";
+    monitors.onMonitorDeleting(&mirrored);
+    EXPECT_EQ(remote->remoteMonitor(), nullptr) << "the remote layout keeps a deleted monitor";
+    remote->setRemoteKovaMonitor(nullptr);
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
 // Set: a function, a pointer or a text that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
@@ -672,10 +735,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(admin.deviceChangedForMacros),
         COMPOSITION_HOOK(admin.multiLayoutSource()),
-        COMPOSITION_HOOK(monitors.onFindClients),
-        COMPOSITION_HOOK(monitors.onFindDecoders),
-        COMPOSITION_HOOK(monitors.isMonitorInVideoWall),
-        COMPOSITION_HOOK(monitors.onMonitorDeleting),
         COMPOSITION_HOOK(monitors.onMonitorWindowClosed),
         COMPOSITION_HOOK(bar.onCloseApplication),
         COMPOSITION_HOOK(bar.onAlarmClicked),
