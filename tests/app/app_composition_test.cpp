@@ -581,6 +581,42 @@ TEST_F(AppComposition_peer_netns_slow, TheMonitorsHooksReachTheDiscoveryTheVideo
     EXPECT_EQ(program.linesLeavingOut(), "");
 }
 
+// The setup mode's hooks reach the parts they call: a page's save and a profile's removal from the viewer
+// macros save every changed page through the settings bar, and the profiles page's count of the viewer macros
+// that use a profile is the viewer macros page's.
+TEST_F(AppComposition_peer_netns_slow, TheSetupModesHooksReachTheSettingsBarAndTheViewerMacros)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    program.bar().form()->btSettings->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
+    TCtrlMainAdmin& admin = *ctrl.admin();
+    SettingsBarCtrl& settings = ctrl.settingsBar();
+    struct Save {
+        const char* name;
+        std::function<void()> raise;
+    };
+    const std::vector<Save> saves = {
+        {"a page's save", [&] { admin.saveSettings(); }},
+        {"a profile's removal from the viewer macros",
+         [&] { admin.removeProfileFromViewerMacros("No profile of the site"); }},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        settings.setModified(true);
+        save.raise();
+        EXPECT_FALSE(settings.isModified()) << "the settings bar did not save";
+    }
+    ASSERT_TRUE(admin.countViewerMacrosWithProfile);
+    int count = -1;
+    admin.countViewerMacrosWithProfile("No profile of the site", count);
+    EXPECT_EQ(count, 0) << "the viewer macros page did not count";
+    program.bar().form()->btLive->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeLive);
+}
+
 // Set: a function, a pointer or a text that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
@@ -726,11 +762,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
         COMPOSITION_HOOK(admin.servers),
-        COMPOSITION_HOOK(admin.saveSettings),
         COMPOSITION_HOOK(admin.isDeviceExporting),
         COMPOSITION_HOOK(admin.requestViewerMacro),
-        COMPOSITION_HOOK(admin.countViewerMacrosWithProfile),
-        COMPOSITION_HOOK(admin.removeProfileFromViewerMacros),
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(admin.deviceChangedForMacros),
