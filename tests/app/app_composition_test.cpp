@@ -50,6 +50,7 @@
 #include "client/widgets/controls/custom_timer.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "common/macros/signals/macro_signal.h"
+#include "common/macros/signals/signal_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
@@ -617,6 +618,46 @@ TEST_F(AppComposition_peer_netns_slow, TheSetupModesHooksReachTheSettingsBarAndT
     ASSERT_EQ(program.bar().mode, MonitorBarView::ModeLive);
 }
 
+// The live mode's requests to the main controller reach the parts that answer them: the layout manager's
+// button shows the setup menus with the manager, a monitor that goes leaves the video wall's cells, and a
+// signal the live mode raises reaches the event list.
+TEST_F(AppComposition_peer_netns_slow, TheLiveModesRequestsReachTheSetupMenusTheVideoWallAndTheEventList)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    TCtrlMainViewer& viewer = *ctrl.viewer();
+    LiveModeRequests& requests = viewer.mainRequests;
+    ASSERT_TRUE(requests.layoutManagerToggled);
+    for (const bool shown : {true, false, true, false}) {
+        SCOPED_TRACE(shown ? "the manager shown" : "the manager hidden");
+        requests.layoutManagerToggled(shown);
+        EXPECT_EQ(viewer.layoutManagerChecked(), shown);
+        EXPECT_EQ(ctrl.menuSetup()->setupFlag, shown);
+    }
+
+    auto* wall = dynamic_cast<LiveVideoWallCtrl*>(viewer.videoWallCtrl);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_TRUE(requests.monitorRemoved);
+    VideoWallCell kept;
+    kept.id = "wall-monitor-1";
+    VideoWallCell removed;
+    removed.id = "wall-monitor-2";
+    wall->controller().model().rows = {{kept, removed}};
+    requests.monitorRemoved("Wall screen 2", "wall-monitor-2");
+    EXPECT_FALSE(wall->isMonitorInVideoWall("wall-monitor-2")) << "the video wall keeps a removed monitor";
+    EXPECT_TRUE(wall->isMonitorInVideoWall("wall-monitor-1"));
+    wall->controller().model().rows.clear();
+
+    ASSERT_TRUE(requests.raiseSignal);
+    vms_common::kova_core_client::SignalViewer signal("CompositionRaisedSignal");
+    requests.raiseSignal(&signal);
+    EXPECT_TRUE(program.waitFor([&] { return hasEvent("CompositionRaisedSignal"); }, "the raised signal"))
+        << ::testing::PrintToString(events());
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
 // Set: a function, a pointer or a text that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
@@ -748,14 +789,11 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(driven.systemWarnings),
         COMPOSITION_HOOK(driven.systemTab),
         COMPOSITION_HOOK(viewer.videoWallCtrl),
-        COMPOSITION_HOOK(viewer.mainRequests.layoutManagerToggled),
-        COMPOSITION_HOOK(viewer.mainRequests.monitorRemoved),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText2),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerData),
         COMPOSITION_HOOK(viewer.mainRequests.saveUserLayouts),
-        COMPOSITION_HOOK(viewer.mainRequests.raiseSignal),
         COMPOSITION_HOOK(viewer.mainRequests.executeAction),
         COMPOSITION_HOOK(viewer.mainRequests.executeMacro),
         COMPOSITION_HOOK(viewer.clientEngine),
