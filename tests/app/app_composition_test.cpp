@@ -658,7 +658,23 @@ TEST_F(AppComposition_peer_netns_slow, TheLiveModesRequestsReachTheSetupMenusThe
     EXPECT_EQ(program.linesLeavingOut(), "");
 }
 
-// Set: a function, a pointer or a text that is not empty.
+// The user server's layouts, received again, are the configurations' new state: the settings bar has no
+// change left to save.
+TEST_F(AppComposition_peer_netns_slow, TheUserServersLayoutsReceivedLeaveTheSettingsBarUnchanged)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    vms_common::kova_core_client::TCtrlUserServerConnection& link = ctrl.userServer();
+    SettingsBarCtrl& settings = ctrl.settingsBar();
+    ASSERT_TRUE(link.onLayoutsReceived);
+    settings.setModified(true);
+    link.onLayoutsReceived();
+    EXPECT_TRUE(program.waitFor([&] { return !settings.isModified(); }, "the layouts applied"));
+}
+
+// Set: a function, a pointer or a number that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
 {
@@ -668,10 +684,6 @@ template <typename T>
 bool compositionIsSet(const std::weak_ptr<T>& value)
 {
     return !value.expired();
-}
-bool compositionIsSet(const std::string& value)
-{
-    return !value.empty();
 }
 bool compositionIsSet(uint64_t value)
 {
@@ -759,11 +771,9 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
         COMPOSITION_HOOK(ctrl.player().store().mediaService()),
         COMPOSITION_HOOK(link.onAction),
-        COMPOSITION_HOOK(link.clientName),
         COMPOSITION_HOOK(link.onMapImage),
         COMPOSITION_HOOK(link.onLayoutNameChecked),
         COMPOSITION_HOOK(link.onAuthorization),
-        COMPOSITION_HOOK(link.onLayoutsReceived),
         COMPOSITION_HOOK(link.migrateTagsHandler()),
         COMPOSITION_HOOK(viewerMacros->link()),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
@@ -873,6 +883,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     EXPECT_EQ(sessionClientId, ctrl.clientSettings().clientId());
     EXPECT_EQ(sessionClientName, ctrl.clientSettings().name());
     EXPECT_EQ(link.clientId, ctrl.clientSettings().clientId());
+    // The user server is told the kind of client, not the desk's name.
+    EXPECT_EQ(link.clientName, TCtrlMain::kClientKind);
     EXPECT_EQ(objects.clientId, ctrl.clientSettings().clientId());
     EXPECT_EQ(viewer.clientName, ctrl.clientSettings().name());
     EXPECT_NE(ctrl.clientSettings().clientId(), 0u);
