@@ -544,9 +544,9 @@ TEST_F(AppComposition_peer_netns_slow, TheMonitorsHooksReachTheDiscoveryTheVideo
         const std::function<void()>& find;
         int mode;
     };
-    for (const Search& search : {Search{"Find decoders", monitors.onFindDecoders, 1},
-                                 Search{"Find clients", monitors.onFindClients, 2},
-                                 Search{"Find decoders again", monitors.onFindDecoders, 1}}) {
+    for (const Search& search :
+         {Search{"Find decoders", monitors.onFindDecoders, 1}, Search{"Find clients", monitors.onFindClients, 2},
+          Search{"Find decoders again", monitors.onFindDecoders, 1}}) {
         SCOPED_TRACE(search.name);
         ASSERT_TRUE(search.find);
         search.find();
