@@ -674,6 +674,40 @@ TEST_F(AppComposition_peer_netns_slow, TheUserServersLayoutsReceivedLeaveTheSett
     EXPECT_TRUE(program.waitFor([&] { return !settings.isModified(); }, "the layouts applied"));
 }
 
+// A layout name the live mode asks the user server about comes back as the site's answer to the layout
+// editor: taken by one of the site's layouts, or free.
+TEST_F(AppComposition_peer_netns_slow, ALayoutNamesCheckGoesToTheUserServerAndItsAnswerToTheLayoutEditor)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMainViewer& viewer = *program.ctrl().viewer();
+    TCtrlLayout& layouts = *viewer.ctrlLayout;
+    layouts.ensureLayoutsLoaded();
+    ASSERT_NE(layouts.hooks().layouts.at(0), nullptr);
+    struct Check {
+        std::string name;
+        const char* answer;
+    };
+    const std::vector<Check> checks = {
+        {layouts.hooks().layouts.at(0)->sectionName, "Layout name is unique: false"},
+        {"A name no layout of the site has", "Layout name is unique: true"},
+    };
+    ASSERT_TRUE(viewer.mainRequests.sendUserServerText2);
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.name);
+        const size_t before = program.log().lines().size();
+        viewer.mainRequests.sendUserServerText2(check.name);
+        EXPECT_TRUE(program.waitFor(
+            [&] {
+                const auto& lines = program.log().lines();
+                return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                                   [&](const auto& line) { return line.text == check.answer; });
+            },
+            check.answer));
+    }
+}
+
 // Set: a function, a pointer or a number that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
@@ -772,7 +806,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(ctrl.player().store().mediaService()),
         COMPOSITION_HOOK(link.onAction),
         COMPOSITION_HOOK(link.onMapImage),
-        COMPOSITION_HOOK(link.onLayoutNameChecked),
         COMPOSITION_HOOK(link.onAuthorization),
         COMPOSITION_HOOK(link.migrateTagsHandler()),
         COMPOSITION_HOOK(viewerMacros->link()),
@@ -800,7 +833,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(driven.systemTab),
         COMPOSITION_HOOK(viewer.videoWallCtrl),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
-        COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText2),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerData),
         COMPOSITION_HOOK(viewer.mainRequests.saveUserLayouts),
