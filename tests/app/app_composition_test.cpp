@@ -8,10 +8,12 @@
 #include "client/admin/system_tab_video_decoder_view.h"
 #include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/app_composition.h"
+#include "client/app/client_settings.h"
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_switch.h"
+#include "client/app/live_video_wall_ctrl.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/main_timer.h"
@@ -20,6 +22,7 @@
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/app/setup/setup_pages.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
@@ -36,16 +39,20 @@
 #include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/api/client_command_api.h"
+#include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
+#include "client/monitors/videowall/video_wall_model.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "common/macros/signals/macro_signal.h"
+#include "common/macros/signals/signal_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
@@ -72,6 +79,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -380,7 +388,329 @@ TEST_F(AppComposition_peer_netns_slow, TheServerSearchEndsWithTheDiscoverysRun)
     EXPECT_EQ(program.linesLeavingOut(), "");
 }
 
-// Set: a function, a pointer or a text that is not empty.
+// The settings bar's record of the setup pages: each tab, chosen in the bar, shows the page the record keeps
+// under it (whose buttons, save and revert the bar runs), the admin's own; the pages still to be made are
+// offered before the first entry into the setup mode; the client settings' change and save reach the main
+// controller's settings; the layouts' companions are the live mode's own.
+TEST_F(AppComposition_peer_netns_slow, EachSetupTabShowsThePageTheSettingsBarKeepsForIt)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    const SettingsBarCtrl& settings = ctrl.settingsBar();
+    const TCtrlMainViewer& viewer = *ctrl.viewer();
+    // Before the first entry: the admin's pages are still to be made, the live mode's are not the admin's.
+    ASSERT_TRUE(settings.pageToBeMade);
+    for (const char* tab : {"Devices", "Profiles", "System", "Plugins"}) {
+        EXPECT_TRUE(settings.pageToBeMade(tab)) << tab;
+    }
+    EXPECT_FALSE(settings.pageToBeMade(CtrlMenuSetup::kLayouts));
+    EXPECT_FALSE(settings.pageToBeMade("No such tab"));
+
+    program.bar().form()->btSettings->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
+    EXPECT_FALSE(settings.pageToBeMade("Devices")) << "made at the first entry";
+    const TCtrlMainAdmin& admin = *ctrl.admin();
+    const SetupPages& made = admin.pages();
+    const auto madeTabPage = [&](const std::string& tab) -> ISetupPage* {
+        const auto found = made.tabPages().find(tab);
+        return found == made.tabPages().end() ? nullptr : found->second.get();
+    };
+    struct Page {
+        const char* tab;
+        ISetupPage* kept;  // the settings bar's
+        ISetupPage* own;  // the part's that makes it
+    };
+    const std::vector<Page> table = {
+        {"Servers", settings.pages.servers, admin.servers},
+        {"Devices", settings.pages.devices, made.devices()},
+        {"Profiles", settings.pages.profiles, made.profiles()},
+        {"Calendar", settings.pages.calendar, made.blink() != nullptr ? made.blink()->calendar() : nullptr},
+        {"Statistics", settings.pages.statistics, made.statistics()},
+        {"Server Macros", settings.pages.serverMacros, made.serverMacros()},
+        {"POS", settings.pages.pos, made.pos()},
+        {"User Management", settings.pages.userGroups, admin.userGroups},
+        {"Device Groups", settings.pages.deviceGroups, made.deviceGroups()},
+        {"Plugins", settings.pages.plugins, made.plugins()},
+        {"Edge Server", settings.pages.edgeServers, made.edgeServers()},
+        {"User Schemes", settings.pages.tabPage("User Schemes"), madeTabPage("User Schemes")},
+        {"Citilog", settings.pages.tabPage("Citilog"), madeTabPage("Citilog")},
+        {"Monitors", settings.pages.monitors, settings.pages.monitors},
+        {"Viewer Macros", settings.pages.viewerMacros,
+         dynamic_cast<IViewerMacrosConfigCtrl*>(viewer.viewerMacrosConfigCtrl.get())},
+    };
+    CtrlMenuSetup& menu = *ctrl.menuSetup();
+    QWidget* area = program.panel().layoutArea();
+    for (const Page& page : table) {
+        SCOPED_TRACE(page.tab);
+        ASSERT_NE(page.kept, nullptr) << "the settings bar keeps no page";
+        EXPECT_EQ(page.kept, page.own) << "the settings bar keeps another page than the one made";
+        const auto tab = std::find_if(menu.tabs().begin(), menu.tabs().end(),
+                                      [&](const CtrlMenuSetup::Tab& offered) { return offered.name == page.tab; });
+        ASSERT_NE(tab, menu.tabs().end()) << "not offered";
+        menu.tabBar()->setCurrentIndex(static_cast<int>(tab - menu.tabs().begin()));
+        ASSERT_EQ(menu.currentName(), page.tab);
+        QWidget* shown = page.kept->pageWidget();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible()) << "the tab shows another page";
+        EXPECT_TRUE(area->isAncestorOf(shown));
+    }
+    // The System tab shows the system tab's own view.
+    ASSERT_NE(made.systemTab(), nullptr);
+    EXPECT_EQ(settings.pages.systemTab, &made.systemTab()->view());
+    // Saved and reverted with the layouts and the monitors: the live mode's own editors.
+    EXPECT_EQ(settings.pages.multiLayouts, dynamic_cast<IMultiLayoutCtrl*>(viewer.multiLayoutCtrl.get()));
+    EXPECT_NE(settings.pages.multiLayouts, nullptr);
+    EXPECT_EQ(settings.pages.videoWall, dynamic_cast<IVideoWallCtrl*>(viewer.videoWallCtrl));
+    EXPECT_NE(settings.pages.videoWall, nullptr);
+    program.bar().form()->btLive->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeLive);
+
+    // The client settings the bar asks about and saves are the main controller's.
+    ClientSettings& client = ctrl.clientSettings();
+    ASSERT_TRUE(settings.clientSettingsChanged);
+    ASSERT_TRUE(settings.saveClientSettings);
+    ASSERT_FALSE(client.isModified());
+    EXPECT_FALSE(settings.clientSettingsChanged());
+    const std::string host = client.defaultHost();
+    client.setDefaultHost(host + ".changed");
+    EXPECT_TRUE(settings.clientSettingsChanged());
+    settings.saveClientSettings();
+    EXPECT_FALSE(client.isModified()) << "the bar's save left the client settings unsaved";
+    client.setDefaultHost(host);
+    client.save();
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// The servers controller's hooks reach the parts that follow a recording server: the selected server reaches
+// the settings bar and the setup pages, a removed one leaves them and the clips' connections, and a server is
+// told to be free of exports while no export runs.
+TEST_F(AppComposition_peer_netns_slow, TheServersHooksReachThePartsThatFollowARecordingServer)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    CtrlServers& servers = *ctrl.ctrlServers();
+    SettingsBarCtrl& settings = ctrl.settingsBar();
+    const TCtrlMainAdmin& admin = *ctrl.admin();
+    uint64_t serverId = 0;
+    {
+        vms_common::kova_core_client::TKovaServerList& list = ctrl.serverList();
+        kova::TReadLocker reader(*list.lock);
+        ASSERT_GE(list.Count(), 1);
+        serverId = list[0]->ServerId();
+    }
+    // The first server, selected at the login, is the one the settings bar and the setup pages work on.
+    ASSERT_TRUE(program.waitFor([&] { return settings.selectedServer() != nullptr; }, "the selected server"));
+    vms_common::kova_core_client::TKovaServer* selected = settings.selectedServer();
+    EXPECT_EQ(admin.currentServer(), selected);
+    auto* clips = dynamic_cast<ClipConfigServerConnections*>(ctrl.clipConnections());
+    ASSERT_NE(clips, nullptr);
+    ASSERT_TRUE(program.waitFor([&] { return clips->isConnected(serverId); }, "the server's clip connection"));
+
+    ASSERT_TRUE(servers.onServerRemoved);
+    servers.onServerRemoved(serverId);
+    EXPECT_EQ(settings.selectedServer(), nullptr) << "the settings bar keeps a removed server";
+    EXPECT_EQ(admin.currentServer(), nullptr) << "the setup pages keep a removed server";
+    EXPECT_FALSE(clips->isConnected(serverId)) << "the clips keep a removed server's connection";
+
+    // Chosen again in the servers controller: the parts follow its selection.
+    ASSERT_TRUE(servers.onSelectedServerChanged);
+    servers.onSelectedServerChanged();
+    EXPECT_EQ(settings.selectedServer(), selected);
+    EXPECT_EQ(admin.currentServer(), selected);
+
+    ASSERT_TRUE(servers.isExportActive);
+    bool active = true;
+    servers.isExportActive(serverId, active);
+    EXPECT_FALSE(active) << "a server is held as exporting while no export runs";
+}
+
+// The monitors controller's hooks reach the parts they ask: the Find dialogs' searches run the LAN discovery
+// on the port of what they look for, a monitor is in the video wall when a cell of the wall shows it, and a
+// mirrored monitor of another client that goes is let go by the remote layout first.
+TEST_F(AppComposition_peer_netns_slow, TheMonitorsHooksReachTheDiscoveryTheVideoWallAndTheRemoteLayout)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    MonitorsCtrl& monitors = *ctrl.monitorsCtrl();
+    vms_common::kova_core::TTaskKovaDiscover& discovery = *ctrl.discovery().task();
+    ASSERT_TRUE(program.waitFor([&] { return discovery.lastRequestTime().value() != 0; }, "the first discovery run"));
+    // The discovery's modes: 1 the decoders' station port, 2 the video-wall clients' port.
+    struct Search {
+        const char* name;
+        const std::function<void()>& find;
+        int mode;
+    };
+    for (const Search& search :
+         {Search{"Find decoders", monitors.onFindDecoders, 1}, Search{"Find clients", monitors.onFindClients, 2},
+          Search{"Find decoders again", monitors.onFindDecoders, 1}}) {
+        SCOPED_TRACE(search.name);
+        ASSERT_TRUE(search.find);
+        search.find();
+        EXPECT_EQ(discovery.mode(), search.mode);
+        // Its request sent before the next search changes the mode.
+        EXPECT_TRUE(program.waitFor([&] { return discovery.lastRequestTime().value() != 0; }, "the search's request"));
+    }
+
+    auto* wall = dynamic_cast<LiveVideoWallCtrl*>(ctrl.viewer()->videoWallCtrl);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_TRUE(monitors.isMonitorInVideoWall);
+    VideoWallCell cell;
+    cell.id = "wall-monitor-7";
+    wall->controller().model().rows = {{cell}};
+    EXPECT_TRUE(monitors.isMonitorInVideoWall("wall-monitor-7"));
+    EXPECT_FALSE(monitors.isMonitorInVideoWall("wall-monitor-8"));
+    wall->controller().model().rows.clear();
+    EXPECT_FALSE(monitors.isMonitorInVideoWall("wall-monitor-7"));
+
+    TLayoutRemote* remote = ctrl.viewer()->ctrlLayout->hooks().remoteLayout.get();
+    ASSERT_NE(remote, nullptr);
+    ASSERT_TRUE(monitors.onMonitorDeleting);
+    TKovaMonitor mirrored{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
+    TKovaMonitor other{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
+    mirrored.setNotify(false);
+    other.setNotify(false);
+    remote->setRemoteKovaMonitor(&mirrored);
+    monitors.onMonitorDeleting(&other);
+    EXPECT_EQ(remote->remoteMonitor(), &mirrored) << "another monitor's deletion lets go of the mirror";
+    monitors.onMonitorDeleting(&mirrored);
+    EXPECT_EQ(remote->remoteMonitor(), nullptr) << "the remote layout keeps a deleted monitor";
+    remote->setRemoteKovaMonitor(nullptr);
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// The setup mode's hooks reach the parts they call: a page's save and a profile's removal from the viewer
+// macros save every changed page through the settings bar, and the profiles page's count of the viewer macros
+// that use a profile is the viewer macros page's.
+TEST_F(AppComposition_peer_netns_slow, TheSetupModesHooksReachTheSettingsBarAndTheViewerMacros)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    program.bar().form()->btSettings->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
+    TCtrlMainAdmin& admin = *ctrl.admin();
+    SettingsBarCtrl& settings = ctrl.settingsBar();
+    struct Save {
+        const char* name;
+        std::function<void()> raise;
+    };
+    const std::vector<Save> saves = {
+        {"a page's save", [&] { admin.saveSettings(); }},
+        {"a profile's removal from the viewer macros",
+         [&] { admin.removeProfileFromViewerMacros("No profile of the site"); }},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        settings.setModified(true);
+        save.raise();
+        EXPECT_FALSE(settings.isModified()) << "the settings bar did not save";
+    }
+    ASSERT_TRUE(admin.countViewerMacrosWithProfile);
+    int count = -1;
+    admin.countViewerMacrosWithProfile("No profile of the site", count);
+    EXPECT_EQ(count, 0) << "the viewer macros page did not count";
+    program.bar().form()->btLive->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeLive);
+}
+
+// The live mode's requests to the main controller reach the parts that answer them: the layout manager's
+// button shows the setup menus with the manager, a monitor that goes leaves the video wall's cells, and a
+// signal the live mode raises reaches the event list.
+TEST_F(AppComposition_peer_netns_slow, TheLiveModesRequestsReachTheSetupMenusTheVideoWallAndTheEventList)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    TCtrlMainViewer& viewer = *ctrl.viewer();
+    LiveModeRequests& requests = viewer.mainRequests;
+    ASSERT_TRUE(requests.layoutManagerToggled);
+    for (const bool shown : {true, false, true, false}) {
+        SCOPED_TRACE(shown ? "the manager shown" : "the manager hidden");
+        requests.layoutManagerToggled(shown);
+        EXPECT_EQ(viewer.layoutManagerChecked(), shown);
+        EXPECT_EQ(ctrl.menuSetup()->setupFlag, shown);
+    }
+
+    auto* wall = dynamic_cast<LiveVideoWallCtrl*>(viewer.videoWallCtrl);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_TRUE(requests.monitorRemoved);
+    VideoWallCell kept;
+    kept.id = "wall-monitor-1";
+    VideoWallCell removed;
+    removed.id = "wall-monitor-2";
+    wall->controller().model().rows = {{kept, removed}};
+    requests.monitorRemoved("Wall screen 2", "wall-monitor-2");
+    EXPECT_FALSE(wall->isMonitorInVideoWall("wall-monitor-2")) << "the video wall keeps a removed monitor";
+    EXPECT_TRUE(wall->isMonitorInVideoWall("wall-monitor-1"));
+    wall->controller().model().rows.clear();
+
+    ASSERT_TRUE(requests.raiseSignal);
+    vms_common::kova_core_client::SignalViewer signal("CompositionRaisedSignal");
+    requests.raiseSignal(&signal);
+    EXPECT_TRUE(program.waitFor([&] { return hasEvent("CompositionRaisedSignal"); }, "the raised signal"))
+        << ::testing::PrintToString(events());
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// The user server's layouts, received again, are the configurations' new state: the settings bar has no
+// change left to save.
+TEST_F(AppComposition_peer_netns_slow, TheUserServersLayoutsReceivedLeaveTheSettingsBarUnchanged)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    vms_common::kova_core_client::TCtrlUserServerConnection& link = ctrl.userServer();
+    SettingsBarCtrl& settings = ctrl.settingsBar();
+    ASSERT_TRUE(link.onLayoutsReceived);
+    settings.setModified(true);
+    link.onLayoutsReceived();
+    EXPECT_TRUE(program.waitFor([&] { return !settings.isModified(); }, "the layouts applied"));
+}
+
+// A layout name the live mode asks the user server about comes back as the site's answer to the layout
+// editor: taken by one of the site's layouts, or free.
+TEST_F(AppComposition_peer_netns_slow, ALayoutNamesCheckGoesToTheUserServerAndItsAnswerToTheLayoutEditor)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMainViewer& viewer = *program.ctrl().viewer();
+    TCtrlLayout& layouts = *viewer.ctrlLayout;
+    layouts.ensureLayoutsLoaded();
+    ASSERT_NE(layouts.hooks().layouts.at(0), nullptr);
+    struct Check {
+        std::string name;
+        const char* answer;
+    };
+    const std::vector<Check> checks = {
+        {layouts.hooks().layouts.at(0)->sectionName, "Layout name is unique: false"},
+        {"A name no layout of the site has", "Layout name is unique: true"},
+    };
+    ASSERT_TRUE(viewer.mainRequests.sendUserServerText2);
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.name);
+        const size_t before = program.log().lines().size();
+        viewer.mainRequests.sendUserServerText2(check.name);
+        EXPECT_TRUE(program.waitFor(
+            [&] {
+                const auto& lines = program.log().lines();
+                return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                                   [&](const auto& line) { return line.text == check.answer; });
+            },
+            check.answer));
+    }
+}
+
+// Set: a function, a pointer or a number that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
 {
@@ -390,10 +720,6 @@ template <typename T>
 bool compositionIsSet(const std::weak_ptr<T>& value)
 {
     return !value.expired();
-}
-bool compositionIsSet(const std::string& value)
-{
-    return !value.empty();
 }
 bool compositionIsSet(uint64_t value)
 {
@@ -481,11 +807,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
         COMPOSITION_HOOK(ctrl.player().store().mediaService()),
         COMPOSITION_HOOK(link.onAction),
-        COMPOSITION_HOOK(link.clientName),
         COMPOSITION_HOOK(link.onMapImage),
-        COMPOSITION_HOOK(link.onLayoutNameChecked),
         COMPOSITION_HOOK(link.onAuthorization),
-        COMPOSITION_HOOK(link.onLayoutsReceived),
         COMPOSITION_HOOK(link.migrateTagsHandler()),
         COMPOSITION_HOOK(viewerMacros->link()),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
@@ -511,66 +834,32 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(driven.systemWarnings),
         COMPOSITION_HOOK(driven.systemTab),
         COMPOSITION_HOOK(viewer.videoWallCtrl),
-        COMPOSITION_HOOK(viewer.mainRequests.layoutManagerToggled),
-        COMPOSITION_HOOK(viewer.mainRequests.monitorRemoved),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
-        COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText2),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerData),
         COMPOSITION_HOOK(viewer.mainRequests.saveUserLayouts),
-        COMPOSITION_HOOK(viewer.mainRequests.raiseSignal),
         COMPOSITION_HOOK(viewer.mainRequests.executeAction),
         COMPOSITION_HOOK(viewer.mainRequests.executeMacro),
         COMPOSITION_HOOK(viewer.clientEngine),
         COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
         COMPOSITION_HOOK(admin.servers),
-        COMPOSITION_HOOK(admin.saveSettings),
         COMPOSITION_HOOK(admin.isDeviceExporting),
         COMPOSITION_HOOK(admin.requestViewerMacro),
-        COMPOSITION_HOOK(admin.countViewerMacrosWithProfile),
-        COMPOSITION_HOOK(admin.removeProfileFromViewerMacros),
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(admin.deviceChangedForMacros),
         COMPOSITION_HOOK(admin.multiLayoutSource()),
-        COMPOSITION_HOOK(monitors.onFindClients),
-        COMPOSITION_HOOK(monitors.onFindDecoders),
-        COMPOSITION_HOOK(monitors.isMonitorInVideoWall),
-        COMPOSITION_HOOK(monitors.onMonitorDeleting),
         COMPOSITION_HOOK(monitors.relay().onMonitorWindowClosed),
         COMPOSITION_HOOK(bar.onCloseApplication),
         COMPOSITION_HOOK(bar.onAlarmClicked),
         COMPOSITION_HOOK(servers.onServerText),
         COMPOSITION_HOOK(servers.onSignalViewer),
         COMPOSITION_HOOK(servers.onSignal),
-        COMPOSITION_HOOK(servers.onServerRemoved),
         COMPOSITION_HOOK(servers.askSaveChanges),
         COMPOSITION_HOOK(servers.startDiscovery),
         COMPOSITION_HOOK(servers.onSaveServerList),
-        COMPOSITION_HOOK(servers.isExportActive),
         COMPOSITION_HOOK(servers.roleUpdater),
-        COMPOSITION_HOOK(servers.onSelectedServerChanged),
-        COMPOSITION_HOOK(settings.pageToBeMade),
-        COMPOSITION_HOOK(settings.pages.multiLayouts),
-        COMPOSITION_HOOK(settings.pages.viewerMacros),
-        COMPOSITION_HOOK(settings.pages.videoWall),
-        COMPOSITION_HOOK(settings.pages.monitors),
-        COMPOSITION_HOOK(settings.pages.servers),
-        COMPOSITION_HOOK(settings.pages.devices),
-        COMPOSITION_HOOK(settings.pages.profiles),
-        COMPOSITION_HOOK(settings.pages.calendar),
-        COMPOSITION_HOOK(settings.pages.statistics),
-        COMPOSITION_HOOK(settings.pages.serverMacros),
-        COMPOSITION_HOOK(settings.pages.pos),
-        COMPOSITION_HOOK(settings.pages.userGroups),
-        COMPOSITION_HOOK(settings.pages.deviceGroups),
-        COMPOSITION_HOOK(settings.pages.plugins),
-        COMPOSITION_HOOK(settings.pages.edgeServers),
-        COMPOSITION_HOOK(settings.pages.tabPage("User Schemes")),
-        COMPOSITION_HOOK(settings.pages.tabPage("Citilog")),
-        COMPOSITION_HOOK(settings.clientSettingsChanged),
-        COMPOSITION_HOOK(settings.saveClientSettings),
         COMPOSITION_HOOK(settings.onTabPrepared),
     };
     // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
@@ -628,6 +917,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     EXPECT_EQ(sessionClientId, ctrl.clientSettings().clientId());
     EXPECT_EQ(sessionClientName, ctrl.clientSettings().name());
     EXPECT_EQ(link.clientId, ctrl.clientSettings().clientId());
+    // The user server is told the kind of client, not the desk's name.
+    EXPECT_EQ(link.clientName, TCtrlMain::kClientKind);
     EXPECT_EQ(objects.clientId, ctrl.clientSettings().clientId());
     EXPECT_EQ(viewer.clientName, ctrl.clientSettings().name());
     EXPECT_NE(ctrl.clientSettings().clientId(), 0u);
