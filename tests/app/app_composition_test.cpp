@@ -635,7 +635,7 @@ TEST_F(AppComposition_peer_netns_slow, TheLiveModesRequestsReachTheSetupMenusThe
     for (const bool shown : {true, false, true, false}) {
         SCOPED_TRACE(shown ? "the manager shown" : "the manager hidden");
         requests.layoutManagerToggled(shown);
-        EXPECT_EQ(viewer.layoutManagerChecked(), shown);
+        EXPECT_EQ(viewer.modeSwitch().layoutManagerChecked(), shown);
         EXPECT_EQ(ctrl.menuSetup()->setupFlag, shown);
     }
 
