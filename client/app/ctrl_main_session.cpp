@@ -240,6 +240,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     };
     dispatcher.confirmDiscardSettings = [this] { return exit_->confirmDiscardSettings(); };
     dispatcher.discovery = discovery_->task();
+    dispatcher.onDiscoveryRunEnded = [this] { discovery_->runEnded(); };
     dispatcher.mainCtrl = this;
     if (admin_) {
         dispatcher.setAdminCtrl(admin_.get());

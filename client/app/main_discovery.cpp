@@ -9,6 +9,8 @@
 #include "common/system/messages/message_poster.h"
 #include "common/system/threads/task_thread.h"
 
+#include <algorithm>
+
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
 
@@ -33,6 +35,7 @@ MainDiscovery::~MainDiscovery()
 void MainDiscovery::stop()
 {
     // The discovery task ends its run before the thread that runs it goes, and goes after it.
+    waiting_.clear();
     if (task_) {
         task_->cancel();
     }
@@ -58,23 +61,49 @@ void MainDiscovery::init()
         MonitorsCtrl* monitors = main_.monitorsCtrl();
         task.setAnnouncedNames(monitors ? monitors->monitorNames(1) : kova::StringList());
     }
-    task.setMode(0, false);
-    taskThread_->AddTask(&task);
+    ask(Search::Servers);
 }
 
 void MainDiscovery::searchServers()
 {
-    if (task_) {
-        task_->setMode(0, false);
-        taskThread_->AddTask(task_.get());
-    }
+    ask(Search::Servers);
 }
 
 void MainDiscovery::searchMonitors(bool decoders)
 {
-    if (task_) {
-        prepareMonitorSearch(*task_, decoders);
-        taskThread_->AddTask(task_.get());
+    ask(decoders ? Search::Decoders : Search::Clients);
+}
+
+void MainDiscovery::ask(Search search)
+{
+    if (!task_) {
+        return;
+    }
+    if (!underway_) {
+        start(search);
+    } else if (std::find(waiting_.begin(), waiting_.end(), search) == waiting_.end()) {
+        waiting_.push_back(search);
+    }
+}
+
+void MainDiscovery::start(Search search)
+{
+    if (search == Search::Servers) {
+        task_->setMode(0, false);
+    } else {
+        prepareMonitorSearch(*task_, search == Search::Decoders);
+    }
+    underway_ = true;
+    taskThread_->AddTask(task_.get());
+}
+
+void MainDiscovery::runEnded()
+{
+    underway_ = false;
+    if (task_ && !waiting_.empty()) {
+        const Search next = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        start(next);
     }
 }
 

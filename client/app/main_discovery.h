@@ -5,12 +5,16 @@
 //   MainDiscovery discovery(main, videoWall);
 //   discovery.init();                  // the task's product, version and callbacks; its first servers search
 //   discovery.searchServers();         // the servers page asks again
+//   discovery.runEnded();              // the dispatcher has handed on what the run found (message 49)
 //   discovery.stop();                  // the task's run ends before its thread goes
 //
-// UI thread only; the task runs on the task thread and tells its end by a posted message (49).
+// UI thread only; the task runs on the task thread and tells its end by a posted message (49). One run at a
+// time: the task's socket and mode belong to its thread while it runs, so a search asked for during a run
+// waits for that run's end.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class TCtrlMain;
 
@@ -40,6 +44,10 @@ public:
     void searchServers();
     // A search for the clients' monitors, or the decoders'; nothing without the task.
     void searchMonitors(bool decoders);
+    // What the run found has been handed on: the searches asked for during the run go out, one run each.
+    void runEnded();
+    // Whether a run is underway (from its start to its runEnded).
+    bool runUnderway() const { return underway_; }
     // The response thread answers, naming the live mode's monitors; nothing without the thread.
     void startResponder();
     // The task's run is cancelled and the task thread ends.
@@ -49,8 +57,15 @@ public:
     vms_common::kova_core_client::DiscoveryResponseThread* responseThread() const { return responder_.get(); }
 
 private:
+    enum class Search { Servers, Clients, Decoders };
+    // The search now, or after the run underway (each search waits once, in the order asked).
+    void ask(Search search);
+    void start(Search search);
+
     TCtrlMain& main_;
     std::unique_ptr<vms_common::KovaTask::TaskThread> taskThread_;
     std::unique_ptr<vms_common::kova_core::TTaskKovaDiscover> task_;
     std::unique_ptr<vms_common::kova_core_client::DiscoveryResponseThread> responder_;
+    bool underway_ = false;
+    std::vector<Search> waiting_;
 };

@@ -707,6 +707,9 @@ bool MainEventDispatcher::dispatch(int code, uint64_t value1, uint64_t value2)
         return true;
     case 49:
         discoveryFinished();
+        if (onDiscoveryRunEnded) {
+            onDiscoveryRunEnded();
+        }
         return true;
     case 50:
         if (live != nullptr) {

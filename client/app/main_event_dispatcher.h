@@ -279,6 +279,8 @@ public:
     std::function<void(const std::string& deviceUid)> clearDeviceThumbnail;
     // Ctrl+S: whether changed settings may be dropped; the main controller's question when empty.
     std::function<bool()> confirmDiscardSettings;
+    // Code 49, after what the run found is handed on: the discovery may start the next search.
+    std::function<void()> onDiscoveryRunEnded;
 
 private:
     bool dispatch(int code, uint64_t value1, uint64_t value2);

@@ -546,16 +546,31 @@ TEST_F(AppComposition_peer_netns_slow, TheMonitorsHooksReachTheDiscoveryTheVideo
         const std::function<void()>& find;
         int mode;
     };
+    MainDiscovery& searches = ctrl.discovery();
+    ASSERT_TRUE(program.waitFor([&] { return !searches.runUnderway(); }, "the end of the first discovery run"));
     for (const Search& search :
          {Search{"Find decoders", monitors.onFindDecoders, 1}, Search{"Find clients", monitors.onFindClients, 2},
           Search{"Find decoders again", monitors.onFindDecoders, 1}}) {
         SCOPED_TRACE(search.name);
         ASSERT_TRUE(search.find);
+        const int before = discovery.mode();
+        const bool underway = searches.runUnderway();
         search.find();
-        EXPECT_EQ(discovery.mode(), search.mode);
-        // Its request sent before the next search changes the mode.
+        if (underway) {
+            // The run underway keeps its socket and mode; the search goes out at its end (message 49).
+            EXPECT_EQ(discovery.mode(), before);
+        }
+        EXPECT_TRUE(program.waitFor([&] { return discovery.mode() == search.mode && searches.runUnderway(); },
+                                    "the search's own run"));
         EXPECT_TRUE(program.waitFor([&] { return discovery.lastRequestTime().value() != 0; }, "the search's request"));
     }
+    // The clients' search asked for while the decoders' runs: both run, one after the other.
+    monitors.onFindDecoders();
+    monitors.onFindClients();
+    EXPECT_EQ(discovery.mode(), 1);
+    EXPECT_TRUE(program.waitFor([&] { return discovery.mode() == 2; }, "the waiting clients' search"));
+    EXPECT_TRUE(program.waitFor([&] { return !searches.runUnderway() && discovery.mode() == -1; },
+                                "the end of the clients' search"));
 
     auto* wall = dynamic_cast<LiveVideoWallCtrl*>(ctrl.viewer()->videoWallCtrl);
     ASSERT_NE(wall, nullptr);
