@@ -938,11 +938,13 @@ protected:
                                 std::to_string(zoomLevel()) + " (first " + first + ")";
     }
 
-    // Waits until the drawn map holds the right tiles everywhere; the last finding otherwise.
+    // Waits until the drawn map holds the right tiles everywhere; the last finding otherwise. The time-out is
+    // generous: on a machine whose cores are shared by many tests, the tiles' fetch, decoding and drawing, and
+    // each reading of the whole view, take many times their usual time.
     std::string waitForTheRightTiles()
     {
         std::string finding;
-        waitUntil([&] { return (finding = wrongTiles()).empty(); });
+        waitUntil([&] { return (finding = wrongTiles()).empty(); }, 120000);
         return finding;
     }
 };
@@ -966,7 +968,9 @@ TEST_F(GeoMapTiles_netns, FittingToThePinsStaysAtALevelWithTiles)
         panel->onFillDevices = [cameras](TDeviceSettingsList& list) { fillCameras(list, cameras); };
         showAndFit();
         ASSERT_TRUE(map()->property("mapReady").toBool()) << c.what;
-        EXPECT_LE(zoomLevel(), maximumZoomLevel()) << c.what;
+        // The fit may come once the map has its size, and the zoom is brought back a turn of the event loop
+        // after it was set.
+        EXPECT_TRUE(waitUntil([&] { return zoomLevel() <= maximumZoomLevel(); })) << c.what << ": zoom " << zoomLevel();
         EXPECT_EQ(maximumZoomLevel(), 19) << c.what << ": the plugin's tiles end at level 19";
         const std::string wrong = waitForTheRightTiles();
         EXPECT_EQ(wrong, "") << c.what << "; tiles served: " << server->tilesServed();
