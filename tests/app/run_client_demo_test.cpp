@@ -427,4 +427,87 @@ TEST_F(RunClientDemo_peer_netns_slow, ASignInWithoutTheProvidersPackagesNamesThe
     EXPECT_EQ(output.find("Starting the demonstration site"), std::string::npos) << output;
 }
 
+// --rtsp-camera where something it needs is missing: the script names it (a program by its Debian package, a
+// package that dpkg does not report installed, a display that a network of its own cannot reach, a machine
+// that makes no network namespace with a veth pair), ends with 1 and starts nothing. The script's programs are
+// those of a folder of the test's own, as PATH, with one of them left out or played by a stand-in.
+struct RtspRefusalCase {
+    const char* name;
+    const char* leftOut;  // a program not in the folder
+    const char* notInstalled;  // packages that the dpkg-query stand-in reports as not installed
+    const char* display;  // "" for the test's X server
+    bool unshareRefuses;  // unshare is a stand-in that fails
+    const char* said;
+};
+
+class RunClientDemoRtspRefusal_peer_netns_slow : public RunClientDemo_peer_netns_slow,
+                                                 public ::testing::WithParamInterface<RtspRefusalCase> {};
+
+TEST_P(RunClientDemoRtspRefusal_peer_netns_slow, TheMissingPieceIsNamedAndNothingStarts)
+{
+    const RtspRefusalCase& given = GetParam();
+    const nlohmann::json report = run([&given] {
+        nlohmann::json result;
+        const vexor::test::TempDir tools;
+        for (const char* program : {"dirname", "awk", "id", "readlink", "ip", "socat", "unshare", "nsenter", "setpriv",
+                                    "mktemp", "cat", "python3"}) {
+            if (std::string(program) == given.leftOut || (given.unshareRefuses && std::string(program) == "unshare")) {
+                continue;
+            }
+            std::filesystem::create_symlink(vexor::test::findProgram(program), tools.path() + "/" + program);
+        }
+        if (given.unshareRefuses) {
+            vexor::test::writeFile(tools.path() + "/unshare", "#!/bin/sh\necho 'unshare: Operation not permitted' >&2\n"
+                                                              "exit 1\n");
+            ::chmod((tools.path() + "/unshare").c_str(), 0755);
+        }
+        // dpkg-query -W -f=FORMAT PACKAGE: "un" for the packages of the case, "ii" for the rest.
+        vexor::test::writeFile(tools.path() + "/dpkg-query", std::string("#!/bin/sh\n"
+                                                                         "for last; do :; done\n"
+                                                                         "case \" ") +
+                                                                 given.notInstalled +
+                                                                 " \" in *\" $last \"*) printf 'un ';;\n"
+                                                                 "  *) printf 'ii ';; esac\n");
+        ::chmod((tools.path() + "/dpkg-query").c_str(), 0755);
+        const vexor::test::TestXServer xvfb({{"-screen", "0", "640x480x24"}, demoScriptEnvironment(), 640, 480});
+        if (!xvfb.ok()) {
+            return nlohmann::json{{"error", xvfb.why()}};
+        }
+        std::vector<std::string> environment;
+        for (const std::string& entry : demoScriptEnvironment()) {
+            if (entry.rfind("PATH=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0) {
+                environment.push_back(entry);
+            }
+        }
+        environment.push_back("PATH=" + tools.path());
+        environment.push_back("DISPLAY=" + (std::string(given.display).empty() ? xvfb.display() : given.display));
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo", "--rtsp-camera"}, environment);
+        const ChildEnd end = script.wait(60s);
+        result["ended"] = end.ended;
+        result["exitCode"] = end.exitCode;
+        result["output"] = script.output();
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    ASSERT_TRUE(report["ended"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["exitCode"], 1);
+    const std::string output = report["output"];
+    EXPECT_NE(output.find(given.said), std::string::npos) << output;
+    EXPECT_EQ(output.find("Starting the"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunClientDemoRtspRefusal_peer_netns_slow,
+    ::testing::Values(
+        RtspRefusalCase{"NoSocat", "socat", "", "", false, "Install them with: sudo apt-get install socat\n"},
+        RtspRefusalCase{"NoNsenter", "nsenter", "", "", false, "Install them with: sudo apt-get install util-linux\n"},
+        RtspRefusalCase{"NoRtspServer", "", "gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-ugly", "", false,
+                        "Install them with: sudo apt-get install gir1.2-gst-rtsp-server-1.0 "
+                        "gstreamer1.0-plugins-ugly\n"},
+        RtspRefusalCase{"NoProgramsNorPackages", "ip", "python3-gi", "", false, "not installed: iproute2 python3-gi\n"},
+        RtspRefusalCase{"ForwardedDisplay", "", "", "localhost:10.0", false,
+                        "DISPLAY=localhost:10.0 is not such a display"},
+        RtspRefusalCase{"NoNamespace", "", "", "", true, "and this machine refused it"}),
+    [](const ::testing::TestParamInfo<RtspRefusalCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
