@@ -269,6 +269,13 @@ if [ -z "$site_port" ] || [ -z "$site_folder" ]; then
   exit 1
 fi
 
+# The client and the far camera's set-up go with this script, as the site does: setpriv gives each SIGTERM when
+# the script ends in any way.
+launch=()
+if command -v setpriv >/dev/null; then
+  launch=(setpriv --pdeathsig TERM --)
+fi
+
 # The far camera, and the recording server's ports forwarded from its host to the site's.
 if $rtsp_camera; then
   read -r _ recorder_command_port recorder_stream_port <<<"$recorder_line"
@@ -278,7 +285,7 @@ if $rtsp_camera; then
   done
   camera_folder=$(mktemp -d "${TMPDIR:-/tmp}/vexor-rtsp-camera.XXXXXX")
   echo "== Starting the RTSP camera at $rtsp_camera_address (GStreamer's RTSP server on a host of its own)"
-  exec {camera_output}< <(exec bash tests/peers/far_rtsp_camera.sh --log "$camera_folder/camera.log" \
+  exec {camera_output}< <(exec "${launch[@]}" bash tests/peers/far_rtsp_camera.sh --log "$camera_folder/camera.log" \
     --forward-to 127.0.0.2 "${forwards[@]}" -- --user gate --password gate-Pw-4r --size 640x360)
   camera_pid=$!
   camera_line=
@@ -296,7 +303,9 @@ echo "   (the client's settings and log are in $site_folder/client while it runs
 api_prefix=
 if $own_network; then
   # The demonstration's network is its own: a program on the desktop reaches the client's port from inside it.
-  api_prefix="nsenter --target $$ --net$([ "$(id -u)" = 0 ] || echo ' --user --preserve-credentials') "
+  # Made as root of a user namespace (its map is not the whole range), it is entered through that namespace.
+  read -r _ _ mapped </proc/self/uid_map
+  api_prefix="nsenter --target $$ --net$([ "$mapped" = 4294967295 ] || echo ' --user --preserve-credentials') "
 fi
 echo "   (the client's command API: ${api_prefix}scripts/command-api-client.py --authority $site_folder/ca.pem --user demo --password demo switchlayout 'Demo 16')"
 echo "   (COM1 is the site's CCTV keyboard; its stick: printf 'keyboard ptz 20 0\\n' | socat - UNIX-CONNECT:$site_folder/control.sock)"
@@ -311,11 +320,6 @@ if $rtsp_camera; then
   echo "== The RTSP camera is ready: $rtsp_camera_address, a host of its own, beside the recording server there"
   echo "   Camera 4 of \"Demo 2x2\" (its ball on black) is that camera: the client asks it for its stream over RTSP"
   echo "   and receives its multicast group itself (the camera's requests: $camera_folder/camera.log)"
-fi
-# The client goes with this script, as the site does: setpriv gives it SIGTERM when the script ends in any way.
-launch=()
-if command -v setpriv >/dev/null; then
-  launch=(setpriv --pdeathsig TERM --)
 fi
 # COM1 is the site's serial CCTV keyboard (a Ryx keyboard on a pseudo-terminal).
 SSL_CERT_FILE="$site_folder/ca.pem" VEXOR_BYPASS_HTTP_PROXY=true VEXOR_DISABLE_TLS= VEXOR_COM1="$site_folder/keyboard-com1" \

@@ -309,6 +309,62 @@ TEST_F(RunClientDemo_peer_netns_slow, TheScriptKilledOutrightTakesTheClientAndTh
     EXPECT_FALSE(report["folderLeft"].get<bool>()) << "and removed its folder";
 }
 
+// The descendant whose command line holds the text, 0 when none does.
+pid_t demoScriptFindCommand(pid_t root, const std::string& text)
+{
+    for (pid_t pid : demoScriptDescendants(root)) {
+        if (vexor::test::readFile("/proc/" + std::to_string(pid) + "/cmdline").find(text) != std::string::npos) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+// The same with --rtsp-camera: the far camera's host goes too (its set-up, the camera, the forwards), however
+// the script ends.
+TEST_F(RunClientDemo_peer_netns_slow, AnRtspCameraDemonstrationKilledOutrightTakesTheCamerasHostWithIt)
+{
+    for (const char* program : {"ip", "nsenter", "unshare"}) {
+        VEXOR_REQUIRE_PROGRAM(found, program);
+    }
+    const nlohmann::json report = run([] {
+        nlohmann::json result;
+        std::vector<std::string> plain;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            plain.emplace_back(*entry);
+        }
+        vexor::test::TestXServer xvfb({{"-screen", "0", "1280x1024x24"}, plain, 1280, 1024});
+        if (!xvfb.ok()) {
+            return nlohmann::json{{"error", xvfb.why()}};
+        }
+        std::vector<std::string> environment = demoScriptEnvironment();
+        environment.push_back("DISPLAY=" + xvfb.display());
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo", "--rtsp-camera"}, environment);
+        const std::string line = demoScriptWaitForLine(script, "(the camera's requests: ", 300s);
+        if (line.empty()) {
+            result["error"] = "the demonstration did not come up: " + script.output();
+            return result;
+        }
+        const std::vector<pid_t> below = demoScriptDescendants(script.pid());
+        result["processes"] = below.size();
+        result["cameraFound"] = demoScriptFindCommand(script.pid(), "rtsp_gst_camera.py") > 0;
+        result["setupFound"] = demoScriptFindCommand(script.pid(), "far_rtsp_camera.sh") > 0;
+        result["forwardFound"] = demoScriptFindCommand(script.pid(), "TCP-LISTEN:10000,bind=192.168.77.2") > 0;
+        script.sendSignal(SIGKILL);
+        int left = 0;
+        for (pid_t pid : below) {
+            left += demoScriptWaitForEnd(pid, 60s) ? 0 : 1;
+        }
+        result["left"] = left;
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    EXPECT_TRUE(report["cameraFound"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["setupFound"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["forwardFound"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["left"], 0) << "of " << report["processes"] << " processes below the script";
+}
+
 TEST_F(RunClientDemo_peer_netns_slow, AHeldPort10000IsNamedAndNothingStarts)
 {
     const nlohmann::json report = run([] {
