@@ -309,6 +309,62 @@ TEST_F(RunClientDemo_peer_netns_slow, TheScriptKilledOutrightTakesTheClientAndTh
     EXPECT_FALSE(report["folderLeft"].get<bool>()) << "and removed its folder";
 }
 
+// The descendant whose command line holds the text, 0 when none does.
+pid_t demoScriptFindCommand(pid_t root, const std::string& text)
+{
+    for (pid_t pid : demoScriptDescendants(root)) {
+        if (vexor::test::readFile("/proc/" + std::to_string(pid) + "/cmdline").find(text) != std::string::npos) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+// The same with --rtsp-camera: the far camera's host goes too (its set-up, the camera, the forwards), however
+// the script ends.
+TEST_F(RunClientDemo_peer_netns_slow, AnRtspCameraDemonstrationKilledOutrightTakesTheCamerasHostWithIt)
+{
+    for (const char* program : {"ip", "nsenter", "unshare"}) {
+        VEXOR_REQUIRE_PROGRAM(found, program);
+    }
+    const nlohmann::json report = run([] {
+        nlohmann::json result;
+        std::vector<std::string> plain;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            plain.emplace_back(*entry);
+        }
+        vexor::test::TestXServer xvfb({{"-screen", "0", "1280x1024x24"}, plain, 1280, 1024});
+        if (!xvfb.ok()) {
+            return nlohmann::json{{"error", xvfb.why()}};
+        }
+        std::vector<std::string> environment = demoScriptEnvironment();
+        environment.push_back("DISPLAY=" + xvfb.display());
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo", "--rtsp-camera"}, environment);
+        const std::string line = demoScriptWaitForLine(script, "(the camera's requests: ", 300s);
+        if (line.empty()) {
+            result["error"] = "the demonstration did not come up: " + script.output();
+            return result;
+        }
+        const std::vector<pid_t> below = demoScriptDescendants(script.pid());
+        result["processes"] = below.size();
+        result["cameraFound"] = demoScriptFindCommand(script.pid(), "rtsp_gst_camera.py") > 0;
+        result["setupFound"] = demoScriptFindCommand(script.pid(), "far_rtsp_camera.sh") > 0;
+        result["forwardFound"] = demoScriptFindCommand(script.pid(), "TCP-LISTEN:10000,bind=192.168.77.2") > 0;
+        script.sendSignal(SIGKILL);
+        int left = 0;
+        for (pid_t pid : below) {
+            left += demoScriptWaitForEnd(pid, 60s) ? 0 : 1;
+        }
+        result["left"] = left;
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    EXPECT_TRUE(report["cameraFound"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["setupFound"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["forwardFound"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["left"], 0) << "of " << report["processes"] << " processes below the script";
+}
+
 TEST_F(RunClientDemo_peer_netns_slow, AHeldPort10000IsNamedAndNothingStarts)
 {
     const nlohmann::json report = run([] {
@@ -426,5 +482,88 @@ TEST_F(RunClientDemo_peer_netns_slow, ASignInWithoutTheProvidersPackagesNamesThe
         << output;
     EXPECT_EQ(output.find("Starting the demonstration site"), std::string::npos) << output;
 }
+
+// --rtsp-camera where something it needs is missing: the script names it (a program by its Debian package, a
+// package that dpkg does not report installed, a display that a network of its own cannot reach, a machine
+// that makes no network namespace with a veth pair), ends with 1 and starts nothing. The script's programs are
+// those of a folder of the test's own, as PATH, with one of them left out or played by a stand-in.
+struct RtspRefusalCase {
+    const char* name;
+    const char* leftOut;  // a program not in the folder
+    const char* notInstalled;  // packages that the dpkg-query stand-in reports as not installed
+    const char* display;  // "" for the test's X server
+    bool unshareRefuses;  // unshare is a stand-in that fails
+    const char* said;
+};
+
+class RunClientDemoRtspRefusal_peer_netns_slow : public RunClientDemo_peer_netns_slow,
+                                                 public ::testing::WithParamInterface<RtspRefusalCase> {};
+
+TEST_P(RunClientDemoRtspRefusal_peer_netns_slow, TheMissingPieceIsNamedAndNothingStarts)
+{
+    const RtspRefusalCase& given = GetParam();
+    const nlohmann::json report = run([&given] {
+        nlohmann::json result;
+        const vexor::test::TempDir tools;
+        for (const char* program : {"dirname", "awk", "id", "readlink", "ip", "socat", "unshare", "nsenter", "setpriv",
+                                    "mktemp", "cat", "python3"}) {
+            if (std::string(program) == given.leftOut || (given.unshareRefuses && std::string(program) == "unshare")) {
+                continue;
+            }
+            std::filesystem::create_symlink(vexor::test::findProgram(program), tools.path() + "/" + program);
+        }
+        if (given.unshareRefuses) {
+            vexor::test::writeFile(tools.path() + "/unshare", "#!/bin/sh\necho 'unshare: Operation not permitted' >&2\n"
+                                                              "exit 1\n");
+            ::chmod((tools.path() + "/unshare").c_str(), 0755);
+        }
+        // dpkg-query -W -f=FORMAT PACKAGE: "un" for the packages of the case, "ii" for the rest.
+        vexor::test::writeFile(tools.path() + "/dpkg-query", std::string("#!/bin/sh\n"
+                                                                         "for last; do :; done\n"
+                                                                         "case \" ") +
+                                                                 given.notInstalled +
+                                                                 " \" in *\" $last \"*) printf 'un ';;\n"
+                                                                 "  *) printf 'ii ';; esac\n");
+        ::chmod((tools.path() + "/dpkg-query").c_str(), 0755);
+        const vexor::test::TestXServer xvfb({{"-screen", "0", "640x480x24"}, demoScriptEnvironment(), 640, 480});
+        if (!xvfb.ok()) {
+            return nlohmann::json{{"error", xvfb.why()}};
+        }
+        std::vector<std::string> environment;
+        for (const std::string& entry : demoScriptEnvironment()) {
+            if (entry.rfind("PATH=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0) {
+                environment.push_back(entry);
+            }
+        }
+        environment.push_back("PATH=" + tools.path());
+        environment.push_back("DISPLAY=" + (std::string(given.display).empty() ? xvfb.display() : given.display));
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo", "--rtsp-camera"}, environment);
+        const ChildEnd end = script.wait(60s);
+        result["ended"] = end.ended;
+        result["exitCode"] = end.exitCode;
+        result["output"] = script.output();
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    ASSERT_TRUE(report["ended"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["exitCode"], 1);
+    const std::string output = report["output"];
+    EXPECT_NE(output.find(given.said), std::string::npos) << output;
+    EXPECT_EQ(output.find("Starting the"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunClientDemoRtspRefusal_peer_netns_slow,
+    ::testing::Values(
+        RtspRefusalCase{"NoSocat", "socat", "", "", false, "Install them with: sudo apt-get install socat\n"},
+        RtspRefusalCase{"NoNsenter", "nsenter", "", "", false, "Install them with: sudo apt-get install util-linux\n"},
+        RtspRefusalCase{"NoRtspServer", "", "gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-ugly", "", false,
+                        "Install them with: sudo apt-get install gir1.2-gst-rtsp-server-1.0 "
+                        "gstreamer1.0-plugins-ugly\n"},
+        RtspRefusalCase{"NoProgramsNorPackages", "ip", "python3-gi", "", false, "not installed: iproute2 python3-gi\n"},
+        RtspRefusalCase{"ForwardedDisplay", "", "", "localhost:10.0", false,
+                        "DISPLAY=localhost:10.0 is not such a display"},
+        RtspRefusalCase{"NoNamespace", "", "", "", true, "and this machine refused it"}),
+    [](const ::testing::TestParamInfo<RtspRefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

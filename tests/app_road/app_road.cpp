@@ -574,10 +574,12 @@ Road::Road(Options options) : options_(std::move(options))
         return;
     }
     display_ = xvfb_->display();
-    site_ = std::make_unique<DemoSiteProcess>(options_.siteArguments);
-    if (!site_->ok()) {
-        stop("site", "the site did not start: " + site_->output());
-        return;
+    if (options_.demoScriptOptions.empty()) {
+        site_ = std::make_unique<DemoSiteProcess>(options_.siteArguments);
+        if (!site_->ok()) {
+            stop("site", "the site did not start: " + site_->output());
+            return;
+        }
     }
     home_ = std::make_unique<vexor::test::TempDir>();
     tools_ = roadEnvironmentWithout({"HOME", "DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "SSL_CERT_FILE",
@@ -637,6 +639,9 @@ std::string Road::startClient(std::chrono::seconds timeout)
     }
     std::vector<std::string> environment = tools_;
     environment.push_back("QT_QPA_PLATFORM=xcb");
+    if (!options_.demoScriptOptions.empty()) {
+        return startDemoScript(environment, timeout);
+    }
     std::string trusted = site_->authorityFile();
     if (!options_.authorities.empty()) {
         trusted = home_->file("authorities.pem");
@@ -682,6 +687,50 @@ std::string Road::startClient(std::chrono::seconds timeout)
                std::to_string(timeout.count()) + " s";
     }
     return loginWindow_;
+}
+
+std::string Road::startDemoScript(std::vector<std::string> environment, std::chrono::seconds timeout)
+{
+    // As the tests run the script: on the programs this build made, nothing installed or built.
+    environment.push_back("VEXOR_DEMO_PROGRAMS=" + roadBinaryDir());
+    if (options_.accessible) {
+        environment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+    }
+    environment.insert(environment.end(), options_.clientEnvironment.begin(), options_.clientEnvironment.end());
+    std::vector<std::string> arguments{"bash", vexor::test::dataDir() + "/../../scripts/run-client.sh", "--demo"};
+    arguments.insert(arguments.end(), options_.demoScriptOptions.begin(), options_.demoScriptOptions.end());
+    client_ = std::make_unique<ChildProgram>("/bin/bash", arguments, environment, home_->path());
+    if (!client_->started()) {
+        stoppedAt_ = "script";
+        why_ = "run-client.sh did not start";
+        return std::string();
+    }
+    loginWindow_ = waitForWindow(kRoadLoginTitle, "", timeout);
+    // "   (the client's settings and log are in <site folder>/client while it runs)", printed before the client
+    // starts.
+    const std::string& output = client_->output();
+    const std::string before = "(the client's settings and log are in ";
+    const size_t begin = output.find(before);
+    const size_t end = begin == std::string::npos ? begin : output.find("/client while it runs)", begin);
+    if (end != std::string::npos) {
+        scriptSiteFolder_ = output.substr(begin + before.size(), end - begin - before.size());
+    }
+    if (loginWindow_.empty()) {
+        stoppedAt_ = "login window";
+        why_ = "no viewable window \"" + std::string(kRoadLoginTitle) + "... " + kRoadTitleEnd + "\" within " +
+               std::to_string(timeout.count()) + " s of the script's start: " + output;
+    }
+    return loginWindow_;
+}
+
+std::string Road::siteFolder() const
+{
+    return site_ ? site_->folder() : scriptSiteFolder_;
+}
+
+std::string Road::siteControl(const std::string& command) const
+{
+    return site_ ? site_->control(command) : vexor::test::demoSiteControl(scriptSiteFolder_, command);
 }
 
 std::string Road::waitForLoginWindow(std::chrono::seconds timeout)
@@ -859,6 +908,24 @@ RoadReader& Road::reader()
     return *reader_;
 }
 
+pid_t Road::clientPid() const
+{
+    if (!client_ || !client_->started()) {
+        return -1;
+    }
+    if (options_.demoScriptOptions.empty()) {
+        return client_->pid();
+    }
+    for (pid_t pid : roadDescendants(client_->pid())) {
+        std::error_code error;
+        const std::string exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+        if (!error && roadEndsWith(exe, "/bin/VexorClient")) {
+            return pid;
+        }
+    }
+    return -1;
+}
+
 double Road::clientCpuSeconds() const
 {
     return client_ && client_->started() ? roadCpuSeconds(client_->pid()) : -1;
@@ -875,7 +942,8 @@ double Road::uiThreadCpuSeconds() const
 
 std::string Road::logFolder() const
 {
-    return site_ ? site_->clientFolder() + "/vexor/vexorclient/log" : std::string();
+    const std::string folder = siteFolder();
+    return folder.empty() ? std::string() : folder + "/client/vexor/vexorclient/log";
 }
 
 size_t Road::countInLog(const std::string& nameContains, const std::string& text) const
@@ -904,11 +972,31 @@ nlohmann::json Road::failure(const std::string& step, const std::string& why)
 {
     nlohmann::json report{{"stoppedAt", step}, {"why", why}};
     if (client_) {
+        // The script's site removes its folder, the client's log with it, when the script ends.
+        const bool script = !options_.demoScriptOptions.empty();
+        if (script) {
+            report["log"] = vexor::test::readFilesInFolder(logFolder(), "");
+        }
         stopClient();
         report["clientOutput"] = client_->output();
-        report["log"] = vexor::test::readFilesInFolder(logFolder(), "");
+        if (!script) {
+            report["log"] = vexor::test::readFilesInFolder(logFolder(), "");
+        }
     }
     return report;
+}
+
+std::vector<pid_t> roadDescendants(pid_t pid)
+{
+    std::vector<pid_t> found;
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (pid_t child = 0; children >> child;) {
+        found.push_back(child);
+        for (pid_t below : roadDescendants(child)) {
+            found.push_back(below);
+        }
+    }
+    return found;
 }
 
 // ---- The road to moving video

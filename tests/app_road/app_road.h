@@ -153,6 +153,9 @@ bool roadMatchesOwnCameras(const nlohmann::json& matches);
 // Whether panel n of the matches lies within the limit of camera cameras[n] in both grabs.
 bool roadMatchesCameras(const nlohmann::json& matches, const std::vector<int>& cameras);
 
+// Every descendant of the process, depth first.
+std::vector<pid_t> roadDescendants(pid_t pid);
+
 // The build's folder ($VEXOR_BINARY_DIR, else "."); screens go to its screenshots/app/.
 std::string roadBinaryDir();
 // Grabs the X server's screen into the file (road_screen_grab.h); the picture, null when it failed.
@@ -186,6 +189,12 @@ public:
         // The client's data folder of all users in the site's folder (-datadir), as the demonstration gives it:
         // the command API is on, with the site's certificate (its listener's threads come with it).
         bool commandApi = false;
+        // The demonstration as a user starts it: when given, the road starts `scripts/run-client.sh --demo` with
+        // these options on the programs of this build in place of the site and the client (startClient); the
+        // site is then the script's, reached through the folder it prints (siteFolder, siteControl), and
+        // client() is the script, which stopClient ends as a user's Ctrl+C does. The site's arguments above are
+        // not used then, nor are the client's cost and the other client options but the environment entries.
+        std::vector<std::string> demoScriptOptions;
     };
 
     explicit Road(Options options);
@@ -198,7 +207,12 @@ public:
     const std::string& why() const { return why_; }
     const std::string& stoppedAt() const { return stoppedAt_; }
     const RoadScreen& screen() const { return options_.screen; }
+    // The site the road started (not with demoScriptOptions).
     vexor::test::DemoSiteProcess& site() { return *site_; }
+    // The site's private folder, and one command of its control channel with its reply ("" when none came):
+    // the road's site, or the script's once the script printed its folder.
+    std::string siteFolder() const;
+    std::string siteControl(const std::string& command) const;
     const std::string& display() const { return display_; }
     // The environment of the tools that talk to the X server (xdotool, xwininfo) and, with accessible, to the
     // session bus.
@@ -234,7 +248,10 @@ public:
     bool type(const std::string& text);
     bool key(const std::string& keys);
 
+    // The client, or with demoScriptOptions the script that started it.
     vexor::test::ChildProgram* client() { return client_.get(); }
+    // The client program's pid: the road's client, or the script's (the VexorClient below it); -1 when none runs.
+    pid_t clientPid() const;
     // The watch of the running client's costs; null without a client.
     RoadCostWatch* costWatch() { return costWatch_.get(); }
     // The road's screen reader (app_road_accessible.h), made at the first look; it ends with the road.
@@ -254,6 +271,7 @@ public:
 
 private:
     bool startBus();
+    std::string startDemoScript(std::vector<std::string> environment, std::chrono::seconds timeout);
 
     Options options_;
     std::string why_;
@@ -268,6 +286,7 @@ private:
     std::string display_;
     std::vector<std::string> tools_;
     std::string loginWindow_;
+    std::string scriptSiteFolder_;  // with demoScriptOptions, once the script printed it
 };
 
 struct RoadOptions {

@@ -265,7 +265,7 @@ std::optional<RoadNode> roadAccessibleTree(Road& road, bool every)
     if (road.client() == nullptr || !road.client()->started()) {
         return std::nullopt;
     }
-    const std::optional<std::string> document = road.reader().read(road.client()->pid(), every, 120s);
+    const std::optional<std::string> document = road.reader().read(road.clientPid(), every, 120s);
     if (!document) {
         return std::nullopt;
     }

@@ -1,24 +1,32 @@
-// A camera the client reaches by RTSP itself, through the built client against the demonstration site: the
-// site's recording server sits at a far address behind a veth pair (its ports forwarded from 192.168.77.2 to
-// the site), beside a multicast camera of its own host there (GStreamer's RTSP server, its ball on black), and
-// the site makes camera 4 of "Demo 2x2" that camera. A client on another host than the recording server
-// negotiates the camera's group over RTSP and receives it itself: panel 4 shows the ball moving while the
-// camera saw the client's SETUP and PLAY and the recording server sent no picture of camera 4; when the camera
-// stops, the panel says in words that its video is lost, and the other panels stay live. Screens:
+// A camera the client reaches by RTSP itself, in the demonstration as a user starts it: `run-client.sh --demo
+// --rtsp-camera` on a display with a window manager (openbox) puts the site's recording server at a far address
+// behind a veth pair (its ports forwarded from 192.168.77.2 to the site), beside a multicast camera of its own
+// host there (GStreamer's RTSP server, its ball on black), and the site makes camera 4 of "Demo 2x2" that
+// camera. The client, on another host than the recording server, negotiates the camera's group over RTSP and
+// receives it itself: panel 4 shows the ball moving while the camera saw the client's SETUP and PLAY and the
+// recording server sent no picture of camera 4, also after a logout and a login again; when the camera stops,
+// the panel says in words that its video is lost, and the other panels stay live. Screens:
 // <build>/screenshots/app/rtsp_camera-<step>.png.
+#include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/operator_road.h"
 #include "tests/app_road/operator_timeline_road.h"
 #include "tests/app_road/road_test.h"
-#include "tests/peers/rtsp_gst_camera_peer.h"
+#include "tests/app_road/road_window_manager.h"
 
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -30,14 +38,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace vexor::road;
 
-constexpr char kRtspCameraUser[] = "gate";
-constexpr char kRtspCameraPassword[] = "gate-Pw-4r";
-constexpr char kRtspCameraUrl[] = "rtsp://gate:gate-Pw-4r@192.168.77.2:8554/stream1";
-// The far address the server list names for the recording server.
-constexpr char kRtspRecorderAddress[] = "192.168.77.2";
-// The recording server's ports a client dials at its address with the default ports: the logins' HTTPS, the
-// bypass ports of the logins and their notifications, the command and the stream port.
-const std::vector<uint16_t> kRtspRecorderPorts{443, 10000, 10001, 51410, 51411};
 constexpr size_t kRtspPanel = 3;  // panel 4 of "Demo 2x2"
 
 // The ball of the camera's test picture where a panel shows it: the white samples (every second pixel of every
@@ -110,34 +110,46 @@ int rtspCount(const std::string& text, const std::string& part)
     return n;
 }
 
-// The road's steps from the login on, on the near side of the pair.
-nlohmann::json rtspCameraRoad(vexor::test::FarCamera& camera)
+// The descendant whose command line holds the text; 0 when none does.
+pid_t rtspDescendantRunning(pid_t root, const std::string& text)
 {
-    const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
-    Road::Options options{
-        "rtsp_camera",
-        screen,
-        {"--default-ports", "--recorder-address", kRtspRecorderAddress, "--rtsp-camera", kRtspCameraUrl},
-        {},
-        {},
-        true};
-    Road road(options);
-    if (!road.ok()) {
-        return road.failure(road.stoppedAt(), road.why());
+    for (pid_t pid : roadDescendants(root)) {
+        if (vexor::test::readFile("/proc/" + std::to_string(pid) + "/cmdline").find(text) != std::string::npos) {
+            return pid;
+        }
     }
-    if (road.startClient().empty() || !road.logIn("demo", "demo", 90s)) {
-        return road.failure(road.stoppedAt(), road.why());
+    return 0;
+}
+
+// Waits until the process has ended, woken by the kernel (its process file descriptor turns readable).
+bool rtspWaitForEnd(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        return errno == ESRCH;
     }
-    const std::vector<RoadPanel> panels = roadPanels(screen);
-    const std::vector<RoadPanel> siteCameras(panels.begin(), panels.begin() + kRtspPanel);
-    const RoadPanel& rtsp = panels[kRtspPanel];
-    nlohmann::json report = nlohmann::json::object();
-    // The ball moving: a grab that shows it, then one on which it has moved, the site's cameras live on both.
-    std::optional<RtspBall> first;
-    RtspBall moved;
-    const auto started = OperatorClock::now();
-    const QImage shown = road.waitForScreen(
-        "moving",
+    pollfd wait{fd, POLLIN, 0};
+    const bool ended = ::poll(&wait, 1, static_cast<int>(timeout.count())) > 0;
+    ::close(fd);
+    return ended;
+}
+
+// The text between the two parts of the script's output; "" when it printed none.
+std::string rtspPrinted(const std::string& output, const std::string& before, const std::string& after)
+{
+    const size_t begin = output.find(before);
+    const size_t end = begin == std::string::npos ? begin : output.find(after, begin + before.size());
+    return end == std::string::npos ? std::string() : output.substr(begin + before.size(), end - begin - before.size());
+}
+
+// The ball moving in panel 4: a grab that shows it, then one on which it has moved, the site's cameras live on
+// both; null when that did not come in time. `moved` gets the last ball and `first` the one before.
+QImage rtspWaitForMovingBall(Road& road, const std::string& step, const std::vector<RoadPanel>& siteCameras,
+                             const RoadPanel& rtsp, std::optional<RtspBall>& first, RtspBall& moved)
+{
+    first.reset();
+    return road.waitForScreen(
+        step,
         [&](const QImage& grab) {
             const RtspBall ball = rtspBallOf(grab, rtsp.video);
             if (!rtspShowsBall(ball) || !operatorAllLive(grab, siteCameras)) {
@@ -152,7 +164,46 @@ nlohmann::json rtspCameraRoad(vexor::test::FarCamera& camera)
             return rtspBallMoved(*first, ball);
         },
         120s);
-    if (shown.isNull()) {
+}
+
+// The road: the demonstration started by the script, the login as "demo", the ball, a logout and a login
+// again, the ball once more, the camera stopped.
+nlohmann::json rtspCameraRoad()
+{
+    const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    Road::Options options;
+    options.name = "rtsp_camera";
+    options.screen = screen;
+    options.accessible = true;
+    options.demoScriptOptions = {"--rtsp-camera"};
+    Road road(options);
+    if (!road.ok()) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    const RoadWindowManager manager(road);
+    if (!manager.ok()) {
+        return road.failure("window manager", manager.why());
+    }
+    if (road.startClient(300s).empty()) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    nlohmann::json report = nlohmann::json::object();
+    const std::string output = road.client()->output();
+    report["cameraReady"] = output.find("== The RTSP camera is ready: 192.168.77.2") != std::string::npos;
+    const std::string cameraLog = rtspPrinted(output, "(the camera's requests: ", ")");
+    if (cameraLog.empty() || road.siteFolder().empty()) {
+        return road.failure("printed", "the script printed no camera log or site folder: " + output);
+    }
+    if (!road.logIn("demo", "demo", 90s)) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    const std::vector<RoadPanel> panels = roadPanels(screen);
+    const std::vector<RoadPanel> siteCameras(panels.begin(), panels.begin() + kRtspPanel);
+    const RoadPanel& rtsp = panels[kRtspPanel];
+    std::optional<RtspBall> first;
+    RtspBall moved;
+    const auto started = OperatorClock::now();
+    if (rtspWaitForMovingBall(road, "moving", siteCameras, rtsp, first, moved).isNull()) {
         return road.failure("moving", "panel 4 did not show the camera's ball moving within 120 s of the login");
     }
     report["movingSeconds"] = operatorSeconds(started);
@@ -160,18 +211,39 @@ nlohmann::json rtspCameraRoad(vexor::test::FarCamera& camera)
     report["ballSamples"] = moved.samples;
     report["ballMove"] = std::hypot(moved.x - first->x, moved.y - first->y);
     // Who sent the pictures: the recording server none of camera 4, camera 1's all along.
-    report["sentCamera4"] = road.site().control("sent 4");
-    report["sentCamera1"] = road.site().control("sent 1");
+    report["sentCamera4"] = road.siteControl("sent 4");
+    report["sentCamera1"] = road.siteControl("sent 1");
+    // What the client asked of the camera so far.
+    const std::string asked = vexor::test::readFile(cameraLog);
+    report["cameraSetups"] = rtspCount(asked, "REQUEST SETUP");
+    report["cameraPlays"] = rtspCount(asked, "REQUEST PLAY");
+    report["cameraMulticastSetups"] = rtspCount(asked, "TRANSPORT RTP/AVP;multicast");
+    report["cameraDigestSetups"] = rtspCount(asked, "AUTH SETUP Digest");
 
-    const auto stopped = OperatorClock::now();
-    const std::string said = camera.stop(30s);
-    if (said.empty()) {
-        return road.failure("stop", "the camera's side did not stop it within 30 s");
+    // A logout ends the camera's session; the next login sets it up again.
+    const std::string loggedOut = adminRoadLogOut(road);
+    if (!loggedOut.empty()) {
+        return road.failure("logout", loggedOut);
     }
-    report["cameraSetups"] = rtspCount(said, "REQUEST SETUP");
-    report["cameraPlays"] = rtspCount(said, "REQUEST PLAY");
-    report["cameraMulticastSetups"] = rtspCount(said, "TRANSPORT RTP/AVP;multicast");
-    report["cameraDigestSetups"] = rtspCount(said, "AUTH SETUP Digest");
+    if (!road.logIn("demo", "demo", 90s)) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    const auto again = OperatorClock::now();
+    if (rtspWaitForMovingBall(road, "moving-again", siteCameras, rtsp, first, moved).isNull()) {
+        return road.failure("moving again", "panel 4 did not show the ball moving within 120 s of the second login");
+    }
+    report["movingAgainSeconds"] = operatorSeconds(again);
+    const std::string askedAgain = vexor::test::readFile(cameraLog);
+    report["cameraTeardowns"] = rtspCount(askedAgain, "REQUEST TEARDOWN");
+    report["cameraPlaysAgain"] = rtspCount(askedAgain, "REQUEST PLAY");
+    report["sentCamera4Again"] = road.siteControl("sent 4");
+
+    // The camera unplugged: its program ended as a user ends it, and its sessions with it.
+    const pid_t camera = rtspDescendantRunning(road.client()->pid(), "rtsp_gst_camera.py");
+    if (camera <= 0 || ::kill(camera, SIGTERM) != 0 || !rtspWaitForEnd(camera, 30s)) {
+        return road.failure("stop", "the camera's program was not found below the script or did not end");
+    }
+    const auto stopped = OperatorClock::now();
     const QImage lost = road.waitForScreen(
         "lost", [&](const QImage& grab) { return rtspShowsStatus(grab, rtsp) && operatorAllLive(grab, siteCameras); },
         60s);
@@ -191,42 +263,54 @@ nlohmann::json rtspCameraRoad(vexor::test::FarCamera& camera)
         },
         30s);
     report["statusWords"] = words ? words->name + " " + words->text : std::string();
-    report["sentCamera4After"] = road.site().control("sent 4");
+    report["sentCamera4After"] = road.siteControl("sent 4");
     operatorNoteErrors(road, true, report);
-    report["clientEnded"] = road.stopClient();
+    // The script ended as a user ends it: the client, the site and the camera's host go with it.
+    const std::vector<pid_t> below = roadDescendants(road.client()->pid());
+    report["scriptEnded"] = road.stopClient();
+    report["left"] = static_cast<int>(
+        std::count_if(below.begin(), below.end(), [](pid_t pid) { return !rtspWaitForEnd(pid, 30s); }));
     report["stoppedAt"] = "";
     return report;
 }
 
-class AppRoadRtspCamera_peer_netns_slow : public AccessibleRoadTest<> {};
+class AppRoadRtspCamera_peer_netns_slow : public AccessibleRoadTest<> {
+protected:
+    void SetUp() override
+    {
+        AccessibleRoadTest<>::SetUp();
+        if (!IsSkipped()) {
+            for (const char* program : {"ip", "nsenter", "unshare", "setpriv", "/usr/bin/openbox", "bash"}) {
+                VEXOR_REQUIRE_PROGRAM(found, program);
+            }
+        }
+    }
+};
 
-TEST_F(AppRoadRtspCamera_peer_netns_slow, AFarMulticastCameraIsReceivedByTheClientItselfAndItsLossIsSaid)
+TEST_F(AppRoadRtspCamera_peer_netns_slow, TheDemonstrationsFarMulticastCameraIsReceivedByTheClientItself)
 {
-    VEXOR_REQUIRE_PROGRAM(ip, "ip");
-    vexor::test::FarCameraSetup setup;
-    setup.cameraArguments = {"--user", kRtspCameraUser, "--password", kRtspCameraPassword, "--size", "640x360"};
-    setup.forwardedPorts = kRtspRecorderPorts;
-    setup.forwardTo = "127.0.0.2";
-    setup.awaitTeardown = false;
-    const vexor::test::NamespaceRun run = vexor::test::runWithFarMulticastCamera(
-        ip, setup, [](vexor::test::FarCamera& camera) { return rtspCameraRoad(camera).dump(); }, 600s);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(rtspCameraRoad);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const size_t bar = run.text.rfind('|');
-    ASSERT_NE(bar, std::string::npos) << run.text;
-    EXPECT_EQ(run.text.substr(bar + 1), "ok");
-    const nlohmann::json report = operatorReportOf(vexor::test::NamespaceRun{true, false, run.text.substr(0, bar)});
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     std::cout << "rtsp_camera: moving " << report["movingSeconds"] << " s after the login (ball of "
               << report["ballWhite"] << "/" << report["ballSamples"] << " samples, moved " << report["ballMove"]
-              << " px), status " << report["lostSeconds"] << " s after the camera's stop: " << report["statusWords"]
-              << "; ERROR lines " << report["errors"].size() << "\n";
+              << " px), again " << report["movingAgainSeconds"] << " s after the second login, status "
+              << report["lostSeconds"] << " s after the camera's stop: " << report["statusWords"] << "; ERROR lines "
+              << report["errors"].size() << "\n";
+    EXPECT_TRUE(report["cameraReady"].get<bool>());
     // The client's own session: it set the camera's stream up as a multicast one, with Digest, and played it.
     EXPECT_GE(report["cameraSetups"].get<int>(), 1);
     EXPECT_GE(report["cameraMulticastSetups"].get<int>(), 1);
     EXPECT_GE(report["cameraDigestSetups"].get<int>(), 1);
     EXPECT_GE(report["cameraPlays"].get<int>(), 1);
-    // The recording server sent camera 1's pictures and none of camera 4, also once its camera was lost.
+    // The logout ended that session, and the second login played the camera again.
+    EXPECT_GE(report["cameraTeardowns"].get<int>(), 1);
+    EXPECT_GT(report["cameraPlaysAgain"].get<int>(), report["cameraPlays"].get<int>());
+    // The recording server sent camera 1's pictures and none of camera 4, in both sessions and once its camera
+    // was lost.
     EXPECT_EQ(report["sentCamera4"].get<std::string>(), "OK 0");
+    EXPECT_EQ(report["sentCamera4Again"].get<std::string>(), "OK 0");
     EXPECT_EQ(report["sentCamera4After"].get<std::string>(), "OK 0");
     EXPECT_NE(report["sentCamera1"].get<std::string>(), "OK 0");
     EXPECT_EQ(report["sentCamera1"].get<std::string>().rfind("OK ", 0), 0u);
@@ -234,7 +318,8 @@ TEST_F(AppRoadRtspCamera_peer_netns_slow, AFarMulticastCameraIsReceivedByTheClie
     EXPECT_NE(words.find("lost"), std::string::npos) << words;
     EXPECT_NE(words.find("Demo camera 4"), std::string::npos) << words;
     EXPECT_TRUE(operatorErrorsSaid(report)) << report["errors"].dump(1);
-    EXPECT_TRUE(report["clientEnded"].get<bool>());
+    EXPECT_TRUE(report["scriptEnded"].get<bool>());
+    EXPECT_EQ(report["left"].get<int>(), 0) << "processes of the demonstration outlived the script";
 }
 
 // ---- The road's own measures

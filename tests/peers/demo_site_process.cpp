@@ -74,9 +74,14 @@ DemoSiteProcess::DemoSiteProcess(const std::vector<std::string>& arguments, std:
 
 std::string DemoSiteProcess::control(const std::string& command, std::chrono::milliseconds timeout) const
 {
-    const std::string path = folder_ + "/control.sock";
+    return demoSiteControl(folder_, command, timeout);
+}
+
+std::string demoSiteControl(const std::string& folder, const std::string& command, std::chrono::milliseconds timeout)
+{
+    const std::string path = folder + "/control.sock";
     sockaddr_un address{};
-    if (folder_.empty() || path.size() >= sizeof(address.sun_path)) {
+    if (folder.empty() || path.size() >= sizeof(address.sun_path)) {
         return std::string();
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -25,6 +25,11 @@ namespace vexor::test {
 // The program's path in this build.
 std::string demoSiteProgram();
 
+// One command of the control channel of the site whose private folder that is, and its reply ("OK ..." or
+// "ERROR ..."; "" when the channel did not answer within the time-out): also for a site another program started.
+std::string demoSiteControl(const std::string& folder, const std::string& command,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
 // One write the site received (a line of its received.log).
 struct DemoSiteWrite {
     std::string server;  // "user", "recording" or "rest"

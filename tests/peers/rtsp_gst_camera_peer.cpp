@@ -1,10 +1,12 @@
 #include "tests/peers/rtsp_gst_camera_peer.h"
 
+#include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 
+#include <signal.h>
+
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace vexor::test {
@@ -87,51 +89,13 @@ NamespaceRun runAgainstFarMulticastCamera(const std::string& ip, const std::vect
         ip, setup, [&](FarCamera&) { return clientBody(); }, timeout);
 }
 
-namespace {
-
-// What the sides tell each other: the far side that the camera serves (or that its set-up failed), the near side
-// what the far side is to do next, and the far side that the camera stopped.
-constexpr char kFarReady = 'r';
-constexpr char kFarFailed = 'f';
-constexpr char kFarStopCamera = 'x';
-constexpr char kFarDone = 'd';
-constexpr char kFarCameraStopped = 'k';
-
-// socat forwarding the port of the address to the same port of the target; "" when it listens, else why not.
-// Its diagnostics (on its standard error, which the shell joins to the output read) tell when it listens.
-std::string farForward(std::vector<std::unique_ptr<PeerProcess>>& forwards, const std::string& address, uint16_t port,
-                       const std::string& target)
-{
-    const std::string socat = findProgram("socat");
-    const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=" + address + ",reuseaddr,fork";
-    forwards.push_back(std::make_unique<PeerProcess>(
-        "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" -d -d \"$@\" 2>&1", socat, listen,
-                                            "TCP:" + target + ":" + std::to_string(port)}));
-    PeerProcess& forward = *forwards.back();
-    // Each diagnostic a line: "2027/01/03 16:00:00 socat[81] N listening on AF=2 192.168.77.2:443".
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (forward.started() && forward.output().find("listening on") == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || forward.waitForLine("", left).empty()) {
-            break;
-        }
-    }
-    if (forward.output().find("listening on") != std::string::npos) {
-        return "";
-    }
-    return "socat did not listen on " + address + ":" + std::to_string(port) + ": " + forwards.back()->output();
-}
-
-}  // namespace
-
 std::string FarCamera::stop(std::chrono::milliseconds timeout)
 {
     if (stopped_) {
         return readFile(outputFile_);
     }
-    side_.send(kFarStopCamera);
-    if (side_.receive(timeout) != kFarCameraStopped) {
+    // The camera's host stops the camera on SIGUSR1 and says so once its output is in the file.
+    if (!far_.started() || ::kill(far_.pid(), SIGUSR1) != 0 || far_.waitForLine("STOPPED", timeout).empty()) {
         return std::string();
     }
     stopped_ = true;
@@ -142,72 +106,35 @@ NamespaceRun runWithFarMulticastCamera(const std::string& ip, const FarCameraSet
                                        const std::function<std::string(FarCamera&)>& nearBody,
                                        std::chrono::seconds timeout)
 {
-    // The far side hands the camera's output over in a file (the namespaces share the file system).
+    // The camera's output comes in a file (the namespaces share the file system).
     const TempDir folder;
     const std::string outputFile = folder.file("camera.log");
-    return runOnVethPair(
-        [&](const VethSide& side) -> std::string {
-            std::string text;
-            std::vector<std::unique_ptr<PeerProcess>> forwards;
-            if (!runIp(ip, {"route", "add", "224.0.0.0/4", "dev", "v0"})) {
-                text = "route setup failed";
-            }
+    return runInNetworkNamespace(
+        [&]() -> std::string {
+            // The set-up is the demonstration's (tests/peers/far_rtsp_camera.sh), run in this namespace, the
+            // near side; the ip program found is the one it runs.
+            std::vector<std::string> arguments{peersDir() + "/far_rtsp_camera.sh", "--log", outputFile, "--forward-to",
+                                               setup.forwardTo};
             for (uint16_t port : setup.forwardedPorts) {
-                if (text.empty()) {
-                    text = farForward(forwards, "192.168.77.1", port, setup.forwardTo);
-                }
+                arguments.insert(arguments.end(), {"--forward", std::to_string(port)});
             }
-            const char far = text.empty() ? side.receive(std::chrono::seconds(180)) : kFarFailed;
-            if (text.empty() && far != kFarReady) {
-                text = far == kFarFailed ? "the far side's set-up failed" : "no camera";
-            }
-            if (text.empty()) {
-                FarCamera camera(side, outputFile);
-                text = nearBody(camera);
-            }
-            // The client is done (or never ran): the camera's side stops waiting for it.
-            side.send(kFarDone);
-            return text;
-        },
-        [&](const VethSide& side) -> std::string {
-            std::vector<std::unique_ptr<PeerProcess>> forwards;
-            if (!runIp(ip, {"route", "add", "224.0.0.0/4", "dev", "v1"})) {
-                side.send(kFarFailed);
-                return "route setup failed";
-            }
-            for (uint16_t port : setup.forwardedPorts) {
-                const std::string failed = farForward(forwards, "192.168.77.2", port, "192.168.77.1");
-                if (!failed.empty()) {
-                    side.send(kFarFailed);
-                    return failed;
-                }
-            }
-            std::vector<std::string> arguments{peersDir() + "/rtsp_gst_camera.py",
-                                               "--codec",
-                                               "h264",
-                                               "--multicast",
-                                               "--address",
-                                               "192.168.77.2",
-                                               "--port",
-                                               "8554"};
+            arguments.emplace_back("--");
             arguments.insert(arguments.end(), setup.cameraArguments.begin(), setup.cameraArguments.end());
-            PeerProcess camera("/usr/bin/python3", arguments);
-            const bool up = !camera.waitForLine("PORT ", std::chrono::seconds(120)).empty();
-            side.send(up ? kFarReady : kFarFailed);
-            if (!up) {
-                return "camera: " + camera.output();
+            const std::string ipFolder = ip.find('/') == std::string::npos ? "" : ip.substr(0, ip.rfind('/')) + ":";
+            const char* path = std::getenv("PATH");
+            PeerProcess far("/bin/bash", arguments, {"PATH=" + ipFolder + (path ? path : "/usr/sbin:/usr/bin:/bin")});
+            // Python, GStreamer's plug-in registry and an encoder start first, after the forwards.
+            if (far.waitForLine("READY", std::chrono::seconds(240)).empty()) {
+                return "the far side's set-up failed: " + far.output() + "|no camera";
             }
-            char asked = side.receive(timeout);
-            if (asked == kFarStopCamera) {
-                camera.stop();
-                writeFile(outputFile, camera.output());
-                side.send(kFarCameraStopped);
-                asked = side.receive(timeout);
+            FarCamera camera(far, outputFile);
+            const std::string text = nearBody(camera);
+            std::string farText = "ok";
+            if (setup.awaitTeardown &&
+                !waitForTextInFolder(folder.path(), "camera.log", "REQUEST TEARDOWN", std::chrono::seconds(10))) {
+                farText = "no TEARDOWN: " + readFile(outputFile);
             }
-            if (setup.awaitTeardown && camera.waitForLine("REQUEST TEARDOWN", std::chrono::seconds(10)).empty()) {
-                return "no TEARDOWN: " + camera.output();
-            }
-            return asked == kFarDone ? "ok" : "the near side did not end";
+            return text + "|" + farText;
         },
         timeout);
 }

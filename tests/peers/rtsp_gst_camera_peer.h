@@ -47,12 +47,13 @@ private:
     std::size_t backChannelBytes_ = 0;
 };
 
-// A client body against GStreamer's camera as a multicast camera on the far end of a veth pair (runOnVethPair),
-// a host of its own as cameras are: on one host the camera's own sockets would hold the group's ports. The
-// camera serves rtsp://192.168.77.2:8554/stream1 (H.264, groups of 239.1.2.0/24) with the extra arguments
-// ("--user", "--password"...), 224.0.0.0/4 is routed through the pair on both ends, and the body runs once
-// the camera serves. The run's text is the body's, "|", then "ok" when the camera saw a TEARDOWN after the
-// body ended, else why not. ip is the ip program's path.
+// A client body against GStreamer's camera as a multicast camera on a host of its own behind a veth pair
+// (tests/peers/far_rtsp_camera.sh, the demonstration's set-up, run in a network namespace of the test's own, the
+// near side): on one host the camera's own sockets would hold the group's ports. The camera serves
+// rtsp://192.168.77.2:8554/stream1 (H.264, groups of 239.1.2.0/24) with the extra arguments ("--user",
+// "--password"...), 224.0.0.0/4 is routed through the pair on both ends, and the body runs once the camera
+// serves. The run's text is the body's, "|", then "ok" when the camera saw a TEARDOWN after the body ended, else
+// why not. ip is the ip program's path (the set-up runs that one).
 NamespaceRun runAgainstFarMulticastCamera(const std::string& ip, const std::vector<std::string>& cameraArguments,
                                           const std::function<std::string()>& clientBody, std::chrono::seconds timeout);
 
@@ -71,18 +72,16 @@ struct FarCameraSetup {
     bool awaitTeardown = true;
 };
 
-// The near body's hold on the far side.
+// The near body's hold on the far side: the set-up's process.
 class FarCamera {
 public:
-    explicit FarCamera(const VethSide& side, std::string outputFile) : side_(side), outputFile_(std::move(outputFile))
-    {
-    }
+    FarCamera(PeerProcess& far, std::string outputFile) : far_(far), outputFile_(std::move(outputFile)) {}
     // Stops the camera's program (its sessions end with it, without a TEARDOWN); its output up to then (its
     // REQUEST lines: what clients asked of it), or "" when the far side did not answer within the time.
     std::string stop(std::chrono::milliseconds timeout);
 
 private:
-    const VethSide& side_;
+    PeerProcess& far_;
     std::string outputFile_;
     bool stopped_ = false;
 };
