@@ -14,6 +14,10 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace camera_detail_test;
@@ -140,29 +144,99 @@ INSTANTIATE_TEST_SUITE_P(Fields, CameraDetailEditsTest, ::testing::ValuesIn(kEdi
                              return std::string(info.param.page) + "_" + info.param.field;
                          });
 
-template <typename Widget, typename Field>
-void expectEdgeRow(const Ui_SetupDevicesCamerasDetailView_& form, const Field& field, TDeviceSettings& camera)
+// Each tab's table; a tab whose fields are rows is listed here.
+const CameraFieldTable* const kTabTables[] = {&camera_edge_fields::kTable};
+
+// The rows whose edits the page reports, as the fields the operator edits.
+std::vector<EditedField> reportedRows()
 {
-    SCOPED_TRACE(field.widget);
-    // A row whose widget is not on the tab would fill, read and report nothing.
-    EXPECT_NE(form.tsOnvifEdge->findChild<Widget*>(QString::fromLatin1(field.widget)), nullptr);
-    // The key the save writes is the catalogue's name of the row's parameter.
-    EXPECT_EQ(camera.findByName(field.key()), (camera.*field.parameter).get());
+    std::vector<EditedField> fields;
+    for (const CameraFieldTable* table : kTabTables) {
+        const auto add = [&fields, table](const auto& rows) {
+            for (const auto& row : rows) {
+                if (row.report != camera_form::Report::apart) {
+                    fields.push_back({table->page, row.widget});
+                }
+            }
+        };
+        add(table->switches);
+        add(table->wholeNumbers);
+        add(table->floats);
+        add(table->reals);
+        add(table->texts);
+    }
+    return fields;
 }
 
-TEST_F(CameraDetailViewTest, EveryEdgeFieldRowNamesAWidgetOfTheTabAndACatalogueKey)
-{
+INSTANTIATE_TEST_SUITE_P(TableRows, CameraDetailEditsTest, ::testing::ValuesIn(reportedRows()),
+                         [](const ::testing::TestParamInfo<EditedField>& info) {
+                             return std::string(info.param.page) + "_" + info.param.field;
+                         });
+
+class CameraTabTableTest : public CameraDetailViewTest,
+                           public ::testing::WithParamInterface<const CameraFieldTable*> {
+protected:
+    template <typename Widget, typename Value>
+    void expectRows(const CameraFieldRows<Value>& rows, const char* kind)
+    {
+        const CameraFieldTable& table = *GetParam();
+        auto* page = view.findChild<QWidget*>(QString::fromLatin1(table.page));
+        ASSERT_NE(page, nullptr) << table.page;
+        for (const CameraFormField<Value>& row : rows) {
+            SCOPED_TRACE(row.widget);
+            // A row whose widget is not on the tab, or is of another kind, would fill, read and report
+            // nothing.
+            auto* widget = page->findChild<QWidget*>(QString::fromLatin1(row.widget));
+            ASSERT_NE(widget, nullptr) << "not on " << table.page;
+            EXPECT_NE(qobject_cast<Widget*>(widget), nullptr) << "not a " << kind;
+            // The key the save writes is the catalogue's name of the row's parameter.
+            EXPECT_EQ(camera.findByName(row.key()), &row.parameter(camera));
+            EXPECT_FALSE(row.key().empty());
+        }
+    }
+
     TDeviceSettings camera;
-    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
-        expectEdgeRow<QAbstractButton>(f(), field, camera);
+};
+
+TEST_P(CameraTabTableTest, EveryRowNamesAWidgetOfItsTabAndACatalogueKey)
+{
+    const CameraFieldTable& table = *GetParam();
+    expectRows<QAbstractButton>(table.switches, "button");
+    expectRows<QSpinBox>(table.wholeNumbers, "spin box");
+    expectRows<QSpinBox>(table.floats, "spin box");
+    expectRows<QDoubleSpinBox>(table.reals, "spin box of reals");
+    for (const CameraTextField& row : table.texts) {
+        auto* widget = view.findChild<QWidget*>(QString::fromLatin1(row.widget));
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr)
+            << row.widget << " is no line edit or choice list";
     }
-    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
-        expectEdgeRow<QSpinBox>(f(), field, camera);
-    }
-    for (const CameraRealField& field : camera_edge_fields::kReals) {
-        expectEdgeRow<QDoubleSpinBox>(f(), field, camera);
+    expectRows<QWidget>(table.texts, "widget");
+}
+
+TEST_F(CameraDetailViewTest, NoTwoRowsOfTheFormNameOneWidgetOrOneParameter)
+{
+    const TDeviceSettings camera;
+    std::set<std::string> widgets;
+    std::set<const vms_common::param::TKVParam*> parameters;
+    for (const CameraFieldTable* table : kTabTables) {
+        const auto add = [&](const auto& rows) {
+            for (const auto& row : rows) {
+                EXPECT_TRUE(widgets.insert(row.widget).second) << row.widget;
+                EXPECT_TRUE(parameters.insert(&row.parameter(camera)).second) << row.key();
+            }
+        };
+        add(table->switches);
+        add(table->wholeNumbers);
+        add(table->floats);
+        add(table->reals);
+        add(table->texts);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TabTables, CameraTabTableTest, ::testing::ValuesIn(kTabTables),
+                         [](const ::testing::TestParamInfo<const CameraFieldTable*>& info) {
+                             return std::string(info.param->page);
+                         });
 
 TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
 {

@@ -10,6 +10,7 @@
 #include "common/system/logger/logger.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <system_error>
 #include <utility>
 
@@ -66,6 +67,68 @@ private:
     std::vector<std::pair<std::string, std::string>> lines_;
 };
 
+// The values of the tabs' field rows as their settings' lines. The text keeps the order the server has
+// always been sent: each row is written where the save names its parameter, and the rows the save does not
+// name (a field added to a tab) after the lines it names.
+class TabFieldLines {
+public:
+    TabFieldLines(const CameraDetailValues& values, std::initializer_list<const CameraFieldTable*> tables)
+    {
+        for (const CameraFieldTable* table : tables) {
+            add(values, table->switches, settingsTextBool);
+            add(values, table->wholeNumbers, [](int value) { return std::to_string(value); });
+            add(values, table->floats, settingsTextFloat);
+            add(values, table->reals, settingsTextDouble);
+            add(values, table->texts, [](const std::string& value) { return value; });
+        }
+    }
+
+    // The line of the row of the parameter.
+    void write(SettingsTextLines& out, camera_form::Parameter parameter)
+    {
+        for (Line& line : lines_) {
+            if (line.parameter == parameter && !line.written) {
+                out.text(camera_form::keyOf(parameter).c_str(), line.value);
+                line.written = true;
+                return;
+            }
+        }
+    }
+    // The lines of the rows not yet written, in the tables' order.
+    void writeRest(SettingsTextLines& out)
+    {
+        for (Line& line : lines_) {
+            if (!line.written) {
+                out.text(camera_form::keyOf(line.parameter).c_str(), line.value);
+                line.written = true;
+            }
+        }
+    }
+
+private:
+    struct Line {
+        camera_form::Parameter parameter;
+        std::string value;
+        bool written = false;
+    };
+
+    template <typename Value, typename Format>
+    void add(const CameraDetailValues& values, const CameraFieldRows<Value>& rows, Format format)
+    {
+        for (const CameraFormField<Value>& row : rows) {
+            lines_.push_back(Line{row.parameter, format(values.*row.value)});
+        }
+    }
+
+    std::vector<Line> lines_;
+};
+
+// The parameter of a member of the camera record, as the rows name it.
+template <auto Member>
+constexpr camera_form::Parameter kAt = &camera_form::parameter<Member>;
+
+using S = TDeviceSettings;
+
 }  // namespace
 
 std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std::string& uid) const
@@ -75,6 +138,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     }
     const CameraDetailValues v = views_.detail->values();
     SettingsTextLines out;
+    TabFieldLines fields(v, {&camera_edge_fields::kTable});
     out.text("CameraName", v.name);
     out.text("CameraType", v.deviceType);
     out.text("DeviceBrand", v.brand);
@@ -197,15 +261,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     out.precise("Longitude", geo.longitude);
     out.integer("Orientation", geo.orientation);
     out.text("Icon", geo.icon);
-    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
-        out.boolean(field.key().c_str(), v.*field.value);
-    }
-    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
-        out.integer(field.key().c_str(), v.*field.value);
-    }
-    for (const CameraRealField& field : camera_edge_fields::kReals) {
-        out.precise(field.key().c_str(), v.*field.value);
-    }
+    fields.writeRest(out);
     return out.join();
 }
 

@@ -5,59 +5,19 @@
 
 #include "ui_setup_devices_cameras_detail_view.h"
 
-#include <QAbstractButton>
-#include <QDoubleSpinBox>
-#include <QSpinBox>
-
-#include <utility>
-
-namespace {
-
-template <typename Widget, typename Field>
-Widget* edgeWidget(const Ui_SetupDevicesCamerasDetailView_& form, const Field& field)
+CameraTabFields CameraEdgeTab::fields() const
 {
-    return form.tsOnvifEdge->findChild<Widget*>(QString::fromLatin1(field.widget));
+    return CameraTabFields(*form_.tsOnvifEdge, camera_edge_fields::kTable);
 }
-
-}  // namespace
 
 void CameraEdgeTab::fill(const vms_common::kova_core::TDeviceSettings& camera)
 {
-    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
-        if (auto* box = edgeWidget<QAbstractButton>(form_, field)) {
-            box->setChecked((camera.*field.parameter)->getBool());
-        }
-    }
-    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
-        if (auto* box = edgeWidget<QSpinBox>(form_, field)) {
-            box->setValue((camera.*field.parameter)->getInteger());
-        }
-    }
-    for (const CameraRealField& field : camera_edge_fields::kReals) {
-        if (auto* box = edgeWidget<QDoubleSpinBox>(form_, field)) {
-            box->setValue((camera.*field.parameter)->getFloat());
-        }
-    }
+    fields().fill(camera);
 }
 
 void CameraEdgeTab::connectEdits(const Edited& edited)
 {
-    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
-        if (auto* box = edgeWidget<QAbstractButton>(form_, field)) {
-            QObject::connect(box, &QAbstractButton::toggled, box, [edited, box] { edited(box); });
-        }
-    }
-    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
-        if (auto* box = edgeWidget<QSpinBox>(form_, field)) {
-            QObject::connect(box, QOverload<int>::of(&QSpinBox::valueChanged), box, [edited, box] { edited(box); });
-        }
-    }
-    for (const CameraRealField& field : camera_edge_fields::kReals) {
-        if (auto* box = edgeWidget<QDoubleSpinBox>(form_, field)) {
-            QObject::connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), box,
-                             [edited, box] { edited(box); });
-        }
-    }
+    fields().connectEdits({edited, {}, {}});
 }
 
 void CameraEdgeTab::clear()
@@ -84,19 +44,5 @@ void CameraEdgeTab::applyEnabled()
 
 void CameraEdgeTab::write(CameraDetailValues& values) const
 {
-    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
-        if (const auto* box = edgeWidget<QAbstractButton>(form_, field)) {
-            values.*field.value = box->isChecked();
-        }
-    }
-    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
-        if (const auto* box = edgeWidget<QSpinBox>(form_, field)) {
-            values.*field.value = box->value();
-        }
-    }
-    for (const CameraRealField& field : camera_edge_fields::kReals) {
-        if (const auto* box = edgeWidget<QDoubleSpinBox>(form_, field)) {
-            values.*field.value = box->value();
-        }
-    }
+    fields().read(values);
 }

@@ -1,7 +1,7 @@
 // The "Onvif Edge" tab of the camera detail page: whether the camera records on its own storage while the
 // server cannot reach it (only on connection loss or on every trigger), the trigger time and the speed of
 // the synchronisation afterwards. It works on the tab's own widgets of the page's form, filled, read and
-// reported from the tab's field rows (camera_edge_fields.h); the page decides when the tab is shown.
+// reported from the tab's table (camera_edge_fields.h); the page decides when the tab is shown.
 //
 //   CameraEdgeTab edge(form);
 //   edge.connectEdits(edited);  // once, after form.setupUi(page)
@@ -10,6 +10,8 @@
 //
 // UI thread only.
 #pragma once
+
+#include "client/setup/devices/camera_tab_fields.h"
 
 #include <functional>
 
@@ -40,5 +42,7 @@ public:
     void write(CameraDetailValues& values) const;
 
 private:
+    CameraTabFields fields() const;
+
     Ui_SetupDevicesCamerasDetailView_& form_;
 };
