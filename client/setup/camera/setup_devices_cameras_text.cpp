@@ -1,6 +1,7 @@
 // The camera's settings text, its save and the settings sent at once.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
+#include "client/setup/camera/camera_advanced_fields.h"
 #include "client/setup/camera/camera_edge_fields.h"
 
 #include "common/base/strings/delimited_fields.h"
@@ -138,7 +139,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     }
     const CameraDetailValues v = views_.detail->values();
     SettingsTextLines out;
-    TabFieldLines fields(v, {&camera_edge_fields::kTable});
+    TabFieldLines fields(v, {&camera_advanced_fields::kTable, &camera_edge_fields::kTable});
     out.text("CameraName", v.name);
     out.text("CameraType", v.deviceType);
     out.text("DeviceBrand", v.brand);
@@ -162,23 +163,23 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     out.text("CameraStream", v.channel);
     out.boolean("ContinuousPTZPolling", v.continuousPtzPolling);
     out.integer("PTZPollingInterval", v.ptzPollingInterval);
-    out.boolean("VideoSmoothing", v.videoSmoothing);
-    out.integer("VideoDisplayBufferTime", v.videoDisplayBufferTime);
-    out.boolean("CameraFieldMode", v.fieldMode);
-    out.boolean("CameraDeinterlace", v.deinterlace);
-    out.boolean("CameraRtpTimestamps", v.rtpTimestamps);
+    fields.write(out, kAt<&S::VideoSmoothing>);
+    fields.write(out, kAt<&S::VideoDisplayBufferTime>);
+    fields.write(out, kAt<&S::CameraFieldMode>);
+    fields.write(out, kAt<&S::CameraDeinterlace>);
+    fields.write(out, kAt<&S::CameraRtpTimestamps>);
     out.boolean("CameraDualStreaming", v.dualStreaming);
     out.text("CameraStreamPort", v.streamPort);
     out.text("CameraRtspPort", v.rtspPort);
     out.text("CameraStreamProfile", v.streamProfile);
     out.text("Codec", v.codec);
-    out.boolean("AudioEnabled", v.audio);
-    out.boolean("RTSPOverTCPEnabled", v.rtspOverTcp);
-    out.boolean("RTSPOverHTTPSEnabled", v.rtspOverHttps);
-    out.boolean("fastConnect", v.fastConnect);
-    out.boolean("OnDemandStreaming", v.onDemandStreaming);
+    fields.write(out, kAt<&S::AudioEnabled>);
+    fields.write(out, kAt<&S::RTSPOverTCPEnabled>);
+    fields.write(out, kAt<&S::RTSPOverHTTPSEnabled>);
+    fields.write(out, kAt<&S::fastConnect>);
+    fields.write(out, kAt<&S::OnDemandStreaming>);
     out.integer("PTZDeviceId", v.ptzDeviceId);
-    out.boolean("DewarpingEnabled", v.dewarpingEnabled);
+    fields.write(out, kAt<&S::DewarpingEnabled>);
     out.integer("DewarpingRadiusCompensation", v.dewarpRadiusCompensation);
     out.text("DewarpingAlgorithm", v.dewarpAlgorithm);
     out.text("DewarpingLensType", v.dewarpLensType);
@@ -195,7 +196,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     const bool vcaActive = views_.vca != nullptr && views_.vca->isVcaActive();
     out.boolean("VcaActive", vcaActive);
     out.boolean("DorskActive", views_.dorsk != nullptr && views_.dorsk->isDorskActive());
-    out.boolean("CameraVCAEnabled", v.cameraVca);
+    fields.write(out, kAt<&S::CameraVCAEnabled>);
     static const char* const corners[] = {
         "PerspectiveCorrectionX1", "PerspectiveCorrectionY1", "PerspectiveCorrectionX2", "PerspectiveCorrectionY2",
         "PerspectiveCorrectionX3", "PerspectiveCorrectionY3", "PerspectiveCorrectionX4", "PerspectiveCorrectionY4"};
@@ -253,7 +254,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     out.text("EventHost", v.eventHost);
     out.text("EventPort", v.eventPort);
     out.text("EventUrl", v.eventUrl);
-    out.boolean("EventVideoOnly", v.eventVideoOnly);
+    fields.write(out, kAt<&S::EventVideoOnly>);
     out.text("CameraUid", uid);
     const CameraGeoLocation geo = views_.geoLocation != nullptr ? views_.geoLocation->location() : CameraGeoLocation();
     out.boolean("GeoMapEnabled", geo.enabled);

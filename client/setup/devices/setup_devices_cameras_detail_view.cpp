@@ -52,7 +52,7 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      general_(*form_), edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()),
+      general_(*form_), advanced_(*form_), edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()),
       edits_(*form_)
 {
     form_->setupUi(this);
@@ -161,29 +161,13 @@ void TSetupDevicesCamerasDetailView_::connectFields()
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
     for (QAbstractButton* box :
-         {static_cast<QAbstractButton*>(f.cxUseHttps), static_cast<QAbstractButton*>(f.cxEventVideoOnly),
-          static_cast<QAbstractButton*>(f.cxAudio), static_cast<QAbstractButton*>(f.cxDewarpingEnabled),
-          static_cast<QAbstractButton*>(f.cxOnDemandStreaming), static_cast<QAbstractButton*>(f.cxFastConnect),
-          static_cast<QAbstractButton*>(f.cxFieldMode), static_cast<QAbstractButton*>(f.cxDeinterlace),
-          static_cast<QAbstractButton*>(f.cxRtpTimestamps), static_cast<QAbstractButton*>(f.cxUseVideoSmoothing),
-          static_cast<QAbstractButton*>(f.cxCameraVCA), static_cast<QAbstractButton*>(f.cxReverseControls)}) {
+         {static_cast<QAbstractButton*>(f.cxUseHttps), static_cast<QAbstractButton*>(f.cxReverseControls)}) {
         connect(box, &QAbstractButton::toggled, this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
-    connect(f.sbVideoDisplayBufferTime, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &TSetupDevicesCamerasDetailView_::valueEdited);
+    advanced_.connectEdits([this](QObject* source) { controlChange(source); });
     edge_.connectEdits([this](QObject* source) { controlChange(source); });
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
-    // RTSP goes over TCP or over HTTPS, never both: choosing one drops the other.
-    for (const auto& [box, other] :
-         {std::pair(f.cxRTSPOverTCP, f.cxRTSPOverHTTPS), std::pair(f.cxRTSPOverHTTPS, f.cxRTSPOverTCP)}) {
-        connect(box, &QCheckBox::toggled, this, [this, box = box, other = other](bool checked) {
-            if (checked && other->isChecked()) {
-                other->setChecked(false);
-            }
-            controlChange(box);
-        });
-    }
 }
 
 void TSetupDevicesCamerasDetailView_::setLiveImageView(SetupDevicesCamerasDetailLiveImageView* strip)
@@ -392,26 +376,8 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
         eventUrl = QStringLiteral("/SendAlarmData");
     }
     f.edEventUrl->setText(eventUrl);
-    f.cxEventVideoOnly->setChecked(c.EventVideoOnly->getBool());
-    if (type == "Axis Audio") {
-        f.cxAudio->setChecked(true);
-        f.cxAudio->setEnabled(false);
-    } else {
-        f.cxAudio->setChecked(c.AudioEnabled->getBool());
-        f.cxAudio->setEnabled(true);
-    }
-    f.cxDewarpingEnabled->setChecked(c.DewarpingEnabled->getBool());
-    f.cxRTSPOverTCP->setChecked(c.RTSPOverTCPEnabled->getBool());
-    f.cxRTSPOverHTTPS->setChecked(c.RTSPOverHTTPSEnabled->getBool());
-    f.cxFastConnect->setChecked(c.fastConnect->getBool());
-    f.cxOnDemandStreaming->setChecked(c.OnDemandStreaming->getBool());
-    f.cxFieldMode->setChecked(c.CameraFieldMode->getBool());
-    f.cxDeinterlace->setChecked(c.CameraDeinterlace->getBool());
-    f.cxRtpTimestamps->setChecked(c.CameraRtpTimestamps->getBool());
+    advanced_.fill(c);
     streams_.setDualStreaming(c.CameraDualStreaming->getBool());
-    f.cxUseVideoSmoothing->setChecked(c.VideoSmoothing->getBool());
-    f.sbVideoDisplayBufferTime->setValue(c.VideoDisplayBufferTime->getInteger());
-    f.cxCameraVCA->setChecked(c.CameraVCAEnabled->getBool());
 
     // PTZ, dewarping, correction and edge recording.
     ptz_->fill(c);
@@ -766,11 +732,6 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.angle = detailUtf8(f.cbAngle->currentText());
     v.location = detailUtf8(f.cbLocation->currentText());
     v.channel = detailUtf8(f.edChannel->text());
-    v.videoSmoothing = f.cxUseVideoSmoothing->isChecked();
-    v.videoDisplayBufferTime = f.sbVideoDisplayBufferTime->value();
-    v.fieldMode = f.cxFieldMode->isChecked();
-    v.deinterlace = f.cxDeinterlace->isChecked();
-    v.rtpTimestamps = f.cxRtpTimestamps->isChecked();
     v.dualStreaming = streams_.isDualStreaming();
     v.streamPort = detailUtf8(f.edStreamPort->text());
     v.streamPortShown = !f.edStreamPort->isHidden();
@@ -778,21 +739,14 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.rtspPortShown = !f.edRtspPort->isHidden();
     v.streamProfile = detailUtf8(f.edStreamProfile->text());
     v.codec = detailUtf8(f.cbCodec->currentText());
-    v.audio = f.cxAudio->isChecked();
-    v.rtspOverTcp = f.cxRTSPOverTCP->isChecked();
-    v.rtspOverHttps = f.cxRTSPOverHTTPS->isChecked();
-    v.fastConnect = f.cxFastConnect->isChecked();
-    v.onDemandStreaming = f.cxOnDemandStreaming->isChecked();
-    v.dewarpingEnabled = f.cxDewarpingEnabled->isChecked();
+    advanced_.write(v);
     dewarp_->write(v);
     ptz_->write(v);
     correction_->write(v);
-    v.cameraVca = f.cxCameraVCA->isChecked();
     v.eventHost = detailUtf8(f.edEventAddress->text());
     v.eventPort = detailUtf8(f.edEventPort->text());
     v.eventPortShown = !f.edEventPort->isHidden();
     v.eventUrl = detailUtf8(f.edEventUrl->text());
-    v.eventVideoOnly = f.cxEventVideoOnly->isChecked();
     edge_.write(v);
     return v;
 }

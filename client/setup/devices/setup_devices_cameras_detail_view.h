@@ -13,7 +13,7 @@
 // page, never by index: the streaming and the optional tabs come and go at run time.
 //
 // The page owns its tabs' parts: the tab row itself (CameraDetailTabs), the general tab's type-dependent
-// fields (CameraGeneralTab), the PTZ tab (CameraPtzTab), the dewarping tab (CameraDewarpTab), the correction
+// fields (CameraGeneralTab), the advanced tab (CameraAdvancedTab), the PTZ tab (CameraPtzTab), the dewarping tab (CameraDewarpTab), the correction
 // tab (CameraCorrectionTab), the edge recording tab (CameraEdgeTab) and the streaming tab's view
 // (DeviceStreamDetailView); values() collects what they hold. Which edits count as changes of the shown
 // camera is CameraEditTracker's.
@@ -23,6 +23,7 @@
 
 #include "client/setup/camera/camera_detail_handler.h"
 #include "client/setup/camera/camera_setup_views.h"
+#include "client/setup/devices/camera_advanced_tab.h"
 #include "client/setup/devices/camera_correction_tab.h"
 #include "client/setup/devices/camera_detail_tabs.h"
 #include "client/setup/devices/camera_dewarp_tab.h"
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<CameraDetailTabs> tabs_;
     std::unique_ptr<CameraPtzTab> ptz_;
     CameraGeneralTab general_;
+    CameraAdvancedTab advanced_;
     std::unique_ptr<CameraDewarpTab> dewarp_;
     std::unique_ptr<CameraCorrectionTab> correction_;
     CameraEdgeTab edge_;
