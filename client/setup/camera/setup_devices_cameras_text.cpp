@@ -3,6 +3,7 @@
 
 #include "client/setup/camera/camera_advanced_fields.h"
 #include "client/setup/camera/camera_edge_fields.h"
+#include "client/setup/camera/camera_general_fields.h"
 
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/devices/device_settings.h"
@@ -139,28 +140,28 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     }
     const CameraDetailValues v = views_.detail->values();
     SettingsTextLines out;
-    TabFieldLines fields(v, {&camera_advanced_fields::kTable, &camera_edge_fields::kTable});
-    out.text("CameraName", v.name);
-    out.text("CameraType", v.deviceType);
-    out.text("DeviceBrand", v.brand);
-    out.text("DeviceModel", v.model);
-    out.text("CameraAddress", v.address);
-    out.text("CameraAdminName", v.userName);
-    out.text("CameraAdminPassword", v.password);
-    out.boolean("CameraUseHttps", v.useHttps);
-    out.text("CameraPort", v.port);
-    out.text("StoreMaxDiskUse", v.maxStorage);
-    out.text("CameraAngle", v.angle);
+    TabFieldLines fields(v, {&camera_general_fields::kTable, &camera_advanced_fields::kTable, &camera_edge_fields::kTable});
+    fields.write(out, kAt<&S::CameraName>);
+    out.text(camera_form::key<&S::CameraType>().c_str(), v.deviceType);
+    out.text(camera_form::key<&S::DeviceBrand>().c_str(), v.brand);
+    out.text(camera_form::key<&S::DeviceModel>().c_str(), v.model);
+    fields.write(out, kAt<&S::CameraAddress>);
+    fields.write(out, kAt<&S::CameraAdminName>);
+    fields.write(out, kAt<&S::CameraAdminPassword>);
+    fields.write(out, kAt<&S::CameraUseHttps>);
+    fields.write(out, kAt<&S::CameraPort>);
+    fields.write(out, kAt<&S::StoreMaxDiskUse>);
+    fields.write(out, kAt<&S::CameraAngle>);
     out.text("MatrixType", v.domeType);
     out.text("PresetType", v.presetType);
     out.text("TimeoutAction", v.timeoutAction);
     out.text("MatrixAddress", v.domeAddress);
-    out.text("LocationName", v.location);
+    fields.write(out, kAt<&S::LocationName>);
     out.text("HomePresetTimeout", v.homePresetTimeout);
     out.integer("HomePreset", v.homePreset);
     out.boolean("ReverseControls", v.reverseControls);
     out.text("BaudRate", v.baudRate);
-    out.text("CameraStream", v.channel);
+    fields.write(out, kAt<&S::CameraStream>);
     out.boolean("ContinuousPTZPolling", v.continuousPtzPolling);
     out.integer("PTZPollingInterval", v.ptzPollingInterval);
     fields.write(out, kAt<&S::VideoSmoothing>);
@@ -169,10 +170,10 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     fields.write(out, kAt<&S::CameraDeinterlace>);
     fields.write(out, kAt<&S::CameraRtpTimestamps>);
     out.boolean("CameraDualStreaming", v.dualStreaming);
-    out.text("CameraStreamPort", v.streamPort);
-    out.text("CameraRtspPort", v.rtspPort);
-    out.text("CameraStreamProfile", v.streamProfile);
-    out.text("Codec", v.codec);
+    fields.write(out, kAt<&S::CameraStreamPort>);
+    fields.write(out, kAt<&S::CameraRtspPort>);
+    fields.write(out, kAt<&S::CameraStreamProfile>);
+    fields.write(out, kAt<&S::Codec>);
     fields.write(out, kAt<&S::AudioEnabled>);
     fields.write(out, kAt<&S::RTSPOverTCPEnabled>);
     fields.write(out, kAt<&S::RTSPOverHTTPSEnabled>);
@@ -251,9 +252,9 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     if (vcaActive) {
         out.text("LastSelectedVca", "pelmarvca");
     }
-    out.text("EventHost", v.eventHost);
-    out.text("EventPort", v.eventPort);
-    out.text("EventUrl", v.eventUrl);
+    fields.write(out, kAt<&S::EventHost>);
+    fields.write(out, kAt<&S::EventPort>);
+    fields.write(out, kAt<&S::EventUrl>);
     fields.write(out, kAt<&S::EventVideoOnly>);
     out.text("CameraUid", uid);
     const CameraGeoLocation geo = views_.geoLocation != nullptr ? views_.geoLocation->location() : CameraGeoLocation();

@@ -138,34 +138,22 @@ void TSetupDevicesCamerasDetailView_::init()
 void TSetupDevicesCamerasDetailView_::connectFields()
 {
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    for (QLineEdit* edit :
-         {static_cast<QLineEdit*>(f.edName), static_cast<QLineEdit*>(f.edPort), static_cast<QLineEdit*>(f.edUserName),
-          static_cast<QLineEdit*>(f.edPassword), static_cast<QLineEdit*>(f.edEventPort),
-          static_cast<QLineEdit*>(f.edStreamProfile), static_cast<QLineEdit*>(f.edStreamPort),
-          static_cast<QLineEdit*>(f.edRtspPort), static_cast<QLineEdit*>(f.edChannel),
-          static_cast<QLineEdit*>(f.edMaxStorage), static_cast<QLineEdit*>(f.edDomeAddress)}) {
-        connect(edit, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
-    connect(f.cbLocation, &QComboBox::currentTextChanged, this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    // These three report at the end of an edit. Qt ends an edit at every Return and every focus change,
-    // also when nothing was typed: only an edit typed into counts, or tabbing through the address would
-    // mark the camera changed, forget its brand and model and ask about its address at the save.
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edAddress), static_cast<QLineEdit*>(f.edEventAddress),
-                            static_cast<QLineEdit*>(f.edEventUrl)}) {
-        connect(edit, &QLineEdit::textEdited, this, [this, edit] { edits_.typedInto(edit); });
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { typedEditFinished(edit); });
-    }
+    // The typed rows (the address, the event address and path) report at the end of an edit. Qt ends an
+    // edit at every Return and every focus change, also when nothing was typed: only an edit typed into
+    // counts, or tabbing through the address would mark the camera changed, forget its brand and model and
+    // ask about its address at the save.
+    const auto edited = [this](QObject* source) { controlChange(source); };
+    general_.connectEdits({edited, [this](QLineEdit* edit) { edits_.typedInto(edit); },
+                           [this](QLineEdit* edit) { typedEditFinished(edit); }});
+    connect(f.edDomeAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::valueEdited);
     // The dome protocol goes to the server with the other settings: its choice is an edit like theirs.
-    for (QComboBox* box : {f.cbDeviceType, f.cbCodec, f.cbAngle, f.cbDomeType, f.cbBaudRate, f.cbPTZDevice,
-                           f.cbDewarpAlgorithm, f.cbDewarpLensType, f.cbDewarpLocation}) {
+    for (QComboBox* box : {f.cbDeviceType, f.cbDomeType, f.cbBaudRate, f.cbPTZDevice, f.cbDewarpAlgorithm,
+                           f.cbDewarpLensType, f.cbDewarpLocation}) {
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
-    for (QAbstractButton* box :
-         {static_cast<QAbstractButton*>(f.cxUseHttps), static_cast<QAbstractButton*>(f.cxReverseControls)}) {
-        connect(box, &QAbstractButton::toggled, this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
-    advanced_.connectEdits([this](QObject* source) { controlChange(source); });
-    edge_.connectEdits([this](QObject* source) { controlChange(source); });
+    connect(f.cxReverseControls, &QAbstractButton::toggled, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    advanced_.connectEdits(edited);
+    edge_.connectEdits(edited);
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
 }
@@ -335,22 +323,14 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
     const TDeviceSettings& c = fill.values;
     const std::string type = c.CameraType->getText();
     f.laDeviceIdValue->setText(QString::number(c.id->getInteger()));
-    f.edName->setText(detailText(c.getDisplayName()));
-    f.cbLocation->setCurrentText(detailText(c.LocationName->getText()));
-    f.edAddress->setText(detailText(c.CameraAddress->getText()));
-    f.edPort->setText(QString::number(c.CameraPort->getInteger()));
     const std::string brand = c.DeviceBrand->getText();
     const std::string model = c.DeviceModel->getText();
     f.laBrandDescription->setText(detailText(brand.empty() ? kDetailNoValue : brand));
     f.laModelDescription->setText(detailText(model.empty() ? kDetailNoValue : model));
-    f.edUserName->setText(detailText(c.CameraAdminName->getText()));
-    f.edPassword->setText(detailText(c.CameraAdminPassword->getText()));
-    f.edStreamPort->setText(QString::number(c.CameraStreamPort->getInteger()));
-    f.edRtspPort->setText(QString::number(c.CameraRtspPort->getInteger()));
-    f.edStreamProfile->setText(detailText(c.CameraStreamProfile->getText()));
     f.laAddressIsValid->hide();
     // A stored type the catalogue does not list is kept as an item of its own, so that applying the camera
-    // writes it back unchanged rather than as the first type of the list.
+    // writes it back unchanged rather than as the first type of the list. The type comes before the other
+    // fields: choosing some types sets the codec, which the camera's own codec then replaces.
     const QString typeText = detailText(type);
     int typeIndex = f.cbDeviceType->findText(typeText, Qt::MatchExactly | Qt::MatchCaseSensitive);
     for (int i = f.cbDeviceType->count() - 1; i >= 0; --i) {
@@ -364,18 +344,7 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
         typeIndex = f.cbDeviceType->count() - 1;
     }
     f.cbDeviceType->setCurrentIndex(typeIndex >= 0 ? typeIndex : (f.cbDeviceType->count() > 0 ? 0 : -1));
-    f.edChannel->setText(QString::number(c.CameraStream->getInteger()));
-    f.cbCodec->setCurrentText(detailText(c.Codec->getText()));
-    f.edMaxStorage->setText(QString::number(c.StoreMaxDiskUse->getInteger()));
-    f.cbAngle->setCurrentText(QString::number(c.CameraAngle->getInteger()));
-    f.cxUseHttps->setChecked(c.CameraUseHttps->getBool());
-    f.edEventAddress->setText(detailText(c.EventHost->getText()));
-    f.edEventPort->setText(detailText(c.EventPort->getText()));
-    QString eventUrl = detailText(c.EventUrl->getText());
-    if (eventUrl.isEmpty() && type == "Ostrel Moldrin") {
-        eventUrl = QStringLiteral("/SendAlarmData");
-    }
-    f.edEventUrl->setText(eventUrl);
+    general_.fill(c);
     advanced_.fill(c);
     streams_.setDualStreaming(c.CameraDualStreaming->getBool());
 
@@ -719,34 +688,18 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
 {
     const Ui_SetupDevicesCamerasDetailView_& f = *form_;
     CameraDetailValues v;
-    v.name = detailUtf8(f.edName->text());
+    general_.write(v);
     v.deviceType = deviceType();
     v.brand = edits_.isAddressEdited() ? kDetailNoValue : detailUtf8(f.laBrandDescription->text());
     v.model = modelText();
-    v.address = detailUtf8(f.edAddress->text());
-    v.userName = detailUtf8(f.edUserName->text());
-    v.password = detailUtf8(f.edPassword->text());
-    v.useHttps = f.cxUseHttps->isChecked();
-    v.port = detailUtf8(f.edPort->text());
-    v.maxStorage = detailUtf8(f.edMaxStorage->text());
-    v.angle = detailUtf8(f.cbAngle->currentText());
-    v.location = detailUtf8(f.cbLocation->currentText());
-    v.channel = detailUtf8(f.edChannel->text());
     v.dualStreaming = streams_.isDualStreaming();
-    v.streamPort = detailUtf8(f.edStreamPort->text());
     v.streamPortShown = !f.edStreamPort->isHidden();
-    v.rtspPort = detailUtf8(f.edRtspPort->text());
     v.rtspPortShown = !f.edRtspPort->isHidden();
-    v.streamProfile = detailUtf8(f.edStreamProfile->text());
-    v.codec = detailUtf8(f.cbCodec->currentText());
     advanced_.write(v);
     dewarp_->write(v);
     ptz_->write(v);
     correction_->write(v);
-    v.eventHost = detailUtf8(f.edEventAddress->text());
-    v.eventPort = detailUtf8(f.edEventPort->text());
     v.eventPortShown = !f.edEventPort->isHidden();
-    v.eventUrl = detailUtf8(f.edEventUrl->text());
     edge_.write(v);
     return v;
 }
