@@ -6,6 +6,7 @@
 #include "client/setup/camera/camera_advanced_fields.h"
 #include "client/setup/camera/camera_edge_fields.h"
 #include "client/setup/camera/camera_general_fields.h"
+#include "client/setup/camera/camera_ptz_fields.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -147,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, CameraDetailEditsTest, ::testing::ValuesIn(kEdi
                          });
 
 // Each tab's table; a tab whose fields are rows is listed here.
-const CameraFieldTable* const kTabTables[] = {&camera_general_fields::kTable, &camera_advanced_fields::kTable, &camera_edge_fields::kTable};
+const CameraFieldTable* const kTabTables[] = {&camera_general_fields::kTable, &camera_advanced_fields::kTable,
+                                              &camera_ptz_fields::kTable, &camera_edge_fields::kTable};
 
 // The rows whose edits the page reports, as the fields the operator edits.
 std::vector<EditedField> reportedRows()

@@ -4,6 +4,7 @@
 #include "client/setup/camera/camera_advanced_fields.h"
 #include "client/setup/camera/camera_edge_fields.h"
 #include "client/setup/camera/camera_general_fields.h"
+#include "client/setup/camera/camera_ptz_fields.h"
 
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/devices/device_settings.h"
@@ -140,7 +141,8 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     }
     const CameraDetailValues v = views_.detail->values();
     SettingsTextLines out;
-    TabFieldLines fields(v, {&camera_general_fields::kTable, &camera_advanced_fields::kTable, &camera_edge_fields::kTable});
+    TabFieldLines fields(v, {&camera_general_fields::kTable, &camera_advanced_fields::kTable,
+                                &camera_ptz_fields::kTable, &camera_edge_fields::kTable});
     fields.write(out, kAt<&S::CameraName>);
     out.text(camera_form::key<&S::CameraType>().c_str(), v.deviceType);
     out.text(camera_form::key<&S::DeviceBrand>().c_str(), v.brand);
@@ -152,18 +154,18 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     fields.write(out, kAt<&S::CameraPort>);
     fields.write(out, kAt<&S::StoreMaxDiskUse>);
     fields.write(out, kAt<&S::CameraAngle>);
-    out.text("MatrixType", v.domeType);
-    out.text("PresetType", v.presetType);
-    out.text("TimeoutAction", v.timeoutAction);
-    out.text("MatrixAddress", v.domeAddress);
+    fields.write(out, kAt<&S::MatrixType>);
+    fields.write(out, kAt<&S::PresetType>);
+    fields.write(out, kAt<&S::TimeoutAction>);
+    fields.write(out, kAt<&S::MatrixAddress>);
     fields.write(out, kAt<&S::LocationName>);
-    out.text("HomePresetTimeout", v.homePresetTimeout);
-    out.integer("HomePreset", v.homePreset);
-    out.boolean("ReverseControls", v.reverseControls);
-    out.text("BaudRate", v.baudRate);
+    fields.write(out, kAt<&S::HomePresetTimeout>);
+    out.integer(camera_form::key<&S::HomePreset>().c_str(), v.homePreset);
+    fields.write(out, kAt<&S::ReverseControls>);
+    fields.write(out, kAt<&S::BaudRate>);
     fields.write(out, kAt<&S::CameraStream>);
-    out.boolean("ContinuousPTZPolling", v.continuousPtzPolling);
-    out.integer("PTZPollingInterval", v.ptzPollingInterval);
+    fields.write(out, kAt<&S::ContinuousPTZPolling>);
+    fields.write(out, kAt<&S::PTZPollingInterval>);
     fields.write(out, kAt<&S::VideoSmoothing>);
     fields.write(out, kAt<&S::VideoDisplayBufferTime>);
     fields.write(out, kAt<&S::CameraFieldMode>);
@@ -179,7 +181,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     fields.write(out, kAt<&S::RTSPOverHTTPSEnabled>);
     fields.write(out, kAt<&S::fastConnect>);
     fields.write(out, kAt<&S::OnDemandStreaming>);
-    out.integer("PTZDeviceId", v.ptzDeviceId);
+    out.integer(camera_form::key<&S::PTZDeviceId>().c_str(), v.ptzDeviceId);
     fields.write(out, kAt<&S::DewarpingEnabled>);
     out.integer("DewarpingRadiusCompensation", v.dewarpRadiusCompensation);
     out.text("DewarpingAlgorithm", v.dewarpAlgorithm);
@@ -209,7 +211,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
         for (size_t i = 0; i < v.presetNames.size(); ++i) {
             presets += (i == 0 ? "" : ",") + v.presetNames[i];
         }
-        out.text("DomePresetList", presets);
+        out.text(camera_form::key<&S::DomePresetList>().c_str(), presets);
     }
     const std::vector<TDeviceStreamInfo> streams = views_.detail->streams();
     for (size_t i = 0; i < streams.size() && i < 3; ++i) {

@@ -145,13 +145,12 @@ void TSetupDevicesCamerasDetailView_::connectFields()
     const auto edited = [this](QObject* source) { controlChange(source); };
     general_.connectEdits({edited, [this](QLineEdit* edit) { edits_.typedInto(edit); },
                            [this](QLineEdit* edit) { typedEditFinished(edit); }});
-    connect(f.edDomeAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::valueEdited);
     // The dome protocol goes to the server with the other settings: its choice is an edit like theirs.
-    for (QComboBox* box : {f.cbDeviceType, f.cbDomeType, f.cbBaudRate, f.cbPTZDevice, f.cbDewarpAlgorithm,
-                           f.cbDewarpLensType, f.cbDewarpLocation}) {
+    ptz_->connectEdits(edited);
+    for (QComboBox* box :
+         {f.cbDeviceType, f.cbPTZDevice, f.cbDewarpAlgorithm, f.cbDewarpLensType, f.cbDewarpLocation}) {
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
-    connect(f.cxReverseControls, &QAbstractButton::toggled, this, &TSetupDevicesCamerasDetailView_::valueEdited);
     advanced_.connectEdits(edited);
     edge_.connectEdits(edited);
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
