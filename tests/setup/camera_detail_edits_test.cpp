@@ -4,6 +4,7 @@
 #include "tests/setup/camera_detail_view_fixture.h"
 
 #include "client/setup/camera/camera_advanced_fields.h"
+#include "client/setup/camera/camera_correction_fields.h"
 #include "client/setup/camera/camera_edge_fields.h"
 #include "client/setup/camera/camera_general_fields.h"
 #include "client/setup/camera/camera_ptz_fields.h"
@@ -149,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, CameraDetailEditsTest, ::testing::ValuesIn(kEdi
 
 // Each tab's table; a tab whose fields are rows is listed here.
 const CameraFieldTable* const kTabTables[] = {&camera_general_fields::kTable, &camera_advanced_fields::kTable,
-                                              &camera_ptz_fields::kTable, &camera_edge_fields::kTable};
+                                              &camera_ptz_fields::kTable, &camera_correction_fields::kTable,
+                                              &camera_edge_fields::kTable};
 
 // The rows whose edits the page reports, as the fields the operator edits.
 std::vector<EditedField> reportedRows()

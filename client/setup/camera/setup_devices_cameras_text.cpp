@@ -2,6 +2,7 @@
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
 #include "client/setup/camera/camera_advanced_fields.h"
+#include "client/setup/camera/camera_correction_fields.h"
 #include "client/setup/camera/camera_edge_fields.h"
 #include "client/setup/camera/camera_general_fields.h"
 #include "client/setup/camera/camera_ptz_fields.h"
@@ -142,7 +143,8 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     const CameraDetailValues v = views_.detail->values();
     SettingsTextLines out;
     TabFieldLines fields(v, {&camera_general_fields::kTable, &camera_advanced_fields::kTable,
-                                &camera_ptz_fields::kTable, &camera_edge_fields::kTable});
+                                &camera_ptz_fields::kTable, &camera_correction_fields::kTable,
+                                &camera_edge_fields::kTable});
     fields.write(out, kAt<&S::CameraName>);
     out.text(camera_form::key<&S::CameraType>().c_str(), v.deviceType);
     out.text(camera_form::key<&S::DeviceBrand>().c_str(), v.brand);
@@ -191,20 +193,22 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     out.integer("DewarpingCenterOffsetY", v.dewarpCenterOffsetY);
     out.integer("DewarpingWidth", v.dewarpWidth);
     out.integer("DewarpingHeight", v.dewarpHeight);
-    out.real("DistortionCoefficient", v.distortionCoefficient());
-    out.real("PerspectiveCorrectionZoom", v.perspectiveZoom());
-    out.boolean("PerspectiveCorrectionEnabled", v.perspectiveEnabled);
-    out.real("PerspectiveCorrectionFrameWidth", v.frameWidth);
-    out.real("PerspectiveCorrectionFrameHeight", v.frameHeight);
+    out.real(camera_form::key<&S::DistortionCoefficient>().c_str(), v.distortionCoefficient());
+    out.real(camera_form::key<&S::PerspectiveCorrectionZoom>().c_str(), v.perspectiveZoom());
+    fields.write(out, kAt<&S::PerspectiveCorrectionEnabled>);
+    fields.write(out, kAt<&S::PerspectiveCorrectionFrameWidth>);
+    fields.write(out, kAt<&S::PerspectiveCorrectionFrameHeight>);
     const bool vcaActive = views_.vca != nullptr && views_.vca->isVcaActive();
     out.boolean("VcaActive", vcaActive);
     out.boolean("DorskActive", views_.dorsk != nullptr && views_.dorsk->isDorskActive());
     fields.write(out, kAt<&S::CameraVCAEnabled>);
-    static const char* const corners[] = {
-        "PerspectiveCorrectionX1", "PerspectiveCorrectionY1", "PerspectiveCorrectionX2", "PerspectiveCorrectionY2",
-        "PerspectiveCorrectionX3", "PerspectiveCorrectionY3", "PerspectiveCorrectionX4", "PerspectiveCorrectionY4"};
+    const std::string* const corners[] = {
+        &camera_form::key<&S::PerspectiveCorrectionX1>(), &camera_form::key<&S::PerspectiveCorrectionY1>(),
+        &camera_form::key<&S::PerspectiveCorrectionX2>(), &camera_form::key<&S::PerspectiveCorrectionY2>(),
+        &camera_form::key<&S::PerspectiveCorrectionX3>(), &camera_form::key<&S::PerspectiveCorrectionY3>(),
+        &camera_form::key<&S::PerspectiveCorrectionX4>(), &camera_form::key<&S::PerspectiveCorrectionY4>()};
     for (size_t i = 0; i < v.perspectiveCorners.size(); ++i) {
-        out.precise(corners[i], v.perspectiveCorners[i]);
+        out.precise(corners[i]->c_str(), v.perspectiveCorners[i]);
     }
     if (!v.presetNames.empty()) {
         std::string presets;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "client/setup/camera/plavik_perspective_view.h"
+#include "client/setup/devices/camera_tab_fields.h"
 
 #include <QObject>
 
@@ -51,6 +52,8 @@ public:
     PlavikPerspectiveView& perspectiveView() { return perspective_; }
 
 private:
+    CameraTabFields fields() const;
+
     Ui_SetupDevicesCamerasDetailView_& form_;
     PlavikPerspectiveView perspective_;
     Edited edited_;
