@@ -5,6 +5,7 @@
 
 #include "client/setup/camera/camera_advanced_fields.h"
 #include "client/setup/camera/camera_correction_fields.h"
+#include "client/setup/camera/camera_dewarp_fields.h"
 #include "client/setup/camera/camera_edge_fields.h"
 #include "client/setup/camera/camera_general_fields.h"
 #include "client/setup/camera/camera_ptz_fields.h"
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, CameraDetailEditsTest, ::testing::ValuesIn(kEdi
 // Each tab's table; a tab whose fields are rows is listed here.
 const CameraFieldTable* const kTabTables[] = {&camera_general_fields::kTable, &camera_advanced_fields::kTable,
                                               &camera_ptz_fields::kTable, &camera_correction_fields::kTable,
-                                              &camera_edge_fields::kTable};
+                                              &camera_dewarp_fields::kTable, &camera_edge_fields::kTable};
 
 // The rows whose edits the page reports, as the fields the operator edits.
 std::vector<EditedField> reportedRows()

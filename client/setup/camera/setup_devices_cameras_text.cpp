@@ -3,6 +3,7 @@
 
 #include "client/setup/camera/camera_advanced_fields.h"
 #include "client/setup/camera/camera_correction_fields.h"
+#include "client/setup/camera/camera_dewarp_fields.h"
 #include "client/setup/camera/camera_edge_fields.h"
 #include "client/setup/camera/camera_general_fields.h"
 #include "client/setup/camera/camera_ptz_fields.h"
@@ -144,7 +145,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     SettingsTextLines out;
     TabFieldLines fields(v, {&camera_general_fields::kTable, &camera_advanced_fields::kTable,
                                 &camera_ptz_fields::kTable, &camera_correction_fields::kTable,
-                                &camera_edge_fields::kTable});
+                                &camera_dewarp_fields::kTable, &camera_edge_fields::kTable});
     fields.write(out, kAt<&S::CameraName>);
     out.text(camera_form::key<&S::CameraType>().c_str(), v.deviceType);
     out.text(camera_form::key<&S::DeviceBrand>().c_str(), v.brand);
@@ -185,14 +186,14 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     fields.write(out, kAt<&S::OnDemandStreaming>);
     out.integer(camera_form::key<&S::PTZDeviceId>().c_str(), v.ptzDeviceId);
     fields.write(out, kAt<&S::DewarpingEnabled>);
-    out.integer("DewarpingRadiusCompensation", v.dewarpRadiusCompensation);
-    out.text("DewarpingAlgorithm", v.dewarpAlgorithm);
-    out.text("DewarpingLensType", v.dewarpLensType);
-    out.text("DewarpingLocation", v.dewarpLocation);
-    out.integer("DewarpingCenterOffsetX", v.dewarpCenterOffsetX);
-    out.integer("DewarpingCenterOffsetY", v.dewarpCenterOffsetY);
-    out.integer("DewarpingWidth", v.dewarpWidth);
-    out.integer("DewarpingHeight", v.dewarpHeight);
+    out.integer(camera_form::key<&S::DewarpingRadiusCompensation>().c_str(), v.dewarpRadiusCompensation);
+    fields.write(out, kAt<&S::DewarpingAlgorithm>);
+    fields.write(out, kAt<&S::DewarpingLensType>);
+    out.text(camera_form::key<&S::DewarpingLocation>().c_str(), v.dewarpLocation);
+    out.integer(camera_form::key<&S::DewarpingCenterOffsetX>().c_str(), v.dewarpCenterOffsetX);
+    out.integer(camera_form::key<&S::DewarpingCenterOffsetY>().c_str(), v.dewarpCenterOffsetY);
+    out.integer(camera_form::key<&S::DewarpingWidth>().c_str(), v.dewarpWidth);
+    out.integer(camera_form::key<&S::DewarpingHeight>().c_str(), v.dewarpHeight);
     out.real(camera_form::key<&S::DistortionCoefficient>().c_str(), v.distortionCoefficient());
     out.real(camera_form::key<&S::PerspectiveCorrectionZoom>().c_str(), v.perspectiveZoom());
     fields.write(out, kAt<&S::PerspectiveCorrectionEnabled>);

@@ -147,8 +147,8 @@ void TSetupDevicesCamerasDetailView_::connectFields()
                            [this](QLineEdit* edit) { typedEditFinished(edit); }});
     // The dome protocol goes to the server with the other settings: its choice is an edit like theirs.
     ptz_->connectEdits(edited);
-    for (QComboBox* box :
-         {f.cbDeviceType, f.cbPTZDevice, f.cbDewarpAlgorithm, f.cbDewarpLensType, f.cbDewarpLocation}) {
+    dewarp_->connectEdits(edited);
+    for (QComboBox* box : {f.cbDeviceType, f.cbPTZDevice}) {
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
     advanced_.connectEdits(edited);
