@@ -4,7 +4,7 @@
 
 #include "client/setup/camera/camera_catalogue.h"
 #include "client/setup/camera/camera_detail_handler.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "tests/widgets/widgets_test_support.h"

@@ -5,11 +5,11 @@
 // controller's cameras, only an address typed anew arms the save's duplicate-address question (tabbing or
 // pressing Return through the field changes nothing), and once the wiring is gone none of it reaches the
 // controller any more.
+#include "client/setup/camera/camera_page_wiring.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
-#include "client/setup/devices/camera_page_wiring.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
-#include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_geo_location_view.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "tests/setup/camera_setup_fakes.h"
 

@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_edge_tab.h"
+#include "client/setup/camera/camera_edge_tab.h"
 
 #include "client/setup/camera/camera_edge_fields.h"
 #include "common/model/devices/device_settings.h"

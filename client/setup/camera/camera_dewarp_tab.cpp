@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_dewarp_tab.h"
+#include "client/setup/camera/camera_dewarp_tab.h"
 
 #include "client/setup/camera/camera_dewarp_fields.h"
 #include "client/setup/camera/camera_setup_views.h"

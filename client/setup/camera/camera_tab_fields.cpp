@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_tab_fields.h"
+#include "client/setup/camera/camera_tab_fields.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "client/setup/camera/camera_detail_handler.h"
-#include "client/setup/devices/camera_tab_fields.h"
+#include "client/setup/camera/camera_tab_fields.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_advanced_tab.h"
+#include "client/setup/camera/camera_advanced_tab.h"
 
 #include "client/setup/camera/camera_advanced_fields.h"
 #include "common/model/devices/device_settings.h"

@@ -1,8 +1,8 @@
 // The device settings button, the dewarping switch and the pictures of the camera detail view.
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 
 #include "client/setup/camera/dewarp_graphics_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
 #include "client/widgets/pictures/database_image_viewer.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/analytics/images/database_image.h"

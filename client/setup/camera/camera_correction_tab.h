@@ -11,8 +11,8 @@
 // UI thread only.
 #pragma once
 
+#include "client/setup/camera/camera_tab_fields.h"
 #include "client/setup/camera/plavik_perspective_view.h"
-#include "client/setup/devices/camera_tab_fields.h"
 
 #include <QObject>
 

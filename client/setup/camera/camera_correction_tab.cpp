@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_correction_tab.h"
+#include "client/setup/camera/camera_correction_tab.h"
 
 #include "client/setup/camera/camera_correction_fields.h"
 #include "client/setup/camera/camera_setup_views.h"

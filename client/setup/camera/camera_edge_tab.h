@@ -11,7 +11,7 @@
 // UI thread only.
 #pragma once
 
-#include "client/setup/devices/camera_tab_fields.h"
+#include "client/setup/camera/camera_tab_fields.h"
 
 #include <functional>
 

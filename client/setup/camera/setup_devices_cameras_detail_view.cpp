@@ -1,7 +1,7 @@
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 
 #include "client/setup/camera/dewarp_graphics_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/helpers/scrolling_tab_pages.h"
@@ -52,8 +52,8 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      general_(*form_), advanced_(*form_), edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()),
-      edits_(*form_)
+      general_(*form_), advanced_(*form_), edge_(*form_), streams_(nullptr),
+      thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()), edits_(*form_)
 {
     form_->setupUi(this);
     const CameraDetailCall toHandler =

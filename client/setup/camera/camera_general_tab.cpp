@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_general_tab.h"
+#include "client/setup/camera/camera_general_tab.h"
 
 #include "client/setup/camera/camera_catalogue.h"
 #include "client/setup/camera/camera_general_fields.h"

@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_ptz_tab.h"
+#include "client/setup/camera/camera_ptz_tab.h"
 
 #include "client/setup/camera/camera_ptz_fields.h"
 #include "client/setup/camera/camera_setup_views.h"
