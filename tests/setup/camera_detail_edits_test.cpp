@@ -3,12 +3,7 @@
 // edge tab's field rows name widgets of the tab and the catalogue's keys.
 #include "tests/setup/camera_detail_view_fixture.h"
 
-#include "client/setup/camera/camera_advanced_fields.h"
-#include "client/setup/camera/camera_correction_fields.h"
-#include "client/setup/camera/camera_dewarp_fields.h"
-#include "client/setup/camera/camera_edge_fields.h"
-#include "client/setup/camera/camera_general_fields.h"
-#include "client/setup/camera/camera_ptz_fields.h"
+#include "client/setup/camera/camera_form_tables.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -149,16 +144,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, CameraDetailEditsTest, ::testing::ValuesIn(kEdi
                              return std::string(info.param.page) + "_" + info.param.field;
                          });
 
-// Each tab's table; a tab whose fields are rows is listed here.
-const CameraFieldTable* const kTabTables[] = {&camera_general_fields::kTable, &camera_advanced_fields::kTable,
-                                              &camera_ptz_fields::kTable, &camera_correction_fields::kTable,
-                                              &camera_dewarp_fields::kTable, &camera_edge_fields::kTable};
-
 // The rows whose edits the page reports, as the fields the operator edits.
 std::vector<EditedField> reportedRows()
 {
     std::vector<EditedField> fields;
-    for (const CameraFieldTable* table : kTabTables) {
+    for (const CameraFieldTable* table : kCameraFormTables) {
         const auto add = [&fields, table](const auto& rows) {
             for (const auto& row : rows) {
                 if (row.report != camera_form::Report::apart) {
@@ -180,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(TableRows, CameraDetailEditsTest, ::testing::ValuesIn(r
                              return std::string(info.param.page) + "_" + info.param.field;
                          });
 
-class CameraTabTableTest : public CameraDetailViewTest,
-                           public ::testing::WithParamInterface<const CameraFieldTable*> {
+class CameraTabTableTest : public CameraDetailViewTest, public ::testing::WithParamInterface<const CameraFieldTable*> {
 protected:
     template <typename Widget, typename Value>
     void expectRows(const CameraFieldRows<Value>& rows, const char* kind)
@@ -225,7 +214,7 @@ TEST_F(CameraDetailViewTest, NoTwoRowsOfTheFormNameOneWidgetOrOneParameter)
     const TDeviceSettings camera;
     std::set<std::string> widgets;
     std::set<const vms_common::param::TKVParam*> parameters;
-    for (const CameraFieldTable* table : kTabTables) {
+    for (const CameraFieldTable* table : kCameraFormTables) {
         const auto add = [&](const auto& rows) {
             for (const auto& row : rows) {
                 EXPECT_TRUE(widgets.insert(row.widget).second) << row.widget;
@@ -240,7 +229,7 @@ TEST_F(CameraDetailViewTest, NoTwoRowsOfTheFormNameOneWidgetOrOneParameter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TabTables, CameraTabTableTest, ::testing::ValuesIn(kTabTables),
+INSTANTIATE_TEST_SUITE_P(TabTables, CameraTabTableTest, ::testing::ValuesIn(kCameraFormTables),
                          [](const ::testing::TestParamInfo<const CameraFieldTable*>& info) {
                              return std::string(info.param->page);
                          });

@@ -23,8 +23,7 @@ inline constexpr CameraWholeField kWholeNumbers[] = {
 inline constexpr CameraTextField kTexts[] = {
     {"cbDomeType", &CameraDetailValues::domeType, parameter<&TDeviceSettings::MatrixType>},
     {"cbPresetType", &CameraDetailValues::presetType, parameter<&TDeviceSettings::PresetType>, Report::apart},
-    {"cbTimeoutAction", &CameraDetailValues::timeoutAction, parameter<&TDeviceSettings::TimeoutAction>,
-     Report::apart},
+    {"cbTimeoutAction", &CameraDetailValues::timeoutAction, parameter<&TDeviceSettings::TimeoutAction>, Report::apart},
     {"edDomeAddress", &CameraDetailValues::domeAddress, parameter<&TDeviceSettings::MatrixAddress>},
     {"cbBaudRate", &CameraDetailValues::baudRate, parameter<&TDeviceSettings::BaudRate>},
     {"edHomePresetTimeout", &CameraDetailValues::homePresetTimeout, parameter<&TDeviceSettings::HomePresetTimeout>,

@@ -1,12 +1,7 @@
 // The camera's settings text, its save and the settings sent at once.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
-#include "client/setup/camera/camera_advanced_fields.h"
-#include "client/setup/camera/camera_correction_fields.h"
-#include "client/setup/camera/camera_dewarp_fields.h"
-#include "client/setup/camera/camera_edge_fields.h"
-#include "client/setup/camera/camera_general_fields.h"
-#include "client/setup/camera/camera_ptz_fields.h"
+#include "client/setup/camera/camera_form_tables.h"
 
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/devices/device_settings.h"
@@ -15,7 +10,6 @@
 #include "common/system/logger/logger.h"
 
 #include <charconv>
-#include <initializer_list>
 #include <system_error>
 #include <utility>
 
@@ -77,9 +71,9 @@ private:
 // name (a field added to a tab) after the lines it names.
 class TabFieldLines {
 public:
-    TabFieldLines(const CameraDetailValues& values, std::initializer_list<const CameraFieldTable*> tables)
+    explicit TabFieldLines(const CameraDetailValues& values)
     {
-        for (const CameraFieldTable* table : tables) {
+        for (const CameraFieldTable* table : kCameraFormTables) {
             add(values, table->switches, settingsTextBool);
             add(values, table->wholeNumbers, [](int value) { return std::to_string(value); });
             add(values, table->floats, settingsTextFloat);
@@ -143,9 +137,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     }
     const CameraDetailValues v = views_.detail->values();
     SettingsTextLines out;
-    TabFieldLines fields(v, {&camera_general_fields::kTable, &camera_advanced_fields::kTable,
-                                &camera_ptz_fields::kTable, &camera_correction_fields::kTable,
-                                &camera_dewarp_fields::kTable, &camera_edge_fields::kTable});
+    TabFieldLines fields(v);
     fields.write(out, kAt<&S::CameraName>);
     out.text(camera_form::key<&S::CameraType>().c_str(), v.deviceType);
     out.text(camera_form::key<&S::DeviceBrand>().c_str(), v.brand);
