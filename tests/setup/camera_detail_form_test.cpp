@@ -1,5 +1,7 @@
-// The camera detail form as Designer built it: the twelve pages in their order, every named control with
-// its class, range, fixed items and start value, the tab order and the pages setupUi leaves current.
+// The camera detail form as Designer built it, with the edge recording tab's own form placed on its page
+// as the tab places it: the twelve pages in their order, every named control with its class, range, fixed
+// items and start value, the tab order and the pages setupUi leaves current.
+#include "client/setup/camera/camera_edge_tab.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
@@ -7,6 +9,7 @@
 #include "client/widgets/controls/custom_table_widget.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QAbstractSlider>
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +34,11 @@ namespace {
 
 class CameraDetailForm : public ::testing::Test, public widgets_test::WithApp {
 protected:
-    CameraDetailForm() { form.setupUi(&host); }
+    CameraDetailForm()
+    {
+        form.setupUi(&host);
+        edge = std::make_unique<CameraEdgeTab>(form);
+    }
 
     template <typename T>
     T* child(const char* name) const
@@ -51,6 +59,7 @@ protected:
 
     QWidget host;
     Ui_SetupDevicesCamerasDetailView_ form;
+    std::unique_ptr<CameraEdgeTab> edge;
 };
 
 TEST_F(CameraDetailForm, TheTwelvePagesStandInOrderAndThePtzPageIsCurrent)
@@ -176,13 +185,13 @@ TEST_F(CameraDetailForm, RangesAndStartValuesAreTheFormsOwn)
     }
     EXPECT_EQ(form.sbVideoDisplayBufferTime->suffix(), " ms");
     EXPECT_EQ(form.sbPTZPollingInterval->suffix(), " s");
-    EXPECT_EQ(form.sbOnvifEdgeSyncSpeed->suffix(), " X");
-    EXPECT_EQ(form.sbOnvifEdgeSyncSpeed->decimals(), 1);
+    EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->suffix(), " X");
+    EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->decimals(), 1);
     // The upper bound is a hundred, not 99.99; values outside are refused.
-    form.sbOnvifEdgeSyncSpeed->setValue(100.0);
-    EXPECT_DOUBLE_EQ(form.sbOnvifEdgeSyncSpeed->value(), 100.0);
-    form.sbOnvifEdgeSyncSpeed->setValue(0.2);
-    EXPECT_DOUBLE_EQ(form.sbOnvifEdgeSyncSpeed->value(), 0.5);
+    edge->form().sbOnvifEdgeSyncSpeed->setValue(100.0);
+    EXPECT_DOUBLE_EQ(edge->form().sbOnvifEdgeSyncSpeed->value(), 100.0);
+    edge->form().sbOnvifEdgeSyncSpeed->setValue(0.2);
+    EXPECT_DOUBLE_EQ(edge->form().sbOnvifEdgeSyncSpeed->value(), 0.5);
     EXPECT_EQ(form.sbFrameWidth->toolTip(), "1 - 1000");
     EXPECT_EQ(form.sbFrameHeight->toolTip(), "0-1000");
 }
@@ -319,6 +328,7 @@ TEST_F(CameraDetailForm, ASecondTranslationChangesNoTextAndATypedLocationIsInser
     };
     const auto before = texts();
     form.retranslateUi(&host);
+    edge->retranslate();
     EXPECT_EQ(texts(), before);
 
     form.cbLocation->addItems({"Alpha", "Gamma"});

@@ -9,6 +9,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,8 @@ protected:
         emit edit->textEdited(text);
     }
     Ui_SetupDevicesCamerasDetailView_& f() { return view.form(); }
+    // The edge recording tab's own form.
+    Ui_CameraEdgeTabForm& edge() { return view.edgeTab().form(); }
 
     RecordingHandler handler;
     vms_common::kova_core_client::TDeviceSettingsList list;

@@ -40,8 +40,8 @@ TEST_F(CameraDetailViewTest, NoCameraEmptiesTheFormDisablesItAndTellsTheHandlerN
     EXPECT_EQ(f().cbDeviceType->currentIndex(), 0);
     EXPECT_EQ(f().sbVideoDisplayBufferTime->value(), 300);
     // The empty form asks for 120 s; the field's range ends at 99.
-    EXPECT_EQ(f().sbOnvifEdgeTriggerTime->value(), 99);
-    for (QCheckBox* box : {f().cxAudio, f().cxUseHttps, f().cxDewarpingEnabled, f().cxOnvifEdgeActive}) {
+    EXPECT_EQ(edge().sbOnvifEdgeTriggerTime->value(), 99);
+    for (QCheckBox* box : {f().cxAudio, f().cxUseHttps, f().cxDewarpingEnabled, edge().cxOnvifEdgeActive}) {
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     }
 }

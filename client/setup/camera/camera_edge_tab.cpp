@@ -3,11 +3,25 @@
 #include "client/setup/camera/camera_edge_fields.h"
 #include "common/model/devices/device_settings.h"
 
+#include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+
+CameraEdgeTab::CameraEdgeTab(Ui_SetupDevicesCamerasDetailView_& form)
+    : page_(form), own_(std::make_unique<Ui_CameraEdgeTabForm>()), frame_(new QFrame(form.frEdgeSettings))
+{
+    own_->setupUi(frame_);
+    // Above the spacer that keeps the settings at the top of the page.
+    static_cast<QBoxLayout*>(form.frEdgeSettings->layout())->insertWidget(0, frame_);
+}
+
+CameraEdgeTab::~CameraEdgeTab() = default;
 
 CameraTabFields CameraEdgeTab::fields() const
 {
-    return CameraTabFields(*form_.tsOnvifEdge, camera_edge_fields::kTable);
+    return CameraTabFields(*page_.tsOnvifEdge, camera_edge_fields::kTable);
 }
 
 void CameraEdgeTab::fill(const vms_common::kova_core::TDeviceSettings& camera)
@@ -23,21 +37,21 @@ void CameraEdgeTab::connectEdits(const Edited& edited)
 void CameraEdgeTab::clear()
 {
     // 120 lies above the field's range of 0 to 99; the box keeps 99.
-    form_.sbOnvifEdgeTriggerTime->setValue(120);
-    form_.sbOnvifEdgeSyncSpeed->setValue(1.0);
+    own_->sbOnvifEdgeTriggerTime->setValue(120);
+    own_->sbOnvifEdgeSyncSpeed->setValue(1.0);
 }
 
 void CameraEdgeTab::switchOff()
 {
-    form_.cxOnvifEdgeActive->setChecked(false);
+    own_->cxOnvifEdgeActive->setChecked(false);
 }
 
 void CameraEdgeTab::applyEnabled()
 {
-    const bool active = form_.cxOnvifEdgeActive->isChecked();
+    const bool active = own_->cxOnvifEdgeActive->isChecked();
     for (QWidget* widget :
-         {static_cast<QWidget*>(form_.cxOnvifConnectionlostOnly), static_cast<QWidget*>(form_.cxOnvifEdgeAutoSync),
-          static_cast<QWidget*>(form_.sbOnvifEdgeTriggerTime), static_cast<QWidget*>(form_.sbOnvifEdgeSyncSpeed)}) {
+         {static_cast<QWidget*>(own_->cxOnvifConnectionlostOnly), static_cast<QWidget*>(own_->cxOnvifEdgeAutoSync),
+          static_cast<QWidget*>(own_->sbOnvifEdgeTriggerTime), static_cast<QWidget*>(own_->sbOnvifEdgeSyncSpeed)}) {
         widget->setEnabled(active);
     }
 }
@@ -45,4 +59,9 @@ void CameraEdgeTab::applyEnabled()
 void CameraEdgeTab::write(CameraDetailValues& values) const
 {
     fields().read(values);
+}
+
+void CameraEdgeTab::retranslate()
+{
+    own_->retranslateUi(frame_);
 }

@@ -52,7 +52,7 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      general_(*form_), advanced_(*form_), edge_(*form_), streams_(nullptr),
+      general_(*form_), advanced_(*form_), streams_(nullptr),
       thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()), edits_(*form_)
 {
     form_->setupUi(this);
@@ -68,6 +68,7 @@ TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHa
     });
     dewarp_ = std::make_unique<CameraDewarpTab>(*form_, toHandler);
     correction_ = std::make_unique<CameraCorrectionTab>(*form_);
+    edge_ = std::make_unique<CameraEdgeTab>(*form_);
     // A window smaller than a tab's page (a screen at 200 %) scrolls the page and keeps the tabs in view.
     vexor::ui::scrollTabPages(*form_->devicesTabs);
     setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
@@ -152,7 +153,7 @@ void TSetupDevicesCamerasDetailView_::connectFields()
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
     advanced_.connectEdits(edited);
-    edge_.connectEdits(edited);
+    edge_->connectEdits(edited);
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
 }
@@ -312,7 +313,7 @@ void TSetupDevicesCamerasDetailView_::clearFields()
     f.sbVideoDisplayBufferTime->setValue(300);
     correction_->clear();
     f.sbPTZPollingInterval->setValue(1);
-    edge_.clear();
+    edge_->clear();
     ptz_->clearPresetSelection();
 }
 
@@ -353,7 +354,7 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
     dewarp_->fill(c);
     correction_->fill(c);
     tabs_->showOnvifEdge(c.SupportEdgeRecording->getBool());
-    edge_.fill(c);
+    edge_->fill(c);
     tabs_->showPrivacyMask(true);
     tabs_->showDorsk(true);
 }
@@ -413,7 +414,7 @@ void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
     tabs_->showStreaming(offered);
     f.frStreamSettings->setVisible(offered);
     correction_->applyEnabled();
-    edge_.applyEnabled();
+    edge_->applyEnabled();
 }
 
 void TSetupDevicesCamerasDetailView_::clearHiddenFields()
@@ -433,7 +434,7 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
             box->setChecked(false);
         }
     }
-    edge_.switchOff();
+    edge_->switchOff();
     streams_.applyCapabilities();
     reporting_ = reporting;
 }
@@ -546,6 +547,7 @@ void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         form_->retranslateUi(this);
+        edge_->retranslate();
     }
     QCustomWidget::changeEvent(event);
 }
@@ -699,7 +701,7 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     ptz_->write(v);
     correction_->write(v);
     v.eventPortShown = !f.edEventPort->isHidden();
-    edge_.write(v);
+    edge_->write(v);
     return v;
 }
 

@@ -123,6 +123,7 @@ public:
     // The PTZ tab, whose polling callbacks the controller installs when it enables the view.
     CameraPtzTab& ptzTab() { return *ptz_; }
     CameraCorrectionTab& correctionTab() { return *correction_; }
+    CameraEdgeTab& edgeTab() { return *edge_; }
     DeviceStreamDetailView& streamView() { return streams_; }
     Ui_SetupDevicesCamerasDetailView_& form() { return *form_; }
 
@@ -178,7 +179,7 @@ private:
     CameraAdvancedTab advanced_;
     std::unique_ptr<CameraDewarpTab> dewarp_;
     std::unique_ptr<CameraCorrectionTab> correction_;
-    CameraEdgeTab edge_;
+    std::unique_ptr<CameraEdgeTab> edge_;
     DeviceStreamDetailView streams_;
     CameraCapabilityLists lists_;
     const vms_common::kova_core_client::TDeviceSettingsList* deviceList_ = nullptr;  // Not owned.
