@@ -252,23 +252,33 @@ TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
     EXPECT_DOUBLE_EQ(values.onvifEdgeSyncSpeed, 3.5);
 }
 
-// The tab's own form stands on its page above the spacer that keeps it at the top, shown with the tab.
-TEST_F(CameraDetailViewTest, TheEdgeTabsOwnFormStandsAtTheTopOfItsPage)
+// A tab's own form stands on its page above the spacer that keeps it at the top, shown with the tab.
+TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtTheTopOfItsPage)
 {
     TDeviceSettings* camera = detailCamera(1, "Onvif");
     camera->SupportEdgeRecording->setBool(true);
     show(camera);
-    f().devicesTabs->setCurrentWidget(f().tsOnvifEdge);
     view.resize(1400, 900);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget* settings = f().tsOnvifEdge->findChild<QWidget*>(QStringLiteral("frOnvifSettings"));
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->parentWidget(), f().frEdgeSettings);
-    EXPECT_EQ(f().frEdgeSettings->layout()->indexOf(settings), 0);
-    EXPECT_TRUE(edge().cxOnvifEdgeActive->isVisible());
-    EXPECT_LT(settings->geometry().top(), f().frEdgeSettings->height() / 2);
-    EXPECT_GT(edge().sbOnvifEdgeSyncSpeed->width(), 0);
+    struct OwnForm {
+        QWidget* page;
+        const char* settings;  // the own form's frame
+        QWidget* frame;  // the page's frame it stands in
+        QWidget* first;  // its first field
+    };
+    for (const OwnForm& own :
+         {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings, advanced().cxAudio},
+          OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings, edge().cxOnvifEdgeActive}}) {
+        SCOPED_TRACE(own.settings);
+        f().devicesTabs->setCurrentWidget(own.page);
+        QWidget* settings = own.page->findChild<QWidget*>(QString::fromLatin1(own.settings));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->parentWidget(), own.frame);
+        EXPECT_EQ(own.frame->layout()->indexOf(settings), 0);
+        EXPECT_TRUE(own.first->isVisible());
+        EXPECT_LT(settings->geometry().top(), own.frame->height() / 2);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The camera detail form as Designer built it, with the edge recording tab's own form placed on its page
-// as the tab places it: the twelve pages in their order, every named control with its class, range, fixed
+// The camera detail form as Designer built it, with the advanced and edge recording tabs' own forms placed
+// on their pages as the tabs place them: the twelve pages in their order, every named control with its class, range, fixed
 // items and start value, the tab order and the pages setupUi leaves current.
+#include "client/setup/camera/camera_advanced_tab.h"
 #include "client/setup/camera/camera_edge_tab.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/controls/custom_label.h"
@@ -9,6 +10,7 @@
 #include "client/widgets/controls/custom_table_widget.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "ui_camera_advanced_tab.h"
 #include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -37,6 +39,7 @@ protected:
     CameraDetailForm()
     {
         form.setupUi(&host);
+        advanced = std::make_unique<CameraAdvancedTab>(form);
         edge = std::make_unique<CameraEdgeTab>(form);
     }
 
@@ -59,6 +62,7 @@ protected:
 
     QWidget host;
     Ui_SetupDevicesCamerasDetailView_ form;
+    std::unique_ptr<CameraAdvancedTab> advanced;
     std::unique_ptr<CameraEdgeTab> edge;
 };
 
@@ -183,7 +187,7 @@ TEST_F(CameraDetailForm, RangesAndStartValuesAreTheFormsOwn)
         EXPECT_DOUBLE_EQ(object->property("maximum").toDouble(), range.maximum) << range.name;
         EXPECT_DOUBLE_EQ(object->property("value").toDouble(), range.value) << range.name;
     }
-    EXPECT_EQ(form.sbVideoDisplayBufferTime->suffix(), " ms");
+    EXPECT_EQ(advanced->form().sbVideoDisplayBufferTime->suffix(), " ms");
     EXPECT_EQ(form.sbPTZPollingInterval->suffix(), " s");
     EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->suffix(), " X");
     EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->decimals(), 1);
@@ -328,6 +332,7 @@ TEST_F(CameraDetailForm, ASecondTranslationChangesNoTextAndATypedLocationIsInser
     };
     const auto before = texts();
     form.retranslateUi(&host);
+    advanced->retranslate();
     edge->retranslate();
     EXPECT_EQ(texts(), before);
 

@@ -260,7 +260,7 @@ TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAP
     EXPECT_FALSE(f().ptzConfigFrame->isEnabled());
     EXPECT_FALSE(f().ptzControl->isEnabled());
     handler.calls.clear();
-    f().cxDewarpingEnabled->click();
+    advanced().cxDewarpingEnabled->click();
     EXPECT_EQ(tabs->indexOf(f().tsDewarp), tabs->count() - 1);
     EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Dewarping");
     EXPECT_TRUE(f().ptzConfigFrame->isEnabled());
@@ -275,7 +275,7 @@ TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAP
     EXPECT_EQ(f().swDewarpType->currentIndex(), 0);
     EXPECT_TRUE(f().gvDewarpImage->circle()->QGraphicsItem::isVisible());
 
-    f().cxDewarpingEnabled->click();
+    advanced().cxDewarpingEnabled->click();
     EXPECT_LT(tabs->indexOf(f().tsDewarp), 0);
     EXPECT_FALSE(f().ptzConfigFrame->isEnabled());
     // A dome protocol enables the frames on its own.

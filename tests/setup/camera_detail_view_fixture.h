@@ -9,6 +9,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "ui_camera_advanced_tab.h"
 #include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -110,7 +111,8 @@ protected:
         emit edit->textEdited(text);
     }
     Ui_SetupDevicesCamerasDetailView_& f() { return view.form(); }
-    // The edge recording tab's own form.
+    // The advanced and edge recording tabs' own forms.
+    Ui_CameraAdvancedTabForm& advanced() { return view.advancedTab().form(); }
     Ui_CameraEdgeTabForm& edge() { return view.edgeTab().form(); }
 
     RecordingHandler handler;

@@ -8,6 +8,7 @@
 
 #include "ui_setup_devices_cameras_detail_view.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QSignalBlocker>
 #include <QTableWidgetItem>
@@ -33,9 +34,9 @@ enum PtzTabMoveMode : int { kPtzTabZoomIn = 0, kPtzTabZoomOut = 2, kPtzTabStop =
 
 }  // namespace
 
-CameraPtzTab::CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, CameraDetailCall call,
-                           PresetsChanged presetsChanged)
-    : form_(form), call_(std::move(call)), presetsChanged_(std::move(presetsChanged))
+CameraPtzTab::CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, const QAbstractButton& dewarping,
+                           CameraDetailCall call, PresetsChanged presetsChanged)
+    : form_(form), dewarping_(dewarping), call_(std::move(call)), presetsChanged_(std::move(presetsChanged))
 {
     connectLens();
     connectPads();
@@ -105,7 +106,7 @@ int CameraPtzTab::selectedDeviceId() const
 
 void CameraPtzTab::applyEnabled()
 {
-    const bool enabled = form_.cbDomeType->currentIndex() > 0 || form_.cxDewarpingEnabled->isChecked();
+    const bool enabled = form_.cbDomeType->currentIndex() > 0 || dewarping_.isChecked();
     form_.ptzConfigFrame->setEnabled(enabled);
     form_.ptzControl->setEnabled(enabled);
     form_.frPTZSettingsRight->setEnabled(enabled);

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class Ui_SetupDevicesCamerasDetailView_;
 struct CameraDetailValues;
 
@@ -39,7 +40,9 @@ public:
     using PresetsChanged = std::function<void(bool edited)>;
 
     // The form is the page's and outlives the tab.
-    CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, CameraDetailCall call, PresetsChanged presetsChanged);
+    // The dewarping switch is the advanced tab's; it outlives the tab like the form.
+    CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, const QAbstractButton& dewarping, CameraDetailCall call,
+                 PresetsChanged presetsChanged);
 
     // The preset table and the home preset choice from the camera's presets; the row selected last stays
     // selected while the camera has it.
@@ -83,6 +86,7 @@ private:
     void deletePreset();
 
     Ui_SetupDevicesCamerasDetailView_& form_;
+    const QAbstractButton& dewarping_;
     CameraDetailCall call_;
     PresetsChanged presetsChanged_;
     int homePresetNumber_ = 0;

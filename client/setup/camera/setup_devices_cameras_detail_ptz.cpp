@@ -9,6 +9,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger_exception.h"
 
+#include "ui_camera_advanced_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@ void TSetupDevicesCamerasDetailView_::on_btDeviceSettings_clicked()
 
 void TSetupDevicesCamerasDetailView_::applyDewarpingToggle()
 {
-    const bool on = form_->cxDewarpingEnabled->isChecked();
+    const bool on = advanced_->form().cxDewarpingEnabled->isChecked();
     tabs_->showDewarp(on);
     ptz_->applyEnabled();
     if (on) {

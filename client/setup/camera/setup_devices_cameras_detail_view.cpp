@@ -13,6 +13,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/system/logger/logger_exception.h"
 
+#include "ui_camera_advanced_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QCoreApplication>
@@ -52,20 +53,21 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      general_(*form_), advanced_(*form_), streams_(nullptr),
-      thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()), edits_(*form_)
+      general_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()), edits_(*form_)
 {
     form_->setupUi(this);
     const CameraDetailCall toHandler =
         [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); };
     tabs_ = std::make_unique<CameraDetailTabs>(*form_, toHandler);
-    ptz_ = std::make_unique<CameraPtzTab>(*form_, toHandler, [this](bool edited) {
-        // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
-        const bool reporting = reporting_;
-        reporting_ = reporting_ && edited;
-        controlChange(form_->pgPresets);
-        reporting_ = reporting;
-    });
+    advanced_ = std::make_unique<CameraAdvancedTab>(*form_);
+    ptz_ =
+        std::make_unique<CameraPtzTab>(*form_, *advanced_->form().cxDewarpingEnabled, toHandler, [this](bool edited) {
+            // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
+            const bool reporting = reporting_;
+            reporting_ = reporting_ && edited;
+            controlChange(form_->pgPresets);
+            reporting_ = reporting;
+        });
     dewarp_ = std::make_unique<CameraDewarpTab>(*form_, toHandler);
     correction_ = std::make_unique<CameraCorrectionTab>(*form_);
     edge_ = std::make_unique<CameraEdgeTab>(*form_);
@@ -152,7 +154,7 @@ void TSetupDevicesCamerasDetailView_::connectFields()
     for (QComboBox* box : {f.cbDeviceType, f.cbPTZDevice}) {
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
-    advanced_.connectEdits(edited);
+    advanced_->connectEdits(edited);
     edge_->connectEdits(edited);
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
@@ -310,7 +312,7 @@ void TSetupDevicesCamerasDetailView_::clearFields()
         }
     }
     dewarp_->resetCircle();
-    f.sbVideoDisplayBufferTime->setValue(300);
+    advanced_->form().sbVideoDisplayBufferTime->setValue(300);
     correction_->clear();
     f.sbPTZPollingInterval->setValue(1);
     edge_->clear();
@@ -345,7 +347,7 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
     }
     f.cbDeviceType->setCurrentIndex(typeIndex >= 0 ? typeIndex : (f.cbDeviceType->count() > 0 ? 0 : -1));
     general_.fill(c);
-    advanced_.fill(c);
+    advanced_->fill(c);
     streams_.setDualStreaming(c.CameraDualStreaming->getBool());
 
     // PTZ, dewarping, correction and edge recording.
@@ -387,19 +389,20 @@ bool TSetupDevicesCamerasDetailView_::hasFeature(const kova::StringList& list) c
 void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
 {
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    Ui_CameraAdvancedTabForm& a = advanced_->form();
     general_.applyCapabilities(lists_, deviceType(), modelText());
-    f.cxAudio->setVisible(hasFeature(lists_.audioDeviceTypes));
-    f.cxRtpTimestamps->setVisible(hasFeature(lists_.rtpTimestampsDeviceTypes));
-    f.cxFieldMode->setVisible(hasFeature(lists_.fieldModeDeviceTypes));
-    f.cxRTSPOverTCP->setVisible(hasFeature(lists_.rtspOverTcpDeviceTypes));
-    f.cxRTSPOverHTTPS->setVisible(hasFeature(lists_.rtspOverHttpsDeviceTypes));
-    f.cxFastConnect->setVisible(hasFeature(lists_.fastConnectDeviceTypes));
-    f.cxDeinterlace->setVisible(hasFeature(lists_.deinterlaceDeviceTypes));
-    f.cxOnDemandStreaming->show();
-    f.cxUseVideoSmoothing->show();
+    a.cxAudio->setVisible(hasFeature(lists_.audioDeviceTypes));
+    a.cxRtpTimestamps->setVisible(hasFeature(lists_.rtpTimestampsDeviceTypes));
+    a.cxFieldMode->setVisible(hasFeature(lists_.fieldModeDeviceTypes));
+    a.cxRTSPOverTCP->setVisible(hasFeature(lists_.rtspOverTcpDeviceTypes));
+    a.cxRTSPOverHTTPS->setVisible(hasFeature(lists_.rtspOverHttpsDeviceTypes));
+    a.cxFastConnect->setVisible(hasFeature(lists_.fastConnectDeviceTypes));
+    a.cxDeinterlace->setVisible(hasFeature(lists_.deinterlaceDeviceTypes));
+    a.cxOnDemandStreaming->show();
+    a.cxUseVideoSmoothing->show();
     const std::string type = deviceType();
-    f.cxEventVideoOnly->setVisible(type == "Tattile" || type == "Tattile STARK");
-    f.cxCameraVCA->setVisible(hasFeature(lists_.cameraVcaDeviceTypes));
+    a.cxEventVideoOnly->setVisible(type == "Tattile" || type == "Tattile STARK");
+    a.cxCameraVCA->setVisible(hasFeature(lists_.cameraVcaDeviceTypes));
     streams_.setMulticastTypes(hasFeature(lists_.rtspAutoMulticastDeviceTypes),
                                hasFeature(lists_.rtspManualMulticastDeviceTypes),
                                hasFeature(lists_.passiveMulticastDeviceTypes));
@@ -422,6 +425,7 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
     const bool reporting = reporting_;
     reporting_ = false;
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    Ui_CameraAdvancedTabForm& a = advanced_->form();
     for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edStreamPort), static_cast<QLineEdit*>(f.edRtspPort),
                             static_cast<QLineEdit*>(f.edStreamProfile)}) {
         if (edit->isHidden()) {
@@ -429,7 +433,7 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
         }
     }
     for (QCheckBox* box :
-         {f.cxAudio, f.cxRtpTimestamps, f.cxFieldMode, f.cxDeinterlace, f.cxOnDemandStreaming, f.cxUseHttps}) {
+         {a.cxAudio, a.cxRtpTimestamps, a.cxFieldMode, a.cxDeinterlace, a.cxOnDemandStreaming, f.cxUseHttps}) {
         if (box->isHidden()) {
             box->setChecked(false);
         }
@@ -465,7 +469,7 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
         }
         if (source == f.cbDeviceType) {
             clearHiddenFields();
-        } else if (source == f.cxDewarpingEnabled) {
+        } else if (source == advanced_->form().cxDewarpingEnabled) {
             applyDewarpingToggle();
         } else if (source == f.cbDewarpAlgorithm) {
             dewarp_->applyAlgorithm();
@@ -533,7 +537,7 @@ void TSetupDevicesCamerasDetailView_::onStatusChanged(const vms_common::kova_cor
     }
     vms_common::logger::guardedCall("TSetupDevicesCamerasDetailView_::statusChanged", [&] {
         if (status->value == "CameraNormal") {
-            if (form_->cxDewarpingEnabled->isChecked()) {
+            if (advanced_->form().cxDewarpingEnabled->isChecked()) {
                 const int id = deviceId_;
                 call("requestDewarpImage", [id](ICameraDetailHandler& h) { h.requestDewarpSnapshot(id); });
             }
@@ -547,6 +551,7 @@ void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         form_->retranslateUi(this);
+        advanced_->retranslate();
         edge_->retranslate();
     }
     QCustomWidget::changeEvent(event);
@@ -696,7 +701,7 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.dualStreaming = streams_.isDualStreaming();
     v.streamPortShown = !f.edStreamPort->isHidden();
     v.rtspPortShown = !f.edRtspPort->isHidden();
-    advanced_.write(v);
+    advanced_->write(v);
     dewarp_->write(v);
     ptz_->write(v);
     correction_->write(v);

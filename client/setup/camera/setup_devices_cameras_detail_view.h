@@ -123,6 +123,7 @@ public:
     // The PTZ tab, whose polling callbacks the controller installs when it enables the view.
     CameraPtzTab& ptzTab() { return *ptz_; }
     CameraCorrectionTab& correctionTab() { return *correction_; }
+    CameraAdvancedTab& advancedTab() { return *advanced_; }
     CameraEdgeTab& edgeTab() { return *edge_; }
     DeviceStreamDetailView& streamView() { return streams_; }
     Ui_SetupDevicesCamerasDetailView_& form() { return *form_; }
@@ -176,7 +177,7 @@ private:
     std::unique_ptr<CameraDetailTabs> tabs_;
     std::unique_ptr<CameraPtzTab> ptz_;
     CameraGeneralTab general_;
-    CameraAdvancedTab advanced_;
+    std::unique_ptr<CameraAdvancedTab> advanced_;
     std::unique_ptr<CameraDewarpTab> dewarp_;
     std::unique_ptr<CameraCorrectionTab> correction_;
     std::unique_ptr<CameraEdgeTab> edge_;
