@@ -166,7 +166,7 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     fields.write(out, kAt<&S::CameraFieldMode>);
     fields.write(out, kAt<&S::CameraDeinterlace>);
     fields.write(out, kAt<&S::CameraRtpTimestamps>);
-    out.boolean("CameraDualStreaming", v.dualStreaming);
+    out.boolean(camera_form::key<&S::CameraDualStreaming>().c_str(), v.dualStreaming);
     fields.write(out, kAt<&S::CameraStreamPort>);
     fields.write(out, kAt<&S::CameraRtspPort>);
     fields.write(out, kAt<&S::CameraStreamProfile>);
@@ -192,8 +192,8 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     fields.write(out, kAt<&S::PerspectiveCorrectionFrameWidth>);
     fields.write(out, kAt<&S::PerspectiveCorrectionFrameHeight>);
     const bool vcaActive = views_.vca != nullptr && views_.vca->isVcaActive();
-    out.boolean("VcaActive", vcaActive);
-    out.boolean("DorskActive", views_.dorsk != nullptr && views_.dorsk->isDorskActive());
+    out.boolean(camera_form::key<&S::VcaActive>().c_str(), vcaActive);
+    out.boolean(camera_form::key<&S::DorskActive>().c_str(), views_.dorsk != nullptr && views_.dorsk->isDorskActive());
     fields.write(out, kAt<&S::CameraVCAEnabled>);
     const std::string* const corners[] = {
         &camera_form::key<&S::PerspectiveCorrectionX1>(), &camera_form::key<&S::PerspectiveCorrectionY1>(),
@@ -247,21 +247,21 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
             break;
         }
     }
-    out.integer("VCAStreamIndex", vcaStream);
+    out.integer(camera_form::key<&S::VCAStreamIndex>().c_str(), vcaStream);
     if (vcaActive) {
-        out.text("LastSelectedVca", "pelmarvca");
+        out.text(camera_form::key<&S::LastSelectedVca>().c_str(), "pelmarvca");
     }
     fields.write(out, kAt<&S::EventHost>);
     fields.write(out, kAt<&S::EventPort>);
     fields.write(out, kAt<&S::EventUrl>);
     fields.write(out, kAt<&S::EventVideoOnly>);
-    out.text("CameraUid", uid);
+    out.text(camera_form::key<&S::CameraUid>().c_str(), uid);
     const CameraGeoLocation geo = views_.geoLocation != nullptr ? views_.geoLocation->location() : CameraGeoLocation();
-    out.boolean("GeoMapEnabled", geo.enabled);
-    out.precise("Latitude", geo.latitude);
-    out.precise("Longitude", geo.longitude);
-    out.integer("Orientation", geo.orientation);
-    out.text("Icon", geo.icon);
+    out.boolean(camera_form::key<&S::GeoMapEnabled>().c_str(), geo.enabled);
+    out.precise(camera_form::key<&S::Latitude>().c_str(), geo.latitude);
+    out.precise(camera_form::key<&S::Longitude>().c_str(), geo.longitude);
+    out.integer(camera_form::key<&S::Orientation>().c_str(), geo.orientation);
+    out.text(camera_form::key<&S::Icon>().c_str(), geo.icon);
     fields.writeRest(out);
     return out.join();
 }
@@ -299,7 +299,7 @@ void SetupDevicesCamerasCtrl::presetTypeChanged()
 {
     const TDeviceSettings* camera = cameras_->current();
     if (views_.detail != nullptr && camera != nullptr) {
-        commands_.sendSetting(*camera, "PresetType", views_.detail->values().presetType);
+        commands_.sendSetting(*camera, camera_form::key<&S::PresetType>().c_str(), views_.detail->values().presetType);
     }
 }
 
@@ -307,6 +307,7 @@ void SetupDevicesCamerasCtrl::timeoutActionChanged()
 {
     const TDeviceSettings* camera = cameras_->current();
     if (views_.detail != nullptr && camera != nullptr) {
-        commands_.sendSetting(*camera, "TimeoutAction", views_.detail->values().timeoutAction);
+        commands_.sendSetting(*camera, camera_form::key<&S::TimeoutAction>().c_str(),
+                              views_.detail->values().timeoutAction);
     }
 }
