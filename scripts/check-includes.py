@@ -71,14 +71,14 @@ LAYERS = [
     # The analytics editors of the camera setup and the search layout: over the viewer's analytics panel and
     # its name-entry dialog, below the setup tab and the search layout that hold them.
     ("client/setup/analytics", 17.5),
-    # The camera tab of the device setup: over the viewer's panels, the configuration controllers and the
-    # views, below the application shell that builds it.
+    # The camera tab of the device setup, its controller and its views: over the viewer's panels, the
+    # configuration controllers and the views, below the application shell that builds it.
     ("client/setup/camera", 18),
     # The macro editors' models, texts, conversion and parameter choices: over the viewer's layouts and
     # panels, the configuration controllers and the REST data service.
     ("client/macros", 18),
-    # The rest of the devices page: the stream settings view of the camera form and the page's other tabs,
-    # over the camera tab.
+    # The rest of the devices page: its other tabs (intercoms, I/O modules, ONVIF audio), over the camera
+    # tab.
     ("client/setup/devices", 18.5),
     # The "Profiles" page's controller and the week calendar of profiles: over the viewer's panels and name
     # dialog, the search layout's mask grid and the calendar page's view interface.

@@ -6,7 +6,7 @@
 #include "bench/bench_offscreen_app.h"
 #include "client/setup/camera/camera_catalogue.h"
 #include "client/setup/camera/camera_detail_handler.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 

@@ -3,7 +3,7 @@
 // location typed in the form, and a removed camera's record gone.
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
-#include "client/setup/devices/camera_config_objects.h"
+#include "client/setup/camera/camera_config_objects.h"
 #include "client/views/config/abstract_base_model.h"
 #include "tests/setup/camera_setup_fakes.h"
 

@@ -3,7 +3,7 @@
 // edge tab's field rows name widgets of the tab and the catalogue's keys.
 #include "tests/setup/camera_detail_view_fixture.h"
 
-#include "client/setup/camera/camera_edge_fields.h"
+#include "client/setup/camera/camera_form_tables.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,6 +13,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest/QTest>
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -140,29 +144,95 @@ INSTANTIATE_TEST_SUITE_P(Fields, CameraDetailEditsTest, ::testing::ValuesIn(kEdi
                              return std::string(info.param.page) + "_" + info.param.field;
                          });
 
-template <typename Widget, typename Field>
-void expectEdgeRow(const Ui_SetupDevicesCamerasDetailView_& form, const Field& field, TDeviceSettings& camera)
+// The rows whose edits the page reports, as the fields the operator edits.
+std::vector<EditedField> reportedRows()
 {
-    SCOPED_TRACE(field.widget);
-    // A row whose widget is not on the tab would fill, read and report nothing.
-    EXPECT_NE(form.tsOnvifEdge->findChild<Widget*>(QString::fromLatin1(field.widget)), nullptr);
-    // The key the save writes is the catalogue's name of the row's parameter.
-    EXPECT_EQ(camera.findByName(field.key()), (camera.*field.parameter).get());
+    std::vector<EditedField> fields;
+    for (const CameraFieldTable* table : kCameraFormTables) {
+        const auto add = [&fields, table](const auto& rows) {
+            for (const auto& row : rows) {
+                if (row.report != camera_form::Report::apart) {
+                    fields.push_back({table->page, row.widget});
+                }
+            }
+        };
+        add(table->switches);
+        add(table->wholeNumbers);
+        add(table->floats);
+        add(table->reals);
+        add(table->texts);
+    }
+    return fields;
 }
 
-TEST_F(CameraDetailViewTest, EveryEdgeFieldRowNamesAWidgetOfTheTabAndACatalogueKey)
-{
+INSTANTIATE_TEST_SUITE_P(TableRows, CameraDetailEditsTest, ::testing::ValuesIn(reportedRows()),
+                         [](const ::testing::TestParamInfo<EditedField>& info) {
+                             return std::string(info.param.page) + "_" + info.param.field;
+                         });
+
+class CameraTabTableTest : public CameraDetailViewTest, public ::testing::WithParamInterface<const CameraFieldTable*> {
+protected:
+    template <typename Widget, typename Value>
+    void expectRows(const CameraFieldRows<Value>& rows, const char* kind)
+    {
+        const CameraFieldTable& table = *GetParam();
+        auto* page = view.findChild<QWidget*>(QString::fromLatin1(table.page));
+        ASSERT_NE(page, nullptr) << table.page;
+        for (const CameraFormField<Value>& row : rows) {
+            SCOPED_TRACE(row.widget);
+            // A row whose widget is not on the tab, or is of another kind, would fill, read and report
+            // nothing.
+            auto* widget = page->findChild<QWidget*>(QString::fromLatin1(row.widget));
+            ASSERT_NE(widget, nullptr) << "not on " << table.page;
+            EXPECT_NE(qobject_cast<Widget*>(widget), nullptr) << "not a " << kind;
+            // The key the save writes is the catalogue's name of the row's parameter.
+            EXPECT_EQ(camera.findByName(row.key()), &row.parameter(camera));
+            EXPECT_FALSE(row.key().empty());
+        }
+    }
+
     TDeviceSettings camera;
-    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
-        expectEdgeRow<QAbstractButton>(f(), field, camera);
+};
+
+TEST_P(CameraTabTableTest, EveryRowNamesAWidgetOfItsTabAndACatalogueKey)
+{
+    const CameraFieldTable& table = *GetParam();
+    expectRows<QAbstractButton>(table.switches, "button");
+    expectRows<QSpinBox>(table.wholeNumbers, "spin box");
+    expectRows<QSpinBox>(table.floats, "spin box");
+    expectRows<QDoubleSpinBox>(table.reals, "spin box of reals");
+    for (const CameraTextField& row : table.texts) {
+        auto* widget = view.findChild<QWidget*>(QString::fromLatin1(row.widget));
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr)
+            << row.widget << " is no line edit or choice list";
     }
-    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
-        expectEdgeRow<QSpinBox>(f(), field, camera);
-    }
-    for (const CameraRealField& field : camera_edge_fields::kReals) {
-        expectEdgeRow<QDoubleSpinBox>(f(), field, camera);
+    expectRows<QWidget>(table.texts, "widget");
+}
+
+TEST_F(CameraDetailViewTest, NoTwoRowsOfTheFormNameOneWidgetOrOneParameter)
+{
+    const TDeviceSettings camera;
+    std::set<std::string> widgets;
+    std::set<const vms_common::param::TKVParam*> parameters;
+    for (const CameraFieldTable* table : kCameraFormTables) {
+        const auto add = [&](const auto& rows) {
+            for (const auto& row : rows) {
+                EXPECT_TRUE(widgets.insert(row.widget).second) << row.widget;
+                EXPECT_TRUE(parameters.insert(&row.parameter(camera)).second) << row.key();
+            }
+        };
+        add(table->switches);
+        add(table->wholeNumbers);
+        add(table->floats);
+        add(table->reals);
+        add(table->texts);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TabTables, CameraTabTableTest, ::testing::ValuesIn(kCameraFormTables),
+                         [](const ::testing::TestParamInfo<const CameraFieldTable*>& info) {
+                             return std::string(info.param->page);
+                         });
 
 TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
 {
@@ -180,6 +250,35 @@ TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
     EXPECT_FALSE(values.onvifEdgeAutoSync);
     EXPECT_EQ(values.onvifEdgeTriggerTime, 42);
     EXPECT_DOUBLE_EQ(values.onvifEdgeSyncSpeed, 3.5);
+}
+
+// A tab's own form stands on its page above the spacer that keeps it at the top, shown with the tab.
+TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtTheTopOfItsPage)
+{
+    TDeviceSettings* camera = detailCamera(1, "Onvif");
+    camera->SupportEdgeRecording->setBool(true);
+    show(camera);
+    view.resize(1400, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    struct OwnForm {
+        QWidget* page;
+        const char* settings;  // the own form's frame
+        QWidget* frame;  // the page's frame it stands in
+        QWidget* first;  // its first field
+    };
+    for (const OwnForm& own :
+         {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings, advanced().cxAudio},
+          OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings, edge().cxOnvifEdgeActive}}) {
+        SCOPED_TRACE(own.settings);
+        f().devicesTabs->setCurrentWidget(own.page);
+        QWidget* settings = own.page->findChild<QWidget*>(QString::fromLatin1(own.settings));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->parentWidget(), own.frame);
+        EXPECT_EQ(own.frame->layout()->indexOf(settings), 0);
+        EXPECT_TRUE(own.first->isVisible());
+        EXPECT_LT(settings->geometry().top(), own.frame->height() / 2);
+    }
 }
 
 }  // namespace

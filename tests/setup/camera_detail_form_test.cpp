@@ -1,5 +1,8 @@
-// The camera detail form as Designer built it: the twelve pages in their order, every named control with
-// its class, range, fixed items and start value, the tab order and the pages setupUi leaves current.
+// The camera detail form as Designer built it, with the advanced and edge recording tabs' own forms placed
+// on their pages as the tabs place them: the twelve pages in their order, every named control with its class, range, fixed
+// items and start value, the tab order and the pages setupUi leaves current.
+#include "client/setup/camera/camera_advanced_tab.h"
+#include "client/setup/camera/camera_edge_tab.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
@@ -7,6 +10,8 @@
 #include "client/widgets/controls/custom_table_widget.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "ui_camera_advanced_tab.h"
+#include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QAbstractSlider>
@@ -23,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +36,12 @@ namespace {
 
 class CameraDetailForm : public ::testing::Test, public widgets_test::WithApp {
 protected:
-    CameraDetailForm() { form.setupUi(&host); }
+    CameraDetailForm()
+    {
+        form.setupUi(&host);
+        advanced = std::make_unique<CameraAdvancedTab>(form);
+        edge = std::make_unique<CameraEdgeTab>(form);
+    }
 
     template <typename T>
     T* child(const char* name) const
@@ -51,6 +62,8 @@ protected:
 
     QWidget host;
     Ui_SetupDevicesCamerasDetailView_ form;
+    std::unique_ptr<CameraAdvancedTab> advanced;
+    std::unique_ptr<CameraEdgeTab> edge;
 };
 
 TEST_F(CameraDetailForm, TheTwelvePagesStandInOrderAndThePtzPageIsCurrent)
@@ -174,15 +187,15 @@ TEST_F(CameraDetailForm, RangesAndStartValuesAreTheFormsOwn)
         EXPECT_DOUBLE_EQ(object->property("maximum").toDouble(), range.maximum) << range.name;
         EXPECT_DOUBLE_EQ(object->property("value").toDouble(), range.value) << range.name;
     }
-    EXPECT_EQ(form.sbVideoDisplayBufferTime->suffix(), " ms");
+    EXPECT_EQ(advanced->form().sbVideoDisplayBufferTime->suffix(), " ms");
     EXPECT_EQ(form.sbPTZPollingInterval->suffix(), " s");
-    EXPECT_EQ(form.sbOnvifEdgeSyncSpeed->suffix(), " X");
-    EXPECT_EQ(form.sbOnvifEdgeSyncSpeed->decimals(), 1);
+    EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->suffix(), " X");
+    EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->decimals(), 1);
     // The upper bound is a hundred, not 99.99; values outside are refused.
-    form.sbOnvifEdgeSyncSpeed->setValue(100.0);
-    EXPECT_DOUBLE_EQ(form.sbOnvifEdgeSyncSpeed->value(), 100.0);
-    form.sbOnvifEdgeSyncSpeed->setValue(0.2);
-    EXPECT_DOUBLE_EQ(form.sbOnvifEdgeSyncSpeed->value(), 0.5);
+    edge->form().sbOnvifEdgeSyncSpeed->setValue(100.0);
+    EXPECT_DOUBLE_EQ(edge->form().sbOnvifEdgeSyncSpeed->value(), 100.0);
+    edge->form().sbOnvifEdgeSyncSpeed->setValue(0.2);
+    EXPECT_DOUBLE_EQ(edge->form().sbOnvifEdgeSyncSpeed->value(), 0.5);
     EXPECT_EQ(form.sbFrameWidth->toolTip(), "1 - 1000");
     EXPECT_EQ(form.sbFrameHeight->toolTip(), "0-1000");
 }
@@ -319,6 +332,8 @@ TEST_F(CameraDetailForm, ASecondTranslationChangesNoTextAndATypedLocationIsInser
     };
     const auto before = texts();
     form.retranslateUi(&host);
+    advanced->retranslate();
+    edge->retranslate();
     EXPECT_EQ(texts(), before);
 
     form.cbLocation->addItems({"Alpha", "Gamma"});

@@ -260,7 +260,7 @@ TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAP
     EXPECT_FALSE(f().ptzConfigFrame->isEnabled());
     EXPECT_FALSE(f().ptzControl->isEnabled());
     handler.calls.clear();
-    f().cxDewarpingEnabled->click();
+    advanced().cxDewarpingEnabled->click();
     EXPECT_EQ(tabs->indexOf(f().tsDewarp), tabs->count() - 1);
     EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Dewarping");
     EXPECT_TRUE(f().ptzConfigFrame->isEnabled());
@@ -275,7 +275,7 @@ TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAP
     EXPECT_EQ(f().swDewarpType->currentIndex(), 0);
     EXPECT_TRUE(f().gvDewarpImage->circle()->QGraphicsItem::isVisible());
 
-    f().cxDewarpingEnabled->click();
+    advanced().cxDewarpingEnabled->click();
     EXPECT_LT(tabs->indexOf(f().tsDewarp), 0);
     EXPECT_FALSE(f().ptzConfigFrame->isEnabled());
     // A dome protocol enables the frames on its own.
@@ -292,15 +292,15 @@ TEST_F(CameraDetailViewTest, EdgeRecordingFieldsFollowTheirSwitchAndTheTab)
     camera->OnvifEdgeSyncSpeed->setFloat(2.5F);
     show(camera);
     EXPECT_GE(f().devicesTabs->indexOf(f().tsOnvifEdge), 0);
-    EXPECT_FALSE(f().sbOnvifEdgeTriggerTime->isEnabled());
-    f().cxOnvifEdgeActive->click();
-    EXPECT_TRUE(f().sbOnvifEdgeTriggerTime->isEnabled());
-    EXPECT_TRUE(f().cxOnvifEdgeAutoSync->isEnabled());
+    EXPECT_FALSE(edge().sbOnvifEdgeTriggerTime->isEnabled());
+    edge().cxOnvifEdgeActive->click();
+    EXPECT_TRUE(edge().sbOnvifEdgeTriggerTime->isEnabled());
+    EXPECT_TRUE(edge().cxOnvifEdgeAutoSync->isEnabled());
     EXPECT_EQ(view.values().onvifEdgeTriggerTime, 30);
     EXPECT_DOUBLE_EQ(view.values().onvifEdgeSyncSpeed, 2.5);
     // A type change always drops the edge switch.
     choose(f().cbDeviceType, "Axis");
-    EXPECT_FALSE(f().cxOnvifEdgeActive->isChecked());
+    EXPECT_FALSE(edge().cxOnvifEdgeActive->isChecked());
     view.showCamera(nullptr);
     show(detailCamera(2, "Onvif"));
     EXPECT_LT(f().devicesTabs->indexOf(f().tsOnvifEdge), 0);

@@ -4,11 +4,13 @@
 
 #include "client/setup/camera/camera_catalogue.h"
 #include "client/setup/camera/camera_detail_handler.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "ui_camera_advanced_tab.h"
+#include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,9 @@ protected:
         emit edit->textEdited(text);
     }
     Ui_SetupDevicesCamerasDetailView_& f() { return view.form(); }
+    // The advanced and edge recording tabs' own forms.
+    Ui_CameraAdvancedTabForm& advanced() { return view.advancedTab().form(); }
+    Ui_CameraEdgeTabForm& edge() { return view.edgeTab().form(); }
 
     RecordingHandler handler;
     vms_common::kova_core_client::TDeviceSettingsList list;

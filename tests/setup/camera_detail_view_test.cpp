@@ -38,10 +38,11 @@ TEST_F(CameraDetailViewTest, NoCameraEmptiesTheFormDisablesItAndTellsTheHandlerN
     EXPECT_TRUE(f().edAddress->text().isEmpty());
     EXPECT_EQ(f().cbCodec->currentIndex(), 4);
     EXPECT_EQ(f().cbDeviceType->currentIndex(), 0);
-    EXPECT_EQ(f().sbVideoDisplayBufferTime->value(), 300);
+    EXPECT_EQ(advanced().sbVideoDisplayBufferTime->value(), 300);
     // The empty form asks for 120 s; the field's range ends at 99.
-    EXPECT_EQ(f().sbOnvifEdgeTriggerTime->value(), 99);
-    for (QCheckBox* box : {f().cxAudio, f().cxUseHttps, f().cxDewarpingEnabled, f().cxOnvifEdgeActive}) {
+    EXPECT_EQ(edge().sbOnvifEdgeTriggerTime->value(), 99);
+    for (QCheckBox* box :
+         {advanced().cxAudio, f().cxUseHttps, advanced().cxDewarpingEnabled, edge().cxOnvifEdgeActive}) {
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     }
 }
@@ -121,7 +122,7 @@ TEST_F(CameraDetailViewTest, ChoosingKovaClearsWhatTheTypeHidesThenSetsItsPorts)
     TDeviceSettings* camera = detailCamera(1, "Axis");
     camera->AudioEnabled->setBool(true);
     show(camera);
-    ASSERT_TRUE(f().cxAudio->isChecked());
+    ASSERT_TRUE(advanced().cxAudio->isChecked());
     handler.calls.clear();
     choose(f().cbDeviceType, "Kova");
     EXPECT_EQ(f().edPort->text(), "51410");
@@ -131,7 +132,7 @@ TEST_F(CameraDetailViewTest, ChoosingKovaClearsWhatTheTypeHidesThenSetsItsPorts)
     EXPECT_EQ(f().edRtspPort->text(), "554");
     EXPECT_TRUE(f().edStreamProfile->isHidden());
     EXPECT_TRUE(f().edStreamProfile->text().isEmpty());
-    EXPECT_FALSE(f().cxAudio->isChecked());
+    EXPECT_FALSE(advanced().cxAudio->isChecked());
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"valueChanged"}));
     EXPECT_TRUE(view.isEdited());
 }
@@ -165,7 +166,7 @@ TEST_F(CameraDetailViewTest, DefaultPortsFollowTheChosenType)
         }
         EXPECT_EQ(f().edEventPort->text().toStdString(), c.eventPort) << c.type;
         EXPECT_EQ(f().edRtspPort->text(), "554") << c.type;
-        EXPECT_EQ(f().cxEventVideoOnly->isHidden(), std::string(c.type) != "Tattile") << c.type;
+        EXPECT_EQ(advanced().cxEventVideoOnly->isHidden(), std::string(c.type) != "Tattile") << c.type;
     }
 }
 
@@ -189,16 +190,16 @@ TEST_F(CameraDetailViewTest, HttpsWritesItsPortAndTheRtspTransportsExcludeEachOt
     camera->RTSPOverHTTPSEnabled->setBool(true);
     show(camera);
     // Stored with both: the second check wins.
-    EXPECT_FALSE(f().cxRTSPOverTCP->isChecked());
-    EXPECT_TRUE(f().cxRTSPOverHTTPS->isChecked());
+    EXPECT_FALSE(advanced().cxRTSPOverTCP->isChecked());
+    EXPECT_TRUE(advanced().cxRTSPOverHTTPS->isChecked());
     EXPECT_EQ(handler.count("valueChanged"), 0u);
 
-    f().cxRTSPOverTCP->click();
-    EXPECT_TRUE(f().cxRTSPOverTCP->isChecked());
-    EXPECT_FALSE(f().cxRTSPOverHTTPS->isChecked());
-    f().cxRTSPOverHTTPS->click();
-    EXPECT_FALSE(f().cxRTSPOverTCP->isChecked());
-    EXPECT_TRUE(f().cxRTSPOverHTTPS->isChecked());
+    advanced().cxRTSPOverTCP->click();
+    EXPECT_TRUE(advanced().cxRTSPOverTCP->isChecked());
+    EXPECT_FALSE(advanced().cxRTSPOverHTTPS->isChecked());
+    advanced().cxRTSPOverHTTPS->click();
+    EXPECT_FALSE(advanced().cxRTSPOverTCP->isChecked());
+    EXPECT_TRUE(advanced().cxRTSPOverHTTPS->isChecked());
 
     f().cxUseHttps->click();
     EXPECT_EQ(f().edPort->text(), "443");
@@ -223,14 +224,14 @@ TEST_F(CameraDetailViewTest, ATypeWithoutStreamsRemovesTheCurrentStreamingTabAnd
     EXPECT_EQ(handler.calls.front(), "tabChanged 3");
     EXPECT_TRUE(f().frStreamSettings->isHidden());
     // Every optional field of the table is hidden for a type in no list.
-    for (QWidget* field :
-         {static_cast<QWidget*>(f().edStreamPort), static_cast<QWidget*>(f().edRtspPort),
-          static_cast<QWidget*>(f().edChannel), static_cast<QWidget*>(f().edStreamProfile),
-          static_cast<QWidget*>(f().cbCodec), static_cast<QWidget*>(f().cxUseHttps), static_cast<QWidget*>(f().cxAudio),
-          static_cast<QWidget*>(f().cxRTSPOverTCP), static_cast<QWidget*>(f().cxCameraVCA)}) {
+    for (QWidget* field : {static_cast<QWidget*>(f().edStreamPort), static_cast<QWidget*>(f().edRtspPort),
+                           static_cast<QWidget*>(f().edChannel), static_cast<QWidget*>(f().edStreamProfile),
+                           static_cast<QWidget*>(f().cbCodec), static_cast<QWidget*>(f().cxUseHttps),
+                           static_cast<QWidget*>(advanced().cxAudio), static_cast<QWidget*>(advanced().cxRTSPOverTCP),
+                           static_cast<QWidget*>(advanced().cxCameraVCA)}) {
         EXPECT_TRUE(field->isHidden()) << field->objectName().toStdString();
     }
-    EXPECT_FALSE(f().cxOnDemandStreaming->isHidden());
+    EXPECT_FALSE(advanced().cxOnDemandStreaming->isHidden());
     // Back to a type with streams: the tab returns right after the advanced page.
     choose(f().cbDeviceType, "Axis");
     EXPECT_EQ(tabs->indexOf(f().tsStreaming), tabs->indexOf(f().tsAdvanced) + 1);

@@ -4,7 +4,7 @@
 // tiles, not the map's blank grey, and the line beside the map says "Loading…" and then goes. A tile host
 // that gives no tile (a closed port, an authority the program does not trust, a missing tile, an answer
 // that is no picture) is said beside the map with the reason.
-#include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
+#include "client/setup/camera/setup_devices_cameras_geo_location_view.h"
 #include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "tests/common/event_wait.h"

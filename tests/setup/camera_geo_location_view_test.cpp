@@ -2,7 +2,7 @@
 // ranges, the marker image, and the page itself on a street map served from 127.0.0.1 inside a network
 // namespace of the test's own (a double-click places the camera; the screenshot shows the tiles and the
 // recoloured marker).
-#include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
+#include "client/setup/camera/setup_devices_cameras_geo_location_view.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "tests/common/test_support.h"
 #include "tests/viewer/viewer_namespace_run.h"

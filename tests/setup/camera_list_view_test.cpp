@@ -1,8 +1,8 @@
 // The camera list of the devices page over the registry's device controller: the rows of one server, the
 // current camera reported to the camera setup, the search over location names, the thumbnail requests of
 // rows without a picture, and the row forms of the intercom and I/O lists.
+#include "client/setup/camera/setup_devices_cameras_list_view.h"
 #include "client/setup/devices/setup_device_list_rows.h"
-#include "client/setup/devices/setup_devices_cameras_list_view.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"

@@ -1,6 +1,6 @@
 // The live image strip of the camera pages: its form, the reference-image button's callback, and the
 // strip moved by the detail view into the page the controller names.
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "tests/setup/camera_detail_view_fixture.h"
 

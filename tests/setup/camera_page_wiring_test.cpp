@@ -5,11 +5,11 @@
 // controller's cameras, only an address typed anew arms the save's duplicate-address question (tabbing or
 // pressing Return through the field changes nothing), and once the wiring is gone none of it reaches the
 // controller any more.
+#include "client/setup/camera/camera_page_wiring.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
-#include "client/setup/devices/camera_page_wiring.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
-#include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_geo_location_view.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "tests/setup/camera_setup_fakes.h"
 
@@ -33,11 +33,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace camera_setup_test;
+using vms_common::param::TKVParam;
 
 struct WithWiringApp : widgets_test::WithApp {
     WithWiringApp() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
@@ -159,6 +161,124 @@ TEST_F(CameraPageWiringTest, TheLocationChoiceListsTheControllersCameras)
     }
     EXPECT_EQ(locations, (std::vector<std::string>{"Hall", "Yard"}));
 }
+
+// Every setting the form's tabs hold, each given a value other than its default. The switches alternate
+// (and the second case turns each over), so that two switches read into each other's places change the
+// text; the numbers and texts differ from each other for the same reason.
+struct EveryFieldCase {
+    const char* golden;
+    bool odd;
+};
+
+void PrintTo(const EveryFieldCase& c, std::ostream* out)
+{
+    *out << c.golden;
+}
+
+void setEveryField(TDeviceSettings& camera, bool odd)
+{
+    const char* const switches[] = {"CameraUseHttps",       "ReverseControls",
+                                    "ContinuousPTZPolling", "VideoSmoothing",
+                                    "CameraFieldMode",      "CameraDeinterlace",
+                                    "CameraRtpTimestamps",  "AudioEnabled",
+                                    "RTSPOverTCPEnabled",   "RTSPOverHTTPSEnabled",
+                                    "fastConnect",          "OnDemandStreaming",
+                                    "DewarpingEnabled",     "PerspectiveCorrectionEnabled",
+                                    "CameraVCAEnabled",     "EventVideoOnly",
+                                    "OnvifEdgeActive",      "OnvifTriggerOnConnectionlostOnly",
+                                    "OnvifEdgeAutoSync",    "CameraDualStreaming"};
+    bool on = odd;
+    for (const char* name : switches) {
+        TKVParam* param = camera.findByName(name);
+        ASSERT_NE(param, nullptr) << name;
+        param->setBool(on);
+        on = !on;
+    }
+    const std::pair<const char*, const char*> texts[] = {
+        {"CameraName", "Every field"},
+        {"CameraType", "Onvif"},
+        {"DeviceBrand", "Acme"},
+        {"DeviceModel", "M1"},
+        {"CameraAddress", "10.0.0.5"},
+        {"CameraAdminName", "admin"},
+        {"CameraAdminPassword", "secret"},
+        {"CameraPort", "8080"},
+        {"StoreMaxDiskUse", "333"},
+        {"CameraAngle", "90"},
+        {"MatrixType", "Pelco"},
+        {"PresetType", "Server Presets"},
+        {"TimeoutAction", "Tour 2"},
+        {"MatrixAddress", "7"},
+        {"LocationName", "Yard"},
+        {"HomePresetTimeout", "12"},
+        {"HomePreset", "3"},
+        {"BaudRate", "19200"},
+        {"CameraStream", "2"},
+        {"PTZPollingInterval", "5"},
+        {"VideoDisplayBufferTime", "450"},
+        {"CameraStreamPort", "9001"},
+        {"CameraRtspPort", "8555"},
+        {"CameraStreamProfile", "profile2"},
+        {"Codec", "MxPEG"},
+        {"PTZDeviceId", "3"},
+        {"DewarpingRadiusCompensation", "11"},
+        {"DewarpingAlgorithm", "Panomorph"},
+        {"DewarpingLocation", "Wall"},
+        {"DewarpingCenterOffsetX", "13"},
+        {"DewarpingCenterOffsetY", "14"},
+        {"DewarpingWidth", "1600"},
+        {"DewarpingHeight", "1200"},
+        {"DistortionCoefficient", "-0.000025"},
+        {"PerspectiveCorrectionZoom", "1.5"},
+        {"PerspectiveCorrectionFrameWidth", "320"},
+        {"PerspectiveCorrectionFrameHeight", "240"},
+        {"PerspectiveCorrectionX1", "0.15"},
+        {"PerspectiveCorrectionY1", "0.2"},
+        {"PerspectiveCorrectionX2", "0.85"},
+        {"PerspectiveCorrectionY2", "0.25"},
+        {"PerspectiveCorrectionX3", "0.8"},
+        {"PerspectiveCorrectionY3", "0.75"},
+        {"PerspectiveCorrectionX4", "0.2"},
+        {"PerspectiveCorrectionY4", "0.7"},
+        {"EventHost", "10.0.0.50"},
+        {"EventPort", "8081"},
+        {"EventUrl", "/events"},
+        {"OnvifEdgeTriggerTime", "25"},
+        {"OnvifEdgeSyncSpeed", "2.5"},
+    };
+    for (const auto& [name, value] : texts) {
+        TKVParam* param = camera.findByName(name);
+        ASSERT_NE(param, nullptr) << name;
+        param->setText(value);
+    }
+    camera.SupportEdgeRecording->setBool(true);
+}
+
+class CameraEveryFieldSave : public CameraPageWiringTest, public ::testing::WithParamInterface<EveryFieldCase> {};
+
+// The text the save sends for a camera whose every field was filled into the form and read back out: the
+// goldens were written by the form as it read and saved each field by hand, so a field the tabs fill, read
+// or save differently (another order, key, widget or number form) changes the text.
+TEST_P(CameraEveryFieldSave, TheSavedTextOfEveryFieldIsTheFormsOwn)
+{
+    TDeviceSettings* camera = makeCamera(5, "Every field", "10.0.0.5");
+    setEveryField(*camera, GetParam().odd);
+    list.rows.push_back("uid-5");
+    serverList.add(camera);
+    ctrl->setDeviceList(&serverList);
+    list.pick("uid-5");
+    ASSERT_EQ(f().edName->text(), "Every field");
+    const std::optional<std::string> text = ctrl->buildSettingsText("uid-5");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, vexor::test::readFile(vexor::test::dataDir() + "/setup/" + GetParam().golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(Goldens, CameraEveryFieldSave,
+                         ::testing::Values(EveryFieldCase{"camera_every_field_even.golden", false},
+                                           EveryFieldCase{"camera_every_field_odd.golden", true}),
+                         [](const ::testing::TestParamInfo<EveryFieldCase>& info) {
+                             return info.param.odd ? std::string("Odd") : std::string("Even");
+                         });
 
 // What the operator does with the address field, on a camera whose address another camera shares.
 struct AddressGesture {

@@ -3,10 +3,10 @@
 // asked for in one pass by the panels on screen only, the tab's dome is the dome of the viewer its picture
 // shows, stopping lets every viewer go, the privacy flag reaches all four, and either the form or the
 // previews may go first.
-#include "client/setup/devices/camera_page_wiring.h"
-#include "client/setup/devices/camera_preview_panels.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/camera_page_wiring.h"
+#include "client/setup/camera/camera_preview_panels.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "tests/widgets/widgets_test_support.h"
 

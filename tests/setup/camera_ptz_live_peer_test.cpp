@@ -5,11 +5,11 @@
 // above the OSD bar); the page is kept as build/screenshots/setup/camera_ptz_live.png. Runs offscreen and on
 // a real X server at scales 1 and 2.
 #include "client/setup/camera/camera_catalogue.h"
+#include "client/setup/camera/camera_page_wiring.h"
+#include "client/setup/camera/camera_preview_panels.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
-#include "client/setup/devices/camera_page_wiring.h"
-#include "client/setup/devices/camera_preview_panels.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/link_records/messages/server_message_handler.h"

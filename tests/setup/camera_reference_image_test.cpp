@@ -1,7 +1,7 @@
 // The reference image panel of the camera pages' strip with the program's style sheet: while the camera has
 // no reference image it says so in grey on its black, instead of being a second black picture; once a
 // picture comes it shows the picture alone.
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
 #include "common/model/analytics/images/database_image.h"
 #include "tests/common/client_style_sheet.h"
 #include "tests/setup/camera_detail_view_fixture.h"

@@ -1,7 +1,7 @@
 // The camera tab's road against the recording-server stand-in: a real session logged in, the server's
 // device list copied, a camera applied, added by copying and deleted; the stand-in applies each command
 // to its own records and pushes its list again, which the page takes as the server's word.
-#include "client/setup/devices/device_stream_detail_view.h"
+#include "client/setup/camera/device_stream_detail_view.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_posts.h"

@@ -4,7 +4,7 @@
 // mask, and storing writes the rule sets and then the settings back to the camera.
 #include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
 #include "client/setup/analytics/vca/pelmar_vca_view.h"
-#include "client/setup/devices/camera_vca_editor.h"
+#include "client/setup/camera/camera_vca_editor.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media_engine/device_viewer.h"

@@ -3,12 +3,12 @@
 // the camera tab's previews and analytics editors are in the form's frames, an edit typed into the camera
 // form reaches the controller once bound and no longer after unbinding, and the controller may go before
 // the views.
+#include "client/setup/camera/camera_preview_panels.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
-#include "client/setup/devices/camera_preview_panels.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_list_view.h"
 #include "client/setup/devices/devices_page_views.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
-#include "client/setup/devices/setup_devices_cameras_list_view.h"
 #include "client/setup/devices/setup_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_view.h"

@@ -2,7 +2,7 @@
 // what it refuses with a real message box (answered by posted clicks), the multicast fields, the ranges it
 // gives the GOV and bit rate, and that its edits reach the camera's settings text. The screenshot cases run
 // offscreen and under Xvfb, at scales 1 and 2.
-#include "client/setup/devices/device_stream_detail_view.h"
+#include "client/setup/camera/device_stream_detail_view.h"
 #include "client/views/inputs/ip_address_edit.h"
 #include "tests/setup/camera_golden_form.h"
 #include "tests/setup/camera_setup_fakes.h"

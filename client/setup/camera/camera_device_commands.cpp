@@ -1,4 +1,5 @@
 #include "client/setup/camera/camera_device_commands.h"
+#include "client/setup/device_commands.h"
 
 #include "client/views/rest/rest_operator_name.h"
 #include "common/base/strings/delimited_fields.h"
@@ -48,9 +49,9 @@ bool CameraDeviceCommands::sendSettings(const TDeviceSettings& camera, const std
 {
     const int id = camera.id->getInteger();
     if (camera.isNew) {
-        TNVPacket packet(kAddDevice);
+        TNVPacket packet(device_commands::kAddDevice);
         vms_common::network::NVPacketTextWriter(packet).write(enciphered);
-        deviceCommandAddInt(packet, kDeviceKindField, 1);
+        deviceCommandAddInt(packet, device_commands::kDeviceKindField, 1);
         deviceCommandAddInt(packet, kCopySourceField, camera.sourceId);
         if (!send(packet)) {
             return false;
@@ -59,10 +60,10 @@ bool CameraDeviceCommands::sendSettings(const TDeviceSettings& camera, const std
         audit("%s;AddCameraDevice;Operator;Setup:deviceId=%d&serverId=%s", id, camera.serverId);
         return true;
     }
-    TNVPacket packet(kUpdateDevice);
-    deviceCommandAddInt(packet, kDeviceIdField, id);
+    TNVPacket packet(device_commands::kUpdateDevice);
+    deviceCommandAddInt(packet, device_commands::kDeviceIdField, id);
     vms_common::network::NVPacketTextWriter(packet).write(enciphered);
-    deviceCommandAddInt(packet, kDeviceKindField, 1);
+    deviceCommandAddInt(packet, device_commands::kDeviceKindField, 1);
     return send(packet);
 }
 
@@ -82,19 +83,19 @@ void CameraDeviceCommands::sendSetting(const TDeviceSettings& camera, const char
     if (enciphered.empty()) {
         return;
     }
-    TNVPacket packet(kUpdateDevice);
-    deviceCommandAddInt(packet, kDeviceIdField, camera.id->getInteger());
+    TNVPacket packet(device_commands::kUpdateDevice);
+    deviceCommandAddInt(packet, device_commands::kDeviceIdField, camera.id->getInteger());
     vms_common::network::NVPacketTextWriter(packet).write(enciphered);
-    deviceCommandAddInt(packet, kDeviceKindField, 1);
+    deviceCommandAddInt(packet, device_commands::kDeviceKindField, 1);
     send(packet);
 }
 
 bool CameraDeviceCommands::sendDelete(int deviceId)
 {
-    TNVPacket packet(kDeleteDevice);
-    packet.addField(kDeviceIdField, &deviceId, 4, vms_common::network::NVKind::Field);
+    TNVPacket packet(device_commands::kDeleteDevice);
+    packet.addField(device_commands::kDeviceIdField, &deviceId, 4, vms_common::network::NVKind::Field);
     const int32_t camera = 1;
-    packet.addField(kDeviceKindField, &camera, 4, vms_common::network::NVKind::Field);
+    packet.addField(device_commands::kDeviceKindField, &camera, 4, vms_common::network::NVKind::Field);
     return send(packet);
 }
 

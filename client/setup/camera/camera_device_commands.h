@@ -23,11 +23,7 @@ class TDeviceSettings;
 
 class CameraDeviceCommands {
 public:
-    static constexpr uint32_t kAddDevice = 0x401100C9;
-    static constexpr uint32_t kUpdateDevice = 0x401100CA;
-    static constexpr uint32_t kDeleteDevice = 0x401100CF;
-    static constexpr uint32_t kDeviceIdField = 0x110003;
-    static constexpr uint32_t kDeviceKindField = 0x40110005;
+    // The camera a new one is a copy of (int32), in its add device; the other codes are device_commands'.
     static constexpr uint32_t kCopySourceField = 0x40110151;
 
     // Sends a finished packet to the selected recording server; the packet is the caller's. Without it

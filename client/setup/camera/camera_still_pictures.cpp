@@ -2,8 +2,8 @@
 
 #include "client/config/controllers/base_config_ctrl.h"
 #include "client/config/controllers/config_ctrl_registry.h"
-#include "client/setup/camera/camera_device_commands.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
+#include "client/setup/device_commands.h"
 #include "common/base/lists/typed_list.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
@@ -134,7 +134,7 @@ void CameraStillPictures::setReferenceImage()
     }
     const int preset = views_.detail->currentTab() == picturesPtzTab ? views_.detail->currentPresetRow() + 1 : 0;
     TNVPacket packet(kSetReferenceImage);
-    picturesAddInt(packet, CameraDeviceCommands::kDeviceIdField, id);
+    picturesAddInt(packet, device_commands::kDeviceIdField, id);
     picturesAddInt(packet, 0x40010029, preset);
     send_(packet);
 }
@@ -145,7 +145,7 @@ void CameraStillPictures::requestDewarpSnapshot(int deviceId)
         return;
     }
     TNVPacket packet(kSnapshotRequest);
-    picturesAddInt(packet, CameraDeviceCommands::kDeviceIdField, deviceId);
+    picturesAddInt(packet, device_commands::kDeviceIdField, deviceId);
     send_(packet);
 }
 

@@ -1,7 +1,7 @@
 // The camera's settings text, its save and the settings sent at once.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
-#include "client/setup/camera/camera_edge_fields.h"
+#include "client/setup/camera/camera_form_tables.h"
 
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/devices/device_settings.h"
@@ -66,6 +66,68 @@ private:
     std::vector<std::pair<std::string, std::string>> lines_;
 };
 
+// The values of the tabs' field rows as their settings' lines. The text keeps the order the server has
+// always been sent: each row is written where the save names its parameter, and the rows the save does not
+// name (a field added to a tab) after the lines it names.
+class TabFieldLines {
+public:
+    explicit TabFieldLines(const CameraDetailValues& values)
+    {
+        for (const CameraFieldTable* table : kCameraFormTables) {
+            add(values, table->switches, settingsTextBool);
+            add(values, table->wholeNumbers, [](int value) { return std::to_string(value); });
+            add(values, table->floats, settingsTextFloat);
+            add(values, table->reals, settingsTextDouble);
+            add(values, table->texts, [](const std::string& value) { return value; });
+        }
+    }
+
+    // The line of the row of the parameter.
+    void write(SettingsTextLines& out, camera_form::Parameter parameter)
+    {
+        for (Line& line : lines_) {
+            if (line.parameter == parameter && !line.written) {
+                out.text(camera_form::keyOf(parameter).c_str(), line.value);
+                line.written = true;
+                return;
+            }
+        }
+    }
+    // The lines of the rows not yet written, in the tables' order.
+    void writeRest(SettingsTextLines& out)
+    {
+        for (Line& line : lines_) {
+            if (!line.written) {
+                out.text(camera_form::keyOf(line.parameter).c_str(), line.value);
+                line.written = true;
+            }
+        }
+    }
+
+private:
+    struct Line {
+        camera_form::Parameter parameter;
+        std::string value;
+        bool written = false;
+    };
+
+    template <typename Value, typename Format>
+    void add(const CameraDetailValues& values, const CameraFieldRows<Value>& rows, Format format)
+    {
+        for (const CameraFormField<Value>& row : rows) {
+            lines_.push_back(Line{row.parameter, format(values.*row.value)});
+        }
+    }
+
+    std::vector<Line> lines_;
+};
+
+// The parameter of a member of the camera record, as the rows name it.
+template <auto Member>
+constexpr camera_form::Parameter kAt = &camera_form::parameter<Member>;
+
+using S = TDeviceSettings;
+
 }  // namespace
 
 std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std::string& uid) const
@@ -75,75 +137,78 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
     }
     const CameraDetailValues v = views_.detail->values();
     SettingsTextLines out;
-    out.text("CameraName", v.name);
-    out.text("CameraType", v.deviceType);
-    out.text("DeviceBrand", v.brand);
-    out.text("DeviceModel", v.model);
-    out.text("CameraAddress", v.address);
-    out.text("CameraAdminName", v.userName);
-    out.text("CameraAdminPassword", v.password);
-    out.boolean("CameraUseHttps", v.useHttps);
-    out.text("CameraPort", v.port);
-    out.text("StoreMaxDiskUse", v.maxStorage);
-    out.text("CameraAngle", v.angle);
-    out.text("MatrixType", v.domeType);
-    out.text("PresetType", v.presetType);
-    out.text("TimeoutAction", v.timeoutAction);
-    out.text("MatrixAddress", v.domeAddress);
-    out.text("LocationName", v.location);
-    out.text("HomePresetTimeout", v.homePresetTimeout);
-    out.integer("HomePreset", v.homePreset);
-    out.boolean("ReverseControls", v.reverseControls);
-    out.text("BaudRate", v.baudRate);
-    out.text("CameraStream", v.channel);
-    out.boolean("ContinuousPTZPolling", v.continuousPtzPolling);
-    out.integer("PTZPollingInterval", v.ptzPollingInterval);
-    out.boolean("VideoSmoothing", v.videoSmoothing);
-    out.integer("VideoDisplayBufferTime", v.videoDisplayBufferTime);
-    out.boolean("CameraFieldMode", v.fieldMode);
-    out.boolean("CameraDeinterlace", v.deinterlace);
-    out.boolean("CameraRtpTimestamps", v.rtpTimestamps);
-    out.boolean("CameraDualStreaming", v.dualStreaming);
-    out.text("CameraStreamPort", v.streamPort);
-    out.text("CameraRtspPort", v.rtspPort);
-    out.text("CameraStreamProfile", v.streamProfile);
-    out.text("Codec", v.codec);
-    out.boolean("AudioEnabled", v.audio);
-    out.boolean("RTSPOverTCPEnabled", v.rtspOverTcp);
-    out.boolean("RTSPOverHTTPSEnabled", v.rtspOverHttps);
-    out.boolean("fastConnect", v.fastConnect);
-    out.boolean("OnDemandStreaming", v.onDemandStreaming);
-    out.integer("PTZDeviceId", v.ptzDeviceId);
-    out.boolean("DewarpingEnabled", v.dewarpingEnabled);
-    out.integer("DewarpingRadiusCompensation", v.dewarpRadiusCompensation);
-    out.text("DewarpingAlgorithm", v.dewarpAlgorithm);
-    out.text("DewarpingLensType", v.dewarpLensType);
-    out.text("DewarpingLocation", v.dewarpLocation);
-    out.integer("DewarpingCenterOffsetX", v.dewarpCenterOffsetX);
-    out.integer("DewarpingCenterOffsetY", v.dewarpCenterOffsetY);
-    out.integer("DewarpingWidth", v.dewarpWidth);
-    out.integer("DewarpingHeight", v.dewarpHeight);
-    out.real("DistortionCoefficient", v.distortionCoefficient());
-    out.real("PerspectiveCorrectionZoom", v.perspectiveZoom());
-    out.boolean("PerspectiveCorrectionEnabled", v.perspectiveEnabled);
-    out.real("PerspectiveCorrectionFrameWidth", v.frameWidth);
-    out.real("PerspectiveCorrectionFrameHeight", v.frameHeight);
+    TabFieldLines fields(v);
+    fields.write(out, kAt<&S::CameraName>);
+    out.text(camera_form::key<&S::CameraType>().c_str(), v.deviceType);
+    out.text(camera_form::key<&S::DeviceBrand>().c_str(), v.brand);
+    out.text(camera_form::key<&S::DeviceModel>().c_str(), v.model);
+    fields.write(out, kAt<&S::CameraAddress>);
+    fields.write(out, kAt<&S::CameraAdminName>);
+    fields.write(out, kAt<&S::CameraAdminPassword>);
+    fields.write(out, kAt<&S::CameraUseHttps>);
+    fields.write(out, kAt<&S::CameraPort>);
+    fields.write(out, kAt<&S::StoreMaxDiskUse>);
+    fields.write(out, kAt<&S::CameraAngle>);
+    fields.write(out, kAt<&S::MatrixType>);
+    fields.write(out, kAt<&S::PresetType>);
+    fields.write(out, kAt<&S::TimeoutAction>);
+    fields.write(out, kAt<&S::MatrixAddress>);
+    fields.write(out, kAt<&S::LocationName>);
+    fields.write(out, kAt<&S::HomePresetTimeout>);
+    out.integer(camera_form::key<&S::HomePreset>().c_str(), v.homePreset);
+    fields.write(out, kAt<&S::ReverseControls>);
+    fields.write(out, kAt<&S::BaudRate>);
+    fields.write(out, kAt<&S::CameraStream>);
+    fields.write(out, kAt<&S::ContinuousPTZPolling>);
+    fields.write(out, kAt<&S::PTZPollingInterval>);
+    fields.write(out, kAt<&S::VideoSmoothing>);
+    fields.write(out, kAt<&S::VideoDisplayBufferTime>);
+    fields.write(out, kAt<&S::CameraFieldMode>);
+    fields.write(out, kAt<&S::CameraDeinterlace>);
+    fields.write(out, kAt<&S::CameraRtpTimestamps>);
+    out.boolean(camera_form::key<&S::CameraDualStreaming>().c_str(), v.dualStreaming);
+    fields.write(out, kAt<&S::CameraStreamPort>);
+    fields.write(out, kAt<&S::CameraRtspPort>);
+    fields.write(out, kAt<&S::CameraStreamProfile>);
+    fields.write(out, kAt<&S::Codec>);
+    fields.write(out, kAt<&S::AudioEnabled>);
+    fields.write(out, kAt<&S::RTSPOverTCPEnabled>);
+    fields.write(out, kAt<&S::RTSPOverHTTPSEnabled>);
+    fields.write(out, kAt<&S::fastConnect>);
+    fields.write(out, kAt<&S::OnDemandStreaming>);
+    out.integer(camera_form::key<&S::PTZDeviceId>().c_str(), v.ptzDeviceId);
+    fields.write(out, kAt<&S::DewarpingEnabled>);
+    out.integer(camera_form::key<&S::DewarpingRadiusCompensation>().c_str(), v.dewarpRadiusCompensation);
+    fields.write(out, kAt<&S::DewarpingAlgorithm>);
+    fields.write(out, kAt<&S::DewarpingLensType>);
+    out.text(camera_form::key<&S::DewarpingLocation>().c_str(), v.dewarpLocation);
+    out.integer(camera_form::key<&S::DewarpingCenterOffsetX>().c_str(), v.dewarpCenterOffsetX);
+    out.integer(camera_form::key<&S::DewarpingCenterOffsetY>().c_str(), v.dewarpCenterOffsetY);
+    out.integer(camera_form::key<&S::DewarpingWidth>().c_str(), v.dewarpWidth);
+    out.integer(camera_form::key<&S::DewarpingHeight>().c_str(), v.dewarpHeight);
+    out.real(camera_form::key<&S::DistortionCoefficient>().c_str(), v.distortionCoefficient());
+    out.real(camera_form::key<&S::PerspectiveCorrectionZoom>().c_str(), v.perspectiveZoom());
+    fields.write(out, kAt<&S::PerspectiveCorrectionEnabled>);
+    fields.write(out, kAt<&S::PerspectiveCorrectionFrameWidth>);
+    fields.write(out, kAt<&S::PerspectiveCorrectionFrameHeight>);
     const bool vcaActive = views_.vca != nullptr && views_.vca->isVcaActive();
-    out.boolean("VcaActive", vcaActive);
-    out.boolean("DorskActive", views_.dorsk != nullptr && views_.dorsk->isDorskActive());
-    out.boolean("CameraVCAEnabled", v.cameraVca);
-    static const char* const corners[] = {
-        "PerspectiveCorrectionX1", "PerspectiveCorrectionY1", "PerspectiveCorrectionX2", "PerspectiveCorrectionY2",
-        "PerspectiveCorrectionX3", "PerspectiveCorrectionY3", "PerspectiveCorrectionX4", "PerspectiveCorrectionY4"};
+    out.boolean(camera_form::key<&S::VcaActive>().c_str(), vcaActive);
+    out.boolean(camera_form::key<&S::DorskActive>().c_str(), views_.dorsk != nullptr && views_.dorsk->isDorskActive());
+    fields.write(out, kAt<&S::CameraVCAEnabled>);
+    const std::string* const corners[] = {
+        &camera_form::key<&S::PerspectiveCorrectionX1>(), &camera_form::key<&S::PerspectiveCorrectionY1>(),
+        &camera_form::key<&S::PerspectiveCorrectionX2>(), &camera_form::key<&S::PerspectiveCorrectionY2>(),
+        &camera_form::key<&S::PerspectiveCorrectionX3>(), &camera_form::key<&S::PerspectiveCorrectionY3>(),
+        &camera_form::key<&S::PerspectiveCorrectionX4>(), &camera_form::key<&S::PerspectiveCorrectionY4>()};
     for (size_t i = 0; i < v.perspectiveCorners.size(); ++i) {
-        out.precise(corners[i], v.perspectiveCorners[i]);
+        out.precise(corners[i]->c_str(), v.perspectiveCorners[i]);
     }
     if (!v.presetNames.empty()) {
         std::string presets;
         for (size_t i = 0; i < v.presetNames.size(); ++i) {
             presets += (i == 0 ? "" : ",") + v.presetNames[i];
         }
-        out.text("DomePresetList", presets);
+        out.text(camera_form::key<&S::DomePresetList>().c_str(), presets);
     }
     const std::vector<TDeviceStreamInfo> streams = views_.detail->streams();
     for (size_t i = 0; i < streams.size() && i < 3; ++i) {
@@ -182,30 +247,22 @@ std::optional<std::string> SetupDevicesCamerasCtrl::buildSettingsText(const std:
             break;
         }
     }
-    out.integer("VCAStreamIndex", vcaStream);
+    out.integer(camera_form::key<&S::VCAStreamIndex>().c_str(), vcaStream);
     if (vcaActive) {
-        out.text("LastSelectedVca", "pelmarvca");
+        out.text(camera_form::key<&S::LastSelectedVca>().c_str(), "pelmarvca");
     }
-    out.text("EventHost", v.eventHost);
-    out.text("EventPort", v.eventPort);
-    out.text("EventUrl", v.eventUrl);
-    out.boolean("EventVideoOnly", v.eventVideoOnly);
-    out.text("CameraUid", uid);
+    fields.write(out, kAt<&S::EventHost>);
+    fields.write(out, kAt<&S::EventPort>);
+    fields.write(out, kAt<&S::EventUrl>);
+    fields.write(out, kAt<&S::EventVideoOnly>);
+    out.text(camera_form::key<&S::CameraUid>().c_str(), uid);
     const CameraGeoLocation geo = views_.geoLocation != nullptr ? views_.geoLocation->location() : CameraGeoLocation();
-    out.boolean("GeoMapEnabled", geo.enabled);
-    out.precise("Latitude", geo.latitude);
-    out.precise("Longitude", geo.longitude);
-    out.integer("Orientation", geo.orientation);
-    out.text("Icon", geo.icon);
-    for (const CameraSwitchField& field : camera_edge_fields::kSwitches) {
-        out.boolean(field.key().c_str(), v.*field.value);
-    }
-    for (const CameraWholeField& field : camera_edge_fields::kWholeNumbers) {
-        out.integer(field.key().c_str(), v.*field.value);
-    }
-    for (const CameraRealField& field : camera_edge_fields::kReals) {
-        out.precise(field.key().c_str(), v.*field.value);
-    }
+    out.boolean(camera_form::key<&S::GeoMapEnabled>().c_str(), geo.enabled);
+    out.precise(camera_form::key<&S::Latitude>().c_str(), geo.latitude);
+    out.precise(camera_form::key<&S::Longitude>().c_str(), geo.longitude);
+    out.integer(camera_form::key<&S::Orientation>().c_str(), geo.orientation);
+    out.text(camera_form::key<&S::Icon>().c_str(), geo.icon);
+    fields.writeRest(out);
     return out.join();
 }
 
@@ -242,7 +299,7 @@ void SetupDevicesCamerasCtrl::presetTypeChanged()
 {
     const TDeviceSettings* camera = cameras_->current();
     if (views_.detail != nullptr && camera != nullptr) {
-        commands_.sendSetting(*camera, "PresetType", views_.detail->values().presetType);
+        commands_.sendSetting(*camera, camera_form::key<&S::PresetType>().c_str(), views_.detail->values().presetType);
     }
 }
 
@@ -250,6 +307,7 @@ void SetupDevicesCamerasCtrl::timeoutActionChanged()
 {
     const TDeviceSettings* camera = cameras_->current();
     if (views_.detail != nullptr && camera != nullptr) {
-        commands_.sendSetting(*camera, "TimeoutAction", views_.detail->values().timeoutAction);
+        commands_.sendSetting(*camera, camera_form::key<&S::TimeoutAction>().c_str(),
+                              views_.detail->values().timeoutAction);
     }
 }

@@ -1,6 +1,7 @@
 #include "client/setup/devices/setup_devices_ctrl.h"
 
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/device_commands.h"
 #include "client/setup/devices/details/device_setup_commands.h"
 #include "client/setup/devices/driver_defaults.h"
 #include "client/setup/devices/new_camera_settings.h"
@@ -621,7 +622,7 @@ bool SetupDevicesCtrl::sendNewDevice(const std::string& text, int32_t kind)
                                                       kind);
         return false;
     }
-    vms_common::network::TNVPacket packet(details::kDeviceSetupAddDevice);
+    vms_common::network::TNVPacket packet(device_commands::kAddDevice);
     details::fillDeviceSetupText(packet, true, 0, text, kind);
     if (kind == 1) {
         // Not a copy of another camera.

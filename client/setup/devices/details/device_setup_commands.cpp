@@ -1,5 +1,6 @@
 #include "client/setup/devices/details/device_setup_commands.h"
 
+#include "client/setup/device_commands.h"
 #include "client/views/rest/rest_operator_name.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/strings/delimited_fields.h"
@@ -20,10 +21,10 @@ void fillDeviceSetupText(vms_common::network::TNVPacket& packet, bool add, int32
                          int32_t kind)
 {
     if (!add) {
-        addDeviceSetupInt(packet, kDeviceSetupIdField, id);
+        addDeviceSetupInt(packet, device_commands::kDeviceIdField, id);
     }
     vms_common::network::NVPacketTextWriter(packet).write(text);
-    addDeviceSetupInt(packet, kDeviceSetupKindField, kind);
+    addDeviceSetupInt(packet, device_commands::kDeviceKindField, kind);
 }
 
 bool sendDeviceSetupPacket(const std::function<void(vms_common::network::TNVPacket*)>& sender,

@@ -12,11 +12,6 @@ class TNVPacket;
 
 namespace details {
 
-constexpr uint32_t kDeviceSetupAddDevice = 0x401100C9;
-constexpr uint32_t kDeviceSetupUpdateDevice = 0x401100CA;
-constexpr uint32_t kDeviceSetupDeleteDevice = 0x401100CF;
-constexpr uint32_t kDeviceSetupIdField = 0x110003;
-constexpr uint32_t kDeviceSetupKindField = 0x40110005;
 constexpr int kDeviceSetupYes = 0x4000;
 constexpr int kDeviceSetupNo = 0x10000;
 

@@ -8,6 +8,7 @@
 // UI thread only.
 #pragma once
 
+#include "client/setup/device_commands.h"
 #include "client/setup/devices/details/device_setup_commands.h"
 #include "client/setup/devices/details/device_setup_tab.h"
 #include "client/setup/devices/setup_devices_list_ctrl.h"
@@ -115,9 +116,9 @@ void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::deleteDevice
     records_->remove(record);
     notify(kDeviceViewsListChanged);
     setModified(false);
-    vms_common::network::TNVPacket packet(details::kDeviceSetupDeleteDevice);
-    details::addDeviceSetupInt(packet, details::kDeviceSetupIdField, id);
-    details::addDeviceSetupInt(packet, details::kDeviceSetupKindField, kind_.deviceKind);
+    vms_common::network::TNVPacket packet(device_commands::kDeleteDevice);
+    details::addDeviceSetupInt(packet, device_commands::kDeviceIdField, id);
+    details::addDeviceSetupInt(packet, device_commands::kDeviceKindField, kind_.deviceKind);
     const std::string where = std::string(kind_.ctrlName) + "::deleteDevice";
     if (details::sendDeviceSetupPacket(sendPacket, packet, where.c_str())) {
         kind_.auditDelete(id);
@@ -147,7 +148,7 @@ bool SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::save()
         return false;
     }
     const bool add = record->isNew;
-    vms_common::network::TNVPacket packet(add ? details::kDeviceSetupAddDevice : details::kDeviceSetupUpdateDevice);
+    vms_common::network::TNVPacket packet(add ? device_commands::kAddDevice : device_commands::kUpdateDevice);
     details::fillDeviceSetupText(packet, add, kind_.recordId(*record), text, kind_.deviceKind);
     const std::string where = std::string(kind_.ctrlName) + "::save";
     if (!details::sendDeviceSetupPacket(sendPacket, packet, where.c_str())) {

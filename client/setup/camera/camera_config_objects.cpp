@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_config_objects.h"
+#include "client/setup/camera/camera_config_objects.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"

@@ -1,9 +1,10 @@
 // The "Dewarping" tab of the camera detail page: the algorithm, lens and mounting choices, the circle
 // editor over the camera's snapshot and its detection button. It works on the tab's own widgets of the
-// page's form; the page decides when the tab is shown and asks for the snapshot.
+// page's form, the algorithm and lens being the rows of its table (camera_dewarp_fields.h); the page decides when the tab is shown and asks for the snapshot.
 //
 //   CameraDewarpTab dewarp(form, call);           // after form.setupUi(page)
 //   dewarp.initCircle(edited); dewarp.fillChoices(lenses);   // once
+//   dewarp.connectEdits(edited);                              // once
 //   dewarp.placeCircle(camera); dewarp.fill(camera);
 //   dewarp.write(values);
 //
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "client/setup/camera/camera_detail_handler.h"
+#include "client/setup/camera/camera_tab_fields.h"
 
 #include <QObject>
 
@@ -39,6 +41,8 @@ public:
 
     // Once: the circle editor reports each move of the circle through edited.
     void initCircle(std::function<void()> edited);
+    // Once: the choices of the algorithm, lens and mounting are reported.
+    void connectEdits(const std::function<void(QObject* source)>& edited);
     // Once: the mounting choices and the given lens choices.
     void fillChoices(const std::vector<std::string>& lenses);
     // The camera's circle, drawn without a report.
@@ -56,6 +60,7 @@ public:
     DewarpGraphicsView* view();
 
 private:
+    CameraTabFields fields() const;
     void showCircle(bool show);
 
     Ui_SetupDevicesCamerasDetailView_& form_;

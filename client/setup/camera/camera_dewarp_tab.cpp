@@ -1,5 +1,6 @@
-#include "client/setup/devices/camera_dewarp_tab.h"
+#include "client/setup/camera/camera_dewarp_tab.h"
 
+#include "client/setup/camera/camera_dewarp_fields.h"
 #include "client/setup/camera/camera_setup_views.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/graphics/region_items.h"
@@ -28,6 +29,18 @@ void CameraDewarpTab::initCircle(std::function<void()> edited)
     snapshotViewer_->setParentWidget(form_.gvDewarpImage->innerWidget());
 }
 
+CameraTabFields CameraDewarpTab::fields() const
+{
+    return CameraTabFields(*form_.tsDewarp, camera_dewarp_fields::kTable);
+}
+
+void CameraDewarpTab::connectEdits(const std::function<void(QObject* source)>& edited)
+{
+    fields().connectEdits({edited, {}, {}});
+    QComboBox* location = form_.cbDewarpLocation;
+    connect(location, QOverload<int>::of(&QComboBox::activated), this, [edited, location] { edited(location); });
+}
+
 void CameraDewarpTab::fillChoices(const std::vector<std::string>& lenses)
 {
     QComboBox* locations = form_.cbDewarpLocation;
@@ -52,8 +65,7 @@ void CameraDewarpTab::placeCircle(const vms_common::kova_core::TDeviceSettings& 
 void CameraDewarpTab::fill(const vms_common::kova_core::TDeviceSettings& camera)
 {
     Ui_SetupDevicesCamerasDetailView_& f = form_;
-    f.cbDewarpAlgorithm->setCurrentText(QString::fromStdString(camera.DewarpingAlgorithm->getText()));
-    f.cbDewarpLensType->setCurrentText(QString::fromStdString(camera.DewarpingLensType->getText()));
+    fields().fill(camera);
     f.cbDewarpLocation->setCurrentIndex(
         f.cbDewarpLocation->findData(QString::fromStdString(camera.DewarpingLocation->getText()), Qt::UserRole,
                                      Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -84,8 +96,7 @@ void CameraDewarpTab::write(CameraDetailValues& v) const
 {
     const Ui_SetupDevicesCamerasDetailView_& f = form_;
     v.dewarpRadiusCompensation = f.gvDewarpImage->radiusCompensation;
-    v.dewarpAlgorithm = f.cbDewarpAlgorithm->currentText().toStdString();
-    v.dewarpLensType = f.cbDewarpLensType->currentText().toStdString();
+    fields().read(v);
     v.dewarpLocation = f.cbDewarpLocation->currentData().toString().toStdString();
     v.dewarpCenterOffsetX = f.gvDewarpImage->centerOffsetX;
     v.dewarpCenterOffsetY = f.gvDewarpImage->centerOffsetY;

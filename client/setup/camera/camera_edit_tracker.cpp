@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_edit_tracker.h"
+#include "client/setup/camera/camera_edit_tracker.h"
 
 #include "ui_setup_devices_cameras_detail_view.h"
 

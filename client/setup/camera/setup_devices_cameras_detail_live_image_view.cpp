@@ -1,4 +1,4 @@
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
 
 #include "common/system/logger/logger_exception.h"
 

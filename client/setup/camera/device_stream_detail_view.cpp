@@ -1,4 +1,4 @@
-#include "client/setup/devices/device_stream_detail_view.h"
+#include "client/setup/camera/device_stream_detail_view.h"
 
 #include "client/views/inputs/ip_address_edit.h"
 #include "client/widgets/dialogs/custom_message_box.h"

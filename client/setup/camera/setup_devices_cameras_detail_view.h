@@ -13,7 +13,7 @@
 // page, never by index: the streaming and the optional tabs come and go at run time.
 //
 // The page owns its tabs' parts: the tab row itself (CameraDetailTabs), the general tab's type-dependent
-// fields (CameraGeneralTab), the PTZ tab (CameraPtzTab), the dewarping tab (CameraDewarpTab), the correction
+// fields (CameraGeneralTab), the advanced tab (CameraAdvancedTab), the PTZ tab (CameraPtzTab), the dewarping tab (CameraDewarpTab), the correction
 // tab (CameraCorrectionTab), the edge recording tab (CameraEdgeTab) and the streaming tab's view
 // (DeviceStreamDetailView); values() collects what they hold. Which edits count as changes of the shown
 // camera is CameraEditTracker's.
@@ -21,16 +21,17 @@
 // UI thread only.
 #pragma once
 
+#include "client/setup/camera/camera_advanced_tab.h"
+#include "client/setup/camera/camera_correction_tab.h"
 #include "client/setup/camera/camera_detail_handler.h"
+#include "client/setup/camera/camera_detail_tabs.h"
+#include "client/setup/camera/camera_dewarp_tab.h"
+#include "client/setup/camera/camera_edge_tab.h"
+#include "client/setup/camera/camera_edit_tracker.h"
+#include "client/setup/camera/camera_general_tab.h"
+#include "client/setup/camera/camera_ptz_tab.h"
 #include "client/setup/camera/camera_setup_views.h"
-#include "client/setup/devices/camera_correction_tab.h"
-#include "client/setup/devices/camera_detail_tabs.h"
-#include "client/setup/devices/camera_dewarp_tab.h"
-#include "client/setup/devices/camera_edge_tab.h"
-#include "client/setup/devices/camera_edit_tracker.h"
-#include "client/setup/devices/camera_general_tab.h"
-#include "client/setup/devices/camera_ptz_tab.h"
-#include "client/setup/devices/device_stream_detail_view.h"
+#include "client/setup/camera/device_stream_detail_view.h"
 #include "client/widgets/base/custom_widget.h"
 #include "client/widgets/inputs/field_check.h"
 #include "common/base/models/generic_model.h"
@@ -122,6 +123,8 @@ public:
     // The PTZ tab, whose polling callbacks the controller installs when it enables the view.
     CameraPtzTab& ptzTab() { return *ptz_; }
     CameraCorrectionTab& correctionTab() { return *correction_; }
+    CameraAdvancedTab& advancedTab() { return *advanced_; }
+    CameraEdgeTab& edgeTab() { return *edge_; }
     DeviceStreamDetailView& streamView() { return streams_; }
     Ui_SetupDevicesCamerasDetailView_& form() { return *form_; }
 
@@ -174,9 +177,10 @@ private:
     std::unique_ptr<CameraDetailTabs> tabs_;
     std::unique_ptr<CameraPtzTab> ptz_;
     CameraGeneralTab general_;
+    std::unique_ptr<CameraAdvancedTab> advanced_;
     std::unique_ptr<CameraDewarpTab> dewarp_;
     std::unique_ptr<CameraCorrectionTab> correction_;
-    CameraEdgeTab edge_;
+    std::unique_ptr<CameraEdgeTab> edge_;
     DeviceStreamDetailView streams_;
     CameraCapabilityLists lists_;
     const vms_common::kova_core_client::TDeviceSettingsList* deviceList_ = nullptr;  // Not owned.

@@ -1,4 +1,4 @@
-#include "client/setup/devices/setup_devices_cameras_list_view.h"
+#include "client/setup/camera/setup_devices_cameras_list_view.h"
 
 #include "client/setup/delegates/camera_picker_list.h"
 #include "client/views/generic/client_list_view.h"

@@ -1,7 +1,7 @@
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 
 #include "client/setup/camera/dewarp_graphics_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/helpers/scrolling_tab_pages.h"
@@ -13,6 +13,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/system/logger/logger_exception.h"
 
+#include "ui_camera_advanced_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QCoreApplication>
@@ -52,22 +53,24 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      general_(*form_), edge_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()),
-      edits_(*form_)
+      general_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()), edits_(*form_)
 {
     form_->setupUi(this);
     const CameraDetailCall toHandler =
         [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); };
     tabs_ = std::make_unique<CameraDetailTabs>(*form_, toHandler);
-    ptz_ = std::make_unique<CameraPtzTab>(*form_, toHandler, [this](bool edited) {
-        // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
-        const bool reporting = reporting_;
-        reporting_ = reporting_ && edited;
-        controlChange(form_->pgPresets);
-        reporting_ = reporting;
-    });
+    advanced_ = std::make_unique<CameraAdvancedTab>(*form_);
+    ptz_ =
+        std::make_unique<CameraPtzTab>(*form_, *advanced_->form().cxDewarpingEnabled, toHandler, [this](bool edited) {
+            // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
+            const bool reporting = reporting_;
+            reporting_ = reporting_ && edited;
+            controlChange(form_->pgPresets);
+            reporting_ = reporting;
+        });
     dewarp_ = std::make_unique<CameraDewarpTab>(*form_, toHandler);
     correction_ = std::make_unique<CameraCorrectionTab>(*form_);
+    edge_ = std::make_unique<CameraEdgeTab>(*form_);
     // A window smaller than a tab's page (a screen at 200 %) scrolls the page and keeps the tabs in view.
     vexor::ui::scrollTabPages(*form_->devicesTabs);
     setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
@@ -138,52 +141,23 @@ void TSetupDevicesCamerasDetailView_::init()
 void TSetupDevicesCamerasDetailView_::connectFields()
 {
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    for (QLineEdit* edit :
-         {static_cast<QLineEdit*>(f.edName), static_cast<QLineEdit*>(f.edPort), static_cast<QLineEdit*>(f.edUserName),
-          static_cast<QLineEdit*>(f.edPassword), static_cast<QLineEdit*>(f.edEventPort),
-          static_cast<QLineEdit*>(f.edStreamProfile), static_cast<QLineEdit*>(f.edStreamPort),
-          static_cast<QLineEdit*>(f.edRtspPort), static_cast<QLineEdit*>(f.edChannel),
-          static_cast<QLineEdit*>(f.edMaxStorage), static_cast<QLineEdit*>(f.edDomeAddress)}) {
-        connect(edit, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
-    connect(f.cbLocation, &QComboBox::currentTextChanged, this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    // These three report at the end of an edit. Qt ends an edit at every Return and every focus change,
-    // also when nothing was typed: only an edit typed into counts, or tabbing through the address would
-    // mark the camera changed, forget its brand and model and ask about its address at the save.
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edAddress), static_cast<QLineEdit*>(f.edEventAddress),
-                            static_cast<QLineEdit*>(f.edEventUrl)}) {
-        connect(edit, &QLineEdit::textEdited, this, [this, edit] { edits_.typedInto(edit); });
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { typedEditFinished(edit); });
-    }
+    // The typed rows (the address, the event address and path) report at the end of an edit. Qt ends an
+    // edit at every Return and every focus change, also when nothing was typed: only an edit typed into
+    // counts, or tabbing through the address would mark the camera changed, forget its brand and model and
+    // ask about its address at the save.
+    const auto edited = [this](QObject* source) { controlChange(source); };
+    general_.connectEdits({edited, [this](QLineEdit* edit) { edits_.typedInto(edit); },
+                           [this](QLineEdit* edit) { typedEditFinished(edit); }});
     // The dome protocol goes to the server with the other settings: its choice is an edit like theirs.
-    for (QComboBox* box : {f.cbDeviceType, f.cbCodec, f.cbAngle, f.cbDomeType, f.cbBaudRate, f.cbPTZDevice,
-                           f.cbDewarpAlgorithm, f.cbDewarpLensType, f.cbDewarpLocation}) {
+    ptz_->connectEdits(edited);
+    dewarp_->connectEdits(edited);
+    for (QComboBox* box : {f.cbDeviceType, f.cbPTZDevice}) {
         connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
-    for (QAbstractButton* box :
-         {static_cast<QAbstractButton*>(f.cxUseHttps), static_cast<QAbstractButton*>(f.cxEventVideoOnly),
-          static_cast<QAbstractButton*>(f.cxAudio), static_cast<QAbstractButton*>(f.cxDewarpingEnabled),
-          static_cast<QAbstractButton*>(f.cxOnDemandStreaming), static_cast<QAbstractButton*>(f.cxFastConnect),
-          static_cast<QAbstractButton*>(f.cxFieldMode), static_cast<QAbstractButton*>(f.cxDeinterlace),
-          static_cast<QAbstractButton*>(f.cxRtpTimestamps), static_cast<QAbstractButton*>(f.cxUseVideoSmoothing),
-          static_cast<QAbstractButton*>(f.cxCameraVCA), static_cast<QAbstractButton*>(f.cxReverseControls)}) {
-        connect(box, &QAbstractButton::toggled, this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
-    connect(f.sbVideoDisplayBufferTime, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &TSetupDevicesCamerasDetailView_::valueEdited);
-    edge_.connectEdits([this](QObject* source) { controlChange(source); });
+    advanced_->connectEdits(edited);
+    edge_->connectEdits(edited);
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
-    // RTSP goes over TCP or over HTTPS, never both: choosing one drops the other.
-    for (const auto& [box, other] :
-         {std::pair(f.cxRTSPOverTCP, f.cxRTSPOverHTTPS), std::pair(f.cxRTSPOverHTTPS, f.cxRTSPOverTCP)}) {
-        connect(box, &QCheckBox::toggled, this, [this, box = box, other = other](bool checked) {
-            if (checked && other->isChecked()) {
-                other->setChecked(false);
-            }
-            controlChange(box);
-        });
-    }
 }
 
 void TSetupDevicesCamerasDetailView_::setLiveImageView(SetupDevicesCamerasDetailLiveImageView* strip)
@@ -338,10 +312,10 @@ void TSetupDevicesCamerasDetailView_::clearFields()
         }
     }
     dewarp_->resetCircle();
-    f.sbVideoDisplayBufferTime->setValue(300);
+    advanced_->form().sbVideoDisplayBufferTime->setValue(300);
     correction_->clear();
     f.sbPTZPollingInterval->setValue(1);
-    edge_.clear();
+    edge_->clear();
     ptz_->clearPresetSelection();
 }
 
@@ -351,22 +325,14 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
     const TDeviceSettings& c = fill.values;
     const std::string type = c.CameraType->getText();
     f.laDeviceIdValue->setText(QString::number(c.id->getInteger()));
-    f.edName->setText(detailText(c.getDisplayName()));
-    f.cbLocation->setCurrentText(detailText(c.LocationName->getText()));
-    f.edAddress->setText(detailText(c.CameraAddress->getText()));
-    f.edPort->setText(QString::number(c.CameraPort->getInteger()));
     const std::string brand = c.DeviceBrand->getText();
     const std::string model = c.DeviceModel->getText();
     f.laBrandDescription->setText(detailText(brand.empty() ? kDetailNoValue : brand));
     f.laModelDescription->setText(detailText(model.empty() ? kDetailNoValue : model));
-    f.edUserName->setText(detailText(c.CameraAdminName->getText()));
-    f.edPassword->setText(detailText(c.CameraAdminPassword->getText()));
-    f.edStreamPort->setText(QString::number(c.CameraStreamPort->getInteger()));
-    f.edRtspPort->setText(QString::number(c.CameraRtspPort->getInteger()));
-    f.edStreamProfile->setText(detailText(c.CameraStreamProfile->getText()));
     f.laAddressIsValid->hide();
     // A stored type the catalogue does not list is kept as an item of its own, so that applying the camera
-    // writes it back unchanged rather than as the first type of the list.
+    // writes it back unchanged rather than as the first type of the list. The type comes before the other
+    // fields: choosing some types sets the codec, which the camera's own codec then replaces.
     const QString typeText = detailText(type);
     int typeIndex = f.cbDeviceType->findText(typeText, Qt::MatchExactly | Qt::MatchCaseSensitive);
     for (int i = f.cbDeviceType->count() - 1; i >= 0; --i) {
@@ -380,38 +346,9 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
         typeIndex = f.cbDeviceType->count() - 1;
     }
     f.cbDeviceType->setCurrentIndex(typeIndex >= 0 ? typeIndex : (f.cbDeviceType->count() > 0 ? 0 : -1));
-    f.edChannel->setText(QString::number(c.CameraStream->getInteger()));
-    f.cbCodec->setCurrentText(detailText(c.Codec->getText()));
-    f.edMaxStorage->setText(QString::number(c.StoreMaxDiskUse->getInteger()));
-    f.cbAngle->setCurrentText(QString::number(c.CameraAngle->getInteger()));
-    f.cxUseHttps->setChecked(c.CameraUseHttps->getBool());
-    f.edEventAddress->setText(detailText(c.EventHost->getText()));
-    f.edEventPort->setText(detailText(c.EventPort->getText()));
-    QString eventUrl = detailText(c.EventUrl->getText());
-    if (eventUrl.isEmpty() && type == "Ostrel Moldrin") {
-        eventUrl = QStringLiteral("/SendAlarmData");
-    }
-    f.edEventUrl->setText(eventUrl);
-    f.cxEventVideoOnly->setChecked(c.EventVideoOnly->getBool());
-    if (type == "Axis Audio") {
-        f.cxAudio->setChecked(true);
-        f.cxAudio->setEnabled(false);
-    } else {
-        f.cxAudio->setChecked(c.AudioEnabled->getBool());
-        f.cxAudio->setEnabled(true);
-    }
-    f.cxDewarpingEnabled->setChecked(c.DewarpingEnabled->getBool());
-    f.cxRTSPOverTCP->setChecked(c.RTSPOverTCPEnabled->getBool());
-    f.cxRTSPOverHTTPS->setChecked(c.RTSPOverHTTPSEnabled->getBool());
-    f.cxFastConnect->setChecked(c.fastConnect->getBool());
-    f.cxOnDemandStreaming->setChecked(c.OnDemandStreaming->getBool());
-    f.cxFieldMode->setChecked(c.CameraFieldMode->getBool());
-    f.cxDeinterlace->setChecked(c.CameraDeinterlace->getBool());
-    f.cxRtpTimestamps->setChecked(c.CameraRtpTimestamps->getBool());
+    general_.fill(c);
+    advanced_->fill(c);
     streams_.setDualStreaming(c.CameraDualStreaming->getBool());
-    f.cxUseVideoSmoothing->setChecked(c.VideoSmoothing->getBool());
-    f.sbVideoDisplayBufferTime->setValue(c.VideoDisplayBufferTime->getInteger());
-    f.cxCameraVCA->setChecked(c.CameraVCAEnabled->getBool());
 
     // PTZ, dewarping, correction and edge recording.
     ptz_->fill(c);
@@ -419,7 +356,7 @@ void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
     dewarp_->fill(c);
     correction_->fill(c);
     tabs_->showOnvifEdge(c.SupportEdgeRecording->getBool());
-    edge_.fill(c);
+    edge_->fill(c);
     tabs_->showPrivacyMask(true);
     tabs_->showDorsk(true);
 }
@@ -452,19 +389,20 @@ bool TSetupDevicesCamerasDetailView_::hasFeature(const kova::StringList& list) c
 void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
 {
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    Ui_CameraAdvancedTabForm& a = advanced_->form();
     general_.applyCapabilities(lists_, deviceType(), modelText());
-    f.cxAudio->setVisible(hasFeature(lists_.audioDeviceTypes));
-    f.cxRtpTimestamps->setVisible(hasFeature(lists_.rtpTimestampsDeviceTypes));
-    f.cxFieldMode->setVisible(hasFeature(lists_.fieldModeDeviceTypes));
-    f.cxRTSPOverTCP->setVisible(hasFeature(lists_.rtspOverTcpDeviceTypes));
-    f.cxRTSPOverHTTPS->setVisible(hasFeature(lists_.rtspOverHttpsDeviceTypes));
-    f.cxFastConnect->setVisible(hasFeature(lists_.fastConnectDeviceTypes));
-    f.cxDeinterlace->setVisible(hasFeature(lists_.deinterlaceDeviceTypes));
-    f.cxOnDemandStreaming->show();
-    f.cxUseVideoSmoothing->show();
+    a.cxAudio->setVisible(hasFeature(lists_.audioDeviceTypes));
+    a.cxRtpTimestamps->setVisible(hasFeature(lists_.rtpTimestampsDeviceTypes));
+    a.cxFieldMode->setVisible(hasFeature(lists_.fieldModeDeviceTypes));
+    a.cxRTSPOverTCP->setVisible(hasFeature(lists_.rtspOverTcpDeviceTypes));
+    a.cxRTSPOverHTTPS->setVisible(hasFeature(lists_.rtspOverHttpsDeviceTypes));
+    a.cxFastConnect->setVisible(hasFeature(lists_.fastConnectDeviceTypes));
+    a.cxDeinterlace->setVisible(hasFeature(lists_.deinterlaceDeviceTypes));
+    a.cxOnDemandStreaming->show();
+    a.cxUseVideoSmoothing->show();
     const std::string type = deviceType();
-    f.cxEventVideoOnly->setVisible(type == "Tattile" || type == "Tattile STARK");
-    f.cxCameraVCA->setVisible(hasFeature(lists_.cameraVcaDeviceTypes));
+    a.cxEventVideoOnly->setVisible(type == "Tattile" || type == "Tattile STARK");
+    a.cxCameraVCA->setVisible(hasFeature(lists_.cameraVcaDeviceTypes));
     streams_.setMulticastTypes(hasFeature(lists_.rtspAutoMulticastDeviceTypes),
                                hasFeature(lists_.rtspManualMulticastDeviceTypes),
                                hasFeature(lists_.passiveMulticastDeviceTypes));
@@ -479,7 +417,7 @@ void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
     tabs_->showStreaming(offered);
     f.frStreamSettings->setVisible(offered);
     correction_->applyEnabled();
-    edge_.applyEnabled();
+    edge_->applyEnabled();
 }
 
 void TSetupDevicesCamerasDetailView_::clearHiddenFields()
@@ -487,6 +425,7 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
     const bool reporting = reporting_;
     reporting_ = false;
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    Ui_CameraAdvancedTabForm& a = advanced_->form();
     for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edStreamPort), static_cast<QLineEdit*>(f.edRtspPort),
                             static_cast<QLineEdit*>(f.edStreamProfile)}) {
         if (edit->isHidden()) {
@@ -494,12 +433,12 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
         }
     }
     for (QCheckBox* box :
-         {f.cxAudio, f.cxRtpTimestamps, f.cxFieldMode, f.cxDeinterlace, f.cxOnDemandStreaming, f.cxUseHttps}) {
+         {a.cxAudio, a.cxRtpTimestamps, a.cxFieldMode, a.cxDeinterlace, a.cxOnDemandStreaming, f.cxUseHttps}) {
         if (box->isHidden()) {
             box->setChecked(false);
         }
     }
-    edge_.switchOff();
+    edge_->switchOff();
     streams_.applyCapabilities();
     reporting_ = reporting;
 }
@@ -530,7 +469,7 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
         }
         if (source == f.cbDeviceType) {
             clearHiddenFields();
-        } else if (source == f.cxDewarpingEnabled) {
+        } else if (source == advanced_->form().cxDewarpingEnabled) {
             applyDewarpingToggle();
         } else if (source == f.cbDewarpAlgorithm) {
             dewarp_->applyAlgorithm();
@@ -598,7 +537,7 @@ void TSetupDevicesCamerasDetailView_::onStatusChanged(const vms_common::kova_cor
     }
     vms_common::logger::guardedCall("TSetupDevicesCamerasDetailView_::statusChanged", [&] {
         if (status->value == "CameraNormal") {
-            if (form_->cxDewarpingEnabled->isChecked()) {
+            if (advanced_->form().cxDewarpingEnabled->isChecked()) {
                 const int id = deviceId_;
                 call("requestDewarpImage", [id](ICameraDetailHandler& h) { h.requestDewarpSnapshot(id); });
             }
@@ -612,6 +551,8 @@ void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         form_->retranslateUi(this);
+        advanced_->retranslate();
+        edge_->retranslate();
     }
     QCustomWidget::changeEvent(event);
 }
@@ -753,47 +694,19 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
 {
     const Ui_SetupDevicesCamerasDetailView_& f = *form_;
     CameraDetailValues v;
-    v.name = detailUtf8(f.edName->text());
+    general_.write(v);
     v.deviceType = deviceType();
     v.brand = edits_.isAddressEdited() ? kDetailNoValue : detailUtf8(f.laBrandDescription->text());
     v.model = modelText();
-    v.address = detailUtf8(f.edAddress->text());
-    v.userName = detailUtf8(f.edUserName->text());
-    v.password = detailUtf8(f.edPassword->text());
-    v.useHttps = f.cxUseHttps->isChecked();
-    v.port = detailUtf8(f.edPort->text());
-    v.maxStorage = detailUtf8(f.edMaxStorage->text());
-    v.angle = detailUtf8(f.cbAngle->currentText());
-    v.location = detailUtf8(f.cbLocation->currentText());
-    v.channel = detailUtf8(f.edChannel->text());
-    v.videoSmoothing = f.cxUseVideoSmoothing->isChecked();
-    v.videoDisplayBufferTime = f.sbVideoDisplayBufferTime->value();
-    v.fieldMode = f.cxFieldMode->isChecked();
-    v.deinterlace = f.cxDeinterlace->isChecked();
-    v.rtpTimestamps = f.cxRtpTimestamps->isChecked();
     v.dualStreaming = streams_.isDualStreaming();
-    v.streamPort = detailUtf8(f.edStreamPort->text());
     v.streamPortShown = !f.edStreamPort->isHidden();
-    v.rtspPort = detailUtf8(f.edRtspPort->text());
     v.rtspPortShown = !f.edRtspPort->isHidden();
-    v.streamProfile = detailUtf8(f.edStreamProfile->text());
-    v.codec = detailUtf8(f.cbCodec->currentText());
-    v.audio = f.cxAudio->isChecked();
-    v.rtspOverTcp = f.cxRTSPOverTCP->isChecked();
-    v.rtspOverHttps = f.cxRTSPOverHTTPS->isChecked();
-    v.fastConnect = f.cxFastConnect->isChecked();
-    v.onDemandStreaming = f.cxOnDemandStreaming->isChecked();
-    v.dewarpingEnabled = f.cxDewarpingEnabled->isChecked();
+    advanced_->write(v);
     dewarp_->write(v);
     ptz_->write(v);
     correction_->write(v);
-    v.cameraVca = f.cxCameraVCA->isChecked();
-    v.eventHost = detailUtf8(f.edEventAddress->text());
-    v.eventPort = detailUtf8(f.edEventPort->text());
     v.eventPortShown = !f.edEventPort->isHidden();
-    v.eventUrl = detailUtf8(f.edEventUrl->text());
-    v.eventVideoOnly = f.cxEventVideoOnly->isChecked();
-    edge_.write(v);
+    edge_->write(v);
     return v;
 }
 

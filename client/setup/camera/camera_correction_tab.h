@@ -11,6 +11,7 @@
 // UI thread only.
 #pragma once
 
+#include "client/setup/camera/camera_tab_fields.h"
 #include "client/setup/camera/plavik_perspective_view.h"
 
 #include <QObject>
@@ -51,6 +52,8 @@ public:
     PlavikPerspectiveView& perspectiveView() { return perspective_; }
 
 private:
+    CameraTabFields fields() const;
+
     Ui_SetupDevicesCamerasDetailView_& form_;
     PlavikPerspectiveView perspective_;
     Edited edited_;

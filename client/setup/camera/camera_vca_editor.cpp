@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_vca_editor.h"
+#include "client/setup/camera/camera_vca_editor.h"
 
 #include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
 #include "common/server_link/http/http_request_payload.h"

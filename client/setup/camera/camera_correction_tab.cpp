@@ -1,5 +1,6 @@
-#include "client/setup/devices/camera_correction_tab.h"
+#include "client/setup/camera/camera_correction_tab.h"
 
+#include "client/setup/camera/camera_correction_fields.h"
 #include "client/setup/camera/camera_setup_views.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/devices/device_settings.h"
@@ -38,10 +39,7 @@ void CameraCorrectionTab::init(Edited edited)
     for (QSlider* slider : {form_.hsDistortionCorrection, form_.hsZoomCorrection}) {
         connect(slider, &QSlider::valueChanged, this, [report, slider] { report(slider); });
     }
-    for (QSpinBox* box : {form_.sbFrameHeight, form_.sbFrameWidth}) {
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [report, box] { report(box); });
-    }
-    connect(form_.cbPerspective, &QAbstractButton::toggled, this, [this, report] { report(form_.cbPerspective); });
+    fields().connectEdits({report, {}, {}});
     connect(form_.cbPerspective, &QAbstractButton::clicked, this, [this] { applyEnabled(); });
     connect(form_.btResetPerspective, &QAbstractButton::clicked, this, [this, report] {
         perspective_.setPerspective(QPolygonF(QVector<QPointF>{{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}));
@@ -49,14 +47,17 @@ void CameraCorrectionTab::init(Edited edited)
     });
 }
 
+CameraTabFields CameraCorrectionTab::fields() const
+{
+    return CameraTabFields(*form_.tsDistortionCorrection, camera_correction_fields::kTable);
+}
+
 void CameraCorrectionTab::fill(const TDeviceSettings& c)
 {
+    fields().fill(c);
     form_.hsDistortionCorrection->setValue(
         static_cast<int>(std::lround(c.DistortionCoefficient->getFloat() / -0.000001)));
     form_.hsZoomCorrection->setValue(static_cast<int>(c.PerspectiveCorrectionZoom->getFloat() * 100.0F));
-    form_.cbPerspective->setChecked(c.PerspectiveCorrectionEnabled->getBool());
-    form_.sbFrameWidth->setValue(static_cast<int>(c.PerspectiveCorrectionFrameWidth->getFloat()));
-    form_.sbFrameHeight->setValue(static_cast<int>(c.PerspectiveCorrectionFrameHeight->getFloat()));
     perspective_.setPerspective(
         QPolygonF(QVector<QPointF>{{c.PerspectiveCorrectionX1->getFloat(), c.PerspectiveCorrectionY1->getFloat()},
                                    {c.PerspectiveCorrectionX2->getFloat(), c.PerspectiveCorrectionY2->getFloat()},
@@ -92,9 +93,7 @@ void CameraCorrectionTab::write(CameraDetailValues& v) const
 {
     v.distortionSlider = form_.hsDistortionCorrection->value();
     v.zoomSlider = form_.hsZoomCorrection->value();
-    v.perspectiveEnabled = form_.cbPerspective->isChecked();
-    v.frameWidth = static_cast<float>(form_.sbFrameWidth->value());
-    v.frameHeight = static_cast<float>(form_.sbFrameHeight->value());
+    fields().read(v);
     const QPolygonF corners = perspective_.getPerspective();
     for (int i = 0; i < 4 && i < corners.size(); ++i) {
         v.perspectiveCorners[2 * static_cast<size_t>(i)] = corners[i].x();

@@ -1,8 +1,8 @@
-#include "client/setup/devices/camera_page_wiring.h"
+#include "client/setup/camera/camera_page_wiring.h"
 
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
-#include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_geo_location_view.h"
 
 #include <QObject>
 

@@ -1,5 +1,6 @@
-#include "client/setup/devices/camera_ptz_tab.h"
+#include "client/setup/camera/camera_ptz_tab.h"
 
+#include "client/setup/camera/camera_ptz_fields.h"
 #include "client/setup/camera/camera_setup_views.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/devices/device_settings.h"
@@ -7,6 +8,7 @@
 
 #include "ui_setup_devices_cameras_detail_view.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QSignalBlocker>
 #include <QTableWidgetItem>
@@ -32,9 +34,9 @@ enum PtzTabMoveMode : int { kPtzTabZoomIn = 0, kPtzTabZoomOut = 2, kPtzTabStop =
 
 }  // namespace
 
-CameraPtzTab::CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, CameraDetailCall call,
-                           PresetsChanged presetsChanged)
-    : form_(form), call_(std::move(call)), presetsChanged_(std::move(presetsChanged))
+CameraPtzTab::CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, const QAbstractButton& dewarping,
+                           CameraDetailCall call, PresetsChanged presetsChanged)
+    : form_(form), dewarping_(dewarping), call_(std::move(call)), presetsChanged_(std::move(presetsChanged))
 {
     connectLens();
     connectPads();
@@ -66,32 +68,26 @@ void CameraPtzTab::fillDevices(const std::vector<std::pair<std::string, int>>& d
     }
 }
 
+CameraTabFields CameraPtzTab::fields() const
+{
+    return CameraTabFields(*form_.tsPTZ, camera_ptz_fields::kTable);
+}
+
+void CameraPtzTab::connectEdits(const std::function<void(QObject* source)>& edited)
+{
+    fields().connectEdits({edited, {}, {}});
+}
+
 void CameraPtzTab::fill(const vms_common::kova_core::TDeviceSettings& c)
 {
-    form_.cbDomeType->setCurrentText(QString::fromStdString(c.MatrixType->getText()));
+    fields().fill(c);
     applyEnabled();
-    form_.cbPresetType->setCurrentText(QString::fromStdString(c.PresetType->getText()));
-    form_.cbTimeoutAction->setCurrentText(QString::fromStdString(c.TimeoutAction->getText()));
-    form_.edDomeAddress->setText(QString::number(c.MatrixAddress->getInteger()));
-    form_.cbBaudRate->setCurrentText(QString::fromStdString(c.BaudRate->getText()));
-    form_.edHomePresetTimeout->setText(QString::number(c.HomePresetTimeout->getInteger()));
-    form_.cxReverseControls->setChecked(c.ReverseControls->getBool());
-    form_.cxContinuousPTZPolling->setChecked(c.ContinuousPTZPolling->getBool());
-    form_.sbPTZPollingInterval->setValue(c.PTZPollingInterval->getInteger());
 }
 
 void CameraPtzTab::write(CameraDetailValues& v) const
 {
-    v.domeType = form_.cbDomeType->currentText().toStdString();
-    v.presetType = form_.cbPresetType->currentText().toStdString();
-    v.timeoutAction = form_.cbTimeoutAction->currentText().toStdString();
-    v.domeAddress = form_.edDomeAddress->text().toStdString();
-    v.homePresetTimeout = form_.edHomePresetTimeout->text().toStdString();
+    fields().read(v);
     v.homePreset = homePresetNumber_;
-    v.reverseControls = form_.cxReverseControls->isChecked();
-    v.baudRate = form_.cbBaudRate->currentText().toStdString();
-    v.continuousPtzPolling = form_.cxContinuousPTZPolling->isChecked();
-    v.ptzPollingInterval = form_.sbPTZPollingInterval->value();
     v.ptzDeviceId = selectedDeviceId();
     v.presetNames = presetNames();
 }
@@ -110,7 +106,7 @@ int CameraPtzTab::selectedDeviceId() const
 
 void CameraPtzTab::applyEnabled()
 {
-    const bool enabled = form_.cbDomeType->currentIndex() > 0 || form_.cxDewarpingEnabled->isChecked();
+    const bool enabled = form_.cbDomeType->currentIndex() > 0 || dewarping_.isChecked();
     form_.ptzConfigFrame->setEnabled(enabled);
     form_.ptzControl->setEnabled(enabled);
     form_.frPTZSettingsRight->setEnabled(enabled);

@@ -1,7 +1,7 @@
-#include "client/setup/devices/camera_preview_panels.h"
+#include "client/setup/camera/camera_preview_panels.h"
 
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/devices/dome/dome_network.h"
 #include "common/media_engine/device_viewer.h"

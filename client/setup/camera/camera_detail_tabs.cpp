@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_detail_tabs.h"
+#include "client/setup/camera/camera_detail_tabs.h"
 
 #include "ui_setup_devices_cameras_detail_view.h"
 

@@ -1,14 +1,15 @@
 // The device settings button, the dewarping switch and the pictures of the camera detail view.
-#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_view.h"
 
 #include "client/setup/camera/dewarp_graphics_view.h"
-#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
 #include "client/widgets/pictures/database_image_viewer.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger_exception.h"
 
+#include "ui_camera_advanced_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@ void TSetupDevicesCamerasDetailView_::on_btDeviceSettings_clicked()
 
 void TSetupDevicesCamerasDetailView_::applyDewarpingToggle()
 {
-    const bool on = form_->cxDewarpingEnabled->isChecked();
+    const bool on = advanced_->form().cxDewarpingEnabled->isChecked();
     tabs_->showDewarp(on);
     ptz_->applyEnabled();
     if (on) {

@@ -1,11 +1,13 @@
 // The "PTZ" tab of the camera detail page: the lens, zoom and pan-tilt controls that steer the camera's dome
 // while they are pressed, the preset table with its home preset, and the preset type, time-out action and
 // home time-out reports, and the dome's settings: its protocol, address and baud rate, the PTZ device it is
-// steered through and the position polling. It works on the tab's own widgets of the page's form and reports
+// steered through and the position polling. The dome's settings are the rows of the tab's table
+// (camera_ptz_fields.h). It works on the tab's own widgets of the page's form and reports
 // to the page's handler; the controls are enabled while the camera has a dome or is dewarped.
 //
 //   CameraPtzTab ptz(form, call, presetsChanged);   // after form.setupUi(page)
 //   ptz.fillPresets(camera); ptz.fillDevices(devices, camera.PTZDeviceId->getInteger());
+//   ptz.connectEdits(edited);                        // once
 //   ptz.fill(camera);                                // on every refresh of the page
 //   ptz.write(values);
 //
@@ -13,6 +15,7 @@
 #pragma once
 
 #include "client/setup/camera/camera_detail_handler.h"
+#include "client/setup/camera/camera_tab_fields.h"
 
 #include <QObject>
 
@@ -21,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class Ui_SetupDevicesCamerasDetailView_;
 struct CameraDetailValues;
 
@@ -36,7 +40,9 @@ public:
     using PresetsChanged = std::function<void(bool edited)>;
 
     // The form is the page's and outlives the tab.
-    CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, CameraDetailCall call, PresetsChanged presetsChanged);
+    // The dewarping switch is the advanced tab's; it outlives the tab like the form.
+    CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, const QAbstractButton& dewarping, CameraDetailCall call,
+                 PresetsChanged presetsChanged);
 
     // The preset table and the home preset choice from the camera's presets; the row selected last stays
     // selected while the camera has it.
@@ -52,6 +58,8 @@ public:
     // The PTZ device choice: "-" for none, then each camera of the list (name and id), the camera's own
     // choice current.
     void fillDevices(const std::vector<std::pair<std::string, int>>& devices, int chosenId);
+    // Reports the edits of the dome's protocol, address, baud rate and control direction.
+    void connectEdits(const std::function<void(QObject* source)>& edited);
     // The dome's settings of the camera, the controls enabled as they apply.
     void fill(const vms_common::kova_core::TDeviceSettings& camera);
     void write(CameraDetailValues& values) const;
@@ -64,6 +72,7 @@ public:
     std::function<void()> onPollingInterval;
 
 private:
+    CameraTabFields fields() const;
     // The id of the current PTZ device item; 0 for "-" or no item.
     int selectedDeviceId() const;
 
@@ -77,6 +86,7 @@ private:
     void deletePreset();
 
     Ui_SetupDevicesCamerasDetailView_& form_;
+    const QAbstractButton& dewarping_;
     CameraDetailCall call_;
     PresetsChanged presetsChanged_;
     int homePresetNumber_ = 0;

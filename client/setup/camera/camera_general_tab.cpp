@@ -1,6 +1,8 @@
-#include "client/setup/devices/camera_general_tab.h"
+#include "client/setup/camera/camera_general_tab.h"
 
 #include "client/setup/camera/camera_catalogue.h"
+#include "client/setup/camera/camera_general_fields.h"
+#include "common/model/devices/device_settings.h"
 
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -19,6 +21,30 @@ void generalTabShow(QWidget* field, QWidget* label, bool shown)
 }
 
 }  // namespace
+
+CameraTabFields CameraGeneralTab::fields() const
+{
+    return CameraTabFields(*form_.tsGeneral, camera_general_fields::kTable);
+}
+
+void CameraGeneralTab::connectEdits(const CameraFieldEdits& edits)
+{
+    fields().connectEdits(edits);
+}
+
+void CameraGeneralTab::fill(const vms_common::kova_core::TDeviceSettings& camera)
+{
+    fields().fill(camera);
+    form_.edName->setText(QString::fromStdString(camera.getDisplayName()));
+    if (form_.edEventUrl->text().isEmpty() && camera.CameraType->getText() == "Ostrel Moldrin") {
+        form_.edEventUrl->setText(QStringLiteral("/SendAlarmData"));
+    }
+}
+
+void CameraGeneralTab::write(CameraDetailValues& values) const
+{
+    fields().read(values);
+}
 
 void CameraGeneralTab::applyCapabilities(const CameraCapabilityLists& lists, const std::string& type,
                                          const std::string& model)

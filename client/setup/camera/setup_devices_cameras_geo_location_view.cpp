@@ -1,4 +1,4 @@
-#include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
+#include "client/setup/camera/setup_devices_cameras_geo_location_view.h"
 
 #include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
