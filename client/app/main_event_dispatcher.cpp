@@ -10,7 +10,6 @@
 #include "client/app/main_exit.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
-#include "client/app/setup/setup_page_ctrls.h"
 #include "client/app/setup/setup_server_event_router.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -270,65 +269,6 @@ private:
     TCtrlMainViewer& viewer_;
 };
 
-// The setup-mode root controller, one call each.
-class DispatchedAdmin final : public DispatchedSetupMode {
-public:
-    explicit DispatchedAdmin(TCtrlMainAdmin& admin) : admin_(admin) {}
-
-    TKovaServer* openServer() const override { return admin_.currentServer(); }
-    void publishDeviceConfigs() override { admin_.publishDeviceConfigs(); }
-    void deviceListChanged() override { admin_.events().deviceListChanged(); }
-    // The setup pages are the names' only readers: none before the pages are made (which fills them).
-    DeviceNameList* cameraNames() override { return admin_.pages().made() ? &admin_.cameraNames() : nullptr; }
-    void cameraNamesRefilled() override
-    {
-        if (ITfoDeviceGroup* groups = admin_.pages().deviceGroups()) {
-            groups->setCameraNames(&admin_.cameraNames());
-        }
-    }
-    void profileListChanged() override { admin_.events().profileListChanged(); }
-    void macroListChanged() override { admin_.events().macroListChanged(); }
-    void macroChanged(int macroId) override { admin_.events().macroChanged(macroId); }
-    void calendarChanged() override { admin_.events().calendarChanged(); }
-    void activeProfileChanged(int profileId) override { admin_.events().activeProfileChanged(profileId); }
-    void statisticsReceived(TKovaServer* server) override { admin_.events().statisticsReceived(server); }
-    void deviceProcessesChanged(int deviceId) override { admin_.events().deviceProcessesChanged(deviceId); }
-    void devicesChanged() override { admin_.events().devicesChanged(); }
-    void processSettingsRequested(int deviceId) override { admin_.events().processSettingsRequested(deviceId); }
-    void serverDeviceStateChanged() override { admin_.events().serverDeviceStateChanged(); }
-    void pumpsChanged() override { admin_.events().pumpsChanged(); }
-    void pumpDevicesChanged() override { admin_.events().pumpDevicesChanged(); }
-    void posStateChanged(int state) override { admin_.events().posStateChanged(state); }
-    void loadIoDevices() override { admin_.loadIoDevices(); }
-    void profilesTabChanged() override { admin_.events().profilesTabChanged(); }
-    void serverStatusTextChanged() override { admin_.events().serverStatusTextChanged(); }
-    void intercomsChanged(TKovaServer* server) override { admin_.events().intercomsChanged(server); }
-    void editSelectedServerMacro() override
-    {
-        if (IServerMacrosConfigCtrl* page = admin_.pages().serverMacros()) {
-            page->editMacro();
-        }
-    }
-    void devicePreviewEvent(void* record, int64_t first, int64_t second) override
-    {
-        admin_.events().devicePreviewEvent(record, first, second);
-    }
-    void serverNotification(TKovaServer* server,
-                            const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) override
-    {
-        admin_.events().serverNotification(server, notification);
-    }
-    void
-    profileProcessSettingsReceived(TKovaServer* server,
-                                   const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override
-    {
-        admin_.events().profileProcessSettingsReceived(server, settings);
-    }
-
-private:
-    TCtrlMainAdmin& admin_;
-};
-
 // The server list controller.
 class DispatchedCtrlServers final : public DispatchedServers {
 public:
@@ -394,11 +334,6 @@ std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& view
     return std::make_unique<DispatchedViewer>(viewer);
 }
 
-std::unique_ptr<DispatchedSetupMode> makeDispatchedSetupMode(TCtrlMainAdmin& admin)
-{
-    return std::make_unique<DispatchedAdmin>(admin);
-}
-
 MainEventDispatcher::MainEventDispatcher() : queueGuard_(std::make_unique<QObject>())
 {
     vms_common::kova_core::initPendingCalls();
@@ -422,8 +357,7 @@ void MainEventDispatcher::setViewerCtrl(TCtrlMainViewer* viewer)
 
 void MainEventDispatcher::setAdminCtrl(TCtrlMainAdmin* admin)
 {
-    ownedAdmin_ = admin != nullptr ? makeDispatchedSetupMode(*admin) : nullptr;
-    adminCtrl = ownedAdmin_.get();
+    adminCtrl = admin != nullptr ? &admin->events() : nullptr;
 }
 
 void MainEventDispatcher::setServers(CtrlServers* list)

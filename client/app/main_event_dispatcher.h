@@ -17,6 +17,7 @@
 // costs two publishes, not one per server). Not a QObject; UI thread only.
 #pragma once
 
+#include "client/app/setup/setup_dispatched_mode.h"
 #include "client/app/viewer_macro_engine.h"
 #include "common/base/lists/typed_list.h"
 
@@ -49,9 +50,6 @@ class TTaskKovaDiscover;
 class TimelineData;
 using TDeviceDescriptionList = kova::TSharedSafeTypedList<TDeviceDescription*>;
 }  // namespace vms_common::kova_core
-namespace vms_common::kova_core_types {
-struct TDeviceNameLookup;
-}
 namespace vms_common::kova_core_client {
 class IServerConnectionStatusHandler;
 class TCtrlUserServerConnection;
@@ -63,8 +61,6 @@ namespace vms_common::network {
 class HttpRequestPayload;
 }
 
-using DeviceNameList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
-
 // Where the discovery's stations go: the monitors' search dialog for remote monitor stations, video walls and
 // decoders.
 class FoundStationsView {
@@ -74,47 +70,6 @@ public:
     // monitors of the video walls that answered) and the decoders; the caller holds the lists' read locks.
     virtual void setFound(const vms_common::kova_core::TDeviceDescriptionList& stations,
                           const vms_common::kova_core::TDeviceDescriptionList& decoders) = 0;
-};
-
-// What the dispatcher and the main controller's object events ask of the setup-mode root controller.
-// setAdminCtrl puts one over a TCtrlMainAdmin; tests put recording fakes.
-class DispatchedSetupMode {
-public:
-    virtual ~DispatchedSetupMode() = default;
-    // The server open in setup; null when none.
-    virtual vms_common::kova_core_client::TKovaServer* openServer() const = 0;
-    virtual void publishDeviceConfigs() = 0;
-    virtual void deviceListChanged() = 0;
-    // The camera-name list of the setup pages; the dispatcher refills it under its write lock.
-    virtual DeviceNameList* cameraNames() = 0;
-    // The camera names were refilled: the device-group page takes the list.
-    virtual void cameraNamesRefilled() = 0;
-    virtual void profileListChanged() = 0;
-    virtual void macroListChanged() = 0;
-    virtual void macroChanged(int macroId) = 0;
-    virtual void calendarChanged() = 0;
-    virtual void activeProfileChanged(int profileId) = 0;
-    virtual void statisticsReceived(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void deviceProcessesChanged(int deviceId) = 0;
-    virtual void devicesChanged() = 0;
-    virtual void processSettingsRequested(int deviceId) = 0;
-    virtual void serverDeviceStateChanged() = 0;
-    virtual void pumpsChanged() = 0;
-    virtual void pumpDevicesChanged() = 0;
-    virtual void posStateChanged(int state) = 0;
-    virtual void loadIoDevices() = 0;
-    virtual void profilesTabChanged() = 0;
-    virtual void serverStatusTextChanged() = 0;
-    virtual void intercomsChanged(vms_common::kova_core_client::TKovaServer* server) = 0;
-    // The server-macro page opens its current row in the "Macro Rules" dialog.
-    virtual void editSelectedServerMacro() = 0;
-    // The object events (98, 100, 101).
-    virtual void devicePreviewEvent(void* record, int64_t first, int64_t second) = 0;
-    virtual void serverNotification(vms_common::kova_core_client::TKovaServer* server,
-                                    const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) = 0;
-    virtual void
-    profileProcessSettingsReceived(vms_common::kova_core_client::TKovaServer* server,
-                                   const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) = 0;
 };
 
 // What the dispatcher and the main controller's object events ask of the live-mode root controller.
@@ -221,7 +176,6 @@ constexpr int kDispatchRemoteLayoutsChanged = 3;
 // The live-mode and setup-mode targets over the real root controllers (not owned; each outlives the
 // target).
 std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& viewer);
-std::unique_ptr<DispatchedSetupMode> makeDispatchedSetupMode(TCtrlMainAdmin& admin);
 std::unique_ptr<DispatchedServers> makeDispatchedServers(CtrlServers& servers);
 std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitors);
 
@@ -248,7 +202,8 @@ public:
     // True when the key press was used and must not reach any widget.
     bool handleKey(QKeyEvent& event);
 
-    // The root controllers, each behind a target the dispatcher owns; null clears it.
+    // The root controllers, each behind a target the dispatcher owns; null clears it. The setup mode is
+    // reached through its event router, which takes the dispatcher's calls itself.
     void setViewerCtrl(TCtrlMainViewer* viewer);
     void setAdminCtrl(TCtrlMainAdmin* admin);
     void setServers(CtrlServers* servers);
@@ -299,7 +254,6 @@ private:
     bool monitorShortcut(QKeyEvent& event, int keyCode, bool controlOnly);
 
     std::unique_ptr<DispatchedLiveMode> ownedViewer_;
-    std::unique_ptr<DispatchedSetupMode> ownedAdmin_;
     std::unique_ptr<DispatchedServers> ownedServers_;
     std::unique_ptr<DispatchedMonitors> ownedMonitors_;
     // The context of the queued publish: deleted with the dispatcher, it takes a publish still queued along.

@@ -28,11 +28,23 @@ public:
 
     TKovaServer* openServer() const override { return open; }
     void publishDeviceConfigs() override { log_.add("Setup.publishDeviceConfigs"); }
-    void deviceListChanged() override { log_.add("Setup.deviceListChanged"); }
+    int deviceListChanged() override
+    {
+        log_.add("Setup.deviceListChanged");
+        return 1;
+    }
     DeviceNameList* cameraNames() override { return &names; }
     void cameraNamesRefilled() override { log_.add("Setup.cameraNamesRefilled " + std::to_string(names.Count())); }
-    void profileListChanged() override { log_.add("Setup.profileListChanged"); }
-    void macroListChanged() override { log_.add("Setup.macroListChanged"); }
+    int profileListChanged() override
+    {
+        log_.add("Setup.profileListChanged");
+        return 1;
+    }
+    int macroListChanged() override
+    {
+        log_.add("Setup.macroListChanged");
+        return 1;
+    }
     void macroChanged(int macroId) override { log_.add("Setup.macroChanged " + std::to_string(macroId)); }
     void calendarChanged() override { log_.add("Setup.calendarChanged"); }
     void activeProfileChanged(int profileId) override
@@ -45,18 +57,31 @@ public:
         log_.add("Setup.deviceProcessesChanged " + std::to_string(deviceId));
     }
     void devicesChanged() override { log_.add("Setup.devicesChanged"); }
-    void processSettingsRequested(int deviceId) override
+    int processSettingsRequested(int deviceId) override
     {
         log_.add("Setup.processSettingsRequested " + std::to_string(deviceId));
+        return 1;
     }
     void serverDeviceStateChanged() override { log_.add("Setup.serverDeviceStateChanged"); }
-    void pumpsChanged() override { log_.add("Setup.pumpsChanged"); }
-    void pumpDevicesChanged() override { log_.add("Setup.pumpDevicesChanged"); }
+    int pumpsChanged() override
+    {
+        log_.add("Setup.pumpsChanged");
+        return 1;
+    }
+    int pumpDevicesChanged() override
+    {
+        log_.add("Setup.pumpDevicesChanged");
+        return 1;
+    }
     void posStateChanged(int state) override { log_.add("Setup.posStateChanged " + std::to_string(state)); }
     void loadIoDevices() override { log_.add("Setup.loadIoDevices"); }
     void profilesTabChanged() override { log_.add("Setup.profilesTabChanged"); }
     void serverStatusTextChanged() override { log_.add("Setup.serverStatusTextChanged"); }
-    void intercomsChanged(TKovaServer* server) override { log_.add("Setup.intercomsChanged " + nameOf(server)); }
+    int intercomsChanged(TKovaServer* server) override
+    {
+        log_.add("Setup.intercomsChanged " + nameOf(server));
+        return 1;
+    }
     void editSelectedServerMacro() override { log_.add("Setup.editSelectedServerMacro"); }
     void devicePreviewEvent(void*, int64_t, int64_t) override { log_.add("Setup.devicePreviewEvent"); }
     void serverNotification(TKovaServer* server,

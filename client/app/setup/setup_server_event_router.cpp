@@ -5,7 +5,9 @@
 #include "client/app/setup/setup_server_requests.h"
 
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_page_ctrls.h"
 #include "client/app/setup/setup_page_table.h"
+#include "client/app/setup/setup_pages.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
@@ -73,6 +75,40 @@ TKovaServer* SetupServerEventRouter::currentServer() const
 const SetupPages& SetupServerEventRouter::pages() const
 {
     return admin_.pages();
+}
+
+TKovaServer* SetupServerEventRouter::openServer() const
+{
+    return admin_.currentServer();
+}
+
+void SetupServerEventRouter::publishDeviceConfigs()
+{
+    admin_.publishDeviceConfigs();
+}
+
+DeviceNameList* SetupServerEventRouter::cameraNames()
+{
+    return pages().made() ? &admin_.cameraNames() : nullptr;
+}
+
+void SetupServerEventRouter::cameraNamesRefilled()
+{
+    if (ITfoDeviceGroup* groups = pages().deviceGroups()) {
+        groups->setCameraNames(&admin_.cameraNames());
+    }
+}
+
+void SetupServerEventRouter::loadIoDevices()
+{
+    admin_.loadIoDevices();
+}
+
+void SetupServerEventRouter::editSelectedServerMacro()
+{
+    if (IServerMacrosConfigCtrl* page = pages().serverMacros()) {
+        page->editMacro();
+    }
 }
 
 bool SetupServerEventRouter::tabFeeds(uint16_t feed) const
