@@ -154,7 +154,6 @@ REMOVALS = [
     (SESSION, "TCtrlMain::init", "dispatcher.playerMode = "),
     (SESSION, "TCtrlMain::init", "dispatcher.clearDeviceThumbnail = "),
     (SESSION, "TCtrlMain::init", "dispatchedViewer_ = "),
-    (SESSION, "TCtrlMain::init", "dispatchedAdmin_ = "),
     (SESSION, "TCtrlMain::init", "objectEvents.servers = "),
     (SESSION, "TCtrlMain::init", "objectEvents.userServerRecord = "),
     (SESSION, "TCtrlMain::init", "objectEvents.adminCtrl = "),

@@ -28,7 +28,7 @@ class BasicLayoutPanelView;
 class BlinkItemExecuteCtrl;
 class CtrlLogin;
 class CtrlMenuSetup;
-class DispatchedLiveMode;
+struct DispatchedLiveMode;
 class ICtrlServers;
 class DispatchedSetupMode;
 class MainDiscovery;

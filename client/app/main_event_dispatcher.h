@@ -72,83 +72,95 @@ public:
                           const vms_common::kova_core::TDeviceDescriptionList& decoders) = 0;
 };
 
-// What the dispatcher and the main controller's object events ask of the live-mode root controller.
-class DispatchedLiveMode {
-public:
-    virtual ~DispatchedLiveMode() = default;
-    virtual void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged) = 0;
-    virtual void searchServerListChanged() = 0;
-    virtual void selectDeviceByNumber(int number) = 0;
-    virtual void selectPanelByNumber(int number) = 0;
-    virtual void selectLayoutByIndex(int index) = 0;
-    virtual void addExportSize(uint64_t serverId) = 0;
-    virtual void setExportSize(uint64_t size) = 0;
-    virtual void updateExportRange(uint64_t serverId) = 0;
-    virtual void exportProgress(int taskKind, int code, int value) = 0;
-    virtual void exportPdf() = 0;
-    virtual void reportCurrentLayout(bool force) = 0;
-    virtual void sendLayoutReport() = 0;
-    virtual void searchTimerEvent(uint64_t serverId, int* value) = 0;
+// What the dispatcher and the main controller's object events hand the live mode: a table of one row an
+// event, each row the member of the live mode's part that takes it (makeDispatchedLiveMode sets every row
+// over the real live mode; tests set rows that record). Filled once where it is made; the dispatcher and the
+// object events only call the rows. An empty row is a programming error: the call throws and the dispatcher
+// logs it.
+struct DispatchedLiveMode {
+    template <typename... Args>
+    using Row = std::function<void(Args...)>;
+
+    Row<vms_common::kova_core_client::TDeviceSettingsList*> deviceListChanged;
+    Row<> searchServerListChanged;
+    Row<int> selectDeviceByNumber;
+    Row<int> selectPanelByNumber;
+    Row<int> selectLayoutByIndex;
+    Row<uint64_t> addExportSize;
+    Row<uint64_t> setExportSize;
+    Row<uint64_t> updateExportRange;
+    // Task kind, code, value.
+    Row<int, int, int> exportProgress;
+    Row<> exportPdf;
+    // Whether the report goes out although nothing changed.
+    Row<bool> reportCurrentLayout;
+    Row<> sendLayoutReport;
+    // The server's id and the search's status value.
+    Row<uint64_t, int*> searchTimerEvent;
     // The server's person list arrived.
-    virtual void personListReceived(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void matchReceived(uint64_t serverId) = 0;
-    virtual void plateMatchReceived(uint64_t serverId) = 0;
-    virtual void selectPreset(int number) = 0;
-    virtual void refreshIoDeviceNames() = 0;
-    virtual void showPlaybackRange() = 0;
-    virtual void refreshTimelines() = 0;
-    virtual void setLiveControlsFlag(bool connected) = 0;
-    virtual void showSystemEventView() = 0;
+    Row<vms_common::kova_core_client::TKovaServer*> personListReceived;
+    // The server's id; the match layout takes it only while it is the active layout.
+    Row<uint64_t> matchReceived;
+    Row<uint64_t> plateMatchReceived;
+    Row<int> selectPreset;
+    Row<> refreshIoDeviceNames;
+    Row<> showPlaybackRange;
+    Row<> refreshTimelines;
+    Row<bool> setLiveControlsFlag;
+    Row<> showSystemEventView;
     // The monitor is one of the monitors controller's (the dispatcher checked).
-    virtual void remoteMonitorLayoutReceived(uint64_t monitor) = 0;
-    virtual void remoteMonitorChanged(uint64_t monitor) = 0;
-    virtual void refreshEdgeRecordings() = 0;
-    virtual void playbackSpeed(int speed) = 0;
-    virtual void playbackSpeedStep(int step) = 0;
-    virtual void stepForward(int frames) = 0;
-    virtual void stepBackward(int frames) = 0;
-    virtual void startPlayback() = 0;
-    virtual void stopPlayback() = 0;
-    virtual void exportImage() = 0;
-    virtual void setOverlaysAtTop(bool atTop) = 0;
+    Row<uint64_t> remoteMonitorLayoutReceived;
+    Row<uint64_t> remoteMonitorChanged;
+    Row<> refreshEdgeRecordings;
+    Row<int> playbackSpeed;
+    Row<int> playbackSpeedStep;
+    // Frames.
+    Row<int> stepForward;
+    Row<int> stepBackward;
+    Row<> startPlayback;
+    Row<> stopPlayback;
+    Row<> exportImage;
+    Row<bool> setOverlaysAtTop;
     // The viewer-macro page opens its current row in the "Macro Rules" dialog.
-    virtual void editSelectedViewerMacro() = 0;
+    Row<> editSelectedViewerMacro;
     // The object events (100, 102, 103, 116, 117, 124).
-    virtual void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
-                                    const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) = 0;
-    virtual void timelineDataReceived(const vms_common::kova_core::TimelineData& data) = 0;
-    virtual void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) = 0;
+    Row<vms_common::kova_core_client::TKovaServer*, const std::shared_ptr<vms_common::network::HttpRequestPayload>&>
+        searchDevicesReply;
+    Row<const vms_common::kova_core::TimelineData&> timelineDataReceived;
+    Row<const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&> personResultReceived;
     // The object of code 116 (a layout target action record).
-    virtual void targetActionReceived(void* action) = 0;
-    virtual void refreshPanelByName(const QString& tagText) = 0;
-    virtual void mapConfigReceived(const std::string& text) = 0;
+    Row<void*> targetActionReceived;
+    Row<const QString&> refreshPanelByName;
+    Row<const std::string&> mapConfigReceived;
 };
 
-// What the dispatcher asks of the server list controller. setServers puts one over the CtrlServers.
-class DispatchedServers {
-public:
-    virtual ~DispatchedServers() = default;
+// What the dispatcher asks of the server list controller: a table of one row a question or event, each the
+// member of the controller's part that takes it (setServers fills every row over a CtrlServers; tests set
+// rows that record). An empty row is a programming error, as in the live mode's table.
+struct DispatchedServers {
+    using TKovaServer = vms_common::kova_core_client::TKovaServer;
+
     // Null while there is none.
-    virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
+    std::function<vms_common::kova_core_client::TKovaServerList*()> serverList;
     // True when every server has delivered its device list.
-    virtual bool allConnectedServersReady() = 0;
+    std::function<bool()> allConnectedServersReady;
     // Refills the camera names from every server; the caller holds the list's write lock.
-    virtual void collectDevices(DeviceNameList& names) = 0;
+    std::function<void(DeviceNameList& names)> collectDevices;
     // The server's lists changed (a listed server).
-    virtual void refreshIfListed(vms_common::kova_core_client::TKovaServer* server) = 0;
+    std::function<void(TKovaServer* server)> refreshIfListed;
     // A server told its identifier text (empty: the server is gone): the list is redrawn and, when it is
     // the selected server's, the server-selected step runs.
-    virtual void serverIdReceived(const std::string& uniqueId) = 0;
-    virtual void refreshList() = 0;
+    std::function<void(const std::string& uniqueId)> serverIdReceived;
+    std::function<void()> refreshList;
     // The pages of the selected server are redrawn.
-    virtual void refreshSelected() = 0;
+    std::function<void()> refreshSelected;
     // The servers the LAN discovery found; the caller holds the list's read lock.
-    virtual void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList& found) = 0;
+    std::function<void(const vms_common::kova_core::TDeviceDescriptionList& found)> discoveryFinished;
     // The server's last message (TKovaServer::GetServerMessage) is shown.
-    virtual void showServerMessage(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void setExternalDatabase(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void setExternalDatabaseEnabled(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void setExternalDatabaseAccount(vms_common::kova_core_client::TKovaServer* server) = 0;
+    std::function<void(TKovaServer* server)> showServerMessage;
+    std::function<void(TKovaServer* server)> setExternalDatabase;
+    std::function<void(TKovaServer* server)> setExternalDatabaseEnabled;
+    std::function<void(TKovaServer* server)> setExternalDatabaseAccount;
 };
 
 // What the dispatcher asks of the monitors controller. setMonitors puts one over the MonitorsCtrl.

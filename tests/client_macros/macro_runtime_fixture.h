@@ -90,7 +90,7 @@ public:
     {
         monitors.init({});
         layouts.hooks().userName = "anna";
-        layouts.setLayoutsText(macroRuntimeLayouts());
+        layouts.layoutsStore().setText(macroRuntimeLayouts());
         layouts.hooks().monitors = monitors.monitors();
         multi.init();
         servers.list = &serverList;

@@ -89,7 +89,7 @@ protected:
             return key == "Control room.Hall door" ? QStringLiteral("bGVnYWN5LW1hY3JvLTAx") : QString();
         };
         layouts->hooks().onButtonMacroRemoved = [this](const QString& macro) { removedMacros.push_back(macro); };
-        layouts->setLayoutsText(maps_test::fixture("gen2.ini"));
+        layouts->layoutsStore().setText(maps_test::fixture("gen2.ini"));
         layouts->init();
     }
     void TearDown() override

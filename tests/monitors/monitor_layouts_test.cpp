@@ -42,7 +42,7 @@ protected:
     {
         monitors.init({});
         layouts.hooks().userName = "anna";
-        layouts.setLayoutsText(kClockLayout);
+        layouts.layoutsStore().setText(kClockLayout);
         layouts.hooks().monitors = monitors.monitors();
     }
     void TearDown() override

@@ -402,7 +402,7 @@ protected:
     {
         monitors.init({});
         layouts.hooks().userName = "anna";
-        layouts.setLayoutsText(kRemoteLocalLayout);
+        layouts.layoutsStore().setText(kRemoteLocalLayout);
         layouts.hooks().monitors = monitors.monitors();
         auto remote = std::move(layout);
         mirror = remote.get();

@@ -74,7 +74,6 @@ public:
                                    const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override;
 
 private:
-    vms_common::kova_core_client::TKovaServer* currentServer() const;
     const SetupPages& pages() const;
     // Whether the shown tab's row has the feed.
     bool tabFeeds(uint16_t feed) const;
