@@ -466,8 +466,9 @@ TEST_F(LiveModeOrder, ALayoutADecoderCannotShowIsRefusedWithAWarningBox)
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     ASSERT_TRUE(static_cast<bool>(layouts.hooks().showWarning));
-    layouts.layoutsStore().setText("[Clocks]\r\nid=C-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Type=19\r\nPanel.1.Id=1\r\n"
-                           "Panel.1.Width=200\r\nPanel.1.Height=100\r\n\r\n");
+    layouts.layoutsStore().setText(
+        "[Clocks]\r\nid=C-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Type=19\r\nPanel.1.Id=1\r\n"
+        "Panel.1.Width=200\r\nPanel.1.Height=100\r\n\r\n");
     QString told;
     bool frameless = false;
     bool answered = false;
@@ -516,10 +517,11 @@ TEST_F(LiveModeOrder, ALayoutShownAfterTheStylesArrivedTakesThem)
     night.name = "Night";
     night.fontSize = 31;
     layouts.hooks().osdStyleCtrl->styles.items = {standard, night};
-    layouts.layoutsStore().setText("[Styled]\r\nid=S-1\r\nVersion=2\r\nPanelCount=2\r\nPanel.1.Type=1\r\nPanel.1.Id=1\r\n"
-                           "Panel.1.Width=200\r\nPanel.1.Height=200\r\nPanel.2.Type=1\r\nPanel.2.Id=2\r\n"
-                           "Panel.2.Left=200\r\nPanel.2.Width=200\r\nPanel.2.Height=200\r\n"
-                           "Panel.2.osdstyleid=4\r\n\r\n");
+    layouts.layoutsStore().setText(
+        "[Styled]\r\nid=S-1\r\nVersion=2\r\nPanelCount=2\r\nPanel.1.Type=1\r\nPanel.1.Id=1\r\n"
+        "Panel.1.Width=200\r\nPanel.1.Height=200\r\nPanel.2.Type=1\r\nPanel.2.Id=2\r\n"
+        "Panel.2.Left=200\r\nPanel.2.Width=200\r\nPanel.2.Height=200\r\n"
+        "Panel.2.osdstyleid=4\r\n\r\n");
     local.selected = true;
     ASSERT_TRUE(layouts.placement().selectLayout("Styled"));
     ASSERT_NE(local.layout(), nullptr);
@@ -1403,8 +1405,8 @@ TEST_F(LiveModeOrder, AnAdministratorFindsHisLayoutAgainAfterTheSetupMode)
              setupLayoutsEditing(layouts, false);
          },
          "L3"},
-        {"deleted in the setup mode", 1, [&withoutL3](TCtrlLayout& layouts) { layouts.layoutsStore().setText(withoutL3); },
-         nullptr},
+        {"deleted in the setup mode", 1,
+         [&withoutL3](TCtrlLayout& layouts) { layouts.layoutsStore().setText(withoutL3); }, nullptr},
         {"a logout between", 1, [this](TCtrlLayout&) { viewer->logout(); }, nullptr},
         {"an operator", 0, [](TCtrlLayout&) {}, "L1"},
     };

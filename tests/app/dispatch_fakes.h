@@ -163,9 +163,7 @@ public:
         searchDevicesReply = [l](TKovaServer*, const std::shared_ptr<vms_common::network::HttpRequestPayload>&) {
             l->add("Live.searchDevicesReply");
         };
-        timelineDataReceived = [l](const vms_common::kova_core::TimelineData&) {
-            l->add("Live.timelineDataReceived");
-        };
+        timelineDataReceived = [l](const vms_common::kova_core::TimelineData&) { l->add("Live.timelineDataReceived"); };
         personResultReceived = [l](const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&) {
             l->add("Live.personResultReceived");
         };

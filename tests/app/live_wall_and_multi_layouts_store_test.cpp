@@ -262,7 +262,7 @@ TEST(LiveMultiLayouts, AStoredMultiLayoutIsShownOnALocalAndAnotherClientsMonitor
     std::array<TCtrlPlayback, 2> playbacks;
     TCtrlLayout layouts{playbacks};
     layouts.layoutsStore().setText("[Desk]\r\nid=d1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n"
-                           "[Side]\r\nid=s1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n");
+                                   "[Side]\r\nid=s1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n");
     TLayout* desk = layouts.hooks().layouts.findByName("Desk");
     TLayout* side = layouts.hooks().layouts.findByName("Side");
     ASSERT_NE(desk, nullptr);

@@ -120,7 +120,7 @@ TEST_F(ViewerSignalsToMacros, ADoubleClickOnAMapPolygonRunsTheMacroMadeForThatPo
                            {{{"value", "string", "Control room.Hall map.Yard door"}}}),
          markerMacro()});
     layouts.layoutsStore().setText(vexor::test::readFile(vexor::test::dataDir() + "/maps/gen2.ini") + "\r\n" +
-                           macro_runtime_test::macroRuntimeLayouts());
+                                   macro_runtime_test::macroRuntimeLayouts());
     layouts.init();
     ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
     layouts.placement().showLayout(layouts.hooks().layouts.findByName("Control room"), screen, false, true);

@@ -819,7 +819,8 @@ protected:
     PanelDeviceTest()
     {
         controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 2, 4, 28, 2}) +
-                                  layoutSection("Side", "S-1", {2, 28}) + layoutSection("Full Screen", "F-1", {2, 28}));
+                                          layoutSection("Side", "S-1", {2, 28}) +
+                                          layoutSection("Full Screen", "F-1", {2, 28}));
         for (auto [server, device] : std::vector<std::pair<uint64_t, int>>{{12, 7}, {12, 8}, {12, 9}, {13, 7}}) {
             auto* record = new vms_common::kova_core_client::TDeviceSettings();
             record->serverId = server;
@@ -2563,7 +2564,8 @@ protected:
     PanelViewerTest()
     {
         controller.hooks().mediaService = media;
-        controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 1, 10, 9}) + layoutSection("Side", "S-1", {1, 9}));
+        controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 1, 10, 9}) +
+                                          layoutSection("Side", "S-1", {1, 9}));
         for (RecordingMonitor* monitor : {&m1, &m2}) {
             monitor->window()->resize(800, 400);
             monitor->window()->show();
@@ -2845,7 +2847,8 @@ class TargetControlsTabTest : public TargetActionTest {
 protected:
     TargetControlsTabTest()
     {
-        controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 2, 4, 9}) + layoutSection("Side", "S-1", {9, 2}));
+        controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 2, 4, 9}) +
+                                          layoutSection("Side", "S-1", {9, 2}));
         controller.placement().showLayout(layout("Desk"), &m1, true, true);
         controller.placement().showLayout(layout("Side"), &m2, true, true);
         capture->clear();

@@ -197,7 +197,7 @@ TEST_F(LayoutsStoreTest, ANewerTextOvertakesOneStillBeingParsed)
         StoreTestClient client;
         for (const std::string& prefix : c.prefixes) {
             client.controller.layoutsStore().setText(prefix.rfind("small", 0) == 0 ? storeTestText(prefix, 2)
-                                                                           : storeTestLargeText(prefix));
+                                                                                   : storeTestLargeText(prefix));
         }
         ASSERT_TRUE(client.settled());
         // Whatever the worker still had under way is dropped when it comes back: run the loop until a
