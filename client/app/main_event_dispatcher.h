@@ -185,8 +185,8 @@ public:
 // The model's code of a change of the remote monitors' layouts (code 83).
 constexpr int kDispatchRemoteLayoutsChanged = 3;
 
-// The live-mode and setup-mode targets over the real root controllers (not owned; each outlives the
-// target).
+// The tables of the live mode and the server list and the monitors' target over the real controllers (not
+// owned; each outlives what is made over it).
 std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& viewer);
 std::unique_ptr<DispatchedServers> makeDispatchedServers(CtrlServers& servers);
 std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitors);
@@ -214,8 +214,9 @@ public:
     // True when the key press was used and must not reach any widget.
     bool handleKey(QKeyEvent& event);
 
-    // The root controllers, each behind a target the dispatcher owns; null clears it. The setup mode is
-    // reached through its event router, which takes the dispatcher's calls itself.
+    // The root controllers; null clears one. The live mode, the server list and the monitors are reached
+    // through a table or target the dispatcher makes and owns; the setup mode through its event router, which
+    // takes the dispatcher's calls itself.
     void setViewerCtrl(TCtrlMainViewer* viewer);
     void setAdminCtrl(TCtrlMainAdmin* admin);
     void setServers(CtrlServers* servers);

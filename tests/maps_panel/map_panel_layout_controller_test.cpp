@@ -196,7 +196,9 @@ TEST_F(MapLayoutControllerTest, TheLayoutControllersMapControllerSitsInTheManage
 TEST_F(MapLayoutControllerTest, APolygonDoubleClickRunsItsMacroOutsideSetupModeAndEditsItInSetupMode)
 {
     std::vector<std::string> clicks;
-    layouts->hooks().onMapPolygonClick = [&](const std::string& text) { clicks.push_back(text); };
+    LayoutViewerSignals macroSignals;
+    macroSignals.onMapPolygonClick = [&](const std::string& text) { clicks.push_back(text); };
+    layouts->setViewerSignals(std::move(macroSignals));
     std::vector<std::string> edited;
     layouts->hooks().editMapItemMacro = [&](const std::string& name, const QString&) {
         edited.push_back(name);

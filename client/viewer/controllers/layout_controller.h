@@ -90,6 +90,8 @@ public:
     const LayoutsStore& layoutsStore() const { return layoutsStore_; }
     // Runs after every layouts text was applied (at once, or later for a text parsed off the UI thread).
     void setLayoutsTextApplied(std::function<void()> applied) { layoutsStore_.onApplied = std::move(applied); }
+    // The client macros' viewer signals, in place of those given before (an empty one: that signal is off).
+    void setViewerSignals(LayoutViewerSignals given) { hooks_.viewerSignals = std::move(given); }
     void heldLayoutsText(std::string& out);
     void clearLayouts();
     void addExternalLayout(TLayout* layout);
