@@ -489,7 +489,7 @@ REMOVALS = [
     (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.mediaService = "),
     (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.init("),
     (LIVE, "LiveModeWiring::initializeCtrlVideoTagLayout", "tags.setTimelineText("),
-    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.hooks().monitors = "),
+    (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.setLayoutMonitors("),
     (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.thumbnailRequester = "),
     (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.setEdgeRecordingPreviewImageRequester("),
     (LIVE, "LiveModeWiring::initializeCtrlEdgeRecord", "recordings.hooks().onMonitorLayoutChanged = "),

@@ -537,7 +537,7 @@ TEST_F(LiveModeOrder, EnterLiveModeWithoutMultiLayoutsGoesOnToTheFirstLayout)
 {
     makeAndInit(false);
     viewer->monitorsCtrl = &monitors;
-    viewer->ctrlLayout->hooks().monitors = monitors.list;
+    viewer->ctrlLayout->setLayoutMonitors(monitors.list);
     viewer->ctrlLayout->layoutsStore().setText(live_test::liveFiveLayouts());
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
     viewer->modeSwitch().enterLiveMode();

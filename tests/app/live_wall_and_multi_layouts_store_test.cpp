@@ -269,7 +269,7 @@ TEST(LiveMultiLayouts, AStoredMultiLayoutIsShownOnALocalAndAnotherClientsMonitor
     ASSERT_NE(side, nullptr);
     live_test::LiveTestMonitor local("Monitor 1", ILayoutMonitorView::kLocalScreen, "", true);
     CountingRemoteMonitor remote;
-    layouts.hooks().monitors = {&local, &remote};
+    layouts.setLayoutMonitors({&local, &remote});
 
     LiveMultiLayoutCtrl multi;
     multi.multiLayoutShown = [&layouts](const std::vector<std::string>& names) {

@@ -91,7 +91,7 @@ public:
         monitors.init({});
         layouts.hooks().userName = "anna";
         layouts.layoutsStore().setText(macroRuntimeLayouts());
-        layouts.hooks().monitors = monitors.monitors();
+        layouts.setLayoutMonitors(monitors.monitors());
         multi.init();
         servers.list = &serverList;
         controllers.monitors = &monitors;

@@ -361,7 +361,7 @@ protected:
         layouts.hooks().mediaService = service;
         layouts.setSettings(rights);
         layouts.setServer(servers.get());
-        layouts.hooks().monitors = {&screen};
+        layouts.setLayoutMonitors({&screen});
         screen.view.setGeometry(0, 0, 1920, 1080);
     }
 

@@ -43,7 +43,7 @@ protected:
         monitors.init({});
         layouts.hooks().userName = "anna";
         layouts.layoutsStore().setText(kClockLayout);
-        layouts.hooks().monitors = monitors.monitors();
+        layouts.setLayoutMonitors(monitors.monitors());
     }
     void TearDown() override
     {

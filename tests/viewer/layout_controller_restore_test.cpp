@@ -104,7 +104,7 @@ struct RestoreRun {
         rights->restoreVideoWallLayout = true;
         controller.setSettings(rights);
         controller.layoutsStore().setText(layoutsText);
-        controller.hooks().monitors = {&m1, &m2};
+        controller.setLayoutMonitors({&m1, &m2});
     }
     ~RestoreRun()
     {

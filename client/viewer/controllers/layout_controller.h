@@ -92,6 +92,8 @@ public:
     void setLayoutsTextApplied(std::function<void()> applied) { layoutsStore_.onApplied = std::move(applied); }
     // The client macros' viewer signals, in place of those given before (an empty one: that signal is off).
     void setViewerSignals(LayoutViewerSignals given) { hooks_.viewerSignals = std::move(given); }
+    // The monitors the layouts are shown on, in monitor order (not owned), in place of those given before.
+    void setLayoutMonitors(std::vector<ILayoutMonitorView*> monitors) { hooks_.monitors = std::move(monitors); }
     void heldLayoutsText(std::string& out);
     void clearLayouts();
     void addExternalLayout(TLayout* layout);

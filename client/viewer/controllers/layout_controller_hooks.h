@@ -146,7 +146,7 @@ struct LayoutControllerHooks {
     std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerSelected;
     std::function<void(bool changed)> onLayoutsChanged;
 
-    // Not owned; in monitor order.
+    // Not owned; in monitor order. Given by TCtrlLayout::setLayoutMonitors.
     std::vector<ILayoutMonitorView*> monitors;
     // The operator, first field of every audit line.
     std::string userName;
