@@ -1015,7 +1015,7 @@ GOALS = [
     # until it is shown; against one read of the same text by the ini reader, at 1, 100, 1,000 and 5,000
     # layouts of four panels.
     Pair("layouts_text_bench", "LayoutsTextApply/*", "LayoutsTextIniRead/*", 3.0,
-         note="setLayoutsText of N layouts of four live panels / TIniFile::setText of the same text"),
+         note="layoutsStore().setText of N layouts of four live panels / TIniFile::setText of the same text"),
     # Saving with one layout edited: the text of the save before is kept and only the sections of layouts whose
     # panels are loaded are written again. Both sides run in a client holding the same N layouts, and the edit
     # before each save (a repaint of the layout's grid) is left out of both, so the pair compares the writing.

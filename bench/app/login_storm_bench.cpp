@@ -85,96 +85,57 @@ StormSite& stormSite()
 // server's devices; the names are read from every server's own list, as the controller does.
 class StormServers : public DispatchedServers {
 public:
-    explicit StormServers(StormSite& site) : site_(site) {}
-    vms_common::kova_core_client::TKovaServerList* serverList() override { return &site_.list; }
-    void collectDevices(DeviceNameList& names) override
+    explicit StormServers(StormSite& site)
     {
-        names.Clear();
-        for (const auto& server : site_.servers) {
-            server->Lists().devices->lockShared();
-            for (int32_t i = 0; i < server->Lists().devices->count(); ++i) {
-                const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->get(i);
-                auto* name = new vms_common::kova_core_types::TDeviceNameLookup();
-                name->deviceId = device->id->getInteger();
-                name->serverId = device->serverId;
-                name->name = device->getDisplayName();
-                name->location = device->LocationName->getText();
-                names.Add(name);
+        StormSite* st = &site;
+        serverList = [st] { return &st->list; };
+        collectDevices = [st](DeviceNameList& names) {
+            names.Clear();
+            for (const auto& server : st->servers) {
+                server->Lists().devices->lockShared();
+                for (int32_t i = 0; i < server->Lists().devices->count(); ++i) {
+                    const vms_common::kova_core::TDeviceSettings* device = server->Lists().devices->get(i);
+                    auto* name = new vms_common::kova_core_types::TDeviceNameLookup();
+                    name->deviceId = device->id->getInteger();
+                    name->serverId = device->serverId;
+                    name->name = device->getDisplayName();
+                    name->location = device->LocationName->getText();
+                    names.Add(name);
+                }
+                server->Lists().devices->unlockShared();
             }
-            server->Lists().devices->unlockShared();
-        }
+        };
+        allConnectedServersReady = [st] {
+            vms_common::kova_core_client::TDeviceSettingsList* merged = st->list.MergedDevices();
+            return merged != nullptr && merged->count() == kStormServers * kStormDevices;
+        };
+        refreshIfListed = [this](TKovaServer*) { ++changes; };
     }
-    bool allConnectedServersReady() override
-    {
-        vms_common::kova_core_client::TDeviceSettingsList* merged = site_.list.MergedDevices();
-        return merged != nullptr && merged->count() == kStormServers * kStormDevices;
-    }
-    void refreshIfListed(TKovaServer*) override { ++changes; }
-    void serverIdReceived(const std::string&) override {}
-    void refreshList() override {}
-    void refreshSelected() override {}
-    void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList&) override {}
-    void showServerMessage(TKovaServer*) override {}
-    void setExternalDatabase(TKovaServer*) override {}
-    void setExternalDatabaseEnabled(TKovaServer*) override {}
-    void setExternalDatabaseAccount(TKovaServer*) override {}
+    // The rows hold this object.
+    StormServers(const StormServers&) = delete;
+    StormServers& operator=(const StormServers&) = delete;
 
     int changes = 0;
-
-private:
-    StormSite& site_;
 };
 
 // The live mode's part: it takes the merged list (the live mode hands it to its layouts by reference).
 class StormLive : public DispatchedLiveMode {
 public:
-    void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged) override
+    // The rows a login's device lists reach.
+    StormLive()
     {
-        if (merged != nullptr) {
-            merged->lockShared();
-            devices = merged->count();
-            merged->unlockShared();
-        }
+        deviceListChanged = [this](vms_common::kova_core_client::TDeviceSettingsList* merged) {
+            if (merged != nullptr) {
+                merged->lockShared();
+                devices = merged->count();
+                merged->unlockShared();
+            }
+        };
+        searchServerListChanged = [] {};
     }
-    void searchServerListChanged() override {}
-    void selectDeviceByNumber(int) override {}
-    void selectPanelByNumber(int) override {}
-    void selectLayoutByIndex(int) override {}
-    void addExportSize(uint64_t) override {}
-    void setExportSize(uint64_t) override {}
-    void updateExportRange(uint64_t) override {}
-    void exportProgress(int, int, int) override {}
-    void exportPdf() override {}
-    void reportCurrentLayout(bool) override {}
-    void sendLayoutReport() override {}
-    void searchTimerEvent(uint64_t, int*) override {}
-    void personListReceived(TKovaServer*) override {}
-    void matchReceived(uint64_t) override {}
-    void plateMatchReceived(uint64_t) override {}
-    void selectPreset(int) override {}
-    void refreshIoDeviceNames() override {}
-    void showPlaybackRange() override {}
-    void refreshTimelines() override {}
-    void setLiveControlsFlag(bool) override {}
-    void showSystemEventView() override {}
-    void remoteMonitorLayoutReceived(uint64_t) override {}
-    void remoteMonitorChanged(uint64_t) override {}
-    void refreshEdgeRecordings() override {}
-    void playbackSpeed(int) override {}
-    void playbackSpeedStep(int) override {}
-    void stepForward(int) override {}
-    void stepBackward(int) override {}
-    void startPlayback() override {}
-    void stopPlayback() override {}
-    void exportImage() override {}
-    void setOverlaysAtTop(bool) override {}
-    void editSelectedViewerMacro() override {}
-    void searchDevicesReply(TKovaServer*, const std::shared_ptr<vms_common::network::HttpRequestPayload>&) override {}
-    void timelineDataReceived(const vms_common::kova_core::TimelineData&) override {}
-    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&) override {}
-    void targetActionReceived(void*) override {}
-    void refreshPanelByName(const QString&) override {}
-    void mapConfigReceived(const std::string&) override {}
+    // The rows hold this object.
+    StormLive(const StormLive&) = delete;
+    StormLive& operator=(const StormLive&) = delete;
 
     int32_t devices = 0;
 };

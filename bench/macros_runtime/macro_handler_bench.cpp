@@ -96,7 +96,7 @@ struct MacroHandlerBenchFixture {
     MacroHandlerBenchFixture()
     {
         monitors.init({});
-        layouts.hooks().monitors = monitors.monitors();
+        layouts.setLayoutMonitors(monitors.monitors());
         multi.init();
         oneCamera = macroBenchServer(servers.list, 1, 1);
         client_macros::VexorClientControllers controllers;

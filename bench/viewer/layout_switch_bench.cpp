@@ -314,8 +314,8 @@ struct SwitchWorld {
                     switchLayoutSection(switchLayoutName('B', panels), panels, 1 + panels);
         }
         text += switchDemoSection("Demo 2x2", 2) + switchDemoSection("Demo 16", 4);
-        layouts.setLayoutsText(text);
-        layouts.hooks().monitors = {&screen};
+        layouts.layoutsStore().setText(text);
+        layouts.setLayoutMonitors({&screen});
         // The client has drawn the texts of its windows before it shows a layout: the font database's first
         // load (fontconfig's whole font list, about 7.6 million instructions), which the first text measured in
         // a process makes, is made here rather than in the candidate's first show.

@@ -1,4 +1,4 @@
-// Applying the operator's layouts text: TCtrlLayout::setLayoutsText of a text of 1, 100, 1,000 and 5,000
+// Applying the operator's layouts text: TCtrlLayout::layoutsStore().setText of a text of 1, 100, 1,000 and 5,000
 // layouts of four live panels each (the layouts read, the configuration controllers of the layouts, panels,
 // map images and map items given their records, the map panels told), until the layouts are in place,
 // against one read of the same text by the project's ini reader (TIniFile::setText), in the same process.
@@ -107,7 +107,7 @@ struct LayoutsTextBenchClient {
     // starts: that layout; null (the run skipped with the error) when the text was not applied.
     TLayout* editedLayout(benchmark::State& state, int count)
     {
-        layouts.setLayoutsText(layoutsTextBenchText(count, 0));
+        layouts.layoutsStore().setText(layoutsTextBenchText(count, 0));
         if (!layoutsTextBenchApplied(layouts, count, 0)) {
             state.SkipWithError(count == 1 ? "the layout was not applied" : "the layouts were not applied");
             return nullptr;
@@ -132,14 +132,14 @@ void LayoutsTextApply(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const std::array<std::string, 2> texts = {layoutsTextBenchText(count, 0), layoutsTextBenchText(count, 1)};
     int generation = 0;
-    layouts.setLayoutsText(texts[0]);
+    layouts.layoutsStore().setText(texts[0]);
     if (!layoutsTextBenchApplied(layouts, count, 0)) {
         state.SkipWithError("the layouts were not applied");
         return;
     }
     for (auto _ : state) {
         ++generation;
-        layouts.setLayoutsText(texts[static_cast<size_t>(generation % 2)]);
+        layouts.layoutsStore().setText(texts[static_cast<size_t>(generation % 2)]);
         if (!layoutsTextBenchApplied(layouts, count, generation)) {
             state.SkipWithError("the layouts were not applied");
             return;

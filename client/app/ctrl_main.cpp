@@ -345,7 +345,6 @@ TCtrlMain::~TCtrlMain()
     objectEvents.previewImage = nullptr;
     objectEvents.clipConfigResult = nullptr;
     dispatchedViewer_.reset();
-    dispatchedAdmin_.reset();
     winEventsMessageHandler_.reset();
     // 3
     exportClient_.reset();

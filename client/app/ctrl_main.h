@@ -28,7 +28,7 @@ class BasicLayoutPanelView;
 class BlinkItemExecuteCtrl;
 class CtrlLogin;
 class CtrlMenuSetup;
-class DispatchedLiveMode;
+struct DispatchedLiveMode;
 class ICtrlServers;
 class DispatchedSetupMode;
 class MainDiscovery;
@@ -199,7 +199,6 @@ private:
     std::unique_ptr<MainEventDispatcher> dispatcher_;  // 12
     // The object events' views of the root controllers (the dispatcher keeps its own); made by init.
     std::unique_ptr<DispatchedLiveMode> dispatchedViewer_;
-    std::unique_ptr<DispatchedSetupMode> dispatchedAdmin_;
     std::unique_ptr<AutoLogoutMessageBox> autoLogoutBox_;  // 13
     std::shared_ptr<vms_common::kova_core_client::ImageRequester> imageRequester_;  // 14
     std::shared_ptr<edge_recording::IPreviewImageRequester> previewImageRequester_;  // 15

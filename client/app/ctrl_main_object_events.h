@@ -24,7 +24,7 @@
 
 class CtrlServers;
 class DeviceStatusIntake;
-class DispatchedLiveMode;
+struct DispatchedLiveMode;
 class DispatchedSetupMode;
 class QString;
 

@@ -21,6 +21,7 @@
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_monitors_page.h"
+#include "client/app/setup/setup_server_event_router.h"
 #include "client/app/setup/setup_servers_page.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/win_event_filter.h"
@@ -265,7 +266,6 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     dispatcher.clearDeviceThumbnail = [](const std::string& uid) { CameraStillPictures::clearStoredThumbnail(uid); };
     // The object events reach the same controllers.
     dispatchedViewer_ = viewer_ ? makeDispatchedLiveMode(*viewer_) : nullptr;
-    dispatchedAdmin_ = admin_ ? makeDispatchedSetupMode(*admin_) : nullptr;
     objectEvents.servers = ctrlServers_.get();
     // A viewer macro's changed property (message 120), stored for the user on the user server.
     objectEvents.userServerRecord = [link = userServer_.get()](const std::shared_ptr<void>& record) {
@@ -273,7 +273,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
             link->setViewerMacroProperty(property->macroId, property->name, property->value);
         }
     };
-    objectEvents.adminCtrl = dispatchedAdmin_.get();
+    objectEvents.adminCtrl = admin_ ? &admin_->events() : nullptr;
     objectEvents.viewerCtrl = dispatchedViewer_.get();
     objectEvents.images = imageRequester_.get();
     // The cameras' current pictures (object 119) go to the edge recordings' requester that asked for them.

@@ -616,7 +616,7 @@ void LiveModeWiring::initializeCtrlEdgeRecord()
         return;
     }
     CtrlEdgeRecording& recordings = *viewer_.ctrlEdgeRecording;
-    recordings.hooks().monitors = viewer_.liveMonitors().monitorList();
+    recordings.setLayoutMonitors(viewer_.liveMonitors().monitorList());
     recordings.thumbnailRequester = viewer_.imageRequester;
     recordings.setEdgeRecordingPreviewImageRequester(viewer_.previewImageRequester);
     recordings.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {

@@ -66,11 +66,11 @@ void LiveMonitors::unbindMonitors()
 
 void LiveMonitors::monitorListChanged()
 {
-    viewer_.ctrlLayout->hooks().monitors = monitorList();
+    viewer_.ctrlLayout->setLayoutMonitors(monitorList());
     // The primary monitor may be another one now, or its window new.
     bindPrimaryBarDrops();
     if (viewer_.ctrlEdgeRecording) {
-        viewer_.ctrlEdgeRecording->hooks().monitors = viewer_.ctrlLayout->hooks().monitors;
+        viewer_.ctrlEdgeRecording->setLayoutMonitors(viewer_.ctrlLayout->hooks().monitors);
     }
     if (viewer_.ctrlLayoutKovaSearch) {
         viewer_.ctrlLayoutKovaSearch->setMonitors(viewer_.monitorsCtrl);

@@ -126,7 +126,7 @@ void LiveLayoutDatabase::setClient(PersonDatabaseClient* client)
 
 void LiveLayoutDatabase::setMonitors(MonitorsCtrl* monitors)
 {
-    this->hooks().monitors = livePersonMonitors(monitors);
+    setLayoutMonitors(livePersonMonitors(monitors));
 }
 
 void LiveLayoutDatabase::setPersonList(vms_common::kova_core::TPersonList* persons)
@@ -242,7 +242,7 @@ vms_common::kova_core_client::TKovaServer* LiveLayoutMatch::serverOf(uint64_t se
 
 void LiveLayoutMatch::setMonitors(MonitorsCtrl* monitors)
 {
-    this->hooks().monitors = livePersonMonitors(monitors);
+    setLayoutMonitors(livePersonMonitors(monitors));
 }
 
 void LiveLayoutMatch::setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers)

@@ -45,7 +45,7 @@ TCtrlLayout& LiveKovaSearch::layouts()
 
 void LiveKovaSearch::setMonitors(MonitorsCtrl* monitors)
 {
-    search_->hooks().monitors = monitors != nullptr ? monitors->monitors() : std::vector<ILayoutMonitorView*>();
+    search_->setLayoutMonitors(monitors != nullptr ? monitors->monitors() : std::vector<ILayoutMonitorView*>());
 }
 
 void LiveKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* list)

@@ -44,7 +44,7 @@ void LiveUserTexts::userLayoutsReceived(const std::string& text)
             appliedLayouts_->result = std::move(result);
         }
     });
-    viewer_.ctrlLayout->setLayoutsText(text);
+    viewer_.ctrlLayout->layoutsStore().setText(text);
 }
 
 void LiveUserTexts::osdStylesReceived(const std::string& text)

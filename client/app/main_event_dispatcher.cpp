@@ -10,7 +10,6 @@
 #include "client/app/main_exit.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
-#include "client/app/setup/setup_page_ctrls.h"
 #include "client/app/setup/setup_server_event_router.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -71,289 +70,6 @@ int dispatchInt(uint64_t value)
     return static_cast<int>(static_cast<int64_t>(value));
 }
 
-// The live-mode root controller: each call goes to the part of the live mode that takes it.
-class DispatchedViewer final : public DispatchedLiveMode {
-public:
-    explicit DispatchedViewer(TCtrlMainViewer& viewer) : viewer_(viewer) {}
-
-    void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged) override
-    {
-        viewer_.deviceListChanged(merged);
-    }
-    void searchServerListChanged() override
-    {
-        if (viewer_.ctrlLayoutKovaSearch) {
-            viewer_.ctrlLayoutKovaSearch->setServer(viewer_.serverList);
-        }
-    }
-    void selectDeviceByNumber(int number) override { viewer_.ctrlLayout->panelDevices().cameraByNumber(number); }
-    void selectPanelByNumber(int number) override { viewer_.ctrlLayout->targetPanels().selectPanelByNumber(number); }
-    void selectLayoutByIndex(int index) override { viewer_.ctrlLayout->placement().showLayoutByIndex(index); }
-    void addExportSize(uint64_t serverId) override
-    {
-        if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->addExportSize(serverId);
-        }
-    }
-    void setExportSize(uint64_t size) override
-    {
-        if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->setExportSize(size);
-        }
-    }
-    void updateExportRange(uint64_t serverId) override
-    {
-        if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->updateExportRange(serverId);
-        }
-    }
-    void exportProgress(int taskKind, int code, int value) override
-    {
-        if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->exportProgress(taskKind, code, value);
-        }
-    }
-    void exportPdf() override
-    {
-        if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->exportPdf();
-            viewer_.ctrlExport->exportPdfImages();
-        }
-    }
-    void reportCurrentLayout(bool force) override { viewer_.layoutReport().reportCurrentLayout(force); }
-    void sendLayoutReport() override { viewer_.layoutReport().sendLayoutReport(); }
-    void searchTimerEvent(uint64_t serverId, int* value) override
-    {
-        if (viewer_.ctrlLayoutKovaSearch) {
-            viewer_.ctrlLayoutKovaSearch->timerEvent(serverId, value);
-        }
-    }
-    void personListReceived(TKovaServer* server) override { viewer_.personServer().serverPersonsReceived(server); }
-    // The match layout takes matches only while it is the active layout.
-    void matchReceived(uint64_t serverId) override
-    {
-        if (viewer_.ctrlLayoutMatch && viewer_.ctrlLayoutMatch->isActive()) {
-            viewer_.ctrlLayoutMatch->matchReceived(serverId);
-        }
-    }
-    void plateMatchReceived(uint64_t serverId) override
-    {
-        if (viewer_.ctrlLayoutMatch && viewer_.ctrlLayoutMatch->isActive()) {
-            viewer_.ctrlLayoutMatch->plateMatchReceived(serverId);
-        }
-    }
-    void selectPreset(int number) override { viewer_.ctrlLiveControls->showPresetNumber(number); }
-    void refreshIoDeviceNames() override { viewer_.refreshIoDeviceNames(); }
-    void showPlaybackRange() override
-    {
-        const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = viewer_.mediaService.lock();
-        if (!media) {
-            return;
-        }
-        if (const vms_common::kova_core_client::DateTimeRange range = media->getDateTimeRange()) {
-            viewer_.playbacks[0].setRecordingsRange(range->first, range->second);
-        }
-    }
-    void refreshTimelines() override { viewer_.ctrlLayout->timelines().refreshTimelineRanges(); }
-    void setLiveControlsFlag(bool connected) override { viewer_.ctrlLiveControls->setKeyboardConnected(connected); }
-    void showSystemEventView() override
-    {
-        if (viewer_.ctrlSystemWarnings) {
-            viewer_.ctrlSystemWarnings->showSystemEventView();
-        }
-    }
-    void remoteMonitorLayoutReceived(uint64_t monitor) override
-    {
-        viewer_.liveMonitors().remoteMonitorLayoutReceived(
-            reinterpret_cast<ILayoutMonitorView*>(static_cast<uintptr_t>(monitor)));
-    }
-    void remoteMonitorChanged(uint64_t monitor) override
-    {
-        if (viewer_.monitorsCtrl != nullptr) {
-            viewer_.monitorsCtrl->monitorChanged(monitor);
-        }
-        if (viewer_.videoWallCtrl != nullptr) {
-            viewer_.videoWallCtrl->updateVideoWallButton();
-        }
-    }
-    // Message 67: the edge recordings file the oldest preview picture the engine handed over.
-    void refreshEdgeRecordings() override
-    {
-        if (viewer_.ctrlEdgeRecording) {
-            viewer_.ctrlEdgeRecording->showQueuedImage();
-        }
-    }
-    void playbackSpeed(int speed) override { viewer_.ctrlLayout->playbackButtons().playbackJog(speed); }
-    void playbackSpeedStep(int step) override { viewer_.ctrlLayout->playbackButtons().playbackStep(step); }
-    void stepForward(int frames) override
-    {
-        if (TCtrlPlayback* playback = viewer_.ctrlLayout->playbackButtons().currentPlayback()) {
-            playback->setPlaybackSpeed(frames);
-        }
-    }
-    void stepBackward(int frames) override
-    {
-        if (TCtrlPlayback* playback = viewer_.ctrlLayout->playbackButtons().currentPlayback()) {
-            playback->setPlaybackSpeed(-frames);
-        }
-    }
-    void startPlayback() override
-    {
-        if (TCtrlPlayback* playback = viewer_.ctrlLayout->playbackButtons().currentPlayback()) {
-            playback->startIfStopped();
-        }
-    }
-    void stopPlayback() override
-    {
-        if (TCtrlPlayback* playback = viewer_.ctrlLayout->playbackButtons().currentPlayback()) {
-            playback->stopIfPlaying();
-        }
-    }
-    void exportImage() override
-    {
-        if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->exportImage();
-        }
-    }
-    void setOverlaysAtTop(bool atTop) override { viewer_.setOverlaysAtTop(atTop); }
-    void editSelectedViewerMacro() override
-    {
-        if (viewer_.viewerMacrosConfigCtrl) {
-            viewer_.viewerMacrosConfigCtrl->editSelectedMacro();
-        }
-    }
-    void searchDevicesReply(TKovaServer* server,
-                            const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) override
-    {
-        if (reply) {
-            viewer_.serverEvents().searchDevicesReply(server, *reply);
-        }
-    }
-    void timelineDataReceived(const vms_common::kova_core::TimelineData& data) override
-    {
-        vms_common::kova_core::TimelineKey key;
-        key.serverId = data.serverId;
-        key.deviceId = data.deviceId;
-        key.name = data.name;
-        key.start = data.startDay;
-        key.end = data.endDay;
-        key.markA = data.markA;
-        key.markB = data.markB;
-        // The timeline cache keeps the data, then the timeline panels are drawn again. A day asked for again
-        // often comes back as it was: drawing then would only ask the servers once more.
-        if (!viewer_.timelineCache.onReply(key, data.data)) {
-            return;
-        }
-        viewer_.ctrlLayout->timelines().updateTimelines();
-        if (viewer_.ctrlLayoutKovaSearch) {
-            viewer_.ctrlLayoutKovaSearch->redrawTimelinePanels();
-        }
-    }
-    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) override
-    {
-        viewer_.personServer().personResultReceived(image);
-    }
-    void targetActionReceived(void* action) override
-    {
-        if (action != nullptr) {
-            viewer_.ctrlLayout->handleTargetAction(*static_cast<TLayout::TargetActionInfo*>(action));
-        }
-    }
-    void refreshPanelByName(const QString& tagText) override
-    {
-        viewer_.ctrlLayout->panelDevices().restartPanelByTag(tagText.toStdString());
-    }
-    // Object 124: a recording server's map configuration for the map panels.
-    void mapConfigReceived(const std::string& text) override { viewer_.ctrlLayout->mapActions().loadMapConfig(text); }
-
-private:
-    TCtrlMainViewer& viewer_;
-};
-
-// The setup-mode root controller, one call each.
-class DispatchedAdmin final : public DispatchedSetupMode {
-public:
-    explicit DispatchedAdmin(TCtrlMainAdmin& admin) : admin_(admin) {}
-
-    TKovaServer* openServer() const override { return admin_.currentServer(); }
-    void publishDeviceConfigs() override { admin_.publishDeviceConfigs(); }
-    void deviceListChanged() override { admin_.events().deviceListChanged(); }
-    // The setup pages are the names' only readers: none before the pages are made (which fills them).
-    DeviceNameList* cameraNames() override { return admin_.pages().made() ? &admin_.cameraNames() : nullptr; }
-    void cameraNamesRefilled() override
-    {
-        if (ITfoDeviceGroup* groups = admin_.pages().deviceGroups()) {
-            groups->setCameraNames(&admin_.cameraNames());
-        }
-    }
-    void profileListChanged() override { admin_.events().profileListChanged(); }
-    void macroListChanged() override { admin_.events().macroListChanged(); }
-    void macroChanged(int macroId) override { admin_.events().macroChanged(macroId); }
-    void calendarChanged() override { admin_.events().calendarChanged(); }
-    void activeProfileChanged(int profileId) override { admin_.events().activeProfileChanged(profileId); }
-    void statisticsReceived(TKovaServer* server) override { admin_.events().statisticsReceived(server); }
-    void deviceProcessesChanged(int deviceId) override { admin_.events().deviceProcessesChanged(deviceId); }
-    void devicesChanged() override { admin_.events().devicesChanged(); }
-    void processSettingsRequested(int deviceId) override { admin_.events().processSettingsRequested(deviceId); }
-    void serverDeviceStateChanged() override { admin_.events().serverDeviceStateChanged(); }
-    void pumpsChanged() override { admin_.events().pumpsChanged(); }
-    void pumpDevicesChanged() override { admin_.events().pumpDevicesChanged(); }
-    void posStateChanged(int state) override { admin_.events().posStateChanged(state); }
-    void loadIoDevices() override { admin_.loadIoDevices(); }
-    void profilesTabChanged() override { admin_.events().profilesTabChanged(); }
-    void serverStatusTextChanged() override { admin_.events().serverStatusTextChanged(); }
-    void intercomsChanged(TKovaServer* server) override { admin_.events().intercomsChanged(server); }
-    void editSelectedServerMacro() override
-    {
-        if (IServerMacrosConfigCtrl* page = admin_.pages().serverMacros()) {
-            page->editMacro();
-        }
-    }
-    void devicePreviewEvent(void* record, int64_t first, int64_t second) override
-    {
-        admin_.events().devicePreviewEvent(record, first, second);
-    }
-    void serverNotification(TKovaServer* server,
-                            const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) override
-    {
-        admin_.events().serverNotification(server, notification);
-    }
-    void
-    profileProcessSettingsReceived(TKovaServer* server,
-                                   const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override
-    {
-        admin_.events().profileProcessSettingsReceived(server, settings);
-    }
-
-private:
-    TCtrlMainAdmin& admin_;
-};
-
-// The server list controller.
-class DispatchedCtrlServers final : public DispatchedServers {
-public:
-    explicit DispatchedCtrlServers(CtrlServers& servers) : servers_(servers) {}
-
-    TKovaServerList* serverList() override { return servers_.serverList(); }
-    bool allConnectedServersReady() override { return servers_.sessions().allConnectedServersReady(); }
-    void collectDevices(DeviceNameList& names) override { servers_.serverSessions().collectDevices(names); }
-    void refreshIfListed(TKovaServer* server) override { servers_.refreshIfListed(server); }
-    void serverIdReceived(const std::string& uniqueId) override { servers_.settingsReceived(uniqueId); }
-    void refreshList() override { servers_.model().rebuild(); }
-    void refreshSelected() override { servers_.refresh(); }
-    void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList& found) override
-    {
-        servers_.screens().discoveryFinished(found);
-    }
-    void showServerMessage(TKovaServer* server) override { servers_.serverMessageReceived(server); }
-    void setExternalDatabase(TKovaServer* server) override { servers_.databaseOptionsReceived(server); }
-    void setExternalDatabaseEnabled(TKovaServer* server) override { servers_.databaseStatusReceived(server); }
-    void setExternalDatabaseAccount(TKovaServer* server) override { servers_.databaseNotificationReceived(server); }
-
-private:
-    CtrlServers& servers_;
-};
-
 // The monitors controller. The overlays flag is kept here until the monitor windows take it.
 class DispatchedCtrlMonitors final : public DispatchedMonitors, public FoundStationsView {
 public:
@@ -381,7 +97,23 @@ private:
 
 std::unique_ptr<DispatchedServers> makeDispatchedServers(CtrlServers& servers)
 {
-    return std::make_unique<DispatchedCtrlServers>(servers);
+    auto rows = std::make_unique<DispatchedServers>();
+    CtrlServers* c = &servers;
+    rows->serverList = [c] { return c->serverList(); };
+    rows->allConnectedServersReady = [c] { return c->sessions().allConnectedServersReady(); };
+    rows->collectDevices = [c](DeviceNameList& names) { c->serverSessions().collectDevices(names); };
+    rows->refreshIfListed = [c](TKovaServer* server) { c->refreshIfListed(server); };
+    rows->serverIdReceived = [c](const std::string& uniqueId) { c->settingsReceived(uniqueId); };
+    rows->refreshList = [c] { c->model().rebuild(); };
+    rows->refreshSelected = [c] { c->refresh(); };
+    rows->discoveryFinished = [c](const vms_common::kova_core::TDeviceDescriptionList& found) {
+        c->screens().discoveryFinished(found);
+    };
+    rows->showServerMessage = [c](TKovaServer* server) { c->serverMessageReceived(server); };
+    rows->setExternalDatabase = [c](TKovaServer* server) { c->databaseOptionsReceived(server); };
+    rows->setExternalDatabaseEnabled = [c](TKovaServer* server) { c->databaseStatusReceived(server); };
+    rows->setExternalDatabaseAccount = [c](TKovaServer* server) { c->databaseNotificationReceived(server); };
+    return rows;
 }
 
 std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitors)
@@ -389,14 +121,175 @@ std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitor
     return std::make_unique<DispatchedCtrlMonitors>(monitors);
 }
 
+// Each row reaches the part of the live mode that takes the event. The parts the live mode may lack (made by
+// makers the client leaves empty) are looked up at every call.
 std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& viewer)
 {
-    return std::make_unique<DispatchedViewer>(viewer);
-}
-
-std::unique_ptr<DispatchedSetupMode> makeDispatchedSetupMode(TCtrlMainAdmin& admin)
-{
-    return std::make_unique<DispatchedAdmin>(admin);
+    auto live = std::make_unique<DispatchedLiveMode>();
+    TCtrlMainViewer* v = &viewer;
+    live->deviceListChanged = [v](vms_common::kova_core_client::TDeviceSettingsList* merged) {
+        v->deviceListChanged(merged);
+    };
+    live->searchServerListChanged = [v] {
+        if (v->ctrlLayoutKovaSearch) {
+            v->ctrlLayoutKovaSearch->setServer(v->serverList);
+        }
+    };
+    live->selectDeviceByNumber = [v](int number) { v->ctrlLayout->panelDevices().cameraByNumber(number); };
+    live->selectPanelByNumber = [v](int number) { v->ctrlLayout->targetPanels().selectPanelByNumber(number); };
+    live->selectLayoutByIndex = [v](int index) { v->ctrlLayout->placement().showLayoutByIndex(index); };
+    live->addExportSize = [v](uint64_t serverId) {
+        if (v->ctrlExport) {
+            v->ctrlExport->addExportSize(serverId);
+        }
+    };
+    live->setExportSize = [v](uint64_t size) {
+        if (v->ctrlExport) {
+            v->ctrlExport->setExportSize(size);
+        }
+    };
+    live->updateExportRange = [v](uint64_t serverId) {
+        if (v->ctrlExport) {
+            v->ctrlExport->updateExportRange(serverId);
+        }
+    };
+    live->exportProgress = [v](int taskKind, int code, int value) {
+        if (v->ctrlExport) {
+            v->ctrlExport->exportProgress(taskKind, code, value);
+        }
+    };
+    live->exportPdf = [v] {
+        if (v->ctrlExport) {
+            v->ctrlExport->exportPdf();
+            v->ctrlExport->exportPdfImages();
+        }
+    };
+    live->reportCurrentLayout = [v](bool force) { v->layoutReport().reportCurrentLayout(force); };
+    live->sendLayoutReport = [v] { v->layoutReport().sendLayoutReport(); };
+    live->searchTimerEvent = [v](uint64_t serverId, int* value) {
+        if (v->ctrlLayoutKovaSearch) {
+            v->ctrlLayoutKovaSearch->timerEvent(serverId, value);
+        }
+    };
+    live->personListReceived = [v](TKovaServer* server) { v->personServer().serverPersonsReceived(server); };
+    live->matchReceived = [v](uint64_t serverId) {
+        if (v->ctrlLayoutMatch && v->ctrlLayoutMatch->isActive()) {
+            v->ctrlLayoutMatch->matchReceived(serverId);
+        }
+    };
+    live->plateMatchReceived = [v](uint64_t serverId) {
+        if (v->ctrlLayoutMatch && v->ctrlLayoutMatch->isActive()) {
+            v->ctrlLayoutMatch->plateMatchReceived(serverId);
+        }
+    };
+    live->selectPreset = [v](int number) { v->ctrlLiveControls->showPresetNumber(number); };
+    live->refreshIoDeviceNames = [v] { v->refreshIoDeviceNames(); };
+    live->showPlaybackRange = [v] {
+        const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = v->mediaService.lock();
+        if (!media) {
+            return;
+        }
+        if (const vms_common::kova_core_client::DateTimeRange range = media->getDateTimeRange()) {
+            v->playbacks[0].setRecordingsRange(range->first, range->second);
+        }
+    };
+    live->refreshTimelines = [v] { v->ctrlLayout->timelines().refreshTimelineRanges(); };
+    live->setLiveControlsFlag = [v](bool connected) { v->ctrlLiveControls->setKeyboardConnected(connected); };
+    live->showSystemEventView = [v] {
+        if (v->ctrlSystemWarnings) {
+            v->ctrlSystemWarnings->showSystemEventView();
+        }
+    };
+    live->remoteMonitorLayoutReceived = [v](uint64_t monitor) {
+        v->liveMonitors().remoteMonitorLayoutReceived(
+            reinterpret_cast<ILayoutMonitorView*>(static_cast<uintptr_t>(monitor)));
+    };
+    live->remoteMonitorChanged = [v](uint64_t monitor) {
+        if (v->monitorsCtrl != nullptr) {
+            v->monitorsCtrl->monitorChanged(monitor);
+        }
+        if (v->videoWallCtrl != nullptr) {
+            v->videoWallCtrl->updateVideoWallButton();
+        }
+    };
+    // Message 67: the edge recordings file the oldest preview picture the engine handed over.
+    live->refreshEdgeRecordings = [v] {
+        if (v->ctrlEdgeRecording) {
+            v->ctrlEdgeRecording->showQueuedImage();
+        }
+    };
+    live->playbackSpeed = [v](int speed) { v->ctrlLayout->playbackButtons().playbackJog(speed); };
+    live->playbackSpeedStep = [v](int step) { v->ctrlLayout->playbackButtons().playbackStep(step); };
+    live->stepForward = [v](int frames) {
+        if (TCtrlPlayback* playback = v->ctrlLayout->playbackButtons().currentPlayback()) {
+            playback->setPlaybackSpeed(frames);
+        }
+    };
+    live->stepBackward = [v](int frames) {
+        if (TCtrlPlayback* playback = v->ctrlLayout->playbackButtons().currentPlayback()) {
+            playback->setPlaybackSpeed(-frames);
+        }
+    };
+    live->startPlayback = [v] {
+        if (TCtrlPlayback* playback = v->ctrlLayout->playbackButtons().currentPlayback()) {
+            playback->startIfStopped();
+        }
+    };
+    live->stopPlayback = [v] {
+        if (TCtrlPlayback* playback = v->ctrlLayout->playbackButtons().currentPlayback()) {
+            playback->stopIfPlaying();
+        }
+    };
+    live->exportImage = [v] {
+        if (v->ctrlExport) {
+            v->ctrlExport->exportImage();
+        }
+    };
+    live->setOverlaysAtTop = [v](bool atTop) { v->setOverlaysAtTop(atTop); };
+    live->editSelectedViewerMacro = [v] {
+        if (v->viewerMacrosConfigCtrl) {
+            v->viewerMacrosConfigCtrl->editSelectedMacro();
+        }
+    };
+    live->searchDevicesReply = [v](TKovaServer* server,
+                                   const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) {
+        if (reply) {
+            v->serverEvents().searchDevicesReply(server, *reply);
+        }
+    };
+    live->timelineDataReceived = [v](const vms_common::kova_core::TimelineData& data) {
+        vms_common::kova_core::TimelineKey key;
+        key.serverId = data.serverId;
+        key.deviceId = data.deviceId;
+        key.name = data.name;
+        key.start = data.startDay;
+        key.end = data.endDay;
+        key.markA = data.markA;
+        key.markB = data.markB;
+        // The timeline cache keeps the data, then the timeline panels are drawn again. A day asked for again
+        // often comes back as it was: drawing then would only ask the servers once more.
+        if (!v->timelineCache.onReply(key, data.data)) {
+            return;
+        }
+        v->ctrlLayout->timelines().updateTimelines();
+        if (v->ctrlLayoutKovaSearch) {
+            v->ctrlLayoutKovaSearch->redrawTimelinePanels();
+        }
+    };
+    live->personResultReceived = [v](const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) {
+        v->personServer().personResultReceived(image);
+    };
+    live->targetActionReceived = [v](void* action) {
+        if (action != nullptr) {
+            v->ctrlLayout->handleTargetAction(*static_cast<TLayout::TargetActionInfo*>(action));
+        }
+    };
+    live->refreshPanelByName = [v](const QString& tagText) {
+        v->ctrlLayout->panelDevices().restartPanelByTag(tagText.toStdString());
+    };
+    // Object 124: a recording server's map configuration for the map panels.
+    live->mapConfigReceived = [v](const std::string& text) { v->ctrlLayout->mapActions().loadMapConfig(text); };
+    return live;
 }
 
 MainEventDispatcher::MainEventDispatcher() : queueGuard_(std::make_unique<QObject>())
@@ -422,8 +315,7 @@ void MainEventDispatcher::setViewerCtrl(TCtrlMainViewer* viewer)
 
 void MainEventDispatcher::setAdminCtrl(TCtrlMainAdmin* admin)
 {
-    ownedAdmin_ = admin != nullptr ? makeDispatchedSetupMode(*admin) : nullptr;
-    adminCtrl = ownedAdmin_.get();
+    adminCtrl = admin != nullptr ? &admin->events() : nullptr;
 }
 
 void MainEventDispatcher::setServers(CtrlServers* list)

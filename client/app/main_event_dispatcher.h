@@ -17,6 +17,7 @@
 // costs two publishes, not one per server). Not a QObject; UI thread only.
 #pragma once
 
+#include "client/app/setup/setup_dispatched_mode.h"
 #include "client/app/viewer_macro_engine.h"
 #include "common/base/lists/typed_list.h"
 
@@ -49,9 +50,6 @@ class TTaskKovaDiscover;
 class TimelineData;
 using TDeviceDescriptionList = kova::TSharedSafeTypedList<TDeviceDescription*>;
 }  // namespace vms_common::kova_core
-namespace vms_common::kova_core_types {
-struct TDeviceNameLookup;
-}
 namespace vms_common::kova_core_client {
 class IServerConnectionStatusHandler;
 class TCtrlUserServerConnection;
@@ -62,8 +60,6 @@ class TKovaServerList;
 namespace vms_common::network {
 class HttpRequestPayload;
 }
-
-using DeviceNameList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
 
 // Where the discovery's stations go: the monitors' search dialog for remote monitor stations, video walls and
 // decoders.
@@ -76,124 +72,95 @@ public:
                           const vms_common::kova_core::TDeviceDescriptionList& decoders) = 0;
 };
 
-// What the dispatcher and the main controller's object events ask of the setup-mode root controller.
-// setAdminCtrl puts one over a TCtrlMainAdmin; tests put recording fakes.
-class DispatchedSetupMode {
-public:
-    virtual ~DispatchedSetupMode() = default;
-    // The server open in setup; null when none.
-    virtual vms_common::kova_core_client::TKovaServer* openServer() const = 0;
-    virtual void publishDeviceConfigs() = 0;
-    virtual void deviceListChanged() = 0;
-    // The camera-name list of the setup pages; the dispatcher refills it under its write lock.
-    virtual DeviceNameList* cameraNames() = 0;
-    // The camera names were refilled: the device-group page takes the list.
-    virtual void cameraNamesRefilled() = 0;
-    virtual void profileListChanged() = 0;
-    virtual void macroListChanged() = 0;
-    virtual void macroChanged(int macroId) = 0;
-    virtual void calendarChanged() = 0;
-    virtual void activeProfileChanged(int profileId) = 0;
-    virtual void statisticsReceived(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void deviceProcessesChanged(int deviceId) = 0;
-    virtual void devicesChanged() = 0;
-    virtual void processSettingsRequested(int deviceId) = 0;
-    virtual void serverDeviceStateChanged() = 0;
-    virtual void pumpsChanged() = 0;
-    virtual void pumpDevicesChanged() = 0;
-    virtual void posStateChanged(int state) = 0;
-    virtual void loadIoDevices() = 0;
-    virtual void profilesTabChanged() = 0;
-    virtual void serverStatusTextChanged() = 0;
-    virtual void intercomsChanged(vms_common::kova_core_client::TKovaServer* server) = 0;
-    // The server-macro page opens its current row in the "Macro Rules" dialog.
-    virtual void editSelectedServerMacro() = 0;
-    // The object events (98, 100, 101).
-    virtual void devicePreviewEvent(void* record, int64_t first, int64_t second) = 0;
-    virtual void serverNotification(vms_common::kova_core_client::TKovaServer* server,
-                                    const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) = 0;
-    virtual void
-    profileProcessSettingsReceived(vms_common::kova_core_client::TKovaServer* server,
-                                   const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) = 0;
-};
+// What the dispatcher and the main controller's object events hand the live mode: a table of one row an
+// event, each row the member of the live mode's part that takes it (makeDispatchedLiveMode sets every row
+// over the real live mode; tests set rows that record). Filled once where it is made; the dispatcher and the
+// object events only call the rows. An empty row is a programming error: the call throws and the dispatcher
+// logs it.
+struct DispatchedLiveMode {
+    template <typename... Args>
+    using Row = std::function<void(Args...)>;
 
-// What the dispatcher and the main controller's object events ask of the live-mode root controller.
-class DispatchedLiveMode {
-public:
-    virtual ~DispatchedLiveMode() = default;
-    virtual void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged) = 0;
-    virtual void searchServerListChanged() = 0;
-    virtual void selectDeviceByNumber(int number) = 0;
-    virtual void selectPanelByNumber(int number) = 0;
-    virtual void selectLayoutByIndex(int index) = 0;
-    virtual void addExportSize(uint64_t serverId) = 0;
-    virtual void setExportSize(uint64_t size) = 0;
-    virtual void updateExportRange(uint64_t serverId) = 0;
-    virtual void exportProgress(int taskKind, int code, int value) = 0;
-    virtual void exportPdf() = 0;
-    virtual void reportCurrentLayout(bool force) = 0;
-    virtual void sendLayoutReport() = 0;
-    virtual void searchTimerEvent(uint64_t serverId, int* value) = 0;
+    Row<vms_common::kova_core_client::TDeviceSettingsList*> deviceListChanged;
+    Row<> searchServerListChanged;
+    Row<int> selectDeviceByNumber;
+    Row<int> selectPanelByNumber;
+    Row<int> selectLayoutByIndex;
+    Row<uint64_t> addExportSize;
+    Row<uint64_t> setExportSize;
+    Row<uint64_t> updateExportRange;
+    // Task kind, code, value.
+    Row<int, int, int> exportProgress;
+    Row<> exportPdf;
+    // Whether the report goes out although nothing changed.
+    Row<bool> reportCurrentLayout;
+    Row<> sendLayoutReport;
+    // The server's id and the search's status value.
+    Row<uint64_t, int*> searchTimerEvent;
     // The server's person list arrived.
-    virtual void personListReceived(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void matchReceived(uint64_t serverId) = 0;
-    virtual void plateMatchReceived(uint64_t serverId) = 0;
-    virtual void selectPreset(int number) = 0;
-    virtual void refreshIoDeviceNames() = 0;
-    virtual void showPlaybackRange() = 0;
-    virtual void refreshTimelines() = 0;
-    virtual void setLiveControlsFlag(bool connected) = 0;
-    virtual void showSystemEventView() = 0;
+    Row<vms_common::kova_core_client::TKovaServer*> personListReceived;
+    // The server's id; the match layout takes it only while it is the active layout.
+    Row<uint64_t> matchReceived;
+    Row<uint64_t> plateMatchReceived;
+    Row<int> selectPreset;
+    Row<> refreshIoDeviceNames;
+    Row<> showPlaybackRange;
+    Row<> refreshTimelines;
+    Row<bool> setLiveControlsFlag;
+    Row<> showSystemEventView;
     // The monitor is one of the monitors controller's (the dispatcher checked).
-    virtual void remoteMonitorLayoutReceived(uint64_t monitor) = 0;
-    virtual void remoteMonitorChanged(uint64_t monitor) = 0;
-    virtual void refreshEdgeRecordings() = 0;
-    virtual void playbackSpeed(int speed) = 0;
-    virtual void playbackSpeedStep(int step) = 0;
-    virtual void stepForward(int frames) = 0;
-    virtual void stepBackward(int frames) = 0;
-    virtual void startPlayback() = 0;
-    virtual void stopPlayback() = 0;
-    virtual void exportImage() = 0;
-    virtual void setOverlaysAtTop(bool atTop) = 0;
+    Row<uint64_t> remoteMonitorLayoutReceived;
+    Row<uint64_t> remoteMonitorChanged;
+    Row<> refreshEdgeRecordings;
+    Row<int> playbackSpeed;
+    Row<int> playbackSpeedStep;
+    // Frames.
+    Row<int> stepForward;
+    Row<int> stepBackward;
+    Row<> startPlayback;
+    Row<> stopPlayback;
+    Row<> exportImage;
+    Row<bool> setOverlaysAtTop;
     // The viewer-macro page opens its current row in the "Macro Rules" dialog.
-    virtual void editSelectedViewerMacro() = 0;
+    Row<> editSelectedViewerMacro;
     // The object events (100, 102, 103, 116, 117, 124).
-    virtual void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
-                                    const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) = 0;
-    virtual void timelineDataReceived(const vms_common::kova_core::TimelineData& data) = 0;
-    virtual void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) = 0;
+    Row<vms_common::kova_core_client::TKovaServer*, const std::shared_ptr<vms_common::network::HttpRequestPayload>&>
+        searchDevicesReply;
+    Row<const vms_common::kova_core::TimelineData&> timelineDataReceived;
+    Row<const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&> personResultReceived;
     // The object of code 116 (a layout target action record).
-    virtual void targetActionReceived(void* action) = 0;
-    virtual void refreshPanelByName(const QString& tagText) = 0;
-    virtual void mapConfigReceived(const std::string& text) = 0;
+    Row<void*> targetActionReceived;
+    Row<const QString&> refreshPanelByName;
+    Row<const std::string&> mapConfigReceived;
 };
 
-// What the dispatcher asks of the server list controller. setServers puts one over the CtrlServers.
-class DispatchedServers {
-public:
-    virtual ~DispatchedServers() = default;
+// What the dispatcher asks of the server list controller: a table of one row a question or event, each the
+// member of the controller's part that takes it (setServers fills every row over a CtrlServers; tests set
+// rows that record). An empty row is a programming error, as in the live mode's table.
+struct DispatchedServers {
+    using TKovaServer = vms_common::kova_core_client::TKovaServer;
+
     // Null while there is none.
-    virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
+    std::function<vms_common::kova_core_client::TKovaServerList*()> serverList;
     // True when every server has delivered its device list.
-    virtual bool allConnectedServersReady() = 0;
+    std::function<bool()> allConnectedServersReady;
     // Refills the camera names from every server; the caller holds the list's write lock.
-    virtual void collectDevices(DeviceNameList& names) = 0;
+    std::function<void(DeviceNameList& names)> collectDevices;
     // The server's lists changed (a listed server).
-    virtual void refreshIfListed(vms_common::kova_core_client::TKovaServer* server) = 0;
+    std::function<void(TKovaServer* server)> refreshIfListed;
     // A server told its identifier text (empty: the server is gone): the list is redrawn and, when it is
     // the selected server's, the server-selected step runs.
-    virtual void serverIdReceived(const std::string& uniqueId) = 0;
-    virtual void refreshList() = 0;
+    std::function<void(const std::string& uniqueId)> serverIdReceived;
+    std::function<void()> refreshList;
     // The pages of the selected server are redrawn.
-    virtual void refreshSelected() = 0;
+    std::function<void()> refreshSelected;
     // The servers the LAN discovery found; the caller holds the list's read lock.
-    virtual void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList& found) = 0;
+    std::function<void(const vms_common::kova_core::TDeviceDescriptionList& found)> discoveryFinished;
     // The server's last message (TKovaServer::GetServerMessage) is shown.
-    virtual void showServerMessage(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void setExternalDatabase(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void setExternalDatabaseEnabled(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void setExternalDatabaseAccount(vms_common::kova_core_client::TKovaServer* server) = 0;
+    std::function<void(TKovaServer* server)> showServerMessage;
+    std::function<void(TKovaServer* server)> setExternalDatabase;
+    std::function<void(TKovaServer* server)> setExternalDatabaseEnabled;
+    std::function<void(TKovaServer* server)> setExternalDatabaseAccount;
 };
 
 // What the dispatcher asks of the monitors controller. setMonitors puts one over the MonitorsCtrl.
@@ -218,10 +185,9 @@ public:
 // The model's code of a change of the remote monitors' layouts (code 83).
 constexpr int kDispatchRemoteLayoutsChanged = 3;
 
-// The live-mode and setup-mode targets over the real root controllers (not owned; each outlives the
-// target).
+// The tables of the live mode and the server list and the monitors' target over the real controllers (not
+// owned; each outlives what is made over it).
 std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& viewer);
-std::unique_ptr<DispatchedSetupMode> makeDispatchedSetupMode(TCtrlMainAdmin& admin);
 std::unique_ptr<DispatchedServers> makeDispatchedServers(CtrlServers& servers);
 std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitors);
 
@@ -248,7 +214,9 @@ public:
     // True when the key press was used and must not reach any widget.
     bool handleKey(QKeyEvent& event);
 
-    // The root controllers, each behind a target the dispatcher owns; null clears it.
+    // The root controllers; null clears one. The live mode, the server list and the monitors are reached
+    // through a table or target the dispatcher makes and owns; the setup mode through its event router, which
+    // takes the dispatcher's calls itself.
     void setViewerCtrl(TCtrlMainViewer* viewer);
     void setAdminCtrl(TCtrlMainAdmin* admin);
     void setServers(CtrlServers* servers);
@@ -301,7 +269,6 @@ private:
     bool monitorShortcut(QKeyEvent& event, int keyCode, bool controlOnly);
 
     std::unique_ptr<DispatchedLiveMode> ownedViewer_;
-    std::unique_ptr<DispatchedSetupMode> ownedAdmin_;
     std::unique_ptr<DispatchedServers> ownedServers_;
     std::unique_ptr<DispatchedMonitors> ownedMonitors_;
     // The context of the queued publish: deleted with the dispatcher, it takes a publish still queued along.

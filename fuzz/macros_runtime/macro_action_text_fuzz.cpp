@@ -58,11 +58,12 @@ struct FuzzViewer {
     FuzzViewer()
     {
         monitors.init({});
-        layouts.setLayoutsText("[Desk]\r\nid=d1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=2\r\n"
-                               "Panel.1.Type=20\r\nPanel.1.Width=600\r\nPanel.1.Height=300\r\nPanel.1.Id=1\r\n"
-                               "Panel.2.Type=1\r\nPanel.2.Left=600\r\nPanel.2.Width=600\r\nPanel.2.Height=300\r\n"
-                               "Panel.2.Id=2\r\n\r\n");
-        layouts.hooks().monitors = monitors.monitors();
+        layouts.layoutsStore().setText(
+            "[Desk]\r\nid=d1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=2\r\n"
+            "Panel.1.Type=20\r\nPanel.1.Width=600\r\nPanel.1.Height=300\r\nPanel.1.Id=1\r\n"
+            "Panel.2.Type=1\r\nPanel.2.Left=600\r\nPanel.2.Width=600\r\nPanel.2.Height=300\r\n"
+            "Panel.2.Id=2\r\n\r\n");
+        layouts.setLayoutMonitors(monitors.monitors());
         multi.init();
         client_macros::VexorClientControllers controllers;
         controllers.monitors = &monitors;

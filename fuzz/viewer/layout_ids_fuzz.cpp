@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::array<TCtrlPlayback, 2>* playbacks = new std::array<TCtrlPlayback, 2>;
     static TCtrlLayout* controller = [] {
         auto* made = new TCtrlLayout(*playbacks);
-        made->setLayoutsText("[Desk]\r\nid=D-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Type=1\r\nPanel.1.Width=90\r\n"
-                             "Panel.1.Height=90\r\n\r\n[Side]\r\nid=S-1\r\nVersion=2\r\n\r\n");
+        made->layoutsStore().setText(
+            "[Desk]\r\nid=D-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Type=1\r\nPanel.1.Width=90\r\n"
+            "Panel.1.Height=90\r\n\r\n[Side]\r\nid=S-1\r\nVersion=2\r\n\r\n");
         return made;
     }();
     controller->setLayoutIds(std::string(reinterpret_cast<const char*>(data), size));

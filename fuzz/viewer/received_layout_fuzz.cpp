@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::array<TCtrlPlayback, 2>* playbacks = new std::array<TCtrlPlayback, 2>;
     static TCtrlLayout* controller = new TCtrlLayout(*playbacks);
     static ReceivedFuzzScreen* screen = new ReceivedFuzzScreen;
-    controller->hooks().monitors = {screen};
+    controller->setLayoutMonitors({screen});
     // Files go nowhere that the text could name: the restore folder is a fixed one.
     controller->hooks().settingsFolder = "/nonexistent-fuzz-folder/";
 

@@ -219,9 +219,10 @@ TEST_F(AppCompositionLiveWiring, TheMenusTheWallAndTheMultiLayoutsChoicesReachTh
 {
     makeWithTheMainControllersParts();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    layouts.setLayoutsText("[Desk]\r\nname=Desk\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\n"
-                           "Panel.1.Width=320\r\nPanel.1.Height=240\r\nPanel.1.Type=1\r\n\r\n" +
-                           live_test::liveFiveLayouts());
+    layouts.layoutsStore().setText(
+        "[Desk]\r\nname=Desk\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\n"
+        "Panel.1.Width=320\r\nPanel.1.Height=240\r\nPanel.1.Type=1\r\n\r\n" +
+        live_test::liveFiveLayouts());
     TLayout* desk = layouts.hooks().layouts.findByName("Desk");
     ASSERT_NE(desk, nullptr);
     local.selected = true;

@@ -1150,7 +1150,7 @@ TEST_F(MainCtlFixture, TheAdministratorsLayoutComesBackWithTheLiveModeNotWithALo
     make();
     ctrl->init("");
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
-    layouts.setLayoutsText(live_test::liveFiveLayouts());
+    layouts.layoutsStore().setText(live_test::liveFiveLayouts());
     ctrl->viewer()->setSettings(
         vms_common::kova_core_client::OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 1));
     primary_.selected = true;
@@ -2871,9 +2871,9 @@ TEST_F(AppCompositionSession, AServersTextForAViewerMacroReachesItsButton)
     macros.namesById = {{901, "Buttons.b1"}};
     // A layout of one button panel, which shows the text of its macro "Buttons.b1".
     TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
-    layouts.setLayoutsText("[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Left=100\r\n"
-                           "Panel.1.Top=0\r\nPanel.1.Width=90\r\nPanel.1.Height=90\r\nPanel.1.Type=20\r\n"
-                           "Panel.1.Id=1\r\nPanel.1.Name=b1\r\nPanel.1.UserButtonType=2\r\n\r\n");
+    layouts.layoutsStore().setText("[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Left=100\r\n"
+                                   "Panel.1.Top=0\r\nPanel.1.Width=90\r\nPanel.1.Height=90\r\nPanel.1.Type=20\r\n"
+                                   "Panel.1.Id=1\r\nPanel.1.Name=b1\r\nPanel.1.UserButtonType=2\r\n\r\n");
     TLayout* buttons = layouts.hooks().layouts.findByName("Buttons");
     ASSERT_NE(buttons, nullptr);
     buttons->loadPanelsFromIni(true);

@@ -269,10 +269,11 @@ TEST_F(LayoutStatusBuild, TheRestoreFileHoldsTheLastReportedCameraAfterTheTurnAn
     vms_common::kova_core_client::OperatorRights rights("[Live]\r\n", "", 0);
     rights.restoreVideoWallLayout = true;
     viewer->setSettings(rights);
-    viewer->ctrlLayout->setLayoutsText("[Desk]\r\nid=D-1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\n"
-                                       "FixedResolution=1\r\nPanelCount=1\r\nPanel.1.Type=1\r\nPanel.1.Width=400\r\n"
-                                       "Panel.1.Height=300\r\nPanel.1.ServerId=12\r\nPanel.1.DeviceId=7\r\n"
-                                       "Panel.1.Id=1\r\n\r\n");
+    viewer->ctrlLayout->layoutsStore().setText(
+        "[Desk]\r\nid=D-1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\n"
+        "FixedResolution=1\r\nPanelCount=1\r\nPanel.1.Type=1\r\nPanel.1.Width=400\r\n"
+        "Panel.1.Height=300\r\nPanel.1.ServerId=12\r\nPanel.1.DeviceId=7\r\n"
+        "Panel.1.Id=1\r\n\r\n");
     TLayout* desk = viewer->ctrlLayout->hooks().layouts.findByName("Desk");
     ASSERT_NE(desk, nullptr);
     viewer->ctrlLayout->placement().showLayout(desk, &local, false, true);

@@ -433,7 +433,7 @@ TEST_F(LiveModeOrder, EnterLiveModeChoosesByTheFirstRuleThatApplies)
 {
     makeAndInit();
     viewer->ctrlLayout->hooks().userName = "anna";
-    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    viewer->ctrlLayout->layoutsStore().setText(live_test::liveFiveLayouts());
     local.selected = true;
 
     viewer->setSettings(OperatorRights("", "", 1));
@@ -466,8 +466,9 @@ TEST_F(LiveModeOrder, ALayoutADecoderCannotShowIsRefusedWithAWarningBox)
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     ASSERT_TRUE(static_cast<bool>(layouts.hooks().showWarning));
-    layouts.setLayoutsText("[Clocks]\r\nid=C-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Type=19\r\nPanel.1.Id=1\r\n"
-                           "Panel.1.Width=200\r\nPanel.1.Height=100\r\n\r\n");
+    layouts.layoutsStore().setText(
+        "[Clocks]\r\nid=C-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Type=19\r\nPanel.1.Id=1\r\n"
+        "Panel.1.Width=200\r\nPanel.1.Height=100\r\n\r\n");
     QString told;
     bool frameless = false;
     bool answered = false;
@@ -516,10 +517,11 @@ TEST_F(LiveModeOrder, ALayoutShownAfterTheStylesArrivedTakesThem)
     night.name = "Night";
     night.fontSize = 31;
     layouts.hooks().osdStyleCtrl->styles.items = {standard, night};
-    layouts.setLayoutsText("[Styled]\r\nid=S-1\r\nVersion=2\r\nPanelCount=2\r\nPanel.1.Type=1\r\nPanel.1.Id=1\r\n"
-                           "Panel.1.Width=200\r\nPanel.1.Height=200\r\nPanel.2.Type=1\r\nPanel.2.Id=2\r\n"
-                           "Panel.2.Left=200\r\nPanel.2.Width=200\r\nPanel.2.Height=200\r\n"
-                           "Panel.2.osdstyleid=4\r\n\r\n");
+    layouts.layoutsStore().setText(
+        "[Styled]\r\nid=S-1\r\nVersion=2\r\nPanelCount=2\r\nPanel.1.Type=1\r\nPanel.1.Id=1\r\n"
+        "Panel.1.Width=200\r\nPanel.1.Height=200\r\nPanel.2.Type=1\r\nPanel.2.Id=2\r\n"
+        "Panel.2.Left=200\r\nPanel.2.Width=200\r\nPanel.2.Height=200\r\n"
+        "Panel.2.osdstyleid=4\r\n\r\n");
     local.selected = true;
     ASSERT_TRUE(layouts.placement().selectLayout("Styled"));
     ASSERT_NE(local.layout(), nullptr);
@@ -535,8 +537,8 @@ TEST_F(LiveModeOrder, EnterLiveModeWithoutMultiLayoutsGoesOnToTheFirstLayout)
 {
     makeAndInit(false);
     viewer->monitorsCtrl = &monitors;
-    viewer->ctrlLayout->hooks().monitors = monitors.list;
-    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    viewer->ctrlLayout->setLayoutMonitors(monitors.list);
+    viewer->ctrlLayout->layoutsStore().setText(live_test::liveFiveLayouts());
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
     viewer->modeSwitch().enterLiveMode();
     ASSERT_NE(local.layout(), nullptr);
@@ -709,7 +711,7 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     std::vector<std::string> saved;
     viewer->mainRequests.saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
-    layouts.setLayoutsText(live_test::liveFiveLayouts());
+    layouts.layoutsStore().setText(live_test::liveFiveLayouts());
     std::string expected;
     layouts.layoutsText(expected);
 
@@ -888,7 +890,7 @@ TEST_F(LiveModeOrder, ADeletedViewerMacroLeavesTheButtonPanelsThatRanIt)
     makeAndInit();
     ASSERT_TRUE(static_cast<bool>(macros().macroDeleted));
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    layouts.setLayoutsText(liveButtonsLayout({}));
+    layouts.layoutsStore().setText(liveButtonsLayout({}));
     TLayout* buttons = layouts.hooks().layouts.findByName("Buttons");
     ASSERT_NE(buttons, nullptr);
     buttons->loadPanelsFromIni(true);
@@ -921,7 +923,7 @@ TEST_F(LiveModeOrder, AServersTextForAViewerMacroShowsOnItsButtonsAndANewLayoutN
 {
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    layouts.setLayoutsText(liveButtonsLayout({"Name=b", "UserButtonType=2"}));
+    layouts.layoutsStore().setText(liveButtonsLayout({"Name=b", "UserButtonType=2"}));
     TLayout* buttons = layouts.hooks().layouts.findByName("Buttons");
     ASSERT_NE(buttons, nullptr);
     buttons->loadPanelsFromIni(true);
@@ -959,7 +961,7 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
         removed.push_back(title + " | " + monitorId);
     };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    layouts.setLayoutsText(live_test::liveFiveLayouts());
+    layouts.layoutsStore().setText(live_test::liveFiveLayouts());
 
     // A monitor deleted in the setup leaves the video wall, which knows it by its identifier; one removed
     // without asking (the user's monitors at a logout) tells nobody.
@@ -1013,7 +1015,7 @@ TEST_F(LiveModeOrder, ThreeDimensionalPtzSwitchesRegionDrawingOnTheShownVideoPan
         text += p + "Left=" + std::to_string(320 * (number - 1)) + "\r\n" + p + "Top=0\r\n" + p + "Width=320\r\n" + p +
                 "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
     }
-    layouts.setLayoutsText(text + "\r\n");
+    layouts.layoutsStore().setText(text + "\r\n");
     TLayout* desk = layouts.hooks().layouts.findByName("Desk");
     ASSERT_NE(desk, nullptr);
     layouts.placement().showLayout(desk, &local, false, false);
@@ -1048,7 +1050,7 @@ TEST_F(LiveModeOrder, AnEventsCameraJoinsTheTimelineOfItsPlayback)
         text += p + "Left=0\r\n" + p + "Top=" + std::to_string(240 * (number - 1)) + "\r\n" + p + "Width=320\r\n" + p +
                 "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
     }
-    layouts.setLayoutsText(text + "\r\n");
+    layouts.layoutsStore().setText(text + "\r\n");
     TLayout* events = layouts.hooks().layouts.findByName("Events");
     ASSERT_NE(events, nullptr);
     layouts.placement().showLayout(events, &local, false, false);
@@ -1195,7 +1197,7 @@ TEST_F(LiveModeOrder, ADeviceViewerOfPlaybackReachesExportButNotTheLiveControls)
 TEST_F(LiveModeOrder, LayoutIndexWrapsAndANegativeOneIsIgnored)
 {
     makeAndInit();
-    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    viewer->ctrlLayout->layoutsStore().setText(live_test::liveFiveLayouts());
     local.selected = true;
     makeDispatchedLiveMode(*viewer)->selectLayoutByIndex(7);
     ASSERT_NE(local.layout(), nullptr);
@@ -1219,7 +1221,7 @@ TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
     monitors.list = {&local};
     monitors.monitorListChanged();
     EXPECT_EQ(viewer->ctrlLayout->hooks().monitors, monitors.list);
-    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    viewer->ctrlLayout->layoutsStore().setText(live_test::liveFiveLayouts());
     viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
     auto second = std::make_unique<LiveTestMonitor>("Second", ILayoutMonitorView::kLocalScreen, "10.0.0.9");
     monitors.list.push_back(second.get());
@@ -1262,7 +1264,7 @@ TEST_F(LiveModeOrder, MonitorLayoutChangesOfOtherClientsAndInSetupModeChangeNoth
     viewer->monitorLayoutChanged(nullptr, false);
     EXPECT_EQ(log.calls, std::vector<std::string>{"Monitors.notifyModel 1"});
     // A monitor showing a layout gets the region macros that name it.
-    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    viewer->ctrlLayout->layoutsStore().setText(live_test::liveFiveLayouts());
     local.selected = true;
     viewer->ctrlLayout->placement().selectLayout("L2");
     log.clear();
@@ -1279,7 +1281,7 @@ protected:
     {
         monitors.list = {&local, &remote};
         makeAndInit();
-        viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+        viewer->ctrlLayout->layoutsStore().setText(live_test::liveFiveLayouts());
         // Reading the layouts resets the live views; the tests look at what follows.
         log.clear();
     }
@@ -1344,7 +1346,7 @@ TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheM
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     EXPECT_EQ(layouts.hooks().layoutManager, nullptr) << "made when the tab first needs it";
-    layouts.setLayoutsText(live_test::liveFiveLayouts());
+    layouts.layoutsStore().setText(live_test::liveFiveLayouts());
     local.selected = true;
     viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 0));
     viewer->modeSwitch().enterLiveMode();
@@ -1403,8 +1405,8 @@ TEST_F(LiveModeOrder, AnAdministratorFindsHisLayoutAgainAfterTheSetupMode)
              setupLayoutsEditing(layouts, false);
          },
          "L3"},
-        {"deleted in the setup mode", 1, [&withoutL3](TCtrlLayout& layouts) { layouts.setLayoutsText(withoutL3); },
-         nullptr},
+        {"deleted in the setup mode", 1,
+         [&withoutL3](TCtrlLayout& layouts) { layouts.layoutsStore().setText(withoutL3); }, nullptr},
         {"a logout between", 1, [this](TCtrlLayout&) { viewer->logout(); }, nullptr},
         {"an operator", 0, [](TCtrlLayout&) {}, "L1"},
     };
@@ -1413,7 +1415,7 @@ TEST_F(LiveModeOrder, AnAdministratorFindsHisLayoutAgainAfterTheSetupMode)
     local.selected = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        layouts.setLayoutsText(live_test::liveFiveLayouts());
+        layouts.layoutsStore().setText(live_test::liveFiveLayouts());
         viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", c.administrator));
         viewer->modeSwitch().enterLiveMode();
         ASSERT_TRUE(layouts.placement().selectLayout("L3"));

@@ -28,11 +28,23 @@ public:
 
     TKovaServer* openServer() const override { return open; }
     void publishDeviceConfigs() override { log_.add("Setup.publishDeviceConfigs"); }
-    void deviceListChanged() override { log_.add("Setup.deviceListChanged"); }
+    int deviceListChanged() override
+    {
+        log_.add("Setup.deviceListChanged");
+        return 1;
+    }
     DeviceNameList* cameraNames() override { return &names; }
     void cameraNamesRefilled() override { log_.add("Setup.cameraNamesRefilled " + std::to_string(names.Count())); }
-    void profileListChanged() override { log_.add("Setup.profileListChanged"); }
-    void macroListChanged() override { log_.add("Setup.macroListChanged"); }
+    int profileListChanged() override
+    {
+        log_.add("Setup.profileListChanged");
+        return 1;
+    }
+    int macroListChanged() override
+    {
+        log_.add("Setup.macroListChanged");
+        return 1;
+    }
     void macroChanged(int macroId) override { log_.add("Setup.macroChanged " + std::to_string(macroId)); }
     void calendarChanged() override { log_.add("Setup.calendarChanged"); }
     void activeProfileChanged(int profileId) override
@@ -45,18 +57,31 @@ public:
         log_.add("Setup.deviceProcessesChanged " + std::to_string(deviceId));
     }
     void devicesChanged() override { log_.add("Setup.devicesChanged"); }
-    void processSettingsRequested(int deviceId) override
+    int processSettingsRequested(int deviceId) override
     {
         log_.add("Setup.processSettingsRequested " + std::to_string(deviceId));
+        return 1;
     }
     void serverDeviceStateChanged() override { log_.add("Setup.serverDeviceStateChanged"); }
-    void pumpsChanged() override { log_.add("Setup.pumpsChanged"); }
-    void pumpDevicesChanged() override { log_.add("Setup.pumpDevicesChanged"); }
+    int pumpsChanged() override
+    {
+        log_.add("Setup.pumpsChanged");
+        return 1;
+    }
+    int pumpDevicesChanged() override
+    {
+        log_.add("Setup.pumpDevicesChanged");
+        return 1;
+    }
     void posStateChanged(int state) override { log_.add("Setup.posStateChanged " + std::to_string(state)); }
     void loadIoDevices() override { log_.add("Setup.loadIoDevices"); }
     void profilesTabChanged() override { log_.add("Setup.profilesTabChanged"); }
     void serverStatusTextChanged() override { log_.add("Setup.serverStatusTextChanged"); }
-    void intercomsChanged(TKovaServer* server) override { log_.add("Setup.intercomsChanged " + nameOf(server)); }
+    int intercomsChanged(TKovaServer* server) override
+    {
+        log_.add("Setup.intercomsChanged " + nameOf(server));
+        return 1;
+    }
     void editSelectedServerMacro() override { log_.add("Setup.editSelectedServerMacro"); }
     void devicePreviewEvent(void*, int64_t, int64_t) override { log_.add("Setup.devicePreviewEvent"); }
     void serverNotification(TKovaServer* server,
@@ -81,90 +106,73 @@ private:
     CallLog& log_;
 };
 
+// Every row writes its call.
 class DispatchRecordingLive : public DispatchedLiveMode {
 public:
-    explicit DispatchRecordingLive(CallLog& log) : log_(log) {}
-
-    void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged) override
+    explicit DispatchRecordingLive(CallLog& log)
     {
-        log_.add(std::string("Live.deviceListChanged ") + (merged != nullptr ? "merged" : "null"));
+        CallLog* l = &log;
+        const auto record = [l](const char* name) { return [l, name] { l->add(name); }; };
+        const auto recordNumber = [l](const char* name) {
+            return [l, name](auto number) { l->add(std::string(name) + " " + std::to_string(number)); };
+        };
+        const auto recordFlag = [l](const char* name) {
+            return [l, name](bool flag) { l->add(std::string(name) + (flag ? " 1" : " 0")); };
+        };
+        deviceListChanged = [l](vms_common::kova_core_client::TDeviceSettingsList* merged) {
+            l->add(std::string("Live.deviceListChanged ") + (merged != nullptr ? "merged" : "null"));
+        };
+        searchServerListChanged = record("Live.searchServerListChanged");
+        selectDeviceByNumber = recordNumber("Live.selectDeviceByNumber");
+        selectPanelByNumber = recordNumber("Live.selectPanelByNumber");
+        selectLayoutByIndex = recordNumber("Live.selectLayoutByIndex");
+        addExportSize = recordNumber("Live.addExportSize");
+        setExportSize = recordNumber("Live.setExportSize");
+        updateExportRange = recordNumber("Live.updateExportRange");
+        exportProgress = [l](int taskKind, int code, int value) {
+            l->add("Live.exportProgress " + std::to_string(taskKind) + " " + std::to_string(code) + " " +
+                   std::to_string(value));
+        };
+        exportPdf = record("Live.exportPdf");
+        reportCurrentLayout = recordFlag("Live.reportCurrentLayout");
+        sendLayoutReport = record("Live.sendLayoutReport");
+        searchTimerEvent = [l](uint64_t serverId, int* value) {
+            l->add("Live.searchTimerEvent " + std::to_string(serverId) + " " + std::to_string(*value));
+        };
+        personListReceived = [l](TKovaServer*) { l->add("Live.personListReceived"); };
+        matchReceived = recordNumber("Live.matchReceived");
+        plateMatchReceived = recordNumber("Live.plateMatchReceived");
+        selectPreset = recordNumber("Live.selectPreset");
+        refreshIoDeviceNames = record("Live.refreshIoDeviceNames");
+        showPlaybackRange = record("Live.showPlaybackRange");
+        refreshTimelines = record("Live.refreshTimelines");
+        setLiveControlsFlag = recordFlag("Live.setLiveControlsFlag");
+        showSystemEventView = record("Live.showSystemEventView");
+        remoteMonitorLayoutReceived = [l](uint64_t) { l->add("Live.remoteMonitorLayoutReceived"); };
+        remoteMonitorChanged = [l](uint64_t) { l->add("Live.remoteMonitorChanged"); };
+        refreshEdgeRecordings = record("Live.refreshEdgeRecordings");
+        playbackSpeed = recordNumber("Live.playbackSpeed");
+        playbackSpeedStep = recordNumber("Live.playbackSpeedStep");
+        stepForward = recordNumber("Live.stepForward");
+        stepBackward = recordNumber("Live.stepBackward");
+        startPlayback = record("Live.startPlayback");
+        stopPlayback = record("Live.stopPlayback");
+        exportImage = record("Live.exportImage");
+        setOverlaysAtTop = recordFlag("Live.setOverlaysAtTop");
+        editSelectedViewerMacro = record("Live.editSelectedViewerMacro");
+        searchDevicesReply = [l](TKovaServer*, const std::shared_ptr<vms_common::network::HttpRequestPayload>&) {
+            l->add("Live.searchDevicesReply");
+        };
+        timelineDataReceived = [l](const vms_common::kova_core::TimelineData&) { l->add("Live.timelineDataReceived"); };
+        personResultReceived = [l](const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&) {
+            l->add("Live.personResultReceived");
+        };
+        targetActionReceived = [l](void*) { l->add("Live.targetActionReceived"); };
+        refreshPanelByName = [l](const QString& tagText) {
+            l->add("Live.refreshPanelByName " + tagText.toStdString());
+        };
+        mapConfigReceived = [l](const std::string& text) { l->add("Live.mapConfigReceived " + text); };
     }
-    void searchServerListChanged() override { log_.add("Live.searchServerListChanged"); }
-    void selectDeviceByNumber(int number) override { log_.add("Live.selectDeviceByNumber " + std::to_string(number)); }
-    void selectPanelByNumber(int number) override { log_.add("Live.selectPanelByNumber " + std::to_string(number)); }
-    void selectLayoutByIndex(int index) override { log_.add("Live.selectLayoutByIndex " + std::to_string(index)); }
-    void addExportSize(uint64_t serverId) override { log_.add("Live.addExportSize " + std::to_string(serverId)); }
-    void setExportSize(uint64_t size) override { log_.add("Live.setExportSize " + std::to_string(size)); }
-    void updateExportRange(uint64_t serverId) override
-    {
-        log_.add("Live.updateExportRange " + std::to_string(serverId));
-    }
-    void exportProgress(int taskKind, int code, int value) override
-    {
-        log_.add("Live.exportProgress " + std::to_string(taskKind) + " " + std::to_string(code) + " " +
-                 std::to_string(value));
-    }
-    void exportPdf() override { log_.add("Live.exportPdf"); }
-    void reportCurrentLayout(bool force) override
-    {
-        log_.add(std::string("Live.reportCurrentLayout ") + (force ? "1" : "0"));
-    }
-    void sendLayoutReport() override { log_.add("Live.sendLayoutReport"); }
-    void searchTimerEvent(uint64_t serverId, int* value) override
-    {
-        log_.add("Live.searchTimerEvent " + std::to_string(serverId) + " " + std::to_string(*value));
-    }
-    void personListReceived(TKovaServer*) override { log_.add("Live.personListReceived"); }
-    void matchReceived(uint64_t serverId) override { log_.add("Live.matchReceived " + std::to_string(serverId)); }
-    void plateMatchReceived(uint64_t serverId) override
-    {
-        log_.add("Live.plateMatchReceived " + std::to_string(serverId));
-    }
-    void selectPreset(int number) override { log_.add("Live.selectPreset " + std::to_string(number)); }
-    void refreshIoDeviceNames() override { log_.add("Live.refreshIoDeviceNames"); }
-    void showPlaybackRange() override { log_.add("Live.showPlaybackRange"); }
-    void refreshTimelines() override { log_.add("Live.refreshTimelines"); }
-    void setLiveControlsFlag(bool connected) override
-    {
-        log_.add(std::string("Live.setLiveControlsFlag ") + (connected ? "1" : "0"));
-    }
-    void showSystemEventView() override { log_.add("Live.showSystemEventView"); }
-    void remoteMonitorLayoutReceived(uint64_t) override { log_.add("Live.remoteMonitorLayoutReceived"); }
-    void remoteMonitorChanged(uint64_t) override { log_.add("Live.remoteMonitorChanged"); }
-    void refreshEdgeRecordings() override { log_.add("Live.refreshEdgeRecordings"); }
-    void playbackSpeed(int speed) override { log_.add("Live.playbackSpeed " + std::to_string(speed)); }
-    void playbackSpeedStep(int step) override { log_.add("Live.playbackSpeedStep " + std::to_string(step)); }
-    void stepForward(int frames) override { log_.add("Live.stepForward " + std::to_string(frames)); }
-    void stepBackward(int frames) override { log_.add("Live.stepBackward " + std::to_string(frames)); }
-    void startPlayback() override { log_.add("Live.startPlayback"); }
-    void stopPlayback() override { log_.add("Live.stopPlayback"); }
-    void exportImage() override { log_.add("Live.exportImage"); }
-    void setOverlaysAtTop(bool atTop) override
-    {
-        log_.add(std::string("Live.setOverlaysAtTop ") + (atTop ? "1" : "0"));
-    }
-    void editSelectedViewerMacro() override { log_.add("Live.editSelectedViewerMacro"); }
-    void searchDevicesReply(TKovaServer*, const std::shared_ptr<vms_common::network::HttpRequestPayload>&) override
-    {
-        log_.add("Live.searchDevicesReply");
-    }
-    void timelineDataReceived(const vms_common::kova_core::TimelineData&) override
-    {
-        log_.add("Live.timelineDataReceived");
-    }
-    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&) override
-    {
-        log_.add("Live.personResultReceived");
-    }
-    void targetActionReceived(void*) override { log_.add("Live.targetActionReceived"); }
-    void refreshPanelByName(const QString& tagText) override
-    {
-        log_.add("Live.refreshPanelByName " + tagText.toStdString());
-    }
-    void mapConfigReceived(const std::string& text) override { log_.add("Live.mapConfigReceived " + text); }
-
-private:
-    CallLog& log_;
 };
 
 class DispatchRecordingStatus : public vms_common::kova_core_client::IServerConnectionStatusHandler {
@@ -217,40 +225,41 @@ private:
 
 class DispatchRecordingServers : public DispatchedServers {
 public:
-    explicit DispatchRecordingServers(CallLog& log) : log_(log) {}
-    vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
-    bool allConnectedServersReady() override
+    explicit DispatchRecordingServers(CallLog& log)
     {
-        log_.add("Servers.allConnectedServersReady");
-        return allReady;
+        CallLog* l = &log;
+        const auto record = [l](const char* name) { return [l, name](auto&&...) { l->add(name); }; };
+        serverList = [this] { return list; };
+        allConnectedServersReady = [this, l] {
+            l->add("Servers.allConnectedServersReady");
+            return allReady;
+        };
+        collectDevices = [this, l](DeviceNameList& target) {
+            l->add("Servers.collectDevices");
+            target.Clear();
+            for (const vms_common::kova_core_types::TDeviceNameLookup& name : names) {
+                target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
+            }
+        };
+        refreshIfListed = record("Servers.refreshIfListed");
+        serverIdReceived = [l](const std::string& uniqueId) { l->add("Servers.serverIdReceived " + uniqueId); };
+        refreshList = record("Servers.refreshList");
+        refreshSelected = record("Servers.refreshSelected");
+        discoveryFinished = [l](const vms_common::kova_core::TDeviceDescriptionList& found) {
+            l->add("Servers.discoveryFinished " + std::to_string(found.Count()));
+        };
+        showServerMessage = record("Servers.showServerMessage");
+        setExternalDatabase = record("Servers.setExternalDatabase");
+        setExternalDatabaseEnabled = record("Servers.setExternalDatabaseEnabled");
+        setExternalDatabaseAccount = record("Servers.setExternalDatabaseAccount");
     }
-    void collectDevices(DeviceNameList& target) override
-    {
-        log_.add("Servers.collectDevices");
-        target.Clear();
-        for (const vms_common::kova_core_types::TDeviceNameLookup& name : names) {
-            target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
-        }
-    }
-    void refreshIfListed(TKovaServer*) override { log_.add("Servers.refreshIfListed"); }
-    void serverIdReceived(const std::string& uniqueId) override { log_.add("Servers.serverIdReceived " + uniqueId); }
-    void refreshList() override { log_.add("Servers.refreshList"); }
-    void refreshSelected() override { log_.add("Servers.refreshSelected"); }
-    void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList& found) override
-    {
-        log_.add("Servers.discoveryFinished " + std::to_string(found.Count()));
-    }
-    void showServerMessage(TKovaServer*) override { log_.add("Servers.showServerMessage"); }
-    void setExternalDatabase(TKovaServer*) override { log_.add("Servers.setExternalDatabase"); }
-    void setExternalDatabaseEnabled(TKovaServer*) override { log_.add("Servers.setExternalDatabaseEnabled"); }
-    void setExternalDatabaseAccount(TKovaServer*) override { log_.add("Servers.setExternalDatabaseAccount"); }
+    // The rows hold this object.
+    DispatchRecordingServers(const DispatchRecordingServers&) = delete;
+    DispatchRecordingServers& operator=(const DispatchRecordingServers&) = delete;
 
     vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
     std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
     bool allReady = true;
-
-private:
-    CallLog& log_;
 };
 
 class DispatchRecordingMonitors : public DispatchedMonitors {

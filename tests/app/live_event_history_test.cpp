@@ -90,7 +90,7 @@ protected:
     // The wall shown, its first panel holding a red picture.
     void showWallWithAPicture()
     {
-        viewer->ctrlLayout->setLayoutsText(liveHistoryLayouts());
+        viewer->ctrlLayout->layoutsStore().setText(liveHistoryLayouts());
         local.selected = true;
         viewer->ctrlLayout->placement().selectLayout("Wall");
         ASSERT_NE(local.layout(), nullptr);
@@ -109,7 +109,7 @@ protected:
 TEST_F(LiveEventHistoryPanels, AWallShownAfterALayoutWithoutAnEventListHoldsItsPictures)
 {
     makeAndInit();
-    viewer->ctrlLayout->setLayoutsText(liveHistoryLayouts());
+    viewer->ctrlLayout->layoutsStore().setText(liveHistoryLayouts());
     local.selected = true;
     // The layout controller tells the live mode of each layout a monitor shows, once.
     viewer->ctrlLayout->placement().selectLayout("Plain");
@@ -143,7 +143,7 @@ TEST_F(LiveEventHistoryPanels, KeptPicturesShowOnTheWallsPanelsMadeAgain)
     showWallWithAPicture();
     viewer->ctrlLayout->placement().selectLayout("Plain");
 
-    viewer->ctrlLayout->setLayoutsText(liveHistoryLayouts());
+    viewer->ctrlLayout->layoutsStore().setText(liveHistoryLayouts());
     viewer->ctrlLayout->placement().selectLayout("Wall");
     ASSERT_NE(local.layout(), nullptr);
     ASSERT_EQ(viewer->ctrlEventList->layout(), local.layout());
@@ -167,7 +167,7 @@ TEST_F(LiveEventHistoryPanels, ANewLoginsWallStartsEmptyAndShowsItsPictures)
     EXPECT_EQ(viewer->ctrlEventList->layout(), nullptr);
     EXPECT_TRUE(viewer->ctrlEventList->historyImages().empty());
     // The next login brings the layouts text again and shows the wall.
-    viewer->ctrlLayout->setLayoutsText(liveHistoryLayouts());
+    viewer->ctrlLayout->layoutsStore().setText(liveHistoryLayouts());
     viewer->ctrlLayout->placement().selectLayout("Wall");
     ASSERT_NE(local.layout(), nullptr);
     ASSERT_EQ(viewer->ctrlEventList->layout(), local.layout());

@@ -107,7 +107,7 @@ TEST_F(LiveLayoutEditorTest, TheControllerHoldsTheRealDialogsSetUpByItsInit)
 TEST_F(LiveLayoutEditorTest, TheManagerMadeOnFirstUseIsSetUpAsInitSetsItUp)
 {
     makeAndInit();
-    layouts().setLayoutsText(live_test::liveFiveLayouts());
+    layouts().layoutsStore().setText(live_test::liveFiveLayouts());
     EXPECT_EQ(manager(), nullptr) << "nothing made it before the editor needed it";
     EXPECT_EQ(layouts().hooks().layoutModel.registeredViews().size(), 2U)
         << "the new-layout dialog and the multi-layouts";
@@ -178,7 +178,7 @@ protected:
     {
         makeAndInit();
         layouts().hooks().userName = "u";
-        layouts().setLayoutsText(live_test::liveFiveLayouts());
+        layouts().layoutsStore().setText(live_test::liveFiveLayouts());
         layouts().hooks().onLayoutsChanged = [this](bool) { ++edits; };
         setupLayoutsEditing(layouts(), true);
         setupLayoutsEnabled(layouts(), true);

@@ -261,15 +261,15 @@ TEST(LiveMultiLayouts, AStoredMultiLayoutIsShownOnALocalAndAnotherClientsMonitor
     vexor::test::ScopedTestKeyFile keys{folder};
     std::array<TCtrlPlayback, 2> playbacks;
     TCtrlLayout layouts{playbacks};
-    layouts.setLayoutsText("[Desk]\r\nid=d1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n"
-                           "[Side]\r\nid=s1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n");
+    layouts.layoutsStore().setText("[Desk]\r\nid=d1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n"
+                                   "[Side]\r\nid=s1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n");
     TLayout* desk = layouts.hooks().layouts.findByName("Desk");
     TLayout* side = layouts.hooks().layouts.findByName("Side");
     ASSERT_NE(desk, nullptr);
     ASSERT_NE(side, nullptr);
     live_test::LiveTestMonitor local("Monitor 1", ILayoutMonitorView::kLocalScreen, "", true);
     CountingRemoteMonitor remote;
-    layouts.hooks().monitors = {&local, &remote};
+    layouts.setLayoutMonitors({&local, &remote});
 
     LiveMultiLayoutCtrl multi;
     multi.multiLayoutShown = [&layouts](const std::vector<std::string>& names) {

@@ -49,6 +49,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -729,6 +730,83 @@ TEST_F(DispatchToLiveMode, TheCodesReachTheLiveModesControllers)
                                              "Monitors.remoteLayoutText Main"}));
     dispatcher.setViewerCtrl(nullptr);
     EXPECT_EQ(dispatcher.viewerCtrl, nullptr);
+}
+
+// Every row of the tables over the real controllers is set: an empty row would turn its code into a logged
+// failure instead of a call. The size check keeps the lists below whole when a row is added.
+TEST_F(DispatchToLiveMode, EveryRowOfTheTablesOverTheRealControllersIsSet)
+{
+    makeAndInit();
+    const std::unique_ptr<DispatchedLiveMode> liveTable = makeDispatchedLiveMode(*viewer);
+    const DispatchedLiveMode& live = *liveTable;
+    const std::vector<std::pair<const char*, bool>> liveRows = {
+        {"deviceListChanged", static_cast<bool>(live.deviceListChanged)},
+        {"searchServerListChanged", static_cast<bool>(live.searchServerListChanged)},
+        {"selectDeviceByNumber", static_cast<bool>(live.selectDeviceByNumber)},
+        {"selectPanelByNumber", static_cast<bool>(live.selectPanelByNumber)},
+        {"selectLayoutByIndex", static_cast<bool>(live.selectLayoutByIndex)},
+        {"addExportSize", static_cast<bool>(live.addExportSize)},
+        {"setExportSize", static_cast<bool>(live.setExportSize)},
+        {"updateExportRange", static_cast<bool>(live.updateExportRange)},
+        {"exportProgress", static_cast<bool>(live.exportProgress)},
+        {"exportPdf", static_cast<bool>(live.exportPdf)},
+        {"reportCurrentLayout", static_cast<bool>(live.reportCurrentLayout)},
+        {"sendLayoutReport", static_cast<bool>(live.sendLayoutReport)},
+        {"searchTimerEvent", static_cast<bool>(live.searchTimerEvent)},
+        {"personListReceived", static_cast<bool>(live.personListReceived)},
+        {"matchReceived", static_cast<bool>(live.matchReceived)},
+        {"plateMatchReceived", static_cast<bool>(live.plateMatchReceived)},
+        {"selectPreset", static_cast<bool>(live.selectPreset)},
+        {"refreshIoDeviceNames", static_cast<bool>(live.refreshIoDeviceNames)},
+        {"showPlaybackRange", static_cast<bool>(live.showPlaybackRange)},
+        {"refreshTimelines", static_cast<bool>(live.refreshTimelines)},
+        {"setLiveControlsFlag", static_cast<bool>(live.setLiveControlsFlag)},
+        {"showSystemEventView", static_cast<bool>(live.showSystemEventView)},
+        {"remoteMonitorLayoutReceived", static_cast<bool>(live.remoteMonitorLayoutReceived)},
+        {"remoteMonitorChanged", static_cast<bool>(live.remoteMonitorChanged)},
+        {"refreshEdgeRecordings", static_cast<bool>(live.refreshEdgeRecordings)},
+        {"playbackSpeed", static_cast<bool>(live.playbackSpeed)},
+        {"playbackSpeedStep", static_cast<bool>(live.playbackSpeedStep)},
+        {"stepForward", static_cast<bool>(live.stepForward)},
+        {"stepBackward", static_cast<bool>(live.stepBackward)},
+        {"startPlayback", static_cast<bool>(live.startPlayback)},
+        {"stopPlayback", static_cast<bool>(live.stopPlayback)},
+        {"exportImage", static_cast<bool>(live.exportImage)},
+        {"setOverlaysAtTop", static_cast<bool>(live.setOverlaysAtTop)},
+        {"editSelectedViewerMacro", static_cast<bool>(live.editSelectedViewerMacro)},
+        {"searchDevicesReply", static_cast<bool>(live.searchDevicesReply)},
+        {"timelineDataReceived", static_cast<bool>(live.timelineDataReceived)},
+        {"personResultReceived", static_cast<bool>(live.personResultReceived)},
+        {"targetActionReceived", static_cast<bool>(live.targetActionReceived)},
+        {"refreshPanelByName", static_cast<bool>(live.refreshPanelByName)},
+        {"mapConfigReceived", static_cast<bool>(live.mapConfigReceived)},
+    };
+    EXPECT_EQ(liveRows.size() * sizeof(std::function<void()>), sizeof(DispatchedLiveMode));
+    for (const auto& [name, set] : liveRows) {
+        EXPECT_TRUE(set) << name;
+    }
+
+    CtrlServers realServers;
+    const std::unique_ptr<DispatchedServers> serversTable = makeDispatchedServers(realServers);
+    const DispatchedServers& servers = *serversTable;
+    const std::vector<std::pair<const char*, bool>> serverRows = {
+        {"serverList", static_cast<bool>(servers.serverList)},
+        {"allConnectedServersReady", static_cast<bool>(servers.allConnectedServersReady)},
+        {"collectDevices", static_cast<bool>(servers.collectDevices)},
+        {"refreshIfListed", static_cast<bool>(servers.refreshIfListed)},
+        {"serverIdReceived", static_cast<bool>(servers.serverIdReceived)},
+        {"refreshList", static_cast<bool>(servers.refreshList)},
+        {"refreshSelected", static_cast<bool>(servers.refreshSelected)},
+        {"discoveryFinished", static_cast<bool>(servers.discoveryFinished)},
+        {"showServerMessage", static_cast<bool>(servers.showServerMessage)},
+        {"setExternalDatabase", static_cast<bool>(servers.setExternalDatabase)},
+        {"setExternalDatabaseEnabled", static_cast<bool>(servers.setExternalDatabaseEnabled)},
+        {"setExternalDatabaseAccount", static_cast<bool>(servers.setExternalDatabaseAccount)},
+    };
+    EXPECT_EQ(serverRows.size() * sizeof(std::function<void()>), sizeof(DispatchedServers));
+    for (const auto& [name, set] : serverRows) {
+        EXPECT_TRUE(set) << name;
+    }
 }
 
 // A double click in a macros list opens the viewer macros page's current row.

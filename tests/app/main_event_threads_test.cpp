@@ -34,9 +34,14 @@ constexpr int kThreadsEach = 2000;
 // Counts what reaches the live mode, and on which thread.
 class ThreadsCountingLive : public dispatch_test::DispatchRecordingLive {
 public:
-    explicit ThreadsCountingLive(live_test::CallLog& log) : DispatchRecordingLive(log) {}
-    void selectPanelByNumber(int) override { note(); }
-    void refreshTimelines() override { note(); }
+    explicit ThreadsCountingLive(live_test::CallLog& log) : DispatchRecordingLive(log)
+    {
+        selectPanelByNumber = [this](int) { note(); };
+        refreshTimelines = [this] { note(); };
+    }
+    // The rows hold this object.
+    ThreadsCountingLive(const ThreadsCountingLive&) = delete;
+    ThreadsCountingLive& operator=(const ThreadsCountingLive&) = delete;
     void note()
     {
         ++handled;

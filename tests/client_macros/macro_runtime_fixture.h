@@ -90,8 +90,8 @@ public:
     {
         monitors.init({});
         layouts.hooks().userName = "anna";
-        layouts.setLayoutsText(macroRuntimeLayouts());
-        layouts.hooks().monitors = monitors.monitors();
+        layouts.layoutsStore().setText(macroRuntimeLayouts());
+        layouts.setLayoutMonitors(monitors.monitors());
         multi.init();
         servers.list = &serverList;
         controllers.monitors = &monitors;

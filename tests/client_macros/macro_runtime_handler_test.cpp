@@ -586,8 +586,8 @@ TEST_F(MacroRuntimeHandler, TheLayoutControllerRaisesTheViewerSignalsUntilTheSto
     layouts.pressButton("Open door");
     EXPECT_EQ(button->getValue(), "Open door");
     engine.stop();
-    EXPECT_FALSE(static_cast<bool>(layouts.hooks().onLayoutChanged));
-    EXPECT_FALSE(static_cast<bool>(layouts.hooks().onRegionClick));
+    EXPECT_FALSE(static_cast<bool>(layouts.hooks().viewerSignals.onLayoutChanged));
+    EXPECT_FALSE(static_cast<bool>(layouts.hooks().viewerSignals.onRegionClick));
     layouts.placement().showLayout(layouts.hooks().layouts.findByName("Clock"), screen, false, true);
     layouts.pressButton("Close door");
     EXPECT_EQ(changed->getValue(), "Desk");

@@ -119,8 +119,8 @@ TEST_F(ViewerSignalsToMacros, ADoubleClickOnAMapPolygonRunsTheMacroMadeForThatPo
          viewerSignalMacro(2, "Other door", "MapPolygonClick",
                            {{{"value", "string", "Control room.Hall map.Yard door"}}}),
          markerMacro()});
-    layouts.setLayoutsText(vexor::test::readFile(vexor::test::dataDir() + "/maps/gen2.ini") + "\r\n" +
-                           macro_runtime_test::macroRuntimeLayouts());
+    layouts.layoutsStore().setText(vexor::test::readFile(vexor::test::dataDir() + "/maps/gen2.ini") + "\r\n" +
+                                   macro_runtime_test::macroRuntimeLayouts());
     layouts.init();
     ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
     layouts.placement().showLayout(layouts.hooks().layouts.findByName("Control room"), screen, false, true);
@@ -266,7 +266,7 @@ TEST_F(ViewerSignalsToMacros, APressedButtonRunsTheMacroOfItsNameOnceAndTheClick
                 "Height=100\r\n" + p + "Id=" + std::to_string(number) + "\r\n" + p + "Name=" + names[number - 1] +
                 "\r\n" + p + "UserButtonType=1\r\n";
     }
-    layouts.setLayoutsText(text + "\r\n" + macro_runtime_test::macroRuntimeLayouts());
+    layouts.layoutsStore().setText(text + "\r\n" + macro_runtime_test::macroRuntimeLayouts());
     TLayout* lobby = layouts.hooks().layouts.findByName("Lobby");
     ASSERT_NE(lobby, nullptr);
     layouts.placement().showLayout(lobby, monitors.getPrimaryMonitor(), false, true);

@@ -361,7 +361,7 @@ protected:
         layouts.hooks().mediaService = service;
         layouts.setSettings(rights);
         layouts.setServer(servers.get());
-        layouts.hooks().monitors = {&screen};
+        layouts.setLayoutMonitors({&screen});
         screen.view.setGeometry(0, 0, 1920, 1080);
     }
 
@@ -531,7 +531,7 @@ protected:
 
 TEST_F(FirstWindow_peer, TheFirstLayoutShowsLiveAndRecordedVideoAndTheTimelineUnderTheBar)
 {
-    layouts.setLayoutsText(firstWindowLayouts());
+    layouts.layoutsStore().setText(firstWindowLayouts());
     ASSERT_NE(layout(), nullptr);
     ASSERT_TRUE(layouts.placement().selectLayout("First"));
     EXPECT_TRUE(screen.selected);
@@ -676,7 +676,7 @@ TEST_F(FirstWindow_peer, TheFirstLayoutShowsLiveAndRecordedVideoAndTheTimelineUn
 // the pictures at every frame, a whole layout area's worth of memory written for each picture).
 TEST_F(FirstWindow_peer, LiveFramesRepaintOnlyThePictures)
 {
-    layouts.setLayoutsText(firstWindowLiveLayouts());
+    layouts.layoutsStore().setText(firstWindowLiveLayouts());
     ASSERT_NE(layout(), nullptr);
     ASSERT_TRUE(layouts.placement().selectLayout("First"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.view));
@@ -711,7 +711,7 @@ TEST_F(FirstWindow_peer, LiveFramesRepaintOnlyThePictures)
 
 TEST_F(FirstWindow_peer, ACameraDroppedOnThePlaybackPanelKeepsPlaying)
 {
-    layouts.setLayoutsText(firstWindowLayouts());
+    layouts.layoutsStore().setText(firstWindowLayouts());
     ASSERT_TRUE(layouts.placement().selectLayout("First"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.view));
     ASSERT_TRUE(video(5)->viewer());

@@ -89,7 +89,7 @@ protected:
             return key == "Control room.Hall door" ? QStringLiteral("bGVnYWN5LW1hY3JvLTAx") : QString();
         };
         layouts->hooks().onButtonMacroRemoved = [this](const QString& macro) { removedMacros.push_back(macro); };
-        layouts->setLayoutsText(maps_test::fixture("gen2.ini"));
+        layouts->layoutsStore().setText(maps_test::fixture("gen2.ini"));
         layouts->init();
     }
     void TearDown() override
@@ -196,7 +196,9 @@ TEST_F(MapLayoutControllerTest, TheLayoutControllersMapControllerSitsInTheManage
 TEST_F(MapLayoutControllerTest, APolygonDoubleClickRunsItsMacroOutsideSetupModeAndEditsItInSetupMode)
 {
     std::vector<std::string> clicks;
-    layouts->hooks().onMapPolygonClick = [&](const std::string& text) { clicks.push_back(text); };
+    LayoutViewerSignals macroSignals;
+    macroSignals.onMapPolygonClick = [&](const std::string& text) { clicks.push_back(text); };
+    layouts->setViewerSignals(std::move(macroSignals));
     std::vector<std::string> edited;
     layouts->hooks().editMapItemMacro = [&](const std::string& name, const QString&) {
         edited.push_back(name);

@@ -206,7 +206,7 @@ TEST_F(ClientApi_peer, APushedLayoutsHtmlPanelLoadsNoLocalFolder)
 {
     std::array<TCtrlPlayback, 2> playbacks;
     TCtrlLayout layouts(playbacks);
-    layouts.hooks().monitors = monitors->monitors();
+    layouts.setLayoutMonitors(monitors->monitors());
     api->layouts = &layouts;
     auto peer = connectPeer();
     ASSERT_TRUE(authenticate(*peer, "viewer", "pw").success);

@@ -42,8 +42,8 @@ protected:
     {
         monitors.init({});
         layouts.hooks().userName = "anna";
-        layouts.setLayoutsText(kClockLayout);
-        layouts.hooks().monitors = monitors.monitors();
+        layouts.layoutsStore().setText(kClockLayout);
+        layouts.setLayoutMonitors(monitors.monitors());
     }
     void TearDown() override
     {

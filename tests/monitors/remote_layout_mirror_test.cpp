@@ -402,8 +402,8 @@ protected:
     {
         monitors.init({});
         layouts.hooks().userName = "anna";
-        layouts.setLayoutsText(kRemoteLocalLayout);
-        layouts.hooks().monitors = monitors.monitors();
+        layouts.layoutsStore().setText(kRemoteLocalLayout);
+        layouts.setLayoutMonitors(monitors.monitors());
         auto remote = std::move(layout);
         mirror = remote.get();
         mirror->setRemoteKovaMonitor(&other);
@@ -538,9 +538,9 @@ TEST_F(RemoteLayoutMirrorInPlace, AMirroredMonitorRemovedWithTheUsersMonitorsIsL
             mirror->setRemoteKovaMonitor(nullptr);
         }
     };
-    layouts.hooks().monitors = monitors.monitors();
+    layouts.setLayoutMonitors(monitors.monitors());
     monitors.removeNonLocalMonitors();
-    layouts.hooks().monitors = monitors.monitors();
+    layouts.setLayoutMonitors(monitors.monitors());
     EXPECT_EQ(deleting, (std::vector<TKovaMonitor*>{other}));
     EXPECT_EQ(mirror->remoteMonitor(), nullptr);
     monitors.onMonitorDeleting = nullptr;

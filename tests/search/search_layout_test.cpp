@@ -464,7 +464,7 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
     } leave{all, search.searchLayout()};
     monitor.window()->resize(1200, 900);
     monitor.window()->show();
-    search.hooks().monitors = {&monitor};
+    search.setLayoutMonitors({&monitor});
     search.init();
     search.placement().showLayout(&search.searchLayout(), &monitor, false, false);
     // The tabs are made as the layout goes onto the monitor, before its screen lays the form out.

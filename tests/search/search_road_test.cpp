@@ -353,7 +353,7 @@ protected:
         monitor.window()->resize(1500, 900);
         monitor.window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(monitor.window()));
-        search->hooks().monitors = {&monitor};
+        search->setLayoutMonitors({&monitor});
         search->init();
         search->placement().showLayout(&search->searchLayout(), &monitor, false, false);
         search->onLayoutShown();

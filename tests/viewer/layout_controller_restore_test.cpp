@@ -103,8 +103,8 @@ struct RestoreRun {
         auto rights = std::make_shared<engine::OperatorRights>(std::string(), std::string(), 0);
         rights->restoreVideoWallLayout = true;
         controller.setSettings(rights);
-        controller.setLayoutsText(layoutsText);
-        controller.hooks().monitors = {&m1, &m2};
+        controller.layoutsStore().setText(layoutsText);
+        controller.setLayoutMonitors({&m1, &m2});
     }
     ~RestoreRun()
     {

@@ -257,7 +257,7 @@ protected:
 
 TEST_F(LayoutControllerTest, ThreeLayoutsRoundTripByteForByte)
 {
-    controller.setLayoutsText(kThreeLayouts);
+    controller.layoutsStore().setText(kThreeLayouts);
     EXPECT_EQ(names(controller.hooks().layouts), (std::vector<std::string>{"Entrance", "Garage", "Lobby"}));
     controller.hooks().layoutsChanged = true;
     std::string text;
@@ -266,7 +266,7 @@ TEST_F(LayoutControllerTest, ThreeLayoutsRoundTripByteForByte)
     EXPECT_FALSE(controller.hooks().layoutsChanged);
 
     // Written text read again is written again the same, byte for byte, also for layouts never shown.
-    controller.setLayoutsText(kThreeLayoutsWritten);
+    controller.layoutsStore().setText(kThreeLayoutsWritten);
     std::string again;
     controller.layoutsText(again);
     EXPECT_EQ(again, kThreeLayoutsWritten);
@@ -276,7 +276,7 @@ TEST_F(LayoutControllerTest, AnUnreadableSectionIsWrittenBackUnchangedAndLaterSe
 {
     vexor::test::ScopedLogCapture capture;
     controller.failing = {"Garage", "Entrance"};
-    controller.setLayoutsText(kThreeLayoutsWritten);
+    controller.layoutsStore().setText(kThreeLayoutsWritten);
     EXPECT_EQ(names(controller.hooks().layouts), std::vector<std::string>{"Lobby"});
     std::vector<std::string> kept = controller.keptSections().names();
     std::sort(kept.begin(), kept.end());
@@ -291,7 +291,7 @@ TEST_F(LayoutControllerTest, AnUnreadableSectionIsWrittenBackUnchangedAndLaterSe
 
 TEST_F(LayoutControllerTest, AnEmptyTextGivesNoLayoutsAndCountsAsLoaded)
 {
-    controller.setLayoutsText("");
+    controller.layoutsStore().setText("");
     EXPECT_TRUE(controller.hooks().layouts.empty());
     EXPECT_TRUE(controller.hooks().layoutsLoaded);
     std::string text = "x";
@@ -316,7 +316,7 @@ TEST_F(LayoutControllerTest, ExternalLayoutsAreNotDeletedWithTheController)
     {
         std::array<TCtrlPlayback, 2> own;
         TCtrlLayout layouts(own);
-        layouts.setLayoutsText(kThreeLayouts);
+        layouts.layoutsStore().setText(kThreeLayouts);
         layouts.addExternalLayout(&external);
         EXPECT_EQ(layouts.hooks().externalLayouts.Count(), 1);
     }
@@ -350,7 +350,7 @@ protected:
     LayoutShowTest()
     {
         controller.hooks().userName = "anna";
-        controller.setLayoutsText(fiveLayouts());
+        controller.layoutsStore().setText(fiveLayouts());
         for (RecordingMonitor* monitor : all) {
             controller.hooks().monitors.push_back(monitor);
         }
@@ -784,7 +784,7 @@ TEST_F(LayoutShowTest, ReadingTheLayoutsAgainTellsTheOwnerBeforeTheLayoutsGo)
         shownAtReset = m1.layout();
     };
     TLayout* before = layout("L3");
-    controller.setLayoutsText(fiveLayouts());
+    controller.layoutsStore().setText(fiveLayouts());
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(shownAtReset, before);
     EXPECT_EQ(m1.layout(), nullptr);
@@ -818,8 +818,9 @@ class PanelDeviceTest : public LayoutShowTest {
 protected:
     PanelDeviceTest()
     {
-        controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 2, 4, 28, 2}) +
-                                  layoutSection("Side", "S-1", {2, 28}) + layoutSection("Full Screen", "F-1", {2, 28}));
+        controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 2, 4, 28, 2}) +
+                                          layoutSection("Side", "S-1", {2, 28}) +
+                                          layoutSection("Full Screen", "F-1", {2, 28}));
         for (auto [server, device] : std::vector<std::pair<uint64_t, int>>{{12, 7}, {12, 8}, {12, 9}, {13, 7}}) {
             auto* record = new vms_common::kova_core_client::TDeviceSettings();
             record->serverId = server;
@@ -1272,7 +1273,7 @@ TEST_F(LayoutEventsTest, OnlyTheNewlySelectedPanelStaysMarkedOverAllScreens)
 
 TEST_F(LayoutEventsTest, AudioIsSwitchedOffOnEveryScreenBeforeTheNewSourcePlays)
 {
-    controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 21}) + layoutSection("Side", "S-1", {22}));
+    controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 21}) + layoutSection("Side", "S-1", {22}));
     controller.placement().showLayout(layout("Desk"), &m1, true, true);
     controller.placement().showLayout(layout("Side"), &m2, true, true);
     auto media = std::make_shared<AudioSwitchMedia>();
@@ -1571,7 +1572,7 @@ TEST_F(LayoutActionsTest, WithoutAScreenNothingHappensAndWithoutAPanelTheLayoutA
 
 TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZero)
 {
-    controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 10}) + layoutSection("Side", "S-1", {10}));
+    controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 10}) + layoutSection("Side", "S-1", {10}));
     controller.placement().showLayout(layout("Desk"), &m1, true, true);
     controller.placement().showLayout(layout("Side"), &m2, true, true);
     auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
@@ -1994,14 +1995,14 @@ TEST_F(DisplayStylesTest, MapImagesReachTheMapPanelsOfEveryLayout)
     auto maps = std::make_unique<FakeMapPanels>();
     FakeMapPanels* recorded = maps.get();
     controller.hooks().mapPanelCtrl = std::move(maps);
-    controller.setLayoutsText(layoutSection("Plan", "P-1", {11, 1, 11}) + layoutSection("Desk", "D-1", {1}));
+    controller.layoutsStore().setText(layoutSection("Plan", "P-1", {11, 1, 11}) + layoutSection("Desk", "D-1", {1}));
     for (TLayout* each : controller.hooks().layouts) {
         each->loadPanelsFromIni(true);
     }
     recorded->calls.clear();
     controller.mapActions().setMapImage("floor", QByteArray("abc"));
     EXPECT_EQ(recorded->calls, (std::vector<std::string>{"image floor on 11 3", "image floor on 11 3"}));
-    controller.setLayoutsText("");
+    controller.layoutsStore().setText("");
     EXPECT_EQ(recorded->calls.back(), "reloaded");
 }
 
@@ -2037,7 +2038,7 @@ TEST_F(DisplayStylesTest, ANewLayoutsTextBecomesTheRecordsAndItsOldIconsGetTheir
                                      "Icon.1.tag=aWNvbi0x\r\n" + p + "Icon.1.ServerId=31\r\n" + p +
                                      "Icon.1.DeviceId=4\r\n" + p + "Icon.2.tag=aWNvbi0y\r\n" + p +
                                      "Icon.2.ServerId=31\r\n" + p + "Icon.2.DeviceId=5\r\n");
-    controller.setLayoutsText(text);
+    controller.layoutsStore().setText(text);
     EXPECT_EQ(recorded->calls.back(), "reloaded");
     // Kind 1: the text's layout and the five built-in ones after it.
     const std::vector<std::pair<int, size_t>> counts = {{1, 6}, {2, 2}, {10, 1}, {11, 2}};
@@ -2054,7 +2055,7 @@ TEST_F(DisplayStylesTest, ANewLayoutsTextBecomesTheRecordsAndItsOldIconsGetTheir
 
     EXPECT_EQ(ConfigCtrlRegistry::instance().controller(1)->items(false).front()->name.value, "Plan");
 
-    controller.setLayoutsText("");
+    controller.layoutsStore().setText("");
     EXPECT_EQ(ConfigCtrlRegistry::instance().controller(1)->items(false).size(), 5u);
     for (int kind : {2, 10, 11}) {
         EXPECT_TRUE(ConfigCtrlRegistry::instance().controller(kind)->items(false).empty()) << kind;
@@ -2368,7 +2369,7 @@ TEST_F(LayoutServicesTest, PanelServicesRestartAndForgetWhatTheyAreToldTo)
     EXPECT_EQ(live->deviceId, 7);
 
     // Viewer macros that are deleted leave the button panels that ran them.
-    controller.setLayoutsText(layoutSection("Buttons", "B-1", {20, 20}));
+    controller.layoutsStore().setText(layoutSection("Buttons", "B-1", {20, 20}));
     TLayout* buttons = layout("Buttons");
     buttons->loadPanelsFromIni(true);
     auto* first = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
@@ -2388,7 +2389,7 @@ TEST_F(LayoutServicesTest, PanelServicesRestartAndForgetWhatTheyAreToldTo)
 // none; a button bound to another macro keeps it, and nothing changes without the macro lookup.
 TEST_F(LayoutServicesTest, ARenamedMacroBindsTheButtonWithoutAMacroThatItsNameNames)
 {
-    controller.setLayoutsText(layoutSection("Buttons", "B-1", {20, 20}));
+    controller.layoutsStore().setText(layoutSection("Buttons", "B-1", {20, 20}));
     TLayout* buttons = layout("Buttons");
     buttons->loadPanelsFromIni(true);
     auto* door = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
@@ -2424,7 +2425,7 @@ TEST_F(LayoutServicesTest, ARenamedMacroBindsTheButtonWithoutAMacroThatItsNameNa
 // length; other buttons, and layouts whose panels were never loaded, keep theirs.
 TEST_F(LayoutServicesTest, AMacrosTextShowsOnTheButtonsThatRunIt)
 {
-    controller.setLayoutsText(layoutSection("Buttons", "B-1", {20, 20}) + layoutSection("Unseen", "U-1", {20}));
+    controller.layoutsStore().setText(layoutSection("Buttons", "B-1", {20, 20}) + layoutSection("Unseen", "U-1", {20}));
     TLayout* buttons = layout("Buttons");
     buttons->loadPanelsFromIni(true);
     auto* gate = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
@@ -2563,7 +2564,8 @@ protected:
     PanelViewerTest()
     {
         controller.hooks().mediaService = media;
-        controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 1, 10, 9}) + layoutSection("Side", "S-1", {1, 9}));
+        controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 1, 10, 9}) +
+                                          layoutSection("Side", "S-1", {1, 9}));
         for (RecordingMonitor* monitor : {&m1, &m2}) {
             monitor->window()->resize(800, 400);
             monitor->window()->show();
@@ -2845,7 +2847,8 @@ class TargetControlsTabTest : public TargetActionTest {
 protected:
     TargetControlsTabTest()
     {
-        controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 2, 4, 9}) + layoutSection("Side", "S-1", {9, 2}));
+        controller.layoutsStore().setText(layoutSection("Desk", "D-1", {1, 2, 4, 9}) +
+                                          layoutSection("Side", "S-1", {9, 2}));
         controller.placement().showLayout(layout("Desk"), &m1, true, true);
         controller.placement().showLayout(layout("Side"), &m2, true, true);
         capture->clear();

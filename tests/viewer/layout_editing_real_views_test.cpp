@@ -74,7 +74,7 @@ protected:
         };
         controller.hooks().showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
         controller.init();
-        controller.setLayoutsText(realViewsLayouts());
+        controller.layoutsStore().setText(realViewsLayouts());
         controller.setEditMode(true);
         controller.hooks().layoutManagerMode = true;
         controller.placement().showLayout(controller.hooks().layouts.findByName("Side"), &m1, false, true);

@@ -183,7 +183,7 @@ protected:
         osd = osdForm.get();
         controller.hooks().osdStyleCtrl = std::move(osdForm);
         controller.init();
-        controller.setLayoutsText(editLayouts());
+        controller.layoutsStore().setText(editLayouts());
         controller.setEditMode(true);
         // The manager is open: panels that do not select themselves (buttons) may be selected.
         controller.hooks().layoutManagerMode = true;
@@ -518,7 +518,7 @@ TEST_F(LayoutEditingTest, ANewLayoutTakesTheManagersGridAndTargetSettings)
     EXPECT_EQ(fresh->version, 2);
 
     // Read again from the stored text, Lobby is as it was stored, whatever the manager shows.
-    controller.setLayoutsText(editLayouts());
+    controller.layoutsStore().setText(editLayouts());
     ASSERT_NE(layout("Lobby"), nullptr);
     EXPECT_EQ(layout("Lobby")->gridSize, storedGrid);
     EXPECT_EQ(layout("Lobby")->snapToGrid, storedSnap);

@@ -79,7 +79,7 @@ protected:
         monitor.fullScreen = &fullScreen;
         monitor.selected = true;
         controller.hooks().userName = "anna";
-        controller.setLayoutsText(demoLayoutText());
+        controller.layoutsStore().setText(demoLayoutText());
         controller.hooks().monitors.push_back(&monitor);
         // A 1920 x 1039 area, or what of it the screen holds (the platform keeps a window on its screen).
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

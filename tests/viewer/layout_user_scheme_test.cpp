@@ -93,7 +93,7 @@ protected:
 TEST_F(LayoutUserSchemeTest, PanelsBuiltAfterTheSchemeCameTakeIt)
 {
     controller.setUserSchemeId("day");
-    controller.setLayoutsText(kSchemeLayouts);
+    controller.layoutsStore().setText(kSchemeLayouts);
     ASSERT_NO_FATAL_FAILURE(buildDesk());
     EXPECT_EQ(list->userSchemeId, "day");
     EXPECT_EQ(timeline->eventColourScheme().userSchemeId, "day");
@@ -103,7 +103,7 @@ TEST_F(LayoutUserSchemeTest, PanelsBuiltAfterTheSchemeCameTakeIt)
 
 TEST_F(LayoutUserSchemeTest, BuiltPanelsTakeANewSchemeAtOnceAndTheDefaultsWithoutOne)
 {
-    controller.setLayoutsText(kSchemeLayouts);
+    controller.layoutsStore().setText(kSchemeLayouts);
     ASSERT_NO_FATAL_FAILURE(buildDesk());
     ASSERT_EQ(list->eventColor(SignalViewer("Motion")), TfoViewerPanelEventList::kDefaultEventColour);
     ASSERT_EQ(schemeAlarmColour(*timeline), "#FFFFFF") << "the timeline's default alarm colour";

@@ -140,7 +140,7 @@ class LayoutsStoreTest : public ::testing::Test, public WithApp {};
 TEST_F(LayoutsStoreTest, ASmallTextIsAppliedBeforeSetLayoutsTextReturns)
 {
     StoreTestClient client;
-    client.controller.setLayoutsText(storeTestText("Small", 3));
+    client.controller.layoutsStore().setText(storeTestText("Small", 3));
     EXPECT_FALSE(client.controller.layoutsStore().parsing());
     ASSERT_EQ(client.controller.hooks().layouts.Count(), 3);
     ASSERT_EQ(client.appliedOn.size(), 1U);
@@ -150,12 +150,12 @@ TEST_F(LayoutsStoreTest, ASmallTextIsAppliedBeforeSetLayoutsTextReturns)
 TEST_F(LayoutsStoreTest, ALargeTextIsParsedOffTheUiThreadWhileTheOldLayoutsStayShown)
 {
     StoreTestClient client;
-    client.controller.setLayoutsText(storeTestText("Old", 2));
+    client.controller.layoutsStore().setText(storeTestText("Old", 2));
     TLayout* old = client.show("Old 1000");
     ASSERT_NE(old, nullptr);
     ASSERT_EQ(client.screen.layout(), old);
 
-    client.controller.setLayoutsText(storeTestLargeText("New"));
+    client.controller.layoutsStore().setText(storeTestLargeText("New"));
     // Returned before the parse: the old layouts are still there and shown.
     EXPECT_TRUE(client.controller.layoutsStore().parsing());
     EXPECT_EQ(client.controller.hooks().layouts.Count(), 2);
@@ -196,13 +196,13 @@ TEST_F(LayoutsStoreTest, ANewerTextOvertakesOneStillBeingParsed)
         SCOPED_TRACE(c.name);
         StoreTestClient client;
         for (const std::string& prefix : c.prefixes) {
-            client.controller.setLayoutsText(prefix.rfind("small", 0) == 0 ? storeTestText(prefix, 2)
-                                                                           : storeTestLargeText(prefix));
+            client.controller.layoutsStore().setText(prefix.rfind("small", 0) == 0 ? storeTestText(prefix, 2)
+                                                                                   : storeTestLargeText(prefix));
         }
         ASSERT_TRUE(client.settled());
         // Whatever the worker still had under way is dropped when it comes back: run the loop until a
         // large text given now, after all of them, is applied.
-        client.controller.setLayoutsText(storeTestLargeText("Last"));
+        client.controller.layoutsStore().setText(storeTestLargeText("Last"));
         ASSERT_TRUE(client.settled());
         std::vector<std::string> expected = c.applied;
         expected.emplace_back("Last 1000");
@@ -215,7 +215,7 @@ TEST_F(LayoutsStoreTest, ASectionOfALargeTextThatCannotBeMadeStaysKept)
     StoreTestClient client;
     client.controller.failing = {"Broken"};
     const std::string broken = "[Broken]\r\nPanelCount=1\r\nUnknown=kept as it came\r\nVersion=2\r\n\r\n";
-    client.controller.setLayoutsText(storeTestLargeText("Big") + broken);
+    client.controller.layoutsStore().setText(storeTestLargeText("Big") + broken);
     ASSERT_TRUE(client.settled());
     EXPECT_EQ(client.controller.hooks().layouts.Count(), 600);
     EXPECT_EQ(client.controller.keptSections().names(), std::vector<std::string>{"Broken"});
@@ -302,7 +302,7 @@ TEST_F(LayoutsStoreTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite)
             };
             StoreTestClient warm;
             warm.controller.failing = {"Broken"};
-            warm.controller.setLayoutsText(text);
+            warm.controller.layoutsStore().setText(text);
             // Every layout shown once and saved before the edit, so that the edit lands on a written text.
             warm.show("L 1000");
             const std::string before = save(warm);
@@ -313,7 +313,7 @@ TEST_F(LayoutsStoreTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite)
             // layout's panels loaded): its save writes every section.
             StoreTestClient whole;
             whole.controller.failing = {"Broken"};
-            whole.controller.setLayoutsText(before);
+            whole.controller.layoutsStore().setText(before);
             whole.show("L 1000");
             edit.apply(whole);
             const std::string expected = save(whole);
@@ -334,7 +334,7 @@ TEST_F(LayoutsStoreTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite)
 TEST_F(LayoutsStoreTest, ASaveAfterAnEditOfTheShownLayoutWritesNoOtherSection)
 {
     StoreTestClient client;
-    client.controller.setLayoutsText(storeTestText("L", 4));
+    client.controller.layoutsStore().setText(storeTestText("L", 4));
     TLayout* shown = client.show("L 1000");
     ASSERT_NE(shown, nullptr);
     std::string before;
@@ -389,7 +389,7 @@ TEST_P(LayoutsStoreOddTextTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite
         }
     };
     StoreTestClient warm;
-    warm.controller.setLayoutsText(odd.text);
+    warm.controller.layoutsStore().setText(odd.text);
     if (*odd.shown != '\0') {
         ASSERT_NE(warm.show(odd.shown), nullptr);
     }
@@ -398,7 +398,7 @@ TEST_P(LayoutsStoreOddTextTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite
     const std::string after = save(warm);
 
     StoreTestClient whole;
-    whole.controller.setLayoutsText(before);
+    whole.controller.layoutsStore().setText(before);
     edit(whole);
     const std::string expected = save(whole);
     EXPECT_EQ(after, expected);

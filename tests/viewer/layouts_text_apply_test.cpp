@@ -119,7 +119,7 @@ protected:
 TEST_F(LayoutsTextApplyTest, ALayoutGetsItsWidgetsWhenFirstShownAsTheTextGaveThem)
 {
     const std::string text = textApplyText(textApplyLayoutCases());
-    controller.setLayoutsText(text);
+    controller.layoutsStore().setText(text);
     ASSERT_EQ(controller.hooks().layouts.Count(), static_cast<int>(textApplyLayoutCases().size()));
     for (TLayout* layout : controller.hooks().layouts) {
         EXPECT_EQ(layout->background, nullptr) << layout->sectionName << " was never shown";
@@ -142,7 +142,7 @@ TEST_F(LayoutsTextApplyTest, ALayoutGetsItsWidgetsWhenFirstShownAsTheTextGaveThe
 
 TEST_F(LayoutsTextApplyTest, ALayoutFirstShownAfterATextChangeShowsTheNewText)
 {
-    controller.setLayoutsText(textApplyText(textApplyLayoutCases()));
+    controller.layoutsStore().setText(textApplyText(textApplyLayoutCases()));
     ASSERT_NE(show("Wide"), nullptr);
     ASSERT_NE(controller.hooks().layouts.findByName("Wide")->background, nullptr);
 
@@ -158,7 +158,7 @@ TEST_F(LayoutsTextApplyTest, ALayoutFirstShownAfterATextChangeShowsTheNewText)
                               "Height=360\r\n";
     }
     const std::string text = textApplyText(changed);
-    controller.setLayoutsText(text);
+    controller.layoutsStore().setText(text);
     EXPECT_EQ(screen.layout(), nullptr) << "the screen lets go of the old layout";
     for (TLayout* layout : controller.hooks().layouts) {
         EXPECT_EQ(layout->background, nullptr) << layout->sectionName;
@@ -187,7 +187,7 @@ TEST_F(LayoutsTextApplyTest, ALayoutFirstShownAfterATextChangeShowsTheNewText)
 
 TEST_F(LayoutsTextApplyTest, EditModeAndGridChangesBeforeTheFirstShowReachTheWidgets)
 {
-    controller.setLayoutsText(textApplyText(textApplyLayoutCases()));
+    controller.layoutsStore().setText(textApplyText(textApplyLayoutCases()));
     TLayout* usable = controller.hooks().layouts.findByName("Usable");
     ASSERT_NE(usable, nullptr);
     usable->setGridSize(30);
@@ -208,7 +208,7 @@ TEST_F(LayoutsTextApplyTest, TheRecordsComeFromTheSameReadAsTheLayoutsWithTheirW
 {
     // None of these layouts stores a tag: each layout writes its own random one, which the layout records
     // must carry (the layouts' tags are how panels, macros and other clients name them).
-    controller.setLayoutsText(textApplyText(textApplyLayoutCases()));
+    controller.layoutsStore().setText(textApplyText(textApplyLayoutCases()));
     QBaseConfigCtrl* layoutRecords = ConfigCtrlRegistry::instance().controller(1);
     QBaseConfigCtrl* panelRecords = ConfigCtrlRegistry::instance().controller(2);
     ASSERT_NE(layoutRecords, nullptr);
@@ -234,7 +234,7 @@ TEST_F(LayoutsTextApplyTest, TheRecordsComeFromTheSameReadAsTheLayoutsWithTheirW
     EXPECT_EQ(panelsOfText, 2);
 
     // A new text replaces the records of the old one.
-    controller.setLayoutsText("[Only]\r\nVersion=2\r\ntag=AAECAwQFBgcICQoLDA0ODw==\r\n\r\n");
+    controller.layoutsStore().setText("[Only]\r\nVersion=2\r\ntag=AAECAwQFBgcICQoLDA0ODw==\r\n\r\n");
     int only = 0;
     for (const auto& record : layoutRecords->items(false)) {
         const auto config = std::dynamic_pointer_cast<vms_common::config::LayoutConfig>(record);
@@ -260,7 +260,7 @@ TEST_F(LayoutsTextApplyTest, ASaveKeepsTheSectionsOfLayoutsNeverShownAndWritesTh
     text += "Panel.1.tag=MDEyMzQ1Njc4OTo7PD0+Pw==\r\n" + extra + "\r\n";
     // Its panel has no tag yet: loading makes one, which the save then stores.
     text += "[Untagged]\r\n" + head + "tag=QEFCQ0RFRkdISUpLTE1OTw==\r\n" + panel + extra + "\r\n";
-    controller.setLayoutsText(text);
+    controller.layoutsStore().setText(text);
     TLayout* edited = show("Edited");
     ASSERT_NE(edited, nullptr);
     edited->setGridSize(25);
@@ -292,7 +292,7 @@ TEST_F(LayoutsTextApplyTest, ASaveKeepsTheSectionsOfLayoutsNeverShownAndWritesTh
     std::string again;
     controller.layoutsText(again);
     EXPECT_EQ(again, saved);
-    controller.setLayoutsText(saved);
+    controller.layoutsStore().setText(saved);
     controller.layoutsText(again);
     EXPECT_EQ(again, saved);
 }

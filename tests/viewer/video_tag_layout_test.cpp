@@ -493,7 +493,7 @@ TEST_F(VideoTagLayout_peer, TheLayoutStaysExternalThroughTheLayoutsText)
 {
     TCtrlLayout live(playbacks);
     live.addExternalLayout(&controller->layout());
-    live.setLayoutsText("[Lobby]\nVersion=2\nPanelCount=0\n");
+    live.layoutsStore().setText("[Lobby]\nVersion=2\nPanelCount=0\n");
     std::string text;
     live.layoutsText(text);
     EXPECT_EQ(text.find("Video Tags"), std::string::npos);

@@ -5,7 +5,9 @@
 #include "client/app/setup/setup_server_requests.h"
 
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_page_ctrls.h"
 #include "client/app/setup/setup_page_table.h"
+#include "client/app/setup/setup_pages.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
@@ -65,14 +67,43 @@ SetupServerEventRouter::SetupServerEventRouter(TCtrlMainAdmin& admin, SetupServe
 {
 }
 
-TKovaServer* SetupServerEventRouter::currentServer() const
+const SetupPages& SetupServerEventRouter::pages() const
+{
+    return admin_.pages();
+}
+
+TKovaServer* SetupServerEventRouter::openServer() const
 {
     return admin_.currentServer();
 }
 
-const SetupPages& SetupServerEventRouter::pages() const
+void SetupServerEventRouter::publishDeviceConfigs()
 {
-    return admin_.pages();
+    admin_.publishDeviceConfigs();
+}
+
+DeviceNameList* SetupServerEventRouter::cameraNames()
+{
+    return pages().made() ? &admin_.cameraNames() : nullptr;
+}
+
+void SetupServerEventRouter::cameraNamesRefilled()
+{
+    if (ITfoDeviceGroup* groups = pages().deviceGroups()) {
+        groups->setCameraNames(&admin_.cameraNames());
+    }
+}
+
+void SetupServerEventRouter::loadIoDevices()
+{
+    admin_.loadIoDevices();
+}
+
+void SetupServerEventRouter::editSelectedServerMacro()
+{
+    if (IServerMacrosConfigCtrl* page = pages().serverMacros()) {
+        page->editMacro();
+    }
 }
 
 bool SetupServerEventRouter::tabFeeds(uint16_t feed) const
@@ -96,13 +127,13 @@ int SetupServerEventRouter::deviceListChanged()
 
 int SetupServerEventRouter::profileListChanged()
 {
-    if (!currentServer() || !currentServer()->Lists().profiles) {
+    if (!openServer() || !openServer()->Lists().profiles) {
         return 1;
     }
     // The shared reference keeps the list alive; each page takes the list's read lock itself while it reads.
     // Holding it here as well would make those locks recursive, and the list's lock is not: a server thread
     // waiting to write between the two would stop the UI thread for good.
-    const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer()->Lists().profiles;
+    const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = openServer()->Lists().profiles;
     if (pages().profiles()) {
         pages().profiles()->setProfileList(profiles);
     }
@@ -116,17 +147,17 @@ int SetupServerEventRouter::profileListChanged()
         pages().blink()->refreshCalendar();
     }
     if (pages().profiles()) {
-        pages().profiles()->setDeviceList(currentServer()->Lists().devices.get());
+        pages().profiles()->setDeviceList(openServer()->Lists().devices.get());
     }
     return 1;
 }
 
 int SetupServerEventRouter::macroListChanged()
 {
-    if (!currentServer() || !pages().serverMacros()) {
+    if (!openServer() || !pages().serverMacros()) {
         return 1;
     }
-    TKovaServer* holder = admin_.servers ? admin_.servers->macroServerOf(currentServer()) : nullptr;
+    TKovaServer* holder = admin_.servers ? admin_.servers->macroServerOf(openServer()) : nullptr;
     if (!holder) {
         pages().serverMacros()->setMacroList(nullptr, 0, nullptr);
         return 1;
@@ -140,21 +171,21 @@ int SetupServerEventRouter::macroListChanged()
 
 void SetupServerEventRouter::macroChanged(int macroId)
 {
-    if (currentServer() && pages().serverMacros() && isMacroTab()) {
+    if (openServer() && pages().serverMacros() && isMacroTab()) {
         pages().serverMacros()->updateMacro(macroId);
     }
 }
 
 void SetupServerEventRouter::calendarChanged()
 {
-    if (currentServer() && pages().blink()) {
-        pages().blink()->setCalendarText(currentServer()->Lists().calendar->getCalendarIniText());
+    if (openServer() && pages().blink()) {
+        pages().blink()->setCalendarText(openServer()->Lists().calendar->getCalendarIniText());
     }
 }
 
 void SetupServerEventRouter::activeProfileChanged(int profileId)
 {
-    if (!currentServer()) {
+    if (!openServer()) {
         return;
     }
     if (pages().blink()) {
@@ -174,10 +205,10 @@ void SetupServerEventRouter::statisticsReceived(TKovaServer* server)
 
 void SetupServerEventRouter::deviceProcessesChanged(int deviceId)
 {
-    if (!currentServer()) {
+    if (!openServer()) {
         return;
     }
-    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer()->Lists().devices;
+    vms_common::kova_core_client::TDeviceSettingsList& devices = *openServer()->Lists().devices;
     bool found = false;
     // The pump dialog's preset images and the profiles page's preview pictures, copied under the locks and
     // decoded by the pages after both are left.
@@ -217,10 +248,10 @@ void SetupServerEventRouter::deviceProcessesChanged(int deviceId)
 
 int SetupServerEventRouter::processSettingsRequested(int deviceId)
 {
-    if (!currentServer()) {
+    if (!openServer()) {
         return 0;
     }
-    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer()->Lists().devices;
+    vms_common::kova_core_client::TDeviceSettingsList& devices = *openServer()->Lists().devices;
     devices.lockShared();
     if (pages().pos() && pages().pos()->processRequestEnabled()) {
         requests_.requestPosProcess(deviceId, pages().pos()->selectedPreset(), kSetupAdminPumpImageWidth,
@@ -232,8 +263,8 @@ int SetupServerEventRouter::processSettingsRequested(int deviceId)
 
 void SetupServerEventRouter::serverDeviceStateChanged()
 {
-    if (currentServer() && pages().devices()) {
-        pages().devices()->setServerState(currentServer());
+    if (openServer() && pages().devices()) {
+        pages().devices()->setServerState(openServer());
     }
 }
 
@@ -246,29 +277,29 @@ void SetupServerEventRouter::devicesChanged()
 
 int SetupServerEventRouter::pumpsChanged()
 {
-    if (!currentServer()) {
+    if (!openServer()) {
         return 0;
     }
     if (pages().pos()) {
-        pages().pos()->reloadPumps(currentServer());
+        pages().pos()->reloadPumps(openServer());
     }
     return 1;
 }
 
 int SetupServerEventRouter::pumpDevicesChanged()
 {
-    if (!currentServer()) {
+    if (!openServer()) {
         return 0;
     }
     if (pages().pos()) {
-        pages().pos()->reloadPumpDevices(currentServer());
+        pages().pos()->reloadPumpDevices(openServer());
     }
     return 1;
 }
 
 void SetupServerEventRouter::posStateChanged(int state)
 {
-    if (currentServer() && pages().pos()) {
+    if (openServer() && pages().pos()) {
         pages().pos()->setPosState(state);
     }
 }
@@ -282,17 +313,17 @@ void SetupServerEventRouter::profilesTabChanged()
 
 void SetupServerEventRouter::serverStatusTextChanged()
 {
-    if (currentServer() && admin_.servers && tabFeeds(kSetupFeedStatusText)) {
-        admin_.servers->setStatusText(currentServer()->Lists().GetSystemStatusText());
+    if (openServer() && admin_.servers && tabFeeds(kSetupFeedStatusText)) {
+        admin_.servers->setStatusText(openServer()->Lists().GetSystemStatusText());
     }
 }
 
 int SetupServerEventRouter::intercomsChanged(TKovaServer* server)
 {
-    if (server == currentServer() && currentServer() && pages().devices()) {
+    if (server == openServer() && openServer() && pages().devices()) {
         {
-            kova::TReadLocker reader(*currentServer()->Lists().intercoms->lock);
-            pages().devices()->setIntercoms(currentServer()->Lists().intercoms.get());
+            kova::TReadLocker reader(*openServer()->Lists().intercoms->lock);
+            pages().devices()->setIntercoms(openServer()->Lists().intercoms.get());
         }
         pages().devices()->refresh();
     }
@@ -311,7 +342,7 @@ void SetupServerEventRouter::serverNotification(
         server->Dispatch().ApplyPrivacyMaskSettings(*notification);
     }
     macroRequestAnswered(server, *notification);
-    if (!pages().devices() || server != currentServer() || !tabFeeds(kSetupFeedDeviceNotifications)) {
+    if (!pages().devices() || server != openServer() || !tabFeeds(kSetupFeedDeviceNotifications)) {
         return;
     }
     const uint64_t at = notification->readIndex();
@@ -325,7 +356,7 @@ void SetupServerEventRouter::serverNotification(
 void SetupServerEventRouter::macroRequestAnswered(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
 {
     using vms_common::network::HttpMessage;
-    if (!pages().serverMacros() || server == nullptr || server != currentServer()) {
+    if (!pages().serverMacros() || server == nullptr || server != openServer()) {
         return;
     }
     const uint64_t at = reply.readIndex();
@@ -363,7 +394,7 @@ void SetupServerEventRouter::devicePreviewEvent(void* viewer, int64_t first, int
 void SetupServerEventRouter::profileProcessSettingsReceived(
     TKovaServer* server, const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings)
 {
-    if (!pages().profiles() || server != currentServer() || !tabFeeds(kSetupFeedProcessSettings)) {
+    if (!pages().profiles() || server != openServer() || !tabFeeds(kSetupFeedProcessSettings)) {
         return;
     }
     // The page takes only the settings of its current device in its selected profile; a reply that could not

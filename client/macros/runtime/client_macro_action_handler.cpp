@@ -104,23 +104,20 @@ void ClientMacroActionHandler::init(const VexorClientControllers& controllers)
 {
     controllers_ = controllers;
     if (controllers_.layouts) {
-        TCtrlLayout& layouts = *controllers_.layouts;
-        layouts.hooks().onRegionClick = [this](const std::string& text) { raiseTextSignal("RegionClick", text); };
-        layouts.hooks().onUserButtonClick = [this](const std::string& text) {
-            raiseTextSignal("UserButtonClick", text);
-        };
-        layouts.hooks().onMapPolygonClick = [this](const std::string& text) {
-            raiseTextSignal("MapPolygonClick", text);
-        };
-        layouts.hooks().onDeviceSelected =
+        LayoutViewerSignals macroSignals;
+        macroSignals.onRegionClick = [this](const std::string& text) { raiseTextSignal("RegionClick", text); };
+        macroSignals.onUserButtonClick = [this](const std::string& text) { raiseTextSignal("UserButtonClick", text); };
+        macroSignals.onMapPolygonClick = [this](const std::string& text) { raiseTextSignal("MapPolygonClick", text); };
+        macroSignals.onDeviceSelected =
             [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
                 raiseDeviceSignal("DeviceSelected", viewer);
             };
-        layouts.hooks().onDeviceDeselected =
+        macroSignals.onDeviceDeselected =
             [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
                 raiseDeviceSignal("DeviceDeselected", viewer);
             };
-        layouts.hooks().onLayoutChanged = [this](const std::string& name) { raiseTextSignal("layoutChangedTo", name); };
+        macroSignals.onLayoutChanged = [this](const std::string& name) { raiseTextSignal("layoutChangedTo", name); };
+        controllers_.layouts->setViewerSignals(std::move(macroSignals));
     }
     if (controllers_.exporter) {
         CtrlExport& exporter = *controllers_.exporter;
@@ -137,13 +134,7 @@ void ClientMacroActionHandler::deinit()
         suspended.clear();
     }
     if (controllers_.layouts) {
-        TCtrlLayout& layouts = *controllers_.layouts;
-        layouts.hooks().onRegionClick = nullptr;
-        layouts.hooks().onUserButtonClick = nullptr;
-        layouts.hooks().onMapPolygonClick = nullptr;
-        layouts.hooks().onDeviceSelected = nullptr;
-        layouts.hooks().onDeviceDeselected = nullptr;
-        layouts.hooks().onLayoutChanged = nullptr;
+        controllers_.layouts->setViewerSignals({});
     }
     // The exporter must not reach this handler once its controllers are gone.
     if (controllers_.exporter) {

@@ -168,14 +168,7 @@ constexpr std::array<int, 4> kLayoutsIniConfigKinds = {1, 2, 10, 11};
 
 }  // namespace
 
-// The layouts ini takes the text as its whole content and the layouts are read again; then the layout,
-// panel, map image and map item records are rebuilt from it and the old device icons get their uids.
-void TCtrlLayout::setLayoutsText(const std::string& text)
-{
-    layoutsStore_.setText(text);
-}
-
-// The layouts read again from the layouts ini, which holds a new text (setLayoutsText).
+// The layouts read again from the layouts ini, which holds a new text (layoutsStore().setText).
 void TCtrlLayout::applyLayoutsIni()
 {
     hooks_.layoutsLoaded = false;

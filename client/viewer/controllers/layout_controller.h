@@ -4,8 +4,8 @@
 //
 //   std::array<TCtrlPlayback, 2> playbacks;
 //   TCtrlLayout layouts(playbacks);
-//   layouts.setLayoutsText(userServerText);     // one ini section per layout, sorted by name
-//   layouts.layoutsText(text);                  // what the owner stores on the user server
+//   layouts.layoutsStore().setText(userServerText);  // one ini section per layout, sorted by name
+//   layouts.layoutsText(text);                       // what the owner stores on the user server
 //
 // The jobs with classes of their own, which LayoutControllerParts builds and ties together, are reached
 // through an accessor each (layouts.placement().showLayout(...)); the owner fills its settings, callbacks
@@ -79,15 +79,21 @@ public:
 
     void loadLayouts();
     void ensureLayoutsLoaded();
-    void setLayoutsText(const std::string& text);
     void publishLayoutConfigs(int kind);
     void layoutsText(std::string& out);
     const std::string& layoutsText();
-    // The layouts text's store: parsing() while a text given to setLayoutsText is still being parsed off the
-    // UI thread (the old layouts are shown until it is applied).
+    // The layouts text's store. Its setText gives the layouts a new text: the layouts ini takes it as its
+    // whole content and the layouts are read again, then the layout, panel, map image and map item records
+    // are rebuilt from it and the old device icons get their uids. parsing() while a text is still being
+    // parsed off the UI thread (the old layouts are shown until it is applied).
+    LayoutsStore& layoutsStore() { return layoutsStore_; }
     const LayoutsStore& layoutsStore() const { return layoutsStore_; }
     // Runs after every layouts text was applied (at once, or later for a text parsed off the UI thread).
     void setLayoutsTextApplied(std::function<void()> applied) { layoutsStore_.onApplied = std::move(applied); }
+    // The client macros' viewer signals, in place of those given before (an empty one: that signal is off).
+    void setViewerSignals(LayoutViewerSignals given) { hooks_.viewerSignals = std::move(given); }
+    // The monitors the layouts are shown on, in monitor order (not owned), in place of those given before.
+    void setLayoutMonitors(std::vector<ILayoutMonitorView*> monitors) { hooks_.monitors = std::move(monitors); }
     void heldLayoutsText(std::string& out);
     void clearLayouts();
     void addExternalLayout(TLayout* layout);

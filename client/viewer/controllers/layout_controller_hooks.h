@@ -54,6 +54,19 @@ class TimelineCacheClient;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
+// The viewer signals of the client macros, which the client macro action handler installs while it runs
+// and empties at its end: a region of a live picture clicked (the layout name, ".", the region), a user
+// button pressed (its macro), a map polygon clicked, a panel's camera selected or deselected, a layout shown
+// on a monitor (its name). Each may be empty.
+struct LayoutViewerSignals {
+    std::function<void(const std::string& text)> onRegionClick;
+    std::function<void(const std::string& text)> onUserButtonClick;
+    std::function<void(const std::string& text)> onMapPolygonClick;
+    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onDeviceSelected;
+    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onDeviceDeselected;
+    std::function<void(const std::string& layoutName)> onLayoutChanged;
+};
+
 struct LayoutControllerHooks {
     // The network adapters and the two ini files are made here.
     LayoutControllerHooks();
@@ -113,16 +126,8 @@ struct LayoutControllerHooks {
     std::function<void(TfoLiveControls*)> onLiveControlsAdded;
     std::function<void(TfoLiveControls*)> onLiveControlsRemoved;
     std::function<void(const std::string& macroName)> executeMacro;
-    // The viewer signals of the client macros, installed by the client macro action handler and emptied by
-    // its deinit: a region of a live picture clicked (the layout name, ".", the region), a user button
-    // pressed (its macro), a map polygon clicked, a panel's camera selected or deselected, a layout shown on
-    // a monitor (its name). Each may be empty.
-    std::function<void(const std::string& text)> onRegionClick;
-    std::function<void(const std::string& text)> onUserButtonClick;
-    std::function<void(const std::string& text)> onMapPolygonClick;
-    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onDeviceSelected;
-    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onDeviceDeselected;
-    std::function<void(const std::string& layoutName)> onLayoutChanged;
+    // Given as a whole by TCtrlLayout::setViewerSignals.
+    LayoutViewerSignals viewerSignals;
     // The owner's sends to the user server, handed on to the map panels and the layout editor: a map
     // image's name asked for (0x40110111), a layout name to check (0x40110118), a map image stored with its
     // bytes (0x4011010F). Each may be empty.
@@ -141,7 +146,7 @@ struct LayoutControllerHooks {
     std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerSelected;
     std::function<void(bool changed)> onLayoutsChanged;
 
-    // Not owned; in monitor order.
+    // Not owned; in monitor order. Given by TCtrlLayout::setLayoutMonitors.
     std::vector<ILayoutMonitorView*> monitors;
     // The operator, first field of every audit line.
     std::string userName;

@@ -156,7 +156,7 @@ LayoutMonitorPlacement::Context LayoutControllerParts::placementContext(LayoutCo
             hooks.onBeforeMonitorLayoutChange,
             hooks.onMonitorLayoutChanged,
             hooks.onLayoutShown,
-            hooks.onLayoutChanged};
+            hooks.viewerSignals.onLayoutChanged};
 }
 
 LayoutMonitorPlacement::Steps LayoutControllerParts::placementSteps(TCtrlLayout& owner)

@@ -198,8 +198,8 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
         if (text) {
             text(key);
         }
-        if (hooks_.onRegionClick) {
-            hooks_.onRegionClick(key);
+        if (hooks_.viewerSignals.onRegionClick) {
+            hooks_.viewerSignals.onRegionClick(key);
         }
     };
     layout->callbacks().onCounterChanged = hooks_.onSaveLayouts;
@@ -295,9 +295,10 @@ void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
         auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
         hooks_.onViewerSelected(video != nullptr ? video->viewer() : TLayout::DeviceViewerPtr());
     }
-    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && hooks_.onDeviceSelected) {
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        video != nullptr && hooks_.viewerSignals.onDeviceSelected) {
         if (const TLayout::DeviceViewerPtr viewer = video->viewer()) {
-            hooks_.onDeviceSelected(viewer);
+            hooks_.viewerSignals.onDeviceSelected(viewer);
         }
     }
     if (hooks_.layoutManagerMode && panel != nullptr) {
@@ -317,9 +318,10 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
     if (hooks_.onViewerSelected) {
         hooks_.onViewerSelected(TLayout::DeviceViewerPtr());
     }
-    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && hooks_.onDeviceDeselected) {
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        video != nullptr && hooks_.viewerSignals.onDeviceDeselected) {
         if (const TLayout::DeviceViewerPtr viewer = video->viewer()) {
-            hooks_.onDeviceDeselected(viewer);
+            hooks_.viewerSignals.onDeviceDeselected(viewer);
         }
     }
     if (hooks_.layoutManagerMode && hooks_.layoutManager) {
@@ -364,8 +366,8 @@ void TCtrlLayout::highlightPlaybackDevice(uint64_t serverId, int32_t deviceId)
 // "PressButton" audit line and the macro; nothing (not even the line) without executeMacro.
 void TCtrlLayout::pressButton(const std::string& macroName)
 {
-    if (hooks_.onUserButtonClick) {
-        hooks_.onUserButtonClick(macroName);
+    if (hooks_.viewerSignals.onUserButtonClick) {
+        hooks_.viewerSignals.onUserButtonClick(macroName);
     }
     if (!hooks_.executeMacro) {
         return;
@@ -396,7 +398,7 @@ QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& cur
 // In setup mode, or for a panel no monitor shows, nothing happens here.
 void TCtrlLayout::mapPolygonClicked(TfoViewerPanel* panel, const std::string& itemKey)
 {
-    if (panel == nullptr || !hooks_.onMapPolygonClick ||
+    if (panel == nullptr || !hooks_.viewerSignals.onMapPolygonClick ||
         vms_common::kova_core_client::ClientEnvironment::instance().setupMode) {
         return;
     }
@@ -405,7 +407,7 @@ void TCtrlLayout::mapPolygonClicked(TfoViewerPanel* panel, const std::string& it
         TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
         if (layout != nullptr &&
             std::find(layout->panels.begin(), layout->panels.end(), panel) != layout->panels.end()) {
-            hooks_.onMapPolygonClick(layout->sectionName + "." + itemKey);
+            hooks_.viewerSignals.onMapPolygonClick(layout->sectionName + "." + itemKey);
             return;
         }
     }
