@@ -17,6 +17,8 @@
 #include "client/export/clips/clip_config_connections.h"
 #include "client/export/clips/clip_export_run.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -225,14 +227,14 @@ protected:
     {
         exports.runVideoExportDialog = [this, &exports, deviceIds] {
             TfoVideoExportDlg& dialog = exports.videoExportDialog();
-            dialog.setDisplayDevices(&devices_);
+            dialog.devices().setDisplayDevices(&devices_);
             for (int32_t id : deviceIds) {
-                dialog.addDevices(kClipServerId, id);
+                dialog.devices().addDevices(kClipServerId, id);
             }
             if (auto* format = dialog.findChild<QComboBox*>(QStringLiteral("cbFormat"))) {
                 format->setCurrentIndex(1);
             }
-            dialog.setExportPath(destination_.path());
+            dialog.destination().setExportPath(destination_.path());
             return true;
         };
         ExportVideoData data;

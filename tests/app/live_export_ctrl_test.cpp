@@ -7,8 +7,10 @@
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/person_list_holder.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_range_step.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/base/xml/xml_document.h"
@@ -172,8 +174,8 @@ TEST_F(LiveExportWiring, TheProgramsMakerPutsTheExportControllerInPlaceAndTheLiv
     EXPECT_DOUBLE_EQ(live_->controller().proposedStart().value(), day + 0.5 - CtrlExport::proposalHalfRange);
     EXPECT_DOUBLE_EQ(live_->controller().proposedEnd().value(), day + 0.5 + CtrlExport::proposalHalfRange);
     // The person choice reads the live mode's person list.
-    ASSERT_TRUE(live_->controller().videoExportDialog().personList);
-    EXPECT_EQ(live_->controller().videoExportDialog().personList(), viewer->personList->sortedByReference());
+    ASSERT_TRUE(live_->controller().videoExportDialog().callbacks.personList);
+    EXPECT_EQ(live_->controller().videoExportDialog().callbacks.personList(), viewer->personList->sortedByReference());
 }
 
 TEST_F(LiveExportWiring, AStylesDescriptionHoldsThatStyleAlone)
@@ -244,8 +246,8 @@ TEST_F(LiveExportWiring, TheDispatchersSizeAndRangeMessagesReachTheController)
     // Code 16: the server's recorded range widens the dialog's.
     storage_.ranges[11] = {day + 0.4, day + 0.58};
     EXPECT_TRUE(dispatcher.handleEvent(16, liveExportValueOf(&first), 0));
-    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().startTime().value(), day + 0.4);
-    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().endTime().value(), day + 0.6);
+    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().range().startTime().value(), day + 0.4);
+    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().range().endTime().value(), day + 0.6);
 
     // Codes 17 to 22 carry the step first: the range of step 1 is the run's number of steps.
     EXPECT_TRUE(dispatcher.handleEvent(18, 1, 4));
@@ -326,7 +328,7 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
     std::filesystem::create_directories(destination);
     CtrlExport& controller = live_->controller();
     controller.runVideoExportDialog = [&] {
-        controller.videoExportDialog().setExportPath(destination);
+        controller.videoExportDialog().destination().setExportPath(destination);
         return true;
     };
     std::vector<std::string> questions;
@@ -454,8 +456,7 @@ TEST_F(LiveExportWiring, TheSelectedCamerasPanelFillsTheExportList)
     viewer->selectDeviceViewer(shown);
     std::vector<std::string> listed;
     whileDialogRuns_ = [&] {
-        const kcc::TDeviceSettingsList& devices =
-            live_->controller().videoExportDialog().deviceStep().exportedDevices();
+        const kcc::TDeviceSettingsList& devices = live_->controller().videoExportDialog().devices().exportedDevices();
         for (int32_t i = 0; i < devices.count(); ++i) {
             listed.push_back(devices.get(i)->CameraName->getText());
         }
