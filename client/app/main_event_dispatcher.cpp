@@ -92,32 +92,32 @@ public:
     void addExportSize(uint64_t serverId) override
     {
         if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->addExportSize(serverId);
+            viewer_.ctrlExport->sizes().addExportDataSize(serverId);
         }
     }
     void setExportSize(uint64_t size) override
     {
         if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->setExportSize(size);
+            viewer_.ctrlExport->sizes().setExportDataSize(size);
         }
     }
     void updateExportRange(uint64_t serverId) override
     {
         if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->updateExportRange(serverId);
+            viewer_.ctrlExport->sizes().addExportRange(serverId);
         }
     }
     void exportProgress(int taskKind, int code, int value) override
     {
         if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->exportProgress(taskKind, code, value);
+            viewer_.ctrlExport->progress().onExportMessage(taskKind, code, value);
         }
     }
     void exportPdf() override
     {
         if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->exportPdf();
-            viewer_.ctrlExport->exportPdfImages();
+            viewer_.ctrlExport->controller().updateImageExportDialog();
+            viewer_.ctrlExport->controller().updateBookmarkDialog();
         }
     }
     void reportCurrentLayout(bool force) override { viewer_.layoutReport().reportCurrentLayout(force); }
@@ -212,7 +212,7 @@ public:
     void exportImage() override
     {
         if (viewer_.ctrlExport) {
-            viewer_.ctrlExport->exportImage();
+            viewer_.ctrlExport->controller().exportImage();
         }
     }
     void setOverlaysAtTop(bool atTop) override { viewer_.setOverlaysAtTop(atTop); }

@@ -301,7 +301,7 @@ TEST_F(MainCtlClips_peer, TheProgramsClipExportReachesTheServerAndADroppedServer
     exportClips(exports, {1, 2});
     ASSERT_EQ(exports.run().format(), ExportFormat::Clip);
     ASSERT_TRUE(waitFor([&] { return clipOf(101) && clipOf(102); })) << held().size();
-    EXPECT_TRUE(live->isExporting());
+    EXPECT_TRUE(live->progress().running());
     status(101, 2);
     status(102, 2);
     ASSERT_TRUE(waitFor([&] { return !live->clipExport().running(); })) << ::testing::PrintToString(boxes);
@@ -321,7 +321,7 @@ TEST_F(MainCtlClips_peer, TheProgramsClipExportReachesTheServerAndADroppedServer
     EXPECT_EQ(yard.rfind("Yard_", 0), 0u) << yard;
     EXPECT_EQ(names, (std::vector<std::string>{cam + ".mp4", cam + ".pdf", yard + ".mp4", yard + ".pdf"}));
     EXPECT_TRUE(held().empty());
-    EXPECT_FALSE(live->isExporting());
+    EXPECT_FALSE(live->progress().running());
     // Once in the folder, the clips were deleted on the server.
     sync();
     EXPECT_EQ(server_.received(clips::kCommandDeleteClip).size(), 2u);
@@ -336,7 +336,7 @@ TEST_F(MainCtlClips_peer, TheProgramsClipExportReachesTheServerAndADroppedServer
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "\nClip export from device: Cam 1 failed: No response from server");
     EXPECT_TRUE(held().empty());
-    EXPECT_FALSE(live->isExporting());
+    EXPECT_FALSE(live->progress().running());
     // The clip is the client's alone once its server stopped answering: no delete was sent for it.
     sync();
     EXPECT_EQ(server_.received(clips::kCommandDeleteClip).size(), 2u);

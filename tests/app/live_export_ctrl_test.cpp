@@ -312,7 +312,7 @@ TEST_F(LiveExportWiring, TheStatusDialogRunsModallyWhileTheLayoutsKnowItIsOpen)
             dialog->reject();
         }
     });
-    viewer->ctrlExport->showDialog();
+    viewer->ctrlExport->controller().showStatusDialog();
     EXPECT_TRUE(modal);
     EXPECT_TRUE(flagWhileOpen);
     EXPECT_FALSE(layouts.hooks().exportDialogOpen);
@@ -362,8 +362,8 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
         EXPECT_FALSE(viewer->ctrlExport->confirmClipsRunning()) << "only a clip export holds the program open";
         storage_.exporting = c.exporting;
         answerYes = c.yes;
-        const bool kept =
-            c.device ? viewer->ctrlExport->confirmDeviceRemoval(7, 1) : viewer->ctrlExport->confirmServerRemoval(7);
+        const bool kept = c.device ? viewer->ctrlExport->progress().checkDeviceInExport(7, 1)
+                                   : viewer->ctrlExport->progress().checkServerInExport(7);
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(questions.size(), c.exporting ? 1u : 0u);
         bool stopped = false;
@@ -379,8 +379,8 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
     // Without a run nothing is asked and nothing is kept.
     storage_.exporting = true;
     questions.clear();
-    EXPECT_FALSE(viewer->ctrlExport->confirmServerRemoval(7));
-    EXPECT_FALSE(viewer->ctrlExport->confirmDeviceRemoval(7, 1));
+    EXPECT_FALSE(viewer->ctrlExport->progress().checkServerInExport(7));
+    EXPECT_FALSE(viewer->ctrlExport->progress().checkDeviceInExport(7, 1));
     EXPECT_TRUE(questions.empty());
 }
 
