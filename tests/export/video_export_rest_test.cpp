@@ -7,6 +7,7 @@
 // for plain connections without the proxy (10000 and 10001), so each test runs itself again in a network
 // namespace of its own. The scheme service is a small recording one over the dialog's client: the real
 // service belongs to the user-management screens.
+#include "client/export/video/export_user_scheme.h"
 #include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
