@@ -384,6 +384,50 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
     EXPECT_TRUE(questions.empty());
 }
 
+TEST_F(LiveExportWiring, TheConnectionWatcherFailsTheRunOfADroppedServerOnly)
+{
+    ASSERT_NE(live_, nullptr);
+    MainEventDispatcher dispatcher;
+    dispatcher.setViewerCtrl(viewer.get());
+    const std::string destination = root_.path() + "/out";
+    std::filesystem::create_directories(destination);
+    CtrlExport& controller = live_->controller();
+    controller.runVideoExportDialog = [&] {
+        controller.videoExportDialog().destination().setExportPath(destination);
+        return true;
+    };
+    const double now = kova::TDateTime::nowUtc().value();
+    requestExport(now - 1.0, now - 1.0 / 24, now - 2.0 / 24);
+    const std::vector<vexor::test::PostRecorder::Post> started = posts_.posts(17);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(dispatcher.handleEvent(17, started[0].first, started[0].second));
+    ASSERT_TRUE(controller.run().running());
+    storage_.exporting = true;
+
+    // What the connection status handler is given: a server of the run dropping fails it, another does not.
+    kcc::IExportConnectionWatcher* watcher = viewer->ctrlExport->connectionWatcher();
+    ASSERT_NE(watcher, nullptr);
+    kcc::TKovaServer other;
+    other.serverId = 8;
+    watcher->serverConnectionChanged(&other, false);
+    EXPECT_TRUE(posts_.posts(22).empty());
+    EXPECT_TRUE(controller.run().failureText().empty());
+    kcc::TKovaServer exporting;
+    exporting.serverId = 7;
+    watcher->serverConnectionChanged(&exporting, true);
+    EXPECT_TRUE(posts_.posts(22).empty()) << "a connection fails nothing";
+    watcher->serverConnectionChanged(&exporting, false);
+    EXPECT_EQ(posts_.posts(22).size(), 1u);
+    EXPECT_EQ(controller.run().failureText(), "Server connection lost");
+
+    // The failed run ends as its message ends it.
+    const std::vector<vexor::test::PostRecorder::Post> failed = posts_.posts(22);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(dispatcher.handleEvent(22, failed[0].first, failed[0].second));
+    controller.syncWorker();
+    EXPECT_FALSE(controller.run().running());
+}
+
 }  // namespace
 
 namespace {
