@@ -9,9 +9,10 @@
 //   reports()   ExportReportWriter: the still pictures of a panel, rendered as it shows them, the
 //               synchroniser's single pictures, and the PDF reports
 //
-// It shows the image export, bookmark and video tag dialogs itself; bookmarks and video tags leave as
-// "StoreBookmark" and "TagVideoRange" macro actions through the callbacks the client macro action handler
-// installs.
+// The live mode reaches the controller, the planner and the run through the interfaces they implement
+// (export_part_interfaces.h). It shows the image export, bookmark and video tag dialogs itself; bookmarks
+// and video tags leave as "StoreBookmark" and "TagVideoRange" macro actions through the callbacks the client
+// macro action handler installs.
 //
 //   CtrlExport exports(&storageExport);
 //   exports.setExportSynchronizer(engine.exportSynchronizer());
