@@ -8,6 +8,7 @@
 #include "client/app/app_events.h"
 #include "client/app/qt_message_poster.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
@@ -234,7 +235,7 @@ void BM_TwoCameraExportRun(benchmark::State& state)
             ui.cxCreateCompressedFolder->setChecked(false);
             ui.cxComments->setChecked(false);
             ui.cxIncludeKovaPlayer->setChecked(false);
-            controller.videoExportDialog().setExportPath(destination);
+            controller.videoExportDialog().destination().setExportPath(destination);
             return true;
         };
         ExportVideoData data;

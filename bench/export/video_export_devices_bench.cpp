@@ -84,12 +84,12 @@ void BM_VideoExportDisplayDevicesAndKeystroke(benchmark::State& state)
     QLineEdit& search = *dialog.form()->edSearchDisplayDevices;
     int shown = 0;
     for (auto _ : state) {
-        dialog.setDisplayDevices(&site);
+        dialog.devices().setDisplayDevices(&site);
         exportBenchKey(search, QStringLiteral("7"));
-        shown += dialog.deviceStep().displayModel().rowCount();
+        shown += dialog.devices().displayModel().rowCount();
     }
     benchmark::DoNotOptimize(shown);
-    state.counters["shown"] = static_cast<double>(dialog.deviceStep().displayModel().rowCount());
+    state.counters["shown"] = static_cast<double>(dialog.devices().displayModel().rowCount());
 }
 
 void BM_BareProxyDevicesAndKeystroke(benchmark::State& state)

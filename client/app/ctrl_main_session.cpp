@@ -223,7 +223,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
 
     // 20
     statusHandler_->init(ctrlServers_.get(), settingsBar_.get(),
-                         viewer_ ? dynamic_cast<IExportConnectionWatcher*>(viewer_->ctrlExport.get()) : nullptr,
+                         viewer_ && viewer_->ctrlExport ? viewer_->ctrlExport->connectionWatcher() : nullptr,
                          clipConnections_.get());
 
     // 21
@@ -450,7 +450,8 @@ void TCtrlMain::createAdmin()
     // A camera edited while its export runs: the export controller asks whether to abort the export; true
     // while it goes on.
     admin.isDeviceExporting = [this](uint64_t serverId, int deviceId) {
-        return viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->confirmDeviceRemoval(serverId, deviceId);
+        return viewer_ && viewer_->ctrlExport &&
+               viewer_->ctrlExport->progress().checkDeviceInExport(serverId, deviceId);
     };
     // A calendar event's viewer macro (the plug-ins page's calendar) opens on the live mode's viewer
     // macros page.

@@ -318,7 +318,7 @@ void TCtrlMainViewer::stopLive()
     ctrlEventList->clearEventList();
     ctrlLiveControls->stop();
     if (ctrlExport) {
-        ctrlExport->stop();
+        ctrlExport->controller().clearDialogCallbacks();
     }
     if (ctrlLayoutDatabase) {
         ctrlLayoutDatabase->stop();
@@ -403,8 +403,8 @@ void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
 
 void TCtrlMainViewer::timerTick(const kova::TDateTime&)
 {
-    if (ctrlExport && ctrlExport->isExporting()) {
-        ctrlExport->stepExport();
+    if (ctrlExport && ctrlExport->progress().running()) {
+        ctrlExport->progress().updateProgress();
     }
     ctrlEventList->onTimer();
 }

@@ -116,16 +116,6 @@ void LiveExportCtrl::setPersonList(PersonListHolder* persons)
     exports_.setPersonList([persons] { return persons->sortedByReference(); });
 }
 
-void LiveExportCtrl::setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync)
-{
-    exports_.setExportSynchronizer(std::move(sync));
-}
-
-void LiveExportCtrl::setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> task)
-{
-    exports_.setExportStoreTask(std::move(task));
-}
-
 void LiveExportCtrl::setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks)
 {
     // The still pictures move the first playback to their moment; the video export takes its range from
@@ -141,16 +131,6 @@ void LiveExportCtrl::setLayoutController(TCtrlLayout* layouts)
 {
     layouts_.setLayouts(layouts);
     exports_.setLayoutController(layouts != nullptr ? &layouts_ : nullptr);
-}
-
-void LiveExportCtrl::init()
-{
-    exports_.run().init();
-}
-
-void LiveExportCtrl::stop()
-{
-    exports_.clearDialogCallbacks();
 }
 
 void LiveExportCtrl::setSettings(const vms_common::kova_core_client::OperatorRights& settings)
@@ -171,93 +151,11 @@ void LiveExportCtrl::setViewerSelection(const std::shared_ptr<vms_common::kova_c
     exports_.setSelectedViewer(viewer);
 }
 
-void LiveExportCtrl::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,
-                                 const std::string& text)
-{
-    exports_.exportVideo(data, serverId, deviceId, videoTag, text);
-}
-
-void LiveExportCtrl::exportImage()
-{
-    exports_.exportImage();
-}
-
-void LiveExportCtrl::addBookmark()
-{
-    exports_.addBookmark();
-}
-
-void LiveExportCtrl::tagVideo(ExportVideoData* data)
-{
-    exports_.createVideoTag(data);
-}
-
-void LiveExportCtrl::addExportSize(uint64_t serverId)
-{
-    exports_.planner().addExportDataSize(serverId);
-}
-
-void LiveExportCtrl::setExportSize(uint64_t bytes)
-{
-    exports_.planner().setExportDataSize(bytes);
-}
-
-void LiveExportCtrl::updateExportRange(uint64_t serverId)
-{
-    exports_.planner().addExportRange(serverId);
-}
-
-void LiveExportCtrl::exportProgress(int taskKind, int code, int value)
-{
-    // The first value of messages 17 to 22 is the step.
-    exports_.run().onExportMessage(taskKind, code, value);
-}
-
-void LiveExportCtrl::exportPdf()
-{
-    exports_.updateImageExportDialog();
-}
-
-void LiveExportCtrl::exportPdfImages()
-{
-    exports_.updateBookmarkDialog();
-}
-
-bool LiveExportCtrl::confirmServerRemoval(uint64_t serverId)
-{
-    return exports_.run().checkServerInExport(serverId);
-}
-
-bool LiveExportCtrl::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
-{
-    return exports_.run().checkDeviceInExport(serverId, deviceId);
-}
-
-void LiveExportCtrl::showDialog()
-{
-    exports_.showStatusDialog();
-}
-
 bool LiveExportCtrl::confirmClipsRunning()
 {
     // Only a clip export holds the program open ("Export Clips in progress"); a native run is not asked here.
     ExportRun& run = exports_.run();
     return run.running() && run.format() == ExportFormat::Clip && run.isExportRunning();
-}
-
-bool LiveExportCtrl::isExporting() const
-{
-    return exports_.run().running();
-}
-
-void LiveExportCtrl::stepExport()
-{
-    exports_.run().updateProgress();
-}
-
-void LiveExportCtrl::serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected)
-{
-    exports_.serverConnectionChanged(server, connected);
 }
 
 std::unique_ptr<vms_common::kova_core_client::IClipConfigConnections>

@@ -2,8 +2,9 @@
 //
 //   parts.live.exportCtrl = liveExportCtrlMaker(dirs.rootDirectory, dirs.playerDirectory);
 //
-// The live mode's operations and the main controller's messages 14 to 22 go to the controller; its
-// on-screen-message styles and the export-dialog flag come from the layout controller (LiveExportLayouts).
+// The live mode's operations and the main controller's messages 14 to 22 reach the controller's parts
+// through controller(), sizes() and progress(); its on-screen-message styles and the export-dialog flag come
+// from the layout controller (LiveExportLayouts).
 // The boxes that end a run are posted to the UI thread as a function (object code 112), so that they open
 // after the progress message that ended the run has been handled rather than inside it.
 //
@@ -64,7 +65,7 @@ namespace vms_common::kova_core_client {
 class TKovaServerList;
 }
 
-class LiveExportCtrl : public TCtrlExport, public vms_common::kova_core_client::IExportConnectionWatcher {
+class LiveExportCtrl : public TCtrlExport {
 public:
     // The export client is not owned and outlives this; the folders are the installation's and its
     // player's, whose files each native export's bundle gets.
@@ -72,38 +73,20 @@ public:
                    const std::string& playerFolder);
     ~LiveExportCtrl() override;
 
+    CtrlExport& controller() override { return exports_; }
+    ExportPlanner& sizes() override { return exports_.planner(); }
+    ExportRun& progress() override { return exports_.run(); }
+    // The controller: a recording server that drops fails the run that exports its devices.
+    vms_common::kova_core_client::IExportConnectionWatcher* connectionWatcher() override { return &exports_; }
+
     void setPersonList(PersonListHolder* persons) override;
-    void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync) override;
-    void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> task) override;
     void setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks) override;
     void setLayoutController(TCtrlLayout* layouts) override;
-    void init() override;
-    void stop() override;
     void setSettings(const vms_common::kova_core_client::OperatorRights& settings) override;
     void setOperatorName(const std::string& name) override;
-    void setUserSchemeId(const std::string& id) override { exports_.setUserSchemeId(id); }
     void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) override;
-    void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,
-                     const std::string& text) override;
-    void exportImage() override;
-    void addBookmark() override;
-    void tagVideo(ExportVideoData* data) override;
-    void addExportSize(uint64_t serverId) override;
-    void setExportSize(uint64_t bytes) override;
-    void updateExportRange(uint64_t serverId) override;
-    void exportProgress(int taskKind, int code, int value) override;
-    void exportPdf() override;
-    void exportPdfImages() override;
-    bool confirmServerRemoval(uint64_t serverId) override;
-    bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) override;
-    void showDialog() override;
     bool confirmClipsRunning() override;
-    bool isExporting() const override;
-    void stepExport() override;
-    // The connection status handler's: to the export controller.
-    void serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected) override;
 
-    CtrlExport& controller() { return exports_; }
     ClipExportRun& clipExport() { return *clips_; }
     LiveExportLayouts& layouts() { return layouts_; }
     // Show a box that ends a run, when its posted function runs: a finished or stopped run's, and a failed

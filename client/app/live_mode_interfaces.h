@@ -9,6 +9,7 @@
 
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/export/controller/export_part_interfaces.h"
 #include "client/macros/parameters/macro_editor_sources.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -49,6 +50,7 @@ class TSignal;
 
 namespace vms_common::kova_core_client {
 class ExportStoreTask;
+class IExportConnectionWatcher;
 class IMediaService;
 class ImageRequester;
 class OperatorRights;
@@ -160,44 +162,29 @@ public:
 
 // ---- Export
 
+// The export of the live mode: the callers reach the part that does the work (the controller and its
+// dialogs, the open dialog's sizes, the run's progress) through its accessor; what the live mode adapts to
+// the controller's own forms is here.
 class TCtrlExport {
 public:
     virtual ~TCtrlExport() = default;
-    // Not owned; each outlives the export controller.
+    // ---- The parts
+    virtual IExportController& controller() = 0;
+    virtual IExportSizes& sizes() = 0;
+    virtual IExportProgress& progress() = 0;
+    // What hears that a recording server dropped; may be null.
+    virtual vms_common::kova_core_client::IExportConnectionWatcher* connectionWatcher() = 0;
+
+    // ---- Set-up; not owned, each outlives the export controller
     virtual void setPersonList(PersonListHolder* persons) = 0;
-    virtual void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync) = 0;
-    virtual void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> task) = 0;
     virtual void setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks) = 0;
     virtual void setLayoutController(TCtrlLayout* layouts) = 0;
-    virtual void init() = 0;
-    virtual void stop() = 0;
     virtual void setSettings(const vms_common::kova_core_client::OperatorRights& settings) = 0;
     virtual void setOperatorName(const std::string& name) = 0;
-    // The login's user scheme, whose export folder the export dialogs propose.
-    virtual void setUserSchemeId(const std::string& id) = 0;
     // Ignored while an export runs.
     virtual void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) = 0;
-    virtual void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,
-                             const std::string& text) = 0;
-    virtual void exportImage() = 0;
-    virtual void addBookmark() = 0;
-    virtual void tagVideo(ExportVideoData* data) = 0;
-    virtual void addExportSize(uint64_t serverId) = 0;
-    virtual void setExportSize(uint64_t serverId) = 0;
-    virtual void updateExportRange(uint64_t serverId) = 0;
-    virtual void exportProgress(int taskKind, int code, int value) = 0;
-    virtual void exportPdf() = 0;
-    virtual void exportPdfImages() = 0;
-    // Before a server or a device is removed: true when it takes part in the running export and the
-    // operator chose to keep the export, so the removal must not go ahead.
-    virtual bool confirmServerRemoval(uint64_t serverId) = 0;
-    virtual bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) = 0;
-    virtual void showDialog() = 0;
     // True while clip exports run.
     virtual bool confirmClipsRunning() = 0;
-    virtual bool isExporting() const = 0;
-    // The next step of a running export.
-    virtual void stepExport() = 0;
 };
 
 // ---- Search and person database layouts (layout controllers of their own)

@@ -522,18 +522,18 @@ void LiveModeWiring::initializeCtrlPlayback()
             int32_t deviceId = 0;
             viewer_.ctrlLayout->panelDevices().selectedPlaybackDevice(serverId, deviceId);
             if (viewer_.ctrlExport) {
-                viewer_.ctrlExport->exportVideo(data, serverId, deviceId, false, "");
+                viewer_.ctrlExport->controller().exportVideo(data, serverId, deviceId, false, "");
             }
         };
         playback.onExportImage = [this]() {
             if (viewer_.ctrlExport) {
-                viewer_.ctrlExport->exportImage();
+                viewer_.ctrlExport->controller().exportImage();
             }
         };
         playback.onBookmark = [this]() { addBookmark(); };
         playback.onExportVideoTag = [this](ExportVideoData* data) {
             if (viewer_.ctrlExport) {
-                viewer_.ctrlExport->tagVideo(data);
+                viewer_.ctrlExport->controller().createVideoTag(data);
             }
         };
         playback.onAudioChanged = [this](bool on) {
@@ -559,12 +559,12 @@ void LiveModeWiring::initializeCtrlExport()
         return;
     }
     if (viewer_.clientEngine) {
-        viewer_.ctrlExport->setExportSynchronizer(viewer_.clientEngine->exportSynchronizer());
-        viewer_.ctrlExport->setExportStoreTask(viewer_.clientEngine->exportStoreTask());
+        viewer_.ctrlExport->controller().setExportSynchronizer(viewer_.clientEngine->exportSynchronizer());
+        viewer_.ctrlExport->controller().setExportStoreTask(viewer_.clientEngine->exportStoreTask());
     }
     viewer_.ctrlExport->setPlaybacks(&viewer_.playbacks);
     viewer_.ctrlExport->setLayoutController(viewer_.ctrlLayout.get());
-    viewer_.ctrlExport->init();
+    viewer_.ctrlExport->progress().init();
 }
 
 void LiveModeWiring::initializeCtrlEdgeRequest()
@@ -600,7 +600,7 @@ void LiveModeWiring::initializeCtrlVideoTagLayout()
         const std::shared_ptr<vms_common::kova_storage::VideoTag> tag =
             viewer_.ctrlVideoTagLayout->view().getSelectedVideoTag();
         if (viewer_.ctrlExport && tag) {
-            viewer_.ctrlExport->exportVideo(data, tag->serverId, tag->deviceId, true, tag->title);
+            viewer_.ctrlExport->controller().exportVideo(data, tag->serverId, tag->deviceId, true, tag->title);
         }
     };
     tags.mediaService = viewer_.mediaService;
@@ -715,7 +715,7 @@ void LiveModeWiring::stopPlaybackAndExportEvent()
 void LiveModeWiring::addBookmark()
 {
     if (viewer_.ctrlExport) {
-        viewer_.ctrlExport->addBookmark();
+        viewer_.ctrlExport->controller().addBookmark();
     }
 }
 

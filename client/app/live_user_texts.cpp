@@ -96,6 +96,6 @@ void LiveUserTexts::setUserSchemeId(const std::string& id)
         viewer_.ctrlVideoTagLayout->layout().panelOperations().setUserSchemeId(id);
     }
     if (viewer_.ctrlExport) {
-        viewer_.ctrlExport->setUserSchemeId(id);
+        viewer_.ctrlExport->controller().setUserSchemeId(id);
     }
 }

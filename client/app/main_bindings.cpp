@@ -80,7 +80,7 @@ void MainBindings::bindMonitorBar()
     };
     bar.onExportStatusClicked = [this] {
         if (main_.viewer_ && main_.viewer_->ctrlExport) {
-            main_.viewer_->ctrlExport->showDialog();
+            main_.viewer_->ctrlExport->controller().showStatusDialog();
         }
     };
     bar.onLogout = [this] { return main_.userSteps_->requestLogout(); };
@@ -170,7 +170,7 @@ void MainBindings::bindServers()
     servers.onSaveServerList = [this](const std::string& text) { main_.userServer_->storeServerList(text); };
     // A server is neither edited nor deleted while the running export takes video from it.
     servers.isExportActive = [this](uint64_t serverId, bool& active) {
-        active = main_.viewer_ && main_.viewer_->ctrlExport && main_.viewer_->ctrlExport->isExporting() &&
+        active = main_.viewer_ && main_.viewer_->ctrlExport && main_.viewer_->ctrlExport->progress().running() &&
                  main_.exportClient_ && main_.exportClient_->isServerExporting(serverId);
     };
     roleUpdater_ = std::make_unique<ServerRoleUpdater>();

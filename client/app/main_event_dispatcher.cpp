@@ -140,28 +140,28 @@ std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& view
     live->selectLayoutByIndex = [v](int index) { v->ctrlLayout->placement().showLayoutByIndex(index); };
     live->addExportSize = [v](uint64_t serverId) {
         if (v->ctrlExport) {
-            v->ctrlExport->addExportSize(serverId);
+            v->ctrlExport->sizes().addExportDataSize(serverId);
         }
     };
     live->setExportSize = [v](uint64_t size) {
         if (v->ctrlExport) {
-            v->ctrlExport->setExportSize(size);
+            v->ctrlExport->sizes().setExportDataSize(size);
         }
     };
     live->updateExportRange = [v](uint64_t serverId) {
         if (v->ctrlExport) {
-            v->ctrlExport->updateExportRange(serverId);
+            v->ctrlExport->sizes().addExportRange(serverId);
         }
     };
     live->exportProgress = [v](int taskKind, int code, int value) {
         if (v->ctrlExport) {
-            v->ctrlExport->exportProgress(taskKind, code, value);
+            v->ctrlExport->progress().onExportMessage(taskKind, code, value);
         }
     };
     live->exportPdf = [v] {
         if (v->ctrlExport) {
-            v->ctrlExport->exportPdf();
-            v->ctrlExport->exportPdfImages();
+            v->ctrlExport->controller().updateImageExportDialog();
+            v->ctrlExport->controller().updateBookmarkDialog();
         }
     };
     live->reportCurrentLayout = [v](bool force) { v->layoutReport().reportCurrentLayout(force); };
@@ -242,7 +242,7 @@ std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& view
     };
     live->exportImage = [v] {
         if (v->ctrlExport) {
-            v->ctrlExport->exportImage();
+            v->ctrlExport->controller().exportImage();
         }
     };
     live->setOverlaysAtTop = [v](bool atTop) { v->setOverlaysAtTop(atTop); };

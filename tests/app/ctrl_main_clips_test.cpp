@@ -17,6 +17,8 @@
 #include "client/export/clips/clip_config_connections.h"
 #include "client/export/clips/clip_export_run.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -225,14 +227,14 @@ protected:
     {
         exports.runVideoExportDialog = [this, &exports, deviceIds] {
             TfoVideoExportDlg& dialog = exports.videoExportDialog();
-            dialog.setDisplayDevices(&devices_);
+            dialog.devices().setDisplayDevices(&devices_);
             for (int32_t id : deviceIds) {
-                dialog.addDevices(kClipServerId, id);
+                dialog.devices().addDevices(kClipServerId, id);
             }
             if (auto* format = dialog.findChild<QComboBox*>(QStringLiteral("cbFormat"))) {
                 format->setCurrentIndex(1);
             }
-            dialog.setExportPath(destination_.path());
+            dialog.destination().setExportPath(destination_.path());
             return true;
         };
         ExportVideoData data;
@@ -299,7 +301,7 @@ TEST_F(MainCtlClips_peer, TheProgramsClipExportReachesTheServerAndADroppedServer
     exportClips(exports, {1, 2});
     ASSERT_EQ(exports.run().format(), ExportFormat::Clip);
     ASSERT_TRUE(waitFor([&] { return clipOf(101) && clipOf(102); })) << held().size();
-    EXPECT_TRUE(live->isExporting());
+    EXPECT_TRUE(live->progress().running());
     status(101, 2);
     status(102, 2);
     ASSERT_TRUE(waitFor([&] { return !live->clipExport().running(); })) << ::testing::PrintToString(boxes);
@@ -319,7 +321,7 @@ TEST_F(MainCtlClips_peer, TheProgramsClipExportReachesTheServerAndADroppedServer
     EXPECT_EQ(yard.rfind("Yard_", 0), 0u) << yard;
     EXPECT_EQ(names, (std::vector<std::string>{cam + ".mp4", cam + ".pdf", yard + ".mp4", yard + ".pdf"}));
     EXPECT_TRUE(held().empty());
-    EXPECT_FALSE(live->isExporting());
+    EXPECT_FALSE(live->progress().running());
     // Once in the folder, the clips were deleted on the server.
     sync();
     EXPECT_EQ(server_.received(clips::kCommandDeleteClip).size(), 2u);
@@ -334,7 +336,7 @@ TEST_F(MainCtlClips_peer, TheProgramsClipExportReachesTheServerAndADroppedServer
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "\nClip export from device: Cam 1 failed: No response from server");
     EXPECT_TRUE(held().empty());
-    EXPECT_FALSE(live->isExporting());
+    EXPECT_FALSE(live->progress().running());
     // The clip is the client's alone once its server stopped answering: no delete was sent for it.
     sync();
     EXPECT_EQ(server_.received(clips::kCommandDeleteClip).size(), 2u);

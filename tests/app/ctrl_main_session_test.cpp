@@ -583,7 +583,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The Setup button first closes the live mode's system warnings popup.
         BarHookCase{"Setup", [](MonitorBarView& bar) { bar.onSettingsPressed(); }, "SystemWarnings.close"},
         BarHookCase{"VideoWall", [](MonitorBarView& bar) { bar.onVideoWallClicked(); }, "VideoWall.showInLiveMode"},
-        BarHookCase{"ExportStatus", [](MonitorBarView& bar) { bar.onExportStatusClicked(); }, "Export.showDialog"}),
+        BarHookCase{"ExportStatus", [](MonitorBarView& bar) { bar.onExportStatusClicked(); },
+                    "Export.showStatusDialog"}),
     [](const ::testing::TestParamInfo<BarHookCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainCtlFixture, MissingPartsAreNamedOnceAtInit)
@@ -2292,8 +2293,8 @@ TEST_F(MainCtlFixture, TheSetupModesServersPageExportQuestionsAndSearchLayoutsAr
     EXPECT_TRUE(ctrl->admin()->isDeviceExporting(42, 5));
     exports->keepExport = false;
     EXPECT_FALSE(ctrl->admin()->isDeviceExporting(42, 6));
-    EXPECT_EQ(log.with("Export.confirmDeviceRemoval"),
-              (std::vector<std::string>{"Export.confirmDeviceRemoval 42 5", "Export.confirmDeviceRemoval 42 6"}));
+    EXPECT_EQ(log.with("Export.checkDeviceInExport"),
+              (std::vector<std::string>{"Export.checkDeviceInExport 42 5", "Export.checkDeviceInExport 42 6"}));
 
     // No run: no server is held (the held case is the peer test below).
     ASSERT_TRUE(servers->isExportActive);
@@ -2582,7 +2583,7 @@ TEST_F(AppCompositionSession, ThePostsAndEventsOfTheWorkersReachThePartsTheyConc
          [&] { ctrl->objectEvents.handle(103, std::make_shared<vms_common::kova_core::TDatabaseImage>()); },
          [&] { return log.has("Database.personResultReceived"); }},
         {"an export's size", [&] { ctrl->dispatcher().handleEvent(15, 7300, 0); },
-         [&] { return log.has("Export.setExportSize 7300"); }},
+         [&] { return log.has("Export.setExportDataSize 7300"); }},
     };
     for (const Delivery& delivery : deliveries) {
         SCOPED_TRACE(delivery.name);

@@ -580,8 +580,8 @@ TEST_F(LiveModeOrder, StopLiveStopsTheControllersInOrder)
 {
     makeAndInit();
     viewer->stopLive();
-    EXPECT_TRUE(liveInOrder(log, {"Decoder.stop", "Export.stop", "Database.stop", "Match.stop", "Search.stop",
-                                  "SystemWarnings.clearCallbacks", "Monitors.stop"}));
+    EXPECT_TRUE(liveInOrder(log, {"Decoder.stop", "Export.clearDialogCallbacks", "Database.stop", "Match.stop",
+                                  "Search.stop", "SystemWarnings.clearCallbacks", "Monitors.stop"}));
 }
 
 TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
@@ -768,7 +768,7 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
         {"live controls: bookmark", [&] { viewer->ctrlLiveControls->onBookmark(); }, {"Export.addBookmark"}},
         {"playback 0: image", [&] { viewer->playbacks[0].onExportImage(); }, {"Export.exportImage"}},
         {"playback 1: bookmark", [&] { viewer->playbacks[1].onBookmark(); }, {"Export.addBookmark"}},
-        {"playback 1: video tag", [&] { viewer->playbacks[1].onExportVideoTag(nullptr); }, {"Export.tagVideo"}},
+        {"playback 1: video tag", [&] { viewer->playbacks[1].onExportVideoTag(nullptr); }, {"Export.createVideoTag"}},
         {"playback 0: export", [&] { viewer->playbacks[0].onExportVideo(nullptr); }, {"Export.exportVideo 0 0 0 ''"}},
         {"layouts: map item macro",
          [&] { EXPECT_EQ(layouts.hooks().editMapItemMacro("L1.item", "u"), "uid-u"); },
@@ -1085,17 +1085,17 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     vms_common::network::HttpRequestPayload devicesReply;
     devicesReply.setPathSegments({"devices", "3", "vca"});
     const std::vector<Row> rows = {
-        {"addExportSize", [&] { makeDispatchedLiveMode(*viewer)->addExportSize(7); }, {"Export.addExportSize 7"}},
-        {"setExportSize", [&] { makeDispatchedLiveMode(*viewer)->setExportSize(7); }, {"Export.setExportSize 7"}},
+        {"addExportSize", [&] { makeDispatchedLiveMode(*viewer)->addExportSize(7); }, {"Export.addExportDataSize 7"}},
+        {"setExportSize", [&] { makeDispatchedLiveMode(*viewer)->setExportSize(7); }, {"Export.setExportDataSize 7"}},
         {"updateExportRange",
          [&] { makeDispatchedLiveMode(*viewer)->updateExportRange(7); },
-         {"Export.updateExportRange 7"}},
+         {"Export.addExportRange 7"}},
         {"exportProgress",
          [&] { makeDispatchedLiveMode(*viewer)->exportProgress(2, 19, 40); },
-         {"Export.exportProgress 2 19 40"}},
+         {"Export.onExportMessage 2 19 40"}},
         {"exportPdf",
          [&] { makeDispatchedLiveMode(*viewer)->exportPdf(); },
-         {"Export.exportPdf", "Export.exportPdfImages"}},
+         {"Export.updateImageExportDialog", "Export.updateBookmarkDialog"}},
         {"searchTimerEvent",
          [&] { makeDispatchedLiveMode(*viewer)->searchTimerEvent(7, &value); },
          {"Search.timerEvent 7 5"}},
@@ -1157,7 +1157,7 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     exporter().exporting = true;
     log.clear();
     viewer->timerTick(kova::TDateTime(45000.0));
-    EXPECT_EQ(log.calls, std::vector<std::string>{"Export.stepExport"});
+    EXPECT_EQ(log.calls, std::vector<std::string>{"Export.updateProgress"});
     // The devices reply reaches the VCA tab only while the search shows, for a path under "devices".
     search().visible = true;
     log.clear();

@@ -7,8 +7,10 @@
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/person_list_holder.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_range_step.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/base/xml/xml_document.h"
@@ -172,8 +174,8 @@ TEST_F(LiveExportWiring, TheProgramsMakerPutsTheExportControllerInPlaceAndTheLiv
     EXPECT_DOUBLE_EQ(live_->controller().proposedStart().value(), day + 0.5 - CtrlExport::proposalHalfRange);
     EXPECT_DOUBLE_EQ(live_->controller().proposedEnd().value(), day + 0.5 + CtrlExport::proposalHalfRange);
     // The person choice reads the live mode's person list.
-    ASSERT_TRUE(live_->controller().videoExportDialog().personList);
-    EXPECT_EQ(live_->controller().videoExportDialog().personList(), viewer->personList->sortedByReference());
+    ASSERT_TRUE(live_->controller().videoExportDialog().callbacks.personList);
+    EXPECT_EQ(live_->controller().videoExportDialog().callbacks.personList(), viewer->personList->sortedByReference());
 }
 
 TEST_F(LiveExportWiring, AStylesDescriptionHoldsThatStyleAlone)
@@ -244,8 +246,8 @@ TEST_F(LiveExportWiring, TheDispatchersSizeAndRangeMessagesReachTheController)
     // Code 16: the server's recorded range widens the dialog's.
     storage_.ranges[11] = {day + 0.4, day + 0.58};
     EXPECT_TRUE(dispatcher.handleEvent(16, liveExportValueOf(&first), 0));
-    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().startTime().value(), day + 0.4);
-    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().endTime().value(), day + 0.6);
+    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().range().startTime().value(), day + 0.4);
+    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().range().endTime().value(), day + 0.6);
 
     // Codes 17 to 22 carry the step first: the range of step 1 is the run's number of steps.
     EXPECT_TRUE(dispatcher.handleEvent(18, 1, 4));
@@ -310,7 +312,7 @@ TEST_F(LiveExportWiring, TheStatusDialogRunsModallyWhileTheLayoutsKnowItIsOpen)
             dialog->reject();
         }
     });
-    viewer->ctrlExport->showDialog();
+    viewer->ctrlExport->controller().showStatusDialog();
     EXPECT_TRUE(modal);
     EXPECT_TRUE(flagWhileOpen);
     EXPECT_FALSE(layouts.hooks().exportDialogOpen);
@@ -326,7 +328,7 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
     std::filesystem::create_directories(destination);
     CtrlExport& controller = live_->controller();
     controller.runVideoExportDialog = [&] {
-        controller.videoExportDialog().setExportPath(destination);
+        controller.videoExportDialog().destination().setExportPath(destination);
         return true;
     };
     std::vector<std::string> questions;
@@ -360,8 +362,8 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
         EXPECT_FALSE(viewer->ctrlExport->confirmClipsRunning()) << "only a clip export holds the program open";
         storage_.exporting = c.exporting;
         answerYes = c.yes;
-        const bool kept =
-            c.device ? viewer->ctrlExport->confirmDeviceRemoval(7, 1) : viewer->ctrlExport->confirmServerRemoval(7);
+        const bool kept = c.device ? viewer->ctrlExport->progress().checkDeviceInExport(7, 1)
+                                   : viewer->ctrlExport->progress().checkServerInExport(7);
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(questions.size(), c.exporting ? 1u : 0u);
         bool stopped = false;
@@ -377,9 +379,53 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
     // Without a run nothing is asked and nothing is kept.
     storage_.exporting = true;
     questions.clear();
-    EXPECT_FALSE(viewer->ctrlExport->confirmServerRemoval(7));
-    EXPECT_FALSE(viewer->ctrlExport->confirmDeviceRemoval(7, 1));
+    EXPECT_FALSE(viewer->ctrlExport->progress().checkServerInExport(7));
+    EXPECT_FALSE(viewer->ctrlExport->progress().checkDeviceInExport(7, 1));
     EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(LiveExportWiring, TheConnectionWatcherFailsTheRunOfADroppedServerOnly)
+{
+    ASSERT_NE(live_, nullptr);
+    MainEventDispatcher dispatcher;
+    dispatcher.setViewerCtrl(viewer.get());
+    const std::string destination = root_.path() + "/out";
+    std::filesystem::create_directories(destination);
+    CtrlExport& controller = live_->controller();
+    controller.runVideoExportDialog = [&] {
+        controller.videoExportDialog().destination().setExportPath(destination);
+        return true;
+    };
+    const double now = kova::TDateTime::nowUtc().value();
+    requestExport(now - 1.0, now - 1.0 / 24, now - 2.0 / 24);
+    const std::vector<vexor::test::PostRecorder::Post> started = posts_.posts(17);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(dispatcher.handleEvent(17, started[0].first, started[0].second));
+    ASSERT_TRUE(controller.run().running());
+    storage_.exporting = true;
+
+    // What the connection status handler is given: a server of the run dropping fails it, another does not.
+    kcc::IExportConnectionWatcher* watcher = viewer->ctrlExport->connectionWatcher();
+    ASSERT_NE(watcher, nullptr);
+    kcc::TKovaServer other;
+    other.serverId = 8;
+    watcher->serverConnectionChanged(&other, false);
+    EXPECT_TRUE(posts_.posts(22).empty());
+    EXPECT_TRUE(controller.run().failureText().empty());
+    kcc::TKovaServer exporting;
+    exporting.serverId = 7;
+    watcher->serverConnectionChanged(&exporting, true);
+    EXPECT_TRUE(posts_.posts(22).empty()) << "a connection fails nothing";
+    watcher->serverConnectionChanged(&exporting, false);
+    EXPECT_EQ(posts_.posts(22).size(), 1u);
+    EXPECT_EQ(controller.run().failureText(), "Server connection lost");
+
+    // The failed run ends as its message ends it.
+    const std::vector<vexor::test::PostRecorder::Post> failed = posts_.posts(22);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(dispatcher.handleEvent(22, failed[0].first, failed[0].second));
+    controller.syncWorker();
+    EXPECT_FALSE(controller.run().running());
 }
 
 }  // namespace
@@ -454,8 +500,7 @@ TEST_F(LiveExportWiring, TheSelectedCamerasPanelFillsTheExportList)
     viewer->selectDeviceViewer(shown);
     std::vector<std::string> listed;
     whileDialogRuns_ = [&] {
-        const kcc::TDeviceSettingsList& devices =
-            live_->controller().videoExportDialog().deviceStep().exportedDevices();
+        const kcc::TDeviceSettingsList& devices = live_->controller().videoExportDialog().devices().exportedDevices();
         for (int32_t i = 0; i < devices.count(); ++i) {
             listed.push_back(devices.get(i)->CameraName->getText());
         }

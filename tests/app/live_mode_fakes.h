@@ -387,10 +387,32 @@ public:
     LiveRecorder rec;
 };
 
-class LiveFakeExport : public TCtrlExport {
+// Each part of the export is the fake itself, so that one log holds its calls in their order.
+class LiveFakeExport : public TCtrlExport, public IExportController, public IExportSizes, public IExportProgress {
 public:
     explicit LiveFakeExport(CallLog& log) : rec(log, "Export") {}
+    IExportController& controller() override { return *this; }
+    IExportSizes& sizes() override { return *this; }
+    IExportProgress& progress() override { return *this; }
+    vms_common::kova_core_client::IExportConnectionWatcher* connectionWatcher() override { return nullptr; }
+
     void setPersonList(PersonListHolder*) override { rec.record("setPersonList"); }
+    void setPlaybacks(std::array<TCtrlPlayback, 2>*) override { rec.record("setPlaybacks"); }
+    void setLayoutController(TCtrlLayout*) override { rec.record("setLayoutController"); }
+    void setSettings(const vms_common::kova_core_client::OperatorRights&) override { rec.record("setSettings"); }
+    void setOperatorName(const std::string& name) override { rec.record("setOperatorName " + name); }
+    void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) override
+    {
+        rec.record(std::string("setViewerSelection ") + (viewer ? "viewer" : "none"));
+        selected = viewer;
+    }
+    bool confirmClipsRunning() override
+    {
+        rec.record("confirmClipsRunning");
+        return clipsRunning;
+    }
+
+    // IExportController
     void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync) override
     {
         rec.record(std::string("setExportSynchronizer ") + (sync ? "engine" : "none"));
@@ -399,18 +421,7 @@ public:
     {
         rec.record(std::string("setExportStoreTask ") + (task ? "engine" : "none"));
     }
-    void setPlaybacks(std::array<TCtrlPlayback, 2>*) override { rec.record("setPlaybacks"); }
-    void setLayoutController(TCtrlLayout*) override { rec.record("setLayoutController"); }
-    void init() override { rec.record("init"); }
-    void stop() override { rec.record("stop"); }
-    void setSettings(const vms_common::kova_core_client::OperatorRights&) override { rec.record("setSettings"); }
-    void setOperatorName(const std::string& name) override { rec.record("setOperatorName " + name); }
     void setUserSchemeId(const std::string& id) override { rec.record("setUserSchemeId " + id); }
-    void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) override
-    {
-        rec.record(std::string("setViewerSelection ") + (viewer ? "viewer" : "none"));
-        selected = viewer;
-    }
     void exportVideo(ExportVideoData*, uint64_t serverId, int32_t deviceId, bool videoTag,
                      const std::string& text) override
     {
@@ -419,35 +430,36 @@ public:
     }
     void exportImage() override { rec.record("exportImage"); }
     void addBookmark() override { rec.record("addBookmark"); }
-    void tagVideo(ExportVideoData*) override { rec.record("tagVideo"); }
-    void addExportSize(uint64_t serverId) override { rec.record("addExportSize " + std::to_string(serverId)); }
-    void setExportSize(uint64_t serverId) override { rec.record("setExportSize " + std::to_string(serverId)); }
-    void updateExportRange(uint64_t serverId) override { rec.record("updateExportRange " + std::to_string(serverId)); }
-    void exportProgress(int taskKind, int code, int value) override
+    void createVideoTag(ExportVideoData*) override { rec.record("createVideoTag"); }
+    void updateImageExportDialog() override { rec.record("updateImageExportDialog"); }
+    void updateBookmarkDialog() override { rec.record("updateBookmarkDialog"); }
+    void showStatusDialog() override { rec.record("showStatusDialog"); }
+    void clearDialogCallbacks() override { rec.record("clearDialogCallbacks"); }
+
+    // IExportSizes
+    void addExportDataSize(uint64_t serverId) override { rec.record("addExportDataSize " + std::to_string(serverId)); }
+    void setExportDataSize(uint64_t bytes) override { rec.record("setExportDataSize " + std::to_string(bytes)); }
+    void addExportRange(uint64_t serverId) override { rec.record("addExportRange " + std::to_string(serverId)); }
+
+    // IExportProgress
+    void init() override { rec.record("init"); }
+    void onExportMessage(int32_t stepId, int32_t code, int32_t value) override
     {
-        rec.record("exportProgress " + std::to_string(taskKind) + " " + std::to_string(code) + " " +
+        rec.record("onExportMessage " + std::to_string(stepId) + " " + std::to_string(code) + " " +
                    std::to_string(value));
     }
-    void exportPdf() override { rec.record("exportPdf"); }
-    void exportPdfImages() override { rec.record("exportPdfImages"); }
-    bool confirmServerRemoval(uint64_t serverId) override
+    void updateProgress() override { rec.record("updateProgress"); }
+    bool running() const override { return exporting; }
+    bool checkServerInExport(uint64_t serverId) override
     {
-        rec.record("confirmServerRemoval " + std::to_string(serverId));
+        rec.record("checkServerInExport " + std::to_string(serverId));
         return keepExport;
     }
-    bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) override
+    bool checkDeviceInExport(uint64_t serverId, int32_t deviceId) override
     {
-        rec.record("confirmDeviceRemoval " + std::to_string(serverId) + " " + std::to_string(deviceId));
+        rec.record("checkDeviceInExport " + std::to_string(serverId) + " " + std::to_string(deviceId));
         return keepExport;
     }
-    void showDialog() override { rec.record("showDialog"); }
-    bool confirmClipsRunning() override
-    {
-        rec.record("confirmClipsRunning");
-        return clipsRunning;
-    }
-    bool isExporting() const override { return exporting; }
-    void stepExport() override { rec.record("stepExport"); }
 
     LiveRecorder rec;
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> selected;

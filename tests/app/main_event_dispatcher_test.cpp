@@ -726,8 +726,8 @@ TEST_F(DispatchToLiveMode, TheCodesReachTheLiveModesControllers)
     EXPECT_TRUE(dispatcher.handleEvent(15, 4096, 0));
     EXPECT_TRUE(dispatcher.handleEvent(25, 11, 9));
     EXPECT_TRUE(dispatcher.handleEvent(51, dispatchValueOf(static_cast<ILayoutMonitorView*>(&local)), 0));
-    EXPECT_TRUE(live_test::liveInOrder(log, {"Export.exportPdf", "Export.setExportSize 4096", "Search.timerEvent 11 9",
-                                             "Monitors.remoteLayoutText Main"}));
+    EXPECT_TRUE(live_test::liveInOrder(log, {"Export.updateImageExportDialog", "Export.setExportDataSize 4096",
+                                             "Search.timerEvent 11 9", "Monitors.remoteLayoutText Main"}));
     dispatcher.setViewerCtrl(nullptr);
     EXPECT_EQ(dispatcher.viewerCtrl, nullptr);
 }

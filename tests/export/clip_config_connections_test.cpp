@@ -8,6 +8,7 @@
 #include "client/export/clips/clip_config_connections.h"
 #include "client/export/clips/clip_export_run.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/devices/device_settings.h"
@@ -931,7 +932,7 @@ TEST_F(ClipExportFixture, DroppedServerFailsItsClipsAndNotOthers)
     exports.clipServerDropped = [this](uint64_t id) { run->serverDropped(id); };
     exports.runVideoExportDialog = [this] {
         exports.videoExportDialog().form()->cbFormat->setCurrentIndex(1);
-        exports.videoExportDialog().setExportPath(destination.path());
+        exports.videoExportDialog().destination().setExportPath(destination.path());
         return true;
     };
     ExportVideoData data;

@@ -8,6 +8,8 @@
 #include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
+#include "client/export/video/video_export_range_step.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/models/generic_model.h"
@@ -256,7 +258,7 @@ protected:
         controller.run().init();
         // The full-disk tests export onto their small disk.
         dest = export_test::smallDisk().empty() ? destination.path() : export_test::smallDisk();
-        controller.videoExportDialog().setExportPath(dest);
+        controller.videoExportDialog().destination().setExportPath(dest);
     }
     ~ExportCtrlFixture() override
     {
@@ -281,7 +283,7 @@ protected:
             ui.cxIncludeKovaPlayer->setChecked(choice.player);
             ui.cbLiftPrivacyMask->setChecked(choice.liftMasks);
             ui.edPassword->setText(QString::fromStdString(choice.password));
-            controller.videoExportDialog().setExportPath(dest);
+            controller.videoExportDialog().destination().setExportPath(dest);
             if (inDialog) {
                 inDialog();
             }
@@ -368,17 +370,17 @@ TEST_F(ExportCtrlFixture, TheDialogsAreMadeAtTheirFirstUseWithWhatWasGivenBefore
     TfoVideoExportDlg& video = fresh.videoExportDialog();
     EXPECT_TRUE(fresh.hasVideoExportDialog());
     EXPECT_EQ(&fresh.videoExportDialog(), &video);
-    ASSERT_TRUE(video.personList);
-    EXPECT_EQ(video.personList(), &persons);
+    ASSERT_TRUE(video.callbacks.personList);
+    EXPECT_EQ(video.callbacks.personList(), &persons);
     // The rights allow lifting the privacy masks: the dialog made now knows them.
     video.form()->cbLiftPrivacyMask->setChecked(true);
-    EXPECT_TRUE(video.liftPrivacyMask());
+    EXPECT_TRUE(video.format().liftPrivacyMask());
     TfoImageExportDlg& image = fresh.imageExportDialog();
     ASSERT_TRUE(image.personList);
     EXPECT_EQ(image.personList(), &persons);
 
     fresh.setPersonList(nullptr);
-    EXPECT_FALSE(video.personList);
+    EXPECT_FALSE(video.callbacks.personList);
     EXPECT_FALSE(image.personList);
 }
 
@@ -616,7 +618,7 @@ TEST_F(ExportCtrlFixture, SizesOfRepeatedAnswersAreNotAddedTwice)
     controller.planner().addExportDataSize(8);
     controller.planner().addExportDataSize(7);
     EXPECT_EQ(controller.planner().expectedDataSize(), 150u);
-    EXPECT_EQ(controller.videoExportDialog().destinationStep().dataSize(), 150u);
+    EXPECT_EQ(controller.videoExportDialog().destination().dataSize(), 150u);
 }
 
 TEST_F(ExportCtrlFixture, DestinationCheckOnLinuxPaths)
@@ -624,7 +626,7 @@ TEST_F(ExportCtrlFixture, DestinationCheckOnLinuxPaths)
     controller.planner().checkExportPath("/dev/shm/not/yet");
     EXPECT_EQ(controller.planner().mediumType(), "Harddisk");
     EXPECT_GT(controller.planner().diskFreeBytes(), 0u);
-    EXPECT_EQ(controller.videoExportDialog().destinationStep().freeSpace(), controller.planner().diskFreeBytes());
+    EXPECT_EQ(controller.videoExportDialog().destination().freeSpace(), controller.planner().diskFreeBytes());
     const uint64_t before = controller.planner().diskFreeBytes();
     controller.planner().checkExportPath("relative/folder");
     EXPECT_EQ(controller.planner().diskFreeBytes(), before);
@@ -1188,8 +1190,8 @@ TEST_F(ExportCtrlFixture, MarkersOpenTheDialogOnlyAsAPair)
         kova::TDateTime shownEnd;
         controller.runVideoExportDialog = [&] {
             trackbarAvailable = controller.videoExportDialog().form()->cxUseTrackbarStartEndTime->isEnabled();
-            shownStart = controller.videoExportDialog().startTime();
-            shownEnd = controller.videoExportDialog().endTime();
+            shownStart = controller.videoExportDialog().range().startTime();
+            shownEnd = controller.videoExportDialog().range().endTime();
             return false;
         };
         ExportVideoData data;
@@ -1212,12 +1214,12 @@ TEST_F(ExportCtrlFixture, NoSizeRequestForARangeEndingLaterThanNow)
         TfoVideoExportDlg& dialog = controller.videoExportDialog();
         const double now = kova::TDateTime::nowUtc().value();
         // Each edit of the range asks for a size through the dialog's callback.
-        dialog.setEndTime(now + 1.0 / 24);
+        dialog.range().setEndTime(now + 1.0 / 24);
         storage.calls.clear();
-        dialog.setStartTime(now - 1.0 / 24);
+        dialog.range().setStartTime(now - 1.0 / 24);
         EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "size"), 0);
-        EXPECT_EQ(dialog.destinationStep().dataSize(), 0u);
-        dialog.setEndTime(now - 1.0 / 48);
+        EXPECT_EQ(dialog.destination().dataSize(), 0u);
+        dialog.range().setEndTime(now - 1.0 / 48);
         EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "size"), 1);
         // The viewers of the chosen devices are made again first, for display type 13.
         EXPECT_NE(std::find(storage.calls.begin(), storage.calls.end(), "add 2 13"), storage.calls.end());
@@ -1265,10 +1267,10 @@ TEST_F(ExportCtrlFixture, LongTagTitleIsCutAndTheExportFinishes)
     acceptExport(ExportChoice{}, title, [this, &noted, &okEnabled] {
         TfoVideoExportDlg& dialog = controller.videoExportDialog();
         // What the controller and the servers answer while it is open.
-        dialog.setFreeSpace(uint64_t{1} << 30);
-        dialog.setDataSize(1000);
+        dialog.destination().setFreeSpace(uint64_t{1} << 30);
+        dialog.destination().setDataSize(1000);
         dialog.form()->edComments->setPlainText("Tor");
-        noted = dialog.destinationStep().isNameShortened() && !dialog.findChild<QLabel*>("laNameShortened")->isHidden();
+        noted = dialog.destination().isNameShortened() && !dialog.findChild<QLabel*>("laNameShortened")->isHidden();
         okEnabled = dialog.form()->btOk->isEnabled();
     });
     ASSERT_TRUE(waitForMessage(21, 1));
@@ -1348,7 +1350,7 @@ TEST_F(ExportCtrlFixture, ReopeningAfterAFailureKeepsTheCamerasAndTheComment)
     std::function<void()> inDialog;
     controller.runVideoExportDialog = [&] {
         Seen seen;
-        const kcc::TDeviceSettingsList& devices = dialog.deviceStep().exportedDevices();
+        const kcc::TDeviceSettingsList& devices = dialog.devices().exportedDevices();
         for (int32_t i = 0; i < devices.count(); ++i) {
             seen.devices.push_back(devices.get(i)->id->getInteger());
         }
@@ -1357,7 +1359,7 @@ TEST_F(ExportCtrlFixture, ReopeningAfterAFailureKeepsTheCamerasAndTheComment)
         if (inDialog) {
             inDialog();
         }
-        dialog.setExportPath(dest);
+        dialog.destination().setExportPath(dest);
         return true;
     };
     ExportVideoData data;
@@ -1372,7 +1374,7 @@ TEST_F(ExportCtrlFixture, ReopeningAfterAFailureKeepsTheCamerasAndTheComment)
 
     ASSERT_TRUE(fs::remove(player + "VexorPlayerShortcut"));
     inDialog = [&] {
-        dialog.addDevices(7, 2);
+        dialog.devices().addDevices(7, 2);
         dialog.form()->edComments->setPlainText("Gate incident, north side");
     };
     open();
@@ -1651,7 +1653,7 @@ TEST_F(ExportCtrlFixture, OpticalDiscDestinationShowsTheWarning)
     controller.planner().checkExportPath(disc + "/sub");
     EXPECT_EQ(controller.planner().mediumType(), "CDROM");
     EXPECT_EQ(controller.planner().diskFreeBytes(), 0u);
-    EXPECT_EQ(controller.videoExportDialog().destinationStep().freeSpace(), 0u);
+    EXPECT_EQ(controller.videoExportDialog().destination().freeSpace(), 0u);
     EXPECT_FALSE(controller.videoExportDialog().form()->laWarning->isHidden());
     controller.planner().checkExportPath(install.path());
     EXPECT_EQ(controller.planner().mediumType(), "Harddisk");

@@ -4,6 +4,7 @@
 
 #include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_range_step.h"
 #include "common/model/devices/device_settings.h"
 #include "common/recorded_video/export/export_synchronizer.h"
 #include "common/recorded_video/export/export_video_data.h"
@@ -93,19 +94,19 @@ TEST_F(ExportPlannerFixture, FullRangeIsTheUnionOfTheServersAnswersAndItsSizeIsA
 
     planner.getFullRange();
     EXPECT_EQ(planner.expectedDataSize(), 0u);
-    EXPECT_EQ(dialog.destinationStep().dataSize(), 0u);
+    EXPECT_EQ(dialog.destination().dataSize(), 0u);
     planner.addExportRange(1);
     planner.addExportRange(2);
 
-    EXPECT_NEAR(dialog.startTime().value(), now - 0.7, kPlannerSecond);
-    EXPECT_NEAR(dialog.endTime().value(), now - 0.2, kPlannerSecond);
+    EXPECT_NEAR(dialog.range().startTime().value(), now - 0.7, kPlannerSecond);
+    EXPECT_NEAR(dialog.range().endTime().value(), now - 0.2, kPlannerSecond);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_NEAR(asked[0].first, now - 0.5, 1e-9);
     EXPECT_NEAR(asked[0].second, now - 0.2, 1e-9);
     EXPECT_NEAR(asked[1].first, now - 0.7, 1e-9);
     EXPECT_NEAR(asked[1].second, now - 0.2, 1e-9);
     // The record's range is not kept: the dialog is the servers' union.
-    EXPECT_GT(dialog.startTime().value(), record.rangeStart.value() + 0.25);
+    EXPECT_GT(dialog.range().startTime().value(), record.rangeStart.value() + 0.25);
 }
 
 // The trackbar box shows the markers; unticked, the dialog goes back to the proposal, which stays the
@@ -116,17 +117,17 @@ TEST_F(ExportPlannerFixture, TrackbarBoxSwitchesBetweenTheMarkersAndTheProposal)
     record.markerEnd = record.rangeStart.value() + 0.2;
     ExportPlanner planner = makePlanner(&storage);
     planner.propose(record, 7, 0, true, "");
-    EXPECT_NEAR(dialog.startTime().value(), record.markerStart.value(), kPlannerSecond);
-    EXPECT_NEAR(dialog.endTime().value(), record.markerEnd.value(), kPlannerSecond);
+    EXPECT_NEAR(dialog.range().startTime().value(), record.markerStart.value(), kPlannerSecond);
+    EXPECT_NEAR(dialog.range().endTime().value(), record.markerEnd.value(), kPlannerSecond);
 
     dialog.form()->cxUseTrackbarStartEndTime->setChecked(false);
     planner.useTrackbarTimeChanged(false);
-    EXPECT_NEAR(dialog.startTime().value(), exportStart, kPlannerSecond);
-    EXPECT_NEAR(dialog.endTime().value(), exportEnd, kPlannerSecond);
+    EXPECT_NEAR(dialog.range().startTime().value(), exportStart, kPlannerSecond);
+    EXPECT_NEAR(dialog.range().endTime().value(), exportEnd, kPlannerSecond);
 
     dialog.form()->cxUseTrackbarStartEndTime->setChecked(true);
     planner.useTrackbarTimeChanged(true);
-    EXPECT_NEAR(dialog.startTime().value(), record.markerStart.value(), kPlannerSecond);
+    EXPECT_NEAR(dialog.range().startTime().value(), record.markerStart.value(), kPlannerSecond);
     EXPECT_NEAR(exportStart, record.position.value() - ExportPlanner::proposalHalfRange, 1e-9);
 }
 
@@ -136,17 +137,17 @@ TEST_F(ExportPlannerFixture, WithoutAHandleNothingIsAskedAndAnswersChangeNothing
 {
     ExportPlanner planner = makePlanner(nullptr);
     planner.propose(record, 7, 0, true, "");
-    const double shownStart = dialog.startTime().value();
+    const double shownStart = dialog.range().startTime().value();
     planner.getFullRange();
     planner.addExportRange(1);
     planner.addExportDataSize(1);
     planner.rangeChanged();
     EXPECT_EQ(planner.expectedDataSize(), 0u);
-    EXPECT_DOUBLE_EQ(dialog.startTime().value(), shownStart);
+    EXPECT_DOUBLE_EQ(dialog.range().startTime().value(), shownStart);
     // The player's own store still reports its size.
     planner.setExportDataSize(42);
     EXPECT_EQ(planner.expectedDataSize(), 42u);
-    EXPECT_EQ(dialog.destinationStep().dataSize(), 42u);
+    EXPECT_EQ(dialog.destination().dataSize(), 42u);
 }
 
 }  // namespace

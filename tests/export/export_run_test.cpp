@@ -5,7 +5,9 @@
 
 #include "client/export/controller/export_planner.h"
 #include "client/export/controller/export_report_writer.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_range_step.h"
 #include "common/model/devices/device_settings.h"
 #include "common/recorded_video/export/export_store_task.h"
 #include "common/recorded_video/export/export_synchronizer.h"
@@ -117,9 +119,9 @@ TEST_F(ExportRunFixture, StartTakesTheDialogsChoiceAndAStopEndsIt)
     record.rangeEnd = now - 1.0 / 24;
     record.position = now - 2.0 / 24;
     planner.propose(record, 7, 0, true, "");
-    dialog.setExportPath(folder.path() + "/");
-    dialog.setStartTime(now - 0.5);
-    dialog.setEndTime(now - 0.25);
+    dialog.destination().setExportPath(folder.path() + "/");
+    dialog.range().setStartTime(now - 0.5);
+    dialog.range().setEndTime(now - 0.25);
     dialog.form()->cxComments->setChecked(false);
     dialog.form()->cxCreateCompressedFolder->setChecked(false);
     EXPECT_CALL(storage, addExportDevices(_, ExportPlanner::videoExportDisplayType)).Times(testing::AtLeast(1));
@@ -130,8 +132,8 @@ TEST_F(ExportRunFixture, StartTakesTheDialogsChoiceAndAStopEndsIt)
     run.onExportMessage(ExportSteps::runStep, Code::StepStarted, 0);
     EXPECT_TRUE(run.running());
     EXPECT_EQ(infos, std::vector<std::string>{"Info: Export started"});
-    EXPECT_DOUBLE_EQ(exportStart, dialog.startTime().value());
-    EXPECT_DOUBLE_EQ(exportEnd, dialog.endTime().value());
+    EXPECT_DOUBLE_EQ(exportStart, dialog.range().startTime().value());
+    EXPECT_DOUBLE_EQ(exportEnd, dialog.range().endTime().value());
     EXPECT_EQ(destination, folder.path());
     // Three steps: no comments, no archive.
     EXPECT_EQ(messages().back(), (std::vector<uint64_t>{Code::StepRange, 1, 3}));

@@ -7,6 +7,7 @@
 #include "client/app/app_events.h"
 #include "client/app/qt_message_poster.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/threads/thread_locks.h"
@@ -172,7 +173,7 @@ protected:
             ui.cxIncludeKovaPlayer->setChecked(true);
             ui.cbLiftPrivacyMask->setChecked(liftMasks);
             ui.edPassword->clear();
-            controller->videoExportDialog().setExportPath(destination.path());
+            controller->videoExportDialog().destination().setExportPath(destination.path());
             return true;
         };
         ExportVideoData data;
@@ -325,7 +326,7 @@ TEST_F(ExportVideoRoad_peer, FullDiskWhileStoringStopsWithTheDiskFullText)
         ui.cxComments->setChecked(false);
         ui.cxIncludeKovaPlayer->setChecked(false);
         ui.edPassword->clear();
-        controller->videoExportDialog().setExportPath(disk);
+        controller->videoExportDialog().destination().setExportPath(disk);
         return true;
     };
     ExportVideoData data;

@@ -2,9 +2,11 @@
 // device lists with their filters and location menus, the preselection, the format switch, the extras,
 // the destination with the user scheme's folder and the person sub-folder, the comment counter, and the
 // modal run. The user schemes come from a recording fake of the scheme service.
+#include "client/export/video/video_export_comment_step.h"
 #include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
 #include "client/export/video/video_export_range_step.h"
 
 #include "client/export/video/export_names.h"
@@ -118,41 +120,41 @@ class VideoExportDriver {
 public:
     VideoExportDriver()
     {
-        dialog.onRangeChanged = [this] { ++rangeChanges; };
-        dialog.onExportPathChanged = [this](const std::string& path) { paths.push_back(path); };
-        dialog.onUseTrackbarTime = [this] { ++trackbarClicks; };
-        dialog.onResetRange = [this] { ++resets; };
-        dialog.onGetFullRange = [this] { ++fullRanges; };
-        dialog.personList = [this] { return &persons; };
+        dialog.callbacks.onRangeChanged = [this] { ++rangeChanges; };
+        dialog.callbacks.onExportPathChanged = [this](const std::string& path) { paths.push_back(path); };
+        dialog.callbacks.onUseTrackbarTime = [this] { ++trackbarClicks; };
+        dialog.callbacks.onResetRange = [this] { ++resets; };
+        dialog.callbacks.onGetFullRange = [this] { ++fullRanges; };
+        dialog.callbacks.personList = [this] { return &persons; };
         dialog.init();
         offered.add(videoExportDevice(7, 1, "Gate", "North", "10.0.0.1").release());
         offered.add(videoExportDevice(7, 2, "Yard", "South", "10.0.0.2").release());
         offered.add(videoExportDevice(8, 1, "Dock", "North", "10.0.1.1").release());
         offered.add(videoExportDevice(8, 3, "Hall", "", "10.0.1.3").release());
         dialog.reset();
-        dialog.setDisplayDevices(&offered);
+        dialog.devices().setDisplayDevices(&offered);
     }
 
     // An export that can start: two devices, an hour ending an hour ago, 1 GiB of 10 GiB free, a short
     // path and a one-line comment.
     void makeValid()
     {
-        dialog.preselectDevices(7, 1, false);
-        dialog.preselectDevices(8, 1, false);
+        dialog.devices().preselectDevices(7, 1, false);
+        dialog.devices().preselectDevices(8, 1, false);
         const double now = kova::TDateTime::nowUtc().value();
         setRange(now - 2 * kVideoExportHour, now - kVideoExportHour);
-        dialog.setExportPath("/tmp/exports");
-        dialog.setFreeSpace(10 * kVideoExportGigabyte);
-        dialog.setDataSize(kVideoExportGigabyte);
+        dialog.destination().setExportPath("/tmp/exports");
+        dialog.destination().setFreeSpace(10 * kVideoExportGigabyte);
+        dialog.destination().setDataSize(kVideoExportGigabyte);
         dialog.form()->edComments->setPlainText("note");
     }
     void setRange(double start, double end)
     {
-        dialog.setStartTime(kova::TDateTime(start));
-        dialog.setEndTime(kova::TDateTime(end));
+        dialog.range().setStartTime(kova::TDateTime(start));
+        dialog.range().setEndTime(kova::TDateTime(end));
     }
     // The start as the edit holds it (whole seconds), in UTC.
-    double start() const { return dialog.startTime().value(); }
+    double start() { return dialog.range().startTime().value(); }
     void setFormat(int index)
     {
         dialog.form()->cbFormat->setCurrentIndex(index);
@@ -199,20 +201,20 @@ void PrintTo(const DialogCase& c, std::ostream* out)
 void videoExportPathOfLength(VideoExportDriver& d, size_t length)
 {
     const std::string base = "/tmp/exports";
-    d.dialog.setExportPath(base);
-    const std::string stamp = d.dialog.startTime().format("yyyymmdd_hhnnss");
+    d.dialog.destination().setExportPath(base);
+    const std::string stamp = d.dialog.range().startTime().format("yyyymmdd_hhnnss");
     const size_t fixed = base.size() + std::string("/VexorExport_").size() + stamp.size() + 1 +
                          std::string("1_").size() + 1 + stamp.size() + std::string(".mp4").size();
     ASSERT_LT(fixed, length);
     auto named = videoExportDevice(7, 1, "<" + std::string(length - fixed, 'n') + ">");
     TDeviceSettingsList one(true, false);
     one.add(named.release());
-    d.dialog.setDisplayDevices(&one);
+    d.dialog.devices().setDisplayDevices(&one);
     // The opening's order: reset (which shows the base path again), then the controller's path.
     d.dialog.reset();
-    d.dialog.setExportPath(base);
-    d.dialog.preselectDevices(7, 1, false);
-    d.dialog.setFreeSpace(10 * kVideoExportGigabyte);
+    d.dialog.destination().setExportPath(base);
+    d.dialog.devices().preselectDevices(7, 1, false);
+    d.dialog.destination().setFreeSpace(10 * kVideoExportGigabyte);
     d.dialog.form()->edComments->setPlainText("note");
 }
 
@@ -228,18 +230,18 @@ TEST_P(VideoExportDialogChecks, DecideOk)
     d.makeValid();
     c.arrange(d);
     d.dialog.validate();
-    d.dialog.destinationStep().updateCompressedFolderState();
+    d.dialog.destination().updateCompressedFolderState();
     EXPECT_EQ(d.okEnabled(), c.ok);
     EXPECT_EQ(d.warning(), c.warning);
     if (c.dateError) {
-        EXPECT_EQ(d.dialog.rangeStep().dateTimeRangeError(), *c.dateError);
+        EXPECT_EQ(d.dialog.range().dateTimeRangeError(), *c.dateError);
         EXPECT_EQ(d.dialog.form()->laWarningDateTime->text().toStdString(), *c.dateError);
     }
     if (c.compressEnabled) {
         EXPECT_EQ(d.dialog.form()->cxCreateCompressedFolder->isEnabled(), *c.compressEnabled);
         if (!*c.compressEnabled) {
             EXPECT_FALSE(d.dialog.form()->cxCreateCompressedFolder->isChecked());
-            EXPECT_TRUE(d.dialog.password().empty());
+            EXPECT_TRUE(d.dialog.destination().password().empty());
             EXPECT_FALSE(d.dialog.form()->edPassword->isEnabled());
         }
     }
@@ -262,12 +264,12 @@ TEST_P(VideoExportDialogChecks, DecideOk)
 // Turns on compression with a password first, so that a case can see both go.
 void videoExportCompressWith(VideoExportDriver& d, uint64_t size)
 {
-    d.dialog.setDataSize(kVideoExportGigabyte / 2);
+    d.dialog.destination().setDataSize(kVideoExportGigabyte / 2);
     d.dialog.form()->cxCreateCompressedFolder->click();
     QTest::keyClicks(d.dialog.form()->edPassword, "Se cret\"x");
-    ASSERT_EQ(d.dialog.password(), "Se cret\"x");
-    d.dialog.setFreeSpace(200 * kVideoExportGigabyte);
-    d.dialog.setDataSize(size);
+    ASSERT_EQ(d.dialog.destination().password(), "Se cret\"x");
+    d.dialog.destination().setFreeSpace(200 * kVideoExportGigabyte);
+    d.dialog.destination().setDataSize(size);
 }
 
 // Comment text of n lines.
@@ -282,13 +284,13 @@ std::string videoExportLines(int n)
 
 void videoExportThreeDevices(VideoExportDriver& d, double span)
 {
-    d.dialog.preselectDevices(7, 2, false);
+    d.dialog.devices().preselectDevices(7, 2, false);
     const double now = kova::TDateTime::nowUtc().value();
     d.setRange(now - 30 * kVideoExportHour, now - 30 * kVideoExportHour + span);
     // Devices hidden by the export list's filter still count.
-    d.dialog.deviceStep().exportModel().setSearchText("gate");
-    ASSERT_EQ(d.dialog.deviceStep().exportModel().rowCount(), 1);
-    ASSERT_EQ(d.dialog.exportDevices().count(), 3);
+    d.dialog.devices().exportModel().setSearchText("gate");
+    ASSERT_EQ(d.dialog.devices().exportModel().rowCount(), 1);
+    ASSERT_EQ(d.dialog.devices().exportedDevices().count(), 3);
 }
 
 const std::string kVideoExportRed = "#de0813";
@@ -306,26 +308,26 @@ INSTANTIATE_TEST_SUITE_P(
                    true, "", std::nullopt, false},
         DialogCase{"size_just_below_100_gib",
                    [](VideoExportDriver& d) {
-                       d.dialog.setFreeSpace(200 * kVideoExportGigabyte);
-                       d.dialog.setDataSize(107374182399ull);
+                       d.dialog.destination().setFreeSpace(200 * kVideoExportGigabyte);
+                       d.dialog.destination().setDataSize(107374182399ull);
                    },
                    true, "", std::nullopt, false, std::nullopt, std::nullopt, kVideoExportNormal},
         DialogCase{"size_of_100_gib",
                    [](VideoExportDriver& d) {
-                       d.dialog.setFreeSpace(200 * kVideoExportGigabyte);
-                       d.dialog.setDataSize(107374182400ull);
+                       d.dialog.destination().setFreeSpace(200 * kVideoExportGigabyte);
+                       d.dialog.destination().setDataSize(107374182400ull);
                    },
                    false, "Combined data size cannot exceed 100 GB", std::nullopt, false, std::nullopt, std::nullopt,
                    kVideoExportRed},
         DialogCase{"size_equal_to_the_free_space",
-                   [](VideoExportDriver& d) { d.dialog.setDataSize(10 * kVideoExportGigabyte); }, false, ""},
+                   [](VideoExportDriver& d) { d.dialog.destination().setDataSize(10 * kVideoExportGigabyte); }, false, ""},
         DialogCase{"size_one_byte_below_the_free_space",
-                   [](VideoExportDriver& d) { d.dialog.setDataSize(10 * kVideoExportGigabyte - 1); }, true, ""},
-        DialogCase{"size_unknown", [](VideoExportDriver& d) { d.dialog.setDataSize(0); }, false, ""},
+                   [](VideoExportDriver& d) { d.dialog.destination().setDataSize(10 * kVideoExportGigabyte - 1); }, true, ""},
+        DialogCase{"size_unknown", [](VideoExportDriver& d) { d.dialog.destination().setDataSize(0); }, false, ""},
         DialogCase{"free_space_unknown",
                    [](VideoExportDriver& d) {
                        d.dialog.reset();
-                       d.dialog.preselectDevices(7, 1, false);
+                       d.dialog.devices().preselectDevices(7, 1, false);
                    },
                    false, ""},
         DialogCase{"clip_of_exactly_four_hours",
@@ -400,20 +402,20 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"empty_export_list",
                    [](VideoExportDriver& d) {
                        d.dialog.reset();
-                       d.dialog.setFreeSpace(10 * kVideoExportGigabyte);
+                       d.dialog.destination().setFreeSpace(10 * kVideoExportGigabyte);
                    },
                    false, ""},
-        DialogCase{"empty_path", [](VideoExportDriver& d) { d.dialog.setExportPath(""); }, false, ""},
+        DialogCase{"empty_path", [](VideoExportDriver& d) { d.dialog.destination().setExportPath(""); }, false, ""},
         DialogCase{"optical_disc",
                    [](VideoExportDriver& d) {
-                       d.dialog.setFreeSpace(0);
-                       d.dialog.showWarning(true);
+                       d.dialog.destination().setFreeSpace(0);
+                       d.dialog.destination().showWarning(true);
                    },
                    false, "Export to CD/DVD not supported"},
         DialogCase{"optical_disc_left_again",
                    [](VideoExportDriver& d) {
-                       d.dialog.showWarning(true);
-                       d.dialog.showWarning(false);
+                       d.dialog.destination().showWarning(true);
+                       d.dialog.destination().showWarning(false);
                    },
                    true, ""},
         DialogCase{"clip_back_to_native_leaves_the_size_unknown",
@@ -421,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                        d.setFormat(1);
                        d.setFormat(0);
                        EXPECT_EQ(d.dialog.form()->laDataSizeValue->text(), "-");
-                       EXPECT_EQ(d.dialog.destinationStep().dataSize(), 0u);
+                       EXPECT_EQ(d.dialog.destination().dataSize(), 0u);
                    },
                    false, ""}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
@@ -436,34 +438,34 @@ protected:
 TEST_F(VideoExportDialog, DisplayListHoldsCopiesAndTheSearchFindsByNameAddressAndLocation)
 {
     VideoExportDriver d;
-    ASSERT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 4);
+    ASSERT_EQ(d.dialog.devices().displayModel().rowCount(), 4);
     // Copies, in the list's name order: the controller's list may change without touching the dialog's.
     d.offered.get(0)->CameraName->setText("Renamed");
-    const TDeviceSettingsList& shown = d.dialog.deviceStep().displayModel().listModel().devices();
+    const TDeviceSettingsList& shown = d.dialog.devices().displayModel().listModel().devices();
     EXPECT_EQ(shown.get(0)->CameraName->getText(), "Dock");
     EXPECT_EQ(shown.get(1)->CameraName->getText(), "Gate");
 
     d.dialog.form()->edSearchDisplayDevices->setFocus();
     QTest::keyClicks(d.dialog.form()->edSearchDisplayDevices, "10.0.1");
-    EXPECT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 2);
+    EXPECT_EQ(d.dialog.devices().displayModel().rowCount(), 2);
     d.dialog.form()->edSearchDisplayDevices->clear();
     QTest::keyClicks(d.dialog.form()->edSearchDisplayDevices, "south");
-    ASSERT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 1);
-    EXPECT_EQ(d.dialog.deviceStep()
+    ASSERT_EQ(d.dialog.devices().displayModel().rowCount(), 1);
+    EXPECT_EQ(d.dialog.devices()
                   .displayModel()
-                  .deviceAt(d.dialog.deviceStep().displayModel().index(0, 0))
+                  .deviceAt(d.dialog.devices().displayModel().index(0, 0))
                   ->CameraName->getText(),
               "Yard");
     // New devices: the search field and the filters are cleared.
-    d.dialog.setDisplayDevices(&d.offered);
+    d.dialog.devices().setDisplayDevices(&d.offered);
     EXPECT_TRUE(d.dialog.form()->edSearchDisplayDevices->text().isEmpty());
-    EXPECT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 4);
+    EXPECT_EQ(d.dialog.devices().displayModel().rowCount(), 4);
 }
 
 TEST_F(VideoExportDialog, LocationMenuFiltersByTheChosenLocation)
 {
     VideoExportDriver d;
-    QMenu* menu = d.dialog.deviceStep().buildLocationMenu(false);
+    QMenu* menu = d.dialog.devices().buildLocationMenu(false);
     QStringList entries;
     for (QAction* action : menu->actions()) {
         entries << action->text();
@@ -472,15 +474,15 @@ TEST_F(VideoExportDialog, LocationMenuFiltersByTheChosenLocation)
     EXPECT_EQ(entries, (QStringList{"North", "South"}));
     menu->actions().at(0)->trigger();
     EXPECT_EQ(d.dialog.form()->edSearchDisplayDevices->text(), "North");
-    EXPECT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 2);
+    EXPECT_EQ(d.dialog.devices().displayModel().rowCount(), 2);
     menu->deleteLater();
     // Typing again replaces the location filter by the search text.
     QTest::keyClicks(d.dialog.form()->edSearchDisplayDevices, "x");
-    EXPECT_EQ(d.dialog.deviceStep().displayModel().rowCount(), 0);
+    EXPECT_EQ(d.dialog.devices().displayModel().rowCount(), 0);
 
     // The pin button of the export list runs the menu of its own devices' locations at the cursor.
-    d.dialog.preselectDevices(7, 1, false);
-    d.dialog.preselectDevices(8, 3, false);
+    d.dialog.devices().preselectDevices(7, 1, false);
+    d.dialog.devices().preselectDevices(8, 3, false);
     QStringList shown;
     QTimer::singleShot(0, [&shown] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -498,7 +500,7 @@ TEST_F(VideoExportDialog, LocationMenuFiltersByTheChosenLocation)
     d.dialog.form()->pbExportDropDown->click();
     EXPECT_EQ(shown, (QStringList{"North"}));
     EXPECT_EQ(d.dialog.form()->edSearchExportDevices->text(), "North");
-    EXPECT_EQ(d.dialog.deviceStep().exportModel().rowCount(), 1);
+    EXPECT_EQ(d.dialog.devices().exportModel().rowCount(), 1);
 }
 
 TEST_F(VideoExportDialog, AddAndRemoveMoveTheSelectedDevices)
@@ -507,27 +509,27 @@ TEST_F(VideoExportDialog, AddAndRemoveMoveTheSelectedDevices)
     QListView* display = d.dialog.form()->displayList;
     QListView* exports = d.dialog.form()->exportList;
     EXPECT_FALSE(d.dialog.form()->btAddExportDevice->isEnabled());
-    display->selectionModel()->select(d.dialog.deviceStep().displayModel().index(1, 0), QItemSelectionModel::Select);
-    display->selectionModel()->select(d.dialog.deviceStep().displayModel().index(3, 0), QItemSelectionModel::Select);
+    display->selectionModel()->select(d.dialog.devices().displayModel().index(1, 0), QItemSelectionModel::Select);
+    display->selectionModel()->select(d.dialog.devices().displayModel().index(3, 0), QItemSelectionModel::Select);
     EXPECT_TRUE(d.dialog.form()->btAddExportDevice->isEnabled());
     const int before = d.rangeChanges;
     d.dialog.form()->btAddExportDevice->click();
-    ASSERT_EQ(d.dialog.exportDevices().count(), 2);
+    ASSERT_EQ(d.dialog.devices().exportedDevices().count(), 2);
     // In the display list's (name) order: Dock, Gate, Hall, Yard.
-    EXPECT_EQ(d.dialog.exportDevices().get(0)->CameraName->getText(), "Gate");
-    EXPECT_EQ(d.dialog.exportDevices().get(1)->CameraName->getText(), "Yard");
+    EXPECT_EQ(d.dialog.devices().exportedDevices().get(0)->CameraName->getText(), "Gate");
+    EXPECT_EQ(d.dialog.devices().exportedDevices().get(1)->CameraName->getText(), "Yard");
     EXPECT_EQ(d.rangeChanges, before + 1);
     // Added again: nothing changes, and no new size is asked for.
     d.dialog.form()->btAddExportDevice->click();
-    EXPECT_EQ(d.dialog.exportDevices().count(), 2);
+    EXPECT_EQ(d.dialog.devices().exportedDevices().count(), 2);
     EXPECT_EQ(d.rangeChanges, before + 1);
 
     EXPECT_FALSE(d.dialog.form()->btRemoveExportDevice->isEnabled());
-    exports->selectionModel()->select(d.dialog.deviceStep().exportModel().index(0, 0), QItemSelectionModel::Select);
-    exports->selectionModel()->select(d.dialog.deviceStep().exportModel().index(1, 0), QItemSelectionModel::Select);
+    exports->selectionModel()->select(d.dialog.devices().exportModel().index(0, 0), QItemSelectionModel::Select);
+    exports->selectionModel()->select(d.dialog.devices().exportModel().index(1, 0), QItemSelectionModel::Select);
     EXPECT_TRUE(d.dialog.form()->btRemoveExportDevice->isEnabled());
     d.dialog.form()->btRemoveExportDevice->click();
-    EXPECT_EQ(d.dialog.exportDevices().count(), 0);
+    EXPECT_EQ(d.dialog.devices().exportedDevices().count(), 0);
     EXPECT_EQ(d.rangeChanges, before + 2);
     EXPECT_FALSE(d.okEnabled());
 }
@@ -539,10 +541,10 @@ TEST_F(VideoExportDialog, DevicesDroppedOnTheExportListAreAddedAsTheButtonAddsTh
         d.offered.get(i)->CameraUid->setText("uid-" + std::to_string(d.offered.get(i)->serverId) + "-" +
                                              std::to_string(d.offered.get(i)->id->getInteger()));
     }
-    d.dialog.setDisplayDevices(&d.offered);
+    d.dialog.devices().setDisplayDevices(&d.offered);
     // What the display list hands a drag of its rows 0 and 3 (Dock and Yard).
-    const std::unique_ptr<QMimeData> dragged(d.dialog.deviceStep().displayModel().mimeData(
-        {d.dialog.deviceStep().displayModel().index(0, 0), d.dialog.deviceStep().displayModel().index(3, 0)}));
+    const std::unique_ptr<QMimeData> dragged(d.dialog.devices().displayModel().mimeData(
+        {d.dialog.devices().displayModel().index(0, 0), d.dialog.devices().displayModel().index(3, 0)}));
     ASSERT_NE(dragged, nullptr);
     QWidget* target = d.dialog.form()->exportList->viewport();
     const auto drop = [&](const QMimeData& data) {
@@ -554,16 +556,16 @@ TEST_F(VideoExportDialog, DevicesDroppedOnTheExportListAreAddedAsTheButtonAddsTh
     };
     const int before = d.rangeChanges;
     EXPECT_EQ(drop(*dragged), std::make_pair(true, true));
-    ASSERT_EQ(d.dialog.exportDevices().count(), 2);
-    EXPECT_EQ(d.dialog.exportDevices().get(0)->CameraName->getText(), "Dock");
-    EXPECT_EQ(d.dialog.exportDevices().get(1)->CameraName->getText(), "Yard");
+    ASSERT_EQ(d.dialog.devices().exportedDevices().count(), 2);
+    EXPECT_EQ(d.dialog.devices().exportedDevices().get(0)->CameraName->getText(), "Dock");
+    EXPECT_EQ(d.dialog.devices().exportedDevices().get(1)->CameraName->getText(), "Yard");
     EXPECT_EQ(d.rangeChanges, before + 1);
     // Dropped again: nothing new. A text that names no offered device adds nothing.
     EXPECT_EQ(drop(*dragged).second, false);
     QMimeData foreign;
     foreign.setText("Device;uid-9-9;Elsewhere;0/n/rnot a device/n/rDevice;;x;0");
     EXPECT_EQ(drop(foreign).second, false);
-    EXPECT_EQ(d.dialog.exportDevices().count(), 2);
+    EXPECT_EQ(d.dialog.devices().exportedDevices().count(), 2);
     EXPECT_EQ(d.rangeChanges, before + 1);
 }
 
@@ -571,8 +573,8 @@ TEST_F(VideoExportDialog, PreselectionAndTheVideoTagsDevices)
 {
     const auto names = [](TfoVideoExportDlg& dialog) {
         std::vector<std::string> list;
-        for (int i = 0; i < dialog.exportDevices().count(); ++i) {
-            const TDeviceSettings* device = dialog.exportDevices().get(i);
+        for (int i = 0; i < dialog.devices().exportedDevices().count(); ++i) {
+            const TDeviceSettings* device = dialog.devices().exportedDevices().get(i);
             list.push_back(std::to_string(device->serverId) + "/" + device->CameraName->getText());
         }
         return list;
@@ -593,7 +595,7 @@ TEST_F(VideoExportDialog, PreselectionAndTheVideoTagsDevices)
     };
     for (const auto& p : preselections) {
         VideoExportDriver d;
-        d.dialog.preselectDevices(p.server, p.device, p.all);
+        d.dialog.devices().preselectDevices(p.server, p.device, p.all);
         EXPECT_EQ(names(d.dialog), p.expected) << p.server << "/" << p.device << " " << p.all;
     }
     const struct {
@@ -604,7 +606,7 @@ TEST_F(VideoExportDialog, PreselectionAndTheVideoTagsDevices)
     for (const auto& t : tagged) {
         VideoExportDriver d;
         const int before = d.rangeChanges;
-        d.dialog.addDevices(t.server, t.device);
+        d.dialog.devices().addDevices(t.server, t.device);
         EXPECT_EQ(names(d.dialog), t.expected) << t.server << "/" << t.device;
         EXPECT_EQ(d.rangeChanges, before + 1);
     }
@@ -626,26 +628,26 @@ TEST_F(VideoExportDialog, FormatSwitchTexts)
     EXPECT_EQ(ui.laExportPathSelection->text(), "Clip location selection");
     EXPECT_EQ(ui.laExportDevices->text(), "Create clip from devices");
     EXPECT_FALSE(ui.laDataSizeValue->isEnabled());
-    EXPECT_EQ(d.dialog.vcaData(), "none");
+    EXPECT_EQ(d.dialog.format().vcaData(), "none");
     ui.cbVCAdata->setCurrentIndex(ui.cbVCAdata->findData("objects"));
-    EXPECT_EQ(d.dialog.vcaData(), "objects");
+    EXPECT_EQ(d.dialog.format().vcaData(), "objects");
     // In the clip format the servers' sizes are not used and no size is asked.
     const int before = d.rangeChanges;
-    d.dialog.setDataSize(5 * kVideoExportGigabyte);
-    EXPECT_EQ(d.dialog.destinationStep().dataSize(), 0u);
-    d.dialog.rangeStep().notifyRangeChanged();
+    d.dialog.destination().setDataSize(5 * kVideoExportGigabyte);
+    EXPECT_EQ(d.dialog.destination().dataSize(), 0u);
+    d.dialog.range().notifyRangeChanged();
     EXPECT_EQ(d.rangeChanges, before);
 
     d.setFormat(0);
     EXPECT_FALSE(ui.cbVCAdata->isEnabled());
-    EXPECT_EQ(d.dialog.vcaData(), "none");
+    EXPECT_EQ(d.dialog.format().vcaData(), "none");
     EXPECT_TRUE(ui.cxIncludeKovaPlayer->isEnabled());
     EXPECT_EQ(ui.cxCreateCompressedFolder->text(), "Create compressed folder (Max 2GB)");
     EXPECT_EQ(ui.btOk->text(), "Export");
     EXPECT_EQ(ui.laExportPathSelection->text(), "Export location selection");
     EXPECT_EQ(ui.laExportDevices->text(), "Export video from devices");
     EXPECT_TRUE(ui.laDataSizeValue->isEnabled());
-    EXPECT_EQ(d.dialog.exportFormat(), ExportFormat::Native);
+    EXPECT_EQ(d.dialog.format().exportFormat(), ExportFormat::Native);
 }
 
 TEST_F(VideoExportDialog, PlayerHasOnlyTheNativeFormat)
@@ -656,7 +658,7 @@ TEST_F(VideoExportDialog, PlayerHasOnlyTheNativeFormat)
     VideoExportDriver d;
     environment.clientMode = mode;
     EXPECT_FALSE(d.dialog.form()->cbFormat->isEnabled());
-    EXPECT_EQ(d.dialog.exportFormat(), ExportFormat::Native);
+    EXPECT_EQ(d.dialog.format().exportFormat(), ExportFormat::Native);
     VideoExportDriver client;
     EXPECT_TRUE(client.dialog.form()->cbFormat->isEnabled());
 }
@@ -691,7 +693,7 @@ TEST_F(VideoExportDialog, ExtrasAndTheirRights)
 
     // No styles: only the empty entry.
     EXPECT_EQ(ui.cbOSM->count(), 1);
-    EXPECT_EQ(d.dialog.osmId(), "");
+    EXPECT_EQ(d.dialog.format().osmId(), "");
     ryx::mvc::Model<OSMModel> styles;
     OSMModel night;
     night.name = "Night";
@@ -701,18 +703,18 @@ TEST_F(VideoExportDialog, ExtrasAndTheirRights)
     day.id = "osm-2";
     styles.add(night);
     styles.add(day);
-    d.dialog.setOsmStyles(styles);
+    d.dialog.format().setOsmStyles(styles);
     EXPECT_EQ(ui.cbOSM->count(), 3);
-    EXPECT_EQ(d.dialog.osmId(), "osm-1");  // the first style
+    EXPECT_EQ(d.dialog.format().osmId(), "osm-1");  // the first style
     d.dialog.reset();
-    EXPECT_EQ(d.dialog.osmId(), "");
+    EXPECT_EQ(d.dialog.format().osmId(), "");
 
     // Lifting the mask needs the right, whatever the box says.
     ui.cbLiftPrivacyMask->setEnabled(true);
     ui.cbLiftPrivacyMask->setChecked(true);
-    EXPECT_FALSE(d.dialog.liftPrivacyMask());
+    EXPECT_FALSE(d.dialog.format().liftPrivacyMask());
     d.dialog.setUserSettings(videoExportRights({"LiftPrivacyMask"}));
-    EXPECT_TRUE(d.dialog.liftPrivacyMask());
+    EXPECT_TRUE(d.dialog.format().liftPrivacyMask());
 
     // The password takes printable ASCII only.
     ui.cxCreateCompressedFolder->click();
@@ -722,41 +724,41 @@ TEST_F(VideoExportDialog, ExtrasAndTheirRights)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(ui.edPassword, &press);
     }
-    EXPECT_EQ(d.dialog.password(), "p ss~");
+    EXPECT_EQ(d.dialog.destination().password(), "p ss~");
     ui.cxCreateCompressedFolder->click();
-    EXPECT_EQ(d.dialog.password(), "");
+    EXPECT_EQ(d.dialog.destination().password(), "");
     EXPECT_FALSE(ui.edPassword->isEnabled());
 }
 
 TEST_F(VideoExportDialog, RangeEditsUncheckTheTrackbarBoxAndAskForASize)
 {
     VideoExportDriver d;
-    d.dialog.setTrackbarRangeAvailable(true);
-    EXPECT_TRUE(d.dialog.isUseTrackbarChecked());
+    d.dialog.range().setTrackbarRangeAvailable(true);
+    EXPECT_TRUE(d.dialog.range().isUseTrackbarChecked());
     EXPECT_TRUE(d.dialog.form()->cxUseTrackbarStartEndTime->isEnabled());
     const int before = d.rangeChanges;
     const double now = kova::TDateTime::nowUtc().value();
     d.setRange(now - 3 * kVideoExportHour, now - 2 * kVideoExportHour);
-    EXPECT_FALSE(d.dialog.isUseTrackbarChecked());
+    EXPECT_FALSE(d.dialog.range().isUseTrackbarChecked());
     EXPECT_EQ(d.rangeChanges, before + 2);
     // What the edits show is local time; what the dialog hands out is UTC, to the second.
-    EXPECT_NEAR(d.dialog.endTime().value(), now - 2 * kVideoExportHour, kVideoExportSecond);
+    EXPECT_NEAR(d.dialog.range().endTime().value(), now - 2 * kVideoExportHour, kVideoExportSecond);
     EXPECT_EQ(d.dialog.form()->dtEndTime->dateTime(),
               toQDateTime(kova::TDateTime(now - 2 * kVideoExportHour).utcToLocal()));
 
-    d.dialog.setTrackbarRangeAvailable(true);
+    d.dialog.range().setTrackbarRangeAvailable(true);
     d.dialog.form()->cxUseTrackbarStartEndTime->click();
     EXPECT_EQ(d.trackbarClicks, 1);
     d.dialog.form()->btResetRange->click();
     EXPECT_EQ(d.resets, 1);
-    EXPECT_FALSE(d.dialog.isUseTrackbarChecked());
-    d.dialog.setTrackbarRangeAvailable(true);
+    EXPECT_FALSE(d.dialog.range().isUseTrackbarChecked());
+    d.dialog.range().setTrackbarRangeAvailable(true);
     d.dialog.form()->btGetFullDateTimeRange->click();
     EXPECT_EQ(d.fullRanges, 1);
-    EXPECT_FALSE(d.dialog.isUseTrackbarChecked());
-    d.dialog.setTrackbarRangeAvailable(false);
+    EXPECT_FALSE(d.dialog.range().isUseTrackbarChecked());
+    d.dialog.range().setTrackbarRangeAvailable(false);
     EXPECT_FALSE(d.dialog.form()->cxUseTrackbarStartEndTime->isEnabled());
-    EXPECT_FALSE(d.dialog.isUseTrackbarChecked());
+    EXPECT_FALSE(d.dialog.range().isUseTrackbarChecked());
     // A range error colours both edits.
     d.setRange(now - kVideoExportHour, now + kVideoExportHour);
     EXPECT_TRUE(d.dialog.form()->dtStartTime->styleSheet().toLower().contains("#de0813"));
@@ -784,10 +786,10 @@ TEST_F(VideoExportDialog, SchemeFolderBecomesTheDestination)
         service->rows = {{"day", "userscheme", "/x/day", "day", "/other/"},
                          {"night", "userscheme", "/x/night", "night", s.folder}};
         d.dialog.setUserSchemeService(service);
-        d.dialog.userSchemeId = "night";
-        d.dialog.destinationStep().applyUserSchemeExportPath();
-        EXPECT_EQ(d.dialog.exportPath(), s.expected) << s.folder;
-        EXPECT_EQ(d.dialog.destinationStep().baseExportPath(), s.expected);
+        d.dialog.callbacks.userSchemeId = "night";
+        d.dialog.destination().applyUserSchemeExportPath();
+        EXPECT_EQ(d.dialog.destination().exportPath(), s.expected) << s.folder;
+        EXPECT_EQ(d.dialog.destination().baseExportPath(), s.expected);
         ASSERT_FALSE(d.paths.empty());
         EXPECT_EQ(d.paths.back(), s.expected);
     }
@@ -796,13 +798,13 @@ TEST_F(VideoExportDialog, SchemeFolderBecomesTheDestination)
     auto service = std::make_shared<FakeUserSchemes>();
     service->rows = {{"day", "userscheme", "/x/day", "day", "/other/"}};
     d.dialog.setUserSchemeService(service);
-    d.dialog.userSchemeId = "night";
-    d.dialog.destinationStep().applyUserSchemeExportPath();
-    EXPECT_EQ(d.dialog.exportPath(), documents);
+    d.dialog.callbacks.userSchemeId = "night";
+    d.dialog.destination().applyUserSchemeExportPath();
+    EXPECT_EQ(d.dialog.destination().exportPath(), documents);
     // A load of the scheme collection reaches the handler through the client's report.
-    d.dialog.userSchemeId = "day";
+    d.dialog.callbacks.userSchemeId = "day";
     d.dialog.userScheme().onError(0, 1, "load model 'userscheme'");
-    EXPECT_EQ(d.dialog.exportPath(), "/other/");
+    EXPECT_EQ(d.dialog.destination().exportPath(), "/other/");
 }
 
 // A service that, as the real one does, closes the client's websocket when it goes.
@@ -843,17 +845,17 @@ TEST_F(VideoExportDialog, TheInstalledMakerGivesTheDialogItsServiceWhichGoesBefo
         setUserSchemeServiceMaker(nullptr);
         EXPECT_EQ(made, 1);
         ASSERT_FALSE(seen.expired());
-        d.dialog.userSchemeId = "day";
-        d.dialog.destinationStep().applyUserSchemeExportPath();
-        EXPECT_EQ(d.dialog.exportPath(), "/srv/day/");
+        d.dialog.callbacks.userSchemeId = "day";
+        d.dialog.destination().applyUserSchemeExportPath();
+        EXPECT_EQ(d.dialog.destination().exportPath(), "/srv/day/");
     }
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(seen.expired());
     // Without a maker a dialog has no service: the documents folder.
     VideoExportDriver plain;
-    plain.dialog.userSchemeId = "day";
-    plain.dialog.destinationStep().applyUserSchemeExportPath();
-    EXPECT_NE(plain.dialog.exportPath(), "/srv/day/");
+    plain.dialog.callbacks.userSchemeId = "day";
+    plain.dialog.destination().applyUserSchemeExportPath();
+    EXPECT_NE(plain.dialog.destination().exportPath(), "/srv/day/");
 }
 
 TEST_F(VideoExportDialog, PersonSubFolderAndTheDashEntry)
@@ -886,44 +888,44 @@ TEST_F(VideoExportDialog, PersonSubFolderAndTheDashEntry)
     auto service = std::make_shared<FakeUserSchemes>();
     service->rows = {{"night", "userscheme", "/x/night", "night", "/srv/exports"}};
     d.dialog.setUserSchemeService(service);
-    d.dialog.userSchemeId = "night";
-    d.dialog.destinationStep().applyUserSchemeExportPath();
+    d.dialog.callbacks.userSchemeId = "night";
+    d.dialog.destination().applyUserSchemeExportPath();
     ui.cxPersonExportPath->click();
     EXPECT_TRUE(ui.cbPersonList->isVisibleTo(&d.dialog));
     ui.cbPersonList->setCurrentIndex(3);
-    EXPECT_EQ(d.dialog.personExportReference(), "R10");
-    EXPECT_EQ(d.dialog.exportPath(), "/srv/exports/R10");
+    EXPECT_EQ(d.dialog.destination().personExportReference(), "R10");
+    EXPECT_EQ(d.dialog.destination().exportPath(), "/srv/exports/R10");
     EXPECT_EQ(d.paths.back(), "/srv/exports/R10");
     // A reference cannot lead out of the base folder: only its safe name is a sub-folder.
     ui.cbPersonList->setCurrentIndex(1);
-    EXPECT_EQ(d.dialog.exportPath(), "/srv/exports/x");
+    EXPECT_EQ(d.dialog.destination().exportPath(), "/srv/exports/x");
     ui.cbPersonList->setCurrentIndex(0);
-    EXPECT_EQ(d.dialog.exportPath(), "/srv/exports");
+    EXPECT_EQ(d.dialog.destination().exportPath(), "/srv/exports");
     ui.cbPersonList->setCurrentIndex(2);
     ui.cxPersonExportPath->click();
-    EXPECT_EQ(d.dialog.personExportReference(), "");
-    EXPECT_EQ(d.dialog.exportPath(), "/srv/exports");
+    EXPECT_EQ(d.dialog.destination().personExportReference(), "");
+    EXPECT_EQ(d.dialog.destination().exportPath(), "/srv/exports");
 }
 
 TEST_F(VideoExportDialog, ChosenAndTypedPaths)
 {
     VideoExportDriver d;
     d.makeValid();
-    d.dialog.setExportPathSelectable(false);
+    d.dialog.destination().setExportPathSelectable(false);
     EXPECT_FALSE(d.dialog.form()->edExportPath->isEnabled());
-    d.dialog.setExportPathSelectable(true);
+    d.dialog.destination().setExportPathSelectable(true);
     EXPECT_TRUE(d.dialog.form()->btChooseExportPath->isEnabled());
     QString started;
-    d.dialog.chooseFolder = [&](QWidget*, const QString& start) {
+    d.dialog.callbacks.chooseFolder = [&](QWidget*, const QString& start) {
         started = start;
         return QString();
     };
     d.dialog.form()->btChooseExportPath->click();
     EXPECT_EQ(started.toStdString(), kova::GetSpecialFolder(kova::SpecialFolderDocuments));
-    EXPECT_EQ(d.dialog.exportPath(), "/tmp/exports");  // cancelled: nothing changes
-    d.dialog.chooseFolder = [](QWidget*, const QString&) { return QStringLiteral("/media/stick"); };
+    EXPECT_EQ(d.dialog.destination().exportPath(), "/tmp/exports");  // cancelled: nothing changes
+    d.dialog.callbacks.chooseFolder = [](QWidget*, const QString&) { return QStringLiteral("/media/stick"); };
     d.dialog.form()->btChooseExportPath->click();
-    EXPECT_EQ(d.dialog.destinationStep().baseExportPath(), "/media/stick");
+    EXPECT_EQ(d.dialog.destination().baseExportPath(), "/media/stick");
     EXPECT_EQ(d.paths.back(), "/media/stick");
     // A typed path goes to the controller and leaves the base; an emptied one disables OK at once.
     d.dialog.validate();
@@ -931,7 +933,7 @@ TEST_F(VideoExportDialog, ChosenAndTypedPaths)
     d.dialog.form()->edExportPath->setText("/srv/typed");
     emit d.dialog.form()->edExportPath->editingFinished();
     EXPECT_EQ(d.paths.back(), "/srv/typed");
-    EXPECT_EQ(d.dialog.destinationStep().baseExportPath(), "/media/stick");
+    EXPECT_EQ(d.dialog.destination().baseExportPath(), "/media/stick");
     const size_t told = d.paths.size();
     d.dialog.form()->edExportPath->clear();
     emit d.dialog.form()->edExportPath->editingFinished();
@@ -958,7 +960,7 @@ TEST_F(VideoExportDialog, ExecuteRunsModallyAndPreparesTheRights)
     });
     EXPECT_TRUE(d.dialog.execute());
     EXPECT_EQ(d.rangeChanges, before + 1);
-    EXPECT_EQ(d.dialog.comments(), "note");
+    EXPECT_EQ(d.dialog.comment().comments(), "note");
 
     d.dialog.setUserSettings(videoExportRights({"AllowEmptyVideoExportComment", "LiftPrivacyMask"}));
     QTimer::singleShot(0, &d.dialog, [&] {

@@ -7,8 +7,11 @@
 // for plain connections without the proxy (10000 and 10001), so each test runs itself again in a network
 // namespace of its own. The scheme service is a small recording one over the dialog's client: the real
 // service belongs to the user-management screens.
+#include "client/export/video/export_user_scheme.h"
 #include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_range_step.h"
 
 #include "client/views/rest/rest_user_scheme_interface.h"
 
@@ -217,13 +220,13 @@ TEST_F(VideoExportRest_peer_netns, ShownDialogFollowsTheSchemeAndTheHomeFolderRe
     dialog->init();
     int pathsOffUiThread = 0;
     std::vector<std::string> paths;
-    dialog->onExportPathChanged = [&](const std::string& path) {
+    dialog->callbacks.onExportPathChanged = [&](const std::string& path) {
         paths.push_back(path);
         pathsOffUiThread += QThread::currentThread() == QCoreApplication::instance()->thread() ? 0 : 1;
     };
-    auto schemes = std::make_shared<RestRecordingSchemes>(dialog->restClient(), dialog.get());
+    auto schemes = std::make_shared<RestRecordingSchemes>(dialog->userScheme().client(), dialog.get());
     dialog->setUserSchemeService(schemes);
-    dialog->userSchemeId = "night";
+    dialog->callbacks.userSchemeId = "night";
     // An export the dialog validates again and again while the client's threads load and report.
     vms_common::kova_core_client::TDeviceSettingsList offered(true, false);
     auto device = std::make_unique<vms_common::kova_core::TDeviceSettings>();
@@ -231,13 +234,13 @@ TEST_F(VideoExportRest_peer_netns, ShownDialogFollowsTheSchemeAndTheHomeFolderRe
     device->id->setValue(1);
     device->CameraName->setText("Gate");
     offered.add(device.release());
-    dialog->setDisplayDevices(&offered);
-    dialog->preselectDevices(7, 1, false);
+    dialog->devices().setDisplayDevices(&offered);
+    dialog->devices().preselectDevices(7, 1, false);
     const double now = kova::TDateTime::nowUtc().value();
-    dialog->setStartTime(kova::TDateTime(now - 2.0 / 24.0));
-    dialog->setEndTime(kova::TDateTime(now - 1.0 / 24.0));
-    dialog->setFreeSpace(10ull << 30);
-    dialog->setDataSize(1ull << 30);
+    dialog->range().setStartTime(kova::TDateTime(now - 2.0 / 24.0));
+    dialog->range().setEndTime(kova::TDateTime(now - 1.0 / 24.0));
+    dialog->destination().setFreeSpace(10ull << 30);
+    dialog->destination().setDataSize(1ull << 30);
     dialog->form()->edComments->setPlainText("note");
 
     dialog->show();
@@ -246,11 +249,11 @@ TEST_F(VideoExportRest_peer_netns, ShownDialogFollowsTheSchemeAndTheHomeFolderRe
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             dialog->validate();
-            return dialog->exportPath() == expected;
+            return dialog->destination().exportPath() == expected;
         },
         20000))
-        << dialog->exportPath();
-    EXPECT_EQ(dialog->destinationStep().baseExportPath(), expected);
+        << dialog->destination().exportPath();
+    EXPECT_EQ(dialog->destination().baseExportPath(), expected);
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.back(), expected);
     EXPECT_TRUE(dialog->form()->btOk->isEnabled());
@@ -264,10 +267,10 @@ TEST_F(VideoExportRest_peer_netns, ShownDialogFollowsTheSchemeAndTheHomeFolderRe
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             dialog->validate();
-            return dialog->exportPath() == "/srv/night/";
+            return dialog->destination().exportPath() == "/srv/night/";
         },
         20000))
-        << dialog->exportPath();
+        << dialog->destination().exportPath();
     dialog->hide();
     expectTheWebsocketCloses(2);
 

@@ -3,7 +3,9 @@
 // title too long for a file name is said to be shortened. The box of an export failed on a full disk.
 #include "client/export/controller/export_controller.h"
 #include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_range_step.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 
 #include "ui_video_export_dialog.h"
@@ -67,16 +69,16 @@ TEST_F(VideoExportDialogScreenshot, SizeOver100GbIsRedAndOkLooksDisabled)
         offered.add(device.release());
     }
     dialog.reset();
-    dialog.setDisplayDevices(&offered);
-    dialog.preselectDevices(7, 2, false);
-    dialog.preselectDevices(7, 5, false);
+    dialog.devices().setDisplayDevices(&offered);
+    dialog.devices().preselectDevices(7, 2, false);
+    dialog.devices().preselectDevices(7, 5, false);
     const double now = kova::TDateTime::nowUtc().value();
-    dialog.setStartTime(kova::TDateTime(now - 3.0 / 24.0));
-    dialog.setEndTime(kova::TDateTime(now - 1.0 / 24.0));
-    dialog.setExportPath("/media/archive/exports");
-    dialog.setMediumType("Harddisk");
-    dialog.setFreeSpace(500 * kScreensGigabyte);
-    dialog.setDataSize(150 * kScreensGigabyte);
+    dialog.range().setStartTime(kova::TDateTime(now - 3.0 / 24.0));
+    dialog.range().setEndTime(kova::TDateTime(now - 1.0 / 24.0));
+    dialog.destination().setExportPath("/media/archive/exports");
+    dialog.destination().setMediumType("Harddisk");
+    dialog.destination().setFreeSpace(500 * kScreensGigabyte);
+    dialog.destination().setDataSize(150 * kScreensGigabyte);
     dialog.form()->edComments->setPlainText("Gate incident, north side");
     Ui_foVideoExportDlg& ui = *dialog.form();
     ASSERT_FALSE(ui.btOk->isEnabled());
@@ -101,7 +103,7 @@ TEST_F(VideoExportDialogScreenshot, SizeOver100GbIsRedAndOkLooksDisabled)
               static_cast<int>(20 * ratio * ratio));
 
     // A size it can export: OK changes its look, Cancel does not.
-    dialog.setDataSize(2 * kScreensGigabyte);
+    dialog.destination().setDataSize(2 * kScreensGigabyte);
     ASSERT_TRUE(ui.btOk->isEnabled());
     dialog.repaint();
     const QImage fine = export_test::windowPixels(dialog);
@@ -164,29 +166,29 @@ TEST_F(VideoExportDialogScreenshot, LongTitleIsSaidShortenedWithOkEnabled)
     device->CameraName->setText("Gate");
     offered.add(device.release());
     dialog.reset();
-    dialog.setDisplayDevices(&offered);
-    dialog.preselectDevices(7, 1, false);
+    dialog.devices().setDisplayDevices(&offered);
+    dialog.devices().preselectDevices(7, 1, false);
     const double now = kova::TDateTime::nowUtc().value();
-    dialog.setStartTime(kova::TDateTime(now - 3.0 / 24.0));
-    dialog.setEndTime(kova::TDateTime(now - 1.0 / 24.0));
-    dialog.setExportPath("/media/archive/exports");
-    dialog.setMediumType("Harddisk");
-    dialog.setFreeSpace(500 * kScreensGigabyte);
-    dialog.setDataSize(2 * kScreensGigabyte);
+    dialog.range().setStartTime(kova::TDateTime(now - 3.0 / 24.0));
+    dialog.range().setEndTime(kova::TDateTime(now - 1.0 / 24.0));
+    dialog.destination().setExportPath("/media/archive/exports");
+    dialog.destination().setMediumType("Harddisk");
+    dialog.destination().setFreeSpace(500 * kScreensGigabyte);
+    dialog.destination().setDataSize(2 * kScreensGigabyte);
     dialog.form()->edComments->setPlainText("Gate incident, north side");
     Ui_foVideoExportDlg& ui = *dialog.form();
     auto* note = dialog.findChild<QLabel*>("laNameShortened");
     ASSERT_NE(note, nullptr);
     ASSERT_TRUE(export_test::showAndWait(dialog));
     // A title that fits: no note.
-    dialog.setNameSuffix("Tag 5");
-    EXPECT_FALSE(dialog.destinationStep().isNameShortened());
+    dialog.destination().setNameSuffix("Tag 5");
+    EXPECT_FALSE(dialog.destination().isNameShortened());
     EXPECT_FALSE(note->isVisible());
     dialog.repaint();
     const QImage without = export_test::windowPixels(dialog);
 
-    dialog.setNameSuffix(std::string(230, 'T') + " Einfahrt Nord");
-    EXPECT_TRUE(dialog.destinationStep().isNameShortened());
+    dialog.destination().setNameSuffix(std::string(230, 'T') + " Einfahrt Nord");
+    EXPECT_TRUE(dialog.destination().isNameShortened());
     ASSERT_TRUE(note->isVisible());
     EXPECT_TRUE(ui.btOk->isEnabled());
     EXPECT_FALSE(ui.laWarning->isVisible());

@@ -6,7 +6,12 @@
 #include "client/config/controllers/event_clip_config_ctrl.h"
 #include "client/export/clips/clip_files.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_comment_step.h"
+#include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
+#include "client/export/video/video_export_range_step.h"
 #include "common/base/files/file_paths.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -99,18 +104,18 @@ void ClipExportRun::startFromDialog()
 {
     TfoVideoExportDlg& dialog = exports_.videoExportDialog();
     Request request;
-    request.startUtc = dialog.startTime().value();
-    request.endUtc = dialog.endTime().value();
-    request.vca = dialog.vcaData();
-    request.osmId = dialog.osmId();
-    request.liftPrivacyMask = dialog.liftPrivacyMask();
-    request.destination = kova::ExcludeTrailingPathDelimiter(dialog.exportPath());
-    request.addComments = dialog.isAddCommentsChecked();
-    request.comments = dialog.comments();
-    request.reference = dialog.personExportReference();
-    request.compress = dialog.isCompressedFolder();
-    request.password = dialog.password();
-    start(dialog.exportDevices(), request);
+    request.startUtc = dialog.range().startTime().value();
+    request.endUtc = dialog.range().endTime().value();
+    request.vca = dialog.format().vcaData();
+    request.osmId = dialog.format().osmId();
+    request.liftPrivacyMask = dialog.format().liftPrivacyMask();
+    request.destination = kova::ExcludeTrailingPathDelimiter(dialog.destination().exportPath());
+    request.addComments = dialog.comment().isAddCommentsChecked();
+    request.comments = dialog.comment().comments();
+    request.reference = dialog.destination().personExportReference();
+    request.compress = dialog.destination().isCompressedFolder();
+    request.password = dialog.destination().password();
+    start(dialog.devices().exportedDevices(), request);
 }
 
 void ClipExportRun::start(const vms_common::kova_core_client::TDeviceSettingsList& devices, const Request& request)

@@ -7,7 +7,9 @@
 #include "client/export/image/image_export_dialog.h"
 #include "client/export/pdf/pdf_export.h"
 #include "client/export/tags/add_video_tag_dialog.h"
+#include "client/export/video/video_export_destination_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/media/storage/device_data_storage.h"
 #include "common/media_engine/device_viewer.h"
@@ -124,7 +126,7 @@ void CtrlExport::setPersonList(std::function<vms_common::kova_core::TPersonList*
 {
     personList_ = std::move(persons);
     if (videoExportDialog_) {
-        videoExportDialog_->personList = personList_;
+        videoExportDialog_->callbacks.personList = personList_;
     }
     if (imageExportDialog_) {
         imageExportDialog_->personList = personList_;
@@ -138,13 +140,13 @@ TfoVideoExportDlg& CtrlExport::videoExportDialog()
     if (!videoExportDialog_) {
         videoExportDialog_ = std::make_unique<TfoVideoExportDlg>();
         TfoVideoExportDlg& dialog = *videoExportDialog_;
-        dialog.onExportPathChanged = [this](const std::string& path) { planner_.checkExportPath(path); };
-        dialog.onRangeChanged = [this] { planner_.rangeChanged(); };
-        dialog.onUseTrackbarTime = [this] { planner_.useTrackbarTimeChanged(true); };
-        dialog.onResetRange = [this] { planner_.useTrackbarTimeChanged(false); };
-        dialog.onGetFullRange = [this] { planner_.getFullRange(); };
+        dialog.callbacks.onExportPathChanged = [this](const std::string& path) { planner_.checkExportPath(path); };
+        dialog.callbacks.onRangeChanged = [this] { planner_.rangeChanged(); };
+        dialog.callbacks.onUseTrackbarTime = [this] { planner_.useTrackbarTimeChanged(true); };
+        dialog.callbacks.onResetRange = [this] { planner_.useTrackbarTimeChanged(false); };
+        dialog.callbacks.onGetFullRange = [this] { planner_.getFullRange(); };
         dialog.init();
-        dialog.personList = personList_;
+        dialog.callbacks.personList = personList_;
         if (rightsGiven_) {
             dialog.setUserSettings(*userSettings_);
         }
@@ -253,15 +255,15 @@ void CtrlExport::showVideoExportDialog()
 {
     TfoVideoExportDlg& dialog = videoExportDialog();
     if (layoutCtrl_ != nullptr) {
-        dialog.setOsmStyles(layoutCtrl_->onScreenMessageStyles());
+        dialog.format().setOsmStyles(layoutCtrl_->onScreenMessageStyles());
     }
     setDialogOpen(true);
-    dialog.setExportPathSelectable(userSettings_->exportPathSelection);
-    dialog.userSchemeId = userSchemeId_;
+    dialog.destination().setExportPathSelectable(userSettings_->exportPathSelection);
+    dialog.callbacks.userSchemeId = userSchemeId_;
     const bool accepted = runVideoExportDialog ? runVideoExportDialog() : false;
     if (accepted) {
-        run_.setFormat(dialog.exportFormat());
-        if (dialog.exportFormat() == ExportFormat::Native) {
+        run_.setFormat(dialog.format().exportFormat());
+        if (dialog.format().exportFormat() == ExportFormat::Native) {
             run_.postStart();
         } else if (startClipExport) {
             startClipExport();
@@ -276,8 +278,8 @@ void CtrlExport::showVideoExportDialog()
 void CtrlExport::clearDialogCallbacks()
 {
     if (videoExportDialog_) {
-        videoExportDialog_->onExportPathChanged = nullptr;
-        videoExportDialog_->onUseTrackbarTime = nullptr;
+        videoExportDialog_->callbacks.onExportPathChanged = nullptr;
+        videoExportDialog_->callbacks.onUseTrackbarTime = nullptr;
     }
 }
 

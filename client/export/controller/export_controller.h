@@ -9,9 +9,10 @@
 //   reports()   ExportReportWriter: the still pictures of a panel, rendered as it shows them, the
 //               synchroniser's single pictures, and the PDF reports
 //
-// It shows the image export, bookmark and video tag dialogs itself; bookmarks and video tags leave as
-// "StoreBookmark" and "TagVideoRange" macro actions through the callbacks the client macro action handler
-// installs.
+// The live mode reaches the controller, the planner and the run through the interfaces they implement
+// (export_part_interfaces.h). It shows the image export, bookmark and video tag dialogs itself; bookmarks
+// and video tags leave as "StoreBookmark" and "TagVideoRange" macro actions through the callbacks the client
+// macro action handler installs.
 //
 //   CtrlExport exports(&storageExport);
 //   exports.setExportSynchronizer(engine.exportSynchronizer());
@@ -26,6 +27,7 @@
 #pragma once
 
 #include "client/export/controller/export_layout_ctrl.h"
+#include "client/export/controller/export_part_interfaces.h"
 #include "client/export/controller/export_planner.h"
 #include "client/export/controller/export_report_writer.h"
 #include "client/export/controller/export_run.h"
@@ -58,7 +60,8 @@ class CtrlExport : public QObject,
                    public vms_common::kova_core_client::IExportConnectionWatcher,
                    public ExportSteps,
                    public ExportFiles,
-                   public ExportRequests {
+                   public ExportRequests,
+                   public IExportController {
     Q_OBJECT
 public:
     static constexpr int32_t videoExportDisplayType = ExportPlanner::videoExportDisplayType;
@@ -80,12 +83,13 @@ public:
     const ExportReportWriter& reports() const { return reports_; }
 
     // ---- Set-up (before the run's init)
-    void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> synchronizer);
-    void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> storeTask);
+    void
+    setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> synchronizer) override;
+    void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> storeTask) override;
     // Not owned; may stay null (no styles, no "osm.xml").
     void setLayoutController(IExportLayoutCtrl* layouts);
     // The logged-in user's scheme, whose export folder the dialogs propose.
-    void setUserSchemeId(const std::string& id);
+    void setUserSchemeId(const std::string& id) override;
     // The logged-in operator: rights "ExportPathSelection" and "LiftPrivacyMask", the name in audit lines.
     void setUserSettings(const vms_common::kova_core_client::OperatorRights& rights, const std::string& operatorName);
 
@@ -93,10 +97,10 @@ public:
     // Opens the video export dialog for the record's range (nothing while a run is active); an accepted
     // native export starts the run, a clip export startClipExport.
     void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool allDevices,
-                     const std::string& name);
-    void clearDialogCallbacks();
+                     const std::string& name) override;
+    void clearDialogCallbacks() override;
     // Runs the status dialog modally ("Run in background" closes it, the run goes on).
-    void showStatusDialog();
+    void showStatusDialog() override;
     const std::string& destination() const { return destination_; }
 
     // ---- Hooks; each may be empty
@@ -138,12 +142,12 @@ public:
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> lockSelectedViewer() const;
     // The image export of the selected panel: the dialog with the panel's picture, then the PDF or JPEG
     // file ("No device or panel selected" when the panel shows no picture).
-    void exportImage();
+    void exportImage() override;
     // Asks for the selected panel's pictures at its last picture time: that one, one after, two before.
     void requestSnapshot();
     // Code 23: the selected picture into the open image export dialog and bookmark dialog.
-    void updateImageExportDialog();
-    void updateBookmarkDialog();
+    void updateImageExportDialog() override;
+    void updateBookmarkDialog() override;
     // The persons both export dialogs offer (null: none), given to a dialog made later when it is made.
     void setPersonList(std::function<vms_common::kova_core::TPersonList*()> persons);
     // The dialogs, each made and set up at its first call.
@@ -158,13 +162,13 @@ public:
 
     // ---- Bookmarks and video tags (the macros' exports: run())
     // A bookmark of the selected panel's picture, confirmed in the bookmark dialog.
-    void addBookmark();
+    void addBookmark() override;
     // Builds the "StoreBookmark" action of that moment (UTC) and hands it to bookmarkCallback.
     void storeBookmark(const vms_common::kova_core_client::TDeviceViewer& viewer, const std::string& name,
                        const std::string& comment, const kova::TDateTime& utc);
     // A video tag of the selected panel's camera over the request's trackbar markers, confirmed in the
     // add-video-tag dialog; with its bookmarks first when the operator asks for them.
-    void createVideoTag(ExportVideoData* request);
+    void createVideoTag(ExportVideoData* request) override;
     // Builds the "TagVideoRange" action (start and end as "yyyy-mm-dd hh:nn:ss" UTC) for videoTagCallback.
     void tagVideoRange(const vms_common::kova_core_client::TDeviceViewer& viewer, const std::string& start,
                        const std::string& end, const std::string& title, const std::string& comment);

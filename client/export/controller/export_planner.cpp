@@ -2,7 +2,10 @@
 #include "client/export/controller/export_planner.h"
 
 #include "client/export/controller/details/export_shared.h"
+#include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_range_step.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
 #include "common/model/devices/device_settings_list.h"
@@ -62,23 +65,23 @@ void ExportPlanner::propose(const ExportVideoData& data, uint64_t serverId, int3
     TfoVideoExportDlg& dialog = dialog_();
     dialog.reset(keepChoices_);
     keepChoices_ = false;
-    dialog.setNameSuffix(nameSuffix);
-    checkExportPath(dialog.exportPath());
+    dialog.destination().setNameSuffix(nameSuffix);
+    checkExportPath(dialog.destination().exportPath());
     const bool markers = data.markerStart.value() > 0 && data.markerEnd.value() > 0;
     if (markers) {
         markerStart_ = data.markerStart.value();
         markerEnd_ = data.markerEnd.value();
-        dialog.setStartTime(markerStart_);
-        dialog.setEndTime(markerEnd_);
+        dialog.range().setStartTime(markerStart_);
+        dialog.range().setEndTime(markerEnd_);
     } else {
-        dialog.setStartTime(context_.exportStart);
-        dialog.setEndTime(context_.exportEnd);
+        dialog.range().setStartTime(context_.exportStart);
+        dialog.range().setEndTime(context_.exportEnd);
     }
-    dialog.setTrackbarRangeAvailable(markers);
+    dialog.range().setTrackbarRangeAvailable(markers);
     if (context_.storageExport != nullptr) {
-        dialog.setDisplayDevices(context_.storageExport->getDeviceList());
+        dialog.devices().setDisplayDevices(context_.storageExport->getDeviceList());
     }
-    dialog.preselectDevices(serverId, deviceId, allDevices);
+    dialog.devices().preselectDevices(serverId, deviceId, allDevices);
 }
 
 void ExportPlanner::checkExportPath(const std::string& path)
@@ -91,18 +94,18 @@ void ExportPlanner::checkExportPath(const std::string& path)
         return;
     }
     TfoVideoExportDlg& dialog = dialog_();
-    dialog.showWarning(false);
+    dialog.destination().showWarning(false);
     if (drive.medium == vexor::platform::DriveMedium::optical) {
         diskTotalBytes_ = 0;
         diskFreeBytes_ = 0;
-        dialog.showWarning(true);
+        dialog.destination().showWarning(true);
     } else {
         diskTotalBytes_ = drive.totalBytes;
         diskFreeBytes_ = drive.availableBytes;
     }
     mediumType_ = plannerMediumText(drive.medium);
-    dialog.setMediumType(mediumType_);
-    dialog.setFreeSpace(diskFreeBytes_);
+    dialog.destination().setMediumType(mediumType_);
+    dialog.destination().setFreeSpace(diskFreeBytes_);
 }
 
 bool ExportPlanner::checkFreeSpace(uint64_t bytesNeeded)
@@ -136,7 +139,7 @@ void ExportPlanner::setExportDevices(const kcc::TDeviceSettingsList& devices)
 
 void ExportPlanner::requestDataSize(const kova::TDateTime& start, const kova::TDateTime& end)
 {
-    const kcc::TDeviceSettingsList& devices = dialog_().exportDevices();
+    const kcc::TDeviceSettingsList& devices = dialog_().devices().exportedDevices();
     if (devices.isEmpty() || start.value() == 0 || end.value() == 0 || start > end || end > kova::TDateTime::nowUtc() ||
         context_.storageExport == nullptr) {
         return;
@@ -149,34 +152,34 @@ void ExportPlanner::clearDataSize()
 {
     expectedDataSize_ = 0;
     serverDataSizes_.clear();
-    dialog_().setDataSize(0);
+    dialog_().destination().setDataSize(0);
 }
 
 void ExportPlanner::rangeChanged()
 {
     clearDataSize();
     TfoVideoExportDlg& dialog = dialog_();
-    requestDataSize(dialog.startTime(), dialog.endTime());
+    requestDataSize(dialog.range().startTime(), dialog.range().endTime());
 }
 
 void ExportPlanner::useTrackbarTimeChanged(bool fillMarkers)
 {
     clearDataSize();
     TfoVideoExportDlg& dialog = dialog_();
-    if (dialog.isUseTrackbarChecked()) {
+    if (dialog.range().isUseTrackbarChecked()) {
         if (fillMarkers && markerStart_ == 0) {
             markerStart_ = rangeStart_;
         }
         if (fillMarkers && markerEnd_ == 0) {
             markerEnd_ = rangeEnd_;
         }
-        dialog.setStartTime(markerStart_);
-        dialog.setEndTime(markerEnd_);
-        dialog.setTrackbarRangeAvailable(true);
+        dialog.range().setStartTime(markerStart_);
+        dialog.range().setEndTime(markerEnd_);
+        dialog.range().setTrackbarRangeAvailable(true);
         requestDataSize(markerStart_, markerEnd_);
     } else {
-        dialog.setStartTime(context_.exportStart);
-        dialog.setEndTime(context_.exportEnd);
+        dialog.range().setStartTime(context_.exportStart);
+        dialog.range().setEndTime(context_.exportEnd);
         requestDataSize(context_.exportStart, context_.exportEnd);
     }
 }
@@ -189,7 +192,7 @@ void ExportPlanner::getFullRange()
     if (context_.storageExport == nullptr) {
         return;
     }
-    setExportDevices(dialog_().exportDevices());
+    setExportDevices(dialog_().devices().exportedDevices());
     context_.storageExport->requestExportRange();
 }
 
@@ -199,7 +202,7 @@ void ExportPlanner::sumDataSize()
     for (const auto& [server, bytes] : serverDataSizes_) {
         expectedDataSize_ += bytes;
     }
-    dialog_().setDataSize(expectedDataSize_);
+    dialog_().destination().setDataSize(expectedDataSize_);
 }
 
 void ExportPlanner::addExportDataSize(uint64_t serverId)
@@ -233,7 +236,7 @@ void ExportPlanner::addExportRange(uint64_t serverId)
         rangeEnd_ = end;
     }
     TfoVideoExportDlg& dialog = dialog_();
-    dialog.setStartTime(rangeStart_);
-    dialog.setEndTime(rangeEnd_);
+    dialog.range().setStartTime(rangeStart_);
+    dialog.range().setEndTime(rangeEnd_);
     requestDataSize(rangeStart_, rangeEnd_);
 }

@@ -10,6 +10,8 @@
 // thread only.
 #pragma once
 
+#include "client/export/controller/export_part_interfaces.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -30,7 +32,7 @@ class TDeviceSettingsList;
 class TExportSynchronizer;
 }  // namespace vms_common::kova_core_client
 
-class ExportPlanner {
+class ExportPlanner : public IExportSizes {
 public:
     // Display type of the viewers that feed a video export.
     static constexpr int32_t videoExportDisplayType = 13;
@@ -82,9 +84,9 @@ public:
     void getFullRange();
     // Message 14: a server's share of the size (a repeated answer replaces its share); message 15: the
     // player's store's size; message 16: a server's recorded range, widening the dialog's.
-    void addExportDataSize(uint64_t serverId);
-    void setExportDataSize(uint64_t bytes);
-    void addExportRange(uint64_t serverId);
+    void addExportDataSize(uint64_t serverId) override;
+    void setExportDataSize(uint64_t bytes) override;
+    void addExportRange(uint64_t serverId) override;
 
     uint64_t expectedDataSize() const { return expectedDataSize_; }
     uint64_t diskFreeBytes() const { return diskFreeBytes_; }

@@ -6,7 +6,12 @@
 #include "client/export/controller/details/export_shared.h"
 #include "client/export/controller/export_planner.h"
 #include "client/export/controller/export_report_writer.h"
+#include "client/export/video/video_export_comment_step.h"
+#include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
+#include "client/export/video/video_export_range_step.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
 #include "common/base/strings/delimited_fields.h"
@@ -274,15 +279,15 @@ void ExportRun::startExport()
     }
     running_ = true;
     TfoVideoExportDlg& dialog = steps_.dialog();
-    context_.exportStart = dialog.startTime().value();
-    context_.exportEnd = dialog.endTime().value();
-    exportDevices_->copyFrom(dialog.exportDevices());
-    context_.destination = kova::ExcludeTrailingPathDelimiter(dialog.exportPath());
-    password_ = dialog.password();
-    compress_ = dialog.isCompressedFolder();
-    addComments_ = dialog.isAddCommentsChecked();
-    includePlayer_ = dialog.includePlayer();
-    liftPrivacyMask_ = context_.rights.liftPrivacyMask && dialog.liftPrivacyMask();
+    context_.exportStart = dialog.range().startTime().value();
+    context_.exportEnd = dialog.range().endTime().value();
+    exportDevices_->copyFrom(dialog.devices().exportedDevices());
+    context_.destination = kova::ExcludeTrailingPathDelimiter(dialog.destination().exportPath());
+    password_ = dialog.destination().password();
+    compress_ = dialog.destination().isCompressedFolder();
+    addComments_ = dialog.comment().isAddCommentsChecked();
+    includePlayer_ = dialog.format().includePlayer();
+    liftPrivacyMask_ = context_.rights.liftPrivacyMask && dialog.format().liftPrivacyMask();
     failureText_.clear();
     failureCode_.clear();
     recordStepFailure(0, std::string());
@@ -294,7 +299,7 @@ void ExportRun::startExport()
     }
     if (context_.storeTask) {
         context_.storeTask->withoutPrivacyMask = liftPrivacyMask_;
-        context_.storeTask->withOnScreenMessages = !dialog.osmId().empty();
+        context_.storeTask->withOnScreenMessages = !dialog.format().osmId().empty();
     }
     context_.statusDialog.setExportRange(context_.exportStart, context_.exportEnd);
     context_.statusDialog.setDestinationDrive(context_.destination);
@@ -516,8 +521,8 @@ void ExportRun::startReportStep()
     post(Code::StepProgress, reportStep, 1);
     TfoVideoExportDlg& dialog = steps_.dialog();
     ExportReportWriter::Page page{kova::format("%sExport_%s.pdf", exportFolder_.c_str(), timeStamp_.c_str()),
-                                  ExportReportWriter::commentLines(dialog.comments()), dialog.personExportReference(),
-                                  context_.operatorName};
+                                  ExportReportWriter::commentLines(dialog.comment().comments()),
+                                  dialog.destination().personExportReference(), context_.operatorName};
     if (titleCut_) {
         // The folder's name holds the start of the title only; the report holds all of it.
         const std::vector<std::string> title = ExportReportWriter::commentLines(title_);

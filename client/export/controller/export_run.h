@@ -19,6 +19,7 @@
 #pragma once
 
 #include "client/export/controller/export_files.h"
+#include "client/export/controller/export_part_interfaces.h"
 #include "client/export/controller/export_player_bundle.h"
 #include "client/export/controller/export_requests.h"
 #include "client/export/status/export_status_dialog.h"
@@ -61,7 +62,7 @@ struct ExportSteps {
     using Code = TfoExportStatus::MessageCode;
 };
 
-class ExportRun : public ExportSteps, public ExportFiles, public ExportRequests {
+class ExportRun : public ExportSteps, public ExportFiles, public ExportRequests, public IExportProgress {
 public:
     // What the controller holds and the run reads or changes.
     struct Context {
@@ -93,7 +94,7 @@ public:
     };
 
     ExportRun(Context context, Steps steps);
-    ~ExportRun();
+    ~ExportRun() override;
     ExportRun(const ExportRun&) = delete;
     ExportRun& operator=(const ExportRun&) = delete;
 
@@ -103,7 +104,7 @@ public:
     // The archiver; by default the one beside the program, else on the PATH.
     void setArchiverPath(const std::string& path) { archiverPath_ = path; }
     // Once, after the set-up: builds the bundle's file list and wires the status dialog and the compression.
-    void init();
+    void init() override;
     // The synchroniser's start, end and failure of the recordings (they come on engine threads).
     void watchSynchronizer();
     // The archiver stops and its thread ends; nothing of the compression runs afterwards.
@@ -114,15 +115,15 @@ public:
     void setFormat(ExportFormat format) { format_ = format; }
     // The accepted dialog's native run begins with its first message.
     void postStart();
-    void onExportMessage(int32_t stepId, int32_t code, int32_t value);
+    void onExportMessage(int32_t stepId, int32_t code, int32_t value) override;
     // Every 200 ms while a run is active: the progress of the data step and of the compression.
-    void updateProgress();
+    void updateProgress() override;
 
     // The abort questions: whether a run still goes on afterwards (the server or device questions: whether
     // it takes part in the run and the operator keeps it).
     bool isExportRunning();
-    bool checkServerInExport(uint64_t serverId);
-    bool checkDeviceInExport(uint64_t serverId, int32_t deviceId);
+    bool checkServerInExport(uint64_t serverId) override;
+    bool checkDeviceInExport(uint64_t serverId, int32_t deviceId) override;
     // A recording server dropped: a native run that exports its devices fails with "Server connection
     // lost"; with the clip format chosen, clipServerDropped hears the server's id.
     void serverDropped(uint64_t serverId);
@@ -150,7 +151,7 @@ public:
     bool clipExportFinishing() const { return clipFinish_ != nullptr; }
     const std::vector<PendingExport>& pendingExports() const { return pendingExports_; }
 
-    bool running() const { return running_; }
+    bool running() const override { return running_; }
     // The current run's format: a native store or clips.
     ExportFormat format() const { return format_; }
     int32_t currentStep() const { return currentStep_.load(); }

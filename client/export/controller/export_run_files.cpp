@@ -8,6 +8,7 @@
 #include "client/export/controller/export_planner.h"
 #include "client/export/video/export_names.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
@@ -222,7 +223,7 @@ void ExportRun::setupExportLocation()
     job->includePlayer = includePlayer_;
     job->liftMasks = liftPrivacyMask_;
     job->created = folderCreated_;
-    const std::string osmId = steps_.dialog().osmId();
+    const std::string osmId = steps_.dialog().format().osmId();
     if (!osmId.empty() && context_.layouts != nullptr) {
         job->osmText = context_.layouts->onScreenMessageText(osmId);
     }

@@ -6,7 +6,11 @@
 #include "client/export/controller/details/export_shared.h"
 #include "client/export/controller/export_planner.h"
 #include "client/export/controller/export_report_writer.h"
+#include "client/export/video/video_export_destination_step.h"
+#include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
+#include "client/export/video/video_export_range_step.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
@@ -111,11 +115,11 @@ ExportRequests::TagRequest ExportRun::exportVideoTag(const kova::TDateTime& star
     interactive_ = false;
     context_.planner.checkExportPath(path);
     format_ = ExportFormat::Native;
-    dialog.setExportPath(path);
-    dialog.setStartTime(start);
-    dialog.setEndTime(end);
-    dialog.setTrackbarRangeAvailable(false);
-    dialog.setIncludePlayer(true);
+    dialog.destination().setExportPath(path);
+    dialog.range().setStartTime(start);
+    dialog.range().setEndTime(end);
+    dialog.range().setTrackbarRangeAvailable(false);
+    dialog.format().setIncludePlayer(true);
     kcc::TDeviceSettingsList* devices =
         context_.storageExport != nullptr ? context_.storageExport->getDeviceList() : nullptr;
     if (devices == nullptr || devices->count() == 0) {
@@ -131,8 +135,8 @@ ExportRequests::TagRequest ExportRun::exportVideoTag(const kova::TDateTime& star
         startQueuedExport();
         return {Outcome::Taken};
     }
-    dialog.setDisplayDevices(devices);
-    dialog.addDevices(serverId, deviceId);
+    dialog.devices().setDisplayDevices(devices);
+    dialog.devices().addDevices(serverId, deviceId);
     currentStep_ = runStep;
     post(Code::StepStarted, runStep, 0);
     return {Outcome::Taken};

@@ -1,5 +1,6 @@
 #include "client/export/video/video_export_comment_step.h"
 
+#include "client/export/video/video_export_context.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/export/video/video_export_layout.h"
 #include "common/base/text/text_conversions.h"
@@ -11,9 +12,8 @@
 #include <QColor>
 #include <QLabel>
 
-VideoExportCommentStep::VideoExportCommentStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form,
-                                               const vms_common::kova_core_client::OperatorRights& rights)
-    : dialog_(dialog), form_(form), rights_(rights)
+VideoExportCommentStep::VideoExportCommentStep(const VideoExportContext& context)
+    : context_(context), form_(context.form)
 {
     connect(form_.cxComments, &QCheckBox::clicked, this, [this] {
         const bool checked = form_.cxComments->isChecked();
@@ -53,7 +53,7 @@ void VideoExportCommentStep::reset()
 
 void VideoExportCommentStep::prepare()
 {
-    const bool emptyAllowed = rights_.allowEmptyVideoExportComment;
+    const bool emptyAllowed = context_.rights.allowEmptyVideoExportComment;
     form_.cxComments->setVisible(emptyAllowed);
     requiredTitle_->setVisible(!emptyAllowed);
     if (!emptyAllowed) {
@@ -86,8 +86,9 @@ int VideoExportCommentStep::commentLineCount() const
 
 bool VideoExportCommentStep::check()
 {
-    const bool commentOk = (rights_.allowEmptyVideoExportComment || !form_.edComments->toPlainText().isEmpty()) &&
-                           commentLineCount() <= kCommentLines;
+    const bool commentOk =
+        (context_.rights.allowEmptyVideoExportComment || !form_.edComments->toPlainText().isEmpty()) &&
+        commentLineCount() <= kCommentLines;
     // The other reasons are told in their places; the comment's is told here, where the operator looks.
     if (commentOk) {
         blockedReason_->hide();
@@ -102,7 +103,7 @@ bool VideoExportCommentStep::check()
 
 void VideoExportCommentStep::textChanged()
 {
-    const bool emptyAllowed = rights_.allowEmptyVideoExportComment;
+    const bool emptyAllowed = context_.rights.allowEmptyVideoExportComment;
     const int lines = commentLineCount();
     const bool empty = form_.edComments->toPlainText().isEmpty();
     int count = lines;
@@ -118,5 +119,5 @@ void VideoExportCommentStep::textChanged()
     form_.laCharacterLimit->setStyleSheet(
         QStringLiteral("QLabel:disabled { color: #606060; } QLabel { color: %1; }").arg(colour));
     form_.laCharacterLimit->setText(QStringLiteral("(%1/%2)").arg(count).arg(kCommentLines));
-    dialog_.validate();
+    context_.validate();
 }

@@ -10,12 +10,8 @@
 #include <string>
 
 class QLabel;
-class TfoVideoExportDlg;
 class Ui_foVideoExportDlg;
-
-namespace vms_common::kova_core_client {
-class OperatorRights;
-}
+struct VideoExportContext;
 
 class VideoExportCommentStep : public QObject {
     Q_OBJECT
@@ -23,9 +19,8 @@ class VideoExportCommentStep : public QObject {
 public:
     static constexpr int kCommentLines = 12;
 
-    // The form is the dialog's, set up before; the rights are the dialog's, read as the operator writes.
-    VideoExportCommentStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form,
-                           const vms_common::kova_core_client::OperatorRights& rights);
+    // The context is the dialog's and outlives the step; its rights are read as the operator writes.
+    explicit VideoExportCommentStep(const VideoExportContext& context);
 
     // The box checked and the text shown; once, from the dialog's init.
     void init();
@@ -44,9 +39,8 @@ private:
     int commentLineCount() const;
     void textChanged();
 
-    TfoVideoExportDlg& dialog_;
+    const VideoExportContext& context_;
     Ui_foVideoExportDlg& form_;
-    const vms_common::kova_core_client::OperatorRights& rights_;
     QLabel* requiredTitle_ = nullptr;  // Owned by the form.
     QLabel* blockedReason_ = nullptr;  // Owned by the form.
 };

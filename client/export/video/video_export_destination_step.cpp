@@ -4,9 +4,12 @@
 #include "client/export/video/export_person_choice.h"
 #include "client/export/video/export_user_scheme.h"
 #include "client/export/video/video_export_colours.h"
+#include "client/export/video/video_export_context.h"
 #include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
 #include "client/export/video/video_export_layout.h"
+#include "client/export/video/video_export_range_step.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
 #include "common/base/text/text_conversions.h"
@@ -25,8 +28,11 @@
 using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;
 
-VideoExportDestinationStep::VideoExportDestinationStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form)
-    : dialog_(dialog), form_(form)
+VideoExportDestinationStep::VideoExportDestinationStep(const VideoExportContext& context,
+                                                       const VideoExportFormatStep& format,
+                                                       const VideoExportRangeStep& range,
+                                                       const VideoExportDeviceStep& devices)
+    : context_(context), format_(format), range_(range), devices_(devices), form_(context.form)
 {
     connect(form_.btChooseExportPath, &QPushButton::clicked, this, &VideoExportDestinationStep::chooseExportPath);
     connect(form_.edExportPath, &QLineEdit::editingFinished, this, &VideoExportDestinationStep::exportPathEdited);
@@ -114,7 +120,7 @@ std::string VideoExportDestinationStep::exportPath() const
 
 void VideoExportDestinationStep::applyUserSchemeExportPath()
 {
-    const std::string path = dialog_.userScheme().exportFolder(dialog_.userSchemeId);
+    const std::string path = context_.userScheme.exportFolder(context_.callbacks.userSchemeId);
     baseExportPath_ = path.empty() ? kova::GetSpecialFolder(kova::SpecialFolderDocuments) : path;
     form_.edExportPath->setText(QString::fromStdString(baseExportPath_));
     applyPersonExportPath();
@@ -131,14 +137,15 @@ void VideoExportDestinationStep::applyPersonExportPath()
         }
     }
     form_.edExportPath->setText(QString::fromStdString(path));
-    if (dialog_.onExportPathChanged) {
-        dialog_.onExportPathChanged(path);
+    if (context_.callbacks.onExportPathChanged) {
+        context_.callbacks.onExportPathChanged(path);
     }
 }
 
 void VideoExportDestinationStep::fillPersonList()
 {
-    fillExportPersonChoice(*form_.cbPersonList, dialog_.personList ? dialog_.personList() : nullptr);
+    fillExportPersonChoice(*form_.cbPersonList,
+                           context_.callbacks.personList ? context_.callbacks.personList() : nullptr);
 }
 
 std::string VideoExportDestinationStep::personExportReference() const
@@ -166,7 +173,7 @@ void VideoExportDestinationStep::setFreeSpace(uint64_t bytes)
 
 void VideoExportDestinationStep::setDataSize(uint64_t bytes)
 {
-    if (dialog_.exportFormat() == ExportFormat::Clip) {
+    if (format_.exportFormat() == ExportFormat::Clip) {
         dataSize_ = 0;
         return;
     }
@@ -182,13 +189,13 @@ void VideoExportDestinationStep::showWarning(bool show)
 {
     opticalWarning_ = show;
     form_.laWarning->setVisible(show);
-    dialog_.validate();
+    context_.validate();
 }
 
 void VideoExportDestinationStep::setNameSuffix(const std::string& suffix)
 {
     nameSuffix_ = suffix;
-    dialog_.validate();
+    context_.validate();
 }
 
 bool VideoExportDestinationStep::isNameShortened() const
@@ -197,15 +204,15 @@ bool VideoExportDestinationStep::isNameShortened() const
     if (suffix.empty()) {
         return false;
     }
-    const ExportFormat format = dialog_.exportFormat();
-    const std::string stamp = dialog_.startTime().utcToLocal().format("yyyymmdd_hhnnss");
+    const ExportFormat format = format_.exportFormat();
+    const std::string stamp = range_.startTime().utcToLocal().format("yyyymmdd_hhnnss");
     bool shortened = false;
     exportFolderBaseName(stamp, format, suffix, 0, &shortened);
     if (shortened || format == ExportFormat::Native) {
         return shortened;
     }
     // Each clip's file carries the title too, after the device's name and the time.
-    const TDeviceSettingsList& devices = dialog_.deviceStep().exportedDevices();
+    const TDeviceSettingsList& devices = devices_.exportedDevices();
     for (int32_t i = 0; i < devices.count(); ++i) {
         const TDeviceSettings* device = devices.get(i);
         if (device == nullptr) {
@@ -235,7 +242,7 @@ std::string VideoExportDestinationStep::password() const
 
 void VideoExportDestinationStep::updateCompressedFolderState()
 {
-    if (dialog_.exportFormat() == ExportFormat::Native && dataSize_ >= kCompressLimit) {
+    if (format_.exportFormat() == ExportFormat::Native && dataSize_ >= kCompressLimit) {
         form_.cxCreateCompressedFolder->setEnabled(false);
         form_.cxCreateCompressedFolder->setChecked(false);
         form_.edPassword->setEnabled(false);
@@ -254,16 +261,16 @@ bool VideoExportDestinationStep::isDestinationValid() const
     if (form_.edExportPath->text().isEmpty()) {
         return false;
     }
-    return dialog_.exportFormat() == ExportFormat::Clip || (dataSize_ != 0 && dataSize_ < freeSpace_);
+    return format_.exportFormat() == ExportFormat::Clip || (dataSize_ != 0 && dataSize_ < freeSpace_);
 }
 
 bool VideoExportDestinationStep::isDestinationPathTooLong() const
 {
     const std::string base = kova::ExcludeTrailingPathDelimiter(exportPath());
-    const std::string stamp = dialog_.startTime().format("yyyymmdd_hhnnss");
-    const std::string folder = exportFolderPrefix(dialog_.exportFormat()) + stamp;
+    const std::string stamp = range_.startTime().format("yyyymmdd_hhnnss");
+    const std::string folder = exportFolderPrefix(format_.exportFormat()) + stamp;
     const std::string dir = kova::format("%s/%s/", base.c_str(), folder.c_str());
-    const TDeviceSettingsList& devices = dialog_.deviceStep().exportedDevices();
+    const TDeviceSettingsList& devices = devices_.exportedDevices();
     for (int32_t i = 0; i < devices.count(); ++i) {
         const TDeviceSettings* device = devices.get(i);
         if (device == nullptr) {
@@ -306,11 +313,11 @@ bool VideoExportDestinationStep::check()
 
 void VideoExportDestinationStep::chooseExportPath()
 {
-    if (!dialog_.chooseFolder) {
+    if (!context_.callbacks.chooseFolder) {
         return;
     }
     const QString start = QString::fromStdString(kova::GetSpecialFolder(kova::SpecialFolderDocuments));
-    const QString chosen = dialog_.chooseFolder(&dialog_, start);
+    const QString chosen = context_.callbacks.chooseFolder(&context_.window, start);
     if (chosen.isEmpty()) {
         return;
     }
@@ -325,8 +332,8 @@ void VideoExportDestinationStep::exportPathEdited()
         form_.btOk->setEnabled(false);
         return;
     }
-    if (dialog_.onExportPathChanged) {
-        dialog_.onExportPathChanged(text.toUtf8().toStdString());
+    if (context_.callbacks.onExportPathChanged) {
+        context_.callbacks.onExportPathChanged(text.toUtf8().toStdString());
     }
 }
 

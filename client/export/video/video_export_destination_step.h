@@ -2,8 +2,8 @@
 // user scheme's export folder), the optional per-person sub-folder, the optional compressed and
 // password-protected archive, the sizes (data to write, free space at the destination, the medium) and the
 // destination's checks: a path too long for a file of the export, a data size over the limit, an optical
-// disc, a title shortened to fit a file name. A new path is told to the dialog's onExportPathChanged; a new
-// size says changed(), and the dialog checks every choice again.
+// disc, a title shortened to fit a file name. A new path is told to the controller's onExportPathChanged; a
+// new size says changed(), and the dialog checks every choice again.
 //
 // Texts are UTF-8; sizes in bytes (shown in MiB). UI thread only.
 #pragma once
@@ -17,8 +17,11 @@
 #include <string>
 
 class QLabel;
-class TfoVideoExportDlg;
 class Ui_foVideoExportDlg;
+class VideoExportDeviceStep;
+class VideoExportFormatStep;
+class VideoExportRangeStep;
+struct VideoExportContext;
 
 class VideoExportDestinationStep : public QObject {
     Q_OBJECT
@@ -28,8 +31,10 @@ public:
     static constexpr uint64_t kDataSizeLimit = 107374182400;  // 100 GiB
     static constexpr size_t kDestinationLimit = 250;  // bytes of a destination file's path
 
-    // The form is the dialog's, set up before.
-    VideoExportDestinationStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form);
+    // The context and the steps are the dialog's and outlive the step: the names of the export's files
+    // depend on the format, the range's start and the devices exported.
+    VideoExportDestinationStep(const VideoExportContext& context, const VideoExportFormatStep& format,
+                               const VideoExportRangeStep& range, const VideoExportDeviceStep& devices);
 
     // The person sub-folder as the client option "EnablePersonExportPath" allows; once, from the dialog's init.
     void init();
@@ -50,7 +55,7 @@ public:
     // The loaded handler of the user scheme's collection: the export folder of the user's scheme (its first
     // "%userprofile%/" becoming the home folder), or the documents folder, becomes the base path.
     void applyUserSchemeExportPath();
-    // The person choice filled again from the dialog's personList.
+    // The person choice filled again from the controller's personList.
     void fillPersonList();
     // The chosen person's reference while the person box is checked, else empty.
     std::string personExportReference() const;
@@ -93,7 +98,10 @@ private:
     void exportPathEdited();
     void compressedFolderClicked();
 
-    TfoVideoExportDlg& dialog_;
+    const VideoExportContext& context_;
+    const VideoExportFormatStep& format_;
+    const VideoExportRangeStep& range_;
+    const VideoExportDeviceStep& devices_;
     Ui_foVideoExportDlg& form_;
     uint64_t freeSpace_ = 0;
     uint64_t dataSize_ = 0;

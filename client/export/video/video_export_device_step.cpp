@@ -1,7 +1,7 @@
 #include "client/export/video/video_export_device_step.h"
 
+#include "client/export/video/video_export_context.h"
 #include "client/export/video/video_export_dialog.h"
-#include "client/export/video/video_export_range_step.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 
@@ -24,8 +24,7 @@
 using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;
 
-VideoExportDeviceStep::VideoExportDeviceStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form)
-    : dialog_(dialog), form_(form)
+VideoExportDeviceStep::VideoExportDeviceStep(const VideoExportContext& context) : context_(context), form_(context.form)
 {
     connect(form_.edSearchDisplayDevices, &QLineEdit::textEdited, this, [this](const QString& text) {
         displayModel_.setLocationFilter(std::string());
@@ -140,7 +139,6 @@ void VideoExportDeviceStep::addDevices(uint64_t serverId, int32_t deviceId)
 void VideoExportDeviceStep::exportListChanged()
 {
     refreshExportList();
-    dialog_.rangeStep().notifyRangeChanged();
     emit changed();
 }
 
@@ -217,7 +215,7 @@ void VideoExportDeviceStep::refreshExportList()
 
 QMenu* VideoExportDeviceStep::buildLocationMenu(bool exportList)
 {
-    auto* menu = new QMenu(&dialog_);
+    auto* menu = new QMenu(&context_.window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     DeviceListPanelModel& model = exportList ? exportModel_ : displayModel_;
     const kova::StringList locations = model.listModel().locations();

@@ -1,7 +1,7 @@
 // VideoExportDeviceStep: the cameras of the video export dialog: the offered devices on the left, the export
 // list on the right, their search fields and location menus, the add and remove buttons and the drops onto
-// the export list. After the export list changed it asks for a new size estimate and says changed(); the
-// dialog then checks every choice again.
+// the export list. After the export list changed it says changed(); the dialog then asks the range for a new
+// size estimate and checks every choice again.
 //
 // UI thread only, as the dialog it belongs to.
 #pragma once
@@ -17,8 +17,8 @@ class QAction;
 class QEvent;
 class QMenu;
 class QString;
-class TfoVideoExportDlg;
 class Ui_foVideoExportDlg;
+struct VideoExportContext;
 
 namespace vms_common::kova_core {
 class TDeviceSettings;
@@ -31,8 +31,8 @@ class VideoExportDeviceStep : public QObject {
     Q_OBJECT
 
 public:
-    // The form is the dialog's, set up before.
-    VideoExportDeviceStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form);
+    // The context is the dialog's and outlives the step.
+    explicit VideoExportDeviceStep(const VideoExportContext& context);
 
     // Gives the two lists their models and follows their selections; once, from the dialog's init.
     void init();
@@ -80,10 +80,10 @@ private:
     // Adds a deep copy of the device unless the export list holds it already.
     bool addToExportList(const vms_common::kova_core::TDeviceSettings& device);
     void refreshExportList();
-    // After devices were added or removed: the export list shown whole, a new size asked for, changed().
+    // After devices were added or removed: the export list shown whole, then changed().
     void exportListChanged();
 
-    TfoVideoExportDlg& dialog_;
+    const VideoExportContext& context_;
     Ui_foVideoExportDlg& form_;
     DeviceListPanelModel displayModel_;
     DeviceListPanelModel exportModel_;

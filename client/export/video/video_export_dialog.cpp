@@ -29,22 +29,25 @@ constexpr const char* kVideoExportNotificationPath = "/usermanagement/v1/notific
 
 TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
     : FunctionEventReceiver(parent), ui_(new Ui_foVideoExportDlg),
-      userSettings_(std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0))
+      userSettings_(std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0)),
+      userScheme_(std::make_unique<ExportUserScheme>(*this, [this] { destination_->applyUserSchemeExportPath(); })),
+      context_{*this, *ui_, *userSettings_, callbacks, *userScheme_, [this] { validate(); }}
 {
-    userScheme_ = std::make_unique<ExportUserScheme>(*this, [this] { destination_->applyUserSchemeExportPath(); });
     userScheme_->setService(makeUserSchemeService(userScheme_->client(), this), false);
     ui_->setupUi(this);
     ui_->edPassword->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[\\x20-\\x7E]+$")), ui_->edPassword));
     new DragEventFilter(ui_->laTitleBar, this);
-    chooseFolder = [](QWidget* owner, const QString& start) {
+    callbacks.chooseFolder = [](QWidget* owner, const QString& start) {
         return QFileDialog::getExistingDirectory(owner, QString(), start, QFileDialog::ShowDirsOnly);
     };
-    devices_ = std::make_unique<VideoExportDeviceStep>(*this, *ui_);
-    range_ = std::make_unique<VideoExportRangeStep>(*this, *ui_);
-    format_ = std::make_unique<VideoExportFormatStep>(*ui_, *userSettings_);
-    destination_ = std::make_unique<VideoExportDestinationStep>(*this, *ui_);
-    comment_ = std::make_unique<VideoExportCommentStep>(*this, *ui_, *userSettings_);
+    format_ = std::make_unique<VideoExportFormatStep>(context_);
+    devices_ = std::make_unique<VideoExportDeviceStep>(context_);
+    range_ = std::make_unique<VideoExportRangeStep>(context_, *format_, *devices_);
+    destination_ = std::make_unique<VideoExportDestinationStep>(context_, *format_, *range_, *devices_);
+    comment_ = std::make_unique<VideoExportCommentStep>(context_);
+    // A changed export list changes the size to write: the range asks for a new estimate before the checks.
+    connect(devices_.get(), &VideoExportDeviceStep::changed, range_.get(), &VideoExportRangeStep::notifyRangeChanged);
     connect(devices_.get(), &VideoExportDeviceStep::changed, this, &TfoVideoExportDlg::recheck);
     connect(range_.get(), &VideoExportRangeStep::changed, this, &TfoVideoExportDlg::recheck);
     connect(format_.get(), &VideoExportFormatStep::changed, this, &TfoVideoExportDlg::recheck);
@@ -97,167 +100,9 @@ bool TfoVideoExportDlg::execute()
     return exec() == QDialog::Accepted;
 }
 
-// ---- range
-
-void TfoVideoExportDlg::setStartTime(const kova::TDateTime& utc)
-{
-    range_->setStartTime(utc);
-}
-
-void TfoVideoExportDlg::setEndTime(const kova::TDateTime& utc)
-{
-    range_->setEndTime(utc);
-}
-
-kova::TDateTime TfoVideoExportDlg::startTime() const
-{
-    return range_->startTime();
-}
-
-kova::TDateTime TfoVideoExportDlg::endTime() const
-{
-    return range_->endTime();
-}
-
-void TfoVideoExportDlg::setTrackbarRangeAvailable(bool available)
-{
-    range_->setTrackbarRangeAvailable(available);
-}
-
-bool TfoVideoExportDlg::isUseTrackbarChecked() const
-{
-    return range_->isUseTrackbarChecked();
-}
-
-// ---- devices
-
-void TfoVideoExportDlg::setDisplayDevices(vms_common::kova_core_client::TDeviceSettingsList* devices)
-{
-    devices_->setDisplayDevices(devices);
-}
-
-void TfoVideoExportDlg::preselectDevices(uint64_t serverId, int32_t deviceId, bool all)
-{
-    devices_->preselectDevices(serverId, deviceId, all);
-}
-
-void TfoVideoExportDlg::addDevices(uint64_t serverId, int32_t deviceId)
-{
-    devices_->addDevices(serverId, deviceId);
-}
-
-const vms_common::kova_core_client::TDeviceSettingsList& TfoVideoExportDlg::exportDevices() const
-{
-    return devices_->exportedDevices();
-}
-
-// ---- extras, destination and sizes
-
-void TfoVideoExportDlg::setOsmStyles(const ryx::mvc::Model<OSMModel>& styles)
-{
-    format_->setOsmStyles(styles);
-}
-
-void TfoVideoExportDlg::setExportPathSelectable(bool selectable)
-{
-    destination_->setExportPathSelectable(selectable);
-}
-
-void TfoVideoExportDlg::setExportPath(const std::string& path)
-{
-    destination_->setExportPath(path);
-}
-
-std::string TfoVideoExportDlg::exportPath() const
-{
-    return destination_->exportPath();
-}
-
-void TfoVideoExportDlg::setMediumType(const std::string& medium)
-{
-    destination_->setMediumType(medium);
-}
-
-void TfoVideoExportDlg::setFreeSpace(uint64_t bytes)
-{
-    destination_->setFreeSpace(bytes);
-}
-
-void TfoVideoExportDlg::setDataSize(uint64_t bytes)
-{
-    destination_->setDataSize(bytes);
-}
-
-void TfoVideoExportDlg::showWarning(bool show)
-{
-    destination_->showWarning(show);
-}
-
-void TfoVideoExportDlg::setNameSuffix(const std::string& suffix)
-{
-    destination_->setNameSuffix(suffix);
-}
-
-void TfoVideoExportDlg::setIncludePlayer(bool include)
-{
-    format_->setIncludePlayer(include);
-}
-
-bool TfoVideoExportDlg::includePlayer() const
-{
-    return format_->includePlayer();
-}
-
 void TfoVideoExportDlg::setUserSettings(const vms_common::kova_core_client::OperatorRights& settings)
 {
     *userSettings_ = settings;
-}
-
-// ---- choices
-
-ExportFormat TfoVideoExportDlg::exportFormat() const
-{
-    return format_->exportFormat();
-}
-
-std::string TfoVideoExportDlg::vcaData() const
-{
-    return format_->vcaData();
-}
-
-std::string TfoVideoExportDlg::osmId() const
-{
-    return format_->osmId();
-}
-
-bool TfoVideoExportDlg::liftPrivacyMask() const
-{
-    return format_->liftPrivacyMask();
-}
-
-bool TfoVideoExportDlg::isCompressedFolder() const
-{
-    return destination_->isCompressedFolder();
-}
-
-std::string TfoVideoExportDlg::password() const
-{
-    return destination_->password();
-}
-
-bool TfoVideoExportDlg::isAddCommentsChecked() const
-{
-    return comment_->isAddCommentsChecked();
-}
-
-std::string TfoVideoExportDlg::comments() const
-{
-    return comment_->comments();
-}
-
-std::string TfoVideoExportDlg::personExportReference() const
-{
-    return destination_->personExportReference();
 }
 
 // ---- checks
@@ -310,11 +155,6 @@ void TfoVideoExportDlg::changeEvent(QEvent* event)
 }
 
 // ---- REST
-
-vms_common::rest_collection::Client& TfoVideoExportDlg::restClient()
-{
-    return userScheme_->client();
-}
 
 void TfoVideoExportDlg::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
 {

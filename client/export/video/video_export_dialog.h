@@ -4,17 +4,18 @@
 // compressed and password-protected archive, optional per-person sub-folder). It checks every choice as it
 // is made, shows problems in place and enables OK only for an export that can start; it exports nothing
 // itself. The export controller owns the one instance, prepares it before each opening, answers its
-// callbacks with sizes, free space and ranges, and reads the choices back after OK:
+// callbacks with sizes, free space and ranges, and reads the choices back after OK from the steps:
 //
-//   dialog.onRangeChanged = [&] { askServersForTheSize(); };     // ... later dialog.setDataSize(bytes)
-//   dialog.init();                                               // once
-//   dialog.reset(); ... dialog.setDisplayDevices(all); dialog.preselectDevices(server, device, false);
-//   if (dialog.execute()) { export dialog.exportDevices() from dialog.startTime() to dialog.endTime(); }
+//   dialog.callbacks.onRangeChanged = [&] { askServersForTheSize(); };  // then destination().setDataSize
+//   dialog.init();                                                     // once
+//   dialog.reset(); ... dialog.devices().setDisplayDevices(all); dialog.devices().preselectDevices(...);
+//   if (dialog.execute()) { export dialog.devices().exportedDevices() from dialog.range().startTime() ... }
 //
-// Each step of the dialog is a part of its own, which the dialog owns and tests reach through its accessor:
-// the cameras (deviceStep), the range (rangeStep), the format and its options (formatStep), the destination
-// with its sizes (destinationStep) and the comment (commentStep). The dialog answers the controller for them
-// and checks them together.
+// Each step of the dialog is a part of its own, which the dialog owns and hands out: the cameras
+// (devices()), the range (range()), the format and its options (format()), the destination with its sizes
+// (destination()) and the comment (comment()). The steps share the dialog's context (video_export_context.h);
+// the dialog makes them, runs them through set-up, reset and opening, checks them together and has the
+// others follow a new format.
 //
 // While shown, the dialog keeps its REST collection client connected to the user server's notifications
 // with the user-scheme collection subscribed, so the scheme's export folder ("exportpath") becomes the
@@ -26,20 +27,16 @@
 #pragma once
 
 #include "client/export/video/export_format.h"
+#include "client/export/video/video_export_context.h"
 #include "client/widgets/base/custom_dialog.h"
 #include "client/widgets/base/function_event_receiver.h"
-#include "common/model/osm/osm_model.h"
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 
 class ExportUserScheme;
 class QEvent;
 class QHideEvent;
 class QShowEvent;
-class QString;
 class QWidget;
 class Ui_foVideoExportDlg;
 class IUserSchemeService;
@@ -49,19 +46,9 @@ class VideoExportDeviceStep;
 class VideoExportFormatStep;
 class VideoExportRangeStep;
 
-namespace kova {
-class TDateTime;
-}
-namespace vms_common::rest_collection {
-class Client;
-}
-namespace vms_common::kova_core {
-class TPersonList;
-}
 namespace vms_common::kova_core_client {
 class OperatorRights;
-class TDeviceSettingsList;
-}  // namespace vms_common::kova_core_client
+}
 
 class TfoVideoExportDlg : public FunctionEventReceiver<QCustomDialog> {
     Q_OBJECT
@@ -82,97 +69,34 @@ public:
     // The final preparation, then the modal run; true when the operator pressed OK.
     bool execute();
 
-    // ---- Range (UTC), see VideoExportRangeStep
-
-    void setStartTime(const kova::TDateTime& utc);
-    void setEndTime(const kova::TDateTime& utc);
-    kova::TDateTime startTime() const;
-    kova::TDateTime endTime() const;
-    void setTrackbarRangeAvailable(bool available);
-    bool isUseTrackbarChecked() const;
-
-    // ---- Devices, see VideoExportDeviceStep
-
-    void setDisplayDevices(vms_common::kova_core_client::TDeviceSettingsList* devices);
-    void preselectDevices(uint64_t serverId, int32_t deviceId, bool all);
-    void addDevices(uint64_t serverId, int32_t deviceId);
-    // What the controller exports: every device of the export list, whatever its filters show.
-    const vms_common::kova_core_client::TDeviceSettingsList& exportDevices() const;
-
-    // ---- Extras, destination and sizes, see VideoExportFormatStep and VideoExportDestinationStep
-
-    void setOsmStyles(const ryx::mvc::Model<OSMModel>& styles);
-    void setExportPathSelectable(bool selectable);
-    void setExportPath(const std::string& path);
-    std::string exportPath() const;
-    void setMediumType(const std::string& medium);
-    void setFreeSpace(uint64_t bytes);
-    void setDataSize(uint64_t bytes);
-    // An optical disc as the destination (true) keeps OK disabled until another is reported (false).
-    void showWarning(bool show);
-    // The text the export's folder (and clip files) are named with after the time stamp, e.g. a video
-    // tag's title; empty for none. reset() empties it. When the export will shorten a name built from it to
-    // fit the file system, the dialog says so below the destination (destinationStep().isNameShortened());
-    // OK stays as the other checks decide.
-    void setNameSuffix(const std::string& suffix);
-    void setIncludePlayer(bool include);
-    bool includePlayer() const;
-    // The logged-in user's settings; the dialog reads the rights "LiftPrivacyMask" and
+    // The logged-in user's settings; the steps read the rights "LiftPrivacyMask" and
     // "AllowEmptyVideoExportComment".
     void setUserSettings(const vms_common::kova_core_client::OperatorRights& settings);
-
-    // ---- The choices, read after OK
-
-    ExportFormat exportFormat() const;
-    std::string vcaData() const;
-    std::string osmId() const;
-    bool liftPrivacyMask() const;
-    bool isCompressedFolder() const;
-    std::string password() const;
-    bool isAddCommentsChecked() const;
-    std::string comments() const;
-    std::string personExportReference() const;
 
     // Shows every step's checks and enables OK only for an export that can start; run after nearly every
     // change.
     void validate();
 
-    // ---- Callbacks, installed by the controller once before init; each call site skips an empty one
-
-    std::function<void(const std::string& path)> onExportPathChanged;
-    // Asked for a new size estimate (native format only).
-    std::function<void()> onRangeChanged;
-    std::function<void()> onUseTrackbarTime;
-    std::function<void()> onResetRange;
-    std::function<void()> onGetFullRange;
-    // The person database's list, sorted by reference (the live mode binds the person list holder's
-    // sortedByReference); read under the list's lock to fill the person choice.
-    std::function<vms_common::kova_core::TPersonList*()> personList;
-    // The id of the logged-in user's scheme, set by the controller before each opening.
-    std::string userSchemeId;
-    // Chooses a folder for the folder button, starting in the given one; "" when cancelled. A directory-only
-    // folder dialog by default.
-    std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
+    // The controller's callbacks, installed once before init (see VideoExportCallbacks).
+    VideoExportCallbacks callbacks;
 
     // ---- REST
 
-    // The dialog's own client of the user-management service (for the scheme service built on it).
-    vms_common::rest_collection::Client& restClient();
-    // The notification client and the scheme collection with the loaded handler (the destination's
-    // applyUserSchemeExportPath).
+    // The dialog's own client of the user-management service (client(), for the scheme service built on it),
+    // and the scheme collection with the loaded handler (the destination's applyUserSchemeExportPath).
     ExportUserScheme& userScheme() { return *userScheme_; }
-    // The user-scheme collection over restClient(), made at construction (makeUserSchemeService); this
+    // The user-scheme collection over userScheme().client(), made at construction (makeUserSchemeService); this
     // replaces it. Subscribed while the dialog is shown. May be null.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
 
-    // ---- The form and the steps, for the controller and for tests
+    // ---- The form and the steps: the controller sets up and reads the export through them
 
     Ui_foVideoExportDlg* form() const { return ui_; }
-    VideoExportDeviceStep& deviceStep() { return *devices_; }
-    VideoExportRangeStep& rangeStep() { return *range_; }
-    VideoExportFormatStep& formatStep() { return *format_; }
-    VideoExportDestinationStep& destinationStep() { return *destination_; }
-    VideoExportCommentStep& commentStep() { return *comment_; }
+    VideoExportDeviceStep& devices() { return *devices_; }
+    VideoExportRangeStep& range() { return *range_; }
+    VideoExportFormatStep& format() { return *format_; }
+    VideoExportDestinationStep& destination() { return *destination_; }
+    VideoExportCommentStep& comment() { return *comment_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -188,7 +112,9 @@ private:
     Ui_foVideoExportDlg* ui_;  // Owned.
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
     std::unique_ptr<ExportUserScheme> userScheme_;
-    // The steps, made once the form is set up.
+    // What the steps share; made before them.
+    VideoExportContext context_;
+    // The steps, made once the form is set up, each after the steps it reads.
     std::unique_ptr<VideoExportDeviceStep> devices_;
     std::unique_ptr<VideoExportRangeStep> range_;
     std::unique_ptr<VideoExportFormatStep> format_;

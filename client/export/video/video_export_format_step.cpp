@@ -1,14 +1,13 @@
 #include "client/export/video/video_export_format_step.h"
 
+#include "client/export/video/video_export_context.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/model/environment/client_environment.h"
 #include "common/server_link/rights/operator_rights.h"
 
 #include "ui_video_export_dialog.h"
 
-VideoExportFormatStep::VideoExportFormatStep(Ui_foVideoExportDlg& form,
-                                             const vms_common::kova_core_client::OperatorRights& rights)
-    : form_(form), rights_(rights)
+VideoExportFormatStep::VideoExportFormatStep(const VideoExportContext& context) : context_(context), form_(context.form)
 {
     connect(form_.cbFormat, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { applyFormat(exportFormatAt(index)); });
@@ -36,7 +35,7 @@ void VideoExportFormatStep::reset()
 
 void VideoExportFormatStep::prepare()
 {
-    form_.cbLiftPrivacyMask->setEnabled(rights_.liftPrivacyMask);
+    form_.cbLiftPrivacyMask->setEnabled(context_.rights.liftPrivacyMask);
 }
 
 void VideoExportFormatStep::setOsmStyles(const ryx::mvc::Model<OSMModel>& styles)
@@ -72,7 +71,7 @@ std::string VideoExportFormatStep::osmId() const
 
 bool VideoExportFormatStep::liftPrivacyMask() const
 {
-    return rights_.liftPrivacyMask && form_.cbLiftPrivacyMask->isChecked();
+    return context_.rights.liftPrivacyMask && form_.cbLiftPrivacyMask->isChecked();
 }
 
 void VideoExportFormatStep::applyFormat(ExportFormat format)
@@ -81,7 +80,7 @@ void VideoExportFormatStep::applyFormat(ExportFormat format)
     form_.laVCAData->setEnabled(clip);
     form_.cbVCAdata->setEnabled(clip);
     selectNoVcaData();
-    form_.cbLiftPrivacyMask->setEnabled(rights_.liftPrivacyMask);
+    form_.cbLiftPrivacyMask->setEnabled(context_.rights.liftPrivacyMask);
     form_.cbOSM->setCurrentIndex(0);
     form_.cxIncludeKovaPlayer->setEnabled(!clip);
     emit formatApplied(format);

@@ -15,17 +15,14 @@
 #include <string>
 
 class Ui_foVideoExportDlg;
-
-namespace vms_common::kova_core_client {
-class OperatorRights;
-}
+struct VideoExportContext;
 
 class VideoExportFormatStep : public QObject {
     Q_OBJECT
 
 public:
-    // The form is the dialog's, set up before; the rights are the dialog's, read as the operator chooses.
-    VideoExportFormatStep(Ui_foVideoExportDlg& form, const vms_common::kova_core_client::OperatorRights& rights);
+    // The context is the dialog's and outlives the step; its rights are read as the operator chooses.
+    explicit VideoExportFormatStep(const VideoExportContext& context);
 
     // Fills the choices; the player exports only its own store. Once, from the dialog's init.
     void init();
@@ -57,7 +54,7 @@ private:
     void fillVcaDataChoices();
     void fillOsmChoices();
 
+    const VideoExportContext& context_;
     Ui_foVideoExportDlg& form_;
-    const vms_common::kova_core_client::OperatorRights& rights_;
     ryx::mvc::Model<OSMModel> osmStyles_;
 };

@@ -1,8 +1,10 @@
 #include "client/export/video/video_export_range_step.h"
 
 #include "client/export/video/video_export_colours.h"
+#include "client/export/video/video_export_context.h"
 #include "client/export/video/video_export_device_step.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/export/video/video_export_format_step.h"
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings_list.h"
@@ -33,18 +35,20 @@ bool videoExportEarlierAtNowPrecision(double a, double b)
 
 }  // namespace
 
-VideoExportRangeStep::VideoExportRangeStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form)
-    : dialog_(dialog), form_(form)
+VideoExportRangeStep::VideoExportRangeStep(const VideoExportContext& context, const VideoExportFormatStep& format,
+                                           const VideoExportDeviceStep& devices)
+    : context_(context), format_(format), devices_(devices), form_(context.form)
 {
     connect(form_.dtStartTime, &QDateTimeEdit::dateTimeChanged, this, &VideoExportRangeStep::edited);
     connect(form_.dtEndTime, &QDateTimeEdit::dateTimeChanged, this, &VideoExportRangeStep::edited);
     connect(form_.cxUseTrackbarStartEndTime, &QCheckBox::clicked, this, [this] {
-        if (dialog_.onUseTrackbarTime) {
-            dialog_.onUseTrackbarTime();
+        if (context_.callbacks.onUseTrackbarTime) {
+            context_.callbacks.onUseTrackbarTime();
         }
     });
-    connect(form_.btResetRange, &QPushButton::clicked, this, [this] { askRange(dialog_.onResetRange); });
-    connect(form_.btGetFullDateTimeRange, &QPushButton::clicked, this, [this] { askRange(dialog_.onGetFullRange); });
+    connect(form_.btResetRange, &QPushButton::clicked, this, [this] { askRange(context_.callbacks.onResetRange); });
+    connect(form_.btGetFullDateTimeRange, &QPushButton::clicked, this,
+            [this] { askRange(context_.callbacks.onGetFullRange); });
 }
 
 void VideoExportRangeStep::init()
@@ -107,12 +111,12 @@ std::string VideoExportRangeStep::dateTimeRangeError() const
     const double start = startTime().value();
     const double end = endTime().value();
     const double span = std::fabs(end - start);
-    if (dialog_.exportFormat() == ExportFormat::Clip) {
+    if (format_.exportFormat() == ExportFormat::Clip) {
         if (videoExportSpanExceeds(span, kVideoExportClipLimit)) {
             return "Time range is too large, maximum 4 hours";
         }
     } else {
-        const double devices = static_cast<double>(dialog_.deviceStep().exportedDevices().count());
+        const double devices = static_cast<double>(devices_.exportedDevices().count());
         if (videoExportSpanExceeds(devices * span, kVideoExportNativeLimit)) {
             return "Time range is too large, maximum 24 hours for all combined clips";
         }
@@ -139,8 +143,8 @@ bool VideoExportRangeStep::check()
 
 void VideoExportRangeStep::notifyRangeChanged()
 {
-    if (dialog_.exportFormat() == ExportFormat::Native && dialog_.onRangeChanged) {
-        dialog_.onRangeChanged();
+    if (format_.exportFormat() == ExportFormat::Native && context_.callbacks.onRangeChanged) {
+        context_.callbacks.onRangeChanged();
     }
 }
 

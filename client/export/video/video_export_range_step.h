@@ -1,7 +1,7 @@
 // VideoExportRangeStep: the time range of the video export dialog: the start and end edits, the box that
 // takes the range of the trackbar, the reset and full-range buttons, and the range's check. An edit asks for
 // a new size estimate and says changed(); the dialog then checks every choice again. The buttons ask the
-// dialog's controller through the dialog's callbacks (onUseTrackbarTime, onResetRange, onGetFullRange).
+// dialog's controller through its callbacks (onUseTrackbarTime, onResetRange, onGetFullRange).
 //
 // Date-times cross as kova::TDateTime in UTC; the edits show local time. UI thread only.
 #pragma once
@@ -13,8 +13,10 @@
 #include <functional>
 #include <string>
 
-class TfoVideoExportDlg;
 class Ui_foVideoExportDlg;
+class VideoExportDeviceStep;
+class VideoExportFormatStep;
+struct VideoExportContext;
 
 namespace kova {
 class TDateTime;
@@ -24,8 +26,10 @@ class VideoExportRangeStep : public QObject {
     Q_OBJECT
 
 public:
-    // The form is the dialog's, set up before.
-    VideoExportRangeStep(TfoVideoExportDlg& dialog, Ui_foVideoExportDlg& form);
+    // The context and the steps are the dialog's and outlive the step: the range's limits depend on the
+    // format and on the number of devices exported.
+    VideoExportRangeStep(const VideoExportContext& context, const VideoExportFormatStep& format,
+                         const VideoExportDeviceStep& devices);
 
     // The system's date-time pattern for the edits; once, from the dialog's init.
     void init();
@@ -59,6 +63,8 @@ private:
     // A range button: the trackbar box is unchecked and the controller asked for the range.
     void askRange(const std::function<void()>& ask);
 
-    TfoVideoExportDlg& dialog_;
+    const VideoExportContext& context_;
+    const VideoExportFormatStep& format_;
+    const VideoExportDeviceStep& devices_;
     Ui_foVideoExportDlg& form_;
 };
