@@ -772,6 +772,7 @@ TEST_F(AppComposition_peer_netns_slow, TheApplicationsEventsAndTheSessionsHooksR
         QApplication::sendEvent(window, &event);
     };
     const uint64_t session = reinterpret_cast<uint64_t>(server);
+    bool hiddenByTheMove = false;
     struct Delivery {
         const char* name;
         std::function<void()> deliver;
@@ -791,8 +792,13 @@ TEST_F(AppComposition_peer_netns_slow, TheApplicationsEventsAndTheSessionsHooksR
          [&] { return monitors->overlaysAtTop() != overlaysAtTop; }},
         {"Ctrl+W again", [&] { press(Qt::Key_W, Qt::ControlModifier); },
          [&] { return monitors->overlaysAtTop() == overlaysAtTop; }},
-        {"a mouse move while the activity is watched", [&] { moveWhileCountingDown(true); },
-         [&] { return box.isHidden(); }},
+        // At once: the count-down's own end hides the box too.
+        {"a mouse move while the activity is watched",
+         [&] {
+             moveWhileCountingDown(true);
+             hiddenByTheMove = box.isHidden();
+         },
+         [&] { return hiddenByTheMove; }},
         {"the login role's scheme", [&] { ctrl.loginRoleScheme()->onChanged("scheme-of-the-role"); },
          [&] { return viewer.ctrlLayout->hooks().userSchemeId == "scheme-of-the-role"; }},
         {"a viewer macro's system events", [&] { macroWarnings->showSystemEventView(); },
@@ -810,6 +816,55 @@ TEST_F(AppComposition_peer_netns_slow, TheApplicationsEventsAndTheSessionsHooksR
     box.hide();
     options.setBool(vms_common::kova_core_client::ClientOption::EnableAutoLogout, watched);
     EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// What the live mode and the servers page store reaches the user server as they give it: the operator's
+// layouts, a map image of the layout editor, the server list.
+TEST_F(AppComposition_peer_netns_slow, TheLiveModesAndTheServersPagesStoresReachTheUserServer)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    LiveModeRequests& requests = ctrl.viewer()->mainRequests;
+    CtrlServers& servers = *ctrl.ctrlServers();
+    const std::string layouts = "[Composition layout]\r\nid=CL-1\r\nVersion=2\r\nPanelCount=0\r\n";
+    const std::string serverList = "[Composition server]\r\nHost=10.0.0.9\r\n";
+    // Of whole four-byte words: the packet counts an item's length in them.
+    const std::string image = "composition map picture.";
+    struct Store {
+        const char* kind;
+        std::function<void()> store;
+        std::string written;
+    };
+    const std::vector<Store> stores = {
+        {"layouts", [&] { requests.saveUserLayouts(layouts); }, layouts},
+        {"map image",
+         [&] { requests.sendUserServerData("composition-map.png", image.data(), static_cast<int>(image.size())); },
+         "composition-map.png (" + std::to_string(image.size()) + " bytes)"},
+        {"server list", [&] { servers.onSaveServerList(serverList); }, serverList},
+    };
+    // The texts the site received of a kind.
+    const auto written = [&](const std::string& kind) {
+        std::vector<std::string> texts;
+        for (const vexor::test::DemoSiteWrite& write : program.site().received()) {
+            if (write.kind == kind) {
+                texts.push_back(write.text);
+            }
+        }
+        return texts;
+    };
+    for (const Store& store : stores) {
+        SCOPED_TRACE(store.kind);
+        store.store();
+        EXPECT_TRUE(program.waitFor(
+            [&] {
+                const std::vector<std::string> texts = written(store.kind);
+                return std::find(texts.begin(), texts.end(), store.written) != texts.end();
+            },
+            store.kind))
+            << ::testing::PrintToString(written(store.kind));
+    }
 }
 
 // Set: a function, a pointer or a number that is not empty.
@@ -899,7 +954,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(ctrl.discovery().task()->onDisposed),
         COMPOSITION_HOOK(ctrl.mainTimer().timer().onTimeout),
         COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
-        COMPOSITION_HOOK(link.onAction),
         COMPOSITION_HOOK(link.onMapImage),
         COMPOSITION_HOOK(link.onAuthorization),
         COMPOSITION_HOOK(link.migrateTagsHandler()),
@@ -914,35 +968,24 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
          dynamic_cast<FirstLoginPasswordChange*>(ctrl.ctrlLogin().initialPasswordChange().get()) != nullptr},
         {"objects.images->columnReader() (not the default)",
          objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
-        COMPOSITION_HOOK(objects.previewImage),
         COMPOSITION_HOOK(objects.clipConfigResult),
         COMPOSITION_HOOK(api->executeApiAction),
         COMPOSITION_HOOK(api->handledCommands()),
         COMPOSITION_HOOK(driven.systemTab),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
-        COMPOSITION_HOOK(viewer.mainRequests.sendUserServerData),
-        COMPOSITION_HOOK(viewer.mainRequests.saveUserLayouts),
-        COMPOSITION_HOOK(viewer.mainRequests.executeAction),
-        COMPOSITION_HOOK(viewer.mainRequests.executeMacro),
         COMPOSITION_HOOK(viewer.clientEngine),
         COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
         COMPOSITION_HOOK(admin.servers),
-        COMPOSITION_HOOK(admin.isDeviceExporting),
-        COMPOSITION_HOOK(admin.requestViewerMacro),
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(admin.onPagesMade),
-        COMPOSITION_HOOK(admin.deviceChangedForMacros),
-        COMPOSITION_HOOK(monitors.relay().onMonitorWindowClosed),
-        COMPOSITION_HOOK(bar.onCloseApplication),
         COMPOSITION_HOOK(bar.onAlarmClicked),
         COMPOSITION_HOOK(servers.onServerText),
         COMPOSITION_HOOK(servers.onSignalViewer),
         COMPOSITION_HOOK(servers.onSignal),
         COMPOSITION_HOOK(servers.askSaveChanges),
         COMPOSITION_HOOK(servers.startDiscovery),
-        COMPOSITION_HOOK(servers.onSaveServerList),
         COMPOSITION_HOOK(servers.roleUpdater),
         COMPOSITION_HOOK(settings.onTabPrepared),
     };

@@ -71,6 +71,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/outputs/media_outputs.h"
+#include "common/macros/actions/macro_action.h"
 #include "common/macros/client/api_action_source.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media_engine/device_viewer.h"
@@ -2631,6 +2632,101 @@ TEST_F(AppCompositionSession, TheWindowsAndTheDispatcherAskBeforeChangedSettings
     QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+}
+
+// The live mode's and the setup mode's requests, the user server's actions and the edge cameras' pictures reach
+// the part each should call, with the values given.
+TEST_F(AppCompositionSession, TheModesRequestsAndTheLinksActionsReachThePartsTheyCall)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
+    LiveModeRequests& requests = ctrl->viewer()->mainRequests;
+    TCtrlMainAdmin& admin = *ctrl->admin();
+    vms_common::kova_core::TAction action;
+    const vms_common::kova_core::TDatabaseImage picture;
+    auto& exports = static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport);
+    struct Binding {
+        const char* name;
+        std::function<void()> raise;
+        std::vector<std::string> calls;
+        std::vector<std::string> journal;
+    };
+    const std::vector<Binding> bindings = {
+        {"the live mode's macro",
+         [&] { requests.executeMacro("Gate opens"); },
+         {"MacroEngine.executeMacro Gate opens"}},
+        {"the live mode's action", [&] { requests.executeAction(&action); }, {"MacroEngine.executeApiAction"}},
+        {"the user server's action",
+         [&] {
+             ctrl->userServer().onAction(action);
+             drainPosts();
+         },
+         {"MacroEngine.executeApiAction"}},
+        {"an edge camera's picture",
+         [&] { ctrl->objectEvents.previewImage(7300, picture); },
+         {"PreviewImages.onImageReceived 7300"}},
+        {"a calendar event's viewer macro",
+         [&] { admin.requestViewerMacro(3, "Night watch"); },
+         {"Macros.renameCalendarSignal 3 Night watch"}},
+        {"a camera edited while it is exported",
+         [&] { admin.isDeviceExporting(7300, 2); },
+         {"Export.confirmDeviceRemoval 7300 2"}},
+        {"a device changed for the macros",
+         [&] { admin.deviceChangedForMacros(7300, 2, "Camera 2", true); },
+         {},
+         {"serverMacros.deviceChangedForMacros(7300,2,Camera 2,true)"}},
+    };
+    for (const Binding& binding : bindings) {
+        SCOPED_TRACE(binding.name);
+        log.clear();
+        journal.clear();
+        binding.raise();
+        EXPECT_TRUE(live_test::liveInOrder(log, binding.calls)) << ::testing::PrintToString(log.calls);
+        for (const std::string& call : binding.journal) {
+            EXPECT_TRUE(journal.contains(call)) << call;
+        }
+    }
+    // The export's answer is the setup mode's.
+    for (const bool keep : {true, false}) {
+        exports.keepExport = keep;
+        EXPECT_EQ(admin.isDeviceExporting(7300, 2), keep);
+    }
+}
+
+// The bar's close button and a closed monitor window close the program: the operator is logged out, the audit
+// line names who closed it and the event loop ends.
+TEST_F(AppCompositionSession, TheBarsCloseAndAClosedMonitorWindowEndTheProgram)
+{
+    make();
+    ctrl->init("");
+    // The first tick's login window would come between.
+    ctrl->mainTimer().timer().stop();
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    ASSERT_NE(ctrl->monitorsCtrl(), nullptr);
+    struct Closing {
+        const char* name;
+        std::function<void()> close;
+    };
+    const std::vector<Closing> closings = {
+        {"the bar's close", [] { primaryMonitorBar->onCloseApplication(); }},
+        {"a monitor window closed", [this] { ctrl->monitorsCtrl()->relay().onMonitorWindowClosed(); }},
+    };
+    for (const Closing& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+        sink_->clear();
+        QTimer::singleShot(0, &app_, closing.close);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(20000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the program did not end";
+        guard.stop();
+        EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+        EXPECT_TRUE(CurrentLogin::instance().get().userName.empty()) << "the operator stays logged in";
+    }
 }
 
 // A user without servers leaves the setup mode's settings bar without the server of the one before (whose
