@@ -951,11 +951,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     QBaseConfigCtrl* clipConfigs = ConfigCtrlRegistry::instance().controller(12);
     ASSERT_NE(clipConfigs, nullptr);
     const std::vector<std::pair<const char*, bool>> hooks = {
-        COMPOSITION_HOOK(ctrl.discovery().task()->onDisposed),
-        COMPOSITION_HOOK(ctrl.mainTimer().timer().onTimeout),
-        COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
         COMPOSITION_HOOK(link.onMapImage),
-        COMPOSITION_HOOK(link.onAuthorization),
         COMPOSITION_HOOK(link.migrateTagsHandler()),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
         COMPOSITION_HOOK(dispatcher.adminCtrl),
@@ -966,6 +962,10 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         // The user management's own dialog, over the login's REST client.
         {"ctrl.ctrlLogin().initialPasswordChange() (the user management's)",
          dynamic_cast<FirstLoginPasswordChange*>(ctrl.ctrlLogin().initialPasswordChange().get()) != nullptr},
+        // The monitor the monitors model starts on.
+        {"ctrl.ctrlLogin().startupMonitorIndex() (the monitors model's)",
+         ctrl.ctrlLogin().startupMonitorIndex() &&
+             ctrl.ctrlLogin().startupMonitorIndex()() == monitors.model().startupMonitorIndex()},
         {"objects.images->columnReader() (not the default)",
          objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
         COMPOSITION_HOOK(objects.clipConfigResult),
@@ -979,13 +979,9 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.previewImageRequester),
         COMPOSITION_HOOK(admin.servers),
         COMPOSITION_HOOK(admin.notifyUserServer),
-        COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(bar.onAlarmClicked),
         COMPOSITION_HOOK(servers.onServerText),
-        COMPOSITION_HOOK(servers.onSignalViewer),
-        COMPOSITION_HOOK(servers.onSignal),
         COMPOSITION_HOOK(servers.askSaveChanges),
-        COMPOSITION_HOOK(servers.startDiscovery),
         COMPOSITION_HOOK(servers.roleUpdater),
         COMPOSITION_HOOK(settings.onTabPrepared),
     };

@@ -84,6 +84,7 @@
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/network/client/nv_message_client.h"
+#include "common/network/payload/payload_login_records.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/discovery_response_thread.h"
 #include "common/server_link/discovery/kova_discover_task.h"
@@ -2693,6 +2694,65 @@ TEST_F(AppCompositionSession, TheModesRequestsAndTheLinksActionsReachThePartsThe
         exports.keepExport = keep;
         EXPECT_EQ(admin.isDeviceExporting(7300, 2), keep);
     }
+}
+
+// A recording server's signals reach the viewer macros: the connection's own on the UI thread, the server's
+// own posted there from its session's thread.
+TEST_F(AppCompositionSession, TheServersSignalsReachTheViewerMacros)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(servers, nullptr);
+    struct Signal {
+        const char* name;
+        std::function<void(vms_common::kova_core_client::SignalViewer&)> raise;
+    };
+    const std::vector<Signal> raisings = {
+        {"the connection's",
+         [this](vms_common::kova_core_client::SignalViewer& signal) { servers->onSignal(&signal); }},
+        {"the server's",
+         [this](vms_common::kova_core_client::SignalViewer& signal) {
+             std::thread([this, &signal] { servers->onSignalViewer(&signal); }).join();
+             drainPosts();
+         }},
+    };
+    for (const Signal& raised : raisings) {
+        SCOPED_TRACE(raised.name);
+        vms_common::kova_core_client::SignalViewer signal("CompositionSignal");
+        signal.setValue(std::string("of ") + raised.name);
+        log.clear();
+        raised.raise(signal);
+        EXPECT_TRUE(log.has("MacroEngine.queueSignal of " + std::string(raised.name)))
+            << ::testing::PrintToString(log.calls);
+    }
+}
+
+// The user server's refusal of the logged-in user ends the session and shows the login window with the reason;
+// its acceptance changes nothing.
+TEST_F(AppCompositionSession, TheUserServersRefusalOfTheUserShowsTheLoginWindow)
+{
+    make();
+    ctrl->init("");
+    ctrl->mainTimer().timer().stop();
+    LoginWindow& window = ctrl->ctrlLogin().window();
+    for (const bool success : {true, false}) {
+        SCOPED_TRACE(success ? "accepted" : "refused");
+        window.hide();
+        CurrentLogin::instance().update([](CurrentLogin::Record& r) {
+            r.host = "users.example";
+            r.userName = "ann";
+            r.userId = "ann-uid";
+        });
+        vms_common::network::AuthorizationResponse answer;
+        answer.success = success;
+        answer.error = "The account is locked";
+        answer.userId = "ann-uid";
+        ctrl->userServer().onAuthorization(answer);
+        drainPosts();
+        EXPECT_EQ(window.isVisible(), !success);
+        EXPECT_EQ(CurrentLogin::instance().get().userName.empty(), !success);
+    }
+    window.hide();
 }
 
 // The bar's close button and a closed monitor window close the program: the operator is logged out, the audit
