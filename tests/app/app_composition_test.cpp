@@ -952,7 +952,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     ASSERT_NE(clipConfigs, nullptr);
     const std::vector<std::pair<const char*, bool>> hooks = {
         COMPOSITION_HOOK(link.onMapImage),
-        COMPOSITION_HOOK(link.migrateTagsHandler()),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
         COMPOSITION_HOOK(dispatcher.adminCtrl),
         COMPOSITION_HOOK(dispatcher.clearDeviceThumbnail),

@@ -2755,6 +2755,20 @@ TEST_F(AppCompositionSession, TheUserServersRefusalOfTheUserShowsTheLoginWindow)
     window.hide();
 }
 
+// The user server's end of a monitor tag migration, from the link's thread, reaches the monitor migration on
+// the UI thread with the tags and the server.
+TEST_F(AppCompositionSession, TheLinksEndOfATagMigrationReachesTheMonitorMigration)
+{
+    make();
+    ctrl->init("");
+    const auto& finish = ctrl->userServer().migrateTagsHandler();
+    ASSERT_TRUE(finish);
+    std::thread([&finish] { finish("tag-Desk;tag-Wall", 7300); }).join();
+    EXPECT_FALSE(sink_->contains("[Migrate Monitors] - finishing tag migration")) << "run on the link's thread";
+    drainPosts();
+    EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: tag-Desk;tag-Wall"));
+}
+
 // The bar's close button and a closed monitor window close the program: the operator is logged out, the audit
 // line names who closed it and the event loop ends.
 TEST_F(AppCompositionSession, TheBarsCloseAndAClosedMonitorWindowEndTheProgram)
