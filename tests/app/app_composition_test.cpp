@@ -974,7 +974,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
         COMPOSITION_HOOK(viewer.clientEngine),
-        COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
         COMPOSITION_HOOK(admin.servers),
         COMPOSITION_HOOK(admin.notifyUserServer),
@@ -1000,6 +999,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_PARTNER(dispatcher.setupMenu, ctrl.menuSetup()),
         COMPOSITION_PARTNER(dispatcher.macroEngine, ctrl.viewerMacroEngine()),
         COMPOSITION_PARTNER(objects.servers, ctrl.ctrlServers()),
+        // The live mode's thumbnails are the object events' own.
         COMPOSITION_PARTNER(objects.images, images),
         COMPOSITION_PARTNER(viewer.ctrlMain, &ctrl),
         COMPOSITION_PARTNER(viewer.ctrlServers, ctrl.ctrlServers()),
