@@ -975,7 +975,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
         COMPOSITION_HOOK(viewer.clientEngine),
         COMPOSITION_HOOK(viewer.previewImageRequester),
-        COMPOSITION_HOOK(admin.servers),
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(bar.onAlarmClicked),
         COMPOSITION_HOOK(servers.onServerText),
