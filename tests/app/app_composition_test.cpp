@@ -980,7 +980,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(servers.onServerText),
         COMPOSITION_HOOK(servers.askSaveChanges),
         COMPOSITION_HOOK(servers.roleUpdater),
-        COMPOSITION_HOOK(settings.onTabPrepared),
     };
     // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
     // case: the logouts, the refresh, the user's application, the exit's question and the workers' posts by

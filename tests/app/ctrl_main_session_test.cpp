@@ -2769,6 +2769,40 @@ TEST_F(AppCompositionSession, TheLinksEndOfATagMigrationReachesTheMonitorMigrati
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: tag-Desk;tag-Wall"));
 }
 
+// A setup tab the settings bar has prepared is refreshed by the setup mode (without a logged-in server its page
+// is cleared); the viewer macros' tab is the live mode's, the setup mode's open page is left as it is.
+TEST_F(AppCompositionSession, APreparedSetupTabIsRefreshedByTheModeThatOwnsIt)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    applyUser("ann", kCompositionAdminRights);
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    CtrlMenuSetup& menu = *ctrl->menuSetup();
+    for (size_t i = 0; i < menu.tabs().size(); ++i) {
+        if (menu.tabs()[i].name == "Profiles") {
+            menu.tabBar()->setCurrentIndex(static_cast<int>(i));
+        }
+    }
+    ASSERT_EQ(menu.currentName(), "Profiles");
+    struct Prepared {
+        const char* tab;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Prepared> table = {
+        {"Profiles",
+         {"profiles.setServer(null)", "profiles.setProfileList(empty)", "profiles.setDeviceList(null)",
+          "profiles.clearProcessSettings"}},
+        {"Viewer Macros", {}},
+    };
+    for (const Prepared& prepared : table) {
+        SCOPED_TRACE(prepared.tab);
+        journal.clear();
+        ctrl->settingsBar().onTabPrepared(prepared.tab);
+        EXPECT_EQ(journal.calls, prepared.calls);
+    }
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
+}
+
 // The bar's close button and a closed monitor window close the program: the operator is logged out, the audit
 // line names who closed it and the event loop ends.
 TEST_F(AppCompositionSession, TheBarsCloseAndAClosedMonitorWindowEndTheProgram)
