@@ -59,6 +59,8 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/directories/directory_sets.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -67,6 +69,7 @@
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/server_link/userserver/counter_status.h"
@@ -771,6 +774,24 @@ TEST_F(AppComposition_peer_netns_slow, TheApplicationsEventsAndTheSessionsHooksR
         QMouseEvent event(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window, &event);
     };
+    // A camera of the site, and the device records' thumbnail of it.
+    std::string cameraUid;
+    ASSERT_TRUE(program.waitFor(
+        [&] {
+            vms_common::kova_core_client::TDeviceSettingsList& devices = *server->Lists().devices;
+            devices.lockShared();
+            const vms_common::kova_core::TDeviceSettings* first = devices.count() > 0 ? devices.get(0) : nullptr;
+            cameraUid = first != nullptr && first->CameraUid != nullptr ? first->CameraUid->getText() : "";
+            devices.unlockShared();
+            return !cameraUid.empty() && ConfigCtrlRegistry::instance().controller(3) != nullptr;
+        },
+        "the site's cameras"));
+    const auto thumbnail = [&cameraUid] {
+        return ConfigCtrlRegistry::instance().controller(3)->data(QString::fromStdString(cameraUid), "thumbnail",
+                                                                  false);
+    };
+    const QByteArray picture("composition thumbnail");
+    const vms_common::kova_core_client::ImageRequester& images = *ctrl.objectEvents.images;
     const uint64_t session = reinterpret_cast<uint64_t>(server);
     bool hiddenByTheMove = false;
     struct Delivery {
@@ -799,6 +820,10 @@ TEST_F(AppComposition_peer_netns_slow, TheApplicationsEventsAndTheSessionsHooksR
              hiddenByTheMove = box.isHidden();
          },
          [&] { return hiddenByTheMove; }},
+        {"a camera's thumbnail", [&] { images.thumbnailStore()(cameraUid, picture); },
+         [&] { return thumbnail().toByteArray() == picture; }},
+        {"a camera's pictures changed on its server", [&] { ctrl.dispatcher().clearDeviceThumbnail(cameraUid); },
+         [&] { return thumbnail().toByteArray().isEmpty(); }},
         {"the login role's scheme", [&] { ctrl.loginRoleScheme()->onChanged("scheme-of-the-role"); },
          [&] { return viewer.ctrlLayout->hooks().userSchemeId == "scheme-of-the-role"; }},
         {"a viewer macro's system events", [&] { macroWarnings->showSystemEventView(); },
@@ -954,9 +979,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(link.onMapImage),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
         COMPOSITION_HOOK(dispatcher.adminCtrl),
-        COMPOSITION_HOOK(dispatcher.clearDeviceThumbnail),
         COMPOSITION_HOOK(objects.userServerRecord),
-        COMPOSITION_HOOK(objects.images->thumbnailStore()),
         // The views' own column lookup, not the requester's default.
         // The user management's own dialog, over the login's REST client.
         {"ctrl.ctrlLogin().initialPasswordChange() (the user management's)",
