@@ -799,7 +799,7 @@ TEST_F(AppComposition_peer_netns_slow, TheApplicationsEventsAndTheSessionsHooksR
         std::function<void()> deliver;
         std::function<bool()> arrived;
     };
-    const std::vector<Delivery> deliveries = {
+    std::vector<Delivery> deliveries = {
         {"the server's connection lost", [&] { postMessage(2, session, 0); },
          [&] { return !clips->isConnected(serverId); }},
         {"the server's connection back", [&] { postMessage(2, session, 1); },
@@ -829,6 +829,21 @@ TEST_F(AppComposition_peer_netns_slow, TheApplicationsEventsAndTheSessionsHooksR
         {"a viewer macro's system events", [&] { macroWarnings->showSystemEventView(); },
          [&] { return warnings->ctrl().isViewVisible() && macroWarnings->isViewVisible(); }},
     };
+    // Last, as it makes the setup pages: the microphone of a viewer macro is the system tab's.
+    client_macros::MacroMicrophone* macroMicrophone = macroEntry->engine().actionHandler().controllers().systemTab;
+    ASSERT_NE(macroMicrophone, nullptr);
+    const SettingsBarCtrl& settings = ctrl.settingsBar();
+    ASSERT_TRUE(settings.pageToBeMade && settings.pageToBeMade("System")) << "the setup pages made before";
+    // The system tab has its microphone page where the client has a loudspeaker for the intercoms.
+    const bool speaker = options.getBool(vms_common::kova_core_client::ClientOption::EnableCommendSpeaker);
+    deliveries.push_back(
+        {"a viewer macro's microphone",
+         [&] {
+             options.setBool(vms_common::kova_core_client::ClientOption::EnableCommendSpeaker, true);
+             macroMicrophone->setConversation("", false);
+             options.setBool(vms_common::kova_core_client::ClientOption::EnableCommendSpeaker, speaker);
+         },
+         [&] { return !settings.pageToBeMade("System") && program.linesWith("no microphone page").empty(); }});
     for (const Delivery& delivery : deliveries) {
         SCOPED_TRACE(delivery.name);
         delivery.deliver();
@@ -993,7 +1008,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(objects.clipConfigResult),
         COMPOSITION_HOOK(api->executeApiAction),
         COMPOSITION_HOOK(api->handledCommands()),
-        COMPOSITION_HOOK(driven.systemTab),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
         COMPOSITION_HOOK(viewer.clientEngine),
