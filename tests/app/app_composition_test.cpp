@@ -990,12 +990,12 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     ASSERT_NE(driven.servers, nullptr);
     QBaseConfigCtrl* clipConfigs = ConfigCtrlRegistry::instance().controller(12);
     ASSERT_NE(clipConfigs, nullptr);
+    // The hooks no case drives yet, each seen set, and the parts seen of their kind or with their value.
     const std::vector<std::pair<const char*, bool>> hooks = {
         COMPOSITION_HOOK(link.onMapImage),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
         COMPOSITION_HOOK(dispatcher.adminCtrl),
         COMPOSITION_HOOK(objects.userServerRecord),
-        // The views' own column lookup, not the requester's default.
         // The user management's own dialog, over the login's REST client.
         {"ctrl.ctrlLogin().initialPasswordChange() (the user management's)",
          dynamic_cast<FirstLoginPasswordChange*>(ctrl.ctrlLogin().initialPasswordChange().get()) != nullptr},
@@ -1003,6 +1003,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         {"ctrl.ctrlLogin().startupMonitorIndex() (the monitors model's)",
          ctrl.ctrlLogin().startupMonitorIndex() &&
              ctrl.ctrlLogin().startupMonitorIndex()() == monitors.model().startupMonitorIndex()},
+        // The views' own column lookup, not the requester's default.
         {"objects.images->columnReader() (not the default)",
          objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
         COMPOSITION_HOOK(objects.clipConfigResult),
@@ -1019,9 +1020,10 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(servers.roleUpdater),
     };
     // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
-    // case: the logouts, the refresh, the user's application, the exit's question and the workers' posts by
-    // AppCompositionSession, the login command by MainCtlFixture, the bar's buttons by the mode case and by
-    // MainCtlBarHooks).
+    // case: the application's events, the stores and the live mode's, the servers', the monitors' and the setup
+    // mode's hooks by the cases above; the logouts, the refresh, the close, the user's application, the exit's
+    // question, the workers' posts, the modes' requests and the servers' signals by AppCompositionSession; the
+    // login command by MainCtlFixture, the bar's buttons by the mode case and by MainCtlBarHooks).
     vms_common::kova_core_client::ImageRequester* images = viewer.imageRequester.lock().get();
     auto* multiLayouts = dynamic_cast<LiveMultiLayoutCtrl*>(viewer.multiLayoutCtrl.get());
     auto* exports = dynamic_cast<LiveExportCtrl*>(viewer.ctrlExport.get());
