@@ -994,7 +994,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     const std::vector<std::pair<const char*, bool>> hooks = {
         COMPOSITION_HOOK(link.onMapImage),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
-        COMPOSITION_HOOK(dispatcher.adminCtrl),
         COMPOSITION_HOOK(objects.userServerRecord),
         // The user management's own dialog, over the login's REST client.
         {"ctrl.ctrlLogin().initialPasswordChange() (the user management's)",

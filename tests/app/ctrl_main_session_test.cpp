@@ -2472,6 +2472,21 @@ protected:
         drainPosts();
     }
 
+    // Chooses the setup tab in the setup menu's bar.
+    ::testing::AssertionResult selectSetupTab(const std::string& name)
+    {
+        CtrlMenuSetup& menu = *ctrl->menuSetup();
+        for (size_t i = 0; i < menu.tabs().size(); ++i) {
+            if (menu.tabs()[i].name == name) {
+                menu.tabBar()->setCurrentIndex(static_cast<int>(i));
+            }
+        }
+        if (menu.currentName() != name) {
+            return ::testing::AssertionFailure() << "the tab " << name << " is not offered";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     setup_test::Journal journal;
     setup_test::FakeSetupPages setupPages{journal};
     client_macros::ViewerMacroApiClient* macroList = nullptr;
@@ -2777,13 +2792,7 @@ TEST_F(AppCompositionSession, APreparedSetupTabIsRefreshedByTheModeThatOwnsIt)
     ctrl->init("");
     applyUser("ann", kCompositionAdminRights);
     ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
-    CtrlMenuSetup& menu = *ctrl->menuSetup();
-    for (size_t i = 0; i < menu.tabs().size(); ++i) {
-        if (menu.tabs()[i].name == "Profiles") {
-            menu.tabBar()->setCurrentIndex(static_cast<int>(i));
-        }
-    }
-    ASSERT_EQ(menu.currentName(), "Profiles");
+    ASSERT_TRUE(selectSetupTab("Profiles"));
     struct Prepared {
         const char* tab;
         std::vector<std::string> calls;
@@ -2800,6 +2809,21 @@ TEST_F(AppCompositionSession, APreparedSetupTabIsRefreshedByTheModeThatOwnsIt)
         ctrl->settingsBar().onTabPrepared(prepared.tab);
         EXPECT_EQ(journal.calls, prepared.calls);
     }
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
+}
+
+// A recording server's change of its process settings, as the dispatcher hands it on, reaches the open profiles
+// page.
+TEST_F(AppCompositionSession, TheProcessSettingsChangeReachesTheOpenProfilesPage)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    applyUser("ann", kCompositionAdminRights);
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(selectSetupTab("Profiles"));
+    journal.clear();
+    EXPECT_TRUE(ctrl->dispatcher().handleEvent(47, 0, 0));
+    EXPECT_EQ(journal.calls, std::vector<std::string>{"profiles.reloadView"});
     ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
 }
 
