@@ -7,12 +7,16 @@
 #include "client/admin/servers/server_picker.h"
 #include "client/admin/system_tab_video_decoder_view.h"
 #include "client/admin/usermanagement/login_role_scheme.h"
+#include "client/admin/usermanagement/user_first_login_change.h"
 #include "client/app/app_composition.h"
 #include "client/app/client_settings.h"
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_export_ctrl.h"
 #include "client/app/live_mode_switch.h"
+#include "client/app/live_multi_layout_ctrl.h"
+#include "client/app/live_system_warnings.h"
 #include "client/app/live_video_wall_ctrl.h"
 #include "client/app/main_discovery.h"
 #include "client/app/main_event_dispatcher.h"
@@ -55,22 +59,29 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/directories/directory_sets.h"
 #include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/server_link/userserver/counter_status.h"
 #include "common/server_link/userserver/user_server_connection.h"
+#include "common/system/messages/message_poster.h"
 #include "tests/app/app_composition_site.h"
 #include "tests/edge/edge_test_support.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -725,6 +736,192 @@ TEST_F(AppComposition_peer_netns_slow, ALayoutNamesCheckGoesToTheUserServerAndIt
     }
 }
 
+// The application's events, taken by its event filter, and the hooks the session gives reach the parts they
+// concern: a posted change of a server's connection the clips' connections, a posted microphone state the bar's
+// indicator, Ctrl+W the monitors' overlays, a mouse move the logout count-down while the operator's activity is
+// watched (and not while it is not), the login role's scheme the layouts' colours, and a viewer macro's request
+// the live mode's system events.
+TEST_F(AppComposition_peer_netns_slow, TheApplicationsEventsAndTheSessionsHooksReachThePartsTheyConcern)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    const TCtrlMainViewer& viewer = *ctrl.viewer();
+    vms_common::kova_core_client::TKovaServer* server = nullptr;
+    uint64_t serverId = 0;
+    {
+        vms_common::kova_core_client::TKovaServerList& list = ctrl.serverList();
+        kova::TReadLocker reader(*list.lock);
+        ASSERT_GE(list.Count(), 1);
+        server = list[0];
+        serverId = server->ServerId();
+    }
+    auto* clips = dynamic_cast<ClipConfigServerConnections*>(ctrl.clipConnections());
+    ASSERT_NE(clips, nullptr);
+    ASSERT_TRUE(program.waitFor([&] { return clips->isConnected(serverId); }, "the server's clip connection"));
+    auto* microphone = program.bar().findChild<QWidget*>("laMic");
+    ASSERT_NE(microphone, nullptr);
+    const DispatchedMonitors* monitors = ctrl.dispatcher().monitors;
+    ASSERT_NE(monitors, nullptr);
+    const bool overlaysAtTop = monitors->overlaysAtTop();
+    auto* warnings = dynamic_cast<LiveSystemWarnings*>(viewer.ctrlSystemWarnings.get());
+    ASSERT_NE(warnings, nullptr);
+    auto* macroEntry = dynamic_cast<ViewerMacroEngineEntry*>(ctrl.viewerMacroEngine());
+    ASSERT_NE(macroEntry, nullptr);
+    client_macros::MacroSystemWarnings* macroWarnings =
+        macroEntry->engine().actionHandler().controllers().systemWarnings;
+    ASSERT_NE(macroWarnings, nullptr);
+    ASSERT_NE(ctrl.loginRoleScheme(), nullptr);
+    ASSERT_TRUE(ctrl.loginRoleScheme()->onChanged);
+    AutoLogoutMessageBox& box = ctrl.autoLogoutBox();
+    auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
+    const bool watched = options.getBool(vms_common::kova_core_client::ClientOption::EnableAutoLogout);
+    QWidget* window = program.bar().window();
+    const auto press = [window](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(window, &event);
+    };
+    // The count-down shown, the mouse moved over the monitor window.
+    const auto moveWhileCountingDown = [&](bool watch) {
+        options.setBool(vms_common::kova_core_client::ClientOption::EnableAutoLogout, watch);
+        box.show();
+        QMouseEvent event(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    // A camera of the site, and the device records' thumbnail of it.
+    std::string cameraUid;
+    ASSERT_TRUE(program.waitFor(
+        [&] {
+            vms_common::kova_core_client::TDeviceSettingsList& devices = *server->Lists().devices;
+            devices.lockShared();
+            const vms_common::kova_core::TDeviceSettings* first = devices.count() > 0 ? devices.get(0) : nullptr;
+            cameraUid = first != nullptr && first->CameraUid != nullptr ? first->CameraUid->getText() : "";
+            devices.unlockShared();
+            return !cameraUid.empty() && ConfigCtrlRegistry::instance().controller(3) != nullptr;
+        },
+        "the site's cameras"));
+    const auto thumbnail = [&cameraUid] {
+        return ConfigCtrlRegistry::instance().controller(3)->data(QString::fromStdString(cameraUid), "thumbnail",
+                                                                  false);
+    };
+    const QByteArray picture("composition thumbnail");
+    const vms_common::kova_core_client::ImageRequester& images = *ctrl.objectEvents.images;
+    const uint64_t session = reinterpret_cast<uint64_t>(server);
+    bool hiddenByTheMove = false;
+    struct Delivery {
+        const char* name;
+        std::function<void()> deliver;
+        std::function<bool()> arrived;
+    };
+    std::vector<Delivery> deliveries = {
+        {"the server's connection lost", [&] { postMessage(2, session, 0); },
+         [&] { return !clips->isConnected(serverId); }},
+        {"the server's connection back", [&] { postMessage(2, session, 1); },
+         [&] { return clips->isConnected(serverId); }},
+        {"the microphone captures",
+         [&] { postObject(122, std::make_shared<PostedBarText>(true, "Desk mic : 10.0.0.5")); },
+         [&] { return !microphone->isHidden() && microphone->toolTip() == "Desk mic : 10.0.0.5"; }},
+        {"the microphone stops", [&] { postObject(122, std::make_shared<PostedBarText>(false, "")); },
+         [&] { return microphone->isHidden(); }},
+        {"Ctrl+W", [&] { press(Qt::Key_W, Qt::ControlModifier); },
+         [&] { return monitors->overlaysAtTop() != overlaysAtTop; }},
+        {"Ctrl+W again", [&] { press(Qt::Key_W, Qt::ControlModifier); },
+         [&] { return monitors->overlaysAtTop() == overlaysAtTop; }},
+        // At once: the count-down's own end hides the box too.
+        {"a mouse move while the activity is watched",
+         [&] {
+             moveWhileCountingDown(true);
+             hiddenByTheMove = box.isHidden();
+         },
+         [&] { return hiddenByTheMove; }},
+        {"a camera's thumbnail", [&] { images.thumbnailStore()(cameraUid, picture); },
+         [&] { return thumbnail().toByteArray() == picture; }},
+        {"a camera's pictures changed on its server", [&] { ctrl.dispatcher().clearDeviceThumbnail(cameraUid); },
+         [&] { return thumbnail().toByteArray().isEmpty(); }},
+        {"the login role's scheme", [&] { ctrl.loginRoleScheme()->onChanged("scheme-of-the-role"); },
+         [&] { return viewer.ctrlLayout->hooks().userSchemeId == "scheme-of-the-role"; }},
+        {"a viewer macro's system events", [&] { macroWarnings->showSystemEventView(); },
+         [&] { return warnings->ctrl().isViewVisible() && macroWarnings->isViewVisible(); }},
+    };
+    // Last, as it makes the setup pages: the microphone of a viewer macro is the system tab's.
+    client_macros::MacroMicrophone* macroMicrophone = macroEntry->engine().actionHandler().controllers().systemTab;
+    ASSERT_NE(macroMicrophone, nullptr);
+    const SettingsBarCtrl& settings = ctrl.settingsBar();
+    ASSERT_TRUE(settings.pageToBeMade && settings.pageToBeMade("System")) << "the setup pages made before";
+    // The system tab has its microphone page where the client has a loudspeaker for the intercoms.
+    const bool speaker = options.getBool(vms_common::kova_core_client::ClientOption::EnableCommendSpeaker);
+    deliveries.push_back(
+        {"a viewer macro's microphone",
+         [&] {
+             options.setBool(vms_common::kova_core_client::ClientOption::EnableCommendSpeaker, true);
+             macroMicrophone->setConversation("", false);
+             options.setBool(vms_common::kova_core_client::ClientOption::EnableCommendSpeaker, speaker);
+         },
+         [&] { return !settings.pageToBeMade("System") && program.linesWith("no microphone page").empty(); }});
+    for (const Delivery& delivery : deliveries) {
+        SCOPED_TRACE(delivery.name);
+        delivery.deliver();
+        EXPECT_TRUE(program.waitFor(delivery.arrived, delivery.name));
+    }
+    viewer.ctrlSystemWarnings->close();
+    // Not watched, the activity leaves the count-down shown.
+    moveWhileCountingDown(false);
+    EXPECT_TRUE(box.isVisible()) << "a mouse move counted while the activity is not watched";
+    box.hide();
+    options.setBool(vms_common::kova_core_client::ClientOption::EnableAutoLogout, watched);
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// What the live mode and the servers page store reaches the user server as they give it: the operator's
+// layouts, a map image of the layout editor, the server list.
+TEST_F(AppComposition_peer_netns_slow, TheLiveModesAndTheServersPagesStoresReachTheUserServer)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    LiveModeRequests& requests = ctrl.viewer()->mainRequests;
+    CtrlServers& servers = *ctrl.ctrlServers();
+    const std::string layouts = "[Composition layout]\r\nid=CL-1\r\nVersion=2\r\nPanelCount=0\r\n";
+    const std::string serverList = "[Composition server]\r\nHost=10.0.0.9\r\n";
+    // Of whole four-byte words: the packet counts an item's length in them.
+    const std::string image = "composition map picture.";
+    struct Store {
+        const char* kind;
+        std::function<void()> store;
+        std::string written;
+    };
+    const std::vector<Store> stores = {
+        {"layouts", [&] { requests.saveUserLayouts(layouts); }, layouts},
+        {"map image",
+         [&] { requests.sendUserServerData("composition-map.png", image.data(), static_cast<int>(image.size())); },
+         "composition-map.png (" + std::to_string(image.size()) + " bytes)"},
+        {"server list", [&] { servers.onSaveServerList(serverList); }, serverList},
+    };
+    // The texts the site received of a kind.
+    const auto written = [&](const std::string& kind) {
+        std::vector<std::string> texts;
+        for (const vexor::test::DemoSiteWrite& write : program.site().received()) {
+            if (write.kind == kind) {
+                texts.push_back(write.text);
+            }
+        }
+        return texts;
+    };
+    for (const Store& store : stores) {
+        SCOPED_TRACE(store.kind);
+        store.store();
+        EXPECT_TRUE(program.waitFor(
+            [&] {
+                const std::vector<std::string> texts = written(store.kind);
+                return std::find(texts.begin(), texts.end(), store.written) != texts.end();
+            },
+            store.kind))
+            << ::testing::PrintToString(written(store.kind));
+    }
+}
+
 // Set: a function, a pointer or a number that is not empty.
 template <typename T>
 bool compositionIsSet(const T& value)
@@ -768,7 +965,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     ASSERT_EQ(program.bar().mode, MonitorBarView::ModeLive);
 
     TCtrlMain& ctrl = program.ctrl();
-    const KovaEventFilter& filter = program.filter();
     const TCtrlMainViewer& viewer = *ctrl.viewer();
     const TCtrlMainAdmin& admin = *ctrl.admin();
     const MainEventDispatcher& dispatcher = ctrl.dispatcher();
@@ -809,79 +1005,42 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     ASSERT_NE(driven.servers, nullptr);
     QBaseConfigCtrl* clipConfigs = ConfigCtrlRegistry::instance().controller(12);
     ASSERT_NE(clipConfigs, nullptr);
+    // The hooks no case drives yet, each seen set, and the parts seen of their kind or with their value.
     const std::vector<std::pair<const char*, bool>> hooks = {
-        COMPOSITION_HOOK(filter.onActivity),
-        COMPOSITION_HOOK(filter.onKovaEvent),
-        COMPOSITION_HOOK(filter.onObjectEvent),
-        COMPOSITION_HOOK(filter.onKeyPress),
-        COMPOSITION_HOOK(filter.isActivityWatched),
-        COMPOSITION_HOOK(ctrl.loginRoleScheme()->onChanged),
-        COMPOSITION_HOOK(ctrl.discovery().task()->onDisposed),
-        COMPOSITION_HOOK(ctrl.mainTimer().timer().onTimeout),
-        COMPOSITION_HOOK(ctrl.ctrlLogin().initialPasswordChange()),
-        COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
-        COMPOSITION_HOOK(ctrl.player().store().mediaService()),
-        COMPOSITION_HOOK(link.onAction),
         COMPOSITION_HOOK(link.onMapImage),
-        COMPOSITION_HOOK(link.onAuthorization),
-        COMPOSITION_HOOK(link.migrateTagsHandler()),
-        COMPOSITION_HOOK(viewerMacros->link()),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
-        COMPOSITION_HOOK(dispatcher.adminCtrl),
-        COMPOSITION_HOOK(dispatcher.monitors),
-        COMPOSITION_HOOK(dispatcher.connectionStatus),
-        COMPOSITION_HOOK(dispatcher.clearDeviceThumbnail),
         COMPOSITION_HOOK(objects.userServerRecord),
-        COMPOSITION_HOOK(objects.images->thumbnailStore()),
+        // The user management's own dialog, over the login's REST client.
+        {"ctrl.ctrlLogin().initialPasswordChange() (the user management's)",
+         dynamic_cast<FirstLoginPasswordChange*>(ctrl.ctrlLogin().initialPasswordChange().get()) != nullptr},
+        // The monitor the monitors model starts on.
+        {"ctrl.ctrlLogin().startupMonitorIndex() (the monitors model's)",
+         ctrl.ctrlLogin().startupMonitorIndex() &&
+             ctrl.ctrlLogin().startupMonitorIndex()() == monitors.model().startupMonitorIndex()},
         // The views' own column lookup, not the requester's default.
         {"objects.images->columnReader() (not the default)",
          objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
-        COMPOSITION_HOOK(objects.previewImage),
         COMPOSITION_HOOK(objects.clipConfigResult),
         COMPOSITION_HOOK(api->executeApiAction),
         COMPOSITION_HOOK(api->handledCommands()),
-        COMPOSITION_HOOK(driven.userServer),
-        COMPOSITION_HOOK(driven.servers->serverList()),
-        COMPOSITION_HOOK(driven.signalList),
-        COMPOSITION_HOOK(driven.playback),
-        COMPOSITION_HOOK(driven.multiLayouts),
-        COMPOSITION_HOOK(driven.exporter),
-        COMPOSITION_HOOK(driven.systemWarnings),
-        COMPOSITION_HOOK(driven.systemTab),
-        COMPOSITION_HOOK(viewer.videoWallCtrl),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
         COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
-        COMPOSITION_HOOK(viewer.mainRequests.sendUserServerData),
-        COMPOSITION_HOOK(viewer.mainRequests.saveUserLayouts),
-        COMPOSITION_HOOK(viewer.mainRequests.executeAction),
-        COMPOSITION_HOOK(viewer.mainRequests.executeMacro),
         COMPOSITION_HOOK(viewer.clientEngine),
-        COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
-        COMPOSITION_HOOK(admin.servers),
-        COMPOSITION_HOOK(admin.isDeviceExporting),
-        COMPOSITION_HOOK(admin.requestViewerMacro),
         COMPOSITION_HOOK(admin.notifyUserServer),
-        COMPOSITION_HOOK(admin.onPagesMade),
-        COMPOSITION_HOOK(admin.deviceChangedForMacros),
-        COMPOSITION_HOOK(admin.multiLayoutSource()),
-        COMPOSITION_HOOK(monitors.relay().onMonitorWindowClosed),
-        COMPOSITION_HOOK(bar.onCloseApplication),
         COMPOSITION_HOOK(bar.onAlarmClicked),
         COMPOSITION_HOOK(servers.onServerText),
-        COMPOSITION_HOOK(servers.onSignalViewer),
-        COMPOSITION_HOOK(servers.onSignal),
         COMPOSITION_HOOK(servers.askSaveChanges),
-        COMPOSITION_HOOK(servers.startDiscovery),
-        COMPOSITION_HOOK(servers.onSaveServerList),
         COMPOSITION_HOOK(servers.roleUpdater),
-        COMPOSITION_HOOK(settings.onTabPrepared),
     };
     // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
-    // case: the logouts, the refresh, the user's application, the exit's question and the workers' posts by
-    // AppCompositionSession, the login command by MainCtlFixture, the bar's buttons by the mode case and by
-    // MainCtlBarHooks).
+    // case: the application's events, the stores and the live mode's, the servers', the monitors' and the setup
+    // mode's hooks by the cases above; the logouts, the refresh, the close, the user's application, the exit's
+    // question, the workers' posts, the modes' requests and the servers' signals by AppCompositionSession; the
+    // login command by MainCtlFixture, the bar's buttons by the mode case and by MainCtlBarHooks).
     vms_common::kova_core_client::ImageRequester* images = viewer.imageRequester.lock().get();
+    auto* multiLayouts = dynamic_cast<LiveMultiLayoutCtrl*>(viewer.multiLayoutCtrl.get());
+    auto* exports = dynamic_cast<LiveExportCtrl*>(viewer.ctrlExport.get());
     const std::vector<std::pair<const char*, bool>> partners = {
         COMPOSITION_PARTNER(dispatcher.discovery, ctrl.discovery().task()),
         COMPOSITION_PARTNER(dispatcher.mainCtrl, &ctrl),
@@ -891,6 +1050,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_PARTNER(dispatcher.setupMenu, ctrl.menuSetup()),
         COMPOSITION_PARTNER(dispatcher.macroEngine, ctrl.viewerMacroEngine()),
         COMPOSITION_PARTNER(objects.servers, ctrl.ctrlServers()),
+        // The live mode's thumbnails are the object events' own.
         COMPOSITION_PARTNER(objects.images, images),
         COMPOSITION_PARTNER(viewer.ctrlMain, &ctrl),
         COMPOSITION_PARTNER(viewer.ctrlServers, ctrl.ctrlServers()),
@@ -915,6 +1075,16 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_PARTNER(api->layouts, viewer.ctrlLayout.get()),
         COMPOSITION_PARTNER(driven.monitors, ctrl.monitorsCtrl()),
         COMPOSITION_PARTNER(driven.layouts, viewer.ctrlLayout.get()),
+        COMPOSITION_PARTNER(driven.userServer, &ctrl.userServer()),
+        COMPOSITION_PARTNER(driven.servers->serverList(), &ctrl.serverList()),
+        COMPOSITION_PARTNER(driven.signalList, viewer.signalList.get()),
+        COMPOSITION_PARTNER(driven.playback, viewer.ctrlLayout->playbackButtons().getPlayback(0)),
+        COMPOSITION_PARTNER(driven.multiLayouts, multiLayouts != nullptr ? &multiLayouts->controller() : nullptr),
+        COMPOSITION_PARTNER(driven.exporter, exports != nullptr ? &exports->controller() : nullptr),
+        COMPOSITION_PARTNER(viewerMacros->link(), &ctrl.userServer()),
+        COMPOSITION_PARTNER(ctrl.player().store().mediaService().lock().get(),
+                            ctrl.mediaService()->playerMediaSource().get()),
+        COMPOSITION_PARTNER(admin.multiLayoutSource(), dynamic_cast<IMultiLayoutCtrl*>(viewer.multiLayoutCtrl.get())),
         COMPOSITION_PARTNER(clipConfigs->client(), dynamic_cast<IConfigClient*>(ctrl.clipConnections())),
         // The counter panels' layouts reach the user server's counter status.
         COMPOSITION_PARTNER(viewer.ctrlLayout->hooks().sharedService.lock().get(), &ctrl.counterStatus()),

@@ -71,6 +71,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/outputs/media_outputs.h"
+#include "common/macros/actions/macro_action.h"
 #include "common/macros/client/api_action_source.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media_engine/device_viewer.h"
@@ -83,6 +84,7 @@
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/network/client/nv_message_client.h"
+#include "common/network/payload/payload_login_records.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/discovery_response_thread.h"
 #include "common/server_link/discovery/kova_discover_task.h"
@@ -2471,6 +2473,21 @@ protected:
         drainPosts();
     }
 
+    // Chooses the setup tab in the setup menu's bar.
+    ::testing::AssertionResult selectSetupTab(const std::string& name)
+    {
+        CtrlMenuSetup& menu = *ctrl->menuSetup();
+        for (size_t i = 0; i < menu.tabs().size(); ++i) {
+            if (menu.tabs()[i].name == name) {
+                menu.tabBar()->setCurrentIndex(static_cast<int>(i));
+            }
+        }
+        if (menu.currentName() != name) {
+            return ::testing::AssertionFailure() << "the tab " << name << " is not offered";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     setup_test::Journal journal;
     setup_test::FakeSetupPages setupPages{journal};
     client_macros::ViewerMacroApiClient* macroList = nullptr;
@@ -2632,6 +2649,217 @@ TEST_F(AppCompositionSession, TheWindowsAndTheDispatcherAskBeforeChangedSettings
     QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+}
+
+// The live mode's and the setup mode's requests, the user server's actions and the edge cameras' pictures reach
+// the part each should call, with the values given.
+TEST_F(AppCompositionSession, TheModesRequestsAndTheLinksActionsReachThePartsTheyCall)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
+    LiveModeRequests& requests = ctrl->viewer()->mainRequests;
+    TCtrlMainAdmin& admin = *ctrl->admin();
+    vms_common::kova_core::TAction action;
+    const vms_common::kova_core::TDatabaseImage picture;
+    auto& exports = static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport);
+    struct Binding {
+        const char* name;
+        std::function<void()> raise;
+        std::vector<std::string> calls;
+        std::vector<std::string> journal;
+    };
+    const std::vector<Binding> bindings = {
+        {"the live mode's macro",
+         [&] { requests.executeMacro("Gate opens"); },
+         {"MacroEngine.executeMacro Gate opens"}},
+        {"the live mode's action", [&] { requests.executeAction(&action); }, {"MacroEngine.executeApiAction"}},
+        {"the user server's action",
+         [&] {
+             ctrl->userServer().onAction(action);
+             drainPosts();
+         },
+         {"MacroEngine.executeApiAction"}},
+        {"an edge camera's picture",
+         [&] { ctrl->objectEvents.previewImage(7300, picture); },
+         {"PreviewImages.onImageReceived 7300"}},
+        {"a calendar event's viewer macro",
+         [&] { admin.requestViewerMacro(3, "Night watch"); },
+         {"Macros.renameCalendarSignal 3 Night watch"}},
+        {"a camera edited while it is exported",
+         [&] { admin.isDeviceExporting(7300, 2); },
+         {"Export.confirmDeviceRemoval 7300 2"}},
+        {"a device changed for the macros",
+         [&] { admin.deviceChangedForMacros(7300, 2, "Camera 2", true); },
+         {},
+         {"serverMacros.deviceChangedForMacros(7300,2,Camera 2,true)"}},
+    };
+    for (const Binding& binding : bindings) {
+        SCOPED_TRACE(binding.name);
+        log.clear();
+        journal.clear();
+        binding.raise();
+        EXPECT_TRUE(live_test::liveInOrder(log, binding.calls)) << ::testing::PrintToString(log.calls);
+        for (const std::string& call : binding.journal) {
+            EXPECT_TRUE(journal.contains(call)) << call;
+        }
+    }
+    // The export's answer is the setup mode's.
+    for (const bool keep : {true, false}) {
+        exports.keepExport = keep;
+        EXPECT_EQ(admin.isDeviceExporting(7300, 2), keep);
+    }
+}
+
+// A recording server's signals reach the viewer macros: the connection's own on the UI thread, the server's
+// own posted there from its session's thread.
+TEST_F(AppCompositionSession, TheServersSignalsReachTheViewerMacros)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(servers, nullptr);
+    struct Signal {
+        const char* name;
+        std::function<void(vms_common::kova_core_client::SignalViewer&)> raise;
+    };
+    const std::vector<Signal> raisings = {
+        {"the connection's",
+         [this](vms_common::kova_core_client::SignalViewer& signal) { servers->onSignal(&signal); }},
+        {"the server's",
+         [this](vms_common::kova_core_client::SignalViewer& signal) {
+             std::thread([this, &signal] { servers->onSignalViewer(&signal); }).join();
+             drainPosts();
+         }},
+    };
+    for (const Signal& raised : raisings) {
+        SCOPED_TRACE(raised.name);
+        vms_common::kova_core_client::SignalViewer signal("CompositionSignal");
+        signal.setValue(std::string("of ") + raised.name);
+        log.clear();
+        raised.raise(signal);
+        EXPECT_TRUE(log.has("MacroEngine.queueSignal of " + std::string(raised.name)))
+            << ::testing::PrintToString(log.calls);
+    }
+}
+
+// The user server's refusal of the logged-in user ends the session and shows the login window with the reason;
+// its acceptance changes nothing.
+TEST_F(AppCompositionSession, TheUserServersRefusalOfTheUserShowsTheLoginWindow)
+{
+    make();
+    ctrl->init("");
+    ctrl->mainTimer().timer().stop();
+    LoginWindow& window = ctrl->ctrlLogin().window();
+    for (const bool success : {true, false}) {
+        SCOPED_TRACE(success ? "accepted" : "refused");
+        window.hide();
+        CurrentLogin::instance().update([](CurrentLogin::Record& r) {
+            r.host = "users.example";
+            r.userName = "ann";
+            r.userId = "ann-uid";
+        });
+        vms_common::network::AuthorizationResponse answer;
+        answer.success = success;
+        answer.error = "The account is locked";
+        answer.userId = "ann-uid";
+        ctrl->userServer().onAuthorization(answer);
+        drainPosts();
+        EXPECT_EQ(window.isVisible(), !success);
+        EXPECT_EQ(CurrentLogin::instance().get().userName.empty(), !success);
+    }
+    window.hide();
+}
+
+// The user server's end of a monitor tag migration, from the link's thread, reaches the monitor migration on
+// the UI thread with the tags and the server.
+TEST_F(AppCompositionSession, TheLinksEndOfATagMigrationReachesTheMonitorMigration)
+{
+    make();
+    ctrl->init("");
+    const auto& finish = ctrl->userServer().migrateTagsHandler();
+    ASSERT_TRUE(finish);
+    std::thread([&finish] { finish("tag-Desk;tag-Wall", 7300); }).join();
+    EXPECT_FALSE(sink_->contains("[Migrate Monitors] - finishing tag migration")) << "run on the link's thread";
+    drainPosts();
+    EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: tag-Desk;tag-Wall"));
+}
+
+// A setup tab the settings bar has prepared is refreshed by the setup mode (without a logged-in server its page
+// is cleared); the viewer macros' tab is the live mode's, the setup mode's open page is left as it is.
+TEST_F(AppCompositionSession, APreparedSetupTabIsRefreshedByTheModeThatOwnsIt)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    applyUser("ann", kCompositionAdminRights);
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(selectSetupTab("Profiles"));
+    struct Prepared {
+        const char* tab;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Prepared> table = {
+        {"Profiles",
+         {"profiles.setServer(null)", "profiles.setProfileList(empty)", "profiles.setDeviceList(null)",
+          "profiles.clearProcessSettings"}},
+        {"Viewer Macros", {}},
+    };
+    for (const Prepared& prepared : table) {
+        SCOPED_TRACE(prepared.tab);
+        journal.clear();
+        ctrl->settingsBar().onTabPrepared(prepared.tab);
+        EXPECT_EQ(journal.calls, prepared.calls);
+    }
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
+}
+
+// A recording server's change of its process settings, as the dispatcher hands it on, reaches the open profiles
+// page.
+TEST_F(AppCompositionSession, TheProcessSettingsChangeReachesTheOpenProfilesPage)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    applyUser("ann", kCompositionAdminRights);
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(selectSetupTab("Profiles"));
+    journal.clear();
+    EXPECT_TRUE(ctrl->dispatcher().handleEvent(47, 0, 0));
+    EXPECT_EQ(journal.calls, std::vector<std::string>{"profiles.reloadView"});
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
+}
+
+// The bar's close button and a closed monitor window close the program: the operator is logged out, the audit
+// line names who closed it and the event loop ends.
+TEST_F(AppCompositionSession, TheBarsCloseAndAClosedMonitorWindowEndTheProgram)
+{
+    make();
+    ctrl->init("");
+    // The first tick's login window would come between.
+    ctrl->mainTimer().timer().stop();
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    ASSERT_NE(ctrl->monitorsCtrl(), nullptr);
+    struct Closing {
+        const char* name;
+        std::function<void()> close;
+    };
+    const std::vector<Closing> closings = {
+        {"the bar's close", [] { primaryMonitorBar->onCloseApplication(); }},
+        {"a monitor window closed", [this] { ctrl->monitorsCtrl()->relay().onMonitorWindowClosed(); }},
+    };
+    for (const Closing& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+        sink_->clear();
+        QTimer::singleShot(0, &app_, closing.close);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(20000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the program did not end";
+        guard.stop();
+        EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+        EXPECT_TRUE(CurrentLogin::instance().get().userName.empty()) << "the operator stays logged in";
+    }
 }
 
 // A user without servers leaves the setup mode's settings bar without the server of the one before (whose
