@@ -2689,7 +2689,7 @@ TEST_F(AppCompositionSession, TheModesRequestsAndTheLinksActionsReachThePartsThe
          {"Macros.renameCalendarSignal 3 Night watch"}},
         {"a camera edited while it is exported",
          [&] { admin.isDeviceExporting(7300, 2); },
-         {"Export.confirmDeviceRemoval 7300 2"}},
+         {"Export.checkDeviceInExport 7300 2"}},
         {"a device changed for the macros",
          [&] { admin.deviceChangedForMacros(7300, 2, "Camera 2", true); },
          {},
