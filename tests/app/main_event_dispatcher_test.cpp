@@ -779,6 +779,50 @@ TEST_F(MainDispatcher, TheRealSetupModeBehindTheTargetPublishesTheDevices)
     setConfigCtrlLookup(nullptr);
 }
 
+// The records are made as the list arrives, not when a view first asks, and come in name order (natural:
+// "Cam 9" before "Cam 10"), as the live menu's camera list shows them; a renamed camera takes its new place
+// at the next list.
+TEST_F(MainDispatcher, TheDevicesArePublishedAsTheirListArrivesInNameOrder)
+{
+    DispatchConfigSink sink;
+    setConfigCtrlLookup([&sink](int kind) -> IConfigCtrl* { return kind == 3 ? &sink : nullptr; });
+    std::vector<vms_common::kova_core::TDeviceSettings*> devices;
+    const std::vector<std::string> names{"Cam 10", "yard", "Cam 9", "Gate"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto* device = new vms_common::kova_core::TDeviceSettings();
+        device->id->setInteger(static_cast<int>(i) + 1);
+        device->CameraUid->setText("uid-" + std::to_string(i + 1));
+        device->CameraName->setText(names[i]);
+        serverB_.Lists().devices->add(device);
+        devices.push_back(device);
+    }
+    const auto publishedNames = [&sink] {
+        std::vector<std::string> published;
+        for (const IConfigCtrl::Record& record : sink.kept) {
+            published.push_back(record->name.value);
+        }
+        return published;
+    };
+    {
+        TCtrlMainAdmin admin({}, {});
+        admin.serverListChanged(&serverList_);
+        MainEventDispatcher dispatcher;
+        dispatcher.servers = &servers_;
+        dispatcher.setAdminCtrl(&admin);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(sink.published, 1);
+        EXPECT_EQ(publishedNames(), (std::vector<std::string>{"Cam 9", "Cam 10", "Gate", "yard"}));
+        EXPECT_EQ(sink.kept[0]->uid.value, "uid-3");
+        QCoreApplication::sendPostedEvents();
+
+        devices[3]->CameraName->setText("Cam 1");
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(publishedNames(), (std::vector<std::string>{"Cam 1", "Cam 9", "Cam 10", "yard"}));
+        admin.serverListChanged(nullptr);
+    }
+    setConfigCtrlLookup(nullptr);
+}
+
 // The servers of a login, each of which posts code 3 once its own list has arrived.
 class MainDispatcherLogin : public MainDispatcher {
 protected:

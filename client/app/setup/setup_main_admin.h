@@ -113,6 +113,7 @@ public:
     void timerTick(unsigned count);
     void serverListChanged(vms_common::kova_core_client::TKovaServerList* list);
     void loadDeviceLists();
+    // The device controller's records made again from every server's list, in name order.
     void publishDeviceConfigs();
     bool loadIoDevices();
     void setRestoreSystemText(const std::string& text);
@@ -201,9 +202,6 @@ private:
     std::unique_ptr<SetupSystemEvents> systemEvents_;
     std::unique_ptr<SetupServerRequests> requests_;
     std::unique_ptr<SetupServerEventRouter> events_;
-    // Expires with this controller: the device records' source that the device controller keeps reads the
-    // servers' lists only while it lives.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
     // Last: deleted first, before the lists and callbacks above that the pages' callbacks reach.
     std::unique_ptr<SetupPages> pages_;
 };

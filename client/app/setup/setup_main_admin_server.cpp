@@ -9,6 +9,7 @@
 #include "client/app/setup/setup_server_requests.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/views/generic/config_ctrl.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/threads/thread_locks.h"
@@ -275,13 +276,12 @@ void TCtrlMainAdmin::publishDeviceConfigs()
         setupPageMissing("device configuration controller");
         return;
     }
-    // A record of every camera of the site is made when a view first asks for the records (the live
-    // menu's camera list, a camera picker), not at every device list the servers send: with thousands of
-    // cameras they would be most of the login's work, for lists most sessions never open. The source reads
-    // the servers' lists as they are when it runs.
-    const std::weak_ptr<char> alive = alive_;
-    controller->setConfigsWhenAsked(
-        [this, alive] { return alive.expired() ? std::vector<IConfigCtrl::Record>() : deviceConfigRecords(); });
+    // A record of every camera of the site is made as the servers' lists arrive, in name order: the live
+    // menu's camera list then opens on records ready and sorted, its proxy comparing no names. The dispatcher
+    // publishes once for the lists of one turn.
+    std::vector<IConfigCtrl::Record> records = deviceConfigRecords();
+    AbstractBaseModel::sortByName(records);
+    controller->setConfigs(records);
 }
 
 std::vector<IConfigCtrl::Record> TCtrlMainAdmin::deviceConfigRecords() const
