@@ -113,7 +113,8 @@ public:
     void timerTick(unsigned count);
     void serverListChanged(vms_common::kova_core_client::TKovaServerList* list);
     void loadDeviceLists();
-    // The device controller's records made again from every server's list, in name order.
+    // The device controller's records made again from every server's list, in name order (on a thread of
+    // their own; set when a view first asks for them).
     void publishDeviceConfigs();
     bool loadIoDevices();
     void setRestoreSystemText(const std::string& text);
@@ -183,8 +184,6 @@ private:
     void systemSettingsChanged();
     ViewerCallback previewViewer();
     std::function<void()> previewClosed();
-    // A record of every device of the servers' lists, in server order.
-    std::vector<std::shared_ptr<vms_common::config::BaseConfig>> deviceConfigRecords() const;
 
     std::weak_ptr<vms_common::kova_core_client::IMediaService> media_;  // 1
     vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // 2, not owned
