@@ -9,11 +9,14 @@
 #include "client/app/live_mode_interfaces.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/config/controllers/layout_config_ctrls.h"
 #include "client/config/layout_records.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/views/generic/config_ctrl.h"
+#include "client/views/proxies/client_sort_filter_proxy_model.h"
+#include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/buttons/multi_check_button.h"
 #include "common/model/analytics/messages/main_thread_calls.h"
 #include "common/model/devices/device_name_lookup.h"
@@ -818,6 +821,63 @@ TEST_F(MainDispatcher, TheDevicesArePublishedAsTheirListArrivesInNameOrder)
         devices[3]->CameraName->setText("Cam 1");
         EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
         EXPECT_EQ(publishedNames(), (std::vector<std::string>{"Cam 1", "Cam 9", "Cam 10", "yard"}));
+        admin.serverListChanged(nullptr);
+    }
+    setConfigCtrlLookup(nullptr);
+}
+
+// With the real device controller: a publish hands it the records made on their own thread, which a camera
+// list bound afterwards shows in name order; a list published while the camera list is open (a camera
+// renamed, one added) reaches it at once.
+TEST_F(MainDispatcher, AnOpenCameraListFollowsTheListsPublishedAfterIt)
+{
+    QDeviceConfigCtrl devices;
+    setConfigCtrlLookup([&devices](int kind) -> IConfigCtrl* { return kind == 3 ? &devices : nullptr; });
+    std::vector<vms_common::kova_core::TDeviceSettings*> settings;
+    for (const char* name : {"Cam 10", "Cam 9", "Gate"}) {
+        auto* device = new vms_common::kova_core::TDeviceSettings();
+        device->id->setInteger(static_cast<int>(settings.size()) + 1);
+        device->CameraUid->setText("uid-" + std::to_string(settings.size() + 1));
+        device->CameraName->setText(name);
+        serverB_.Lists().devices->add(device);
+        settings.push_back(device);
+    }
+    {
+        TCtrlMainAdmin admin({}, {});
+        admin.serverListChanged(&serverList_);
+        MainEventDispatcher dispatcher;
+        dispatcher.servers = &servers_;
+        dispatcher.setAdminCtrl(&admin);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        QCoreApplication::sendPostedEvents();
+
+        // As the live menu binds its camera list.
+        ClientSortFilterProxyModel list;
+        list.setSourceModel(devices.configurationModel());
+        const int nameColumn = columnIndex(&list, QStringLiteral("Name"));
+        list.sort(nameColumn, Qt::AscendingOrder);
+        const auto shown = [&list, nameColumn] {
+            std::vector<std::string> names;
+            for (int row = 0; row < list.rowCount(); ++row) {
+                names.push_back(list.index(row, nameColumn).data().toString().toStdString());
+            }
+            return names;
+        };
+        EXPECT_EQ(shown(), (std::vector<std::string>{"Cam 9", "Cam 10", "Gate"}));
+
+        settings[2]->CameraName->setText("Cam 1");
+        auto* added = new vms_common::kova_core::TDeviceSettings();
+        added->id->setInteger(4);
+        added->CameraUid->setText("uid-4");
+        added->CameraName->setText("Cam 20");
+        serverB_.Lists().devices->add(added);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(shown(), (std::vector<std::string>{"Cam 1", "Cam 9", "Cam 10", "Cam 20"}));
+        QCoreApplication::sendPostedEvents();
+
+        serverB_.Lists().devices->remove(settings[0]);  // "Cam 10"
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(shown(), (std::vector<std::string>{"Cam 1", "Cam 9", "Cam 20"}));
         admin.serverListChanged(nullptr);
     }
     setConfigCtrlLookup(nullptr);
