@@ -706,7 +706,10 @@ INSTANTIATE_TEST_SUITE_P(
     EveryChange, RecordsNaturalOrder,
     ::testing::Values(
         OrderStep{"SortedItems", [](AbstractBaseModel&) {}, true},
-        OrderStep{"UnsortedItems", [](AbstractBaseModel& m) { m.setItems(orderedCameras({"Cam 10", "Cam 2"})); },
+        OrderStep{"UnsortedItems",
+                  [](AbstractBaseModel& m) {
+                      m.setItems(orderedCameras({"Cam 10", "Cam 2"}));
+                  },
                   false},
         OrderStep{"AppendedAfter", [](AbstractBaseModel& m) { m.append(proxyCamera("Cam 11", 9)); }, true},
         OrderStep{"AppendedBefore", [](AbstractBaseModel& m) { m.append(proxyCamera("Cam 3", 9)); }, false},
