@@ -119,6 +119,16 @@ int AbstractBaseModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : columns_;
 }
 
+QModelIndex AbstractBaseModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // The table's own bounds, without asking rowCount and columnCount through their virtual calls: a sorting
+    // proxy makes two indexes for each of the thousands of comparisons of a sort.
+    if (parent.isValid() || row < 0 || column < 0 || static_cast<size_t>(row) >= items_.size() || column >= columns_) {
+        return QModelIndex();
+    }
+    return createIndex(row, column);
+}
+
 QVariant AbstractBaseModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= rowCount()) {

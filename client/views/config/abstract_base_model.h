@@ -40,6 +40,8 @@ public:
     explicit AbstractBaseModel(QObject* parent = nullptr);
     ~AbstractBaseModel() override;
 
+    // A cell of the table; invalid beyond its rows and columns or under a parent.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // Display and edit role only: the member's value by kind (Int int, String QString, Bool bool, Uint64
