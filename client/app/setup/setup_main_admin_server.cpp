@@ -34,6 +34,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <future>
@@ -354,6 +356,12 @@ void TCtrlMainAdmin::publishDeviceConfigs()
         here.set_value(setupDeviceRecords(std::move(*devices)));
         made = here.get_future().share();
     }
+    madeRecords_.erase(std::remove_if(madeRecords_.begin(), madeRecords_.end(),
+                                      [](const auto& records) {
+                                          return records.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                      }),
+                       madeRecords_.end());
+    madeRecords_.push_back(made);
     controller->setConfigsWhenAsked([made]() -> std::vector<IConfigCtrl::Record> {
         try {
             return made.get();
