@@ -204,7 +204,8 @@ private:
     std::unique_ptr<SetupServerEventRouter> events_;
     // The device records still being made on their threads: a source the device controller drops for a newer
     // one then does not wait for its thread (the last holder of a thread's result waits for it).
-    std::vector<std::shared_future<std::vector<std::shared_ptr<vms_common::config::BaseConfig>>>> madeRecords_;
+    std::vector<std::shared_future<std::shared_ptr<std::vector<std::shared_ptr<vms_common::config::BaseConfig>>>>>
+        madeRecords_;
     // Last: deleted first, before the lists and callbacks above that the pages' callbacks reach.
     std::unique_ptr<SetupPages> pages_;
 };

@@ -347,13 +347,16 @@ void TCtrlMainAdmin::publishDeviceConfigs()
     // one turn.
     // Shared: still whole here when no thread could be started.
     const auto devices = std::make_shared<std::vector<SetupDeviceFields>>(setupListedDevices(serverList()));
-    std::shared_future<std::vector<IConfigCtrl::Record>> made;
+    const auto make = [devices] {
+        return std::make_shared<std::vector<IConfigCtrl::Record>>(setupDeviceRecords(std::move(*devices)));
+    };
+    std::shared_future<std::shared_ptr<std::vector<IConfigCtrl::Record>>> made;
     try {
-        made = std::async(std::launch::async, [devices] { return setupDeviceRecords(std::move(*devices)); }).share();
+        made = std::async(std::launch::async, make).share();
     } catch (const std::system_error&) {
         vms_common::logger::logCaughtException("TCtrlMainAdmin::publishDeviceConfigs (made on the UI thread)");
-        std::promise<std::vector<IConfigCtrl::Record>> here;
-        here.set_value(setupDeviceRecords(std::move(*devices)));
+        std::promise<std::shared_ptr<std::vector<IConfigCtrl::Record>>> here;
+        here.set_value(make());
         made = here.get_future().share();
     }
     madeRecords_.erase(std::remove_if(madeRecords_.begin(), madeRecords_.end(),
@@ -362,9 +365,10 @@ void TCtrlMainAdmin::publishDeviceConfigs()
                                       }),
                        madeRecords_.end());
     madeRecords_.push_back(made);
+    // The controller runs a source once: the records are moved out, not copied.
     controller->setConfigsWhenAsked([made]() -> std::vector<IConfigCtrl::Record> {
         try {
-            return made.get();
+            return std::move(*made.get());
         } catch (...) {
             vms_common::logger::logCaughtException("TCtrlMainAdmin::publishDeviceConfigs");
             return {};

@@ -355,10 +355,14 @@ int AbstractBaseModel::naturalOrderColumn() const
 
 void AbstractBaseModel::checkNaturalOrder()
 {
+    // Each name looked at once: the one before is kept (and its converted text, in the other buffer).
+    std::string converted[2];
+    const std::string* before = nullptr;
     nameOrdered_ = true;
-    std::string converted;
     for (size_t row = 0; row < items_.size() && nameOrdered_; ++row) {
-        nameOrdered_ = row == 0 ? orderName(0, converted) != nullptr : inOrder(row - 1, row);
+        const std::string* name = orderName(row, converted[row % 2]);
+        nameOrdered_ = name != nullptr && (before == nullptr || !kova::naturalLess(*name, *before));
+        before = name;
     }
 }
 

@@ -643,14 +643,14 @@ const std::vector<int>& ClientSortFilterProxyModel::sortColumnNumbers() const
 
 bool ClientSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    // The kept texts of two rows of a flat source; else each comparison reads its cells.
-    const bool kept = cells_ && cells_->covers(left.row()) && cells_->covers(right.row());
     if (sortColumns_.isEmpty() && !orderedSource_.isNull() && left.model() == orderedSource_.data() &&
         right.model() == orderedSource_.data() && left.column() == right.column() &&
         left.column() == orderedSource_->naturalOrderColumn()) {
         // Rows that ascend by this column already: their order is the texts' order.
         return left.row() < right.row();
     }
+    // The kept texts of two rows of a flat source; else each comparison reads its cells.
+    const bool kept = cells_ && cells_->covers(left.row()) && cells_->covers(right.row());
     if (sortColumns_.isEmpty()) {
         if (kept && !left.parent().isValid() && !right.parent().isValid() && left.model() == sourceModel() &&
             right.model() == sourceModel()) {
