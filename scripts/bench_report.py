@@ -342,15 +342,18 @@ SITE_SCALE_GOALS = [
 #   (make_shared of the records, getDisplayName, the allocator's page faults), the first sort 17 %
 #   (naturalLess 4.7 %), painting 22 %.
 #   after, with the records made and sorted by name on a thread of their own as the device lists arrive and the
-#   proxy comparing row numbers over rows that already ascend by the sorted column (load 45-51): 10,000: list
-#   1.18x / 1.11x (17.7 / 15.9 ms), keystroke 2.23x / 2.05x, login CPU 4.33x / 4.58x (520 / 550 ms); 20,000:
-#   1.26x / 1.50x, 3.04x / 2.51x, 6.25x / 6.42x (750 / 770 ms, the records now made at the login, on their
-#   thread). The opening's own code is now 3 % of its samples, the sort (row numbers) 2 %; painting leads.
+#   proxy comparing row numbers over rows that already ascend by the sorted column (five runs, load 21-51):
+#   10,000: list 1.11-1.60x (15.9-20.1 ms), keystroke 2.05-2.23x, login CPU 4.33-5.00x (520-600 ms); 20,000:
+#   list 1.26-2.28x (19.0-29.9 ms), keystroke 2.51-3.25x, login CPU 4.33-6.42x (520-770 ms, the records now
+#   made at the login, on their thread); the login's UI thread 120-138 ms at 10,000 (112-121 before: the
+#   cameras' fields read for that thread).
+#   The opening's own code is now 3 % of its samples, the sort (row numbers) 2 %; painting leads.
 #   A keystroke: Qt's filter pass over every row, which tests each row's kept lower-cased text (about 1 ms at
 #   10,000), then painting. The login's whole CPU: the packet parser thread 56-59 % (ProcessDeviceList 42 %:
 #   TDeviceSettings made and read from each camera's text), of which the allocator growing the thread's heap
 #   (grow_heap, one mprotect a request) 12-17 % of the whole (M_TOP_PAD does not reach a thread's heap: tried,
-#   no change); the UI thread 21-24 %, the command thread 9-18 %. The keystroke and login goals are not reached.
+#   no change); the UI thread 21-24 %, the command thread 9-18 %. The keystroke and login goals are not reached,
+#   the list's at 20,000 only in some runs.
 SITE_SCALE_RATIO_GOALS = [
     ("list_open_ratio", "<=", 1.5,
      "the live menu's camera list opened with {} cameras against 10 cameras' (UI thread)"),
