@@ -335,6 +335,25 @@ SITE_SCALE_GOALS = [
 #   1.6 %. The proxy alone (views_bench BM_ClientProxyKeystroke/10000) takes 1.12 ms a keystroke against Qt's
 #   proxy's 3.82 ms. The goals are not reached: what is left grows with the rows in Qt's proxy and list and
 #   in making the setup records at the first opening, and in the per-camera requests of the login.
+# Measured again (CI tree, one run each of BM_LargeSite on 15 shared cores, in a network namespace of its own):
+#   before (load 14-39): 10,000 cameras: list 3.64x / 3.38x (48.5 / 47.2 ms), keystroke 2.08x / 2.38x, login CPU
+#   3.77x / 4.15x (490 / 540 ms); 20,000: 5.80x / 5.42x, 3.43x / 3.26x, 5.15x / 5.00x. Profile of the list's
+#   opening at 10,000 (UI thread, perf at 15 kHz): the camera records made at the first opening 37 %
+#   (make_shared of the records, getDisplayName, the allocator's page faults), the first sort 17 %
+#   (naturalLess 4.7 %), painting 22 %.
+#   after, with the records made and sorted by name on a thread of their own as the device lists arrive and the
+#   proxy comparing row numbers over rows that already ascend by the sorted column (five runs, load 21-51):
+#   10,000: list 1.11-1.60x (15.9-20.1 ms), keystroke 2.05-2.23x, login CPU 4.33-5.00x (520-600 ms); 20,000:
+#   list 1.26-2.28x (19.0-29.9 ms), keystroke 2.51-3.25x, login CPU 4.33-6.42x (520-770 ms, the records now
+#   made at the login, on their thread); the login's UI thread 120-138 ms at 10,000 (112-121 before: the
+#   cameras' fields read for that thread).
+#   The opening's own code is now 3 % of its samples, the sort (row numbers) 2 %; painting leads.
+#   A keystroke: Qt's filter pass over every row, which tests each row's kept lower-cased text (about 1 ms at
+#   10,000), then painting. The login's whole CPU: the packet parser thread 56-59 % (ProcessDeviceList 42 %:
+#   TDeviceSettings made and read from each camera's text), of which the allocator growing the thread's heap
+#   (grow_heap, one mprotect a request) 12-17 % of the whole (M_TOP_PAD does not reach a thread's heap: tried,
+#   no change); the UI thread 21-24 %, the command thread 9-18 %. The keystroke and login goals are not reached,
+#   the list's at 20,000 only in some runs.
 SITE_SCALE_RATIO_GOALS = [
     ("list_open_ratio", "<=", 1.5,
      "the live menu's camera list opened with {} cameras against 10 cameras' (UI thread)"),

@@ -9,12 +9,16 @@
 #include "client/app/live_mode_interfaces.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/config/controllers/layout_config_ctrls.h"
 #include "client/config/layout_records.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/monitors_ctrl.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/views/generic/config_ctrl.h"
+#include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/widgets/buttons/multi_check_button.h"
+#include "client/widgets/helpers/ui_helpers.h"
 #include "common/model/analytics/messages/main_thread_calls.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/devices/device_settings.h"
@@ -852,6 +856,107 @@ TEST_F(MainDispatcher, TheRealSetupModeBehindTheTargetPublishesTheDevices)
         // A server that has gone publishes nothing.
         EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&gone_), 0));
         EXPECT_EQ(sink.published, 1);
+        admin.serverListChanged(nullptr);
+    }
+    setConfigCtrlLookup(nullptr);
+}
+
+// The records are made as the list arrives, not when a view first asks, and come in name order (natural:
+// "Cam 9" before "Cam 10"), as the live menu's camera list shows them; a renamed camera takes its new place
+// at the next list.
+TEST_F(MainDispatcher, TheDevicesArePublishedAsTheirListArrivesInNameOrder)
+{
+    DispatchConfigSink sink;
+    setConfigCtrlLookup([&sink](int kind) -> IConfigCtrl* { return kind == 3 ? &sink : nullptr; });
+    std::vector<vms_common::kova_core::TDeviceSettings*> devices;
+    const std::vector<std::string> names{"Cam 10", "yard", "Cam 9", "Gate"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto* device = new vms_common::kova_core::TDeviceSettings();
+        device->id->setInteger(static_cast<int>(i) + 1);
+        device->CameraUid->setText("uid-" + std::to_string(i + 1));
+        device->CameraName->setText(names[i]);
+        serverB_.Lists().devices->add(device);
+        devices.push_back(device);
+    }
+    const auto publishedNames = [&sink] {
+        std::vector<std::string> published;
+        for (const IConfigCtrl::Record& record : sink.kept) {
+            published.push_back(record->name.value);
+        }
+        return published;
+    };
+    {
+        TCtrlMainAdmin admin({}, {});
+        admin.serverListChanged(&serverList_);
+        MainEventDispatcher dispatcher;
+        dispatcher.servers = &servers_;
+        dispatcher.setAdminCtrl(&admin);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(sink.published, 1);
+        EXPECT_EQ(publishedNames(), (std::vector<std::string>{"Cam 9", "Cam 10", "Gate", "yard"}));
+        EXPECT_EQ(sink.kept[0]->uid.value, "uid-3");
+        QCoreApplication::sendPostedEvents();
+
+        devices[3]->CameraName->setText("Cam 1");
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(publishedNames(), (std::vector<std::string>{"Cam 1", "Cam 9", "Cam 10", "yard"}));
+        admin.serverListChanged(nullptr);
+    }
+    setConfigCtrlLookup(nullptr);
+}
+
+// With the real device controller: a publish hands it the records made on their own thread, which a camera
+// list bound afterwards shows in name order; a list published while the camera list is open (a camera
+// renamed, one added) reaches it at once.
+TEST_F(MainDispatcher, AnOpenCameraListFollowsTheListsPublishedAfterIt)
+{
+    QDeviceConfigCtrl devices;
+    setConfigCtrlLookup([&devices](int kind) -> IConfigCtrl* { return kind == 3 ? &devices : nullptr; });
+    std::vector<vms_common::kova_core::TDeviceSettings*> settings;
+    for (const char* name : {"Cam 10", "Cam 9", "Gate"}) {
+        auto* device = new vms_common::kova_core::TDeviceSettings();
+        device->id->setInteger(static_cast<int>(settings.size()) + 1);
+        device->CameraUid->setText("uid-" + std::to_string(settings.size() + 1));
+        device->CameraName->setText(name);
+        serverB_.Lists().devices->add(device);
+        settings.push_back(device);
+    }
+    {
+        TCtrlMainAdmin admin({}, {});
+        admin.serverListChanged(&serverList_);
+        MainEventDispatcher dispatcher;
+        dispatcher.servers = &servers_;
+        dispatcher.setAdminCtrl(&admin);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        QCoreApplication::sendPostedEvents();
+
+        // As the live menu binds its camera list.
+        ClientSortFilterProxyModel list;
+        list.setSourceModel(devices.configurationModel());
+        const int nameColumn = columnIndex(&list, QStringLiteral("Name"));
+        list.sort(nameColumn, Qt::AscendingOrder);
+        const auto shown = [&list, nameColumn] {
+            std::vector<std::string> names;
+            for (int row = 0; row < list.rowCount(); ++row) {
+                names.push_back(list.index(row, nameColumn).data().toString().toStdString());
+            }
+            return names;
+        };
+        EXPECT_EQ(shown(), (std::vector<std::string>{"Cam 9", "Cam 10", "Gate"}));
+
+        settings[2]->CameraName->setText("Cam 1");
+        auto* added = new vms_common::kova_core::TDeviceSettings();
+        added->id->setInteger(4);
+        added->CameraUid->setText("uid-4");
+        added->CameraName->setText("Cam 20");
+        serverB_.Lists().devices->add(added);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(shown(), (std::vector<std::string>{"Cam 1", "Cam 9", "Cam 10", "Cam 20"}));
+        QCoreApplication::sendPostedEvents();
+
+        serverB_.Lists().devices->remove(settings[0]);  // "Cam 10"
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(shown(), (std::vector<std::string>{"Cam 1", "Cam 9", "Cam 20"}));
         admin.serverListChanged(nullptr);
     }
     setConfigCtrlLookup(nullptr);

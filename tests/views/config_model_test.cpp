@@ -468,3 +468,28 @@ TEST_F(Notifier, AHookThatThrowsIsLoggedAndTheOtherCellsStillArrive)
     EXPECT_EQ(notifier.calls.size(), 2u);
     EXPECT_TRUE(log->contains("error", "BaseDataChangedNotifier::settingsChanged failed with exception: hook failed"));
 }
+
+// Indexes exist for the table's cells only, as Qt's own bounds check gives them.
+TEST_F(ConfigModel, IndexesExistInsideTheTableOnly)
+{
+    model.setItems({record("a", "A"), record("b", "B")});
+    const int columns = model.columnCount();
+    struct Cell {
+        int row;
+        int column;
+        bool valid;
+    };
+    for (const Cell& cell : {Cell{0, 0, true}, Cell{1, columns - 1, true}, Cell{2, 0, false}, Cell{-1, 0, false},
+                             Cell{0, columns, false}, Cell{0, -1, false}}) {
+        const QModelIndex index = model.index(cell.row, cell.column);
+        EXPECT_EQ(index.isValid(), cell.valid) << cell.row << "," << cell.column;
+        EXPECT_EQ(index.isValid(), model.hasIndex(cell.row, cell.column)) << cell.row << "," << cell.column;
+        if (cell.valid) {
+            EXPECT_EQ(index.row(), cell.row);
+            EXPECT_EQ(index.column(), cell.column);
+            EXPECT_EQ(index.model(), &model);
+        }
+    }
+    // Cells have no children.
+    EXPECT_FALSE(model.index(0, 0, model.index(0, 0)).isValid());
+}

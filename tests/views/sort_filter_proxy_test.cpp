@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -588,4 +590,215 @@ TEST_F(ProxyOverRecords, EqualNamesSortByTheNextColumn)
         ids << proxy.index(row, 0).data().toString();
     }
     EXPECT_EQ(ids, (QStringList{"30", "2", "9", "10"}));
+}
+
+namespace {
+
+constexpr int kOrderedName = 4;
+
+// A record model set up as the controllers set one up, counting the reads of its "Name" cells.
+class NameCountingRecords : public AbstractBaseModel {
+public:
+    NameCountingRecords()
+    {
+        const vms_common::config::BaseConfig prototype("camera");
+        int column = 0;
+        for (const vms_common::config::Member* member : prototype.members()) {
+            setHeaderData(column++, Qt::Horizontal, QString::fromStdString(member->name()), Qt::EditRole);
+        }
+        setColumnCount(static_cast<int>(prototype.members().size()));
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (index.column() == kOrderedName) {
+            ++nameReads;
+        }
+        return AbstractBaseModel::data(index, role);
+    }
+
+    mutable int nameReads = 0;
+};
+
+using Records = std::vector<AbstractBaseModel::Record>;
+
+Records orderedCameras(const std::vector<std::string>& names)
+{
+    Records records;
+    for (const std::string& name : names) {
+        records.push_back(proxyCamera(name, static_cast<int>(records.size()) + 1));
+    }
+    return records;
+}
+
+std::vector<std::string> recordNames(const Records& records)
+{
+    std::vector<std::string> names;
+    for (const AbstractBaseModel::Record& record : records) {
+        names.push_back(record->name.value);
+    }
+    return names;
+}
+
+// Every name of the model in natural order, as a proxy that compared the texts shows them.
+QStringList naturallySorted(const AbstractBaseModel& records)
+{
+    std::vector<std::string> names = recordNames(records.items());
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return kova::naturalLess(QString::fromStdString(a).toStdString(), QString::fromStdString(b).toStdString());
+    });
+    QStringList shown;
+    for (const std::string& name : names) {
+        shown << QString::fromStdString(name);
+    }
+    return shown;
+}
+
+}  // namespace
+
+TEST(RecordsSortedByName, NaturalOrderStableAndAsTheProxyComparesTheDisplayText)
+{
+    // "\xff" is not UTF-8: it sorts as its display text, U+FFFD, does (before letters, as every non-letter).
+    Records records = orderedCameras({"Cam 10", "\xff", "cam 2", "Cam 9", "Alpha", "Cam 9"});
+    records.push_back(nullptr);
+    AbstractBaseModel::sortByName(records);
+    ASSERT_EQ(records.front(), nullptr);
+    records.erase(records.begin());
+    EXPECT_EQ(recordNames(records), (std::vector<std::string>{"\xff", "Alpha", "cam 2", "Cam 9", "Cam 9", "Cam 10"}));
+    // Equal names keep their order: the first "Cam 9" was the fourth camera.
+    EXPECT_EQ(records[3]->id.value, 4);
+    EXPECT_EQ(records[4]->id.value, 6);
+}
+
+// What the model tells of its order after each kind of change: only rows that do ascend by name claim it.
+struct OrderStep {
+    const char* name;
+    std::function<void(AbstractBaseModel&)> change;
+    bool ordered;
+};
+
+std::ostream& operator<<(std::ostream& out, const OrderStep& step)
+{
+    return out << step.name;
+}
+
+class RecordsNaturalOrder : public ::testing::TestWithParam<OrderStep>, public views_test::WithApp {};
+
+TEST_P(RecordsNaturalOrder, IsClaimedOnlyWhileTheRowsAscendByName)
+{
+    NameCountingRecords records;
+    EXPECT_EQ(records.naturalOrderColumn(), kOrderedName) << "no rows are in order";
+    records.setItems(orderedCameras({"Cam 1", "Cam 2", "Cam 10"}));
+    ASSERT_EQ(records.naturalOrderColumn(), kOrderedName);
+    GetParam().change(records);
+    const bool ordered = naturallySorted(records) == [&] {
+        QStringList names;
+        for (const std::string& name : recordNames(records.items())) {
+            names << QString::fromStdString(name);
+        }
+        return names;
+    }();
+    ASSERT_EQ(ordered, GetParam().ordered) << "the case's rows themselves";
+    EXPECT_EQ(records.naturalOrderColumn(), GetParam().ordered ? kOrderedName : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryChange, RecordsNaturalOrder,
+    ::testing::Values(
+        OrderStep{"SortedItems", [](AbstractBaseModel&) {}, true},
+        OrderStep{"UnsortedItems",
+                  [](AbstractBaseModel& m) {
+                      m.setItems(orderedCameras({"Cam 10", "Cam 2"}));
+                  },
+                  false},
+        OrderStep{"AppendedAfter", [](AbstractBaseModel& m) { m.append(proxyCamera("Cam 11", 9)); }, true},
+        OrderStep{"AppendedBefore", [](AbstractBaseModel& m) { m.append(proxyCamera("Cam 3", 9)); }, false},
+        OrderStep{"InsertedBetween", [](AbstractBaseModel& m) { m.insert(proxyCamera("Cam 3", 9), 2); }, true},
+        OrderStep{"InsertedAmiss", [](AbstractBaseModel& m) { m.insert(proxyCamera("Cam 30", 9), 0); }, false},
+        OrderStep{"RenamedInPlace",
+                  [](AbstractBaseModel& m) { m.setData(m.index(1, kOrderedName), QStringLiteral("Cam 5")); }, true},
+        OrderStep{"RenamedAmiss",
+                  [](AbstractBaseModel& m) { m.setData(m.index(0, kOrderedName), QStringLiteral("Yard")); }, false},
+        OrderStep{"RenamedWithSignalsBlocked",
+                  [](AbstractBaseModel& m) {
+                      m.blockSignals(true);
+                      m.setData(m.index(2, kOrderedName), QStringLiteral("Alpha"));
+                      m.blockSignals(false);
+                  },
+                  false},
+        OrderStep{"OtherColumnWritten", [](AbstractBaseModel& m) { m.setData(m.index(0, 0), 99); }, true},
+        OrderStep{"Removed", [](AbstractBaseModel& m) { m.remove(m.index(1, 0)); }, true},
+        OrderStep{"ClearedAfterDisorder",
+                  [](AbstractBaseModel& m) {
+                      m.append(proxyCamera("A", 9));
+                      m.clear();
+                  },
+                  true},
+        OrderStep{"ChangedInPlaceAndChecked",
+                  [](AbstractBaseModel& m) {
+                      m.items()[0]->name.value = "Zulu";
+                      m.checkNaturalOrder();
+                  },
+                  false},
+        OrderStep{"NotUtf8First", [](AbstractBaseModel& m) { m.insert(proxyCamera("\xff", 9), 0); }, true},
+        OrderStep{"NotUtf8Last", [](AbstractBaseModel& m) { m.append(proxyCamera("\xff", 9)); }, false}),
+    [](const ::testing::TestParamInfo<OrderStep>& info) { return std::string(info.param.name); });
+
+// Records handed in sorted (as the device lists are published) sort in the proxy without a name read, and
+// the list still follows every change as a proxy that compares the texts would.
+TEST(ProxyOverOrderedRecords, SortsWithoutReadingANameAndFollowsEveryChange)
+{
+    views_test::WithApp app;
+    NameCountingRecords records;
+    std::vector<std::string> names;
+    for (int n = 500; n >= 1; --n) {
+        names.push_back("Demo camera " + std::to_string(n));
+    }
+    Records cameras = orderedCameras(names);
+    AbstractBaseModel::sortByName(cameras);
+    records.setItems(cameras);
+    ClientSortFilterProxyModel proxy;
+    proxy.setSourceModel(&records);
+    proxy.setBoolFilter(kOrderedName, false);
+    records.nameReads = 0;
+    proxy.sort(kOrderedName, Qt::AscendingOrder);
+    ASSERT_EQ(proxy.rowCount(), 500);
+    EXPECT_EQ(records.nameReads, 0);
+
+    const auto shown = [&proxy] {
+        QStringList list;
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            list << proxy.index(row, kOrderedName).data().toString();
+        }
+        return list;
+    };
+    EXPECT_EQ(shown(), naturallySorted(records));
+    EXPECT_EQ(shown()[1], QStringLiteral("Demo camera 2"));
+
+    // A camera renamed out of its place, one added at the end and one inserted before the first: the order is
+    // no longer the rows', and the proxy places each by its text.
+    records.setData(records.index(1, kOrderedName), QStringLiteral("Yard"));
+    records.append(proxyCamera("Demo camera 0", 1000));
+    records.insert(proxyCamera("Zoo", 1001), 0);
+    EXPECT_EQ(records.naturalOrderColumn(), -1);
+    EXPECT_EQ(shown(), naturallySorted(records));
+    EXPECT_EQ(shown().front(), QStringLiteral("Demo camera 0"));
+    EXPECT_EQ(shown().back(), QStringLiteral("Zoo"));
+    records.remove(records.index(0, 0));
+    EXPECT_EQ(shown(), naturallySorted(records));
+
+    // The list published again, sorted: every row again without a name read for the order.
+    Records again = orderedCameras({"Gate", "Hall 2", "Hall 10", "Alpha"});
+    AbstractBaseModel::sortByName(again);
+    records.setItems(again);
+    EXPECT_EQ(shown(), (QStringList{"Alpha", "Gate", "Hall 2", "Hall 10"}));
+
+    // Changed in place and announced by invalidating: the order is checked again, not trusted.
+    records.items()[0]->name.value = "Zulu";
+    proxy.invalidate();
+    EXPECT_EQ(shown(), (QStringList{"Gate", "Hall 2", "Hall 10", "Zulu"}));
+
+    // The search still finds what it found.
+    proxy.setFilterRegularExpression(QRegularExpression("hall", QRegularExpression::CaseInsensitiveOption));
+    EXPECT_EQ(shown(), (QStringList{"Hall 2", "Hall 10"}));
 }

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -113,6 +114,8 @@ public:
     void timerTick(unsigned count);
     void serverListChanged(vms_common::kova_core_client::TKovaServerList* list);
     void loadDeviceLists();
+    // The device controller's records made again from every server's list, in name order (on a thread of
+    // their own; set when a view first asks for them).
     void publishDeviceConfigs();
     bool loadIoDevices();
     void setRestoreSystemText(const std::string& text);
@@ -182,8 +185,6 @@ private:
     void systemSettingsChanged();
     ViewerCallback previewViewer();
     std::function<void()> previewClosed();
-    // A record of every device of the servers' lists, in server order.
-    std::vector<std::shared_ptr<vms_common::config::BaseConfig>> deviceConfigRecords() const;
 
     std::weak_ptr<vms_common::kova_core_client::IMediaService> media_;  // 1
     vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // 2, not owned
@@ -201,9 +202,10 @@ private:
     std::unique_ptr<SetupSystemEvents> systemEvents_;
     std::unique_ptr<SetupServerRequests> requests_;
     std::unique_ptr<SetupServerEventRouter> events_;
-    // Expires with this controller: the device records' source that the device controller keeps reads the
-    // servers' lists only while it lives.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    // The device records still being made on their threads: a source the device controller drops for a newer
+    // one then does not wait for its thread (the last holder of a thread's result waits for it).
+    std::vector<std::shared_future<std::shared_ptr<std::vector<std::shared_ptr<vms_common::config::BaseConfig>>>>>
+        madeRecords_;
     // Last: deleted first, before the lists and callbacks above that the pages' callbacks reach.
     std::unique_ptr<SetupPages> pages_;
 };

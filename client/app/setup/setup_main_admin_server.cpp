@@ -9,6 +9,7 @@
 #include "client/app/setup/setup_server_requests.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/views/generic/config_ctrl.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/threads/thread_locks.h"
@@ -28,12 +29,21 @@
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 using vms_common::kova_core_client::KovaServerCommands;
 using vms_common::kova_core_client::TDeviceSettingsList;
@@ -55,21 +65,75 @@ private:
     TDeviceSettingsList& list_;
 };
 
-std::shared_ptr<vms_common::config::DeviceConfig>
-setupDeviceConfig(const vms_common::kova_core::TDeviceSettings& device)
+// What a camera's record holds, read from its settings on the UI thread (the settings live only as long as
+// their list), so that the records can be made on another thread.
+struct SetupDeviceFields {
+    std::string name;
+    std::string uid;
+    std::string ipAddress;
+    std::string locationName;
+    std::string driver;
+    uint64_t serverId = 0;
+    int32_t deviceId = 0;
+};
+
+SetupDeviceFields setupDeviceFields(const vms_common::kova_core::TDeviceSettings& device)
 {
-    auto record = std::make_shared<vms_common::config::DeviceConfig>();
+    SetupDeviceFields fields;
     kova::TReadLocker reader(*device.lock);
     // Read without making the members the server's text left out (a record makes a member on its first
     // write access).
-    record->name.value = device.getDisplayName();
-    record->deviceId.value = device.id.read().getInteger();
-    record->serverId.value = device.serverId;
-    record->uid.value = device.CameraUid.read().getText();
-    record->ipAddress.value = device.CameraAddress.read().getText();
-    record->locationName.value = device.LocationName.read().getText();
-    record->driver.value = device.CameraType.read().getText();
-    return record;
+    fields.name = device.getDisplayName();
+    fields.deviceId = device.id.read().getInteger();
+    fields.serverId = device.serverId;
+    fields.uid = device.CameraUid.read().getText();
+    fields.ipAddress = device.CameraAddress.read().getText();
+    fields.locationName = device.LocationName.read().getText();
+    fields.driver = device.CameraType.read().getText();
+    return fields;
+}
+
+// Every device of the servers' lists, in server order; none without a list.
+std::vector<SetupDeviceFields> setupListedDevices(TKovaServerList* list)
+{
+    std::vector<SetupDeviceFields> devices;
+    if (list == nullptr) {
+        return devices;
+    }
+    // Every server's own list in server order is the merged list of all servers: read in place, no copy
+    // of the device settings is made.
+    kova::TReadLocker reader(*list->lock);
+    for (TKovaServer* server : *list) {
+        TDeviceSettingsList& listed = *server->Lists().devices;
+        const SetupSharedListLock shared(listed);
+        devices.reserve(devices.size() + static_cast<size_t>(listed.count()));
+        for (int32_t i = 0; i < listed.count(); ++i) {
+            if (const vms_common::kova_core::TDeviceSettings* device = listed.get(i)) {
+                devices.push_back(setupDeviceFields(*device));
+            }
+        }
+    }
+    return devices;
+}
+
+// The devices' records in name order. Touches nothing but its own data: any thread.
+std::vector<IConfigCtrl::Record> setupDeviceRecords(std::vector<SetupDeviceFields> devices)
+{
+    std::vector<IConfigCtrl::Record> records;
+    records.reserve(devices.size());
+    for (SetupDeviceFields& fields : devices) {
+        auto record = std::make_shared<vms_common::config::DeviceConfig>();
+        record->name.value = std::move(fields.name);
+        record->deviceId.value = fields.deviceId;
+        record->serverId.value = fields.serverId;
+        record->uid.value = std::move(fields.uid);
+        record->ipAddress.value = std::move(fields.ipAddress);
+        record->locationName.value = std::move(fields.locationName);
+        record->driver.value = std::move(fields.driver);
+        records.push_back(std::move(record));
+    }
+    AbstractBaseModel::sortByName(records);
+    return records;
 }
 
 }  // namespace
@@ -275,34 +339,41 @@ void TCtrlMainAdmin::publishDeviceConfigs()
         setupPageMissing("device configuration controller");
         return;
     }
-    // A record of every camera of the site is made when a view first asks for the records (the live
-    // menu's camera list, a camera picker), not at every device list the servers send: with thousands of
-    // cameras they would be most of the login's work, for lists most sessions never open. The source reads
-    // the servers' lists as they are when it runs.
-    const std::weak_ptr<char> alive = alive_;
-    controller->setConfigsWhenAsked(
-        [this, alive] { return alive.expired() ? std::vector<IConfigCtrl::Record>() : deviceConfigRecords(); });
-}
-
-std::vector<IConfigCtrl::Record> TCtrlMainAdmin::deviceConfigRecords() const
-{
-    std::vector<IConfigCtrl::Record> records;
-    if (TKovaServerList* list = serverList()) {
-        // Every server's own list in server order is the merged list of all servers: read in place, no copy
-        // of the device settings is made.
-        kova::TReadLocker reader(*list->lock);
-        for (TKovaServer* server : *list) {
-            TDeviceSettingsList& devices = *server->Lists().devices;
-            const SetupSharedListLock shared(devices);
-            records.reserve(records.size() + static_cast<size_t>(devices.count()));
-            for (int32_t i = 0; i < devices.count(); ++i) {
-                if (const vms_common::kova_core::TDeviceSettings* device = devices.get(i)) {
-                    records.push_back(setupDeviceConfig(*device));
-                }
-            }
-        }
+    // A record of every camera of the site is made as the servers' lists arrive, in name order, so that the
+    // live menu's camera list opens on records ready and sorted (its proxy then compares no names). The
+    // records are made and sorted on a thread of their own: with thousands of cameras that is most of a
+    // publish. The controller keeps the source until a view asks, which then waits for the thread only if
+    // it asks within the few milliseconds the thread takes. The dispatcher publishes once for the lists of
+    // one turn.
+    // Shared: still whole here when no thread could be started.
+    const auto devices = std::make_shared<std::vector<SetupDeviceFields>>(setupListedDevices(serverList()));
+    const auto make = [devices] {
+        return std::make_shared<std::vector<IConfigCtrl::Record>>(setupDeviceRecords(std::move(*devices)));
+    };
+    std::shared_future<std::shared_ptr<std::vector<IConfigCtrl::Record>>> made;
+    try {
+        made = std::async(std::launch::async, make).share();
+    } catch (const std::system_error&) {
+        vms_common::logger::logCaughtException("TCtrlMainAdmin::publishDeviceConfigs (made on the UI thread)");
+        std::promise<std::shared_ptr<std::vector<IConfigCtrl::Record>>> here;
+        here.set_value(make());
+        made = here.get_future().share();
     }
-    return records;
+    madeRecords_.erase(std::remove_if(madeRecords_.begin(), madeRecords_.end(),
+                                      [](const auto& records) {
+                                          return records.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                      }),
+                       madeRecords_.end());
+    madeRecords_.push_back(made);
+    // The controller runs a source once: the records are moved out, not copied.
+    controller->setConfigsWhenAsked([made]() -> std::vector<IConfigCtrl::Record> {
+        try {
+            return std::move(*made.get());
+        } catch (...) {
+            vms_common::logger::logCaughtException("TCtrlMainAdmin::publishDeviceConfigs");
+            return {};
+        }
+    });
 }
 
 bool TCtrlMainAdmin::loadIoDevices()

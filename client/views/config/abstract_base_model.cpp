@@ -2,6 +2,7 @@
 
 #include "client/config/config_members.h"
 #include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/text/text_conversions.h"
 
 #include <QByteArray>
 #include <QMimeData>
@@ -32,6 +33,17 @@ Member* configCellMember(const std::vector<AbstractBaseModel::Record>& items, co
         return nullptr;
     }
     return members[static_cast<size_t>(index.column())];
+}
+
+// The text as the proxies compare it, the UTF-8 of its display text: the stored text itself unless it holds
+// bytes that are not UTF-8 (only those beyond ASCII are looked at again).
+const std::string& configDisplayUtf8(const std::string& text, std::string& converted)
+{
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return text;
+    }
+    converted = QString::fromStdString(text).toStdString();
+    return converted;
 }
 
 QByteArray configBufferBytes(const TRyxMemoryStream& stream)
@@ -107,6 +119,16 @@ int AbstractBaseModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : columns_;
 }
 
+QModelIndex AbstractBaseModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // The table's own bounds, without asking rowCount and columnCount through their virtual calls: a sorting
+    // proxy makes two indexes for each of the thousands of comparisons of a sort.
+    if (parent.isValid() || row < 0 || column < 0 || static_cast<size_t>(row) >= items_.size() || column >= columns_) {
+        return QModelIndex();
+    }
+    return createIndex(row, column);
+}
+
 QVariant AbstractBaseModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= rowCount()) {
@@ -162,6 +184,9 @@ bool AbstractBaseModel::setData(const QModelIndex& index, const QVariant& value,
     if (member == nullptr || !configWriteMember(*member, value)) {
         return false;
     }
+    if (nameOrdered_ && index.column() == nameColumn()) {
+        nameOrdered_ = inOrderWithNeighbours(static_cast<size_t>(index.row()));
+    }
     if (!signalsBlocked()) {
         emit dataChanged(index, index, {});
     }
@@ -187,6 +212,7 @@ bool AbstractBaseModel::setHeaderData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Horizontal) {
         // Announced once the text is in place, so listeners that read the header see the new one.
         headers_.append(value.toString());
+        forgetNameColumn();
         emit headerDataChanged(orientation, section, section);
         return true;
     }
@@ -264,6 +290,7 @@ void AbstractBaseModel::clear()
 {
     beginResetModel();
     items_.clear();
+    nameOrdered_ = true;
     countRewrite();
     endResetModel();
 }
@@ -274,6 +301,7 @@ void AbstractBaseModel::setItems(const std::vector<Record>& items)
     std::vector<Record> incoming = items;
     beginResetModel();
     items_.clear();
+    nameOrdered_ = true;
     countRewrite();
     endResetModel();
     if (incoming.empty()) {
@@ -281,6 +309,7 @@ void AbstractBaseModel::setItems(const std::vector<Record>& items)
     }
     beginInsertRows(QModelIndex(), 0, static_cast<int>(incoming.size()) - 1);
     items_ = std::move(incoming);
+    checkNaturalOrder();
     countRewrite();
     endInsertRows();
 }
@@ -290,6 +319,7 @@ void AbstractBaseModel::append(const Record& record)
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     items_.push_back(record);
+    nameOrdered_ = nameOrdered_ && inOrderWithNeighbours(items_.size() - 1);
     countAppend();
     endInsertRows();
 }
@@ -300,10 +330,91 @@ void AbstractBaseModel::insert(const Record& record, int row)
     beginInsertRows(QModelIndex(), row, row);
     const bool atTheEnd = row == rowCount();
     items_.insert(items_.begin() + row, record);
+    nameOrdered_ = nameOrdered_ && inOrderWithNeighbours(static_cast<size_t>(row));
     if (atTheEnd) {
         countAppend();
     } else {
         countRewrite();
     }
     endInsertRows();
+}
+
+int AbstractBaseModel::nameColumn() const
+{
+    if (nameColumn_ == -2) {
+        const int column = static_cast<int>(headers_.indexOf(QStringLiteral("Name")));
+        nameColumn_ = column < columns_ ? column : -1;
+    }
+    return nameColumn_;
+}
+
+int AbstractBaseModel::naturalOrderColumn() const
+{
+    return nameOrdered_ ? nameColumn() : -1;
+}
+
+void AbstractBaseModel::checkNaturalOrder()
+{
+    // Each name looked at once: the one before is kept (and its converted text, in the other buffer).
+    std::string converted[2];
+    const std::string* before = nullptr;
+    nameOrdered_ = true;
+    for (size_t row = 0; row < items_.size() && nameOrdered_; ++row) {
+        const std::string* name = orderName(row, converted[row % 2]);
+        nameOrdered_ = name != nullptr && (before == nullptr || !kova::naturalLess(*name, *before));
+        before = name;
+    }
+}
+
+const std::string* AbstractBaseModel::orderName(size_t row, std::string& converted) const
+{
+    const BaseConfig* record = items_[row].get();
+    const int column = nameColumn();
+    if (record == nullptr || column < 0 || static_cast<size_t>(column) >= record->members().size() ||
+        record->members()[static_cast<size_t>(column)] != &record->name) {
+        return nullptr;
+    }
+    return &configDisplayUtf8(record->name.value, converted);
+}
+
+bool AbstractBaseModel::inOrder(size_t first, size_t second) const
+{
+    std::string convertedFirst;
+    std::string convertedSecond;
+    const std::string* firstName = orderName(first, convertedFirst);
+    const std::string* secondName = orderName(second, convertedSecond);
+    return firstName != nullptr && secondName != nullptr && !kova::naturalLess(*secondName, *firstName);
+}
+
+bool AbstractBaseModel::inOrderWithNeighbours(size_t row) const
+{
+    std::string converted;
+    if (orderName(row, converted) == nullptr) {
+        return false;
+    }
+    return (row == 0 || inOrder(row - 1, row)) && (row + 1 >= items_.size() || inOrder(row, row + 1));
+}
+
+void AbstractBaseModel::sortByName(std::vector<Record>& records)
+{
+    // The names as compared, by record: pointers into the records, or into converted for a text that is not
+    // all ASCII; the records themselves are moved once, at the end.
+    std::vector<std::string> converted(records.size());
+    std::vector<const std::string*> names(records.size());
+    static const std::string kNone;
+    for (size_t i = 0; i < records.size(); ++i) {
+        names[i] = records[i] ? &configDisplayUtf8(records[i]->name.value, converted[i]) : &kNone;
+    }
+    std::vector<size_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&names](size_t a, size_t b) { return kova::naturalLess(*names[a], *names[b]); });
+    std::vector<Record> sorted;
+    sorted.reserve(records.size());
+    for (const size_t i : order) {
+        sorted.push_back(std::move(records[i]));
+    }
+    records = std::move(sorted);
 }

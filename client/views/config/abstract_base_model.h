@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vms_common::config {
@@ -39,6 +40,8 @@ public:
     explicit AbstractBaseModel(QObject* parent = nullptr);
     ~AbstractBaseModel() override;
 
+    // A cell of the table; invalid beyond its rows and columns or under a parent.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // Display and edit role only: the member's value by kind (Int int, String QString, Bool bool, Uint64
@@ -66,7 +69,11 @@ public:
     QString typeName() const { return typeName_; }
     void setTypeName(const QString& typeName) { typeName_ = typeName; }
     // The number of columns views see; the owner sets it to the member count of its kind.
-    void setColumnCount(int columns) { columns_ = columns; }
+    void setColumnCount(int columns)
+    {
+        columns_ = columns;
+        forgetNameColumn();
+    }
 
     // The first record, in row order, whose "Uid" equals the text byte for byte; null when none.
     Record find(const QString& uid) const;
@@ -82,6 +89,16 @@ public:
     uint64_t revision() const { return revision_; }
     uint64_t rewrittenAt() const { return rewrittenAt_; }
 
+    // The column headed "Name" while the rows ascend by their names' display texts in natural order (the
+    // order the sorting proxies sort in; equal names in any order), else -1. Kept up to date by every change
+    // made through the model, each costing a comparison or two, so that a sorting proxy over thousands of
+    // records handed in sorted need not compare their names again.
+    int naturalOrderColumn() const;
+    // Compares every row's name again: for records changed in place, which no call of the model tells.
+    void checkNaturalOrder();
+    // Puts the records in that order (stable: equal names keep theirs); null records go first.
+    static void sortByName(std::vector<Record>& records);
+
     // Removes the record of the index's row; nothing for a row outside the model.
     void remove(const QModelIndex& index);
     // A reset that releases every record.
@@ -96,10 +113,23 @@ private:
     // A change that appended one row at the end; else one that may have changed any row.
     void countAppend() { ++revision_; }
     void countRewrite() { rewrittenAt_ = ++revision_; }
+    // The name of the row's record as its display text's UTF-8; null for a record without one (it breaks the
+    // order).
+    const std::string* orderName(size_t row, std::string& converted) const;
+    // Whether the second row's name does not sort before the first's.
+    bool inOrder(size_t first, size_t second) const;
+    // Whether the row's name is in order with both of its neighbours'.
+    bool inOrderWithNeighbours(size_t row) const;
+    int nameColumn() const;
+    void forgetNameColumn() { nameColumn_ = -2; }
 
     std::vector<Record> items_;
     uint64_t revision_ = 0;
     uint64_t rewrittenAt_ = 0;
+    // Whether the rows ascend by name (see naturalOrderColumn); the empty model does.
+    bool nameOrdered_ = true;
+    // The column headed "Name", -1 for none, -2 until looked up.
+    mutable int nameColumn_ = -2;
     int columns_ = 0;
     QString typeName_;
     QStringList headers_;

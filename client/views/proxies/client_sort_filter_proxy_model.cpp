@@ -329,6 +329,7 @@ void ClientSortFilterProxyModel::setSourceModel(QAbstractItemModel* sourceModel)
     if (sourceModel == nullptr || sourceModel != this->sourceModel()) {
         cells_.reset();
     }
+    orderedSource_ = qobject_cast<AbstractBaseModel*>(sourceModel);
     if (sourceModel != nullptr) {
         // Connected before the base proxy connects its own: a changed row's texts are forgotten before the
         // base filters and sorts it again.
@@ -499,6 +500,9 @@ void ClientSortFilterProxyModel::invalidate()
     if (cells_) {
         cells_->forget();
     }
+    if (orderedSource_ != nullptr) {
+        orderedSource_->checkNaturalOrder();
+    }
     filterExpression_.reset();
     QSortFilterProxyModel::invalidate();
 }
@@ -639,6 +643,12 @@ const std::vector<int>& ClientSortFilterProxyModel::sortColumnNumbers() const
 
 bool ClientSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
+    if (sortColumns_.isEmpty() && !orderedSource_.isNull() && left.model() == orderedSource_.data() &&
+        right.model() == orderedSource_.data() && left.column() == right.column() &&
+        left.column() == orderedSource_->naturalOrderColumn()) {
+        // Rows that ascend by this column already: their order is the texts' order.
+        return left.row() < right.row();
+    }
     // The kept texts of two rows of a flat source; else each comparison reads its cells.
     const bool kept = cells_ && cells_->covers(left.row()) && cells_->covers(right.row());
     if (sortColumns_.isEmpty()) {

@@ -24,13 +24,16 @@
 // The texts of a flat source's cells that the filters and sorts read are read once per row and kept until
 // the source announces a change of that row (or of its rows, columns or layout); a record model's change
 // made with its signals blocked drops every kept text, as its revision shows it. A search text that only
-// grows (plain text, the same case sensitivity) tests again only the rows the shorter one kept.
+// grows (plain text, the same case sensitivity) tests again only the rows the shorter one kept. Over a record
+// model whose rows ascend by the sorted column already (AbstractBaseModel::naturalOrderColumn) rows compare
+// by their row numbers, without reading a text.
 //
 // UI thread only.
 #pragma once
 
 #include <QMap>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
@@ -38,6 +41,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class AbstractBaseModel;
 
 class ClientSortFilterProxyModel : public QSortFilterProxyModel {
     Q_OBJECT
@@ -126,4 +131,6 @@ private:
     // Counts the expressions that did not narrow the one before (see FilterExpression::epoch).
     mutable uint32_t searchEpochs_ = 0;
     mutable std::unique_ptr<CellCache> cells_;
+    // The source when it is a record model, which tells when its rows already ascend by a column.
+    QPointer<AbstractBaseModel> orderedSource_;
 };
