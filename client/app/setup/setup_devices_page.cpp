@@ -1,5 +1,6 @@
 #include "client/app/setup/setup_devices_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/devices_page_views.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
@@ -318,4 +319,92 @@ SetupDevicesCtrl* setupDevicesPageCtrl(ISetupDevicesCtrl* page)
 {
     auto* devices = dynamic_cast<SetupDevicesPage*>(page);
     return devices != nullptr ? &devices->ctrl() : nullptr;
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+void setupDevicesTooltips(TfoSettings& form, ISetupDevicesCtrl& devices)
+{
+    switch (devices.currentKind()) {
+    case 0:
+        setupPageTooltips(form, "Add new camera", "Delete selected camera", "Copy selected camera", nullptr);
+        form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find cameras"));
+        break;
+    case 1:
+        setupPageTooltips(form, "Add new IODevice", "Delete selected IO device", "Copy selected IO Device", nullptr);
+        form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find IO devices"));
+        break;
+    case 2:
+        setupPageTooltips(form, "Add new intercomServer", "Delete selected intercom server",
+                          "Copy selected intercom server", nullptr);
+        form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find intercom servers"));
+        break;
+    case 3:
+        setupPageTooltips(form, "Add new onvif audio deivce", "Delete selected onvif audio device", nullptr, nullptr);
+        // The device's name is outside text: the tooltip shows it as plain text.
+        form.setButtonToolTip(
+            kSetupPageButtonCopy,
+            setupPageTr("Copy onvif audio device %1").arg(devices.selectedItemName().toHtmlEscaped()));
+        form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find onvif audio device"));
+        break;
+    default:
+        break;
+    }
+}
+
+void setupDevicesShow(SettingsBarCtrl& bar)
+{
+    ISetupDevicesCtrl* devices = bar.pages.devices;
+    if (!devices) {
+        setupPageMissing(kSetupDevicesTab);
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const bool connected = bar.isConnected();
+    devices->showPage(true);
+    devices->setPageReadOnly(!bar.hasServerManagement());
+    devices->setServerConnected(connected);
+    if (bar.pages.servers && bar.pages.servers->serverList()) {
+        devices->setIntercomDevices(bar.pages.servers->serverList());
+    }
+    if (!connected) {
+        form.setButtonsVisible(kSetupPageMaskNone);
+        return;
+    }
+    form.setButtonsVisible(kSetupPageMaskDevices);
+    form.onAdd = [devices] { devices->addItem(); };
+    form.onDelete = [devices] { devices->deleteItem(); };
+    form.onCopy = [devices] { devices->copyItem(); };
+    form.onFindDevices = [devices] { devices->searchItems(); };
+    form.setFindDevicesText(setupPageTr("Find Devices"));
+    setupDevicesTooltips(form, *devices);
+    bar.updateButtons(false);
+}
+
+uint16_t setupDevicesButtons(SettingsBarCtrl& bar, bool /*message*/)
+{
+    if (!bar.isConnected() || !bar.pages.devices) {
+        return kSetupPageMaskNone;
+    }
+    return bar.pages.devices->currentKindCount() > 0 ? kSetupPageMaskAddDeleteCopyFind : kSetupPageMaskAddFind;
+}
+
+void setupDevicesBind(SettingsBarCtrl& bar, const char* name)
+{
+    if (ISetupDevicesCtrl* devices = bar.pages.devices) {
+        devices->setRefreshCallback([&bar] { setupDevicesShow(bar); });
+    }
+    setupPageBindChangeAndRefusal<&SettingsBarPages::devices>(bar, name);
+}
+
+}  // namespace
+
+SetupPageRow setupDevicesPageRow()
+{
+    return setupPage<&SetupRowPages::devices, &SetupRowMakers::devices>("Devices", SetupPageRight::ServerManagement)
+        .hooks(setupDevicesBind, setupDevicesShow, setupDevicesButtons)
+        .with(kSetupRowServerPicker | kSetupRowAppliesEdits)
+        .feeding(kSetupFeedDeviceNotifications | kSetupFeedProfilesDevice);
 }

@@ -1,8 +1,11 @@
 #include "client/app/setup/setup_profiles_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "common/model/analytics/profiles/profile_list.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger.h"
@@ -11,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -243,4 +247,85 @@ SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page)
 {
     auto* profiles = dynamic_cast<SetupProfilesPage*>(page);
     return profiles != nullptr ? &profiles->ctrl() : nullptr;
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+using vms_common::kova_core_client::KovaServerCommands;
+using vms_common::kova_core_client::TKovaServer;
+
+void setupProfilesShow(SettingsBarCtrl& bar)
+{
+    ISetupProfilesAdminCtrl* profiles = bar.pages.profiles;
+    if (!profiles) {
+        setupPageMissing(kSetupProfilesTab);
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const bool connected = bar.isConnected();
+    profiles->showPage(true);
+    profiles->setPageReadOnly(!bar.hasServerManagement());
+    profiles->setServerConnected(connected);
+    if (!connected) {
+        form.setButtonsVisible(kSetupPageMaskNone);
+        return;
+    }
+    form.setButtonsVisible(kSetupPageMaskAll);
+    form.onAdd = [profiles] { profiles->addProfile(); };
+    form.onDelete = [profiles] { profiles->deleteProfile(); };
+    form.onCopy = [profiles] { profiles->copyProfile(); };
+    form.onEdit = [profiles] { profiles->editProfile(); };
+    setupPageTooltips(form, "Add new profile", "Delete selected profile", "Copy selected profile",
+                      "Edit selected profileName");
+}
+
+uint16_t setupProfilesButtons(SettingsBarCtrl& bar, bool /*message*/)
+{
+    if (!bar.isConnected() || !bar.pages.profiles) {
+        return kSetupPageMaskNone;
+    }
+    const int count = bar.pages.profiles->profileCount();
+    return count == 1 ? kSetupPageMaskAddCopyEdit : count == 0 ? kSetupPageMaskAddRevertSave : kSetupPageMaskAll;
+}
+
+void setupProfilesBind(SettingsBarCtrl& bar, const char* name)
+{
+    setupPageBindChange<&SettingsBarPages::profiles>(bar, name);
+    if (ISetupProfilesAdminCtrl* profiles = bar.pages.profiles) {
+        profiles->setSelectionCallback([&bar](bool message) { bar.updateButtons(message); });
+    }
+}
+
+void setupProfilesRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
+}
+
+void setupProfilesClear(TCtrlMainAdmin& admin)
+{
+    if (ISetupProfilesAdminCtrl* profiles = admin.pages().profiles()) {
+        profiles->setServer(nullptr);
+        profiles->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+        profiles->setDeviceList(nullptr);
+        profiles->clearProcessSettings();
+    }
+}
+
+TfoViewerPanelVideo* setupProfilesPreview(const SetupPages& pages)
+{
+    return pages.profiles() ? pages.profiles()->previewPanel() : nullptr;
+}
+
+}  // namespace
+
+SetupPageRow setupProfilesPageRow()
+{
+    return setupPage<&SetupRowPages::profiles, &SetupRowMakers::profiles>("Profiles", SetupPageRight::ServerManagement)
+        .hooks(setupProfilesBind, setupProfilesShow, setupProfilesButtons, setupProfilesRefresh, setupProfilesClear,
+               setupProfilesPreview)
+        .with(kSetupRowServerPicker | kSetupRowReadsMacros)
+        .feeding(kSetupFeedProcessSettings);
 }

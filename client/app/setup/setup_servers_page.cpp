@@ -3,8 +3,11 @@
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/kova_servers_page.h"
 #include "client/admin/servers/server_picker.h"
+#include "client/app/setup/setup_page_rows.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/server/server_info_list.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 
@@ -137,4 +140,73 @@ void placeSetupServerPicker(CtrlServers& servers, QWidget* frame)
         return;
     }
     frame->layout()->addWidget(new SetupServerPickerHost(picker));
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+using vms_common::kova_core_client::KovaServerCommands;
+
+void setupServersShow(SettingsBarCtrl& bar)
+{
+    ICtrlServers* servers = bar.pages.servers;
+    if (!servers) {
+        setupPageMissing("Servers");
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const vms_common::kova_core_client::TKovaServer* server = bar.selectedServer();
+    servers->showPage(true);
+    servers->refreshList();
+    servers->setPageReadOnly(!bar.hasServerManagement());
+    servers->setServerTabsEnabled(server != nullptr && server->Connection().IsLoggedIn() && bar.hasServerManagement());
+    form.setButtonsVisible(kSetupPageMaskServers);
+    form.onAdd = [servers] { servers->addServer(); };
+    form.onDelete = [servers] { servers->deleteServer(); };
+    form.onEdit = [servers] { servers->editServer(); };
+    form.onFindDevices = [servers] { servers->searchServers(); };
+    form.setFindDevicesText(setupPageTr("Find Servers"));
+    setupPageTooltips(form, "Add New Server", "Delete Selected Server", nullptr, "Edit Selected Server");
+    form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find Servers"));
+}
+
+void setupServersHide(const SettingsBarPages& pages)
+{
+    if (pages.servers) {
+        pages.servers->showPage(false);
+        pages.servers->refreshList();
+    }
+}
+
+uint16_t setupServersButtons(SettingsBarCtrl& bar, bool /*message*/)
+{
+    bool anyServer = false;
+    if (bar.pages.servers) {
+        if (vms_common::kova_core_client::TKovaServerList* list = bar.pages.servers->serverList()) {
+            kova::TReadLocker reader(*list->lock);
+            anyServer = list->Count() > 0;
+        }
+    }
+    return bar.isConnected() || anyServer ? kSetupPageMaskAddDeleteEditFind : kSetupPageMaskAddFind;
+}
+
+void setupServersBind(SettingsBarCtrl& bar, const char* name)
+{
+    setupPageBindChangeAndRefusal<&SettingsBarPages::servers>(bar, name);
+}
+
+void setupServersRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
+}
+
+}  // namespace
+
+SetupPageRow setupServersPageRow()
+{
+    return setupPage<&SetupRowPages::servers>("Servers", SetupPageRight::ServerManagement)
+        .hooks(setupServersBind, setupServersShow, setupServersHide, setupServersButtons, setupServersRefresh)
+        .with(kSetupRowFollowsConnection | kSetupRowReadsMacros)
+        .feeding(kSetupFeedStatusText);
 }

@@ -12,7 +12,9 @@
 #include <QFrame>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -199,4 +201,92 @@ std::string setupTableRowName(const ::testing::TestParamInfo<size_t>& info)
 INSTANTIATE_TEST_SUITE_P(Rows, SetupPageTableRow, ::testing::Range<size_t>(0, setupPageTable().size()),
                          setupTableRowName);
 
+// What each row says of its tab beyond its hooks: moving a row or building it with defaults keeps these.
+struct SetupTableRowCase {
+    const char* name;
+    SetupPageRight right;
+    SetupSettingsBarFrame frame;
+    bool serverPicker;
+    bool appliesEdits;
+    bool followsConnection;
+    const char* neighbour;
+    bool afterNeighbour;
+    bool readsMacros;
+    uint16_t feeds;
+    // Which of bind, buttons, refresh, clear, preview, place and the row's own maker the row has ("bBrcpPm").
+    const char* hooks;
+};
+
+const SetupTableRowCase kSetupTableRowCases[] = {
+    {"Servers", SetupPageRight::ServerManagement, SetupSettingsBarFrame::ForAdministrator, false, false, true, nullptr,
+     false, true, kSetupFeedStatusText, "bBr--P-"},
+    {"Devices", SetupPageRight::ServerManagement, SetupSettingsBarFrame::ForAdministrator, true, true, false, nullptr,
+     false, false, kSetupFeedDeviceNotifications | kSetupFeedProfilesDevice, "bB---P-"},
+    {"Edge Server", SetupPageRight::ServerManagement, SetupSettingsBarFrame::Never, false, false, false, "Devices",
+     true, false, kSetupFeedNone, "-----P-"},
+    {"Citilog", SetupPageRight::ServerManagement, SetupSettingsBarFrame::Never, false, false, false, "Profiles", false,
+     false, kSetupFeedNone, "-----Pm"},
+    {"Profiles", SetupPageRight::ServerManagement, SetupSettingsBarFrame::ForAdministrator, true, false, false, nullptr,
+     false, true, kSetupFeedProcessSettings, "bBrcpP-"},
+    {"Calendar", SetupPageRight::ServerManagement, SetupSettingsBarFrame::ForAdministrator, true, false, false, nullptr,
+     false, false, kSetupFeedNone, "bBrc-P-"},
+    {"Statistics", SetupPageRight::ServerManagement, SetupSettingsBarFrame::ForAdministrator, true, false, false,
+     nullptr, false, false, kSetupFeedStatistics | kSetupFeedProfilesDevice, "--r--P-"},
+    {"Server Macros", SetupPageRight::ServerManagement, SetupSettingsBarFrame::ForAdministrator, true, false, false,
+     nullptr, false, true, kSetupFeedNone, "bBrc-P-"},
+    {"POS", SetupPageRight::ServerManagement, SetupSettingsBarFrame::ForAdministrator, true, false, false,
+     "Server Macros", true, false, kSetupFeedProfilesDevice, "bBrcpP-"},
+    {"Layouts", SetupPageRight::ViewerManagement, SetupSettingsBarFrame::ForViewerManagement, false, false, false,
+     nullptr, false, false, kSetupFeedNone, "bB-----"},
+    {"Monitors", SetupPageRight::ViewerManagement, SetupSettingsBarFrame::ForViewerManagement, false, false, false,
+     nullptr, false, false, kSetupFeedNone, "bB---P-"},
+    {"Viewer Macros", SetupPageRight::ViewerManagement, SetupSettingsBarFrame::ForViewerManagement, false, false, false,
+     nullptr, false, false, kSetupFeedNone, "bB---P-"},
+    {"User Management", SetupPageRight::Administrator, SetupSettingsBarFrame::Never, false, false, false, nullptr,
+     false, false, kSetupFeedNone, "-----P-"},
+    {"Device Groups", SetupPageRight::Administrator, SetupSettingsBarFrame::ForAdministrator, false, false, false,
+     nullptr, false, false, kSetupFeedNone, "-----P-"},
+    {"User Schemes", SetupPageRight::Administrator, SetupSettingsBarFrame::Never, false, false, false, nullptr, false,
+     false, kSetupFeedNone, "-----Pm"},
+    {"Plugins", SetupPageRight::Administrator, SetupSettingsBarFrame::ForAdministrator, false, false, false, nullptr,
+     false, true, kSetupFeedNone, "bBr--P-"},
+    {"System", SetupPageRight::Administrator, SetupSettingsBarFrame::ForAdministrator, false, false, false, nullptr,
+     false, false, kSetupFeedNone, "bB---P-"},
+    {"Failover", SetupPageRight::Administrator, SetupSettingsBarFrame::Never, false, false, false, "System", true,
+     false, kSetupFeedNone, "-----Pm"},
+};
+
+std::string setupTableRowHooks(const SetupPageRow& row)
+{
+    std::string hooks;
+    hooks += row.bind != nullptr ? 'b' : '-';
+    hooks += row.buttons != nullptr ? 'B' : '-';
+    hooks += row.refresh != nullptr ? 'r' : '-';
+    hooks += row.clear != nullptr ? 'c' : '-';
+    hooks += row.preview != nullptr ? 'p' : '-';
+    hooks += row.place != nullptr ? 'P' : '-';
+    hooks += row.maker != nullptr ? 'm' : '-';
+    return hooks;
+}
+
+TEST(SetupPageTable, EveryRowDescribesItsTabInTabOrder)
+{
+    const std::vector<SetupPageRow>& rows = setupPageTable();
+    ASSERT_EQ(rows.size(), std::size(kSetupTableRowCases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SetupPageRow& row = rows[i];
+        const SetupTableRowCase& expected = kSetupTableRowCases[i];
+        ASSERT_STREQ(row.name, expected.name) << "row " << i;
+        EXPECT_EQ(row.right, expected.right) << row.name;
+        EXPECT_EQ(row.settingsBarFrame, expected.frame) << row.name;
+        EXPECT_EQ(row.serverPicker, expected.serverPicker) << row.name;
+        EXPECT_EQ(row.appliesEdits, expected.appliesEdits) << row.name;
+        EXPECT_EQ(row.followsConnection, expected.followsConnection) << row.name;
+        EXPECT_STREQ(row.optionalNeighbour, expected.neighbour) << row.name;
+        EXPECT_EQ(row.optionalAfterNeighbour, expected.afterNeighbour) << row.name;
+        EXPECT_EQ(row.readsMacros, expected.readsMacros) << row.name;
+        EXPECT_EQ(row.feeds, expected.feeds) << row.name;
+        EXPECT_EQ(setupTableRowHooks(row), expected.hooks) << row.name;
+    }
+}
 }  // namespace
