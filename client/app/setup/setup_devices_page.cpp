@@ -276,10 +276,16 @@ public:
         return devices_->currentTab() == SetupDevicesModel::OnvifAudioDevices ? devices_->onvifAudio().currentName()
                                                                               : QString();
     }
-    void addItem() override { devices_->addDevice(); }
-    void deleteItem() override { devices_->deleteDevice(); }
-    void copyItem() override { devices_->copyDevice(); }
-    void searchItems() override { devices_->findDevices(); }
+    SetupPageActions buttonActions() override
+    {
+        SetupDevicesCtrl* devices = devices_.get();
+        SetupPageActions buttons;
+        buttons.add = [devices] { devices->addDevice(); };
+        buttons.remove = [devices] { devices->deleteDevice(); };
+        buttons.copy = [devices] { devices->copyDevice(); };
+        buttons.find = [devices] { devices->findDevices(); };
+        return buttons;
+    }
     void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
     {
         devices_->cameras().setLiftPrivacyMask(rights.liftPrivacyMask);
@@ -374,10 +380,7 @@ void setupDevicesShow(SettingsBarCtrl& bar)
         return;
     }
     form.setButtonsVisible(kSetupPageMaskDevices);
-    form.onAdd = [devices] { devices->addItem(); };
-    form.onDelete = [devices] { devices->deleteItem(); };
-    form.onCopy = [devices] { devices->copyItem(); };
-    form.onFindDevices = [devices] { devices->searchItems(); };
+    setupPageTakeActions(form, devices->buttonActions());
     form.setFindDevicesText(setupPageTr("Find Devices"));
     setupDevicesTooltips(form, *devices);
     bar.updateButtons(false);

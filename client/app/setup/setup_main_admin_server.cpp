@@ -259,7 +259,7 @@ void TCtrlMainAdmin::loadDeviceLists()
         kova::TWriteLocker writer(*cameraNames_->lock);
         cameraNames_->Clear();
         if (servers) {
-            servers->fillCameraNames(*cameraNames_);
+            servers->sessions().collectDevices(*cameraNames_);
         }
     }
     if (pages_->serverMacros()) {
@@ -314,7 +314,7 @@ bool TCtrlMainAdmin::loadIoDevices()
         kova::TWriteLocker writer(*ioNames_->lock);
         ioNames_->Clear();
         if (servers) {
-            servers->fillIoDeviceNames(*ioNames_);
+            servers->sessions().collectIoDevices(*ioNames_);
         }
     }
     if (pages_->serverMacros()) {

@@ -13,6 +13,7 @@
 // controller, which owns or outlives every page.
 #pragma once
 
+#include "client/admin/servers/server_sessions.h"
 #include "common/base/lists/typed_list.h"
 
 #include <QString>
@@ -84,6 +85,16 @@ private:
     std::set<std::string> wired_;
 };
 
+// What the settings bar's add, delete, copy, edit and find buttons do on a page's tab; an empty one does
+// nothing. The page fills it with calls into the part that does the work.
+struct SetupPageActions {
+    std::function<void()> add;
+    std::function<void()> remove;
+    std::function<void()> copy;
+    std::function<void()> edit;
+    std::function<void()> find;
+};
+
 // What every page with a widget of its own offers.
 class ISetupPage {
 public:
@@ -119,25 +130,17 @@ public:
     virtual void save() = 0;
     // Hands the text to the server picker and returns the text the picker gives back.
     virtual std::string pickServer(const std::string& text) = 0;
-    // The server that holds the macros of the given server; null when none does.
-    virtual vms_common::kova_core_client::TKovaServer*
-    macroServerOf(vms_common::kova_core_client::TKovaServer* server) = 0;
-    // Requests 0 and 2 to each server of the server's group, request 3 to the first of them.
-    virtual void refreshServerGroup(vms_common::kova_core_client::TKovaServer* server) = 0;
-    // Empties the list (already write-locked by the caller) and adds the cameras, or the I/O devices, of
-    // every server in list order.
-    virtual void fillCameraNames(DeviceNameList& names) = 0;
-    virtual void fillIoDeviceNames(DeviceNameList& names) = 0;
+    // The recording-server sessions: their devices' names, the management server of a server and the
+    // lists of a server's group.
+    virtual IServerSessions& sessions() = 0;
     virtual bool listsServer(vms_common::kova_core_client::TKovaServer* server) = 0;
     // The list it holds; null before the first login.
     virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
     virtual void setStatusText(const std::string& text) = 0;
     virtual void refreshList() = 0;
     virtual void setServerTabsEnabled(bool enabled) = 0;
-    virtual void addServer() = 0;
-    virtual void deleteServer() = 0;
-    virtual void editServer() = 0;
-    virtual void searchServers() = 0;
+    // Add, delete and edit the selected server, find servers.
+    virtual SetupPageActions buttonActions() = 0;
 };
 
 // The devices page: cameras, I/O devices, intercoms and ONVIF audio devices ("Devices").
@@ -186,10 +189,8 @@ public:
     virtual int currentKind() = 0;
     virtual int currentKindCount() = 0;
     virtual QString selectedItemName() = 0;
-    virtual void addItem() = 0;
-    virtual void deleteItem() = 0;
-    virtual void copyItem() = 0;
-    virtual void searchItems() = 0;
+    // Add, delete and copy an item of the current kind, find devices.
+    virtual SetupPageActions buttonActions() = 0;
     virtual void setRights(const vms_common::kova_core_client::OperatorRights& rights) = 0;
 };
 
@@ -233,10 +234,8 @@ public:
     virtual void reset(int value) = 0;
     virtual void setServerConnected(bool connected) = 0;
     virtual int profileCount() = 0;
-    virtual void addProfile() = 0;
-    virtual void deleteProfile() = 0;
-    virtual void copyProfile() = 0;
-    virtual void editProfile() = 0;
+    // Add, delete, copy and rename the selected profile.
+    virtual SetupPageActions buttonActions() = 0;
     virtual void setRights(const vms_common::kova_core_client::OperatorRights& rights) = 0;
 };
 

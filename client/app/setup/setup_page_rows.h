@@ -62,6 +62,8 @@ enum SetupPageButton : int {
 QString setupPageTr(const char* text);
 // The tooltips of add, delete, copy and edit; a null text leaves that button's tooltip as it is.
 void setupPageTooltips(TfoSettings& form, const char* add, const char* remove, const char* copy, const char* edit);
+// The page's actions on the add, delete, copy, edit and find buttons (an empty action clears its button's).
+void setupPageTakeActions(TfoSettings& form, const SetupPageActions& actions);
 // The revert-and-save buttons while the current server is connected.
 uint16_t setupPageRevertSaveButtons(SettingsBarCtrl& bar, bool message);
 // "Server Macros" and "Plugins": the macros of the server's group asked for again.

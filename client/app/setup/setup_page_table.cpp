@@ -161,13 +161,22 @@ void setupPageTooltips(TfoSettings& form, const char* add, const char* remove, c
     }
 }
 
+void setupPageTakeActions(TfoSettings& form, const SetupPageActions& actions)
+{
+    form.onAdd = actions.add;
+    form.onDelete = actions.remove;
+    form.onCopy = actions.copy;
+    form.onEdit = actions.edit;
+    form.onFindDevices = actions.find;
+}
+
 void setupServerGroupRefresh(TCtrlMainAdmin& admin, TKovaServer& server)
 {
     if (IServerMacrosConfigCtrl* macros = admin.pages().serverMacros()) {
         macros->setServerId(server.ServerId());
     }
     if (admin.servers) {
-        admin.servers->refreshServerGroup(&server);
+        admin.servers->sessions().requestClusterLists(&server);
     }
 }
 

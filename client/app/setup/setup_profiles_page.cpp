@@ -188,10 +188,16 @@ public:
     }
     void setServerConnected(bool connected) override { profiles_->setActive(connected); }
     int profileCount() override { return static_cast<int>(profiles_->profiles().profiles.size()); }
-    void addProfile() override { profiles_->list().addProfile(); }
-    void deleteProfile() override { profiles_->list().deleteProfile(); }
-    void copyProfile() override { profiles_->list().copyProfile(); }
-    void editProfile() override { profiles_->list().renameProfile(); }
+    SetupPageActions buttonActions() override
+    {
+        auto& list = profiles_->list();
+        SetupPageActions buttons;
+        buttons.add = [&list] { list.addProfile(); };
+        buttons.remove = [&list] { list.deleteProfile(); };
+        buttons.copy = [&list] { list.copyProfile(); };
+        buttons.edit = [&list] { list.renameProfile(); };
+        return buttons;
+    }
     void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
     {
         profiles_->preview().setPrivacyMaskPreview(rights.liftPrivacyMask);
@@ -273,10 +279,7 @@ void setupProfilesShow(SettingsBarCtrl& bar)
         return;
     }
     form.setButtonsVisible(kSetupPageMaskAll);
-    form.onAdd = [profiles] { profiles->addProfile(); };
-    form.onDelete = [profiles] { profiles->deleteProfile(); };
-    form.onCopy = [profiles] { profiles->copyProfile(); };
-    form.onEdit = [profiles] { profiles->editProfile(); };
+    setupPageTakeActions(form, profiles->buttonActions());
     setupPageTooltips(form, "Add new profile", "Delete selected profile", "Copy selected profile",
                       "Edit selected profileName");
 }

@@ -126,7 +126,7 @@ int SetupServerEventRouter::macroListChanged()
     if (!currentServer() || !pages().serverMacros()) {
         return 1;
     }
-    TKovaServer* holder = admin_.servers ? admin_.servers->macroServerOf(currentServer()) : nullptr;
+    TKovaServer* holder = admin_.servers ? admin_.servers->sessions().managementServerOf(currentServer()) : nullptr;
     if (!holder) {
         pages().serverMacros()->setMacroList(nullptr, 0, nullptr);
         return 1;

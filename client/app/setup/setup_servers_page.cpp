@@ -92,10 +92,7 @@ public:
         vms_common::logger::Logger::instance().debugf("%s: no server picker; the text is kept", "SetupServersPage");
         return text;
     }
-    TKovaServer* macroServerOf(TKovaServer* server) override { return servers_.sessions().managementServerOf(server); }
-    void refreshServerGroup(TKovaServer* server) override { servers_.sessions().requestClusterLists(server); }
-    void fillCameraNames(DeviceNameList& names) override { servers_.serverSessions().collectDevices(names); }
-    void fillIoDeviceNames(DeviceNameList& names) override { servers_.serverSessions().collectIoDevices(names); }
+    IServerSessions& sessions() override { return servers_.serverSessions(); }
     bool listsServer(TKovaServer* server) override
     {
         TKovaServerList* list = servers_.serverList();
@@ -117,10 +114,16 @@ public:
             page->setTabsEnabled(enabled);
         }
     }
-    void addServer() override { servers_.actions().addServerByAddress(); }
-    void deleteServer() override { servers_.actions().deleteSelectedServer(); }
-    void editServer() override { servers_.actions().editSelectedServer(); }
-    void searchServers() override { servers_.actions().findServers(); }
+    SetupPageActions buttonActions() override
+    {
+        ServersPageActions& actions = servers_.actions();
+        SetupPageActions buttons;
+        buttons.add = [&actions] { actions.addServerByAddress(); };
+        buttons.remove = [&actions] { actions.deleteSelectedServer(); };
+        buttons.edit = [&actions] { actions.editSelectedServer(); };
+        buttons.find = [&actions] { actions.findServers(); };
+        return buttons;
+    }
 
 private:
     CtrlServers& servers_;
@@ -162,10 +165,7 @@ void setupServersShow(SettingsBarCtrl& bar)
     servers->setPageReadOnly(!bar.hasServerManagement());
     servers->setServerTabsEnabled(server != nullptr && server->Connection().IsLoggedIn() && bar.hasServerManagement());
     form.setButtonsVisible(kSetupPageMaskServers);
-    form.onAdd = [servers] { servers->addServer(); };
-    form.onDelete = [servers] { servers->deleteServer(); };
-    form.onEdit = [servers] { servers->editServer(); };
-    form.onFindDevices = [servers] { servers->searchServers(); };
+    setupPageTakeActions(form, servers->buttonActions());
     form.setFindDevicesText(setupPageTr("Find Servers"));
     setupPageTooltips(form, "Add New Server", "Delete Selected Server", nullptr, "Edit Selected Server");
     form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find Servers"));

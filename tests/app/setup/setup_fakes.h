@@ -277,9 +277,64 @@ public:
         member = std::move(value);                                                                                     \
     }
 
+// The sessions behind the fake servers page: the setup mode's calls journalled under "servers.", the lookups
+// answering what the test set.
+class FakeServerSessions : public IServerSessions {
+public:
+    explicit FakeServerSessions(Journal& journal) : journal(journal) {}
+    void setUserServerHost(const std::string& /*host*/) override {}
+    void setCommandPort(int /*port*/) override {}
+    void loadServerList(const std::string& /*iniText*/) override {}
+    void connectAllServers() override {}
+    void clearServers() override {}
+    std::vector<TKovaServer*> managementServers() override { return {}; }
+    TKovaServer* resolveServer(TKovaServer* server) override { return server; }
+    void collectDevices(DeviceNames& names) override
+    {
+        journal.add("servers.collectDevices");
+        for (const auto& [deviceId, text] : cameras) {
+            auto* entry = new vms_common::kova_core_types::TDeviceNameLookup;
+            entry->deviceId = deviceId;
+            entry->name = text;
+            names.Add(entry);
+        }
+    }
+    void collectIoDevices(DeviceNames& names) override
+    {
+        journal.add("servers.collectIoDevices");
+        names.Add(new vms_common::kova_core_types::TDeviceNameLookup{1, 0, "io", "", "", "", ""});
+    }
+    TKovaServer* managementServerOf(TKovaServer* server) override
+    {
+        journal.add("servers.managementServerOf");
+        return macroServer ? macroServer : server;
+    }
+    void requestClusterLists(TKovaServer* server) override
+    {
+        journal.add("servers.requestClusterLists(" + setupArg(static_cast<const void*>(server)) + ")");
+    }
+
+    Journal& journal;
+    TKovaServer* macroServer = nullptr;
+    std::vector<std::pair<int, std::string>> cameras;
+};
+
+// The add, delete, copy, edit and find buttons' actions of a fake page, journalled under these names.
+inline SetupPageActions setupFakeActions(const std::function<void(const std::string&)>& rec, const char* add,
+                                         const char* remove, const char* copy, const char* edit, const char* find)
+{
+    const auto action = [&rec](const char* name) -> std::function<void()> {
+        if (name == nullptr) {
+            return nullptr;
+        }
+        return [rec, what = std::string(name)] { rec(what); };
+    };
+    return {action(add), action(remove), action(copy), action(edit), action(find)};
+}
+
 class FakeServers : public FakeEditablePage<ICtrlServers> {
 public:
-    FakeServers(Journal& journal) : FakeEditablePage(journal, "servers") {}
+    FakeServers(Journal& journal) : FakeEditablePage(journal, "servers"), groups(journal) {}
     SETUP_FAKE_SETTER(setServerSettingsSaved, std::function<bool(vms_common::kova_core::TKovaSettings*)>, settingsSaved)
     void setSaveQuestion(std::function<int(const QString&, int)> question) override
     {
@@ -296,45 +351,23 @@ public:
         rec("pickServer(" + text + ")");
         return "picked " + text;
     }
-    vms_common::kova_core_client::TKovaServer* macroServerOf(vms_common::kova_core_client::TKovaServer* server) override
-    {
-        rec("macroServerOf");
-        return macroServer ? macroServer : server;
-    }
-    void refreshServerGroup(vms_common::kova_core_client::TKovaServer* server) override
-    {
-        rec("refreshServerGroup(" + setupArg(static_cast<const void*>(server)) + ")");
-    }
-    void fillCameraNames(DeviceNameList& names) override
-    {
-        rec("fillCameraNames");
-        for (const auto& [deviceId, text] : cameras) {
-            auto* entry = new vms_common::kova_core_types::TDeviceNameLookup;
-            entry->deviceId = deviceId;
-            entry->name = text;
-            names.Add(entry);
-        }
-    }
-    void fillIoDeviceNames(DeviceNameList& names) override
-    {
-        rec("fillIoDeviceNames");
-        names.Add(new vms_common::kova_core_types::TDeviceNameLookup{1, 0, "io", "", "", "", ""});
-    }
+    IServerSessions& sessions() override { return groups; }
     bool listsServer(vms_common::kova_core_client::TKovaServer* /*server*/) override { return listsCurrent; }
     vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
     SETUP_FAKE1(setStatusText, const std::string&)
     SETUP_FAKE0(refreshList)
     SETUP_FAKE1(setServerTabsEnabled, bool)
-    SETUP_FAKE0(addServer)
-    SETUP_FAKE0(deleteServer)
-    SETUP_FAKE0(editServer)
-    SETUP_FAKE0(searchServers)
+    SetupPageActions buttonActions() override
+    {
+        return setupFakeActions([this](const std::string& what) { rec(what); }, "addServer", "deleteServer", nullptr,
+                                "editServer", "searchServers");
+    }
 
     std::function<bool(vms_common::kova_core::TKovaSettings*)> settingsSaved;
     std::function<int(const QString&, int)> saveQuestion;
-    vms_common::kova_core_client::TKovaServer* macroServer = nullptr;
+    // The camera names and the management server the sessions answer with.
+    FakeServerSessions groups;
     vms_common::kova_core_client::TKovaServerList* list = nullptr;
-    std::vector<std::pair<int, std::string>> cameras;
     bool listsCurrent = true;
 };
 
@@ -407,10 +440,11 @@ public:
     int currentKind() override { return kind; }
     int currentKindCount() override { return kindCount; }
     QString selectedItemName() override { return QStringLiteral("Speaker <1>"); }
-    SETUP_FAKE0(addItem)
-    SETUP_FAKE0(deleteItem)
-    SETUP_FAKE0(copyItem)
-    SETUP_FAKE0(searchItems)
+    SetupPageActions buttonActions() override
+    {
+        return setupFakeActions([this](const std::string& what) { rec(what); }, "addItem", "deleteItem", "copyItem",
+                                nullptr, "searchItems");
+    }
     void setRights(const vms_common::kova_core_client::OperatorRights& /*rights*/) override { rec("setRights"); }
 
     // The list's count read under its shared lock (as a page copying from it would).
@@ -494,10 +528,11 @@ public:
     SETUP_FAKE1(reset, int)
     SETUP_FAKE1(setServerConnected, bool)
     int profileCount() override { return count; }
-    SETUP_FAKE0(addProfile)
-    SETUP_FAKE0(deleteProfile)
-    SETUP_FAKE0(copyProfile)
-    SETUP_FAKE0(editProfile)
+    SetupPageActions buttonActions() override
+    {
+        return setupFakeActions([this](const std::string& what) { rec(what); }, "addProfile", "deleteProfile",
+                                "copyProfile", "editProfile", nullptr);
+    }
     void setRights(const vms_common::kova_core_client::OperatorRights& /*rights*/) override { rec("setRights"); }
 
     std::function<std::string(const std::string&)> pickServer;

@@ -192,25 +192,25 @@ TEST(SetupMainAdmin, TheDeviceListsLoadWhenThePagesAreMadeAndOnEveryListAfter)
     Journal journal;
     FakeSetupPages pages(journal);
     FakeServers servers(journal);
-    servers.cameras = {{1, "Demo camera 1"}, {2, "Demo camera 2"}};
+    servers.groups.cameras = {{1, "Demo camera 1"}, {2, "Demo camera 2"}};
     TCtrlMainAdmin admin({}, {}, pages.factories(), SetupPagesMade::OnFirstEntry);
     admin.servers = &servers;
     admin.init();
     vms_common::kova_core_client::TKovaServer server;
     admin.selectServer(&server);
     admin.events().deviceListChanged();
-    EXPECT_FALSE(journal.contains("servers.fillCameraNames"));
+    EXPECT_FALSE(journal.contains("servers.collectDevices"));
     EXPECT_EQ(admin.cameraNames().Count(), 0);
 
     admin.enterSetupMode();
-    EXPECT_TRUE(journal.contains("servers.fillCameraNames"));
+    EXPECT_TRUE(journal.contains("servers.collectDevices"));
     EXPECT_TRUE(journal.contains("devices.setCameraDevices(0)"));
     EXPECT_EQ(admin.cameraNames().Count(), 2);
 
     journal.clear();
-    servers.cameras.emplace_back(3, "Demo camera 3");
+    servers.groups.cameras.emplace_back(3, "Demo camera 3");
     admin.events().deviceListChanged();
-    EXPECT_TRUE(journal.contains("servers.fillCameraNames"));
+    EXPECT_TRUE(journal.contains("servers.collectDevices"));
     ASSERT_EQ(admin.cameraNames().Count(), 3);
     EXPECT_EQ(admin.cameraNames()[2]->name, "Demo camera 3");
 }
@@ -455,7 +455,7 @@ TEST_F(SetupMainAdmin_peer, SelectingAServerHandsItToThePagesAndClearingEmptiesT
     admin.selectServer(first.session.get());
     for (const char* call : {"devices.setServer(set)", "blink.setServer(set)", "profiles.setServer(set)",
                              "serverMacros.setServer(set)", "serverMacros.setServerId(4242)", "pos.setServerId(4242)",
-                             "devices.setCameraDevices(1)", "profiles.setDeviceList(1)", "servers.fillCameraNames"}) {
+                             "devices.setCameraDevices(1)", "profiles.setDeviceList(1)", "servers.collectDevices"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
     journal.clear();
@@ -495,7 +495,7 @@ TEST_F(SetupMainAdmin_peer, RefreshTabAsksPerTabWithTheActiveProfileLast)
         journal.clear();
         admin.refreshTab();
         EXPECT_EQ(commandsToFence(first), c.commands) << c.tab;
-        const bool groupRefreshed = journal.contains("servers.refreshServerGroup(set)");
+        const bool groupRefreshed = journal.contains("servers.requestClusterLists(set)");
         EXPECT_EQ(groupRefreshed, std::string(c.tab) == "Server Macros" || std::string(c.tab) == "Plugins") << c.tab;
     }
 }

@@ -229,7 +229,7 @@ TEST_F(SetupProfilesPage_peer, ThePagesCommandsReachTheSelectedServer)
     ASSERT_EQ(page->profileCount(), 2);
 
     ctrl->selectProfileById(4);
-    page->copyProfile();
+    page->buttonActions().copy();
     ASSERT_TRUE(standIn.server.waitForPacketCount(0x401100D3, 1, std::chrono::seconds(20)));
     const vms_common::network::TNVPacket copy = standIn.server.received(0x401100D3).front().packet();
     ASSERT_FALSE(copy.items().empty());
