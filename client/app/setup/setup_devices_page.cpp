@@ -86,7 +86,7 @@ public:
 
     DevicesPageViews* viewSet() const { return set_.get(); }
 
-    SetupDevicesCtrl& ctrl() { return *devices_; }
+    SetupDevicesCtrl& ctrl() override { return *devices_; }
 
     QWidget* pageWidget() override { return widget_; }
     void showPage(bool show) override
@@ -176,11 +176,8 @@ public:
         wired("setPreviewClosed");
         devices_->cameras().setViewerReleasedCallback(std::move(closed));
     }
-    void init() override { devices_->init(); }
 
     // ---- Server data
-    void clearServerData() override { devices_->clearServer(); }
-    void setServer(TKovaServer* server) override { devices_->setServer(server); }
     // The shown camera is left: its previews stop.
     void stopPreviews() override { devices_->cameras().deselectCamera(); }
     void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
@@ -210,10 +207,6 @@ public:
     {
         devices_->intercoms().setList(intercoms);
     }
-    // The tabs redraw from their own copies as those change.
-    // The current server answered the network search (its found devices replaced): the Find Devices dialog
-    // shows them.
-    void refresh() override { devices_->showDiscoveredDevices(); }
     // The server's snapshot arrived (the dewarping tab's request). The session keeps the device the
     // snapshot is of in the picture's id; the camera tab compares the picture's device id.
     void setServerState(TKovaServer* server) override
@@ -265,11 +258,7 @@ public:
     }
 
     // ---- Settings bar
-    bool save() override { return devices_->saveActivePage(); }
     void setRefreshCallback(std::function<void()> refresh) override { devices_->onTabShown = std::move(refresh); }
-    void setServerConnected(bool connected) override { devices_->setConnected(connected); }
-    int currentKind() override { return devices_->currentTab(); }
-    int currentKindCount() override { return devices_->itemCount(); }
     // The bar names the selected device only on the ONVIF audio tab.
     QString selectedItemName() override
     {
@@ -333,7 +322,7 @@ namespace {
 
 void setupDevicesTooltips(TfoSettings& form, ISetupDevicesCtrl& devices)
 {
-    switch (devices.currentKind()) {
+    switch (devices.ctrl().currentTab()) {
     case 0:
         setupPageTooltips(form, "Add new camera", "Delete selected camera", "Copy selected camera", nullptr);
         form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find cameras"));
@@ -371,7 +360,7 @@ void setupDevicesShow(SettingsBarCtrl& bar)
     const bool connected = bar.isConnected();
     devices->showPage(true);
     devices->setPageReadOnly(!bar.hasServerManagement());
-    devices->setServerConnected(connected);
+    devices->ctrl().setConnected(connected);
     if (bar.pages.servers && bar.pages.servers->serverList()) {
         devices->setIntercomDevices(bar.pages.servers->serverList());
     }
@@ -391,7 +380,7 @@ uint16_t setupDevicesButtons(SettingsBarCtrl& bar, bool /*message*/)
     if (!bar.isConnected() || !bar.pages.devices) {
         return kSetupPageMaskNone;
     }
-    return bar.pages.devices->currentKindCount() > 0 ? kSetupPageMaskAddDeleteCopyFind : kSetupPageMaskAddFind;
+    return bar.pages.devices->ctrl().itemCount() > 0 ? kSetupPageMaskAddDeleteCopyFind : kSetupPageMaskAddFind;
 }
 
 void setupDevicesBind(SettingsBarCtrl& bar, const char* name)

@@ -308,7 +308,7 @@ void TCtrlMainAdmin::initializeSetupDevicesCtrl()
     });
     devices->setPreviewViewer(previewViewer());
     devices->setPreviewClosed(previewClosed());
-    devices->init();
+    devices->ctrl().init();
 }
 
 void TCtrlMainAdmin::initializeProfilesCtrl()
@@ -337,7 +337,7 @@ void TCtrlMainAdmin::initializeProfilesCtrl()
             panel->setOsdStyle(setupAdminPreviewStyle());
         }
     }
-    profiles->init();
+    profiles->ctrl().init();
 }
 
 void TCtrlMainAdmin::initializeBlinkItemExecuteCtrl()

@@ -14,6 +14,8 @@
 #pragma once
 
 #include "client/admin/servers/server_sessions.h"
+#include "client/setup/devices/devices_setup_ctrl.h"
+#include "client/setup/profiles/profiles_setup_ctrl.h"
 #include "common/base/lists/typed_list.h"
 
 #include <QString>
@@ -157,11 +159,11 @@ public:
     virtual void setDeviceChangedForMacros(std::function<void(uint64_t, int, const std::string&, bool)> changed) = 0;
     virtual void setPreviewViewer(ViewerCallback viewer) = 0;
     virtual void setPreviewClosed(std::function<void()> closed) = 0;
-    virtual void init() = 0;
+    // The controller behind the page: its start, the chosen server, the save of the shown tab, the kind of
+    // device shown.
+    virtual IDevicesSetupCtrl& ctrl() = 0;
 
     // ---- Server data
-    virtual void clearServerData() = 0;
-    virtual void setServer(vms_common::kova_core_client::TKovaServer* server) = 0;
     virtual void stopPreviews() = 0;
     // Lists are not owned; null empties the part. Read under the list's lock by the page.
     virtual void setCameraDevices(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
@@ -171,8 +173,6 @@ public:
     virtual void setIntercomDevices(vms_common::kova_core_client::TKovaServerList* servers) = 0;
     virtual void setIoDevices(vms_common::kova_core::AdamIOSettingsList* modules) = 0;
     virtual void setIntercoms(vms_common::kova_core::IntercomSettingsList* intercoms) = 0;
-    // The current server's search result arrived.
-    virtual void refresh() = 0;
     virtual void setServerState(vms_common::kova_core_client::TKovaServer* server) = 0;
     // Called with the current server's device list locked exclusively: the page must not lock it again.
     virtual void processesChanged(int deviceId) = 0;
@@ -181,13 +181,7 @@ public:
     virtual void devicePreviewEvent(void* viewer, int64_t first, int64_t second) = 0;
 
     // ---- Settings bar
-    // Its answer: whether it still holds changes that are not applied yet.
-    virtual bool save() = 0;
     virtual void setRefreshCallback(std::function<void()> refresh) = 0;
-    virtual void setServerConnected(bool connected) = 0;
-    // 0 cameras, 1 I/O devices, 2 intercom servers, 3 ONVIF audio devices.
-    virtual int currentKind() = 0;
-    virtual int currentKindCount() = 0;
     virtual QString selectedItemName() = 0;
     // Add, delete and copy an item of the current kind, find devices.
     virtual SetupPageActions buttonActions() = 0;
@@ -210,29 +204,15 @@ public:
     virtual TfoViewerPanelVideo* previewPanel() = 0;
     virtual void setPreviewViewer(ViewerCallback viewer) = 0;
     virtual void setPreviewClosed(std::function<void()> closed) = 0;
-    virtual void init() = 0;
+    // The controller behind the page: the chosen server's data, its start, its save and its input state.
+    virtual IProfilesSetupCtrl& ctrl() = 0;
 
-    virtual void setServer(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void setProfileList(std::shared_ptr<vms_common::kova_core::TProfileList> profiles) = 0;
-    virtual void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
-    virtual void clearProcessSettings() = 0;
-    virtual void setActiveProfile(int profileId) = 0;
-    // Makes the device current when the page's own device list holds it.
-    virtual void selectDevice(int deviceId) = 0;
-    virtual int selectedProfile() = 0;
-    // Settings the server sent; the page takes them when they are its current device's in its selected
-    // profile.
-    virtual void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) = 0;
     // The server's answer with settings could not be read.
     virtual void processSettingsUnreadable() = 0;
-    virtual void reloadView() = 0;
     // A preview picture (JPEG bytes) the server made of a device for the page; ignored unless that device
     // is the page's current one.
     virtual void showPreviewImage(int deviceId, const std::string& jpeg) = 0;
 
-    virtual void save() = 0;
-    virtual void reset(int value) = 0;
-    virtual void setServerConnected(bool connected) = 0;
     virtual int profileCount() = 0;
     // Add, delete, copy and rename the selected profile.
     virtual SetupPageActions buttonActions() = 0;

@@ -73,7 +73,7 @@ public:
     SetupProfilesPage(const SetupProfilesPage&) = delete;
     SetupProfilesPage& operator=(const SetupProfilesPage&) = delete;
 
-    SetupProfilesAdminCtrl& ctrl() { return *profiles_; }
+    SetupProfilesAdminCtrl& ctrl() override { return *profiles_; }
 
     QWidget* pageWidget() override { return widget_; }
     void showPage(bool show) override
@@ -151,42 +151,15 @@ public:
                 }
             };
     }
-    void init() override { profiles_->init(); }
 
     // ---- Server data
-    void setServer(TKovaServer* server) override { profiles_->setServer(server); }
-    void setProfileList(std::shared_ptr<vms_common::kova_core::TProfileList> profiles) override
-    {
-        profiles_->setProfileList(profiles);
-    }
-    void setDeviceList(TDeviceSettingsList* devices) override { profiles_->setDeviceList(devices); }
-    void clearProcessSettings() override { profiles_->setDeviceSettings(nullptr); }
-    void setActiveProfile(int profileId) override { profiles_->selectProfileById(profileId); }
-    void selectDevice(int deviceId) override { profiles_->selectDeviceById(deviceId); }
-    int selectedProfile() override { return profiles_->selectedProfile(); }
-    void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override
-    {
-        profiles_->settingsAnswered(settings);
-    }
     void processSettingsUnreadable() override { profiles_->settingsWait().unreadable(); }
-    void reloadView() override { profiles_->updateMasks(); }
     void showPreviewImage(int deviceId, const std::string& jpeg) override
     {
         profiles_->preview().showPreviewImage(deviceId, jpeg);
     }
 
     // ---- Settings bar
-    void save() override { profiles_->commitPendingEdits(); }
-    // 0: the bar's revert; otherwise the page is marked modified.
-    void reset(int value) override
-    {
-        if (value == 0) {
-            profiles_->revertEdits();
-        } else {
-            profiles_->clearModified(true);
-        }
-    }
-    void setServerConnected(bool connected) override { profiles_->setActive(connected); }
     int profileCount() override { return static_cast<int>(profiles_->profiles().profiles.size()); }
     SetupPageActions buttonActions() override
     {
@@ -273,7 +246,7 @@ void setupProfilesShow(SettingsBarCtrl& bar)
     const bool connected = bar.isConnected();
     profiles->showPage(true);
     profiles->setPageReadOnly(!bar.hasServerManagement());
-    profiles->setServerConnected(connected);
+    profiles->ctrl().setActive(connected);
     if (!connected) {
         form.setButtonsVisible(kSetupPageMaskNone);
         return;
@@ -310,10 +283,11 @@ void setupProfilesRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 void setupProfilesClear(TCtrlMainAdmin& admin)
 {
     if (ISetupProfilesAdminCtrl* profiles = admin.pages().profiles()) {
-        profiles->setServer(nullptr);
-        profiles->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
-        profiles->setDeviceList(nullptr);
-        profiles->clearProcessSettings();
+        IProfilesSetupCtrl& ctrl = profiles->ctrl();
+        ctrl.setServer(nullptr);
+        ctrl.setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+        ctrl.setDeviceList(nullptr);
+        ctrl.setDeviceSettings(nullptr);
     }
 }
 

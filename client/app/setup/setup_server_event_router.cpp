@@ -104,7 +104,7 @@ int SetupServerEventRouter::profileListChanged()
     // waiting to write between the two would stop the UI thread for good.
     const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer()->Lists().profiles;
     if (pages().profiles()) {
-        pages().profiles()->setProfileList(profiles);
+        pages().profiles()->ctrl().setProfileList(profiles);
     }
     if (pages().blink()) {
         pages().blink()->setProfileList(profiles);
@@ -116,7 +116,7 @@ int SetupServerEventRouter::profileListChanged()
         pages().blink()->refreshCalendar();
     }
     if (pages().profiles()) {
-        pages().profiles()->setDeviceList(currentServer()->Lists().devices.get());
+        pages().profiles()->ctrl().setDeviceList(currentServer()->Lists().devices.get());
     }
     return 1;
 }
@@ -161,7 +161,7 @@ void SetupServerEventRouter::activeProfileChanged(int profileId)
         pages().blink()->setActiveProfile(profileId);
     }
     if (pages().profiles()) {
-        pages().profiles()->setActiveProfile(profileId);
+        pages().profiles()->ctrl().selectProfileById(profileId);
     }
 }
 
@@ -240,7 +240,7 @@ void SetupServerEventRouter::serverDeviceStateChanged()
 void SetupServerEventRouter::devicesChanged()
 {
     if (pages().devices()) {
-        pages().devices()->refresh();
+        pages().devices()->ctrl().showDiscoveredDevices();
     }
 }
 
@@ -276,7 +276,7 @@ void SetupServerEventRouter::posStateChanged(int state)
 void SetupServerEventRouter::profilesTabChanged()
 {
     if (pages().profiles() && tabFeeds(kSetupFeedProcessSettings)) {
-        pages().profiles()->reloadView();
+        pages().profiles()->ctrl().updateMasks();
     }
 }
 
@@ -294,7 +294,7 @@ int SetupServerEventRouter::intercomsChanged(TKovaServer* server)
             kova::TReadLocker reader(*currentServer()->Lists().intercoms->lock);
             pages().devices()->setIntercoms(currentServer()->Lists().intercoms.get());
         }
-        pages().devices()->refresh();
+        pages().devices()->ctrl().showDiscoveredDevices();
     }
     return 1;
 }
@@ -372,6 +372,6 @@ void SetupServerEventRouter::profileProcessSettingsReceived(
         pages().profiles()->processSettingsUnreadable();
         return;
     }
-    pages().profiles()->takeProcessSettings(settings);
-    pages().profiles()->reloadView();
+    pages().profiles()->ctrl().settingsAnswered(settings);
+    pages().profiles()->ctrl().updateMasks();
 }

@@ -371,9 +371,11 @@ public:
     bool listsCurrent = true;
 };
 
-class FakeDevices : public FakeEditablePage<ISetupDevicesCtrl> {
+// The page and the controller behind it in one, journalled under "devices.".
+class FakeDevices : public FakeEditablePage<ISetupDevicesCtrl>, public IDevicesSetupCtrl {
 public:
     FakeDevices(Journal& journal) : FakeEditablePage(journal, "devices") {}
+    IDevicesSetupCtrl& ctrl() override { return *this; }
     SETUP_FAKE_SETTER(setServerCommand, std::function<void()>, serverCommand)
     SETUP_FAKE_SETTER(setPacketSender, std::function<bool(vms_common::network::TNVPacket*)>, packetSender)
     SETUP_FAKE_SETTER(setDeviceBusyQuestion, std::function<bool(int)>, busyQuestion)
@@ -384,7 +386,7 @@ public:
     SETUP_FAKE_SETTER(setPreviewViewer, ViewerCallback, previewViewer)
     SETUP_FAKE_SETTER(setPreviewClosed, std::function<void()>, previewClosed)
     SETUP_FAKE0(init)
-    SETUP_FAKE0(clearServerData)
+    SETUP_FAKE0(clearServer)
     void setServer(vms_common::kova_core_client::TKovaServer* server) override
     {
         rec("setServer(" + setupArg(static_cast<const void*>(server)) + ")");
@@ -410,7 +412,7 @@ public:
     {
         rec("setIntercoms(" + setupArg(static_cast<const void*>(intercoms)) + ")");
     }
-    SETUP_FAKE0(refresh)
+    SETUP_FAKE0(showDiscoveredDevices)
     void setServerState(vms_common::kova_core_client::TKovaServer* server) override
     {
         rec("setServerState(" + setupArg(static_cast<const void*>(server)) + ")");
@@ -429,16 +431,16 @@ public:
     {
         rec("devicePreviewEvent(" + std::to_string(first) + "," + std::to_string(second) + ")");
     }
-    bool save() override
+    bool saveActivePage() override
     {
-        rec("save");
+        rec("saveActivePage");
         changed = stillChanged;
         return stillChanged;
     }
     SETUP_FAKE_SETTER(setRefreshCallback, std::function<void()>, refreshCallback)
-    SETUP_FAKE1(setServerConnected, bool)
-    int currentKind() override { return kind; }
-    int currentKindCount() override { return kindCount; }
+    SETUP_FAKE1(setConnected, bool)
+    int currentTab() const override { return kind; }
+    int itemCount() const override { return kindCount; }
     QString selectedItemName() override { return QStringLiteral("Speaker <1>"); }
     SetupPageActions buttonActions() override
     {
@@ -474,9 +476,62 @@ public:
     int kindCount = 0;
 };
 
+// The controller behind the fake profiles page, journalled under "profiles.".
+class FakeProfilesCtrl : public IProfilesSetupCtrl {
+public:
+    explicit FakeProfilesCtrl(Journal& journal) : journal(journal) {}
+    void init() override { rec("init"); }
+    void setServer(vms_common::kova_core_client::TKovaServer* server) override
+    {
+        rec("setServer(" + setupArg(static_cast<const void*>(server)) + ")");
+    }
+    void setProfileList(const std::shared_ptr<vms_common::kova_core::TProfileList>& list) override
+    {
+        rec("setProfileList(" +
+            std::string(!list           ? "null"
+                        : list->empty() ? "empty"
+                                        : std::to_string(list->Count())) +
+            ")");
+        profiles = list;
+    }
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) override
+    {
+        rec("setDeviceList(" + FakeDevices::readCount(devices) + ")");
+    }
+    void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings) override
+    {
+        rec(std::string("setDeviceSettings(") + (settings ? "set" : "null") + ")");
+    }
+    void settingsAnswered(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& /*settings*/) override
+    {
+        rec("settingsAnswered");
+    }
+    void selectProfileById(int profileId) override { rec("selectProfileById(" + std::to_string(profileId) + ")"); }
+    void selectDeviceById(int deviceId) override { rec("selectDeviceById(" + std::to_string(deviceId) + ")"); }
+    void updateMasks() override { rec("updateMasks"); }
+    void commitPendingEdits() override
+    {
+        rec("commitPendingEdits");
+        if (saved) {
+            saved();
+        }
+    }
+    void setActive(bool active) override { rec("setActive(" + setupArg(active) + ")"); }
+
+    void rec(const std::string& what) const { journal.add("profiles." + what); }
+
+    Journal& journal;
+    std::shared_ptr<vms_common::kova_core::TProfileList> profiles;
+    // Called at the save: the page's changes are stored.
+    std::function<void()> saved;
+};
+
 class FakeProfiles : public FakeEditablePage<ISetupProfilesAdminCtrl> {
 public:
-    FakeProfiles(Journal& journal) : FakeEditablePage(journal, "profiles") {}
+    FakeProfiles(Journal& journal) : FakeEditablePage(journal, "profiles"), control(journal)
+    {
+        control.saved = [this] { changed = false; };
+    }
     SETUP_FAKE1(setShowCroppedResolutions, bool)
     SETUP_FAKE_SETTER(setPickServer, std::function<std::string(const std::string&)>, pickServer)
     SETUP_FAKE_SETTER(setCountMacrosWithProfile, SetupCountMacros, countMacros)
@@ -488,45 +543,12 @@ public:
     TfoViewerPanelVideo* previewPanel() override { return nullptr; }
     SETUP_FAKE_SETTER(setPreviewViewer, ViewerCallback, previewViewer)
     SETUP_FAKE_SETTER(setPreviewClosed, std::function<void()>, previewClosed)
-    SETUP_FAKE0(init)
-    void setServer(vms_common::kova_core_client::TKovaServer* server) override
-    {
-        rec("setServer(" + setupArg(static_cast<const void*>(server)) + ")");
-    }
-    void setProfileList(std::shared_ptr<vms_common::kova_core::TProfileList> list) override
-    {
-        rec("setProfileList(" +
-            std::string(!list           ? "null"
-                        : list->empty() ? "empty"
-                                        : std::to_string(list->Count())) +
-            ")");
-        profiles = std::move(list);
-    }
-    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) override
-    {
-        rec("setDeviceList(" + FakeDevices::readCount(devices) + ")");
-    }
-    SETUP_FAKE0(clearProcessSettings)
+    IProfilesSetupCtrl& ctrl() override { return control; }
     void showPreviewImage(int deviceId, const std::string& jpeg) override
     {
         rec("showPreviewImage(" + std::to_string(deviceId) + "," + jpeg + ")");
     }
-    SETUP_FAKE1(setActiveProfile, int)
-    SETUP_FAKE1(selectDevice, int)
-    int selectedProfile() override { return selected; }
-    void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& /*s*/) override
-    {
-        rec("takeProcessSettings");
-    }
     SETUP_FAKE0(processSettingsUnreadable)
-    SETUP_FAKE0(reloadView)
-    void save() override
-    {
-        rec("save");
-        changed = false;
-    }
-    SETUP_FAKE1(reset, int)
-    SETUP_FAKE1(setServerConnected, bool)
     int profileCount() override { return count; }
     SetupPageActions buttonActions() override
     {
@@ -544,8 +566,7 @@ public:
     std::function<void(bool)> selectionCallback;
     ViewerCallback previewViewer;
     std::function<void()> previewClosed;
-    std::shared_ptr<vms_common::kova_core::TProfileList> profiles;
-    int selected = -1;
+    FakeProfilesCtrl control;
     int count = 0;
 };
 

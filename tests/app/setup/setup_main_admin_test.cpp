@@ -460,8 +460,8 @@ TEST_F(SetupMainAdmin_peer, SelectingAServerHandsItToThePagesAndClearingEmptiesT
     }
     journal.clear();
     admin.clearServer();
-    for (const char* call : {"devices.clearServerData", "profiles.setServer(null)", "profiles.setProfileList(empty)",
-                             "profiles.clearProcessSettings", "blink.setServer(null)", "serverMacros.setServerId(0)",
+    for (const char* call : {"devices.clearServer", "profiles.setServer(null)", "profiles.setProfileList(empty)",
+                             "profiles.setDeviceSettings(null)", "blink.setServer(null)", "serverMacros.setServerId(0)",
                              "pos.setServerId(0)", "pos.setDeviceList(null)"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
@@ -684,7 +684,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     EXPECT_EQ(admin.events().intercomsChanged(second.session.get()), 1);
     EXPECT_TRUE(journal.calls.empty());
     EXPECT_EQ(admin.events().intercomsChanged(first.session.get()), 1);
-    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.setIntercoms(set)", "devices.refresh"}));
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.setIntercoms(set)", "devices.showDiscoveredDevices"}));
 
     // As a session reads them from the server: the path in segments.
     auto notification = std::make_shared<vms_common::network::HttpRequestPayload>();
@@ -725,7 +725,6 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
 
     // A device's settings in a profile go to the profiles page, which tells its own selection's from the
     // others (profile 5 selected, settings of device 3); an answer that could not be read goes there as one.
-    pages.profiles->selected = 5;
     auto settings = std::make_shared<vms_common::kova_core::TProcessSettings>();
     settings->setProcessId(3);
     settings->setProfileId(5);
@@ -734,7 +733,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     EXPECT_TRUE(journal.calls.empty()) << "only the current server's";
     admin.events().profileProcessSettingsReceived(first.session.get(), settings);
     admin.events().profileProcessSettingsReceived(first.session.get(), nullptr);
-    EXPECT_EQ(journal.calls, std::vector<std::string>({"profiles.takeProcessSettings", "profiles.reloadView",
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"profiles.settingsAnswered", "profiles.updateMasks",
                                                        "profiles.processSettingsUnreadable"}));
     journal.clear();
 
@@ -761,7 +760,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     EXPECT_EQ(admin.events().pumpsChanged(), 1);
     admin.events().activeProfileChanged(2);
     EXPECT_EQ(journal.calls, std::vector<std::string>({"pos.reloadPumps(set)", "blink.setActiveProfile(2)",
-                                                       "profiles.setActiveProfile(2)"}));
+                                                       "profiles.selectProfileById(2)"}));
 }
 
 // A device a page chose is chosen on the profiles page as well on the tabs whose row says so (devices, POS,
@@ -779,7 +778,7 @@ TEST_F(SetupMainAdmin_peer, AChosenDeviceIsChosenOnTheProfilesPageOnlyOnTheTabsT
         selectTab(c.tab);
         journal.clear();
         admin.deviceChanged(5);
-        EXPECT_EQ(journal.contains("profiles.selectDevice(5)"), c.follows) << c.tab;
+        EXPECT_EQ(journal.contains("profiles.selectDeviceById(5)"), c.follows) << c.tab;
         EXPECT_TRUE(journal.contains("devices.stopPreviews")) << c.tab << ": no page previews device 5";
         journal.clear();
         admin.deviceChanged(77);

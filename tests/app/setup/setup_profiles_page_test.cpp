@@ -155,8 +155,8 @@ TEST_F(SetupProfilesPage_real, ADevicesPreviewPictureReachesTheEditorsOfTheCurre
     addDevice(5, QColor(0, 160, 0));
     addDevice(6, QColor(200, 0, 0));
     admin->selectServer(&server);
-    page->setDeviceList(server.Lists().devices.get());
-    page->selectDevice(5);
+    page->ctrl().setDeviceList(server.Lists().devices.get());
+    page->ctrl().selectDeviceById(5);
     SetupProfilesAdminCtrl* ctrl = setupProfilesPageCtrl(page);
     ASSERT_EQ(ctrl->selectedDeviceId(), 5);
     auto* form = dynamic_cast<ProfilesAdminPage*>(&ctrl->form());
