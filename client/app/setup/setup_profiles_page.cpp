@@ -5,6 +5,7 @@
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_parts.h"

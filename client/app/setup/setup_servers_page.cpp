@@ -6,6 +6,7 @@
 #include "client/app/setup/setup_page_rows.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/server/server_info_list.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
