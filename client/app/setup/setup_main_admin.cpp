@@ -333,7 +333,7 @@ void TCtrlMainAdmin::initializeProfilesCtrl()
     profiles->setPreviewViewer(previewViewer());
     profiles->setPreviewClosed(previewClosed());
     if (options.getBool(ClientOption::ShowFrameRateInPanel)) {
-        if (TfoViewerPanelVideo* panel = profiles->previewPanel()) {
+        if (TfoViewerPanelVideo* panel = profiles->ctrl().preview().videoPanel()) {
             panel->setOsdStyle(setupAdminPreviewStyle());
         }
     }

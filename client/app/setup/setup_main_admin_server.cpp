@@ -143,7 +143,7 @@ void TCtrlMainAdmin::stopPreviews()
     if (!currentServer_) {
         return;
     }
-    for (TfoViewerPanelVideo* panel : {pages_->profiles() ? pages_->profiles()->previewPanel() : nullptr,
+    for (TfoViewerPanelVideo* panel : {pages_->profiles() ? pages_->profiles()->ctrl().preview().videoPanel() : nullptr,
                                        pages_->pos() ? pages_->pos()->previewPanel() : nullptr}) {
         if (panel && panel->viewer()) {
             panel->clearDevice();

@@ -200,23 +200,18 @@ public:
     virtual void setRequestProcessSettings(std::function<void(int profileId, int deviceId)> request) = 0;
     virtual void setDeviceChanged(std::function<void(int deviceId)> changed) = 0;
     virtual void setSelectionCallback(std::function<void(bool)> selected) = 0;
-    // The page's preview panel; null when it has none. Owned by the page.
-    virtual TfoViewerPanelVideo* previewPanel() = 0;
     virtual void setPreviewViewer(ViewerCallback viewer) = 0;
     virtual void setPreviewClosed(std::function<void()> closed) = 0;
-    // The controller behind the page: the chosen server's data, its start, its save and its input state.
+    // The controller behind the page: the chosen server's data, its start, its save, its input state and
+    // its preview (the panel, the server's pictures, the privacy masks the operator's rights allow).
     virtual IProfilesSetupCtrl& ctrl() = 0;
 
     // The server's answer with settings could not be read.
     virtual void processSettingsUnreadable() = 0;
-    // A preview picture (JPEG bytes) the server made of a device for the page; ignored unless that device
-    // is the page's current one.
-    virtual void showPreviewImage(int deviceId, const std::string& jpeg) = 0;
 
     virtual int profileCount() = 0;
     // Add, delete, copy and rename the selected profile.
     virtual SetupPageActions buttonActions() = 0;
-    virtual void setRights(const vms_common::kova_core_client::OperatorRights& rights) = 0;
 };
 
 // The calendar page ("Calendar"), held by the blinking-items controller.

@@ -271,7 +271,7 @@ TfoViewerPanelVideo* setupPosPreview(const SetupPages& pages)
     if (!pages.pos()) {
         return nullptr;
     }
-    if (TfoViewerPanelVideo* other = pages.profiles() ? pages.profiles()->previewPanel() : nullptr) {
+    if (TfoViewerPanelVideo* other = pages.profiles() ? pages.profiles()->ctrl().preview().videoPanel() : nullptr) {
         other->clearDevice();
     }
     return pages.pos()->previewPanel();

@@ -131,7 +131,6 @@ public:
     {
         profiles_->rowSelectionChanged = std::move(selected);
     }
-    TfoViewerPanelVideo* previewPanel() override { return &profiles_->preview().previewPanel(); }
     void setPreviewViewer(ViewerCallback viewer) override
     {
         wired("setPreviewViewer");
@@ -155,10 +154,6 @@ public:
 
     // ---- Server data
     void processSettingsUnreadable() override { profiles_->settingsWait().unreadable(); }
-    void showPreviewImage(int deviceId, const std::string& jpeg) override
-    {
-        profiles_->preview().showPreviewImage(deviceId, jpeg);
-    }
 
     // ---- Settings bar
     int profileCount() override { return static_cast<int>(profiles_->profiles().profiles.size()); }
@@ -171,10 +166,6 @@ public:
         buttons.copy = [&list] { list.copyProfile(); };
         buttons.edit = [&list] { list.renameProfile(); };
         return buttons;
-    }
-    void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
-    {
-        profiles_->preview().setPrivacyMaskPreview(rights.liftPrivacyMask);
     }
 
 private:
@@ -294,7 +285,7 @@ void setupProfilesClear(TCtrlMainAdmin& admin)
 
 TfoViewerPanelVideo* setupProfilesPreview(const SetupPages& pages)
 {
-    return pages.profiles() ? pages.profiles()->previewPanel() : nullptr;
+    return pages.profiles() ? pages.profiles()->ctrl().preview().videoPanel() : nullptr;
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ void SetupServerEventRouter::deviceProcessesChanged(int deviceId)
     }
     for (const std::string& jpeg : profileImages) {
         if (pages().profiles()) {
-            pages().profiles()->showPreviewImage(deviceId, jpeg);
+            pages().profiles()->ctrl().preview().showPreviewImage(deviceId, jpeg);
         }
     }
 }

@@ -147,7 +147,7 @@ void SettingsBarCtrl::setRights(const vms_common::kova_core_client::OperatorRigh
         pages.devices->setRights(rights_);
     }
     if (pages.profiles) {
-        pages.profiles->setRights(rights_);
+        pages.profiles->ctrl().preview().setPrivacyMaskPreview(rights_.liftPrivacyMask);
     }
 }
 

@@ -147,7 +147,7 @@ public:
 
     // ---- Preview and masks
     // The live preview, its still picture and the editors over it.
-    ProfilePreview& preview() { return *preview_; }
+    ProfilePreview& preview() override { return *preview_; }
     // Rebuilds the editors over the preview from the loaded settings; nothing while the model is being
     // filled.
     void updateMasks() override;

@@ -476,10 +476,27 @@ public:
     int kindCount = 0;
 };
 
+// The preview of the fake profiles page, journalled under "profiles.": it has no panel.
+class FakeProfilesPreview : public IProfilesSetupPreview {
+public:
+    explicit FakeProfilesPreview(Journal& journal) : journal(journal) {}
+    TfoViewerPanelVideo* videoPanel() override { return nullptr; }
+    void showPreviewImage(int deviceId, const std::string& jpeg) override
+    {
+        journal.add("profiles.showPreviewImage(" + std::to_string(deviceId) + "," + jpeg + ")");
+    }
+    void setPrivacyMaskPreview(bool liftPrivacyMask) override
+    {
+        journal.add("profiles.setPrivacyMaskPreview(" + setupArg(liftPrivacyMask) + ")");
+    }
+
+    Journal& journal;
+};
+
 // The controller behind the fake profiles page, journalled under "profiles.".
 class FakeProfilesCtrl : public IProfilesSetupCtrl {
 public:
-    explicit FakeProfilesCtrl(Journal& journal) : journal(journal) {}
+    explicit FakeProfilesCtrl(Journal& journal) : journal(journal), shownPreview(journal) {}
     void init() override { rec("init"); }
     void setServer(vms_common::kova_core_client::TKovaServer* server) override
     {
@@ -517,10 +534,12 @@ public:
         }
     }
     void setActive(bool active) override { rec("setActive(" + setupArg(active) + ")"); }
+    IProfilesSetupPreview& preview() override { return shownPreview; }
 
     void rec(const std::string& what) const { journal.add("profiles." + what); }
 
     Journal& journal;
+    FakeProfilesPreview shownPreview;
     std::shared_ptr<vms_common::kova_core::TProfileList> profiles;
     // Called at the save: the page's changes are stored.
     std::function<void()> saved;
@@ -540,14 +559,9 @@ public:
     SETUP_FAKE_SETTER(setRequestProcessSettings, SetupProcessSettingsRequest, requestProcessSettings)
     SETUP_FAKE_SETTER(setDeviceChanged, std::function<void(int)>, deviceChanged)
     SETUP_FAKE_SETTER(setSelectionCallback, std::function<void(bool)>, selectionCallback)
-    TfoViewerPanelVideo* previewPanel() override { return nullptr; }
     SETUP_FAKE_SETTER(setPreviewViewer, ViewerCallback, previewViewer)
     SETUP_FAKE_SETTER(setPreviewClosed, std::function<void()>, previewClosed)
     IProfilesSetupCtrl& ctrl() override { return control; }
-    void showPreviewImage(int deviceId, const std::string& jpeg) override
-    {
-        rec("showPreviewImage(" + std::to_string(deviceId) + "," + jpeg + ")");
-    }
     SETUP_FAKE0(processSettingsUnreadable)
     int profileCount() override { return count; }
     SetupPageActions buttonActions() override
@@ -555,7 +569,6 @@ public:
         return setupFakeActions([this](const std::string& what) { rec(what); }, "addProfile", "deleteProfile",
                                 "copyProfile", "editProfile", nullptr);
     }
-    void setRights(const vms_common::kova_core_client::OperatorRights& /*rights*/) override { rec("setRights"); }
 
     std::function<std::string(const std::string&)> pickServer;
     std::function<void(const std::string&, int&, int&)> countMacros;

@@ -87,6 +87,9 @@ TEST_F(SetupProfilesPage_real, TheSetupModeHoldsTheRealPageAndItsController)
     ASSERT_NE(preview, nullptr);
     ASSERT_EQ(preview->layout()->count(), 1);
     EXPECT_EQ(preview->layout()->itemAt(0)->widget(), static_cast<QWidget*>(&ctrl->preview().previewPanel()));
+    // The setup mode stops and styles the panel it reaches through the page: the one in the frame.
+    EXPECT_EQ(static_cast<QWidget*>(page->ctrl().preview().videoPanel()),
+              static_cast<QWidget*>(&ctrl->preview().previewPanel()));
     page->showPage(true);
     EXPECT_FALSE(form->isHidden());
     page->showPage(false);
