@@ -87,8 +87,8 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     // The pages known by their tab's name alone: each row's own maker.
     for (const SetupPageRow& row : setupPageTable()) {
-        if (row.make != nullptr) {
-            setup.tabPages[row.name] = row.make;
+        if (row.maker != nullptr) {
+            setup.tabPages[row.name] = row.maker;
         }
     }
     setup.blink = makeSetupCalendarPage;
@@ -154,7 +154,7 @@ void forEachMainControllerPart(const MainControllerParts& parts,
     const SetupPageFactories& setup = parts.setup;
     see("setup.edgeServers", setup.edgeServers);
     for (const SetupPageRow& row : setupPageTable()) {
-        if (row.make != nullptr) {
+        if (row.maker != nullptr) {
             const auto maker = setup.tabPages.find(row.name);
             see((std::string("setup.tabPages ") + row.name).c_str(), maker != setup.tabPages.end() && maker->second);
         }

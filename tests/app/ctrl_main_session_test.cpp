@@ -2801,7 +2801,7 @@ TEST_F(AppCompositionSession, APreparedSetupTabIsRefreshedByTheModeThatOwnsIt)
     const std::vector<Prepared> table = {
         {"Profiles",
          {"profiles.setServer(null)", "profiles.setProfileList(empty)", "profiles.setDeviceList(null)",
-          "profiles.clearProcessSettings"}},
+          "profiles.setDeviceSettings(null)"}},
         {"Viewer Macros", {}},
     };
     for (const Prepared& prepared : table) {
@@ -2824,7 +2824,7 @@ TEST_F(AppCompositionSession, TheProcessSettingsChangeReachesTheOpenProfilesPage
     ASSERT_TRUE(selectSetupTab("Profiles"));
     journal.clear();
     EXPECT_TRUE(ctrl->dispatcher().handleEvent(47, 0, 0));
-    EXPECT_EQ(journal.calls, std::vector<std::string>{"profiles.reloadView"});
+    EXPECT_EQ(journal.calls, std::vector<std::string>{"profiles.updateMasks"});
     ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
 }
 

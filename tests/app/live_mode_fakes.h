@@ -190,6 +190,16 @@ public:
     {
     }
     vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
+    // The group lookups stay the controller's own list's.
+    vms_common::kova_core_client::TKovaServer*
+    managementServerOf(vms_common::kova_core_client::TKovaServer* server) override
+    {
+        return sessions().managementServerOf(server);
+    }
+    void requestClusterLists(vms_common::kova_core_client::TKovaServer* server) override
+    {
+        sessions().requestClusterLists(server);
+    }
     void init() override { rec.record("init"); }
     void selectFirstServer() override { rec.record("selectFirstServer"); }
 

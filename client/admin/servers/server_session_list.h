@@ -139,7 +139,7 @@ public:
     // Every management server that some listed session names, each once, in order of first appearance.
     std::vector<TKovaServer*> managementServers() override;
     // The management server of the session; null when none is listed.
-    TKovaServer* managementServerOf(TKovaServer* server);
+    TKovaServer* managementServerOf(TKovaServer* server) override;
     // The listed session that stands for the server: itself for a loopback host; else the session of its
     // host, and for an address of this computer without one, the session at the loopback address or the
     // loopback host name; null when none.
@@ -158,7 +158,7 @@ public:
     bool allConnectedServersReady();
     // Start-up requests 0 and 2 to the server's management server and each server it manages, then 3 to
     // the first of them.
-    void requestClusterLists(TKovaServer* server);
+    void requestClusterLists(TKovaServer* server) override;
     // Fills the signal's empty "ServerName" (the description of the server of its "serverid") and, for a
     // device id above 0, its empty "DeviceName" (that server's device or I/O module of the id), each also
     // into the viewer's own name text. False when no listed server has the id: nothing is filled. UI

@@ -37,4 +37,8 @@ public:
     virtual TKovaServer* resolveServer(TKovaServer* server) = 0;
     virtual void collectDevices(DeviceNames& names) = 0;
     virtual void collectIoDevices(DeviceNames& names) = 0;
+    // The server that holds the macros of the given server; null when none does.
+    virtual TKovaServer* managementServerOf(TKovaServer* server) = 0;
+    // Requests 0 and 2 to each server of the server's group, request 3 to the first of them.
+    virtual void requestClusterLists(TKovaServer* server) = 0;
 };

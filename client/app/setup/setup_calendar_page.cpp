@@ -1,11 +1,14 @@
 #include "client/app/setup/setup_calendar_page.h"
 
 #include "client/admin/calendar/calendar_ctrl.h"
+#include "client/app/setup/setup_page_rows.h"
 #include "client/setup/calendar/week_calendar_view.h"
 #include "client/views/calendar/calendar_model.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/calendar/profile_calendar.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_parts.h"
 
@@ -14,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -188,4 +192,48 @@ WeekCalendarView* setupCalendarPageView(IBlinkItemExecuteCtrl* page)
 {
     auto* calendar = dynamic_cast<SetupCalendarPage*>(page);
     return calendar != nullptr ? &calendar->view() : nullptr;
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+using vms_common::kova_core_client::KovaServerCommands;
+using vms_common::kova_core_client::TKovaServer;
+
+void setupCalendarShow(SettingsBarCtrl& bar)
+{
+    ICalendarCtrl* calendar = bar.pages.calendar;
+    if (!calendar) {
+        setupPageMissing("Calendar");
+        return;
+    }
+    const bool connected = bar.isConnected();
+    calendar->showPage(true);
+    calendar->setPageReadOnly(!bar.hasServerManagement());
+    calendar->setServerConnected(connected);
+    bar.form().setButtonsVisible(connected ? kSetupPageMaskRevertSave : kSetupPageMaskNone);
+}
+
+void setupCalendarRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupCalendar);
+}
+
+void setupCalendarClear(TCtrlMainAdmin& admin)
+{
+    if (IBlinkItemExecuteCtrl* blink = admin.pages().blink()) {
+        blink->setServer(nullptr);
+        blink->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+    }
+}
+
+}  // namespace
+
+SetupPageRow setupCalendarPageRow()
+{
+    return setupPage<&SetupRowPages::calendar, &SetupRowMakers::blink>("Calendar", SetupPageRight::ServerManagement)
+        .hooks(setupCalendarShow, setupPageRevertSaveButtons, setupCalendarRefresh, setupCalendarClear)
+        .with(kSetupRowServerPicker);
 }

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+struct SetupPageRow;
+
 class CalendarCtrl;
 class WeekCalendarView;
 
@@ -29,3 +31,6 @@ std::unique_ptr<IBlinkItemExecuteCtrl> makeSetupCalendarPage();
 // The controller and the view behind a page made by makeSetupCalendarPage; null for any other.
 CalendarCtrl* setupCalendarPageCtrl(IBlinkItemExecuteCtrl* page);
 WeekCalendarView* setupCalendarPageView(IBlinkItemExecuteCtrl* page);
+
+// The "Calendar" tab: with "ServerManagement", its page held by the blinking-items controller.
+SetupPageRow setupCalendarPageRow();

@@ -9,35 +9,20 @@ namespace {
 
 constexpr char kSetupCitilogTab[] = "Citilog";
 
-std::unique_ptr<ISetupPage> makeSetupCitilogPage()
+void setupCitilogShow(SettingsBarCtrl& bar)
 {
-    return std::make_unique<SetupCitilogPage>();
+    setupPageShow<kSetupCitilogTab, kSetupCitilogTab, false, SetupPageEnabled::WhileConnected,
+                  SetupPageButtons::Unchanged>(bar);
 }
 
 }  // namespace
 
 SetupPageRow setupCitilogPageRow()
 {
-    return {kSetupCitilogTab,
-            SetupPageRight::ServerManagement,
-            setupPageFactorySet<kSetupCitilogTab>,
-            setupPagePresent<kSetupCitilogTab>,
-            setupPagePlace<kSetupCitilogTab>,
-            nullptr,  // no callbacks to bind
-            setupPageShow<kSetupCitilogTab, kSetupCitilogTab, false, SetupPageEnabled::WhileConnected,
-                          SetupPageButtons::Unchanged>,
-            setupPageHide<kSetupCitilogTab>,
-            nullptr,  // no buttons enabled
-            SetupSettingsBarFrame::Never,
-            false,  // no server picker
-            false,  // saved, not applied
-            false,  // reloaded when its server's connection changes
-            "Profiles",
-            false,  // before "Profiles"
-            nullptr,  // only the active profile asked for again
-            nullptr,  // no server to let go of
-            false,  // no macros
-            makeSetupCitilogPage};
+    return setupTabPage<kSetupCitilogTab, SetupCitilogPage>(SetupPageRight::ServerManagement)
+        .hooks(setupCitilogShow)
+        .withoutSettingsBar()
+        .optionalBefore(kSetupProfilesTab);
 }
 
 QWidget* SetupCitilogPage::pageWidget()

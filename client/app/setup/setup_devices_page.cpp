@@ -1,5 +1,6 @@
 #include "client/app/setup/setup_devices_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/devices_page_views.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
@@ -85,7 +86,7 @@ public:
 
     DevicesPageViews* viewSet() const { return set_.get(); }
 
-    SetupDevicesCtrl& ctrl() { return *devices_; }
+    SetupDevicesCtrl& ctrl() override { return *devices_; }
 
     QWidget* pageWidget() override { return widget_; }
     void showPage(bool show) override
@@ -175,11 +176,8 @@ public:
         wired("setPreviewClosed");
         devices_->cameras().setViewerReleasedCallback(std::move(closed));
     }
-    void init() override { devices_->init(); }
 
     // ---- Server data
-    void clearServerData() override { devices_->clearServer(); }
-    void setServer(TKovaServer* server) override { devices_->setServer(server); }
     // The shown camera is left: its previews stop.
     void stopPreviews() override { devices_->cameras().deselectCamera(); }
     void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
@@ -209,10 +207,6 @@ public:
     {
         devices_->intercoms().setList(intercoms);
     }
-    // The tabs redraw from their own copies as those change.
-    // The current server answered the network search (its found devices replaced): the Find Devices dialog
-    // shows them.
-    void refresh() override { devices_->showDiscoveredDevices(); }
     // The server's snapshot arrived (the dewarping tab's request). The session keeps the device the
     // snapshot is of in the picture's id; the camera tab compares the picture's device id.
     void setServerState(TKovaServer* server) override
@@ -264,21 +258,23 @@ public:
     }
 
     // ---- Settings bar
-    bool save() override { return devices_->saveActivePage(); }
     void setRefreshCallback(std::function<void()> refresh) override { devices_->onTabShown = std::move(refresh); }
-    void setServerConnected(bool connected) override { devices_->setConnected(connected); }
-    int currentKind() override { return devices_->currentTab(); }
-    int currentKindCount() override { return devices_->itemCount(); }
     // The bar names the selected device only on the ONVIF audio tab.
     QString selectedItemName() override
     {
         return devices_->currentTab() == SetupDevicesModel::OnvifAudioDevices ? devices_->onvifAudio().currentName()
                                                                               : QString();
     }
-    void addItem() override { devices_->addDevice(); }
-    void deleteItem() override { devices_->deleteDevice(); }
-    void copyItem() override { devices_->copyDevice(); }
-    void searchItems() override { devices_->findDevices(); }
+    SetupPageActions buttonActions() override
+    {
+        SetupDevicesCtrl* devices = devices_.get();
+        SetupPageActions buttons;
+        buttons.add = [devices] { devices->addDevice(); };
+        buttons.remove = [devices] { devices->deleteDevice(); };
+        buttons.copy = [devices] { devices->copyDevice(); };
+        buttons.find = [devices] { devices->findDevices(); };
+        return buttons;
+    }
     void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
     {
         devices_->cameras().setLiftPrivacyMask(rights.liftPrivacyMask);
@@ -318,4 +314,89 @@ SetupDevicesCtrl* setupDevicesPageCtrl(ISetupDevicesCtrl* page)
 {
     auto* devices = dynamic_cast<SetupDevicesPage*>(page);
     return devices != nullptr ? &devices->ctrl() : nullptr;
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+void setupDevicesTooltips(TfoSettings& form, ISetupDevicesCtrl& devices)
+{
+    switch (devices.ctrl().currentTab()) {
+    case 0:
+        setupPageTooltips(form, "Add new camera", "Delete selected camera", "Copy selected camera", nullptr);
+        form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find cameras"));
+        break;
+    case 1:
+        setupPageTooltips(form, "Add new IODevice", "Delete selected IO device", "Copy selected IO Device", nullptr);
+        form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find IO devices"));
+        break;
+    case 2:
+        setupPageTooltips(form, "Add new intercomServer", "Delete selected intercom server",
+                          "Copy selected intercom server", nullptr);
+        form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find intercom servers"));
+        break;
+    case 3:
+        setupPageTooltips(form, "Add new onvif audio deivce", "Delete selected onvif audio device", nullptr, nullptr);
+        // The device's name is outside text: the tooltip shows it as plain text.
+        form.setButtonToolTip(
+            kSetupPageButtonCopy,
+            setupPageTr("Copy onvif audio device %1").arg(devices.selectedItemName().toHtmlEscaped()));
+        form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find onvif audio device"));
+        break;
+    default:
+        break;
+    }
+}
+
+void setupDevicesShow(SettingsBarCtrl& bar)
+{
+    ISetupDevicesCtrl* devices = bar.pages.devices;
+    if (!devices) {
+        setupPageMissing(kSetupDevicesTab);
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const bool connected = bar.isConnected();
+    devices->showPage(true);
+    devices->setPageReadOnly(!bar.hasServerManagement());
+    devices->ctrl().setConnected(connected);
+    if (bar.pages.servers && bar.pages.servers->serverList()) {
+        devices->setIntercomDevices(bar.pages.servers->serverList());
+    }
+    if (!connected) {
+        form.setButtonsVisible(kSetupPageMaskNone);
+        return;
+    }
+    form.setButtonsVisible(kSetupPageMaskDevices);
+    setupPageTakeActions(form, devices->buttonActions());
+    form.setFindDevicesText(setupPageTr("Find Devices"));
+    setupDevicesTooltips(form, *devices);
+    bar.updateButtons(false);
+}
+
+uint16_t setupDevicesButtons(SettingsBarCtrl& bar, bool /*message*/)
+{
+    if (!bar.isConnected() || !bar.pages.devices) {
+        return kSetupPageMaskNone;
+    }
+    return bar.pages.devices->ctrl().itemCount() > 0 ? kSetupPageMaskAddDeleteCopyFind : kSetupPageMaskAddFind;
+}
+
+void setupDevicesBind(SettingsBarCtrl& bar, const char* name)
+{
+    if (ISetupDevicesCtrl* devices = bar.pages.devices) {
+        devices->setRefreshCallback([&bar] { setupDevicesShow(bar); });
+    }
+    setupPageBindChangeAndRefusal<&SettingsBarPages::devices>(bar, name);
+}
+
+}  // namespace
+
+SetupPageRow setupDevicesPageRow()
+{
+    return setupPage<&SetupRowPages::devices, &SetupRowMakers::devices>("Devices", SetupPageRight::ServerManagement)
+        .hooks(setupDevicesBind, setupDevicesShow, setupDevicesButtons)
+        .with(kSetupRowServerPicker | kSetupRowAppliesEdits)
+        .feeding(kSetupFeedDeviceNotifications | kSetupFeedProfilesDevice);
 }

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+struct SetupPageRow;
+
 class DevicesPageViews;
 class QWidget;
 
@@ -38,3 +40,6 @@ DevicesPageViews* setupDevicesPageViews(ISetupDevicesCtrl* page);
 
 // The controller behind a page made by makeSetupDevicesPage; null for any other page.
 SetupDevicesCtrl* setupDevicesPageCtrl(ISetupDevicesCtrl* page);
+
+// The "Devices" tab: with "ServerManagement", its edits applied rather than saved.
+SetupPageRow setupDevicesPageRow();

@@ -1,5 +1,6 @@
 #include "client/app/setup/setup_edge_servers_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/edge/admin/edge_servers_view.h"
 
 #include <memory>
@@ -46,4 +47,30 @@ void SetupEdgeServersPage::setDeviceListSource(std::function<DeviceNameList*()> 
 {
     wired("setDeviceListSource");
     view_->devices().setDeviceListSource(std::move(source));
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+void setupEdgeServersShow(SettingsBarCtrl& bar)
+{
+    if (IEdgeServersPage* edge = bar.pages.edgeServers) {
+        edge->setPageReadOnly(!bar.hasServerManagement());
+        edge->showPage(true);
+        edge->setPageEnabled(bar.isConnected());
+    } else {
+        setupPageMissing("Edge Server");
+    }
+}
+
+}  // namespace
+
+SetupPageRow setupEdgeServersPageRow()
+{
+    return setupPage<&SetupRowPages::edgeServers, &SetupRowMakers::edgeServers>("Edge Server",
+                                                                                SetupPageRight::ServerManagement)
+        .hooks(setupEdgeServersShow)
+        .withoutSettingsBar()
+        .optionalAfter(kSetupDevicesTab);
 }

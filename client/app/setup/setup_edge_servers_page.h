@@ -7,6 +7,8 @@
 
 #include <functional>
 
+struct SetupPageRow;
+
 namespace edge_recording {
 class EdgeServersView;
 }
@@ -30,3 +32,6 @@ private:
     edge_recording::EdgeServersView* view_;  // owned by page_
     EdgeServersPage page_;
 };
+
+// The "Edge Server" tab: with "ServerManagement", in while the chosen server is there, after "Devices".
+SetupPageRow setupEdgeServersPageRow();

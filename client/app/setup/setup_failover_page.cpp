@@ -9,35 +9,20 @@ namespace {
 
 constexpr char kSetupFailoverTab[] = "Failover";
 
-std::unique_ptr<ISetupPage> makeSetupFailoverPage()
+void setupFailoverShow(SettingsBarCtrl& bar)
 {
-    return std::make_unique<SetupFailoverPage>();
+    setupPageShow<kSetupFailoverTab, kSetupFailoverTab, false, SetupPageEnabled::ForAdministratorWhileConnected,
+                  SetupPageButtons::Unchanged>(bar);
 }
 
 }  // namespace
 
 SetupPageRow setupFailoverPageRow()
 {
-    return {kSetupFailoverTab,
-            SetupPageRight::Administrator,
-            setupPageFactorySet<kSetupFailoverTab>,
-            setupPagePresent<kSetupFailoverTab>,
-            setupPagePlace<kSetupFailoverTab>,
-            nullptr,  // no callbacks to bind
-            setupPageShow<kSetupFailoverTab, kSetupFailoverTab, false, SetupPageEnabled::ForAdministratorWhileConnected,
-                          SetupPageButtons::Unchanged>,
-            setupPageHide<kSetupFailoverTab>,
-            nullptr,  // no buttons enabled
-            SetupSettingsBarFrame::Never,
-            false,  // no server picker
-            false,  // saved, not applied
-            false,  // reloaded when its server's connection changes
-            "System",
-            true,  // after "System"
-            nullptr,  // only the active profile asked for again
-            nullptr,  // no server to let go of
-            false,  // no macros
-            makeSetupFailoverPage};
+    return setupTabPage<kSetupFailoverTab, SetupFailoverPage>(SetupPageRight::Administrator)
+        .hooks(setupFailoverShow)
+        .withoutSettingsBar()
+        .optionalAfter("System");
 }
 
 SetupFailoverPage::SetupFailoverPage() : view_(std::make_shared<SetupFailoverView>())

@@ -1,5 +1,6 @@
 #include "client/app/setup/setup_layouts_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout_model.h"
 
@@ -37,4 +38,46 @@ void setupLayoutsRevert(TCtrlLayout& layouts, bool keepSelection)
     if (keepSelection && !name.empty()) {
         layouts.editor().chooseLayout(name);
     }
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+void setupLayoutsShow(SettingsBarCtrl& bar)
+{
+    const bool connected = bar.isConnected();
+    if (bar.pages.layouts) {
+        setupLayoutsEditing(*bar.pages.layouts, true);
+        setupLayoutsEnabled(*bar.pages.layouts, bar.hasViewerManagement() && connected);
+    } else {
+        setupPageMissing(kSetupLayoutsTab);
+    }
+    bar.form().setButtonsVisible(connected ? kSetupPageMaskRevertSave : kSetupPageMaskNone);
+}
+
+void setupLayoutsHide(const SettingsBarPages& pages)
+{
+    if (pages.layouts) {
+        setupLayoutsEditing(*pages.layouts, false);
+    }
+}
+
+void setupLayoutsBind(SettingsBarCtrl& bar, const char* /*name*/)
+{
+    if (bar.pages.layouts) {
+        bar.pages.layouts->hooks().onLayoutsChanged = bar.changeCallback();
+    }
+    if (bar.pages.multiLayouts) {
+        bar.pages.multiLayouts->setChangeCallback(bar.changeCallback());
+    }
+}
+
+}  // namespace
+
+SetupPageRow setupLayoutsPageRow()
+{
+    return SetupPageRow::tab(kSetupLayoutsTab, SetupPageRight::ViewerManagement)
+        .hooks(setupPagePresent<&SettingsBarPages::layouts>, setupLayoutsBind, setupLayoutsShow, setupLayoutsHide)
+        .hooks(setupPageRevertSaveButtons);
 }

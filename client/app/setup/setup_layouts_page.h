@@ -9,6 +9,8 @@
 // UI thread only.
 #pragma once
 
+struct SetupPageRow;
+
 class TCtrlLayout;
 
 void setupLayoutsEditing(TCtrlLayout& layouts, bool on);
@@ -16,3 +18,6 @@ void setupLayoutsEnabled(TCtrlLayout& layouts, bool on);
 // keepSelection: the layout chosen in the layout manager stays chosen, its stored fields shown and enabled
 // (Revert); without it nothing is chosen (the page is being left).
 void setupLayoutsRevert(TCtrlLayout& layouts, bool keepSelection);
+
+// The "Layouts" tab: with "ViewerManagement", the live mode's layout panel in place of a page of its own.
+SetupPageRow setupLayoutsPageRow();

@@ -1,8 +1,10 @@
 #include "client/app/setup/setup_macro_pages.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/macros/pages/server_macros_config_ctrl.h"
 #include "client/macros/pages/viewer_macros_config_ctrl.h"
 #include "client/plugins/plugin_api.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/server_link/userserver/user_server_connection.h"
 
 namespace {
@@ -319,4 +321,112 @@ void SetupViewerMacrosPage::listArrived()
 void SetupViewerMacrosPage::saveAnswered(int32_t id, const std::string& tag, bool removed)
 {
     page_->saveAnswered(id, tag, removed);
+}
+
+// ---- The tabs of the setup page table
+
+namespace {
+
+void setupServerMacrosShow(SettingsBarCtrl& bar)
+{
+    IServerMacrosConfigCtrl* macros = bar.pages.serverMacros;
+    if (!macros) {
+        setupPageMissing("Server Macros");
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const bool connected = bar.isConnected();
+    macros->showPage(true);
+    macros->setPageReadOnly(!bar.hasServerManagement());
+    macros->setPageEnabled(connected);
+    if (!connected) {
+        form.setButtonsVisible(kSetupPageMaskNone);
+        return;
+    }
+    form.setButtonsVisible(kSetupPageMaskAll);
+    form.onAdd = [macros] { macros->addMacro(); };
+    form.onDelete = [macros] { macros->deleteMacro(); };
+    form.onCopy = [macros] { macros->copyMacro(); };
+    form.onEdit = [macros] { macros->editMacro(); };
+    setupPageTooltips(form, "Add new serverMacro", "Delete selected serverMacro", "Copy selected serverMacro",
+                      "Edit selected serverMacro");
+}
+
+uint16_t setupServerMacrosButtons(SettingsBarCtrl& bar, bool message)
+{
+    if (!bar.isConnected() || !bar.pages.serverMacros) {
+        return kSetupPageMaskNone;
+    }
+    if (bar.pages.servers && bar.pages.servers->listsServer(bar.selectedServer())) {
+        return bar.pages.serverMacros->macroCount() == 0 ? kSetupPageMaskAddRevertSave : kSetupPageMaskAll;
+    }
+    if (message) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), setupPageTr("Cannot connect to management server!"),
+                              QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+        box.exec();
+    }
+    return kSetupPageMaskNone;
+}
+
+void setupServerMacrosClear(TCtrlMainAdmin& admin)
+{
+    if (IServerMacrosConfigCtrl* macros = admin.pages().serverMacros()) {
+        macros->setServer(nullptr);
+        macros->setServerId(0);
+        macros->setMacroList(nullptr, 0, nullptr);
+    }
+}
+
+void setupViewerMacrosShow(SettingsBarCtrl& bar)
+{
+    IViewerMacrosConfigCtrl* macros = bar.pages.viewerMacros;
+    if (!macros) {
+        setupPageMissing("Viewer Macros");
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const bool connected = bar.isConnected();
+    macros->showPage(true);
+    macros->setPageEnabled(bar.hasViewerManagement() && connected);
+    if (!bar.hasViewerManagement()) {
+        macros->clearMacroList();
+    }
+    if (connected) {
+        form.setButtonsVisible(kSetupPageMaskAll);
+        form.onAdd = [macros] { macros->addMacro(); };
+        form.onDelete = [macros] { macros->deleteMacro(); };
+        form.onCopy = [macros] { macros->copyMacro(); };
+        form.onEdit = [macros] { macros->editMacro(); };
+        setupPageTooltips(form, "Add new viewerMacro", "Delete selected viewerMacro", "Copy selected viewerMacro",
+                          "Edit selected viewerMacro");
+    } else {
+        form.setButtonsVisible(kSetupPageMaskNone);
+    }
+    if (connected && !bar.hasViewerManagement() && bar.onTabPrepared) {
+        bar.onTabPrepared("Viewer Macros");
+    }
+}
+
+uint16_t setupViewerMacrosButtons(SettingsBarCtrl& bar, bool /*message*/)
+{
+    if (!bar.pages.viewerMacros) {
+        return kSetupPageMaskNone;
+    }
+    return bar.pages.viewerMacros->macroCount() == 0 ? kSetupPageMaskAddRevertSave : kSetupPageMaskAll;
+}
+
+}  // namespace
+
+SetupPageRow setupServerMacrosPageRow()
+{
+    return setupPage<&SetupRowPages::serverMacros, &SetupRowMakers::serverMacros>("Server Macros",
+                                                                                  SetupPageRight::ServerManagement)
+        .hooks(setupServerMacrosShow, setupServerMacrosButtons, setupServerGroupRefresh, setupServerMacrosClear)
+        .with(kSetupRowServerPicker | kSetupRowReadsMacros);
+}
+
+SetupPageRow setupViewerMacrosPageRow()
+{
+    return setupPage<&SetupRowPages::viewerMacros>("Viewer Macros", SetupPageRight::ViewerManagement)
+        .hooks(setupViewerMacrosShow, setupViewerMacrosButtons);
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct SetupPageRow;
+
 namespace client_macros {
 class ServerMacrosConfigCtrl;
 class ViewerMacrosConfigCtrl;
@@ -111,3 +113,7 @@ private:
     vms_common::kova_core_client::TCtrlUserServerConnection* link_;  // Not owned.
     std::unique_ptr<client_macros::ViewerMacrosConfigCtrl> page_;
 };
+
+// The "Server Macros" tab (with "ServerManagement") and the "Viewer Macros" tab (with "ViewerManagement").
+SetupPageRow setupServerMacrosPageRow();
+SetupPageRow setupViewerMacrosPageRow();

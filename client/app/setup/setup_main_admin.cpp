@@ -308,7 +308,7 @@ void TCtrlMainAdmin::initializeSetupDevicesCtrl()
     });
     devices->setPreviewViewer(previewViewer());
     devices->setPreviewClosed(previewClosed());
-    devices->init();
+    devices->ctrl().init();
 }
 
 void TCtrlMainAdmin::initializeProfilesCtrl()
@@ -333,11 +333,11 @@ void TCtrlMainAdmin::initializeProfilesCtrl()
     profiles->setPreviewViewer(previewViewer());
     profiles->setPreviewClosed(previewClosed());
     if (options.getBool(ClientOption::ShowFrameRateInPanel)) {
-        if (TfoViewerPanelVideo* panel = profiles->previewPanel()) {
+        if (TfoViewerPanelVideo* panel = profiles->ctrl().preview().videoPanel()) {
             panel->setOsdStyle(setupAdminPreviewStyle());
         }
     }
-    profiles->init();
+    profiles->ctrl().init();
 }
 
 void TCtrlMainAdmin::initializeBlinkItemExecuteCtrl()

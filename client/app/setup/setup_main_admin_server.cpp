@@ -178,13 +178,13 @@ void TCtrlMainAdmin::showServerOnPages(TKovaServer* server)
         pages_->pos()->setServerId(server->ServerId());
     }
     if (pages_->devices()) {
-        pages_->devices()->setServer(server);
+        pages_->devices()->ctrl().setServer(server);
     }
     if (pages_->blink()) {
         pages_->blink()->setServer(server);
     }
     if (pages_->profiles()) {
-        pages_->profiles()->setServer(server);
+        pages_->profiles()->ctrl().setServer(server);
     }
     if (pages_->statistics()) {
         pages_->statistics()->statisticsPage().setTableVisible(server->Connection().IsLoggedIn());
@@ -207,7 +207,7 @@ void TCtrlMainAdmin::stopPreviews()
     if (!currentServer_) {
         return;
     }
-    for (TfoViewerPanelVideo* panel : {pages_->profiles() ? pages_->profiles()->previewPanel() : nullptr,
+    for (TfoViewerPanelVideo* panel : {pages_->profiles() ? pages_->profiles()->ctrl().preview().videoPanel() : nullptr,
                                        pages_->pos() ? pages_->pos()->previewPanel() : nullptr}) {
         if (panel && panel->viewer()) {
             panel->clearDevice();
@@ -221,13 +221,14 @@ void TCtrlMainAdmin::stopPreviews()
 void TCtrlMainAdmin::clearPages()
 {
     if (pages_->devices()) {
-        pages_->devices()->clearServerData();
+        pages_->devices()->ctrl().clearServer();
     }
     if (pages_->profiles()) {
-        pages_->profiles()->setServer(nullptr);
-        pages_->profiles()->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
-        pages_->profiles()->setDeviceList(nullptr);
-        pages_->profiles()->clearProcessSettings();
+        IProfilesSetupCtrl& profiles = pages_->profiles()->ctrl();
+        profiles.setServer(nullptr);
+        profiles.setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+        profiles.setDeviceList(nullptr);
+        profiles.setDeviceSettings(nullptr);
     }
     if (pages_->blink()) {
         pages_->blink()->setServer(nullptr);
@@ -289,7 +290,7 @@ void TCtrlMainAdmin::serverListChanged(TKovaServerList* list)
     if (pages_->devices()) {
         pages_->devices()->setCameraServerList(list);
         pages_->devices()->setIntercomDevices(list);
-        pages_->devices()->refresh();
+        pages_->devices()->ctrl().showDiscoveredDevices();
     }
 }
 
@@ -301,7 +302,7 @@ void TCtrlMainAdmin::loadDeviceLists()
     }
     TDeviceSettingsList* devices = currentServer_->Lists().devices.get();
     if (pages_->profiles()) {
-        pages_->profiles()->setDeviceList(devices);
+        pages_->profiles()->ctrl().setDeviceList(devices);
     }
     {
         const SetupSharedListLock shared(*devices);
@@ -317,13 +318,13 @@ void TCtrlMainAdmin::loadDeviceLists()
         TKovaServerList* list = serverList();
         pages_->devices()->setIntercomDevices(setupTabFeeds(currentTab(), kSetupFeedDeviceNotifications) ? list
                                                                                                          : nullptr);
-        pages_->devices()->refresh();
+        pages_->devices()->ctrl().showDiscoveredDevices();
     }
     {
         kova::TWriteLocker writer(*cameraNames_->lock);
         cameraNames_->Clear();
         if (servers) {
-            servers->fillCameraNames(*cameraNames_);
+            servers->sessions().collectDevices(*cameraNames_);
         }
     }
     if (pages_->serverMacros()) {
@@ -385,7 +386,7 @@ bool TCtrlMainAdmin::loadIoDevices()
         kova::TWriteLocker writer(*ioNames_->lock);
         ioNames_->Clear();
         if (servers) {
-            servers->fillIoDeviceNames(*ioNames_);
+            servers->sessions().collectIoDevices(*ioNames_);
         }
     }
     if (pages_->serverMacros()) {
@@ -396,7 +397,7 @@ bool TCtrlMainAdmin::loadIoDevices()
             kova::TReadLocker reader(*currentServer_->Lists().ioDevices->lock);
             pages_->devices()->setIoDevices(currentServer_->Lists().ioDevices.get());
         }
-        pages_->devices()->refresh();
+        pages_->devices()->ctrl().showDiscoveredDevices();
     }
     return true;
 }
@@ -436,6 +437,6 @@ void TCtrlMainAdmin::deviceChanged(int deviceId)
         stopPreviews();
     }
     if (row && (row->feeds & kSetupFeedProfilesDevice) != 0 && pages_->profiles()) {
-        pages_->profiles()->selectDevice(deviceId);
+        pages_->profiles()->ctrl().selectDeviceById(deviceId);
     }
 }

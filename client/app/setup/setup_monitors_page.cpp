@@ -1,5 +1,6 @@
 #include "client/app/setup/setup_monitors_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/monitors/monitors_model.h"
 
@@ -109,4 +110,72 @@ void SetupMonitorsPage::findDecoders()
 void SetupMonitorsPage::findRemoteMonitors()
 {
     monitors_.findClients();
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+void setupMonitorsShow(SettingsBarCtrl& bar)
+{
+    IMonitorsCtrl* monitors = bar.pages.monitors;
+    if (!monitors) {
+        setupPageMissing("Monitors");
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const bool connected = bar.isConnected();
+    monitors->showPage(true);
+    monitors->setPageEnabled(bar.hasViewerManagement() && connected);
+    if (!connected) {
+        form.setButtonsVisible(kSetupPageMaskNone);
+        return;
+    }
+    form.setButtonsVisible(kSetupPageMaskMonitors);
+    form.onAdd = [monitors] { monitors->addMonitor(); };
+    form.onDelete = [monitors] { monitors->deleteMonitor(); };
+    form.onEdit = [monitors] { monitors->editMonitor(); };
+    form.onFindDevices = [monitors] { monitors->findDecoders(); };
+    form.onFindRemoteStations = [monitors] { monitors->findRemoteMonitors(); };
+    IVideoWallCtrl* videoWall = bar.pages.videoWall;
+    form.onEditVideoWall = [videoWall] {
+        if (videoWall) {
+            videoWall->editVideoWall();
+        } else {
+            setupPageMissing("Video Wall");
+        }
+    };
+    form.setFindDevicesText(setupPageTr("Find Decoders"));
+    setupPageTooltips(form, "Add new monitor", "Delete selected monitor", nullptr, "Edit selected monitorName");
+    form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find decoders"));
+    form.setButtonToolTip(kSetupPageButtonFindRemote,
+                          setupPageTr("Find remote TOVAN monitors / Vexor clients configured as videowall"));
+    form.setButtonToolTip(kSetupPageButtonVideoWall, setupPageTr("Edit video wall settings"));
+}
+
+uint16_t setupMonitorsButtons(SettingsBarCtrl& bar, bool /*message*/)
+{
+    IMonitorsCtrl* monitors = bar.pages.monitors;
+    if (!monitors) {
+        return kSetupPageMaskNone;
+    }
+    return monitors->monitorCount() == 0 ? kSetupPageMaskMonitorsNone
+           : monitors->hasMarkedEntry()  ? kSetupPageMaskMonitors
+                                         : kSetupPageMaskMonitorsUnmarked;
+}
+
+void setupMonitorsBind(SettingsBarCtrl& bar, const char* name)
+{
+    setupPageBindChange<&SettingsBarPages::monitors>(bar, name);
+    if (bar.pages.videoWall) {
+        bar.pages.videoWall->setChangeCallback(bar.changeCallback());
+    }
+}
+
+}  // namespace
+
+SetupPageRow setupMonitorsPageRow()
+{
+    return setupPage<&SetupRowPages::monitors>("Monitors", SetupPageRight::ViewerManagement)
+        .hooks(setupMonitorsBind, setupMonitorsShow, setupMonitorsButtons);
 }

@@ -9,6 +9,8 @@
 
 #include "client/app/setup/setup_page_ctrls.h"
 
+struct SetupPageRow;
+
 class MonitorsCtrl;
 
 class SetupMonitorsPage : public IMonitorsCtrl {
@@ -41,3 +43,6 @@ public:
 private:
     MonitorsCtrl& monitors_;
 };
+
+// The "Monitors" tab: with "ViewerManagement", with the video wall's editing.
+SetupPageRow setupMonitorsPageRow();

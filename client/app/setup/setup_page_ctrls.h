@@ -13,6 +13,9 @@
 // controller, which owns or outlives every page.
 #pragma once
 
+#include "client/admin/servers/server_sessions.h"
+#include "client/setup/devices/devices_setup_ctrl.h"
+#include "client/setup/profiles/profiles_setup_ctrl.h"
 #include "common/base/lists/typed_list.h"
 
 #include <QString>
@@ -84,6 +87,16 @@ private:
     std::set<std::string> wired_;
 };
 
+// What the settings bar's add, delete, copy, edit and find buttons do on a page's tab; an empty one does
+// nothing. The page fills it with calls into the part that does the work.
+struct SetupPageActions {
+    std::function<void()> add;
+    std::function<void()> remove;
+    std::function<void()> copy;
+    std::function<void()> edit;
+    std::function<void()> find;
+};
+
 // What every page with a widget of its own offers.
 class ISetupPage {
 public:
@@ -119,25 +132,17 @@ public:
     virtual void save() = 0;
     // Hands the text to the server picker and returns the text the picker gives back.
     virtual std::string pickServer(const std::string& text) = 0;
-    // The server that holds the macros of the given server; null when none does.
-    virtual vms_common::kova_core_client::TKovaServer*
-    macroServerOf(vms_common::kova_core_client::TKovaServer* server) = 0;
-    // Requests 0 and 2 to each server of the server's group, request 3 to the first of them.
-    virtual void refreshServerGroup(vms_common::kova_core_client::TKovaServer* server) = 0;
-    // Empties the list (already write-locked by the caller) and adds the cameras, or the I/O devices, of
-    // every server in list order.
-    virtual void fillCameraNames(DeviceNameList& names) = 0;
-    virtual void fillIoDeviceNames(DeviceNameList& names) = 0;
+    // The recording-server sessions: their devices' names, the management server of a server and the
+    // lists of a server's group.
+    virtual IServerSessions& sessions() = 0;
     virtual bool listsServer(vms_common::kova_core_client::TKovaServer* server) = 0;
     // The list it holds; null before the first login.
     virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
     virtual void setStatusText(const std::string& text) = 0;
     virtual void refreshList() = 0;
     virtual void setServerTabsEnabled(bool enabled) = 0;
-    virtual void addServer() = 0;
-    virtual void deleteServer() = 0;
-    virtual void editServer() = 0;
-    virtual void searchServers() = 0;
+    // Add, delete and edit the selected server, find servers.
+    virtual SetupPageActions buttonActions() = 0;
 };
 
 // The devices page: cameras, I/O devices, intercoms and ONVIF audio devices ("Devices").
@@ -154,11 +159,11 @@ public:
     virtual void setDeviceChangedForMacros(std::function<void(uint64_t, int, const std::string&, bool)> changed) = 0;
     virtual void setPreviewViewer(ViewerCallback viewer) = 0;
     virtual void setPreviewClosed(std::function<void()> closed) = 0;
-    virtual void init() = 0;
+    // The controller behind the page: its start, the chosen server, the save of the shown tab, the kind of
+    // device shown.
+    virtual IDevicesSetupCtrl& ctrl() = 0;
 
     // ---- Server data
-    virtual void clearServerData() = 0;
-    virtual void setServer(vms_common::kova_core_client::TKovaServer* server) = 0;
     virtual void stopPreviews() = 0;
     // Lists are not owned; null empties the part. Read under the list's lock by the page.
     virtual void setCameraDevices(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
@@ -168,8 +173,6 @@ public:
     virtual void setIntercomDevices(vms_common::kova_core_client::TKovaServerList* servers) = 0;
     virtual void setIoDevices(vms_common::kova_core::AdamIOSettingsList* modules) = 0;
     virtual void setIntercoms(vms_common::kova_core::IntercomSettingsList* intercoms) = 0;
-    // The current server's search result arrived.
-    virtual void refresh() = 0;
     virtual void setServerState(vms_common::kova_core_client::TKovaServer* server) = 0;
     // Called with the current server's device list locked exclusively: the page must not lock it again.
     virtual void processesChanged(int deviceId) = 0;
@@ -178,18 +181,10 @@ public:
     virtual void devicePreviewEvent(void* viewer, int64_t first, int64_t second) = 0;
 
     // ---- Settings bar
-    // Its answer: whether it still holds changes that are not applied yet.
-    virtual bool save() = 0;
     virtual void setRefreshCallback(std::function<void()> refresh) = 0;
-    virtual void setServerConnected(bool connected) = 0;
-    // 0 cameras, 1 I/O devices, 2 intercom servers, 3 ONVIF audio devices.
-    virtual int currentKind() = 0;
-    virtual int currentKindCount() = 0;
     virtual QString selectedItemName() = 0;
-    virtual void addItem() = 0;
-    virtual void deleteItem() = 0;
-    virtual void copyItem() = 0;
-    virtual void searchItems() = 0;
+    // Add, delete and copy an item of the current kind, find devices.
+    virtual SetupPageActions buttonActions() = 0;
     virtual void setRights(const vms_common::kova_core_client::OperatorRights& rights) = 0;
 };
 
@@ -205,39 +200,18 @@ public:
     virtual void setRequestProcessSettings(std::function<void(int profileId, int deviceId)> request) = 0;
     virtual void setDeviceChanged(std::function<void(int deviceId)> changed) = 0;
     virtual void setSelectionCallback(std::function<void(bool)> selected) = 0;
-    // The page's preview panel; null when it has none. Owned by the page.
-    virtual TfoViewerPanelVideo* previewPanel() = 0;
     virtual void setPreviewViewer(ViewerCallback viewer) = 0;
     virtual void setPreviewClosed(std::function<void()> closed) = 0;
-    virtual void init() = 0;
+    // The controller behind the page: the chosen server's data, its start, its save, its input state and
+    // its preview (the panel, the server's pictures, the privacy masks the operator's rights allow).
+    virtual IProfilesSetupCtrl& ctrl() = 0;
 
-    virtual void setServer(vms_common::kova_core_client::TKovaServer* server) = 0;
-    virtual void setProfileList(std::shared_ptr<vms_common::kova_core::TProfileList> profiles) = 0;
-    virtual void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
-    virtual void clearProcessSettings() = 0;
-    virtual void setActiveProfile(int profileId) = 0;
-    // Makes the device current when the page's own device list holds it.
-    virtual void selectDevice(int deviceId) = 0;
-    virtual int selectedProfile() = 0;
-    // Settings the server sent; the page takes them when they are its current device's in its selected
-    // profile.
-    virtual void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) = 0;
     // The server's answer with settings could not be read.
     virtual void processSettingsUnreadable() = 0;
-    virtual void reloadView() = 0;
-    // A preview picture (JPEG bytes) the server made of a device for the page; ignored unless that device
-    // is the page's current one.
-    virtual void showPreviewImage(int deviceId, const std::string& jpeg) = 0;
 
-    virtual void save() = 0;
-    virtual void reset(int value) = 0;
-    virtual void setServerConnected(bool connected) = 0;
     virtual int profileCount() = 0;
-    virtual void addProfile() = 0;
-    virtual void deleteProfile() = 0;
-    virtual void copyProfile() = 0;
-    virtual void editProfile() = 0;
-    virtual void setRights(const vms_common::kova_core_client::OperatorRights& rights) = 0;
+    // Add, delete, copy and rename the selected profile.
+    virtual SetupPageActions buttonActions() = 0;
 };
 
 // The calendar page ("Calendar"), held by the blinking-items controller.

@@ -1,14 +1,15 @@
 // The hooks most rows of the setup page table share, by the row's key: the page's member of the settings
 // bar's record (and of the setup-mode controller's makers), or, for a page known by its tab's name alone,
-// that name (a constant of static storage), under which both records keep the page and its maker. For the
-// table's own rows and for a row kept in its page's files:
+// that name (a constant of static storage), under which both records keep the page and its maker; with the
+// template steps of a row's description. A page's file includes this for its row:
 //
 //   constexpr char kSetupCitilogTab[] = "Citilog";
 //   SetupPageRow setupCitilogPageRow()
 //   {
-//       return {kSetupCitilogTab, SetupPageRight::ServerManagement, setupPageFactorySet<kSetupCitilogTab>,
-//               setupPagePresent<kSetupCitilogTab>, setupPagePlace<kSetupCitilogTab>, ...,
-//               makeSetupCitilogPage};
+//       return setupTabPage<kSetupCitilogTab, SetupCitilogPage>(SetupPageRight::ServerManagement)
+//           .hooks(setupCitilogShow)
+//           .withoutSettingsBar()
+//           .optionalBefore(kSetupProfilesTab);
 //   }
 //
 // UI thread only, as the hooks are.
@@ -18,8 +19,55 @@
 #include "client/app/setup/setup_page_table.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 
+#include <QString>
+
+#include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
+
+namespace vms_common::kova_core_client {
+class TKovaServer;
+}
+
+// The masks of the settings bar's buttons (bit n: button n).
+enum SetupPageMask : uint16_t {
+    kSetupPageMaskNone = 0,
+    kSetupPageMaskRevertSave = 96,
+    kSetupPageMaskAddRevertSave = 97,
+    kSetupPageMaskAddCopyEdit = 109,
+    kSetupPageMaskAll = 111,
+    kSetupPageMaskAddFind = 1025,
+    kSetupPageMaskAddDeleteCopyFind = 1031,
+    kSetupPageMaskAddDeleteEditFind = 1035,
+    kSetupPageMaskDevices = 1047,
+    kSetupPageMaskServers = 1131,
+    kSetupPageMaskMonitorsNone = 1505,
+    kSetupPageMaskMonitorsUnmarked = 1513,
+    kSetupPageMaskMonitors = 1515,
+};
+
+// The button numbers of the tooltips (the bit numbers of the masks).
+enum SetupPageButton : int {
+    kSetupPageButtonAdd = 0,
+    kSetupPageButtonDelete = 1,
+    kSetupPageButtonCopy = 2,
+    kSetupPageButtonEdit = 3,
+    kSetupPageButtonFindRemote = 7,
+    kSetupPageButtonVideoWall = 8,
+    kSetupPageButtonFindDevices = 10,
+};
+
+// The translation of a text of the rows' hooks.
+QString setupPageTr(const char* text);
+// The tooltips of add, delete, copy and edit; a null text leaves that button's tooltip as it is.
+void setupPageTooltips(TfoSettings& form, const char* add, const char* remove, const char* copy, const char* edit);
+// The page's actions on the add, delete, copy, edit and find buttons (an empty action clears its button's).
+void setupPageTakeActions(TfoSettings& form, const SetupPageActions& actions);
+// The revert-and-save buttons while the current server is connected.
+uint16_t setupPageRevertSaveButtons(SettingsBarCtrl& bar, bool message);
+// "Server Macros" and "Plugins": the macros of the server's group asked for again.
+void setupServerGroupRefresh(TCtrlMainAdmin& admin, vms_common::kova_core_client::TKovaServer& server);
 
 // The widget into the area's layout; a widget the layout holds already stays where it is: the pages made at
 // the first entry into the setup mode are placed among those placed at the start.
@@ -136,4 +184,61 @@ void setupPageShow(SettingsBarCtrl& bar)
         setupPageMissing(Tab);
     }
     setupPageShowButtons(bar, Buttons);
+}
+
+template <auto Key>
+SetupPageRow& SetupPageRow::page()
+{
+    using Page = std::remove_pointer_t<decltype(setupPageAt<Key>(std::declval<const SettingsBarPages&>()))>;
+    present = setupPagePresent<Key>;
+    place = setupPagePlace<Key>;
+    hide = setupPageHide<Key>;
+    // A page whose edits the bar saves tells it of its changes.
+    if constexpr (std::is_base_of_v<IEditableSetupPage, Page>) {
+        bind = setupPageBindChange<Key>;
+    }
+    if constexpr (kSetupPageKeyIsTab<Key>) {
+        factory = setupPageFactorySet<Key>;
+    }
+    return *this;
+}
+
+template <auto Key>
+SetupPageRow& SetupPageRow::madeBy()
+{
+    factory = setupPageFactorySet<Key>;
+    return *this;
+}
+
+template <typename Page>
+SetupPageRow& SetupPageRow::make()
+{
+    maker = []() -> std::unique_ptr<ISetupPage> { return std::make_unique<Page>(); };
+    return *this;
+}
+
+// The records the rows' keys name, by shorter names.
+using SetupRowPages = SettingsBarPages;
+using SetupRowMakers = SetupPageFactories;
+
+// A tab's row with the default hooks of the page under Key and, when Maker is given, the setup-mode
+// controller's maker of the page.
+template <auto Key, auto Maker = nullptr>
+SetupPageRow setupPage(const char* name, SetupPageRight right)
+{
+    SetupPageRow row = SetupPageRow::tab(name, right);
+    row.page<Key>();
+    if constexpr (!std::is_null_pointer_v<decltype(Maker)>) {
+        row.madeBy<Maker>();
+    }
+    return row;
+}
+
+// The row of a page known by its tab's name alone, made as Page.
+template <const char* Tab, typename Page>
+SetupPageRow setupTabPage(SetupPageRight right)
+{
+    SetupPageRow row = SetupPageRow::tab(Tab, right);
+    row.page<Tab>().template make<Page>();
+    return row;
 }

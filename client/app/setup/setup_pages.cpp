@@ -82,7 +82,7 @@ void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaS
     auto edgeServers = setupPagesBuild<std::unique_ptr<IEdgeServersPage>>(factories.edgeServers, "Edge Server");
     SetupTabPagesBuilt tabPages;
     for (const SetupPageRow& row : setupPageTable()) {
-        if (row.make != nullptr) {
+        if (row.maker != nullptr) {
             const auto maker = factories.tabPages.find(row.name);
             if (maker == factories.tabPages.end() || !maker->second) {
                 setupPageMissing(row.name);

@@ -1,5 +1,6 @@
 #include "client/app/setup/setup_plugins_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/plugins/page/tfo_plugin_settings.h"
 #include "common/model/devices/device_settings_list.h"
 
@@ -76,4 +77,25 @@ void SetupPluginsPage::editServerMacro(int kind, const std::string& summary)
 void SetupPluginsPage::editViewerMacro(int kind, const std::string& summary)
 {
     macroCtrl_.editViewerMacro(kind, summary);
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+constexpr char kSetupPluginsTab[] = "Plugins";
+
+void setupPluginsShow(SettingsBarCtrl& bar)
+{
+    setupPageShow<&SettingsBarPages::plugins, kSetupPluginsTab, false, SetupPageEnabled::ForAdministrator,
+                  SetupPageButtons::RevertSave>(bar);
+}
+
+}  // namespace
+
+SetupPageRow setupPluginsPageRow()
+{
+    return setupPage<&SetupRowPages::plugins, &SetupRowMakers::plugins>(kSetupPluginsTab, SetupPageRight::Administrator)
+        .hooks(setupPluginsShow, setupPageRevertSaveButtons, setupServerGroupRefresh)
+        .with(kSetupRowReadsMacros);
 }

@@ -13,6 +13,8 @@
 #include "client/plugins/calendar/plugin_calendar_macro_ctrl.h"
 #include "client/plugins/page/tfo_plugins.h"
 
+struct SetupPageRow;
+
 class SetupPluginsPage : public ICtrlPlugins, public IPluginCalendarMacroCtrl {
 public:
     // macroCtrl is not owned and outlives the page. port: the plug-in manager's HTTPS port.
@@ -47,3 +49,6 @@ private:
     CtrlPlugins ctrl_;
     vms_common::kova_core_client::TDeviceSettingsList* devices_ = nullptr;  // Not owned.
 };
+
+// The "Plugins" tab: for an administrator; its row asks the chosen server's group for the macros again.
+SetupPageRow setupPluginsPageRow();

@@ -1,11 +1,14 @@
 #include "client/app/setup/setup_pos_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/setup/pos/live_pump_preview.h"
 #include "client/setup/pos/pump_device_settings_view.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/pos/pos_settings.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_lists.h"
 #include "common/server_link/server/kova_server_parts.h"
 
@@ -225,4 +228,62 @@ SetupPosCtrl* setupPosPageCtrl(ISetupPosCtrl* page)
 {
     auto* pos = dynamic_cast<SetupPosPage*>(page);
     return pos != nullptr ? &pos->ctrl() : nullptr;
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+using vms_common::kova_core_client::TKovaServer;
+
+void setupPosShow(SettingsBarCtrl& bar)
+{
+    setupPageShow<&SettingsBarPages::pos, kSetupPosTab, true, SetupPageEnabled::WhileConnected,
+                  SetupPageButtons::RevertSaveWhileConnected>(bar);
+}
+
+void setupPosBind(SettingsBarCtrl& bar, const char* name)
+{
+    setupPageBindChangeAndRefusal<&SettingsBarPages::pos>(bar, name);
+}
+
+void setupPosRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.Commands().requestCommandF5();
+    server.Commands().requestCommandF3();
+    server.Commands().requestCommandF4();
+}
+
+void setupPosClear(TCtrlMainAdmin& admin)
+{
+    if (ISetupPosCtrl* pos = admin.pages().pos()) {
+        pos->setServerId(0);
+        pos->setPosState(0);
+        pos->setDeviceList(nullptr);
+        pos->reloadPumps(nullptr);
+        pos->reloadPumpDevices(nullptr);
+    }
+}
+
+// The POS page shows the device in its own panel: the profiles page's preview lets go of it.
+TfoViewerPanelVideo* setupPosPreview(const SetupPages& pages)
+{
+    if (!pages.pos()) {
+        return nullptr;
+    }
+    if (TfoViewerPanelVideo* other = pages.profiles() ? pages.profiles()->ctrl().preview().videoPanel() : nullptr) {
+        other->clearDevice();
+    }
+    return pages.pos()->previewPanel();
+}
+
+}  // namespace
+
+SetupPageRow setupPosPageRow()
+{
+    return setupPage<&SetupRowPages::pos, &SetupRowMakers::pos>(kSetupPosTab, SetupPageRight::ServerManagement)
+        .hooks(setupPosBind, setupPosShow, setupPageRevertSaveButtons, setupPosRefresh, setupPosClear, setupPosPreview)
+        .with(kSetupRowServerPicker)
+        .optionalAfter("Server Macros")
+        .feeding(kSetupFeedProfilesDevice);
 }

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+struct SetupPageRow;
+
 namespace vms_common::kova_core_client {
 class IMediaService;
 }  // namespace vms_common::kova_core_client
@@ -26,3 +28,7 @@ std::unique_ptr<ISetupPosCtrl> makeSetupPosPageWithPreview(std::unique_ptr<IPump
 
 // The controller behind a page made here; null for any other page.
 SetupPosCtrl* setupPosPageCtrl(ISetupPosCtrl* page);
+
+// The "POS" tab: with "ServerManagement", in while the chosen server is there, after "Server Macros"; it
+// previews the chosen device in the page's own panel.
+SetupPageRow setupPosPageRow();

@@ -1,8 +1,12 @@
 #include "client/app/setup/setup_profiles_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "common/model/analytics/profiles/profile_list.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_parts.h"
 #include "common/system/logger/logger.h"
@@ -11,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -69,7 +74,7 @@ public:
     SetupProfilesPage(const SetupProfilesPage&) = delete;
     SetupProfilesPage& operator=(const SetupProfilesPage&) = delete;
 
-    SetupProfilesAdminCtrl& ctrl() { return *profiles_; }
+    SetupProfilesAdminCtrl& ctrl() override { return *profiles_; }
 
     QWidget* pageWidget() override { return widget_; }
     void showPage(bool show) override
@@ -126,7 +131,6 @@ public:
     {
         profiles_->rowSelectionChanged = std::move(selected);
     }
-    TfoViewerPanelVideo* previewPanel() override { return &profiles_->preview().previewPanel(); }
     void setPreviewViewer(ViewerCallback viewer) override
     {
         wired("setPreviewViewer");
@@ -147,50 +151,21 @@ public:
                 }
             };
     }
-    void init() override { profiles_->init(); }
 
     // ---- Server data
-    void setServer(TKovaServer* server) override { profiles_->setServer(server); }
-    void setProfileList(std::shared_ptr<vms_common::kova_core::TProfileList> profiles) override
-    {
-        profiles_->setProfileList(profiles);
-    }
-    void setDeviceList(TDeviceSettingsList* devices) override { profiles_->setDeviceList(devices); }
-    void clearProcessSettings() override { profiles_->setDeviceSettings(nullptr); }
-    void setActiveProfile(int profileId) override { profiles_->selectProfileById(profileId); }
-    void selectDevice(int deviceId) override { profiles_->selectDeviceById(deviceId); }
-    int selectedProfile() override { return profiles_->selectedProfile(); }
-    void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override
-    {
-        profiles_->settingsAnswered(settings);
-    }
     void processSettingsUnreadable() override { profiles_->settingsWait().unreadable(); }
-    void reloadView() override { profiles_->updateMasks(); }
-    void showPreviewImage(int deviceId, const std::string& jpeg) override
-    {
-        profiles_->preview().showPreviewImage(deviceId, jpeg);
-    }
 
     // ---- Settings bar
-    void save() override { profiles_->commitPendingEdits(); }
-    // 0: the bar's revert; otherwise the page is marked modified.
-    void reset(int value) override
-    {
-        if (value == 0) {
-            profiles_->revertEdits();
-        } else {
-            profiles_->clearModified(true);
-        }
-    }
-    void setServerConnected(bool connected) override { profiles_->setActive(connected); }
     int profileCount() override { return static_cast<int>(profiles_->profiles().profiles.size()); }
-    void addProfile() override { profiles_->list().addProfile(); }
-    void deleteProfile() override { profiles_->list().deleteProfile(); }
-    void copyProfile() override { profiles_->list().copyProfile(); }
-    void editProfile() override { profiles_->list().renameProfile(); }
-    void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
+    SetupPageActions buttonActions() override
     {
-        profiles_->preview().setPrivacyMaskPreview(rights.liftPrivacyMask);
+        auto& list = profiles_->list();
+        SetupPageActions buttons;
+        buttons.add = [&list] { list.addProfile(); };
+        buttons.remove = [&list] { list.deleteProfile(); };
+        buttons.copy = [&list] { list.copyProfile(); };
+        buttons.edit = [&list] { list.renameProfile(); };
+        return buttons;
     }
 
 private:
@@ -243,4 +218,83 @@ SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page)
 {
     auto* profiles = dynamic_cast<SetupProfilesPage*>(page);
     return profiles != nullptr ? &profiles->ctrl() : nullptr;
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+using vms_common::kova_core_client::KovaServerCommands;
+using vms_common::kova_core_client::TKovaServer;
+
+void setupProfilesShow(SettingsBarCtrl& bar)
+{
+    ISetupProfilesAdminCtrl* profiles = bar.pages.profiles;
+    if (!profiles) {
+        setupPageMissing(kSetupProfilesTab);
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const bool connected = bar.isConnected();
+    profiles->showPage(true);
+    profiles->setPageReadOnly(!bar.hasServerManagement());
+    profiles->ctrl().setActive(connected);
+    if (!connected) {
+        form.setButtonsVisible(kSetupPageMaskNone);
+        return;
+    }
+    form.setButtonsVisible(kSetupPageMaskAll);
+    setupPageTakeActions(form, profiles->buttonActions());
+    setupPageTooltips(form, "Add new profile", "Delete selected profile", "Copy selected profile",
+                      "Edit selected profileName");
+}
+
+uint16_t setupProfilesButtons(SettingsBarCtrl& bar, bool /*message*/)
+{
+    if (!bar.isConnected() || !bar.pages.profiles) {
+        return kSetupPageMaskNone;
+    }
+    const int count = bar.pages.profiles->profileCount();
+    return count == 1 ? kSetupPageMaskAddCopyEdit : count == 0 ? kSetupPageMaskAddRevertSave : kSetupPageMaskAll;
+}
+
+void setupProfilesBind(SettingsBarCtrl& bar, const char* name)
+{
+    setupPageBindChange<&SettingsBarPages::profiles>(bar, name);
+    if (ISetupProfilesAdminCtrl* profiles = bar.pages.profiles) {
+        profiles->setSelectionCallback([&bar](bool message) { bar.updateButtons(message); });
+    }
+}
+
+void setupProfilesRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupProfileList);
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
+}
+
+void setupProfilesClear(TCtrlMainAdmin& admin)
+{
+    if (ISetupProfilesAdminCtrl* profiles = admin.pages().profiles()) {
+        IProfilesSetupCtrl& ctrl = profiles->ctrl();
+        ctrl.setServer(nullptr);
+        ctrl.setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+        ctrl.setDeviceList(nullptr);
+        ctrl.setDeviceSettings(nullptr);
+    }
+}
+
+TfoViewerPanelVideo* setupProfilesPreview(const SetupPages& pages)
+{
+    return pages.profiles() ? pages.profiles()->ctrl().preview().videoPanel() : nullptr;
+}
+
+}  // namespace
+
+SetupPageRow setupProfilesPageRow()
+{
+    return setupPage<&SetupRowPages::profiles, &SetupRowMakers::profiles>("Profiles", SetupPageRight::ServerManagement)
+        .hooks(setupProfilesBind, setupProfilesShow, setupProfilesButtons, setupProfilesRefresh, setupProfilesClear,
+               setupProfilesPreview)
+        .with(kSetupRowServerPicker | kSetupRowReadsMacros)
+        .feeding(kSetupFeedProcessSettings);
 }

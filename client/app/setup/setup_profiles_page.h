@@ -17,6 +17,8 @@
 
 #include <memory>
 
+struct SetupPageRow;
+
 class QWidget;
 
 namespace vms_common::kova_core_client {
@@ -36,3 +38,6 @@ makeSetupProfilesPageWithForm(std::weak_ptr<vms_common::kova_core_client::IMedia
 
 // The controller behind a page made by makeSetupProfilesPage; null for any other page.
 SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page);
+
+// The "Profiles" tab: with "ServerManagement"; it previews the chosen device in the page's panel.
+SetupPageRow setupProfilesPageRow();

@@ -135,7 +135,7 @@ int SetupServerEventRouter::profileListChanged()
     // waiting to write between the two would stop the UI thread for good.
     const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = openServer()->Lists().profiles;
     if (pages().profiles()) {
-        pages().profiles()->setProfileList(profiles);
+        pages().profiles()->ctrl().setProfileList(profiles);
     }
     if (pages().blink()) {
         pages().blink()->setProfileList(profiles);
@@ -147,7 +147,7 @@ int SetupServerEventRouter::profileListChanged()
         pages().blink()->refreshCalendar();
     }
     if (pages().profiles()) {
-        pages().profiles()->setDeviceList(openServer()->Lists().devices.get());
+        pages().profiles()->ctrl().setDeviceList(openServer()->Lists().devices.get());
     }
     return 1;
 }
@@ -157,7 +157,7 @@ int SetupServerEventRouter::macroListChanged()
     if (!openServer() || !pages().serverMacros()) {
         return 1;
     }
-    TKovaServer* holder = admin_.servers ? admin_.servers->macroServerOf(openServer()) : nullptr;
+    TKovaServer* holder = admin_.servers ? admin_.servers->sessions().managementServerOf(openServer()) : nullptr;
     if (!holder) {
         pages().serverMacros()->setMacroList(nullptr, 0, nullptr);
         return 1;
@@ -192,7 +192,7 @@ void SetupServerEventRouter::activeProfileChanged(int profileId)
         pages().blink()->setActiveProfile(profileId);
     }
     if (pages().profiles()) {
-        pages().profiles()->setActiveProfile(profileId);
+        pages().profiles()->ctrl().selectProfileById(profileId);
     }
 }
 
@@ -241,7 +241,7 @@ void SetupServerEventRouter::deviceProcessesChanged(int deviceId)
     }
     for (const std::string& jpeg : profileImages) {
         if (pages().profiles()) {
-            pages().profiles()->showPreviewImage(deviceId, jpeg);
+            pages().profiles()->ctrl().preview().showPreviewImage(deviceId, jpeg);
         }
     }
 }
@@ -271,7 +271,7 @@ void SetupServerEventRouter::serverDeviceStateChanged()
 void SetupServerEventRouter::devicesChanged()
 {
     if (pages().devices()) {
-        pages().devices()->refresh();
+        pages().devices()->ctrl().showDiscoveredDevices();
     }
 }
 
@@ -307,7 +307,7 @@ void SetupServerEventRouter::posStateChanged(int state)
 void SetupServerEventRouter::profilesTabChanged()
 {
     if (pages().profiles() && tabFeeds(kSetupFeedProcessSettings)) {
-        pages().profiles()->reloadView();
+        pages().profiles()->ctrl().updateMasks();
     }
 }
 
@@ -325,7 +325,7 @@ int SetupServerEventRouter::intercomsChanged(TKovaServer* server)
             kova::TReadLocker reader(*openServer()->Lists().intercoms->lock);
             pages().devices()->setIntercoms(openServer()->Lists().intercoms.get());
         }
-        pages().devices()->refresh();
+        pages().devices()->ctrl().showDiscoveredDevices();
     }
     return 1;
 }
@@ -403,6 +403,6 @@ void SetupServerEventRouter::profileProcessSettingsReceived(
         pages().profiles()->processSettingsUnreadable();
         return;
     }
-    pages().profiles()->takeProcessSettings(settings);
-    pages().profiles()->reloadView();
+    pages().profiles()->ctrl().settingsAnswered(settings);
+    pages().profiles()->ctrl().updateMasks();
 }

@@ -3,8 +3,12 @@
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/kova_servers_page.h"
 #include "client/admin/servers/server_picker.h"
+#include "client/app/setup/setup_page_rows.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/server/server_info_list.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
+#include "common/server_link/server/kova_server_connection.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 
@@ -89,10 +93,7 @@ public:
         vms_common::logger::Logger::instance().debugf("%s: no server picker; the text is kept", "SetupServersPage");
         return text;
     }
-    TKovaServer* macroServerOf(TKovaServer* server) override { return servers_.sessions().managementServerOf(server); }
-    void refreshServerGroup(TKovaServer* server) override { servers_.sessions().requestClusterLists(server); }
-    void fillCameraNames(DeviceNameList& names) override { servers_.serverSessions().collectDevices(names); }
-    void fillIoDeviceNames(DeviceNameList& names) override { servers_.serverSessions().collectIoDevices(names); }
+    IServerSessions& sessions() override { return servers_.serverSessions(); }
     bool listsServer(TKovaServer* server) override
     {
         TKovaServerList* list = servers_.serverList();
@@ -114,10 +115,16 @@ public:
             page->setTabsEnabled(enabled);
         }
     }
-    void addServer() override { servers_.actions().addServerByAddress(); }
-    void deleteServer() override { servers_.actions().deleteSelectedServer(); }
-    void editServer() override { servers_.actions().editSelectedServer(); }
-    void searchServers() override { servers_.actions().findServers(); }
+    SetupPageActions buttonActions() override
+    {
+        ServersPageActions& actions = servers_.actions();
+        SetupPageActions buttons;
+        buttons.add = [&actions] { actions.addServerByAddress(); };
+        buttons.remove = [&actions] { actions.deleteSelectedServer(); };
+        buttons.edit = [&actions] { actions.editSelectedServer(); };
+        buttons.find = [&actions] { actions.findServers(); };
+        return buttons;
+    }
 
 private:
     CtrlServers& servers_;
@@ -137,4 +144,70 @@ void placeSetupServerPicker(CtrlServers& servers, QWidget* frame)
         return;
     }
     frame->layout()->addWidget(new SetupServerPickerHost(picker));
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+using vms_common::kova_core_client::KovaServerCommands;
+
+void setupServersShow(SettingsBarCtrl& bar)
+{
+    ICtrlServers* servers = bar.pages.servers;
+    if (!servers) {
+        setupPageMissing("Servers");
+        return;
+    }
+    TfoSettings& form = bar.form();
+    const vms_common::kova_core_client::TKovaServer* server = bar.selectedServer();
+    servers->showPage(true);
+    servers->refreshList();
+    servers->setPageReadOnly(!bar.hasServerManagement());
+    servers->setServerTabsEnabled(server != nullptr && server->Connection().IsLoggedIn() && bar.hasServerManagement());
+    form.setButtonsVisible(kSetupPageMaskServers);
+    setupPageTakeActions(form, servers->buttonActions());
+    form.setFindDevicesText(setupPageTr("Find Servers"));
+    setupPageTooltips(form, "Add New Server", "Delete Selected Server", nullptr, "Edit Selected Server");
+    form.setButtonToolTip(kSetupPageButtonFindDevices, setupPageTr("Find Servers"));
+}
+
+void setupServersHide(const SettingsBarPages& pages)
+{
+    if (pages.servers) {
+        pages.servers->showPage(false);
+        pages.servers->refreshList();
+    }
+}
+
+uint16_t setupServersButtons(SettingsBarCtrl& bar, bool /*message*/)
+{
+    bool anyServer = false;
+    if (bar.pages.servers) {
+        if (vms_common::kova_core_client::TKovaServerList* list = bar.pages.servers->serverList()) {
+            kova::TReadLocker reader(*list->lock);
+            anyServer = list->Count() > 0;
+        }
+    }
+    return bar.isConnected() || anyServer ? kSetupPageMaskAddDeleteEditFind : kSetupPageMaskAddFind;
+}
+
+void setupServersBind(SettingsBarCtrl& bar, const char* name)
+{
+    setupPageBindChangeAndRefusal<&SettingsBarPages::servers>(bar, name);
+}
+
+void setupServersRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.Commands().SendStartupRequest(KovaServerCommands::StartupMacroList);
+}
+
+}  // namespace
+
+SetupPageRow setupServersPageRow()
+{
+    return setupPage<&SetupRowPages::servers>("Servers", SetupPageRight::ServerManagement)
+        .hooks(setupServersBind, setupServersShow, setupServersHide, setupServersButtons, setupServersRefresh)
+        .with(kSetupRowFollowsConnection | kSetupRowReadsMacros)
+        .feeding(kSetupFeedStatusText);
 }

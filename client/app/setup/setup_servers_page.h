@@ -6,6 +6,8 @@
 
 #include <memory>
 
+struct SetupPageRow;
+
 class CtrlServers;
 class QWidget;
 
@@ -16,3 +18,7 @@ std::unique_ptr<ICtrlServers> makeSetupServersPage(CtrlServers& servers);
 // the picker: when the frame goes first, the host hands the picker back to the controller, which owns it.
 // Nothing happens without a picker or a frame with a layout.
 void placeSetupServerPicker(CtrlServers& servers, QWidget* frame);
+
+// The "Servers" tab: with "ServerManagement"; its page follows the connection of its servers itself, and its
+// row asks the chosen server for the macros again.
+SetupPageRow setupServersPageRow();

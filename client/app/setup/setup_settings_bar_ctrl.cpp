@@ -147,7 +147,7 @@ void SettingsBarCtrl::setRights(const vms_common::kova_core_client::OperatorRigh
         pages.devices->setRights(rights_);
     }
     if (pages.profiles) {
-        pages.profiles->setRights(rights_);
+        pages.profiles->ctrl().preview().setPrivacyMaskPreview(rights_.liftPrivacyMask);
     }
 }
 
@@ -346,10 +346,10 @@ bool SettingsBarCtrl::save()
             }
         }
         if (pages.devices && pages.devices->isChanged()) {
-            stillChanged = pages.devices->save();
+            stillChanged = pages.devices->ctrl().saveActivePage();
         }
         if (pages.profiles && pages.profiles->isChanged()) {
-            pages.profiles->save();
+            pages.profiles->ctrl().commitPendingEdits();
         }
         if (pages.viewerMacros && pages.viewerMacros->isChanged()) {
             pages.viewerMacros->save();

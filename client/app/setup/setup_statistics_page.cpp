@@ -1,5 +1,8 @@
 #include "client/app/setup/setup_statistics_page.h"
 
+#include "client/app/setup/setup_page_rows.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_commands.h"
 #include "common/server_link/server/kova_server_lists.h"
 
 QWidget* SetupStatisticsPage::pageWidget()
@@ -40,4 +43,32 @@ void SetupStatisticsPage::init()
 void SetupStatisticsPage::showStatistics(vms_common::kova_core_client::KovaServerLists& serverLists)
 {
     ctrl_.update(&serverLists.processStatistics, &serverLists.processStatisticsMutex);
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+using vms_common::kova_core_client::TKovaServer;
+
+void setupStatisticsShow(SettingsBarCtrl& bar)
+{
+    setupPageShow<&SettingsBarPages::statistics, kSetupStatisticsTab, true, SetupPageEnabled::WhileConnected,
+                  SetupPageButtons::None>(bar);
+}
+
+void setupStatisticsRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
+{
+    server.Commands().SendCommand(0x401100E3);
+}
+
+}  // namespace
+
+SetupPageRow setupStatisticsPageRow()
+{
+    return setupPage<&SetupRowPages::statistics, &SetupRowMakers::statistics>(kSetupStatisticsTab,
+                                                                              SetupPageRight::ServerManagement)
+        .hooks(setupStatisticsShow, setupStatisticsRefresh)
+        .with(kSetupRowServerPicker)
+        .feeding(kSetupFeedStatistics | kSetupFeedProfilesDevice);
 }

@@ -9,6 +9,8 @@
 #include "client/admin/system/ctrl_statistics.h"
 #include "client/app/setup/setup_page_ctrls.h"
 
+struct SetupPageRow;
+
 class SetupStatisticsPage : public ICtrlStatistics {
 public:
     SetupStatisticsPage() = default;
@@ -29,3 +31,6 @@ public:
 private:
     CtrlStatistics ctrl_;
 };
+
+// The "Statistics" tab: with "ServerManagement"; its page takes the chosen server's statistics.
+SetupPageRow setupStatisticsPageRow();

@@ -1,5 +1,7 @@
 #include "client/app/setup/setup_system_tab.h"
 
+#include "client/admin/system_tab_view.h"
+#include "client/app/setup/setup_page_rows.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 
 SystemTabView& SetupSystemTab::view()
@@ -78,4 +80,54 @@ void SetupSystemTab::setRestoreServerList(vms_common::kova_core_client::TKovaSer
 bool SetupSystemTab::isAutoLogoutEnabled()
 {
     return ctrl_.isAutoLogoutEnabled();
+}
+
+// ---- The tab of the setup page table
+
+namespace {
+
+bool setupSystemPresent(const SettingsBarPages& pages)
+{
+    return pages.systemTab != nullptr;
+}
+
+void setupSystemPlace(const SettingsBarPages& pages, QWidget* area)
+{
+    setupPageAddWidget(area, pages.systemTab);
+}
+
+void setupSystemShow(SettingsBarCtrl& bar)
+{
+    if (SystemTabView* system = bar.pages.systemTab) {
+        system->show();
+        system->setEnabled(bar.isAdministrator());
+    } else {
+        setupPageMissing("System");
+    }
+    bar.form().setButtonsVisible(kSetupPageMaskRevertSave);
+}
+
+// A port the keyboard cannot have greys Save, and Revert puts back the stored one.
+void setupSystemBind(SettingsBarCtrl& bar, const char* name)
+{
+    if (SystemTabView* system = bar.pages.systemTab) {
+        system->onRefusalChanged = bar.refusalCallback(name);
+    }
+}
+
+void setupSystemHide(const SettingsBarPages& pages)
+{
+    if (pages.systemTab) {
+        pages.systemTab->hide();
+    }
+}
+
+}  // namespace
+
+SetupPageRow setupSystemPageRow()
+{
+    return SetupPageRow::tab("System", SetupPageRight::Administrator)
+        .madeBy<&SetupRowMakers::systemTab>()
+        .hooks(setupSystemPresent, setupSystemPlace, setupSystemBind, setupSystemShow, setupSystemHide)
+        .hooks(setupPageRevertSaveButtons);
 }

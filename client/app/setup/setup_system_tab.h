@@ -13,6 +13,8 @@
 #include "client/app/setup/setup_page_ctrls.h"
 #include "client/app/setup/setup_vexor_sync_ctrl.h"
 
+struct SetupPageRow;
+
 class SetupSystemTab : public ICtrlSystemTab {
 public:
     SetupSystemTab() = default;
@@ -47,3 +49,6 @@ public:
 private:
     VexorSyncView view_;
 };
+
+// The "System" tab: for an administrator, the client's own settings (a widget without the page interface).
+SetupPageRow setupSystemPageRow();

@@ -4,19 +4,52 @@
 #include "client/admin/usermanagement/tfo_user_group.h"
 #include "client/admin/usermanagement/user_profile_dialog.h"
 #include "client/admin/usermanagement/user_schemes_view.h"
+#include "client/app/setup/setup_neighbour_pages.h"
 #include "client/app/setup/setup_page_rows.h"
 #include "client/macros/pages/user_schemes_ctrl.h"
 
+#include <QLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
 
 constexpr char kSetupUserSchemesTab[] = "User Schemes";
+constexpr char kSetupDeviceGroupsTab[] = "Device Groups";
 
-std::unique_ptr<ISetupPage> makeSetupUserSchemesPage()
+void setupUserSchemesShow(SettingsBarCtrl& bar)
 {
-    return std::make_unique<SetupUserSchemesPage>();
+    setupPageShow<kSetupUserSchemesTab, kSetupUserSchemesTab, false, SetupPageEnabled::ForAdministratorWhileConnected,
+                  SetupPageButtons::Unchanged>(bar);
+}
+
+void setupDeviceGroupsShow(SettingsBarCtrl& bar)
+{
+    setupPageShow<&SettingsBarPages::deviceGroups, kSetupDeviceGroupsTab, false,
+                  SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::None>(bar);
+}
+
+void setupUserGroupsShow(SettingsBarCtrl& bar)
+{
+    if (bar.pages.userGroups) {
+        bar.pages.userGroups->showPage(true);
+    } else {
+        setupPageMissing("User Management");
+    }
+}
+
+void setupUserGroupsPlace(const SettingsBarPages& pages, QWidget* area)
+{
+    if (pages.userGroups && area && area->layout() && area->layout()->indexOf(pages.userGroups->pageWidget()) < 0) {
+        placeUserGroupPage(pages.userGroups, area);
+    }
+}
+
+void setupDeviceGroupsPlace(const SettingsBarPages& pages, QWidget* area)
+{
+    if (pages.deviceGroups && area && area->layout() && area->layout()->indexOf(pages.deviceGroups->pageWidget()) < 0) {
+        placeDeviceGroupPage(pages.deviceGroups, area);
+    }
 }
 
 class SetupUserProfileDlg : public IUserProfileDlg {
@@ -106,28 +139,25 @@ void SetupDeviceGroupPage::setCameraNames(DeviceNameList* names)
     page_->loadDevices(names);
 }
 
+SetupPageRow setupUserManagementPageRow()
+{
+    return setupPage<&SettingsBarPages::userGroups>("User Management", SetupPageRight::Administrator)
+        .hooks(setupUserGroupsPlace, setupUserGroupsShow)
+        .withoutSettingsBar();
+}
+
+SetupPageRow setupDeviceGroupsPageRow()
+{
+    return setupPage<&SettingsBarPages::deviceGroups, &SetupPageFactories::deviceGroups>(kSetupDeviceGroupsTab,
+                                                                                         SetupPageRight::Administrator)
+        .hooks(setupDeviceGroupsPlace, setupDeviceGroupsShow);
+}
+
 SetupPageRow setupUserSchemesPageRow()
 {
-    return {kSetupUserSchemesTab,
-            SetupPageRight::Administrator,
-            setupPageFactorySet<kSetupUserSchemesTab>,
-            setupPagePresent<kSetupUserSchemesTab>,
-            setupPagePlace<kSetupUserSchemesTab>,
-            nullptr,  // no callbacks to bind
-            setupPageShow<kSetupUserSchemesTab, kSetupUserSchemesTab, false,
-                          SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::Unchanged>,
-            setupPageHide<kSetupUserSchemesTab>,
-            nullptr,  // no buttons enabled
-            SetupSettingsBarFrame::Never,
-            false,  // no server picker
-            false,  // saved, not applied
-            false,  // reloaded when its server's connection changes
-            nullptr,  // built with its right only
-            false,
-            nullptr,  // only the active profile asked for again
-            nullptr,  // no server to let go of
-            false,  // no macros
-            makeSetupUserSchemesPage};
+    return setupTabPage<kSetupUserSchemesTab, SetupUserSchemesPage>(SetupPageRight::Administrator)
+        .hooks(setupUserSchemesShow)
+        .withoutSettingsBar();
 }
 
 SetupUserSchemesPage::SetupUserSchemesPage()

@@ -6,7 +6,7 @@
 //
 //   parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
 //   parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
-//   parts.setup.tabPages["User Schemes"] = setupUserSchemesPageRow().make;
+//   parts.setup.tabPages["User Schemes"] = setupUserSchemesPageRow().maker;
 //   setUserProfileDlgFactory(makeSetupUserProfileDlg);
 //
 // Each holder makes its page once, without parent, hidden; the users and roles page is made inside its
@@ -83,6 +83,10 @@ private:
     std::unique_ptr<client_macros::UserSchemesCtrl> schemes_;
 };
 
+// The "User Management" tab: for an administrator, without the settings bar; the page placed hidden.
+SetupPageRow setupUserManagementPageRow();
+// The "Device Groups" tab: for an administrator, enabled while the chosen server is connected.
+SetupPageRow setupDeviceGroupsPageRow();
 // The "User Schemes" tab: for an administrator, between "Device Groups" and "Plugins"; its page (a
 // SetupUserSchemesPage) is enabled for an administrator while the chosen server is connected, without
 // buttons or the settings bar.

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "client/setup/camera/camera_setup_views.h"
+#include "client/setup/devices/devices_setup_ctrl.h"
 #include "client/setup/devices/devices_setup_views.h"
 #include "client/views/setup/setup_record_models.h"
 
@@ -126,7 +127,7 @@ struct SetupDevicesViews {
     EditView* onvifEdit = nullptr;
 };
 
-class SetupDevicesCtrl {
+class SetupDevicesCtrl : public IDevicesSetupCtrl {
 public:
     static constexpr const char* kDuplicateTitle = "Duplicate IP address";
     // The other cameras a duplicate question names at most.
@@ -134,7 +135,7 @@ public:
 
     // Every view of `views` must be there.
     explicit SetupDevicesCtrl(const SetupDevicesViews& views);
-    ~SetupDevicesCtrl();
+    ~SetupDevicesCtrl() override;
     SetupDevicesCtrl(const SetupDevicesCtrl&) = delete;
     SetupDevicesCtrl& operator=(const SetupDevicesCtrl&) = delete;
 
@@ -150,19 +151,19 @@ public:
     // ---- The setup root
     // Every NVPacket of the camera, intercom and I/O tabs goes through it.
     void setSendPacket(std::function<void(vms_common::network::TNVPacket*)> send);
-    void init();
-    void setServer(vms_common::kova_core_client::TKovaServer* server);
-    void clearServer();
+    void init() override;
+    void setServer(vms_common::kova_core_client::TKovaServer* server) override;
+    void clearServer() override;
     vms_common::kova_core_client::TKovaServer* server() const { return server_; }
     void applySearchText();
 
     // ---- The settings bar
     void setActive(bool show);
     void setReadOnly(bool readOnly);
-    void setConnected(bool connected);
-    int itemCount() const;
+    void setConnected(bool connected) override;
+    int itemCount() const override;
     // Saves the tab shown; true while a tab still holds unsaved edits.
-    bool saveActivePage();
+    bool saveActivePage() override;
     void clearChanged();
     void addDevice();
     void copyDevice();
@@ -171,7 +172,7 @@ public:
     // ---- The page view and the tabs
     int askSaveChanges();
     void setCurrentTab(int tab);
-    int currentTab() const { return model_.kind; }
+    int currentTab() const override { return model_.kind; }
     // A tab's report; the page stays changed while any tab holds edits.
     void setChanged(bool changed);
     bool isChanged() const { return changed_; }
@@ -185,7 +186,7 @@ public:
     void findDevices();
     void searchAgain();
     // The current server reported a search result.
-    void showDiscoveredDevices();
+    void showDiscoveredDevices() override;
     // Refuses an address that is not a valid IPv4 address or that an I/O module or intercom of the
     // current server has (cameras are caught by the duplicate question when saved).
     void validateDeviceAddress(const std::string& address, bool& ok, bool showMessage);

@@ -74,6 +74,11 @@ ProfilePreview::~ProfilePreview()
     preview_.reset();
 }
 
+TfoViewerPanelVideo* ProfilePreview::videoPanel()
+{
+    return preview_.get();
+}
+
 void ProfilePreview::requestPreviewImage()
 {
     const TDeviceSettings* device = devices_.current();

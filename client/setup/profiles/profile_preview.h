@@ -10,6 +10,8 @@
 // UI thread only. The form and the device list must outlive it.
 #pragma once
 
+#include "client/setup/profiles/profiles_setup_ctrl.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,7 +34,7 @@ class TDeviceSettingsList;
 class TDeviceViewer;
 }  // namespace vms_common::kova_core_client
 
-class ProfilePreview {
+class ProfilePreview final : public IProfilesSetupPreview {
 public:
     // The kind codes of the preview pictures (the width and height the server makes them).
     static constexpr int32_t kPreviewWidth = 381;
@@ -45,7 +47,7 @@ public:
                    const vms_common::kova_core_client::TDeviceSettingsList& devices,
                    std::function<void(vms_common::network::TNVPacket&)> send);
     // Nothing the engine draws points at the editors once they go.
-    ~ProfilePreview();
+    ~ProfilePreview() override;
     ProfilePreview(const ProfilePreview&) = delete;
     ProfilePreview& operator=(const ProfilePreview&) = delete;
 
@@ -54,7 +56,7 @@ public:
     void requestPreviewImage();
     // A picture of a device arrived (JPEG bytes): shown in the two region views when it is of the current
     // device, else dropped.
-    void showPreviewImage(int deviceId, const std::string& jpeg);
+    void showPreviewImage(int deviceId, const std::string& jpeg) override;
     // The region views show no picture, as when the server or the session changes: a picture of one
     // server's session is never shown for another's device of the same id.
     void clearPreviewImage();
@@ -68,9 +70,10 @@ public:
     // btClear: the visible mask cleared (and sent), or the exposure window reset.
     void clearVisibleMask();
     // The inverse of the client setting becomes the preview's viewer flag 32 (privacy masks drawn).
-    void setPrivacyMaskPreview(bool liftPrivacyMask);
+    void setPrivacyMaskPreview(bool liftPrivacyMask) override;
     void setReadOnly(bool readOnly);
     TfoViewerPanelLive& previewPanel() { return *preview_; }
+    TfoViewerPanelVideo* videoPanel() override;
     TCtrlBitmapMask& motionMask() { return *motionMask_; }
     TCtrlBitmapMask& pavroMask() { return *pavroMask_; }
     TCtrlExposureWindow& exposureWindow() { return *exposureWindow_; }

@@ -19,6 +19,7 @@
 #include "client/setup/profiles/profile_preview.h"
 #include "client/setup/profiles/profile_settings_wait.h"
 #include "client/setup/profiles/profiles_admin_form.h"
+#include "client/setup/profiles/profiles_setup_ctrl.h"
 #include "client/views/setup/profile_models.h"
 #include "common/translator/translator.h"
 
@@ -46,7 +47,7 @@ class TDeviceSettingsList;
 class TKovaServer;
 }  // namespace vms_common::kova_core_client
 
-class SetupProfilesAdminCtrl {
+class SetupProfilesAdminCtrl : public IProfilesSetupCtrl {
 public:
     static constexpr uint32_t kDeviceSettings = 0x401100D4;
     static constexpr uint32_t kSettingsProfileField = 0x40110001;
@@ -55,7 +56,7 @@ public:
     // The preview panel plays through the media service; the form becomes a view of both models.
     SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                            std::unique_ptr<TfoProfilesAdmin> form);
-    ~SetupProfilesAdminCtrl();
+    ~SetupProfilesAdminCtrl() override;
     SetupProfilesAdminCtrl(const SetupProfilesAdminCtrl&) = delete;
     SetupProfilesAdminCtrl& operator=(const SetupProfilesAdminCtrl&) = delete;
 
@@ -76,19 +77,19 @@ public:
     std::function<void(vms_common::network::TNVPacket*)> sendPacket;
 
     // Installs the form's callbacks.
-    void init();
+    void init() override;
 
     // ---- Server data
     // Not owned; null: none. With a server the device list shows its devices and the first becomes current.
-    void setServer(vms_common::kova_core_client::TKovaServer* server);
+    void setServer(vms_common::kova_core_client::TKovaServer* server) override;
     vms_common::kova_core_client::TKovaServer* server() const { return server_; }
     // Reloads the entries from the list (null or empty: none).
-    void setProfileList(const std::shared_ptr<vms_common::kova_core::TProfileList>& list);
+    void setProfileList(const std::shared_ptr<vms_common::kova_core::TProfileList>& list) override;
     // Copies the server's devices (null: none), keeping the current device by its id.
-    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list);
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list) override;
     // The server's active profile: selected when listed.
-    void selectProfileById(int profileId);
-    void selectDeviceById(int deviceId);
+    void selectProfileById(int profileId) override;
+    void selectDeviceById(int deviceId) override;
     // "id" of the current device; -1 for none.
     int selectedDeviceId() const;
     // Makes the device of the page's copy with that uid current (none: no device).
@@ -107,20 +108,20 @@ public:
     // shows (or a record it showed before) differs from what the server sent. The settings of another
     // selection keep their unsaved changes until the save, which sends each changed record once.
     // The settings of the current device as the server sent them (empty: none); the form's tabs follow.
-    void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings);
+    void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings) override;
     // Settings the server sent: taken when they are the current device's in the selected profile (a reply
     // naming no profile counts as the selected one's), dropped otherwise. From the page's request until they
     // come settingsWait() shows that they are awaited, or what failed; the settings of the last selection
     // are unloaded meanwhile, so that no change of the operator goes out with another profile's or device's
     // values.
-    void settingsAnswered(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings);
+    void settingsAnswered(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override;
     // The wait for the settings the page asked for (its time-out, and the server's unreadable answer).
     ProfileSettingsWait& settingsWait() { return wait_; }
     // The model into the shown settings; the modified state follows their difference from the server's.
     void takeEdits();
     // The owner's save: every changed record goes to the server once (0x401100D4, enciphered with the site
     // set). A record that could not be sent (no site set) keeps its changes and the page stays modified.
-    void commitPendingEdits();
+    void commitPendingEdits() override;
     // The owner's revert: every unsaved change is dropped and the form shows what the server sent; nothing
     // is sent.
     void revertEdits();
@@ -146,17 +147,17 @@ public:
 
     // ---- Preview and masks
     // The live preview, its still picture and the editors over it.
-    ProfilePreview& preview() { return *preview_; }
+    ProfilePreview& preview() override { return *preview_; }
     // Rebuilds the editors over the preview from the loaded settings; nothing while the model is being
     // filled.
-    void updateMasks();
+    void updateMasks() override;
     // The edited record on the form (its fields and masks), as a load does.
     void showLoaded();
 
     // ---- Page state
     void setShown(bool shown);
     void setReadOnly(bool readOnly);
-    void setActive(bool active);
+    void setActive(bool active) override;
     bool hasSelectedRow() const;
     // The id of the selected profile entry; -1 when no row is selected.
     int selectedProfile() const { return selectedProfileId(); }

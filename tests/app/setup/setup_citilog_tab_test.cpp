@@ -47,10 +47,10 @@ TEST_P(SetupTabPageRow, ItsRowsMakerMakesThePageItsTabShowsAndLeavingHides)
     setup_test::setupTestApp();
     const SetupPageRow* row = setupPageRow(GetParam());
     ASSERT_NE(row, nullptr);
-    ASSERT_NE(row->make, nullptr);
+    ASSERT_NE(row->maker, nullptr);
     setup_test::SetupTabBarRig rig;
     // After the rig's page area: a page goes before the area that holds its widget.
-    std::unique_ptr<ISetupPage> page = row->make();
+    std::unique_ptr<ISetupPage> page = row->maker();
     ASSERT_NE(page, nullptr);
     QWidget* widget = page->pageWidget();
     ASSERT_NE(widget, nullptr);

@@ -145,7 +145,8 @@ protected:
     {
         std::vector<std::string> out;
         for (const std::string& call : journal.calls) {
-            for (const char* what : {".save", ".revert", ".reset(", ".applyEdits", "devices.sent(", "devices.shows("}) {
+            for (const char* what : {".save", ".commitPendingEdits", ".revert", ".reset(", ".applyEdits",
+                                     "devices.sent(", "devices.shows("}) {
                 if (call.find(what) != std::string::npos) {
                     out.push_back(call);
                     break;
@@ -199,19 +200,19 @@ TEST_F(SetupDevicesPage_real, TheSetupModeHoldsAndWiresTheRealController)
     // The bar's page operations reach the controller's tabs.
     page->showPage(true);
     EXPECT_TRUE(form.shown);
-    EXPECT_EQ(page->currentKind(), SetupDevicesModel::Cameras);
+    EXPECT_EQ(page->ctrl().currentTab(), SetupDevicesModel::Cameras);
     devices->setCurrentTab(SetupDevicesModel::Intercoms);
     vms_common::kova_core::IntercomSettingsList list(true, false);
     list.items->Add(devices_tabs_test::makeIntercom("7", "Door", "10.0.0.7"));
     list.items->Add(devices_tabs_test::makeIntercom("8", "Hall", "10.0.0.8"));
     page->setIntercoms(&list);
-    EXPECT_EQ(page->currentKind(), SetupDevicesModel::Intercoms);
-    EXPECT_EQ(page->currentKindCount(), 2);
+    EXPECT_EQ(page->ctrl().currentTab(), SetupDevicesModel::Intercoms);
+    EXPECT_EQ(page->ctrl().itemCount(), 2);
     page->setPageReadOnly(true);
     EXPECT_TRUE(form.readOnly);
     EXPECT_TRUE(intercomDetail.readOnly);
     page->setIntercoms(nullptr);
-    EXPECT_EQ(page->currentKindCount(), 0);
+    EXPECT_EQ(page->ctrl().itemCount(), 0);
 }
 
 // The station table offers every server's cameras in server order and each server's list order, the same
@@ -248,7 +249,7 @@ TEST_F(SetupDevicesPage_real, TheBarSavesTheDevicesPageAfterTheServersAndBeforeT
     bar.save();
     // The saved intercom is shown again from what was sent, before the next page saves.
     EXPECT_EQ(steps(), std::vector<std::string>({"servers.save", "devices.sent(401100ca)", "devices.shows(Gate)",
-                                                 "profiles.save", "serverMacros.save", "plugins.save"}));
+                                                 "profiles.commitPendingEdits", "serverMacros.save", "plugins.save"}));
     EXPECT_FALSE(page->isChanged());
     EXPECT_FALSE(devices->intercoms().isModified());
     EXPECT_FALSE(bar.isModified());

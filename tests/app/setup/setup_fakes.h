@@ -277,9 +277,64 @@ public:
         member = std::move(value);                                                                                     \
     }
 
+// The sessions behind the fake servers page: the setup mode's calls journalled under "servers.", the lookups
+// answering what the test set.
+class FakeServerSessions : public IServerSessions {
+public:
+    explicit FakeServerSessions(Journal& journal) : journal(journal) {}
+    void setUserServerHost(const std::string& /*host*/) override {}
+    void setCommandPort(int /*port*/) override {}
+    void loadServerList(const std::string& /*iniText*/) override {}
+    void connectAllServers() override {}
+    void clearServers() override {}
+    std::vector<TKovaServer*> managementServers() override { return {}; }
+    TKovaServer* resolveServer(TKovaServer* server) override { return server; }
+    void collectDevices(DeviceNames& names) override
+    {
+        journal.add("servers.collectDevices");
+        for (const auto& [deviceId, text] : cameras) {
+            auto* entry = new vms_common::kova_core_types::TDeviceNameLookup;
+            entry->deviceId = deviceId;
+            entry->name = text;
+            names.Add(entry);
+        }
+    }
+    void collectIoDevices(DeviceNames& names) override
+    {
+        journal.add("servers.collectIoDevices");
+        names.Add(new vms_common::kova_core_types::TDeviceNameLookup{1, 0, "io", "", "", "", ""});
+    }
+    TKovaServer* managementServerOf(TKovaServer* server) override
+    {
+        journal.add("servers.managementServerOf");
+        return macroServer ? macroServer : server;
+    }
+    void requestClusterLists(TKovaServer* server) override
+    {
+        journal.add("servers.requestClusterLists(" + setupArg(static_cast<const void*>(server)) + ")");
+    }
+
+    Journal& journal;
+    TKovaServer* macroServer = nullptr;
+    std::vector<std::pair<int, std::string>> cameras;
+};
+
+// The add, delete, copy, edit and find buttons' actions of a fake page, journalled under these names.
+inline SetupPageActions setupFakeActions(const std::function<void(const std::string&)>& rec, const char* add,
+                                         const char* remove, const char* copy, const char* edit, const char* find)
+{
+    const auto action = [&rec](const char* name) -> std::function<void()> {
+        if (name == nullptr) {
+            return nullptr;
+        }
+        return [rec, what = std::string(name)] { rec(what); };
+    };
+    return {action(add), action(remove), action(copy), action(edit), action(find)};
+}
+
 class FakeServers : public FakeEditablePage<ICtrlServers> {
 public:
-    FakeServers(Journal& journal) : FakeEditablePage(journal, "servers") {}
+    FakeServers(Journal& journal) : FakeEditablePage(journal, "servers"), groups(journal) {}
     SETUP_FAKE_SETTER(setServerSettingsSaved, std::function<bool(vms_common::kova_core::TKovaSettings*)>, settingsSaved)
     void setSaveQuestion(std::function<int(const QString&, int)> question) override
     {
@@ -296,51 +351,31 @@ public:
         rec("pickServer(" + text + ")");
         return "picked " + text;
     }
-    vms_common::kova_core_client::TKovaServer* macroServerOf(vms_common::kova_core_client::TKovaServer* server) override
-    {
-        rec("macroServerOf");
-        return macroServer ? macroServer : server;
-    }
-    void refreshServerGroup(vms_common::kova_core_client::TKovaServer* server) override
-    {
-        rec("refreshServerGroup(" + setupArg(static_cast<const void*>(server)) + ")");
-    }
-    void fillCameraNames(DeviceNameList& names) override
-    {
-        rec("fillCameraNames");
-        for (const auto& [deviceId, text] : cameras) {
-            auto* entry = new vms_common::kova_core_types::TDeviceNameLookup;
-            entry->deviceId = deviceId;
-            entry->name = text;
-            names.Add(entry);
-        }
-    }
-    void fillIoDeviceNames(DeviceNameList& names) override
-    {
-        rec("fillIoDeviceNames");
-        names.Add(new vms_common::kova_core_types::TDeviceNameLookup{1, 0, "io", "", "", "", ""});
-    }
+    IServerSessions& sessions() override { return groups; }
     bool listsServer(vms_common::kova_core_client::TKovaServer* /*server*/) override { return listsCurrent; }
     vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
     SETUP_FAKE1(setStatusText, const std::string&)
     SETUP_FAKE0(refreshList)
     SETUP_FAKE1(setServerTabsEnabled, bool)
-    SETUP_FAKE0(addServer)
-    SETUP_FAKE0(deleteServer)
-    SETUP_FAKE0(editServer)
-    SETUP_FAKE0(searchServers)
+    SetupPageActions buttonActions() override
+    {
+        return setupFakeActions([this](const std::string& what) { rec(what); }, "addServer", "deleteServer", nullptr,
+                                "editServer", "searchServers");
+    }
 
     std::function<bool(vms_common::kova_core::TKovaSettings*)> settingsSaved;
     std::function<int(const QString&, int)> saveQuestion;
-    vms_common::kova_core_client::TKovaServer* macroServer = nullptr;
+    // The camera names and the management server the sessions answer with.
+    FakeServerSessions groups;
     vms_common::kova_core_client::TKovaServerList* list = nullptr;
-    std::vector<std::pair<int, std::string>> cameras;
     bool listsCurrent = true;
 };
 
-class FakeDevices : public FakeEditablePage<ISetupDevicesCtrl> {
+// The page and the controller behind it in one, journalled under "devices.".
+class FakeDevices : public FakeEditablePage<ISetupDevicesCtrl>, public IDevicesSetupCtrl {
 public:
     FakeDevices(Journal& journal) : FakeEditablePage(journal, "devices") {}
+    IDevicesSetupCtrl& ctrl() override { return *this; }
     SETUP_FAKE_SETTER(setServerCommand, std::function<void()>, serverCommand)
     SETUP_FAKE_SETTER(setPacketSender, std::function<bool(vms_common::network::TNVPacket*)>, packetSender)
     SETUP_FAKE_SETTER(setDeviceBusyQuestion, std::function<bool(int)>, busyQuestion)
@@ -351,7 +386,7 @@ public:
     SETUP_FAKE_SETTER(setPreviewViewer, ViewerCallback, previewViewer)
     SETUP_FAKE_SETTER(setPreviewClosed, std::function<void()>, previewClosed)
     SETUP_FAKE0(init)
-    SETUP_FAKE0(clearServerData)
+    SETUP_FAKE0(clearServer)
     void setServer(vms_common::kova_core_client::TKovaServer* server) override
     {
         rec("setServer(" + setupArg(static_cast<const void*>(server)) + ")");
@@ -377,7 +412,7 @@ public:
     {
         rec("setIntercoms(" + setupArg(static_cast<const void*>(intercoms)) + ")");
     }
-    SETUP_FAKE0(refresh)
+    SETUP_FAKE0(showDiscoveredDevices)
     void setServerState(vms_common::kova_core_client::TKovaServer* server) override
     {
         rec("setServerState(" + setupArg(static_cast<const void*>(server)) + ")");
@@ -396,21 +431,22 @@ public:
     {
         rec("devicePreviewEvent(" + std::to_string(first) + "," + std::to_string(second) + ")");
     }
-    bool save() override
+    bool saveActivePage() override
     {
-        rec("save");
+        rec("saveActivePage");
         changed = stillChanged;
         return stillChanged;
     }
     SETUP_FAKE_SETTER(setRefreshCallback, std::function<void()>, refreshCallback)
-    SETUP_FAKE1(setServerConnected, bool)
-    int currentKind() override { return kind; }
-    int currentKindCount() override { return kindCount; }
+    SETUP_FAKE1(setConnected, bool)
+    int currentTab() const override { return kind; }
+    int itemCount() const override { return kindCount; }
     QString selectedItemName() override { return QStringLiteral("Speaker <1>"); }
-    SETUP_FAKE0(addItem)
-    SETUP_FAKE0(deleteItem)
-    SETUP_FAKE0(copyItem)
-    SETUP_FAKE0(searchItems)
+    SetupPageActions buttonActions() override
+    {
+        return setupFakeActions([this](const std::string& what) { rec(what); }, "addItem", "deleteItem", "copyItem",
+                                nullptr, "searchItems");
+    }
     void setRights(const vms_common::kova_core_client::OperatorRights& /*rights*/) override { rec("setRights"); }
 
     // The list's count read under its shared lock (as a page copying from it would).
@@ -440,9 +476,81 @@ public:
     int kindCount = 0;
 };
 
+// The preview of the fake profiles page, journalled under "profiles.": it has no panel.
+class FakeProfilesPreview : public IProfilesSetupPreview {
+public:
+    explicit FakeProfilesPreview(Journal& journal) : journal(journal) {}
+    TfoViewerPanelVideo* videoPanel() override { return nullptr; }
+    void showPreviewImage(int deviceId, const std::string& jpeg) override
+    {
+        journal.add("profiles.showPreviewImage(" + std::to_string(deviceId) + "," + jpeg + ")");
+    }
+    void setPrivacyMaskPreview(bool liftPrivacyMask) override
+    {
+        journal.add("profiles.setPrivacyMaskPreview(" + setupArg(liftPrivacyMask) + ")");
+    }
+
+    Journal& journal;
+};
+
+// The controller behind the fake profiles page, journalled under "profiles.".
+class FakeProfilesCtrl : public IProfilesSetupCtrl {
+public:
+    explicit FakeProfilesCtrl(Journal& journal) : journal(journal), shownPreview(journal) {}
+    void init() override { rec("init"); }
+    void setServer(vms_common::kova_core_client::TKovaServer* server) override
+    {
+        rec("setServer(" + setupArg(static_cast<const void*>(server)) + ")");
+    }
+    void setProfileList(const std::shared_ptr<vms_common::kova_core::TProfileList>& list) override
+    {
+        rec("setProfileList(" +
+            std::string(!list           ? "null"
+                        : list->empty() ? "empty"
+                                        : std::to_string(list->Count())) +
+            ")");
+        profiles = list;
+    }
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) override
+    {
+        rec("setDeviceList(" + FakeDevices::readCount(devices) + ")");
+    }
+    void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings) override
+    {
+        rec(std::string("setDeviceSettings(") + (settings ? "set" : "null") + ")");
+    }
+    void settingsAnswered(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& /*settings*/) override
+    {
+        rec("settingsAnswered");
+    }
+    void selectProfileById(int profileId) override { rec("selectProfileById(" + std::to_string(profileId) + ")"); }
+    void selectDeviceById(int deviceId) override { rec("selectDeviceById(" + std::to_string(deviceId) + ")"); }
+    void updateMasks() override { rec("updateMasks"); }
+    void commitPendingEdits() override
+    {
+        rec("commitPendingEdits");
+        if (saved) {
+            saved();
+        }
+    }
+    void setActive(bool active) override { rec("setActive(" + setupArg(active) + ")"); }
+    IProfilesSetupPreview& preview() override { return shownPreview; }
+
+    void rec(const std::string& what) const { journal.add("profiles." + what); }
+
+    Journal& journal;
+    FakeProfilesPreview shownPreview;
+    std::shared_ptr<vms_common::kova_core::TProfileList> profiles;
+    // Called at the save: the page's changes are stored.
+    std::function<void()> saved;
+};
+
 class FakeProfiles : public FakeEditablePage<ISetupProfilesAdminCtrl> {
 public:
-    FakeProfiles(Journal& journal) : FakeEditablePage(journal, "profiles") {}
+    FakeProfiles(Journal& journal) : FakeEditablePage(journal, "profiles"), control(journal)
+    {
+        control.saved = [this] { changed = false; };
+    }
     SETUP_FAKE1(setShowCroppedResolutions, bool)
     SETUP_FAKE_SETTER(setPickServer, std::function<std::string(const std::string&)>, pickServer)
     SETUP_FAKE_SETTER(setCountMacrosWithProfile, SetupCountMacros, countMacros)
@@ -451,54 +559,16 @@ public:
     SETUP_FAKE_SETTER(setRequestProcessSettings, SetupProcessSettingsRequest, requestProcessSettings)
     SETUP_FAKE_SETTER(setDeviceChanged, std::function<void(int)>, deviceChanged)
     SETUP_FAKE_SETTER(setSelectionCallback, std::function<void(bool)>, selectionCallback)
-    TfoViewerPanelVideo* previewPanel() override { return nullptr; }
     SETUP_FAKE_SETTER(setPreviewViewer, ViewerCallback, previewViewer)
     SETUP_FAKE_SETTER(setPreviewClosed, std::function<void()>, previewClosed)
-    SETUP_FAKE0(init)
-    void setServer(vms_common::kova_core_client::TKovaServer* server) override
-    {
-        rec("setServer(" + setupArg(static_cast<const void*>(server)) + ")");
-    }
-    void setProfileList(std::shared_ptr<vms_common::kova_core::TProfileList> list) override
-    {
-        rec("setProfileList(" +
-            std::string(!list           ? "null"
-                        : list->empty() ? "empty"
-                                        : std::to_string(list->Count())) +
-            ")");
-        profiles = std::move(list);
-    }
-    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) override
-    {
-        rec("setDeviceList(" + FakeDevices::readCount(devices) + ")");
-    }
-    SETUP_FAKE0(clearProcessSettings)
-    void showPreviewImage(int deviceId, const std::string& jpeg) override
-    {
-        rec("showPreviewImage(" + std::to_string(deviceId) + "," + jpeg + ")");
-    }
-    SETUP_FAKE1(setActiveProfile, int)
-    SETUP_FAKE1(selectDevice, int)
-    int selectedProfile() override { return selected; }
-    void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& /*s*/) override
-    {
-        rec("takeProcessSettings");
-    }
+    IProfilesSetupCtrl& ctrl() override { return control; }
     SETUP_FAKE0(processSettingsUnreadable)
-    SETUP_FAKE0(reloadView)
-    void save() override
-    {
-        rec("save");
-        changed = false;
-    }
-    SETUP_FAKE1(reset, int)
-    SETUP_FAKE1(setServerConnected, bool)
     int profileCount() override { return count; }
-    SETUP_FAKE0(addProfile)
-    SETUP_FAKE0(deleteProfile)
-    SETUP_FAKE0(copyProfile)
-    SETUP_FAKE0(editProfile)
-    void setRights(const vms_common::kova_core_client::OperatorRights& /*rights*/) override { rec("setRights"); }
+    SetupPageActions buttonActions() override
+    {
+        return setupFakeActions([this](const std::string& what) { rec(what); }, "addProfile", "deleteProfile",
+                                "copyProfile", "editProfile", nullptr);
+    }
 
     std::function<std::string(const std::string&)> pickServer;
     std::function<void(const std::string&, int&, int&)> countMacros;
@@ -509,8 +579,7 @@ public:
     std::function<void(bool)> selectionCallback;
     ViewerCallback previewViewer;
     std::function<void()> previewClosed;
-    std::shared_ptr<vms_common::kova_core::TProfileList> profiles;
-    int selected = -1;
+    FakeProfilesCtrl control;
     int count = 0;
 };
 

@@ -377,7 +377,7 @@ TEST(SetupServersPage, TheSetupModeReachesTheControllersPageQuestionAndFlags)
         ++opened;
         return false;
     };
-    page->addServer();
+    page->buttonActions().add();
     EXPECT_EQ(asked, std::vector<int>{0});
     EXPECT_EQ(opened, 0) << "Cancel stops the add";
     std::vector<bool> changes;

@@ -192,25 +192,25 @@ TEST(SetupMainAdmin, TheDeviceListsLoadWhenThePagesAreMadeAndOnEveryListAfter)
     Journal journal;
     FakeSetupPages pages(journal);
     FakeServers servers(journal);
-    servers.cameras = {{1, "Demo camera 1"}, {2, "Demo camera 2"}};
+    servers.groups.cameras = {{1, "Demo camera 1"}, {2, "Demo camera 2"}};
     TCtrlMainAdmin admin({}, {}, pages.factories(), SetupPagesMade::OnFirstEntry);
     admin.servers = &servers;
     admin.init();
     vms_common::kova_core_client::TKovaServer server;
     admin.selectServer(&server);
     admin.events().deviceListChanged();
-    EXPECT_FALSE(journal.contains("servers.fillCameraNames"));
+    EXPECT_FALSE(journal.contains("servers.collectDevices"));
     EXPECT_EQ(admin.cameraNames().Count(), 0);
 
     admin.enterSetupMode();
-    EXPECT_TRUE(journal.contains("servers.fillCameraNames"));
+    EXPECT_TRUE(journal.contains("servers.collectDevices"));
     EXPECT_TRUE(journal.contains("devices.setCameraDevices(0)"));
     EXPECT_EQ(admin.cameraNames().Count(), 2);
 
     journal.clear();
-    servers.cameras.emplace_back(3, "Demo camera 3");
+    servers.groups.cameras.emplace_back(3, "Demo camera 3");
     admin.events().deviceListChanged();
-    EXPECT_TRUE(journal.contains("servers.fillCameraNames"));
+    EXPECT_TRUE(journal.contains("servers.collectDevices"));
     ASSERT_EQ(admin.cameraNames().Count(), 3);
     EXPECT_EQ(admin.cameraNames()[2]->name, "Demo camera 3");
 }
@@ -455,13 +455,13 @@ TEST_F(SetupMainAdmin_peer, SelectingAServerHandsItToThePagesAndClearingEmptiesT
     admin.selectServer(first.session.get());
     for (const char* call : {"devices.setServer(set)", "blink.setServer(set)", "profiles.setServer(set)",
                              "serverMacros.setServer(set)", "serverMacros.setServerId(4242)", "pos.setServerId(4242)",
-                             "devices.setCameraDevices(1)", "profiles.setDeviceList(1)", "servers.fillCameraNames"}) {
+                             "devices.setCameraDevices(1)", "profiles.setDeviceList(1)", "servers.collectDevices"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
     journal.clear();
     admin.clearServer();
-    for (const char* call : {"devices.clearServerData", "profiles.setServer(null)", "profiles.setProfileList(empty)",
-                             "profiles.clearProcessSettings", "blink.setServer(null)", "serverMacros.setServerId(0)",
+    for (const char* call : {"devices.clearServer", "profiles.setServer(null)", "profiles.setProfileList(empty)",
+                             "profiles.setDeviceSettings(null)", "blink.setServer(null)", "serverMacros.setServerId(0)",
                              "pos.setServerId(0)", "pos.setDeviceList(null)"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
@@ -495,7 +495,7 @@ TEST_F(SetupMainAdmin_peer, RefreshTabAsksPerTabWithTheActiveProfileLast)
         journal.clear();
         admin.refreshTab();
         EXPECT_EQ(commandsToFence(first), c.commands) << c.tab;
-        const bool groupRefreshed = journal.contains("servers.refreshServerGroup(set)");
+        const bool groupRefreshed = journal.contains("servers.requestClusterLists(set)");
         EXPECT_EQ(groupRefreshed, std::string(c.tab) == "Server Macros" || std::string(c.tab) == "Plugins") << c.tab;
     }
 }
@@ -684,7 +684,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     EXPECT_EQ(admin.events().intercomsChanged(second.session.get()), 1);
     EXPECT_TRUE(journal.calls.empty());
     EXPECT_EQ(admin.events().intercomsChanged(first.session.get()), 1);
-    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.setIntercoms(set)", "devices.refresh"}));
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.setIntercoms(set)", "devices.showDiscoveredDevices"}));
 
     // As a session reads them from the server: the path in segments.
     auto notification = std::make_shared<vms_common::network::HttpRequestPayload>();
@@ -725,7 +725,6 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
 
     // A device's settings in a profile go to the profiles page, which tells its own selection's from the
     // others (profile 5 selected, settings of device 3); an answer that could not be read goes there as one.
-    pages.profiles->selected = 5;
     auto settings = std::make_shared<vms_common::kova_core::TProcessSettings>();
     settings->setProcessId(3);
     settings->setProfileId(5);
@@ -734,7 +733,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     EXPECT_TRUE(journal.calls.empty()) << "only the current server's";
     admin.events().profileProcessSettingsReceived(first.session.get(), settings);
     admin.events().profileProcessSettingsReceived(first.session.get(), nullptr);
-    EXPECT_EQ(journal.calls, std::vector<std::string>({"profiles.takeProcessSettings", "profiles.reloadView",
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"profiles.settingsAnswered", "profiles.updateMasks",
                                                        "profiles.processSettingsUnreadable"}));
     journal.clear();
 
@@ -761,7 +760,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     EXPECT_EQ(admin.events().pumpsChanged(), 1);
     admin.events().activeProfileChanged(2);
     EXPECT_EQ(journal.calls, std::vector<std::string>({"pos.reloadPumps(set)", "blink.setActiveProfile(2)",
-                                                       "profiles.setActiveProfile(2)"}));
+                                                       "profiles.selectProfileById(2)"}));
 }
 
 // A device a page chose is chosen on the profiles page as well on the tabs whose row says so (devices, POS,
@@ -779,7 +778,7 @@ TEST_F(SetupMainAdmin_peer, AChosenDeviceIsChosenOnTheProfilesPageOnlyOnTheTabsT
         selectTab(c.tab);
         journal.clear();
         admin.deviceChanged(5);
-        EXPECT_EQ(journal.contains("profiles.selectDevice(5)"), c.follows) << c.tab;
+        EXPECT_EQ(journal.contains("profiles.selectDeviceById(5)"), c.follows) << c.tab;
         EXPECT_TRUE(journal.contains("devices.stopPreviews")) << c.tab << ": no page previews device 5";
         journal.clear();
         admin.deviceChanged(77);

@@ -87,6 +87,9 @@ TEST_F(SetupProfilesPage_real, TheSetupModeHoldsTheRealPageAndItsController)
     ASSERT_NE(preview, nullptr);
     ASSERT_EQ(preview->layout()->count(), 1);
     EXPECT_EQ(preview->layout()->itemAt(0)->widget(), static_cast<QWidget*>(&ctrl->preview().previewPanel()));
+    // The setup mode stops and styles the panel it reaches through the page: the one in the frame.
+    EXPECT_EQ(static_cast<QWidget*>(page->ctrl().preview().videoPanel()),
+              static_cast<QWidget*>(&ctrl->preview().previewPanel()));
     page->showPage(true);
     EXPECT_FALSE(form->isHidden());
     page->showPage(false);
@@ -155,8 +158,8 @@ TEST_F(SetupProfilesPage_real, ADevicesPreviewPictureReachesTheEditorsOfTheCurre
     addDevice(5, QColor(0, 160, 0));
     addDevice(6, QColor(200, 0, 0));
     admin->selectServer(&server);
-    page->setDeviceList(server.Lists().devices.get());
-    page->selectDevice(5);
+    page->ctrl().setDeviceList(server.Lists().devices.get());
+    page->ctrl().selectDeviceById(5);
     SetupProfilesAdminCtrl* ctrl = setupProfilesPageCtrl(page);
     ASSERT_EQ(ctrl->selectedDeviceId(), 5);
     auto* form = dynamic_cast<ProfilesAdminPage*>(&ctrl->form());
@@ -229,7 +232,7 @@ TEST_F(SetupProfilesPage_peer, ThePagesCommandsReachTheSelectedServer)
     ASSERT_EQ(page->profileCount(), 2);
 
     ctrl->selectProfileById(4);
-    page->copyProfile();
+    page->buttonActions().copy();
     ASSERT_TRUE(standIn.server.waitForPacketCount(0x401100D3, 1, std::chrono::seconds(20)));
     const vms_common::network::TNVPacket copy = standIn.server.received(0x401100D3).front().packet();
     ASSERT_FALSE(copy.items().empty());

@@ -186,8 +186,8 @@ protected:
     {
         std::vector<std::string> out;
         for (const std::string& call : journal.calls) {
-            for (const char* what : {".save", ".revert", ".reload", ".reset(", ".revertEdits", ".applyEdits",
-                                     ".clearChanged", "client.save"}) {
+            for (const char* what : {".save", ".commitPendingEdits", ".revert", ".reload", ".reset(", ".revertEdits",
+                                     ".applyEdits", ".clearChanged", "client.save"}) {
                 if (call.find(what) != std::string::npos) {
                     out.push_back(call);
                     break;
@@ -231,10 +231,11 @@ TEST_F(SettingsBar_peer, SaveWritesEveryChangedPageInItsOrder)
     changeEverything();
     bar.save();
     fence();
-    EXPECT_EQ(steps(), std::vector<std::string>({"servers.save", "devices.save", "profiles.save", "viewerMacros.save",
-                                                 "multiLayouts.clearChanged", "videoWall.clearChanged",
-                                                 "monitors.applyEdits", "pos.reset(0)", "calendar.applyEdits",
-                                                 "serverMacros.save", "plugins.save", "client.save"}));
+    EXPECT_EQ(steps(),
+              std::vector<std::string>({"servers.save", "devices.saveActivePage", "profiles.commitPendingEdits",
+                                        "viewerMacros.save", "multiLayouts.clearChanged", "videoWall.clearChanged",
+                                        "monitors.applyEdits", "pos.reset(0)", "calendar.applyEdits",
+                                        "serverMacros.save", "plugins.save", "client.save"}));
     // The monitors' edits are applied (their changed mark cleared) once their text is stored.
     EXPECT_LT(journal.indexOf("monitors.monitorsText"), journal.indexOf("monitors.applyEdits"));
     EXPECT_LT(journal.indexOf("monitors.applyEdits"), journal.indexOf("monitors.notifyViews"));
@@ -634,8 +635,8 @@ TEST(SettingsBar, PagesAddedAfterInitArePlacedOnceWiredAndGivenTheRights)
     EXPECT_GE(layout->indexOf(devices.pageWidget()), 0);
     EXPECT_GE(layout->indexOf(profiles.pageWidget()), 0);
     EXPECT_TRUE(bar.hasPage("Devices"));
-    for (const char* call :
-         {"devices.setChangeCallback", "devices.setRights", "profiles.setChangeCallback", "profiles.setRights"}) {
+    for (const char* call : {"devices.setChangeCallback", "devices.setRights", "profiles.setChangeCallback",
+                             "profiles.setPrivacyMaskPreview(false)"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
     // A page's change now marks the bar modified.
