@@ -296,6 +296,8 @@ TEST(DdJson, BodyTextIsTheDumpOfTheValue)
         "",
         "plain text",
         "quote \" backslash \\ slash /",
+        "only a \"quote\"",
+        "only a back\\slash",
         "controls \x01\x1f\t\n\r\b\f and \x7f",
         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa5",
         "broken \xc3 utf-8 \xff\xfe end \xe2\x82",
