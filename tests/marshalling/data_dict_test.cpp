@@ -270,12 +270,12 @@ public:
     {
         Object::members(map);
         map.add("textual", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Textual, text, 0, 0));
-        map.add("unsigned", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Unsigned, "", whole, 0,
-                                                            reflect::kFlagSelected));
+        map.add("unsigned",
+                std::make_unique<AnyKindMember>(AnyKindMember::Kind::Unsigned, "", whole, 0, reflect::kFlagSelected));
         map.add("double", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Double, "", 0, number));
         map.add("other", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Other, text, 0, 0));
-        map.add("secret", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Textual, "s3cret", 0, 0,
-                                                          reflect::kFlagSecret));
+        map.add("secret",
+                std::make_unique<AnyKindMember>(AnyKindMember::Kind::Textual, "s3cret", 0, 0, reflect::kFlagSecret));
         map.add("delegate", std::make_unique<reflect::ObjectMember<AuthorizationDelegate>>(&delegate));
         map.add("devices", std::make_unique<reflect::ArrayMember<EdgeDevices>>(&devices));
         map.add("scalars", std::make_unique<reflect::ArrayMember<ScalarElement>>(&scalars));
@@ -302,8 +302,8 @@ TEST(DdJson, BodyTextIsTheDumpOfTheValue)
         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa5",
         "broken \xc3 utf-8 \xff\xfe end \xe2\x82",
     };
-    const std::vector<double> numbers = {0.0, -0.0, 0.1, 1.0, 1e300, -2.5e-7, std::nan(""),
-                                         std::numeric_limits<double>::infinity()};
+    const std::vector<double> numbers = {0.0,   -0.0,    0.1,          1.0,
+                                         1e300, -2.5e-7, std::nan(""), std::numeric_limits<double>::infinity()};
     const std::vector<int> filters = {0,
                                       kFilterReadOnly,
                                       kFilterSelected,

@@ -20,7 +20,7 @@ FailoverLoggerModel::FailoverLoggerModel() : MarshallingTableModel("logger", Fla
     QObject::connect(this, &QAbstractItemModel::modelReset, this, [this] { shown_.clear(); });
     QObject::connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         if (first >= 0 && static_cast<size_t>(first) < shown_.size() && last >= first) {
-            shown_.insert(shown_.begin() + first, static_cast<size_t>(last - first + 1), ShownLine());
+            shown_.insert(shown_.begin() + first, static_cast<size_t>(last - first) + 1, ShownLine());
         }
     });
     QObject::connect(this, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {

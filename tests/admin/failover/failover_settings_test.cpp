@@ -364,11 +364,11 @@ TEST(FailoverLoggerModel_parser, ShownLinesFollowTheRows)
     for (int i = 0; i < 3; ++i) {
         model.appendRecord(line(i, ("line " + std::to_string(i)).c_str()));
     }
-    expectShown({"2024-03-05 11:00:00.000 - line 0", "2024-03-05 12:00:00.000 - line 1",
-                 "2024-03-05 13:00:00.000 - line 2"});
+    expectShown(
+        {"2024-03-05 11:00:00.000 - line 0", "2024-03-05 12:00:00.000 - line 1", "2024-03-05 13:00:00.000 - line 2"});
     model.replaceRecord(1, line(5, "replaced"));
-    expectShown({"2024-03-05 11:00:00.000 - line 0", "2024-03-05 16:00:00.000 - replaced",
-                 "2024-03-05 13:00:00.000 - line 2"});
+    expectShown(
+        {"2024-03-05 11:00:00.000 - line 0", "2024-03-05 16:00:00.000 - replaced", "2024-03-05 13:00:00.000 - line 2"});
     model.removeRecord(0);
     expectShown({"2024-03-05 16:00:00.000 - replaced", "2024-03-05 13:00:00.000 - line 2"});
     ASSERT_TRUE(model.insertRows(0, 1));
