@@ -838,9 +838,18 @@ GOALS = [
     # the window's backing store (QPainter::drawImage, a memcpy a row), which FFmpeg's null output never makes.
     # A client whose paint left that copy out measured 1.045 (load 50): the goal needs the pictures to reach
     # the X server without it (the display step's pictures in shared memory the server reads itself).
+    # The reference of a live client is FFmpeg reading the stream at its own 25 pictures a second (-re), as the
+    # client gets it: a process woken for every picture and idle between costs more than one decoding flat out
+    # (11-12 % at one stream). The ratios against FFmpeg flat out stay beside them, at their own goals.
+    *[Counter("live_pictures_bench", "BM_LivePictures", f"ratio_paced_{n}", "<=", 1.0, on="cpu", cores=cores,
+              note=f"the client's CPU s/s with {what} against as many ffmpeg -re -threads 1 -filter_threads 1 "
+                   "processes reading at 25 pictures a second and scaling bilinear to each panel into bgra",
+              work_done=(f"shown_fps_least_{n}", ">=", 24, "a panel showed fewer than 24 pictures a second"))
+      for n, cores, what in ((1, 2, "one 1080p25 H.264 stream"), (4, 3, "four streams in four panels"),
+                             (16, 4, "sixteen streams in sixteen panels"), (64, 10, "sixty-four streams in sixty-four panels"))],
     Counter("live_pictures_bench", "BM_LivePictures", "ratio_1", "<=", 1.05, on="cpu", cores=2,
             note="the client's CPU s/s with one 1080p25 H.264 stream against ffmpeg -threads 1 -filter_threads 1 "
-                 "scaling it bilinear to the panel into bgra",
+                 "scaling it bilinear to the panel into bgra, flat out",
             work_done=("shown_fps_least_1", ">=", 24, "a panel showed fewer than 24 pictures a second")),
     Counter("live_pictures_bench", "BM_LivePictures", "ratio_4", "<=", 1.05, on="cpu", cores=3,
             note="four streams, four panels, against four ffmpeg processes",
@@ -881,8 +890,17 @@ GOALS = [
     # the panels' text and overlay blending (1.2%) and the heap (1.5%).
     Counter("live_panels_bench", "BM_LivePanels64", "ratio_64", "<=", 1.0, on="cpu", cores=4,
             note="the client's CPU s/s with 64 640x360 25 fps streams in 64 panels against 64 ffmpeg -threads 1 "
-                 "-filter_threads 1 scaling each bilinear to its panel into bgra",
+                 "-filter_threads 1 scaling each bilinear to its panel into bgra, flat out",
             work_done=("shown_fps_least", ">=", 24, "a panel showed fewer than 24 pictures a second")),
+    Counter("live_panels_bench", "BM_LivePanels64", "ratio_paced_64", "<=", 1.0, on="cpu", cores=4,
+            note="the same against the 64 ffmpeg processes reading at 25 pictures a second (-re): the work a live "
+                 "client does",
+            work_done=("shown_fps_least", ">=", 24, "a panel showed fewer than 24 pictures a second")),
+    # The client's threads' time waiting for a core (the second field of /proc/PID/task/*/schedstat) against
+    # their running and waiting time over the window: threads that wake together at every picture wait for each
+    # other where the cores are few. A time in real time: judged where the run has four cores of its own.
+    Counter("live_panels_bench", "BM_LivePanels64", "runqueue_wait_share", "<=", 0.05, on="wall", cores=4,
+            note="share of the time the client's threads waited for a core with 64 live panels"),
     # The resident size a stream adds to the client (64 panels against the client logged in with none, per
     # stream) against what one more decoder and scaler of the same stream adds to one FFmpeg process. As
     # mb_per_stream of the live pictures: pictures that wait for a core queue decoded, so a busy run measures

@@ -7,7 +7,8 @@
 // changed: 64), client_cpu (the client's CPU seconds a second), ffmpeg_cpu (the same 64 streams decoded and
 // scaled to the panels' pictures by FFmpeg, one process a stream on one thread, right after on the same
 // cores: CPU seconds a second of pictures), ratio_64 (client_cpu against ffmpeg_cpu: the same work only
-// where shown_fps_least is 25), resident_mb_64 and resident_mb_logged_in (the client's resident size with the
+// where shown_fps_least is 25), ffmpeg_paced_cpu and ratio_paced_64 (the same with each FFmpeg process reading
+// its input at the stream's 25 pictures a second, -re, as the client gets them live: the goal's reference), resident_mb_64 and resident_mb_logged_in (the client's resident size with the
 // 64 panels, and logged in to the same site with a layout of no panel), mb_per_stream (their difference per
 // stream), ffmpeg_mb_per_decoder (what one more decoder and scaler of the same stream adds to one FFmpeg
 // process), memory_ratio (mb_per_stream against it) and runqueue_wait_share (the largest share of time the
@@ -44,6 +45,8 @@ void BM_LivePanels64(benchmark::State& state)
         state.counters["client_cpu"] = figures.clientCpu;
         state.counters["ffmpeg_cpu"] = figures.ffmpegCpu;
         state.counters["ratio_64"] = figures.ffmpegCpu > 0 ? figures.clientCpu / figures.ffmpegCpu : 0;
+        state.counters["ffmpeg_paced_cpu"] = figures.ffmpegPacedCpu;
+        state.counters["ratio_paced_64"] = figures.ffmpegPacedCpu > 0 ? figures.clientCpu / figures.ffmpegPacedCpu : 0;
         std::string why;
         const double loggedIn = vexor::road::livePanelsLoggedInResidentMb("live_panels_0", 64, "640x360", &why);
         if (loggedIn <= 0) {

@@ -10,8 +10,11 @@
 //   pictures) and scaling it to each panel's picture size with the client's filter into the 32-bit pixels a
 //   window paints, one process a panel, each on one thread
 //   (`ffmpeg -threads 1 -filter_threads 1 -i <stream> -vf scale=W:H:flags=bilinear -pix_fmt bgra -f null -`),
-//   all at once; their CPU seconds from their rusage per second of pictures decoded.
-// Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (the goal's figure), client_ui_cpu_n (the
+//   all at once; their CPU seconds from their rusage per second of pictures decoded. Then the same processes
+//   reading their input at the stream's 25 pictures a second (`-re`), as the client gets its pictures live:
+//   the paced reference, the work a live client does.
+// Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (against FFmpeg flat out), ffmpeg_paced_cpu_n
+// and ratio_paced_n (against FFmpeg paced: the goal's figure), client_ui_cpu_n (the
 // client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end),
 // shown_fps_least_n (the fewer picture changes a second of the first and the last panel, right after the
 // window: a ratio compares the same work only where the client showed every picture, 25);
@@ -83,6 +86,7 @@ struct LiveFigures {
     double clientCpu = 0;  // per second
     double uiCpu = 0;  // the client's UI thread alone, per second
     double ffmpegCpu = 0;  // per second of pictures
+    double ffmpegPacedCpu = 0;  // per second of pictures, each process reading at the stream's rate
     double residentMb = 0;
     double waitShare = 0;
     double shownRate = 0;  // the first panel's
@@ -156,12 +160,20 @@ LiveFigures liveRun(int panels)
     }
     site.stopClient();
     if (panels > 0) {
-        const double cpu = road::roadFfmpegCpu(road::roadLoopWindow(site, kLiveLoops), pictures);
+        const std::string window = road::roadLoopWindow(site, kLiveLoops);
+        const double cpu = road::roadFfmpegCpu(window, pictures);
         if (cpu < 0) {
             figures.stoppedAt = "ffmpeg's reference";
             return figures;
         }
-        figures.ffmpegCpu = cpu / (kLiveLoops * vexor::demo::kDemoFullHdLoopFrames / static_cast<double>(kLiveRate));
+        const double pictureSeconds = kLiveLoops * vexor::demo::kDemoFullHdLoopFrames / static_cast<double>(kLiveRate);
+        figures.ffmpegCpu = cpu / pictureSeconds;
+        const double paced = road::roadFfmpegCpu(window, pictures, true);
+        if (paced < 0) {
+            figures.stoppedAt = "ffmpeg's paced reference";
+            return figures;
+        }
+        figures.ffmpegPacedCpu = paced / pictureSeconds;
     }
     if (panels == kLiveMemoryPanels) {
         const std::string window = road::roadLoopWindow(site, 1);
@@ -227,6 +239,9 @@ void BM_LivePictures(benchmark::State& state)
             state.counters["client_ui_cpu_" + n] = figures.uiCpu;
             state.counters["ffmpeg_cpu_" + n] = figures.ffmpegCpu;
             state.counters["ratio_" + n] = figures.ffmpegCpu > 0 ? figures.clientCpu / figures.ffmpegCpu : 0;
+            state.counters["ffmpeg_paced_cpu_" + n] = figures.ffmpegPacedCpu;
+            state.counters["ratio_paced_" + n] =
+                figures.ffmpegPacedCpu > 0 ? figures.clientCpu / figures.ffmpegPacedCpu : 0;
             state.counters["resident_mb_" + n] = figures.residentMb;
             state.counters["shown_fps_least_" + n] = figures.leastShownRate;
             if (panels == 1) {

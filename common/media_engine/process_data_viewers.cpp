@@ -1,5 +1,6 @@
 #include "common/media_engine/process_data_viewers.h"
 
+#include "common/model/analytics/process/process_factory.h"
 #include "common/model/analytics/process/process_item.h"
 
 namespace vms_common::kova_core_client {
@@ -43,6 +44,21 @@ void ProcessDataViewerPools::remember(const TQuiroEventDataViewer& event)
     remembered.valid = entry->isValid();
     remembered.viewer = std::move(entry);
     rememberedEvents.push_back(std::move(remembered));
+}
+
+kova::TDateTime ProcessDataViewerPools::utcAt(int64_t steadyNanoseconds)
+{
+    constexpr int64_t pairLifetime = 1'000'000'000;
+    constexpr double nanosecondsPerDay = 86'400'000'000'000.0;
+    // A reading a second or more from the pair's reads the pair again: the wall clock's own steps show
+    // within that second.
+    if (clockPairSteady_ == 0 || steadyNanoseconds - clockPairSteady_ >= pairLifetime ||
+        clockPairSteady_ - steadyNanoseconds >= pairLifetime) {
+        clockPairSteady_ = kova_core::TProcessFactory::steadyNanoseconds();
+        clockPairUtc_ = kova::TDateTime::nowUtc().value();
+    }
+    return kova::TDateTime(clockPairUtc_ +
+                           static_cast<double>(steadyNanoseconds - clockPairSteady_) / nanosecondsPerDay);
 }
 
 void ProcessDataViewerPools::forget(std::unique_ptr<TQuiroEventDataViewer> event)

@@ -330,8 +330,17 @@ struct ProcessDataViewerPools {
     std::vector<std::unique_ptr<TQuiroEventDataViewer>> forgottenEvents;
     // The last serial given to a remembered event.
     uint64_t lastRememberedSerial = 0;
+    // The UTC time of a steady-clock reading (an item's hand-out time): the pair of clocks is read again at
+    // most once a second, so the position of a picture costs no clock read besides its hand-out's. Only the
+    // loader calls it.
+    kova::TDateTime utcAt(int64_t steadyNanoseconds);
     // Fields the loader skipped (malformed), for the log's rate limit.
     std::atomic<uint32_t> skippedFields{0};
+
+private:
+    // The steady clock and the UTC time (in days) read together last; 0: not yet.
+    int64_t clockPairSteady_ = 0;
+    double clockPairUtc_ = 0;
 };
 
 }  // namespace vms_common::kova_core_client

@@ -189,7 +189,9 @@ bool TProcessItemViewer::attachPlavikData(const NVItem& field)
 bool TProcessItemViewer::attachGpsData(const NVItem& field)
 {
     std::shared_ptr<GPSDataViewer> viewer = pools_->take(pools_->gps);
-    if (!viewer->setData(loaderBytes(field), field.size)) {
+    // The position arrived with the picture: the picture's hand-out time is its fix time.
+    const kova::TDateTime fixTime = lastUse() != 0 ? pools_->utcAt(lastUse()) : kova::TDateTime::nowUtc();
+    if (!viewer->setData(loaderBytes(field), field.size, fixTime)) {
         return false;
     }
     // The GPS viewer keeps its own colour.

@@ -89,7 +89,7 @@ long livePanelsDroppedAtSite(Road& road)
 
 }  // namespace
 
-double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures)
+double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures, bool paced)
 {
     const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
     std::vector<pid_t> started;
@@ -116,6 +116,10 @@ double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& p
                                            "-f",
                                            "null",
                                            "-"};
+        if (paced) {
+            // An input option: before the input it paces.
+            arguments.insert(std::find(arguments.begin(), arguments.end(), std::string("-i")), "-re");
+        }
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -334,8 +338,14 @@ LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std:
         if (cpu < 0) {
             return stop("ffmpeg's reference", "an ffmpeg process could not start or failed");
         }
-        figures.ffmpegCpu = cpu / (kLivePanelsReferenceLoops * vexor::demo::kDemoFullHdLoopFrames /
-                                   static_cast<double>(kLivePanelsRate));
+        const double pictureSeconds =
+            kLivePanelsReferenceLoops * vexor::demo::kDemoFullHdLoopFrames / static_cast<double>(kLivePanelsRate);
+        figures.ffmpegCpu = cpu / pictureSeconds;
+        const double paced = roadFfmpegCpu(window, pictures, true);
+        if (paced < 0) {
+            return stop("ffmpeg's paced reference", "an ffmpeg process could not start or failed");
+        }
+        figures.ffmpegPacedCpu = paced / pictureSeconds;
         const double one = roadFfmpegResidentMb(window, pictures.front(), 1);
         const double two = roadFfmpegResidentMb(window, pictures.front(), 2);
         if (one < 0 || two < 0) {

@@ -45,6 +45,9 @@ struct LivePanelsFigures {
     // decoder and scaler of the loop adds to one FFmpeg process (roadFfmpegResidentMb of two less one, at
     // the first panel's picture size); 0 when not asked for.
     double ffmpegCpu = 0;
+    // The same FFmpeg processes reading their input at the stream's rate (roadFfmpegCpu paced): the work a
+    // live client does, the reference of its goal.
+    double ffmpegPacedCpu = 0;
     double ffmpegDecoderMb = 0;
 };
 
@@ -65,8 +68,10 @@ double livePanelsLoggedInResidentMb(const std::string& name, int cameras, const 
 // FFmpeg decoding the stream in the file and scaling it bilinearly to each picture's size into the 32-bit
 // pixels a window paints, one process a picture, each on one thread (`ffmpeg -threads 1 -filter_threads 1
 // -i <stream> -vf scale=W:H:flags=bilinear -pix_fmt bgra -f null -`), all at once: their CPU seconds
-// together from their rusage; -1 when one could not be started or failed.
-double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures);
+// together from their rusage; -1 when one could not be started or failed. Paced, each reads its input at
+// the stream's own rate (`-re`), as a live client gets its pictures: a process that wakes for every picture
+// and waits between them costs more than one that decodes flat out, and that is the work the client does.
+double roadFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures, bool paced = false);
 
 // The site's loop (its folder's full-hd.h264) that many times over, written beside it for FFmpeg's
 // reference (a raw stream does not seek back, so -stream_loop cannot repeat it): each copy starts with its

@@ -7,13 +7,17 @@
 // Screens: <build>/screenshots/app/live_64-<step>.png.
 #include "tests/app_road/live_panels_road.h"
 #include "tests/app_road/road_test.h"
+#include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,29 @@ constexpr int kLivePanels = 64;
 constexpr double kLivePanelsJudgedWaitShare = 0.5;
 
 class LivePanelsRoad_peer_netns_slow : public RoadTest<> {};
+
+// FFmpeg's reference paced reads its input at the stream's own rate, as a live client gets its pictures:
+// a second of pictures takes at least about a second however fast the machine (a slower one only takes
+// longer), and costs CPU time; the flat-out reference over the same stream costs CPU time too.
+TEST(LivePanelsRoad_ffmpeg, PacedReferenceReadsAtTheStreamsRate)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const vexor::test::TempDir folder;
+    const std::string stream = folder.file("second.h264");
+    const std::string make = "'" + ffmpeg +
+                             "' -nostdin -v error -f lavfi -i testsrc2=size=320x180:rate=25 -frames:v 25 " +
+                             "-c:v libx264 -preset ultrafast -f h264 '" + stream + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::vector<LayoutRect> pictures{{0, 0, 160, 90}, {0, 0, 80, 44}};
+    EXPECT_GT(roadFfmpegCpu(stream, pictures), 0.0);
+    const auto started = std::chrono::steady_clock::now();
+    const double paced = roadFfmpegCpu(stream, pictures, true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GT(paced, 0.0);
+    // The 25th picture is read 24/25 s after the first.
+    EXPECT_GE(seconds, 0.9);
+    EXPECT_EQ(roadFfmpegCpu(folder.file("missing.h264"), pictures, true), -1.0);
+}
 
 TEST_F(LivePanelsRoad_peer_netns_slow, SixtyFourPanelsAllMoveWithNoPictureLeftOut)
 {

@@ -1,5 +1,7 @@
 // Data-dictionary members, resources, JSON writer and reader, contexts.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -213,6 +215,142 @@ TEST(DdJson_numbers, RequestBodyAndDragForm)
     JsonSerializer(0).toText(ErrorResponse(), text);
     EXPECT_EQ(text,
               "{\n  \"code\": 0,\n  \"message\": \"\",\n  \"name\": \"\",\n  \"severity\": 0,\n  \"status\": 0\n}");
+}
+
+// A scalar member of any kind the writer knows, for the kinds no resource of the dictionary has.
+class AnyKindMember final : public reflect::ITypeMember {
+public:
+    enum class Kind { Textual, Unsigned, Double, Other };
+    AnyKindMember(Kind kind, std::string text, uint64_t whole, double number, uint32_t flags = 0)
+        : kind_(kind), text_(std::move(text)), whole_(whole), number_(number), flags_(flags)
+    {
+    }
+    uint32_t flags() const override { return flags_; }
+    void fromString(const std::string&) override {}
+    bool isTextual() const override { return kind_ == Kind::Textual; }
+    bool isString() const override { return false; }
+    bool isInt() const override { return false; }
+    bool isUnsigned() const override { return kind_ == Kind::Unsigned; }
+    bool isDouble() const override { return kind_ == Kind::Double; }
+    bool isBool() const override { return false; }
+    std::string toString() const override { return text_; }
+    int intValue() const override { return 0; }
+    uint64_t uint64Value() const override { return whole_; }
+    double doubleValue() const override { return number_; }
+    bool boolValue() const override { return false; }
+    bool isEmpty() const override { return false; }
+    bool isInRange() const override { return true; }
+    std::string minimumText() const override { return {}; }
+    std::string maximumText() const override { return {}; }
+
+private:
+    Kind kind_;
+    std::string text_;
+    uint64_t whole_;
+    double number_;
+    uint32_t flags_;
+};
+
+// One value under the name of its place, as an array of scalars presents its first element.
+class ScalarElement : public Object {
+public:
+    double value = 0;
+    void members(MemberMap& map) override
+    {
+        map.clear();
+        map.add("0", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Double, "", 0, value));
+    }
+};
+
+// Every kind of member the writer knows, texts that need escapes, numbers at their bounds, a selected member,
+// a nested record with a secret, arrays of records and of a scalar.
+class EveryKindResource : public Object {
+public:
+    void members(MemberMap& map) override
+    {
+        Object::members(map);
+        map.add("textual", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Textual, text, 0, 0));
+        map.add("unsigned",
+                std::make_unique<AnyKindMember>(AnyKindMember::Kind::Unsigned, "", whole, 0, reflect::kFlagSelected));
+        map.add("double", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Double, "", 0, number));
+        map.add("other", std::make_unique<AnyKindMember>(AnyKindMember::Kind::Other, text, 0, 0));
+        map.add("secret",
+                std::make_unique<AnyKindMember>(AnyKindMember::Kind::Textual, "s3cret", 0, 0, reflect::kFlagSecret));
+        map.add("delegate", std::make_unique<reflect::ObjectMember<AuthorizationDelegate>>(&delegate));
+        map.add("devices", std::make_unique<reflect::ArrayMember<EdgeDevices>>(&devices));
+        map.add("scalars", std::make_unique<reflect::ArrayMember<ScalarElement>>(&scalars));
+    }
+    std::string text;
+    uint64_t whole = 0;
+    double number = 0;
+    AuthorizationDelegate delegate;
+    std::vector<EdgeDevices> devices;
+    std::vector<ScalarElement> scalars;
+};
+
+// The body writer writes the text without building a JSON value: for every resource and filter it must be
+// byte for byte what the value of toJson dumps to.
+TEST(DdJson, BodyTextIsTheDumpOfTheValue)
+{
+    const std::vector<std::string> texts = {
+        "",
+        "plain text",
+        "quote \" backslash \\ slash /",
+        "only a \"quote\"",
+        "only a back\\slash",
+        "controls \x01\x1f\t\n\r\b\f and \x7f",
+        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa5",
+        "broken \xc3 utf-8 \xff\xfe end \xe2\x82",
+    };
+    const std::vector<double> numbers = {0.0,   -0.0,    0.1,          1.0,
+                                         1e300, -2.5e-7, std::nan(""), std::numeric_limits<double>::infinity()};
+    const std::vector<int> filters = {0,
+                                      kFilterReadOnly,
+                                      kFilterSelected,
+                                      kFilterSecrets,
+                                      kFilterReadOnly | kFilterSecrets,
+                                      kFilterReadOnly | kFilterSelected | kFilterSecrets};
+    std::vector<std::unique_ptr<Object>> resources;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        auto every = std::make_unique<EveryKindResource>();
+        every->id = texts[i];
+        every->text = texts[(i + 1) % texts.size()];
+        every->whole = i % 2 == 0 ? std::numeric_limits<uint64_t>::max() : i;
+        every->number = numbers[i % numbers.size()];
+        every->delegate.clientSecret = texts[i];
+        every->delegate.tokens.access_token = texts[(i + 2) % texts.size()];
+        every->devices.resize(i % 3);
+        for (auto& device : every->devices) {
+            device.name = texts[(i + 3) % texts.size()];
+        }
+        // An array of a scalar presents its first element alone (later ones are not named by their place).
+        every->scalars.resize(i % 2);
+        for (auto& scalar : every->scalars) {
+            scalar.value = numbers[(i + 1) % numbers.size()];
+        }
+        resources.push_back(std::move(every));
+        auto server = std::make_unique<EdgeServers>();
+        server->host = texts[i];
+        server->password = texts[(i + 1) % texts.size()];
+        server->port = -static_cast<int>(i) * 1000;
+        server->authorised = i % 2 == 1;
+        resources.push_back(std::move(server));
+        auto request = std::make_unique<EdgeRequest>();
+        request->device.name = texts[i];
+        request->progress = std::numeric_limits<int>::min() + static_cast<int>(i);
+        resources.push_back(std::move(request));
+    }
+    resources.push_back(std::make_unique<ValidateTokenResponse>());
+    resources.push_back(std::make_unique<ErrorResponse>());
+    resources.push_back(std::make_unique<Object>());
+    for (const auto& resource : resources) {
+        for (const int filter : filters) {
+            nlohmann::json value = nlohmann::json::object();
+            JsonSerializer(filter).toJson(*resource, value);
+            const std::string dumped = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            EXPECT_EQ(written(*resource, filter), dumped) << "filter " << filter;
+        }
+    }
 }
 
 std::optional<ResourceList> readDevices(const std::string& text)

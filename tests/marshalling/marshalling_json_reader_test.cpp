@@ -170,5 +170,49 @@ TEST(JsonReader_parser, ParseTextOfBrokenInputIsDiscardedNotThrown)
     EXPECT_EQ(mj::clipForLog("short", 8), "short");
 }
 
+// A peer's text nested deeper than 512 is refused as no JSON; brackets inside texts do not count, and every
+// text within the bound reads as the library reads it.
+TEST(JsonReader_parser, ParseTextRefusesNestingPastTheBound)
+{
+    const auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) {
+            text += open;
+        }
+        text += inner;
+        for (int i = 0; i < depth; ++i) {
+            text += close;
+        }
+        return text;
+    };
+    const struct {
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {nested(512, "[", "", "]"), false},
+        {nested(513, "[", "", "]"), true},
+        {nested(512, "{\"a\":", "1", "}"), false},
+        {nested(513, "{\"a\":", "1", "}"), true},
+        {nested(510, "[", "{\"b\":[]}", "]"), false},
+        {nested(510, "[", "{\"b\":[[]]}", "]"), true},
+        // Far past the bound, and never closed.
+        {std::string(200000, '['), true},
+        {"[\"" + std::string(2000, '[') + "\\\"" + std::string(2000, '{') + "\"]", false},
+        {R"({"items":[{"id":"1","port":80},{"id":"2","tags":["a","b"]}],"count":2})", false},
+        {"[1,2", true},
+        {"{} trailing", true},
+        {"", true},
+        {"null", false},
+        {"\"text\"", false},
+    };
+    for (const auto& c : cases) {
+        const nlohmann::json value = mj::parseText(c.text);
+        EXPECT_EQ(value.is_discarded(), c.refused) << c.text.substr(0, 40);
+        if (!c.refused) {
+            EXPECT_EQ(value, nlohmann::json::parse(c.text)) << c.text.substr(0, 40);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexor::test

@@ -241,6 +241,39 @@ TEST_F(PictureLoader, EveryFieldOfTheTableReachesItsMember)
     item->release();
 }
 
+// A position's fix time is the time its picture was handed out, in UTC: the items of one stream, handed
+// out a moment or seconds apart and out of order, each get their own, and a fix stops counting once it is
+// older than its lifetime.
+TEST_F(PictureLoader, GpsFixTimeIsThePicturesHandOutTime)
+{
+    constexpr double nanosecondsPerDay = 86'400'000'000'000.0;
+    constexpr int64_t second = 1'000'000'000;
+    struct Case {
+        int64_t handedOutAgo;
+        bool fix;
+    };
+    // Within the clock pair's second, before and after it, far back (a pair read again), and back again.
+    const std::vector<Case> cases = {
+        {0, true},           {second / 2, true}, {3 * second, true},   {-2 * second, true},
+        {6 * second, false}, {second / 4, true}, {20 * second, false}, {second / 100, true}};
+    for (const Case& c : cases) {
+        const int64_t handedOut = vms_common::kova_core::TProcessFactory::steadyNanoseconds() - c.handedOutAgo;
+        const double before = kova::TDateTime::nowUtc().value();
+        TProcessItemViewer* item = load({{0x40110157, kLoaderGps}}, 1, handedOut);
+        const double after = kova::TDateTime::nowUtc().value();
+        ASSERT_EQ(item->processData().size(), 1u);
+        auto* gps = dynamic_cast<GPSDataViewer*>(item->processData()[0].get());
+        ASSERT_NE(gps, nullptr);
+        const double ago = static_cast<double>(c.handedOutAgo) / nanosecondsPerDay;
+        // The clocks were read around the load; 20 ms covers a busy machine between the readings.
+        const double slack = 0.02 * second / nanosecondsPerDay;
+        EXPECT_GE(gps->fixTime().value(), before - ago - slack) << c.handedOutAgo;
+        EXPECT_LE(gps->fixTime().value(), after - ago + slack) << c.handedOutAgo;
+        EXPECT_EQ(gps->hasFix(), c.fix) << c.handedOutAgo;
+        item->release();
+    }
+}
+
 TEST_F(PictureLoader, HalfHeightBeforeAndAfterThePicture)
 {
     struct Case {

@@ -9,11 +9,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 
 FailoverLoggerModel::FailoverLoggerModel() : MarshallingTableModel("logger", FlagsFunction())
 {
+    // The shown lines follow the rows, so that the entries of the rows after a change still match.
+    QObject::connect(this, &QAbstractItemModel::modelReset, this, [this] { shown_.clear(); });
+    QObject::connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (first >= 0 && static_cast<size_t>(first) < shown_.size() && last >= first) {
+            shown_.insert(shown_.begin() + first, static_cast<size_t>(last - first) + 1, ShownLine());
+        }
+    });
+    QObject::connect(this, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        if (first >= 0 && static_cast<size_t>(first) < shown_.size() && last >= first) {
+            const auto end = std::min(shown_.size(), static_cast<size_t>(last) + 1);
+            shown_.erase(shown_.begin() + first, shown_.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+    });
 }
 
 namespace {
@@ -92,7 +107,22 @@ QVariant FailoverLoggerModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return value;
     }
-    return localLine(value.toString().toStdString());
+    const QString source = value.toString();
+    const int row = index.row();
+    const int rows = rowCount();
+    if (!value.isValid() || row < 0 || row >= rows) {
+        return localLine(source.toStdString());
+    }
+    if (shown_.size() < static_cast<size_t>(rows)) {
+        shown_.resize(static_cast<size_t>(rows));
+    }
+    ShownLine& entry = shown_[static_cast<size_t>(row)];
+    if (!entry.made || entry.source != source) {
+        entry.shown = localLine(source.toStdString());
+        entry.source = source;
+        entry.made = true;
+    }
+    return entry.shown;
 }
 
 FailoverLoggerService::FailoverLoggerService(vms_common::rest_collection::Client* client, QObject* target)

@@ -6,6 +6,8 @@
 
 #include "client/admin/failover/failover_service.h"
 
+#include <vector>
+
 class QAbstractButton;
 
 // One column "logger"; its display text carries the stamp in local time. A line without a "." followed
@@ -16,6 +18,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // The line as shown: the stamp before the dash read as UTC and written in local time.
     static QString localLine(const std::string& line);
+
+private:
+    // A row's shown line beside the cell text it was made from: the sorting proxy asks for both rows' texts at
+    // every comparison, and reading the stamp and writing it in local time each time cost more than comparing.
+    // An entry whose source is no longer the row's text is made again.
+    struct ShownLine {
+        QString source;
+        QString shown;
+        bool made = false;
+    };
+    mutable std::vector<ShownLine> shown_;
 };
 
 class FailoverLoggerService : public FailoverService<vms_common::failover::Logger> {

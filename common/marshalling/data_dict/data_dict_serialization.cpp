@@ -1,5 +1,6 @@
 #include "common/marshalling/data_dict/data_dict_serialization.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -167,17 +168,166 @@ struct ParseErrorCatcher : nlohmann::json_sax<json> {
     }
 };
 
+// ---- The request body's text, written without building a JSON value first. A body is written for every
+// record sent, and building the value, a map node and a copied text per member, only to dump it and free it
+// again cost as much as the dump. The text is the one the value dumps to (JsonSerializer::toJson, then dump
+// without indentation, invalid UTF-8 replaced): members in name order, the same members left out, numbers and
+// texts written as the JSON library writes them.
+
+// A text as the library dumps it. Most texts need no escape and are copied between quotes; any other goes
+// through the library, so that its escapes and its replacement of invalid UTF-8 stay exactly its own.
+void appendJsonText(const std::string& text, std::string& out)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+template <typename Number>
+void appendWholeNumber(Number value, std::string& out)
+{
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// Floating-point numbers in the library's own shortest form ("1.0", "0.1", null for NaN).
+void appendFloating(double value, std::string& out)
+{
+    out += json(value).dump();
+}
+
+// A member's scalar value, its kind asked in the order of JsonSerializer::writeMember.
+void appendMemberScalar(const ITypeMember& scalar, std::string& out)
+{
+    if (scalar.isString() || scalar.isTextual()) {
+        appendJsonText(scalar.toString(), out);
+    } else if (scalar.isInt()) {
+        appendWholeNumber(static_cast<int64_t>(scalar.intValue()), out);
+    } else if (scalar.isUnsigned()) {
+        appendWholeNumber(scalar.uint64Value(), out);
+    } else if (scalar.isDouble()) {
+        appendFloating(scalar.doubleValue(), out);
+    } else if (scalar.isBool()) {
+        out += scalar.boolValue() ? "true" : "false";
+    } else {
+        appendJsonText(scalar.toString(), out);
+    }
+}
+
+// An array element's scalar value, its kind asked in the order of JsonSerializer::writeArray.
+void appendElementScalar(const ITypeMember& scalar, std::string& out)
+{
+    if (scalar.isString() || scalar.isTextual()) {
+        appendJsonText(scalar.toString(), out);
+    } else if (scalar.isDouble()) {
+        appendFloating(scalar.doubleValue(), out);
+    } else if (scalar.isInt()) {
+        appendWholeNumber(static_cast<int64_t>(scalar.intValue()), out);
+    } else if (scalar.isUnsigned()) {
+        appendWholeNumber(scalar.uint64Value(), out);
+    } else if (scalar.isBool()) {
+        out += scalar.boolValue() ? "true" : "false";
+    } else {
+        appendJsonText(scalar.toString(), out);
+    }
+}
+
+void appendMapText(int filter, const MemberMap& map, std::string& out);
+
+void appendArrayText(int filter, IArrayMember& array, std::string& out)
+{
+    out += '[';
+    for (uint64_t i = 0; i < array.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        MemberMap& map = array.element(i);
+        if (map.size() == 1) {
+            // A single value named by its index.
+            appendElementScalar(dynamic_cast<ITypeMember&>(map.at(decimal(i))), out);
+            continue;
+        }
+        appendMapText(filter, map, out);
+    }
+    out += ']';
+}
+
+// "name":value after a comma unless it is the first; nothing for a member of no kind the writer knows, or a
+// secret one under the secrets filter (at every depth).
+void appendMemberText(int filter, const std::string& name, IMember& member, bool& first, std::string& out)
+{
+    if ((filter & kFilterSecrets) != 0 && (member.flags() & reflect::kFlagSecret) != 0) {
+        return;
+    }
+    auto* nested = member.asObject();
+    auto* array = nested != nullptr ? nullptr : member.asArray();
+    auto* scalar = nested != nullptr || array != nullptr ? nullptr : member.asType();
+    if (nested == nullptr && array == nullptr && scalar == nullptr) {
+        return;
+    }
+    if (!first) {
+        out += ',';
+    }
+    first = false;
+    appendJsonText(name, out);
+    out += ':';
+    if (nested != nullptr) {
+        appendMapText(filter, nested->members(), out);
+    } else if (array != nullptr) {
+        appendArrayText(filter, *array, out);
+    } else {
+        appendMemberScalar(*scalar, out);
+    }
+}
+
+void appendMapText(int filter, const MemberMap& map, std::string& out)
+{
+    out += '{';
+    bool first = true;
+    for (const auto& [name, member] : map) {
+        appendMemberText(filter, name, *member, first, out);
+    }
+    out += '}';
+}
+
 }  // namespace
 
 // ---- writer
 
 void JsonSerializer::serialize(const resources::Object& resource, SecureBuffer& body)
 {
-    json target = json::object();
-    toJson(resource, target);
-    const std::string text = target.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text;
+    writeText(resource, text);
     SecureBuffer fresh(text.begin(), text.end());
     body = std::move(fresh);
+}
+
+void JsonSerializer::writeText(const resources::Object& resource, std::string& text) const
+{
+    MemberMap map;
+    // members is not const: it binds members to the fields; the writer only reads through them.
+    const_cast<resources::Object&>(resource).members(map);
+    text += '{';
+    bool first = true;
+    for (const auto& [name, member] : map) {
+        const uint32_t bits = member->flags();
+        if ((filter & kFilterReadOnly) != 0 && (bits & reflect::kFlagReadOnly) != 0) {
+            continue;
+        }
+        if ((filter & kFilterSelected) != 0 && (bits & reflect::kFlagSelected) == 0) {
+            continue;
+        }
+        appendMemberText(filter, name, *member, first, text);
+    }
+    text += '}';
 }
 
 void JsonSerializer::toJson(const resources::Object& resource, json& target) const

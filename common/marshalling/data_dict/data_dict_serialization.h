@@ -70,6 +70,9 @@ public:
 
     // Compact JSON text (keys in byte order) from the body's first byte on.
     void serialize(const resources::Object& resource, SecureBuffer& body) override;
+    // Appends the text serialize writes: what toJson's value dumps to without indentation, invalid UTF-8
+    // replaced.
+    void writeText(const resources::Object& resource, std::string& text) const;
     // Adds the resource's members to target (an empty object).
     void toJson(const resources::Object& resource, nlohmann::json& target) const;
     // Indented by 2 spaces per level.

@@ -632,6 +632,8 @@ void Deserializer::visitArray(const std::string& name, std::unique_ptr<IVectorWr
         return;
     }
     array->clear();
+    // Each element is appended whatever it holds: the room for all of them is taken once.
+    array->reserve(elements->size());
     for (const nlohmann::json& element : *elements) {
         Deserializer child(element, mode_, errorCallback_, elementMask);
         array->appendItem(child);

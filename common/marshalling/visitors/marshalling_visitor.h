@@ -19,6 +19,7 @@
 // readers and writers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +53,9 @@ public:
     // Removes the first element whose id (a text element: the text) equals id.
     virtual bool removeItem(const std::string& id) = 0;
     virtual void clear() = 0;
+    // Room for count more elements before a reader appends them, so that a long list is not moved
+    // element by element each time its room runs out.
+    virtual void reserve(size_t count) = 0;
 };
 
 class IVisitor {

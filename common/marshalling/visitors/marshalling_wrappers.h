@@ -134,6 +134,7 @@ public:
         return false;
     }
     void clear() override { elements->clear(); }
+    void reserve(size_t count) override { elements->reserve(elements->size() + count); }
 
     std::vector<T>* const elements;  // Not owned.
 };
@@ -167,6 +168,7 @@ public:
         return false;
     }
     void clear() override { elements->clear(); }
+    void reserve(size_t count) override { elements->reserve(elements->size() + count); }
 
     std::vector<std::string>* const elements;  // Not owned.
 };

@@ -338,6 +338,54 @@ TEST(FailoverLoggerModel_parser, StampsAreShownInLocalTimeAndOtherLinesAsTheyCam
     EXPECT_EQ(model.data(model.index(0, 0), Qt::ToolTipRole), QVariant());
 }
 
+// The shown lines are kept between reads: whatever changes the rows (appended, replaced, removed, cleared,
+// loaded anew), every row shows its own line in local time, never one a row had before.
+TEST(FailoverLoggerModel_parser, ShownLinesFollowTheRows)
+{
+    vexor::test::ScopedEnv tz("TZ", "Europe/Berlin");
+    tzset();
+    FailoverLoggerModel model;
+    const auto line = [](int hour, const char* text) {
+        vms_common::failover::Logger record;
+        record.logger = "2024-03-05 " + std::to_string(10 + hour) + ":00:00.000 - " + text;
+        return record;
+    };
+    const auto expectShown = [&model](const std::vector<std::string>& wanted) {
+        ASSERT_EQ(model.rowCount(), static_cast<int>(wanted.size()));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            // Twice: the second read is the kept one.
+            for (int read = 0; read < 2; ++read) {
+                EXPECT_EQ(model.data(model.index(row, 0), Qt::DisplayRole).toString().toStdString(),
+                          wanted[static_cast<size_t>(row)])
+                    << "row " << row << ", read " << read;
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        model.appendRecord(line(i, ("line " + std::to_string(i)).c_str()));
+    }
+    expectShown(
+        {"2024-03-05 11:00:00.000 - line 0", "2024-03-05 12:00:00.000 - line 1", "2024-03-05 13:00:00.000 - line 2"});
+    model.replaceRecord(1, line(5, "replaced"));
+    expectShown(
+        {"2024-03-05 11:00:00.000 - line 0", "2024-03-05 16:00:00.000 - replaced", "2024-03-05 13:00:00.000 - line 2"});
+    model.removeRecord(0);
+    expectShown({"2024-03-05 16:00:00.000 - replaced", "2024-03-05 13:00:00.000 - line 2"});
+    ASSERT_TRUE(model.insertRows(0, 1));
+    model.replaceRecord(0, line(7, "inserted"));
+    expectShown({"2024-03-05 18:00:00.000 - inserted", "2024-03-05 16:00:00.000 - replaced",
+                 "2024-03-05 13:00:00.000 - line 2"});
+    MarshallingTableModel<vms_common::failover::Logger>::Collection loaded;
+    loaded.items = {line(1, "loaded"), line(2, "again")};
+    model.loadCollection(std::move(loaded));
+    expectShown({"2024-03-05 12:00:00.000 - loaded", "2024-03-05 13:00:00.000 - again"});
+    model.clear();
+    expectShown({});
+    model.appendRecord(line(0, "after the clear"));
+    expectShown({"2024-03-05 11:00:00.000 - after the clear"});
+    EXPECT_EQ(model.data(model.index(5, 0), Qt::DisplayRole).toString(), QString());
+}
+
 // What the eight services do differently, on one table: name, path, and whether a failed request is
 // logged (the services without a list also have no view state to restore).
 TEST(FailoverServices, EachServiceHasItsNamePathAndErrorHandling)

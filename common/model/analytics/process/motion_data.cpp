@@ -129,12 +129,17 @@ GPSData::GPSData() : TProcessData(kindGpsData)
 
 bool GPSData::setData(const char* bytes, int32_t length)
 {
+    return setData(bytes, length, kova::TDateTime::nowUtc());
+}
+
+bool GPSData::setData(const char* bytes, int32_t length, const kova::TDateTime& fixTime)
+{
     reset();
     stream_.clear();
     if (!bytes || length < 20) {
         return false;
     }
-    fixTime_ = kova::TDateTime::nowUtc();
+    fixTime_ = fixTime;
     stream_.write(bytes, length);
     return decode();
 }

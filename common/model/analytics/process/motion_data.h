@@ -90,6 +90,8 @@ public:
     // reset; fix time := now (UTC); the data stream := the bytes; then decode. Fewer than 20 bytes are
     // rejected: the record stays reset (no fix) and the result is false.
     bool setData(const char* bytes, int32_t length);
+    // The same with the time the position arrived, for a caller that knows it without a clock read.
+    bool setData(const char* bytes, int32_t length, const kova::TDateTime& fixTime);
     // Latitude, longitude and count from the start of the data stream; false (fields unchanged) when the
     // stream is shorter than 20 bytes.
     bool decode();
