@@ -133,9 +133,12 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
         edgeStreams_ = std::make_unique<LiveEdgeStreamExport>(storageExport);
     }
     if (parts.edgeRecordingView && parts.edgePreviewCache) {
-        ctrlEdgeRecording =
-            std::make_unique<CtrlEdgeRecording>(playbacks, edgeStreams_ ? &edgeStreams_->streams() : nullptr,
-                                                parts.edgeRecordingView(), parts.edgePreviewCache());
+        // The screen first, then its cache: made one after the other, not as arguments of one call, whose
+        // order the compiler chooses.
+        auto edgeView = parts.edgeRecordingView();
+        auto edgeCache = parts.edgePreviewCache();
+        ctrlEdgeRecording = std::make_unique<CtrlEdgeRecording>(
+            playbacks, edgeStreams_ ? &edgeStreams_->streams() : nullptr, std::move(edgeView), std::move(edgeCache));
     }
     // 12. the macros' bundle holds the placeholder until the first server list.
     MacroEditorSources placeholder;
