@@ -32,7 +32,9 @@ function(_vexor_test_costs names_var seconds_var)
   set(${seconds_var} "${seconds}" PARENT_SCOPE)
 endfunction()
 
-# Gives the tests added so far in the calling folder with add_test their measured seconds as COST.
+# Gives the tests added so far in the calling folder with add_test their measured seconds as COST, and
+# puts them at the depth of the test programs' batches (cmake/VexorTestDiscovery.cmake says why): a test that
+# does nothing, "<folder>/cost_order", depends on them.
 function(vexor_apply_test_costs)
   _vexor_test_costs(names seconds)
   get_property(tests DIRECTORY PROPERTY TESTS)
@@ -43,4 +45,9 @@ function(vexor_apply_test_costs)
       set_tests_properties(${test} PROPERTIES COST ${cost})
     endif()
   endforeach()
+  if(tests)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    add_test(NAME ${folder}/cost_order COMMAND ${CMAKE_COMMAND} -E true)
+    set_tests_properties(${folder}/cost_order PROPERTIES DEPENDS "${tests}")
+  endif()
 endfunction()

@@ -9,6 +9,7 @@
 #   _vexor_report      the case reporter program   _vexor_folder    a folder for lists and results
 #   _vexor_tests_file  the file of add_test calls made here
 #   _vexor_costs       the table of measured seconds (tests/test_costs.txt)
+#   _vexor_cmake       the cmake program (the command of the test that orders by COST)
 #
 # Every case is a CTest test of its own, named and labelled as gtest_discover_tests would name it, labelled
 # with its library and each word of its suite name that is parser, numbers, peer, netns or slow. The cases
@@ -25,7 +26,10 @@
 # CTest starts the tests that are ready by their COST, the dearest first, and a fresh build folder has no
 # times of its own: a test or batch in the table of measured seconds gets its time there, the others a guess
 # (a slow case 100, a netns case 30, a batch a tenth of a second a case). A long test started last would
-# hold the whole run for its length on cores that are otherwise idle.
+# hold the whole run for its length on cores that are otherwise idle. CTest orders by COST only among tests
+# of one depth of DEPENDS, the deepest first: a batch, which its cases depend on, would start before every
+# test of a process of its own, however long. So a test that does nothing, "<target>/cost_order", depends on
+# the program's tests of their own, which puts them at the batches' depth, ordered with them by COST.
 #
 # A batch or case that computes (no peer, slow or netns word) takes VEXOR_TEST_CPU_SLOTS of CTest's slots
 # (-j), 1 unless set: with -j four times the cores and 3 slots each, the computing tests keep every core busy
@@ -83,6 +87,7 @@ function(_vexor_discover_tests)
 
   set(script "")
   set(all_tests)
+  set(alone_tests)
   set(groups)
   set(suite "")
   foreach(line IN LISTS lines)
@@ -185,6 +190,7 @@ function(_vexor_discover_tests)
     set(alone_command "${open}${_vexor_program}${close} ${open}--gtest_filter=${gtest_name}${close} --gtest_also_run_disabled_tests")
     set(properties "WORKING_DIRECTORY ${open}${_vexor_workdir}${close} SKIP_REGULAR_EXPRESSION ${open}\\[  SKIPPED \\]${close} LABELS ${open}${labels}${close} ENVIRONMENT ${open}${_vexor_environment}${close}")
     if(alone)
+      list(APPEND alone_tests "${listed}")
       string(APPEND script "add_test(${open}${name}${close} ${alone_command})\n")
       if(disabled)
         string(APPEND properties " DISABLED TRUE")
@@ -243,6 +249,13 @@ function(_vexor_discover_tests)
     string(APPEND script "add_test(${open}${batch}${close} ${open}${_vexor_program}${close} ${open}--vexor_case_batch=${list_file}${close} ${open}--vexor_case_results=${_vexor_folder}/${group_file}${close} ${open}--vexor_batch_name=${batch}${close})\n")
     string(APPEND script "set_tests_properties(${open}${batch}${close} PROPERTIES WORKING_DIRECTORY ${open}${_vexor_workdir}${close} LABELS ${open}${labels}${close} ENVIRONMENT ${open}${_vexor_environment}${close} COST ${cost} TIMEOUT ${timeout}${slots})\n")
   endforeach()
+  if(alone_tests)
+    list(JOIN alone_tests ";" alone_text)
+    string(REPLACE "\\;" "\\\\;" alone_text "${alone_text}")
+    set(order "${_vexor_target}/cost_order")
+    string(APPEND script "add_test(${open}${order}${close} ${open}${_vexor_cmake}${close} -E true)\n")
+    string(APPEND script "set_tests_properties(${open}${order}${close} PROPERTIES DEPENDS ${open}${alone_text}${close})\n")
+  endif()
   list(JOIN all_tests ";" all_tests_text)
   string(REPLACE "\\;" "\\\\;" all_tests_text "${all_tests_text}")
   string(APPEND script "set(${_vexor_target}_LIST ${open}${all_tests_text}${close})\n")
