@@ -1728,7 +1728,11 @@ TEST_F(DemoSite_peer_netns_slow, TheTimelineDaysHoldTheMotionAndTheDoorEvents)
             const int64_t nowSecond = static_cast<int64_t>((now - day) * 86400.0);
             int agree = 0;
             int moving = 0;
-            for (int64_t second = std::max<int64_t>(0, nowSecond - 70); second < nowSecond - 10; ++second) {
+            // Just after midnight the day holds less than a minute before the present.
+            const int64_t first = std::max<int64_t>(0, nowSecond - 70);
+            result["daySeconds"] = nowSecond;
+            result["motionWindow"] = std::max<int64_t>(0, nowSecond - 10 - first);
+            for (int64_t second = first; second < nowSecond - 10; ++second) {
                 const int64_t start = static_cast<int64_t>(
                     std::llround(vexor::demo::demoFrameOfDayCount(day + static_cast<double>(second) / 86400.0)));
                 const bool expected = start % 250 < 100;
@@ -1766,13 +1770,18 @@ TEST_F(DemoSite_peer_netns_slow, TheTimelineDaysHoldTheMotionAndTheDoorEvents)
     });
     SITE_TEST_REQUIRE(report);
     ASSERT_EQ(report["motionBytes"], 86400) << report.dump();
-    EXPECT_EQ(report["motionAgree"], 60) << report.dump();
-    EXPECT_GE(report["motionSeconds"].get<int>(), 20);
-    EXPECT_LE(report["motionSeconds"].get<int>(), 28);
+    EXPECT_EQ(report["motionAgree"], report["motionWindow"]) << report.dump();
+    // A box moves 100 of every 250 pictures: 24 of 60 seconds, give or take the seconds cut at its edges.
+    if (report["motionWindow"].get<int>() == 60) {
+        EXPECT_GE(report["motionSeconds"].get<int>(), 20);
+        EXPECT_LE(report["motionSeconds"].get<int>(), 28);
+    }
     EXPECT_TRUE(report["otherMotion"].get<bool>()) << "only camera 1 moves";
-    // An hour of the day at least, unless the site started just after midnight: three events a minute.
-    EXPECT_GE(report["eventCount"].get<int>(), 6) << report.dump();
-    EXPECT_GE(report["doorTexts"].get<int>(), 6) << report.dump();
+    // Three events a minute: two minutes of the day hold six at least.
+    if (report.value("daySeconds", 0) >= 120) {
+        EXPECT_GE(report["eventCount"].get<int>(), 6) << report.dump();
+        EXPECT_GE(report["doorTexts"].get<int>(), 6) << report.dump();
+    }
     for (const auto& text : report["lastEvents"]) {
         const std::string event = text;
         EXPECT_TRUE(event == "CamAlarmInputHigh(Door open)" || event == "AlarmInput1(Door open)" ||
