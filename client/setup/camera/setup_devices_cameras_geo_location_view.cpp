@@ -23,21 +23,6 @@ const char* const kGeoIconTemplate = ":/mapIcons/images/map icons/%1.svg";
 // The zoom level the page opens at (geolocation.qml).
 constexpr int kGeoLocationZoom = 18;
 
-// The plugin waits for every parameter to hold a value, and an empty text counts as none.
-QVariantMap geoLocationPageSettings(const GeoMapSettings& settings)
-{
-    const QString repository =
-        settings.providersRepository.isEmpty() ? QStringLiteral("http://127.0.0.1/") : settings.providersRepository;
-    QVariantMap map;
-    map.insert(QStringLiteral("centreLatitude"), settings.centreLatitude);
-    map.insert(QStringLiteral("centreLongitude"), settings.centreLongitude);
-    map.insert(QStringLiteral("tileHost"), settings.tileHost);
-    map.insert(QStringLiteral("providersRepository"), repository);
-    map.insert(QStringLiteral("providersRepositoryDisabled"), settings.providersRepository.isEmpty());
-    map.insert(QStringLiteral("cacheDirectory"), settings.cacheDirectory);
-    return map;
-}
-
 }  // namespace
 
 // The setup library is static: its resources are registered by the view that uses them.
@@ -54,7 +39,7 @@ SetupDevicesCamerasGeoLocationView::SetupDevicesCamerasGeoLocationView(QWidget* 
 
 SetupDevicesCamerasGeoLocationView::SetupDevicesCamerasGeoLocationView(const GeoMapSettings& settings, QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui_SetupDevicesCamerasGeoLocationView>()),
-      pageSettings_(geoLocationPageSettings(settings)), tileHost_(settings.tileHost),
+      pageSettings_(settings.pageProperties()), tileHost_(settings.tileHost),
       mapCentreLatitude_(settings.centreLatitude), mapCentreLongitude_(settings.centreLongitude)
 {
     registerGeoLocationResources();

@@ -81,24 +81,22 @@ void loadPage(QQuickWidget& view, const QUrl& page)
     view.setContent(page, component, root);
 }
 
-// The plugin waits for every parameter to hold a value, and an empty text counts as none: the page gets
-// no empty texts.
-QVariantMap settingsForPage(const GeoMapSettings& settings)
+}  // namespace
+
+QVariantMap GeoMapSettings::pageProperties() const
 {
     // Not asked while disabled.
     const QString repository =
-        settings.providersRepository.isEmpty() ? QStringLiteral("http://127.0.0.1/") : settings.providersRepository;
+        providersRepository.isEmpty() ? QStringLiteral("http://127.0.0.1/") : providersRepository;
     QVariantMap map;
-    map.insert(QStringLiteral("centreLatitude"), settings.centreLatitude);
-    map.insert(QStringLiteral("centreLongitude"), settings.centreLongitude);
-    map.insert(QStringLiteral("tileHost"), settings.tileHost);
+    map.insert(QStringLiteral("centreLatitude"), centreLatitude);
+    map.insert(QStringLiteral("centreLongitude"), centreLongitude);
+    map.insert(QStringLiteral("tileHost"), tileHost);
     map.insert(QStringLiteral("providersRepository"), repository);
-    map.insert(QStringLiteral("providersRepositoryDisabled"), settings.providersRepository.isEmpty());
-    map.insert(QStringLiteral("cacheDirectory"), settings.cacheDirectory);
+    map.insert(QStringLiteral("providersRepositoryDisabled"), providersRepository.isEmpty());
+    map.insert(QStringLiteral("cacheDirectory"), cacheDirectory);
     return map;
 }
-
-}  // namespace
 
 GeoMapSettings GeoMapSettings::fromOptions(const vms_common::kova_core::OptionsInterface& options)
 {
@@ -142,7 +140,7 @@ TfoViewerPanelGeoMap::TfoViewerPanelGeoMap(const GeoMapSettings& settings, QWidg
     view_->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view_->engine()->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
     view_->rootContext()->setContextProperty(QStringLiteral("gui"), this);
-    view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), settingsForPage(settings_));
+    view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), settings_.pageProperties());
     geoUi->gridLayout_2->addWidget(view_, 0, 0);
     // Over the map's foot, out of the layout: a line that came and went would change the map's size and with
     // it the view fitted to the pins.

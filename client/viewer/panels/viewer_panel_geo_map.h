@@ -19,6 +19,7 @@
 #include "common/link_records/status/status_list.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,9 @@ struct GeoMapSettings {
     // "GeoMapProvidersRepository" (VexorClient.ini), so that an installation can use its own tile server;
     // the tiles are kept in the client's cache folder.
     static GeoMapSettings fromOptions(const vms_common::kova_core::OptionsInterface& options);
+    // The page's "mapSettings": the map plugin waits for every parameter to hold a value, and an empty text
+    // counts as none, so the page gets no empty texts.
+    QVariantMap pageProperties() const;
 
     // The page's centre before the view is fitted to the pins, and the defaults of the panel's
     // "centerLatitude" and "centerLongitude".
