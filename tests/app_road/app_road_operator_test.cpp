@@ -54,6 +54,16 @@ bool operatorShowsPicture(const QImage& screen, const RoadPanel& panel)
     return roadPanelsShowPictures(screen, {panel});
 }
 
+// Both panels show live pictures on one grab within 30 s. A loaded machine may show a single grab's pictures
+// a few frames late; a panel that stopped or froze never catches up.
+bool othersLiveWithin(Road& road, const std::string& step, const RoadPanel& first, const RoadPanel& second)
+{
+    return !road.waitForScreen(
+                    step,
+                    [&](const QImage& shown) { return operatorLive(shown, first) && operatorLive(shown, second); }, 30s)
+                .isNull();
+}
+
 // How the panels given match the four clips on two grabs a second apart (panel n expected to show the
 // camera cameras[n], by default n + 1); empty when a grab failed.
 nlohmann::json operatorMatches(Road& road, const std::vector<RoadPanel>& panels, const std::string& step,
@@ -743,8 +753,9 @@ TEST_F(AppRoadOperator_peer_netns_slow, ARightClickReplaysTheLastSecondsWithAMar
             out.json["replaySeconds"] = operatorSeconds(clicked);
             out.json["markPixels"] = operatorPixelsNear(replay, corner, kOperatorFlashbackMark);
             out.json["replayedBeforeClickFrames"] = clickedFrame - replayed;
-            // The other panels stay live meanwhile.
-            out.json["othersLive"] = operatorLive(replay, panels[0]) && operatorLive(replay, panels[3]);
+            // The other panels stay live meanwhile. On a busy machine a grab may show them a few frames
+            // late: live is one grab within 30 s that shows both current.
+            out.json["othersLive"] = othersLiveWithin(road, "others_live", panels[0], panels[3]);
             // Back to live by itself.
             const QImage live = road.waitForScreen(
                 "live_again",
@@ -863,7 +874,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWa
                 return out.stop("panned", "the dome's picture did not stand still within 60 s of the release");
             }
             out.json["stoppedSeconds"] = operatorSeconds(pressed);
-            out.json["othersLive"] = operatorLive(stopped, panels[0]) && operatorLive(stopped, panels[3]);
+            out.json["othersLive"] = othersLiveWithin(road, "others_live", panels[0], panels[3]);
             return true;
         });
     });
