@@ -252,8 +252,9 @@ TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
     EXPECT_DOUBLE_EQ(values.onvifEdgeSyncSpeed, 3.5);
 }
 
-// A tab's own form stands on its page above the spacer that keeps it at the top, shown with the tab.
-TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtTheTopOfItsPage)
+// A tab's own form stands on its page where the page's form left its place: above the spacer that keeps it
+// at the top, or below the page's preview and its line; shown with the tab.
+TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
 {
     TDeviceSettings* camera = detailCamera(1, "Onvif");
     camera->SupportEdgeRecording->setBool(true);
@@ -264,20 +265,28 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtTheTopOfItsPage)
     struct OwnForm {
         QWidget* page;
         const char* settings;  // the own form's frame
-        QWidget* frame;  // the page's frame it stands in
+        QWidget* holder;  // the page's widget it stands in
+        int index;  // its place in the holder's layout
+        QWidget* above;  // what stands right above it, or null at the top
         QWidget* first;  // its first field
     };
     for (const OwnForm& own :
-         {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings, advanced().cxAudio},
-          OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings, edge().cxOnvifEdgeActive}}) {
+         {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings, 0, nullptr, advanced().cxAudio},
+          OwnForm{f().tsDistortionCorrection, "frDostprtopmCorrectionSettings", f().frame, 2, f().line_5,
+                  correction().hsDistortionCorrection},
+          OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings, 0, nullptr, edge().cxOnvifEdgeActive}}) {
         SCOPED_TRACE(own.settings);
         f().devicesTabs->setCurrentWidget(own.page);
         QWidget* settings = own.page->findChild<QWidget*>(QString::fromLatin1(own.settings));
         ASSERT_NE(settings, nullptr);
-        EXPECT_EQ(settings->parentWidget(), own.frame);
-        EXPECT_EQ(own.frame->layout()->indexOf(settings), 0);
+        EXPECT_EQ(settings->parentWidget(), own.holder);
+        EXPECT_EQ(own.holder->layout()->indexOf(settings), own.index);
         EXPECT_TRUE(own.first->isVisible());
-        EXPECT_LT(settings->geometry().top(), own.frame->height() / 2);
+        if (own.above == nullptr) {
+            EXPECT_LT(settings->geometry().top(), own.holder->height() / 2);
+        } else {
+            EXPECT_GE(settings->geometry().top(), own.above->geometry().bottom());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // on their pages as the tabs place them: the twelve pages in their order, every named control with its class, range, fixed
 // items and start value, the tab order and the pages setupUi leaves current.
 #include "client/setup/camera/camera_advanced_tab.h"
+#include "client/setup/camera/camera_correction_tab.h"
 #include "client/setup/camera/camera_edge_tab.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/controls/custom_label.h"
@@ -11,6 +12,7 @@
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_camera_advanced_tab.h"
+#include "ui_camera_correction_tab.h"
 #include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -40,6 +42,7 @@ protected:
     {
         form.setupUi(&host);
         advanced = std::make_unique<CameraAdvancedTab>(form);
+        correction = std::make_unique<CameraCorrectionTab>(form);
         edge = std::make_unique<CameraEdgeTab>(form);
     }
 
@@ -63,6 +66,7 @@ protected:
     QWidget host;
     Ui_SetupDevicesCamerasDetailView_ form;
     std::unique_ptr<CameraAdvancedTab> advanced;
+    std::unique_ptr<CameraCorrectionTab> correction;
     std::unique_ptr<CameraEdgeTab> edge;
 };
 
@@ -196,8 +200,8 @@ TEST_F(CameraDetailForm, RangesAndStartValuesAreTheFormsOwn)
     EXPECT_DOUBLE_EQ(edge->form().sbOnvifEdgeSyncSpeed->value(), 100.0);
     edge->form().sbOnvifEdgeSyncSpeed->setValue(0.2);
     EXPECT_DOUBLE_EQ(edge->form().sbOnvifEdgeSyncSpeed->value(), 0.5);
-    EXPECT_EQ(form.sbFrameWidth->toolTip(), "1 - 1000");
-    EXPECT_EQ(form.sbFrameHeight->toolTip(), "0-1000");
+    EXPECT_EQ(correction->form().sbFrameWidth->toolTip(), "1 - 1000");
+    EXPECT_EQ(correction->form().sbFrameHeight->toolTip(), "0-1000");
 }
 
 TEST_F(CameraDetailForm, FixedItemsStandAtTheirFirstEntryAndFilledListsStartEmpty)
@@ -273,8 +277,8 @@ TEST_F(CameraDetailForm, PresetTableAndPadsHaveTheirShape)
     EXPECT_EQ(form.gvDewarpImage->minimumSize(), QSize(450, 450));
     EXPECT_EQ(form.gvDewarpImage->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(form.gvDewarpImage->rubberBandSelectionMode(), Qt::ContainsItemBoundingRect);
-    EXPECT_EQ(form.frDistortionCorrection->minimumSize(), QSize(381, 215));
-    EXPECT_EQ(form.frDistortionCorrection->maximumSize(), QSize(381, 215));
+    EXPECT_EQ(correction->form().frDistortionCorrection->minimumSize(), QSize(381, 215));
+    EXPECT_EQ(correction->form().frDistortionCorrection->maximumSize(), QSize(381, 215));
     EXPECT_EQ(form.frLiveImagePTZ->minimumHeight(), 250);
     EXPECT_EQ(form.frLiveImagePTZ->maximumHeight(), 250);
     EXPECT_EQ(form.btFocusNear->iconSize(), QSize(25, 19));
@@ -333,6 +337,7 @@ TEST_F(CameraDetailForm, ASecondTranslationChangesNoTextAndATypedLocationIsInser
     const auto before = texts();
     form.retranslateUi(&host);
     advanced->retranslate();
+    correction->retranslate();
     edge->retranslate();
     EXPECT_EQ(texts(), before);
 

@@ -227,10 +227,10 @@ TEST_F(CameraDetailViewTest, SlidersConvertTheStoredCoefficientsBothWays)
         camera->DistortionCoefficient->setFloat(c.distortion);
         camera->PerspectiveCorrectionZoom->setFloat(c.zoom);
         show(camera);
-        EXPECT_EQ(f().hsDistortionCorrection->value(), c.position) << c.distortion;
+        EXPECT_EQ(correction().hsDistortionCorrection->value(), c.position) << c.distortion;
         EXPECT_FLOAT_EQ(view.values().distortionCoefficient(), static_cast<float>(c.position * -0.000001))
             << c.distortion;
-        EXPECT_EQ(f().hsZoomCorrection->value(), c.zoomPosition) << c.zoom;
+        EXPECT_EQ(correction().hsZoomCorrection->value(), c.zoomPosition) << c.zoom;
         EXPECT_FLOAT_EQ(view.values().perspectiveZoom(), c.zoomBack) << c.zoom;
     }
     EXPECT_FLOAT_EQ(view.values().distortionSlider * -0.000001F, -0.0001F);
@@ -329,11 +329,11 @@ TEST_F(CameraDetailViewTest, ResetPerspectiveIsAnEditWithTheStandardCorners)
     QPixmap picture(400, 300);
     picture.fill(Qt::darkGreen);
     view.correctionTab().perspectiveView().setImage(picture);
-    EXPECT_FALSE(f().frPerspectiveSettings->isEnabled());
-    f().cbPerspective->click();
-    EXPECT_TRUE(f().frPerspectiveSettings->isEnabled());
+    EXPECT_FALSE(correction().frPerspectiveSettings->isEnabled());
+    correction().cbPerspective->click();
+    EXPECT_TRUE(correction().frPerspectiveSettings->isEnabled());
     handler.calls.clear();
-    f().btResetPerspective->click();
+    correction().btResetPerspective->click();
     const QPolygonF corners = view.correctionTab().perspectiveView().getPerspective();
     ASSERT_EQ(corners.size(), 4);
     EXPECT_EQ(corners[0], QPointF(0.1, 0.1));

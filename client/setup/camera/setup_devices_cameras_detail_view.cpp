@@ -552,6 +552,7 @@ void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         form_->retranslateUi(this);
         advanced_->retranslate();
+        correction_->retranslate();
         edge_->retranslate();
     }
     QCustomWidget::changeEvent(event);
