@@ -120,7 +120,7 @@ TEST_P(CameraDetailEditsTest, EveryFieldBoundByNameReportsTheOperatorsEdit)
     camera->OnvifEdgeActive->setBool(true);
     list.add(detailCamera(2, "Axis"));
     // Two lenses to choose from, as the lens library gives them (the fixture's view has none).
-    f().cbDewarpLensType->addItems({QStringLiteral("Lens A"), QStringLiteral("Lens B")});
+    dewarp().cbDewarpLensType->addItems({QStringLiteral("Lens A"), QStringLiteral("Lens B")});
     show(camera);
 
     const EditedField& row = GetParam();
@@ -258,6 +258,7 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
 {
     TDeviceSettings* camera = detailCamera(1, "Onvif");
     camera->SupportEdgeRecording->setBool(true);
+    camera->DewarpingEnabled->setBool(true);
     show(camera);
     view.resize(1400, 900);
     view.show();
@@ -265,25 +266,28 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
     struct OwnForm {
         QWidget* page;
         const char* settings;  // the own form's frame
-        QWidget* holder;  // the page's widget it stands in
-        int index;  // its place in the holder's layout
+        QLayout* layout;  // the page's layout it stands in
+        int index;  // its place there
         QWidget* above;  // what stands right above it, or null at the top
         QWidget* first;  // its first field
     };
     for (const OwnForm& own :
-         {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings, 0, nullptr, advanced().cxAudio},
-          OwnForm{f().tsDistortionCorrection, "frDostprtopmCorrectionSettings", f().frame, 2, f().line_5,
-                  correction().hsDistortionCorrection},
-          OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings, 0, nullptr, edge().cxOnvifEdgeActive}}) {
+         {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings->layout(), 0, nullptr, advanced().cxAudio},
+          OwnForm{f().tsDistortionCorrection, "frDostprtopmCorrectionSettings", f().verticalLayout_correction, 2,
+                  f().line_5, correction().hsDistortionCorrection},
+          OwnForm{f().tsDewarp, "frDewarpSettingsContainer", f().verticalLayout_tsDewarp, 2, f().line_4,
+                  dewarp().cbDewarpAlgorithm},
+          OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings->layout(), 0, nullptr,
+                  edge().cxOnvifEdgeActive}}) {
         SCOPED_TRACE(own.settings);
         f().devicesTabs->setCurrentWidget(own.page);
         QWidget* settings = own.page->findChild<QWidget*>(QString::fromLatin1(own.settings));
         ASSERT_NE(settings, nullptr);
-        EXPECT_EQ(settings->parentWidget(), own.holder);
-        EXPECT_EQ(own.holder->layout()->indexOf(settings), own.index);
+        EXPECT_EQ(settings->parentWidget(), own.layout->parentWidget());
+        EXPECT_EQ(own.layout->indexOf(settings), own.index);
         EXPECT_TRUE(own.first->isVisible());
         if (own.above == nullptr) {
-            EXPECT_LT(settings->geometry().top(), own.holder->height() / 2);
+            EXPECT_LT(settings->geometry().top(), own.layout->parentWidget()->height() / 2);
         } else {
             EXPECT_GE(settings->geometry().top(), own.above->geometry().bottom());
         }

@@ -3,6 +3,7 @@
 // items and start value, the tab order and the pages setupUi leaves current.
 #include "client/setup/camera/camera_advanced_tab.h"
 #include "client/setup/camera/camera_correction_tab.h"
+#include "client/setup/camera/camera_dewarp_tab.h"
 #include "client/setup/camera/camera_edge_tab.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/controls/custom_label.h"
@@ -13,6 +14,7 @@
 
 #include "ui_camera_advanced_tab.h"
 #include "ui_camera_correction_tab.h"
+#include "ui_camera_dewarp_tab.h"
 #include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -43,6 +45,7 @@ protected:
         form.setupUi(&host);
         advanced = std::make_unique<CameraAdvancedTab>(form);
         correction = std::make_unique<CameraCorrectionTab>(form);
+        dewarp = std::make_unique<CameraDewarpTab>(form, [](const char*, const auto&) {});
         edge = std::make_unique<CameraEdgeTab>(form);
     }
 
@@ -67,6 +70,7 @@ protected:
     Ui_SetupDevicesCamerasDetailView_ form;
     std::unique_ptr<CameraAdvancedTab> advanced;
     std::unique_ptr<CameraCorrectionTab> correction;
+    std::unique_ptr<CameraDewarpTab> dewarp;
     std::unique_ptr<CameraEdgeTab> edge;
 };
 
@@ -90,10 +94,10 @@ TEST_F(CameraDetailForm, TheTwelvePagesStandInOrderAndThePtzPageIsCurrent)
         EXPECT_EQ(form.devicesTabs->tabText(i).toStdString(), pages[i].second);
     }
     EXPECT_EQ(form.devicesTabs->currentIndex(), 3);
-    EXPECT_EQ(form.swDewarpType->currentIndex(), 1);
-    EXPECT_EQ(form.swDewarpType->currentWidget()->objectName(), "pImmervisionDewarp");
+    EXPECT_EQ(dewarp->form().swDewarpType->currentIndex(), 1);
+    EXPECT_EQ(dewarp->form().swDewarpType->currentWidget()->objectName(), "pImmervisionDewarp");
     // Nothing keeps the algorithm and its page in step yet: "Ryx" shows over the lens page.
-    EXPECT_EQ(form.cbDewarpAlgorithm->currentText(), "Ryx");
+    EXPECT_EQ(dewarp->form().cbDewarpAlgorithm->currentText(), "Ryx");
     EXPECT_EQ(host.objectName(), "SetupDevicesCamerasDetailView_");
     EXPECT_EQ(host.windowTitle(), "SetupDevicesCamerasDetailView_");
     EXPECT_EQ(host.size(), QSize(902, 928));
@@ -212,12 +216,14 @@ TEST_F(CameraDetailForm, FixedItemsStandAtTheirFirstEntryAndFilledListsStartEmpt
     EXPECT_EQ(items(form.cbPresetType), (std::vector<std::string>{"Device Presets", "Server Presets"}));
     EXPECT_EQ(items(form.cbTimeoutAction),
               (std::vector<std::string>{"Home Preset", "Tour 1", "Tour 2", "Tour 3", "Tour 4", "Tour 5", "Tour 6"}));
-    EXPECT_EQ(items(form.cbDewarpAlgorithm), (std::vector<std::string>{"Ryx", "Panomorph"}));
-    EXPECT_EQ(items(form.cbDewarpLocation), (std::vector<std::string>{"Ceiling", "Floor", "Wall"}));
-    EXPECT_EQ(items(form.cbDewarpLensType), (std::vector<std::string>{"A0**V", "A1UST", "A8TRT", "B0QQV", "B4QQV",
-                                                                      "B5SST", "B6SST", "B72YV", "B8QQT"}));
-    for (QComboBox* box : {form.cbCodec, form.cbAngle, form.cbPresetType, form.cbTimeoutAction, form.cbDewarpAlgorithm,
-                           form.cbDewarpLocation, form.cbDewarpLensType}) {
+    EXPECT_EQ(items(dewarp->form().cbDewarpAlgorithm), (std::vector<std::string>{"Ryx", "Panomorph"}));
+    EXPECT_EQ(items(dewarp->form().cbDewarpLocation), (std::vector<std::string>{"Ceiling", "Floor", "Wall"}));
+    EXPECT_EQ(
+        items(dewarp->form().cbDewarpLensType),
+        (std::vector<std::string>{"A0**V", "A1UST", "A8TRT", "B0QQV", "B4QQV", "B5SST", "B6SST", "B72YV", "B8QQT"}));
+    for (QComboBox* box :
+         {form.cbCodec, form.cbAngle, form.cbPresetType, form.cbTimeoutAction, dewarp->form().cbDewarpAlgorithm,
+          dewarp->form().cbDewarpLocation, dewarp->form().cbDewarpLensType}) {
         EXPECT_EQ(box->currentIndex(), 0) << box->objectName().toStdString();
     }
     for (QComboBox* box :
@@ -241,7 +247,7 @@ TEST_F(CameraDetailForm, NothingStartsCheckedDisabledOrHidden)
             continue;
         }
         EXPECT_TRUE(widget->isEnabledTo(&host)) << widget->objectName().toStdString();
-        EXPECT_FALSE(widget->isHidden() && widget->parentWidget() != form.swDewarpType &&
+        EXPECT_FALSE(widget->isHidden() && widget->parentWidget() != dewarp->form().swDewarpType &&
                      widget->parentWidget() != form.devicesTabs->findChild<QStackedWidget*>())
             << widget->objectName().toStdString();
     }
@@ -274,9 +280,9 @@ TEST_F(CameraDetailForm, PresetTableAndPadsHaveTheirShape)
     EXPECT_EQ(form.imPanTilt->geometry(), QRect(10, 0, 101, 101));
     EXPECT_EQ(form.imPanTilt_2->minimumSize(), QSize(100, 100));
     EXPECT_EQ(form.imPanTilt_2->maximumSize(), QSize(100, 100));
-    EXPECT_EQ(form.gvDewarpImage->minimumSize(), QSize(450, 450));
-    EXPECT_EQ(form.gvDewarpImage->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(form.gvDewarpImage->rubberBandSelectionMode(), Qt::ContainsItemBoundingRect);
+    EXPECT_EQ(dewarp->form().gvDewarpImage->minimumSize(), QSize(450, 450));
+    EXPECT_EQ(dewarp->form().gvDewarpImage->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(dewarp->form().gvDewarpImage->rubberBandSelectionMode(), Qt::ContainsItemBoundingRect);
     EXPECT_EQ(correction->form().frDistortionCorrection->minimumSize(), QSize(381, 215));
     EXPECT_EQ(correction->form().frDistortionCorrection->maximumSize(), QSize(381, 215));
     EXPECT_EQ(form.frLiveImagePTZ->minimumHeight(), 250);
@@ -338,6 +344,7 @@ TEST_F(CameraDetailForm, ASecondTranslationChangesNoTextAndATypedLocationIsInser
     form.retranslateUi(&host);
     advanced->retranslate();
     correction->retranslate();
+    dewarp->retranslate();
     edge->retranslate();
     EXPECT_EQ(texts(), before);
 

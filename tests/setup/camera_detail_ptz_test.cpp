@@ -22,7 +22,7 @@ using namespace camera_detail_test;
 
 struct Gesture {
     const char* name;
-    std::function<void(Ui_SetupDevicesCamerasDetailView_&)> act;
+    std::function<void()> act;
     std::vector<std::string> calls;
 };
 
@@ -35,81 +35,81 @@ TEST_F(CameraDetailViewTest, EveryButtonAndPadBoundByNameSendsItsCodes)
     const Qt::MouseButton left = Qt::LeftButton;
     const std::vector<Gesture> gestures{
         {"focus near",
-         [&](auto& u) {
-             emit u.btFocusNear->mouseDown(left, 1, 1);
-             emit u.btFocusNear->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btFocusNear->mouseDown(left, 1, 1);
+             emit f().btFocusNear->mouseUp(left, 1, 1);
          },
          {"ptzCommand 20", "ptzCommand 21"}},
         {"focus far",
-         [&](auto& u) {
-             emit u.btFocusFar->mouseDown(left, 1, 1);
-             emit u.btFocusFar->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btFocusFar->mouseDown(left, 1, 1);
+             emit f().btFocusFar->mouseUp(left, 1, 1);
          },
          {"ptzCommand 22", "ptzCommand 23"}},
         {"iris open",
-         [&](auto& u) {
-             emit u.btIrisOpen->mouseDown(left, 1, 1);
-             emit u.btIrisOpen->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btIrisOpen->mouseDown(left, 1, 1);
+             emit f().btIrisOpen->mouseUp(left, 1, 1);
          },
          {"ptzCommand 14", "ptzCommand 15"}},
         {"iris close",
-         [&](auto& u) {
-             emit u.btIrisClose->mouseDown(left, 1, 1);
-             emit u.btIrisClose->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btIrisClose->mouseDown(left, 1, 1);
+             emit f().btIrisClose->mouseUp(left, 1, 1);
          },
          {"ptzCommand 16", "ptzCommand 17"}},
-        {"auto focus", [](auto& u) { u.btAutoFocus->click(); }, {"ptzCommand 19"}},
-        {"auto iris", [](auto& u) { u.brAutoIris->click(); }, {"ptzCommand 13"}},
+        {"auto focus", [&] { f().btAutoFocus->click(); }, {"ptzCommand 19"}},
+        {"auto iris", [&] { f().brAutoIris->click(); }, {"ptzCommand 13"}},
         {"zoom in",
-         [&](auto& u) {
-             emit u.btZoomIn->mouseDown(left, 1, 1);
-             emit u.btZoomIn->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btZoomIn->mouseDown(left, 1, 1);
+             emit f().btZoomIn->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 0", "ptzMove 0 0 4"}},
         {"zoom out",
-         [&](auto& u) {
-             emit u.btZoomOut->mouseDown(left, 1, 1);
-             emit u.btZoomOut->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btZoomOut->mouseDown(left, 1, 1);
+             emit f().btZoomOut->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 2", "ptzMove 0 0 4"}},
         {"zoom in 2",
-         [&](auto& u) {
-             emit u.btZoomIn_2->mouseDown(left, 1, 1);
-             emit u.btZoomIn_2->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btZoomIn_2->mouseDown(left, 1, 1);
+             emit f().btZoomIn_2->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 0", "ptzMove 0 0 4"}},
         {"zoom out 2",
-         [&](auto& u) {
-             emit u.btZoomOut_2->mouseDown(left, 1, 1);
-             emit u.btZoomOut_2->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btZoomOut_2->mouseDown(left, 1, 1);
+             emit f().btZoomOut_2->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 2", "ptzMove 0 0 4"}},
         {"pad drag",
-         [&](auto& u) {
-             emit u.imPanTilt->mouseDown(left, 10, 20);
-             emit u.imPanTilt->mouseMove(left, 30, 40);
-             emit u.imPanTilt->mouseUp(left, 30, 40);
-             emit u.imPanTilt->mouseMove(left, 50, 50);  // after the release: nothing
+         [&] {
+             emit f().imPanTilt->mouseDown(left, 10, 20);
+             emit f().imPanTilt->mouseMove(left, 30, 40);
+             emit f().imPanTilt->mouseUp(left, 30, 40);
+             emit f().imPanTilt->mouseMove(left, 50, 50);  // after the release: nothing
          },
          {"ptzMove 10 20 5", "ptzMove 30 40 5", "ptzMove 0 0 4"}},
         {"second pad drag",
-         [&](auto& u) {
-             emit u.imPanTilt_2->mouseMove(left, 5, 5);  // before a press: nothing
-             emit u.imPanTilt_2->mouseDown(left, 1, 2);
-             emit u.imPanTilt_2->mouseMove(left, 3, 4);
-             emit u.imPanTilt_2->mouseUp(left, 3, 4);
+         [&] {
+             emit f().imPanTilt_2->mouseMove(left, 5, 5);  // before a press: nothing
+             emit f().imPanTilt_2->mouseDown(left, 1, 2);
+             emit f().imPanTilt_2->mouseMove(left, 3, 4);
+             emit f().imPanTilt_2->mouseUp(left, 3, 4);
          },
          {"ptzMove 1 2 5", "ptzMove 3 4 5", "ptzMove 0 0 4"}},
-        {"go", [](auto& u) { u.btGoToPreset->click(); }, {"gotoPreset"}},
-        {"set", [](auto& u) { u.btSetPreset->click(); }, {"storePreset"}},
-        {"device settings", [](auto& u) { u.btDeviceSettings->click(); }, {"openDeviceSettings"}},
-        {"detect circle", [](auto& u) { u.detectDewarpCircel->click(); }, {"detectDewarpCircle"}},
-        {"preset type", [](auto& u) { emit u.cbPresetType->activated(1); }, {"presetTypeChanged"}},
-        {"timeout action", [](auto& u) { emit u.cbTimeoutAction->activated(3); }, {"timeoutActionChanged"}},
+        {"go", [&] { f().btGoToPreset->click(); }, {"gotoPreset"}},
+        {"set", [&] { f().btSetPreset->click(); }, {"storePreset"}},
+        {"device settings", [&] { f().btDeviceSettings->click(); }, {"openDeviceSettings"}},
+        {"detect circle", [&] { dewarp().detectDewarpCircel->click(); }, {"detectDewarpCircle"}},
+        {"preset type", [&] { emit f().cbPresetType->activated(1); }, {"presetTypeChanged"}},
+        {"timeout action", [&] { emit f().cbTimeoutAction->activated(3); }, {"timeoutActionChanged"}},
     };
     for (const Gesture& gesture : gestures) {
         handler.calls.clear();
-        gesture.act(f());
+        gesture.act();
         EXPECT_EQ(handler.calls, gesture.calls) << gesture.name;
     }
 }
@@ -247,9 +247,9 @@ TEST_F(CameraDetailViewTest, TheMountingIsChosenByItsExactData)
         camera->DewarpingLocation->setText(stored);
         show(camera);
         EXPECT_EQ(view.values().dewarpLocation, chosen) << stored;
-        EXPECT_EQ(f().cbDewarpLocation->currentIndex() >= 0, !chosen.empty()) << stored;
+        EXPECT_EQ(dewarp().cbDewarpLocation->currentIndex() >= 0, !chosen.empty()) << stored;
     }
-    EXPECT_EQ(f().cbDewarpLocation->itemData(1).toString(), "Floor");
+    EXPECT_EQ(dewarp().cbDewarpLocation->itemData(1).toString(), "Floor");
 }
 
 TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAPicture)
@@ -268,12 +268,12 @@ TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAP
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"requestDewarpImage 5", "valueChanged"}));
 
     // The algorithm chooses its page and the circle.
-    choose(f().cbDewarpAlgorithm, "Panomorph");
-    EXPECT_EQ(f().swDewarpType->currentIndex(), 1);
-    EXPECT_FALSE(f().gvDewarpImage->circle()->QGraphicsItem::isVisible());
-    choose(f().cbDewarpAlgorithm, "Ryx");
-    EXPECT_EQ(f().swDewarpType->currentIndex(), 0);
-    EXPECT_TRUE(f().gvDewarpImage->circle()->QGraphicsItem::isVisible());
+    choose(dewarp().cbDewarpAlgorithm, "Panomorph");
+    EXPECT_EQ(dewarp().swDewarpType->currentIndex(), 1);
+    EXPECT_FALSE(dewarp().gvDewarpImage->circle()->QGraphicsItem::isVisible());
+    choose(dewarp().cbDewarpAlgorithm, "Ryx");
+    EXPECT_EQ(dewarp().swDewarpType->currentIndex(), 0);
+    EXPECT_TRUE(dewarp().gvDewarpImage->circle()->QGraphicsItem::isVisible());
 
     advanced().cxDewarpingEnabled->click();
     EXPECT_LT(tabs->indexOf(f().tsDewarp), 0);
@@ -350,15 +350,15 @@ TEST(CameraDetailLenses, TheLensListIsTheLibrarysOrEmptyWithoutOne)
         TSetupDevicesCamerasDetailView_ view(&handler);
         view.lensDescriptions = [] { return vms_common::fish_eye::lensList("/nonexistent/libCwrapperDLL.so"); };
         view.init();
-        EXPECT_EQ(view.form().cbDewarpLensType->count(), 0);
+        EXPECT_EQ(view.dewarpTab().form().cbDewarpLensType->count(), 0);
         EXPECT_EQ(view.values().dewarpLensType, "");
     }
     TSetupDevicesCamerasDetailView_ view(&handler);
     view.lensDescriptions = [] { return vms_common::fish_eye::lensList(VEXOR_FAKE_LENS_LIBRARY); };
     view.init();
-    ASSERT_EQ(view.form().cbDewarpLensType->count(), 2);
-    EXPECT_EQ(view.form().cbDewarpLensType->itemText(0), "ImmerVision RPL");
-    EXPECT_EQ(view.form().cbDewarpLensType->itemText(1), "B4");
+    ASSERT_EQ(view.dewarpTab().form().cbDewarpLensType->count(), 2);
+    EXPECT_EQ(view.dewarpTab().form().cbDewarpLensType->itemText(0), "ImmerVision RPL");
+    EXPECT_EQ(view.dewarpTab().form().cbDewarpLensType->itemText(1), "B4");
     // The view shows the general page once it is set up.
     EXPECT_EQ(view.form().devicesTabs->currentIndex(), 0);
 }

@@ -11,6 +11,7 @@
 
 #include "ui_camera_advanced_tab.h"
 #include "ui_camera_correction_tab.h"
+#include "ui_camera_dewarp_tab.h"
 #include "ui_camera_edge_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -115,6 +116,7 @@ protected:
     // The tabs' own forms.
     Ui_CameraAdvancedTabForm& advanced() { return view.advancedTab().form(); }
     Ui_CameraCorrectionTabForm& correction() { return view.correctionTab().form(); }
+    Ui_CameraDewarpTabForm& dewarp() { return view.dewarpTab().form(); }
     Ui_CameraEdgeTabForm& edge() { return view.edgeTab().form(); }
 
     RecordingHandler handler;

@@ -295,8 +295,7 @@ void TSetupDevicesCamerasDetailView_::clearFields()
     f.laAddressIsValid->hide();
     f.cbLocation->clear();
     f.cbPTZDevice->clear();
-    for (QComboBox* box : {f.cbDeviceType, f.cbAngle, f.cbDomeType, f.cbBaudRate, f.cbDewarpAlgorithm,
-                           f.cbDewarpLensType, f.cbDewarpLocation}) {
+    for (QComboBox* box : {f.cbDeviceType, f.cbAngle, f.cbDomeType, f.cbBaudRate}) {
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
     }
     f.cbCodec->setCurrentIndex(4);
@@ -311,7 +310,7 @@ void TSetupDevicesCamerasDetailView_::clearFields()
             box->setChecked(false);
         }
     }
-    dewarp_->resetCircle();
+    dewarp_->clear();
     advanced_->form().sbVideoDisplayBufferTime->setValue(300);
     correction_->clear();
     f.sbPTZPollingInterval->setValue(1);
@@ -471,8 +470,6 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
             clearHiddenFields();
         } else if (source == advanced_->form().cxDewarpingEnabled) {
             applyDewarpingToggle();
-        } else if (source == f.cbDewarpAlgorithm) {
-            dewarp_->applyAlgorithm();
         }
         if (source == f.cbDeviceType) {
             general_.applyDefaultPorts(deviceType());
@@ -553,6 +550,7 @@ void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
         form_->retranslateUi(this);
         advanced_->retranslate();
         correction_->retranslate();
+        dewarp_->retranslate();
         edge_->retranslate();
     }
     QCustomWidget::changeEvent(event);

@@ -123,6 +123,7 @@ public:
     // The PTZ tab, whose polling callbacks the controller installs when it enables the view.
     CameraPtzTab& ptzTab() { return *ptz_; }
     CameraCorrectionTab& correctionTab() { return *correction_; }
+    CameraDewarpTab& dewarpTab() { return *dewarp_; }
     CameraAdvancedTab& advancedTab() { return *advanced_; }
     CameraEdgeTab& edgeTab() { return *edge_; }
     DeviceStreamDetailView& streamView() { return streams_; }
