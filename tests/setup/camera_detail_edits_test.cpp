@@ -259,6 +259,7 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
     TDeviceSettings* camera = detailCamera(1, "Onvif");
     camera->SupportEdgeRecording->setBool(true);
     camera->DewarpingEnabled->setBool(true);
+    camera->MatrixType->setText("Pelco");
     show(camera);
     view.resize(1400, 900);
     view.show();
@@ -275,6 +276,7 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
          {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings->layout(), 0, nullptr, advanced().cxAudio},
           OwnForm{f().tsDistortionCorrection, "frDostprtopmCorrectionSettings", f().verticalLayout_correction, 2,
                   f().line_5, correction().hsDistortionCorrection},
+          OwnForm{f().tsPTZ, "frPTZSettings", f().verticalLayout_frPTZ, 2, f().line_3, ptz().cbDomeType},
           OwnForm{f().tsDewarp, "frDewarpSettingsContainer", f().verticalLayout_tsDewarp, 2, f().line_4,
                   dewarp().cbDewarpAlgorithm},
           OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings->layout(), 0, nullptr,
@@ -290,6 +292,39 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
             EXPECT_LT(settings->geometry().top(), own.layout->parentWidget()->height() / 2);
         } else {
             EXPECT_GE(settings->geometry().top(), own.above->geometry().bottom());
+        }
+    }
+}
+
+// The keyboard runs through the general page from the name, and through the PTZ page from the dome's address
+// to the preset table and on to the tab row, across the tabs' own forms as through one form.
+TEST_F(CameraDetailViewTest, TheTabOrderOfEachPageRunsAsTheOneFormHadIt)
+{
+    struct PageOrder {
+        QWidget* page;
+        std::vector<std::string> order;
+    };
+    const PageOrder pages[] = {
+        {f().tsGeneral,
+         {"edName", "cbLocation", "edAddress", "edPort", "edUserName", "edPassword", "edStreamPort", "btDeviceSettings",
+          "cbDeviceType", "edChannel", "cbCodec", "cbAngle", "edStreamProfile"}},
+        {f().tsPTZ,
+         {"edDomeAddress", "cbBaudRate", "cbPTZDevice", "edHomePresetTimeout", "cxReverseControls", "pgPresets",
+          "devicesTabs"}},
+    };
+    for (const PageOrder& page : pages) {
+        f().devicesTabs->setCurrentWidget(page.page);
+        // Each field is followed by the next one the keyboard stops at on the page: not its own inner
+        // widgets, nothing hidden with another page.
+        for (size_t i = 0; i + 1 < page.order.size(); ++i) {
+            auto* field = view.findChild<QWidget*>(QString::fromStdString(page.order[i]));
+            ASSERT_NE(field, nullptr) << page.order[i];
+            QWidget* next = field->nextInFocusChain();
+            while (next != field && (field->isAncestorOf(next) || (next->focusPolicy() & Qt::TabFocus) == 0 ||
+                                     !next->isVisibleTo(&view))) {
+                next = next->nextInFocusChain();
+            }
+            EXPECT_EQ(next->objectName().toStdString(), page.order[i + 1]) << "after " << page.order[i];
         }
     }
 }

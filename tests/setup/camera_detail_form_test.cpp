@@ -5,6 +5,7 @@
 #include "client/setup/camera/camera_correction_tab.h"
 #include "client/setup/camera/camera_dewarp_tab.h"
 #include "client/setup/camera/camera_edge_tab.h"
+#include "client/setup/camera/camera_ptz_tab.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
@@ -16,6 +17,7 @@
 #include "ui_camera_correction_tab.h"
 #include "ui_camera_dewarp_tab.h"
 #include "ui_camera_edge_tab.h"
+#include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QAbstractSlider>
@@ -44,8 +46,10 @@ protected:
     {
         form.setupUi(&host);
         advanced = std::make_unique<CameraAdvancedTab>(form);
+        ptz = std::make_unique<CameraPtzTab>(form, *advanced->form().cxDewarpingEnabled, noCall, [](QObject*, bool) {});
+        ptz->continueTabOrder(*form.edStreamProfile);
         correction = std::make_unique<CameraCorrectionTab>(form);
-        dewarp = std::make_unique<CameraDewarpTab>(form, [](const char*, const auto&) {});
+        dewarp = std::make_unique<CameraDewarpTab>(form, noCall);
         edge = std::make_unique<CameraEdgeTab>(form);
     }
 
@@ -66,9 +70,12 @@ protected:
         return texts;
     }
 
+    // The tabs' calls to the handler: none in these tests.
+    const CameraDetailCall noCall = [](const char*, const std::function<void(ICameraDetailHandler&)>&) {};
     QWidget host;
     Ui_SetupDevicesCamerasDetailView_ form;
     std::unique_ptr<CameraAdvancedTab> advanced;
+    std::unique_ptr<CameraPtzTab> ptz;
     std::unique_ptr<CameraCorrectionTab> correction;
     std::unique_ptr<CameraDewarpTab> dewarp;
     std::unique_ptr<CameraEdgeTab> edge;
@@ -196,7 +203,7 @@ TEST_F(CameraDetailForm, RangesAndStartValuesAreTheFormsOwn)
         EXPECT_DOUBLE_EQ(object->property("value").toDouble(), range.value) << range.name;
     }
     EXPECT_EQ(advanced->form().sbVideoDisplayBufferTime->suffix(), " ms");
-    EXPECT_EQ(form.sbPTZPollingInterval->suffix(), " s");
+    EXPECT_EQ(ptz->form().sbPTZPollingInterval->suffix(), " s");
     EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->suffix(), " X");
     EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->decimals(), 1);
     // The upper bound is a hundred, not 99.99; values outside are refused.
@@ -213,8 +220,8 @@ TEST_F(CameraDetailForm, FixedItemsStandAtTheirFirstEntryAndFilledListsStartEmpt
     EXPECT_EQ(items(form.cbCodec),
               (std::vector<std::string>{"JPEG", "MPEG2", "MPEG4/H.264", "MPEG4", "MxPEG", "H.264", "H.265"}));
     EXPECT_EQ(items(form.cbAngle), (std::vector<std::string>{"0", "90", "180", "270"}));
-    EXPECT_EQ(items(form.cbPresetType), (std::vector<std::string>{"Device Presets", "Server Presets"}));
-    EXPECT_EQ(items(form.cbTimeoutAction),
+    EXPECT_EQ(items(ptz->form().cbPresetType), (std::vector<std::string>{"Device Presets", "Server Presets"}));
+    EXPECT_EQ(items(ptz->form().cbTimeoutAction),
               (std::vector<std::string>{"Home Preset", "Tour 1", "Tour 2", "Tour 3", "Tour 4", "Tour 5", "Tour 6"}));
     EXPECT_EQ(items(dewarp->form().cbDewarpAlgorithm), (std::vector<std::string>{"Ryx", "Panomorph"}));
     EXPECT_EQ(items(dewarp->form().cbDewarpLocation), (std::vector<std::string>{"Ceiling", "Floor", "Wall"}));
@@ -222,17 +229,17 @@ TEST_F(CameraDetailForm, FixedItemsStandAtTheirFirstEntryAndFilledListsStartEmpt
         items(dewarp->form().cbDewarpLensType),
         (std::vector<std::string>{"A0**V", "A1UST", "A8TRT", "B0QQV", "B4QQV", "B5SST", "B6SST", "B72YV", "B8QQT"}));
     for (QComboBox* box :
-         {form.cbCodec, form.cbAngle, form.cbPresetType, form.cbTimeoutAction, dewarp->form().cbDewarpAlgorithm,
-          dewarp->form().cbDewarpLocation, dewarp->form().cbDewarpLensType}) {
+         {form.cbCodec, form.cbAngle, ptz->form().cbPresetType, ptz->form().cbTimeoutAction,
+          dewarp->form().cbDewarpAlgorithm, dewarp->form().cbDewarpLocation, dewarp->form().cbDewarpLensType}) {
         EXPECT_EQ(box->currentIndex(), 0) << box->objectName().toStdString();
     }
-    for (QComboBox* box :
-         {form.cbLocation, form.cbDeviceType, form.cbDomeType, form.cbBaudRate, form.cbPTZDevice, form.cbHomePreset}) {
+    for (QComboBox* box : {form.cbLocation, form.cbDeviceType, ptz->form().cbDomeType, ptz->form().cbBaudRate,
+                           ptz->form().cbPTZDevice, ptz->form().cbHomePreset}) {
         EXPECT_EQ(box->count(), 0) << box->objectName().toStdString();
     }
     EXPECT_TRUE(form.cbLocation->isEditable());
     EXPECT_EQ(form.cbDeviceType->maxVisibleItems(), 25);
-    EXPECT_EQ(form.cbDomeType->maxVisibleItems(), 25);
+    EXPECT_EQ(ptz->form().cbDomeType->maxVisibleItems(), 25);
 }
 
 TEST_F(CameraDetailForm, NothingStartsCheckedDisabledOrHidden)
@@ -265,19 +272,19 @@ TEST_F(CameraDetailForm, NothingStartsCheckedDisabledOrHidden)
 
 TEST_F(CameraDetailForm, PresetTableAndPadsHaveTheirShape)
 {
-    EXPECT_EQ(form.pgPresets->columnCount(), 2);
-    EXPECT_EQ(form.pgPresets->rowCount(), 0);
-    EXPECT_EQ(form.pgPresets->horizontalHeaderItem(0)->text(), "Number");
-    EXPECT_EQ(form.pgPresets->horizontalHeaderItem(1)->text(), "Name");
-    EXPECT_TRUE(form.pgPresets->verticalHeader()->isHidden());
-    EXPECT_TRUE(form.pgPresets->horizontalHeader()->stretchLastSection());
-    EXPECT_FALSE(form.pgPresets->horizontalHeader()->highlightSections());
-    EXPECT_EQ(form.pgPresets->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(form.pgPresets->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(form.pgPresets->editTriggers(), QAbstractItemView::DoubleClicked);
-    EXPECT_EQ(form.imPanTilt->parentWidget(), form.paControls);
-    form.paControls->resize(600, 300);
-    EXPECT_EQ(form.imPanTilt->geometry(), QRect(10, 0, 101, 101));
+    EXPECT_EQ(ptz->form().pgPresets->columnCount(), 2);
+    EXPECT_EQ(ptz->form().pgPresets->rowCount(), 0);
+    EXPECT_EQ(ptz->form().pgPresets->horizontalHeaderItem(0)->text(), "Number");
+    EXPECT_EQ(ptz->form().pgPresets->horizontalHeaderItem(1)->text(), "Name");
+    EXPECT_TRUE(ptz->form().pgPresets->verticalHeader()->isHidden());
+    EXPECT_TRUE(ptz->form().pgPresets->horizontalHeader()->stretchLastSection());
+    EXPECT_FALSE(ptz->form().pgPresets->horizontalHeader()->highlightSections());
+    EXPECT_EQ(ptz->form().pgPresets->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(ptz->form().pgPresets->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(ptz->form().pgPresets->editTriggers(), QAbstractItemView::DoubleClicked);
+    EXPECT_EQ(ptz->form().imPanTilt->parentWidget(), ptz->form().paControls);
+    ptz->form().paControls->resize(600, 300);
+    EXPECT_EQ(ptz->form().imPanTilt->geometry(), QRect(10, 0, 101, 101));
     EXPECT_EQ(form.imPanTilt_2->minimumSize(), QSize(100, 100));
     EXPECT_EQ(form.imPanTilt_2->maximumSize(), QSize(100, 100));
     EXPECT_EQ(dewarp->form().gvDewarpImage->minimumSize(), QSize(450, 450));
@@ -287,10 +294,10 @@ TEST_F(CameraDetailForm, PresetTableAndPadsHaveTheirShape)
     EXPECT_EQ(correction->form().frDistortionCorrection->maximumSize(), QSize(381, 215));
     EXPECT_EQ(form.frLiveImagePTZ->minimumHeight(), 250);
     EXPECT_EQ(form.frLiveImagePTZ->maximumHeight(), 250);
-    EXPECT_EQ(form.btFocusNear->iconSize(), QSize(25, 19));
-    EXPECT_EQ(form.btFocusNear->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(ptz->form().btFocusNear->iconSize(), QSize(25, 19));
+    EXPECT_EQ(ptz->form().btFocusNear->focusPolicy(), Qt::ClickFocus);
     EXPECT_EQ(form.laName->palette().color(QPalette::Active, QPalette::WindowText), QColor("#808080"));
-    EXPECT_EQ(form.laDomeType->palette().color(QPalette::Inactive, QPalette::WindowText), QColor("#808080"));
+    EXPECT_EQ(ptz->form().laDomeType->palette().color(QPalette::Inactive, QPalette::WindowText), QColor("#808080"));
     EXPECT_EQ(form.laModel->palette().color(QPalette::Disabled, QPalette::WindowText), QColor("#787878"));
     EXPECT_EQ(form.edMaxStorage->toolTip(),
               "The maximum number of hours that data for this device should be stored. (1 - 99999)");
@@ -343,6 +350,7 @@ TEST_F(CameraDetailForm, ASecondTranslationChangesNoTextAndATypedLocationIsInser
     const auto before = texts();
     form.retranslateUi(&host);
     advanced->retranslate();
+    ptz->retranslate();
     correction->retranslate();
     dewarp->retranslate();
     edge->retranslate();

@@ -31,45 +31,45 @@ TEST_F(CameraDetailViewTest, EveryButtonAndPadBoundByNameSendsItsCodes)
     TDeviceSettings* camera = detailCamera(1, "Axis");
     camera->MatrixType->setText("Pelco");
     show(camera);
-    ASSERT_TRUE(f().ptzControl->isEnabled());
+    ASSERT_TRUE(ptz().ptzControl->isEnabled());
     const Qt::MouseButton left = Qt::LeftButton;
     const std::vector<Gesture> gestures{
         {"focus near",
          [&] {
-             emit f().btFocusNear->mouseDown(left, 1, 1);
-             emit f().btFocusNear->mouseUp(left, 1, 1);
+             emit ptz().btFocusNear->mouseDown(left, 1, 1);
+             emit ptz().btFocusNear->mouseUp(left, 1, 1);
          },
          {"ptzCommand 20", "ptzCommand 21"}},
         {"focus far",
          [&] {
-             emit f().btFocusFar->mouseDown(left, 1, 1);
-             emit f().btFocusFar->mouseUp(left, 1, 1);
+             emit ptz().btFocusFar->mouseDown(left, 1, 1);
+             emit ptz().btFocusFar->mouseUp(left, 1, 1);
          },
          {"ptzCommand 22", "ptzCommand 23"}},
         {"iris open",
          [&] {
-             emit f().btIrisOpen->mouseDown(left, 1, 1);
-             emit f().btIrisOpen->mouseUp(left, 1, 1);
+             emit ptz().btIrisOpen->mouseDown(left, 1, 1);
+             emit ptz().btIrisOpen->mouseUp(left, 1, 1);
          },
          {"ptzCommand 14", "ptzCommand 15"}},
         {"iris close",
          [&] {
-             emit f().btIrisClose->mouseDown(left, 1, 1);
-             emit f().btIrisClose->mouseUp(left, 1, 1);
+             emit ptz().btIrisClose->mouseDown(left, 1, 1);
+             emit ptz().btIrisClose->mouseUp(left, 1, 1);
          },
          {"ptzCommand 16", "ptzCommand 17"}},
-        {"auto focus", [&] { f().btAutoFocus->click(); }, {"ptzCommand 19"}},
-        {"auto iris", [&] { f().brAutoIris->click(); }, {"ptzCommand 13"}},
+        {"auto focus", [&] { ptz().btAutoFocus->click(); }, {"ptzCommand 19"}},
+        {"auto iris", [&] { ptz().brAutoIris->click(); }, {"ptzCommand 13"}},
         {"zoom in",
          [&] {
-             emit f().btZoomIn->mouseDown(left, 1, 1);
-             emit f().btZoomIn->mouseUp(left, 1, 1);
+             emit ptz().btZoomIn->mouseDown(left, 1, 1);
+             emit ptz().btZoomIn->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 0", "ptzMove 0 0 4"}},
         {"zoom out",
          [&] {
-             emit f().btZoomOut->mouseDown(left, 1, 1);
-             emit f().btZoomOut->mouseUp(left, 1, 1);
+             emit ptz().btZoomOut->mouseDown(left, 1, 1);
+             emit ptz().btZoomOut->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 2", "ptzMove 0 0 4"}},
         {"zoom in 2",
@@ -86,10 +86,10 @@ TEST_F(CameraDetailViewTest, EveryButtonAndPadBoundByNameSendsItsCodes)
          {"ptzMove 0 0 2", "ptzMove 0 0 4"}},
         {"pad drag",
          [&] {
-             emit f().imPanTilt->mouseDown(left, 10, 20);
-             emit f().imPanTilt->mouseMove(left, 30, 40);
-             emit f().imPanTilt->mouseUp(left, 30, 40);
-             emit f().imPanTilt->mouseMove(left, 50, 50);  // after the release: nothing
+             emit ptz().imPanTilt->mouseDown(left, 10, 20);
+             emit ptz().imPanTilt->mouseMove(left, 30, 40);
+             emit ptz().imPanTilt->mouseUp(left, 30, 40);
+             emit ptz().imPanTilt->mouseMove(left, 50, 50);  // after the release: nothing
          },
          {"ptzMove 10 20 5", "ptzMove 30 40 5", "ptzMove 0 0 4"}},
         {"second pad drag",
@@ -100,12 +100,12 @@ TEST_F(CameraDetailViewTest, EveryButtonAndPadBoundByNameSendsItsCodes)
              emit f().imPanTilt_2->mouseUp(left, 3, 4);
          },
          {"ptzMove 1 2 5", "ptzMove 3 4 5", "ptzMove 0 0 4"}},
-        {"go", [&] { f().btGoToPreset->click(); }, {"gotoPreset"}},
-        {"set", [&] { f().btSetPreset->click(); }, {"storePreset"}},
+        {"go", [&] { ptz().btGoToPreset->click(); }, {"gotoPreset"}},
+        {"set", [&] { ptz().btSetPreset->click(); }, {"storePreset"}},
         {"device settings", [&] { f().btDeviceSettings->click(); }, {"openDeviceSettings"}},
         {"detect circle", [&] { dewarp().detectDewarpCircel->click(); }, {"detectDewarpCircle"}},
-        {"preset type", [&] { emit f().cbPresetType->activated(1); }, {"presetTypeChanged"}},
-        {"timeout action", [&] { emit f().cbTimeoutAction->activated(3); }, {"timeoutActionChanged"}},
+        {"preset type", [&] { emit ptz().cbPresetType->activated(1); }, {"presetTypeChanged"}},
+        {"timeout action", [&] { emit ptz().cbTimeoutAction->activated(3); }, {"timeoutActionChanged"}},
     };
     for (const Gesture& gesture : gestures) {
         handler.calls.clear();
@@ -119,16 +119,16 @@ TEST_F(CameraDetailViewTest, ThePollingControlsCallTheirCallbacksOnlyOnceInstall
     TDeviceSettings* camera = detailCamera(1, "Axis");
     camera->MatrixType->setText("Pelco");
     show(camera);
-    f().cxContinuousPTZPolling->click();  // no callback yet: nothing
+    ptz().cxContinuousPTZPolling->click();  // no callback yet: nothing
     int switches = 0;
     int intervals = 0;
     view.ptzTab().onPollingSwitch = [&switches] { ++switches; };
     view.ptzTab().onPollingInterval = [&intervals] { ++intervals; };
-    f().cxContinuousPTZPolling->click();
-    f().sbPTZPollingInterval->setValue(12);
+    ptz().cxContinuousPTZPolling->click();
+    ptz().sbPTZPollingInterval->setValue(12);
     EXPECT_EQ(switches, 1);
     EXPECT_EQ(intervals, 1);
-    EXPECT_TRUE(view.values().continuousPtzPolling == f().cxContinuousPTZPolling->isChecked());
+    EXPECT_TRUE(view.values().continuousPtzPolling == ptz().cxContinuousPTZPolling->isChecked());
     EXPECT_EQ(view.values().ptzPollingInterval, 12);
 }
 
@@ -138,7 +138,7 @@ TEST_F(CameraDetailViewTest, EditingAPresetNameIsAnEditOfThePresetTable)
     camera->DomePresetList->setText("a,b");
     show(camera);
     handler.calls.clear();
-    f().pgPresets->item(1, 1)->setText("Entrance");
+    ptz().pgPresets->item(1, 1)->setText("Entrance");
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"presetSelected", "valueChanged"}));
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "Entrance"}));
 }
@@ -150,31 +150,31 @@ TEST_F(CameraDetailViewTest, PresetsAreListedWithTheirHomePresetAndEditedRowByRo
     camera->HomePreset->setInteger(2);
     camera->MatrixType->setText("Pelco");
     show(camera);
-    QTableWidget* table = f().pgPresets;
+    QTableWidget* table = ptz().pgPresets;
     ASSERT_EQ(table->rowCount(), 3);
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(table->item(row, 0)->text(), QString::number(row + 1));
         EXPECT_FALSE(table->item(row, 0)->flags() & Qt::ItemIsEditable);
     }
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(f().cbHomePreset->currentText(), "b");
+    EXPECT_EQ(ptz().cbHomePreset->currentText(), "b");
     EXPECT_EQ(view.values().homePreset, 2);
     EXPECT_EQ(handler.count("valueChanged"), 0u);
 
     handler.calls.clear();
-    f().btAddPreset->click();
+    ptz().btAddPreset->click();
     ASSERT_EQ(table->rowCount(), 4);
     EXPECT_EQ(table->item(3, 0)->text(), "4");
     EXPECT_EQ(table->item(3, 1)->text(), "Preset 4");
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"presetSelected", "valueChanged"}));
 
     table->setCurrentCell(0, 1);
-    f().btDeletePreset->click();
-    f().btDeletePreset->click();
+    ptz().btDeletePreset->click();
+    ptz().btDeletePreset->click();
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "b"}));
-    f().btDeletePreset->click();
+    ptz().btDeletePreset->click();
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a"}));
-    f().btDeletePreset->click();  // the last one stays
+    ptz().btDeletePreset->click();  // the last one stays
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a"}));
 
     // A click on a row only asks for its picture; it is no edit.
@@ -184,12 +184,12 @@ TEST_F(CameraDetailViewTest, PresetsAreListedWithTheirHomePresetAndEditedRowByRo
     EXPECT_EQ(view.currentPresetRow() + 1, 1);
 
     handler.calls.clear();
-    emit f().cbHomePreset->activated(0);
+    emit ptz().cbHomePreset->activated(0);
     EXPECT_EQ(view.values().homePreset, 1);
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"homePresetChanged"}));
     handler.calls.clear();
-    emit f().edHomePresetTimeout->textEdited("5");
-    emit f().edHomePresetTimeout->textEdited("");
+    emit ptz().edHomePresetTimeout->textEdited("5");
+    emit ptz().edHomePresetTimeout->textEdited("");
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"homePresetChanged"}));
 }
 
@@ -199,13 +199,13 @@ TEST_F(CameraDetailViewTest, AHomePresetBelowOneSelectsTheFirstEntryAndAnEmptyLi
     camera->DomePresetList->setText("x,y");
     camera->HomePreset->setInteger(0);
     show(camera);
-    EXPECT_EQ(f().cbHomePreset->currentIndex(), 0);
+    EXPECT_EQ(ptz().cbHomePreset->currentIndex(), 0);
     view.showCamera(nullptr);
     TDeviceSettings* empty = detailCamera(2, "Axis");
     empty->DomePresetList->setText("");
     show(empty);
-    EXPECT_EQ(f().pgPresets->rowCount(), 0);
-    EXPECT_EQ(f().cbHomePreset->count(), 0);
+    EXPECT_EQ(ptz().pgPresets->rowCount(), 0);
+    EXPECT_EQ(ptz().cbHomePreset->count(), 0);
 }
 
 TEST_F(CameraDetailViewTest, SlidersConvertTheStoredCoefficientsBothWays)
@@ -257,14 +257,14 @@ TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAP
     show(detailCamera(5, "Axis"));
     QTabWidget* tabs = f().devicesTabs;
     EXPECT_LT(tabs->indexOf(f().tsDewarp), 0);
-    EXPECT_FALSE(f().ptzConfigFrame->isEnabled());
-    EXPECT_FALSE(f().ptzControl->isEnabled());
+    EXPECT_FALSE(ptz().ptzConfigFrame->isEnabled());
+    EXPECT_FALSE(ptz().ptzControl->isEnabled());
     handler.calls.clear();
     advanced().cxDewarpingEnabled->click();
     EXPECT_EQ(tabs->indexOf(f().tsDewarp), tabs->count() - 1);
     EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Dewarping");
-    EXPECT_TRUE(f().ptzConfigFrame->isEnabled());
-    EXPECT_TRUE(f().frPTZSettingsRight->isEnabled());
+    EXPECT_TRUE(ptz().ptzConfigFrame->isEnabled());
+    EXPECT_TRUE(ptz().frPTZSettingsRight->isEnabled());
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"requestDewarpImage 5", "valueChanged"}));
 
     // The algorithm chooses its page and the circle.
@@ -277,11 +277,11 @@ TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAP
 
     advanced().cxDewarpingEnabled->click();
     EXPECT_LT(tabs->indexOf(f().tsDewarp), 0);
-    EXPECT_FALSE(f().ptzConfigFrame->isEnabled());
+    EXPECT_FALSE(ptz().ptzConfigFrame->isEnabled());
     // A dome protocol enables the frames on its own.
-    f().cbDomeType->setCurrentIndex(2);
-    emit f().cbDomeType->activated(2);
-    EXPECT_TRUE(f().ptzConfigFrame->isEnabled());
+    ptz().cbDomeType->setCurrentIndex(2);
+    emit ptz().cbDomeType->activated(2);
+    EXPECT_TRUE(ptz().ptzConfigFrame->isEnabled());
 }
 
 TEST_F(CameraDetailViewTest, EdgeRecordingFieldsFollowTheirSwitchAndTheTab)
@@ -314,10 +314,10 @@ TEST_F(CameraDetailViewTest, PtzDevicesListTheCamerasWithTheStoredOneCurrent)
     TDeviceSettings* shown = detailCamera(3, "Axis");
     shown->PTZDeviceId->setInteger(2);
     show(shown);
-    ASSERT_EQ(f().cbPTZDevice->count(), 4);
-    EXPECT_EQ(f().cbPTZDevice->itemText(0), "-");
+    ASSERT_EQ(ptz().cbPTZDevice->count(), 4);
+    EXPECT_EQ(ptz().cbPTZDevice->itemText(0), "-");
     EXPECT_EQ(view.values().ptzDeviceId, 2);
-    f().cbPTZDevice->setCurrentIndex(0);
+    ptz().cbPTZDevice->setCurrentIndex(0);
     EXPECT_EQ(view.values().ptzDeviceId, 0);
     EXPECT_EQ(f().cbLocation->count(), 1);
     EXPECT_EQ(f().cbLocation->itemText(0), "Hall");

@@ -444,7 +444,7 @@ TEST_F(CameraDetailViewTest, TheFillRunsWithoutTheCamerasLock)
     }
     EXPECT_EQ(checks, 1);
     EXPECT_TRUE(writable);
-    EXPECT_EQ(f().sbPTZPollingInterval->value(), 30);
+    EXPECT_EQ(ptz().sbPTZPollingInterval->value(), 30);
 }
 
 }  // namespace

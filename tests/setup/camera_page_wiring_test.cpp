@@ -13,6 +13,7 @@
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "tests/setup/camera_setup_fakes.h"
 
+#include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ protected:
     }
 
     Ui_SetupDevicesCamerasDetailView_& f() { return detail.form(); }
+    Ui_CameraPtzTabForm& ptz() { return detail.ptzTab().form(); }
 
     QTemporaryDir cache;
     CallLog log;
@@ -141,16 +143,16 @@ TEST_F(CameraPageWiringTest, AChangeOnTheMapMarksTheCameraChangedANoChangeReport
 
 TEST_F(CameraPageWiringTest, ThePollingControlsReachTheCamerasDome)
 {
-    f().cxContinuousPTZPolling->setChecked(false);
+    ptz().cxContinuousPTZPolling->setChecked(false);
     previews.records.clear();
-    f().cxContinuousPTZPolling->click();
+    ptz().cxContinuousPTZPolling->click();
     ASSERT_EQ(previews.records.size(), 1u);
     EXPECT_EQ(previews.records[0][1], 52);
     EXPECT_EQ(previews.records[0][5], 1);
-    f().sbPTZPollingInterval->setValue(f().sbPTZPollingInterval->value() == 7 ? 8 : 7);
+    ptz().sbPTZPollingInterval->setValue(ptz().sbPTZPollingInterval->value() == 7 ? 8 : 7);
     ASSERT_EQ(previews.records.size(), 2u);
     EXPECT_EQ(previews.records[1][1], 53);
-    EXPECT_EQ(previews.records[1][5], f().sbPTZPollingInterval->value());
+    EXPECT_EQ(previews.records[1][5], ptz().sbPTZPollingInterval->value());
 }
 
 TEST_F(CameraPageWiringTest, TheLocationChoiceListsTheControllersCameras)
@@ -394,7 +396,7 @@ TEST_F(CameraPageWiringTest, OnceTheWiringIsGoneNothingReachesTheController)
     emit geo.notifySettingsChanged(true);
     f().edName->setFocus();
     QTest::keyClicks(f().edName, " 2");
-    f().cxContinuousPTZPolling->click();
+    ptz().cxContinuousPTZPolling->click();
     EXPECT_FALSE(ctrl->isModified());
     EXPECT_TRUE(changes.empty());
     EXPECT_TRUE(previews.records.empty());

@@ -14,6 +14,7 @@
 #include "common/system/logger/logger_exception.h"
 
 #include "ui_camera_advanced_tab.h"
+#include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QCoreApplication>
@@ -53,21 +54,30 @@ std::string detailUtf8(const QString& text)
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      general_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()), edits_(*form_)
+      general_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
 {
     form_->setupUi(this);
     const CameraDetailCall toHandler =
         [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); };
     tabs_ = std::make_unique<CameraDetailTabs>(*form_, toHandler);
     advanced_ = std::make_unique<CameraAdvancedTab>(*form_);
-    ptz_ =
-        std::make_unique<CameraPtzTab>(*form_, *advanced_->form().cxDewarpingEnabled, toHandler, [this](bool edited) {
-            // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
-            const bool reporting = reporting_;
-            reporting_ = reporting_ && edited;
-            controlChange(form_->pgPresets);
-            reporting_ = reporting;
-        });
+    ptz_ = std::make_unique<CameraPtzTab>(*form_, *advanced_->form().cxDewarpingEnabled, toHandler,
+                                          [this](QObject* table, bool edited) {
+                                              // A click on a row only selects it: nothing counts as edited.
+                                              const bool reporting = reporting_;
+                                              reporting_ = reporting_ && edited;
+                                              controlChange(table);
+                                              reporting_ = reporting;
+                                          });
+    ptz_->continueTabOrder(*form_->edStreamProfile);
+    {
+        // The typed texts count by what they hold.
+        const Ui_SetupDevicesCamerasDetailView_& f = *form_;
+        edits_.track({f.edName, f.edPort, f.edUserName, f.edPassword, f.edEventPort, f.edStreamProfile, f.edStreamPort,
+                      f.edRtspPort, f.edChannel, f.edMaxStorage, ptz_->form().edDomeAddress, f.edAddress,
+                      f.edEventAddress, f.edEventUrl, f.cbLocation},
+                     f.edAddress);
+    }
     dewarp_ = std::make_unique<CameraDewarpTab>(*form_, toHandler);
     correction_ = std::make_unique<CameraCorrectionTab>(*form_);
     edge_ = std::make_unique<CameraEdgeTab>(*form_);
@@ -151,9 +161,8 @@ void TSetupDevicesCamerasDetailView_::connectFields()
     // The dome protocol goes to the server with the other settings: its choice is an edit like theirs.
     ptz_->connectEdits(edited);
     dewarp_->connectEdits(edited);
-    for (QComboBox* box : {f.cbDeviceType, f.cbPTZDevice}) {
-        connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
+    connect(f.cbDeviceType, QOverload<int>::of(&QComboBox::activated), this,
+            &TSetupDevicesCamerasDetailView_::valueEdited);
     advanced_->connectEdits(edited);
     edge_->connectEdits(edited);
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
@@ -288,14 +297,12 @@ void TSetupDevicesCamerasDetailView_::clearFields()
           static_cast<QLineEdit*>(f.edStreamPort), static_cast<QLineEdit*>(f.edRtspPort),
           static_cast<QLineEdit*>(f.edStreamProfile), static_cast<QLineEdit*>(f.edChannel),
           static_cast<QLineEdit*>(f.edMaxStorage), static_cast<QLineEdit*>(f.edEventAddress),
-          static_cast<QLineEdit*>(f.edEventPort), static_cast<QLineEdit*>(f.edEventUrl),
-          static_cast<QLineEdit*>(f.edDomeAddress), static_cast<QLineEdit*>(f.edHomePresetTimeout)}) {
+          static_cast<QLineEdit*>(f.edEventPort), static_cast<QLineEdit*>(f.edEventUrl)}) {
         edit->clear();
     }
     f.laAddressIsValid->hide();
     f.cbLocation->clear();
-    f.cbPTZDevice->clear();
-    for (QComboBox* box : {f.cbDeviceType, f.cbAngle, f.cbDomeType, f.cbBaudRate}) {
+    for (QComboBox* box : {f.cbDeviceType, f.cbAngle}) {
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
     }
     f.cbCodec->setCurrentIndex(4);
@@ -313,9 +320,8 @@ void TSetupDevicesCamerasDetailView_::clearFields()
     dewarp_->clear();
     advanced_->form().sbVideoDisplayBufferTime->setValue(300);
     correction_->clear();
-    f.sbPTZPollingInterval->setValue(1);
+    ptz_->clear();
     edge_->clear();
-    ptz_->clearPresetSelection();
 }
 
 void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
@@ -454,9 +460,6 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
     vms_common::logger::guardedCall("TSetupDevicesCamerasDetailView_::controlChange", [&] {
         QObject* source = origin != nullptr ? origin : sender();
         Ui_SetupDevicesCamerasDetailView_& f = *form_;
-        if (source == f.pgPresets) {
-            call("presetSelected", [](ICameraDetailHandler& h) { h.requestThumbnail(); });
-        }
         if (!reporting_) {
             return;
         }
@@ -549,6 +552,7 @@ void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         form_->retranslateUi(this);
         advanced_->retranslate();
+        ptz_->retranslate();
         correction_->retranslate();
         dewarp_->retranslate();
         edge_->retranslate();
@@ -565,12 +569,12 @@ void TSetupDevicesCamerasDetailView_::addDeviceType(const std::string& type)
 
 void TSetupDevicesCamerasDetailView_::addDomeType(const std::string& protocol)
 {
-    form_->cbDomeType->addItem(detailText(protocol));
+    ptz_->addDomeType(detailText(protocol));
 }
 
 void TSetupDevicesCamerasDetailView_::addBaudRate(const std::string& rate)
 {
-    form_->cbBaudRate->addItem(detailText(rate));
+    ptz_->addBaudRate(detailText(rate));
 }
 
 // ---- State
@@ -604,11 +608,11 @@ QLineEdit* TSetupDevicesCamerasDetailView_::fieldEdit(CameraField field) const
     case CameraField::maxStorage:
         return f.edMaxStorage;
     case CameraField::domeAddress:
-        return f.edDomeAddress;
+        return ptz_->form().edDomeAddress;
     case CameraField::location:
         return f.cbLocation->lineEdit();
     case CameraField::homePresetTimeout:
-        return f.edHomePresetTimeout;
+        return ptz_->form().edHomePresetTimeout;
     case CameraField::channel:
         return f.edChannel;
     case CameraField::streamPort:
