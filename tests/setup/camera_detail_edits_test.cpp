@@ -273,7 +273,8 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
         QWidget* first;  // its first field
     };
     for (const OwnForm& own :
-         {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings->layout(), 0, nullptr, advanced().cxAudio},
+         {OwnForm{f().tsGeneral, "frGeneralSettings", f().verticalLayout_frGeneral, 2, f().line, general().edName},
+          OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings->layout(), 0, nullptr, advanced().cxAudio},
           OwnForm{f().tsDistortionCorrection, "frDostprtopmCorrectionSettings", f().verticalLayout_correction, 2,
                   f().line_5, correction().hsDistortionCorrection},
           OwnForm{f().tsPTZ, "frPTZSettings", f().verticalLayout_frPTZ, 2, f().line_3, ptz().cbDomeType},
@@ -296,8 +297,9 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
     }
 }
 
-// The keyboard runs through the general page from the name, and through the PTZ page from the dome's address
-// to the preset table and on to the tab row, across the tabs' own forms as through one form.
+// The keyboard runs through the general page from the name, and through the PTZ page from the dome's protocol
+// and its other settings to the dome's address, the settings that follow it and the preset table, and on to
+// the tab row: across the tabs' own forms as through the one form the page had.
 TEST_F(CameraDetailViewTest, TheTabOrderOfEachPageRunsAsTheOneFormHadIt)
 {
     struct PageOrder {
@@ -309,8 +311,9 @@ TEST_F(CameraDetailViewTest, TheTabOrderOfEachPageRunsAsTheOneFormHadIt)
          {"edName", "cbLocation", "edAddress", "edPort", "edUserName", "edPassword", "edStreamPort", "btDeviceSettings",
           "cbDeviceType", "edChannel", "cbCodec", "cbAngle", "edStreamProfile"}},
         {f().tsPTZ,
-         {"edDomeAddress", "cbBaudRate", "cbPTZDevice", "edHomePresetTimeout", "cxReverseControls", "pgPresets",
-          "devicesTabs"}},
+         {"cbDomeType", "cbPresetType", "cbTimeoutAction", "cbHomePreset", "cxContinuousPTZPolling",
+          "sbPTZPollingInterval", "btGoToPreset", "btSetPreset", "edDomeAddress", "cbBaudRate", "cbPTZDevice",
+          "edHomePresetTimeout", "cxReverseControls", "pgPresets", "devicesTabs"}},
     };
     for (const PageOrder& page : pages) {
         f().devicesTabs->setCurrentWidget(page.page);

@@ -5,6 +5,7 @@
 #include "client/setup/camera/camera_correction_tab.h"
 #include "client/setup/camera/camera_dewarp_tab.h"
 #include "client/setup/camera/camera_edge_tab.h"
+#include "client/setup/camera/camera_general_tab.h"
 #include "client/setup/camera/camera_ptz_tab.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/controls/custom_label.h"
@@ -17,6 +18,7 @@
 #include "ui_camera_correction_tab.h"
 #include "ui_camera_dewarp_tab.h"
 #include "ui_camera_edge_tab.h"
+#include "ui_camera_general_tab.h"
 #include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -45,9 +47,9 @@ protected:
     CameraDetailForm()
     {
         form.setupUi(&host);
+        general = std::make_unique<CameraGeneralTab>(form, noCall, nullptr);
         advanced = std::make_unique<CameraAdvancedTab>(form);
         ptz = std::make_unique<CameraPtzTab>(form, *advanced->form().cxDewarpingEnabled, noCall, [](QObject*, bool) {});
-        ptz->continueTabOrder(*form.edStreamProfile);
         correction = std::make_unique<CameraCorrectionTab>(form);
         dewarp = std::make_unique<CameraDewarpTab>(form, noCall);
         edge = std::make_unique<CameraEdgeTab>(form);
@@ -74,6 +76,7 @@ protected:
     const CameraDetailCall noCall = [](const char*, const std::function<void(ICameraDetailHandler&)>&) {};
     QWidget host;
     Ui_SetupDevicesCamerasDetailView_ form;
+    std::unique_ptr<CameraGeneralTab> general;
     std::unique_ptr<CameraAdvancedTab> advanced;
     std::unique_ptr<CameraPtzTab> ptz;
     std::unique_ptr<CameraCorrectionTab> correction;
@@ -217,9 +220,9 @@ TEST_F(CameraDetailForm, RangesAndStartValuesAreTheFormsOwn)
 
 TEST_F(CameraDetailForm, FixedItemsStandAtTheirFirstEntryAndFilledListsStartEmpty)
 {
-    EXPECT_EQ(items(form.cbCodec),
+    EXPECT_EQ(items(general->form().cbCodec),
               (std::vector<std::string>{"JPEG", "MPEG2", "MPEG4/H.264", "MPEG4", "MxPEG", "H.264", "H.265"}));
-    EXPECT_EQ(items(form.cbAngle), (std::vector<std::string>{"0", "90", "180", "270"}));
+    EXPECT_EQ(items(general->form().cbAngle), (std::vector<std::string>{"0", "90", "180", "270"}));
     EXPECT_EQ(items(ptz->form().cbPresetType), (std::vector<std::string>{"Device Presets", "Server Presets"}));
     EXPECT_EQ(items(ptz->form().cbTimeoutAction),
               (std::vector<std::string>{"Home Preset", "Tour 1", "Tour 2", "Tour 3", "Tour 4", "Tour 5", "Tour 6"}));
@@ -229,16 +232,16 @@ TEST_F(CameraDetailForm, FixedItemsStandAtTheirFirstEntryAndFilledListsStartEmpt
         items(dewarp->form().cbDewarpLensType),
         (std::vector<std::string>{"A0**V", "A1UST", "A8TRT", "B0QQV", "B4QQV", "B5SST", "B6SST", "B72YV", "B8QQT"}));
     for (QComboBox* box :
-         {form.cbCodec, form.cbAngle, ptz->form().cbPresetType, ptz->form().cbTimeoutAction,
+         {general->form().cbCodec, general->form().cbAngle, ptz->form().cbPresetType, ptz->form().cbTimeoutAction,
           dewarp->form().cbDewarpAlgorithm, dewarp->form().cbDewarpLocation, dewarp->form().cbDewarpLensType}) {
         EXPECT_EQ(box->currentIndex(), 0) << box->objectName().toStdString();
     }
-    for (QComboBox* box : {form.cbLocation, form.cbDeviceType, ptz->form().cbDomeType, ptz->form().cbBaudRate,
-                           ptz->form().cbPTZDevice, ptz->form().cbHomePreset}) {
+    for (QComboBox* box : {general->form().cbLocation, general->form().cbDeviceType, ptz->form().cbDomeType,
+                           ptz->form().cbBaudRate, ptz->form().cbPTZDevice, ptz->form().cbHomePreset}) {
         EXPECT_EQ(box->count(), 0) << box->objectName().toStdString();
     }
-    EXPECT_TRUE(form.cbLocation->isEditable());
-    EXPECT_EQ(form.cbDeviceType->maxVisibleItems(), 25);
+    EXPECT_TRUE(general->form().cbLocation->isEditable());
+    EXPECT_EQ(general->form().cbDeviceType->maxVisibleItems(), 25);
     EXPECT_EQ(ptz->form().cbDomeType->maxVisibleItems(), 25);
 }
 
@@ -263,11 +266,11 @@ TEST_F(CameraDetailForm, NothingStartsCheckedDisabledOrHidden)
         EXPECT_EQ(edit->validator(), nullptr) << edit->objectName().toStdString();
         EXPECT_TRUE(edit->inputMask().isEmpty()) << edit->objectName().toStdString();
     }
-    EXPECT_EQ(form.edPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.laDeviceIdValue->text(), "-");
-    EXPECT_EQ(form.laBrandDescription->text(), "-");
-    EXPECT_EQ(form.laModelDescription->text(), "-");
-    EXPECT_EQ(form.laAddressIsValid->text(), "Address is invalid");
+    EXPECT_EQ(general->form().edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(general->form().laDeviceIdValue->text(), "-");
+    EXPECT_EQ(general->form().laBrandDescription->text(), "-");
+    EXPECT_EQ(general->form().laModelDescription->text(), "-");
+    EXPECT_EQ(general->form().laAddressIsValid->text(), "Address is invalid");
 }
 
 TEST_F(CameraDetailForm, PresetTableAndPadsHaveTheirShape)
@@ -296,10 +299,10 @@ TEST_F(CameraDetailForm, PresetTableAndPadsHaveTheirShape)
     EXPECT_EQ(form.frLiveImagePTZ->maximumHeight(), 250);
     EXPECT_EQ(ptz->form().btFocusNear->iconSize(), QSize(25, 19));
     EXPECT_EQ(ptz->form().btFocusNear->focusPolicy(), Qt::ClickFocus);
-    EXPECT_EQ(form.laName->palette().color(QPalette::Active, QPalette::WindowText), QColor("#808080"));
+    EXPECT_EQ(general->form().laName->palette().color(QPalette::Active, QPalette::WindowText), QColor("#808080"));
     EXPECT_EQ(ptz->form().laDomeType->palette().color(QPalette::Inactive, QPalette::WindowText), QColor("#808080"));
-    EXPECT_EQ(form.laModel->palette().color(QPalette::Disabled, QPalette::WindowText), QColor("#787878"));
-    EXPECT_EQ(form.edMaxStorage->toolTip(),
+    EXPECT_EQ(general->form().laModel->palette().color(QPalette::Disabled, QPalette::WindowText), QColor("#787878"));
+    EXPECT_EQ(general->form().edMaxStorage->toolTip(),
               "The maximum number of hours that data for this device should be stored. (1 - 99999)");
 }
 
@@ -325,7 +328,7 @@ TEST_F(CameraDetailForm, TheTabOrderRunsFromTheNameToThePresetTable)
                                          "cxReverseControls",
                                          "pgPresets"};
     std::vector<std::string> walked;
-    QWidget* widget = form.edName;
+    QWidget* widget = general->form().edName;
     for (int step = 0; step < 2000 && walked.size() < order.size(); ++step) {
         const std::string name = widget->objectName().toStdString();
         if (std::find(order.begin(), order.end(), name) != order.end() && (walked.empty() || walked.back() != name)) {
@@ -344,24 +347,25 @@ TEST_F(CameraDetailForm, ASecondTranslationChangesNoTextAndATypedLocationIsInser
             all.push_back(widget->objectName().toStdString() + "|" + widget->property("text").toString().toStdString() +
                           "|" + widget->toolTip().toStdString());
         }
-        all.push_back(items(form.cbCodec).at(4));
+        all.push_back(items(general->form().cbCodec).at(4));
         return all;
     };
     const auto before = texts();
     form.retranslateUi(&host);
     advanced->retranslate();
+    general->retranslate();
     ptz->retranslate();
     correction->retranslate();
     dewarp->retranslate();
     edge->retranslate();
     EXPECT_EQ(texts(), before);
 
-    form.cbLocation->addItems({"Alpha", "Gamma"});
+    general->form().cbLocation->addItems({"Alpha", "Gamma"});
     host.show();
-    form.cbLocation->setFocus();
-    form.cbLocation->lineEdit()->setText("Beta");
-    QTest::keyClick(form.cbLocation->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(items(form.cbLocation), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    general->form().cbLocation->setFocus();
+    general->form().cbLocation->lineEdit()->setText("Beta");
+    QTest::keyClick(general->form().cbLocation->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(items(general->form().cbLocation), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
 
 }  // namespace

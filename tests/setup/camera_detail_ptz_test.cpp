@@ -102,7 +102,7 @@ TEST_F(CameraDetailViewTest, EveryButtonAndPadBoundByNameSendsItsCodes)
          {"ptzMove 1 2 5", "ptzMove 3 4 5", "ptzMove 0 0 4"}},
         {"go", [&] { ptz().btGoToPreset->click(); }, {"gotoPreset"}},
         {"set", [&] { ptz().btSetPreset->click(); }, {"storePreset"}},
-        {"device settings", [&] { f().btDeviceSettings->click(); }, {"openDeviceSettings"}},
+        {"device settings", [&] { general().btDeviceSettings->click(); }, {"openDeviceSettings"}},
         {"detect circle", [&] { dewarp().detectDewarpCircel->click(); }, {"detectDewarpCircle"}},
         {"preset type", [&] { emit ptz().cbPresetType->activated(1); }, {"presetTypeChanged"}},
         {"timeout action", [&] { emit ptz().cbTimeoutAction->activated(3); }, {"timeoutActionChanged"}},
@@ -299,7 +299,7 @@ TEST_F(CameraDetailViewTest, EdgeRecordingFieldsFollowTheirSwitchAndTheTab)
     EXPECT_EQ(view.values().onvifEdgeTriggerTime, 30);
     EXPECT_DOUBLE_EQ(view.values().onvifEdgeSyncSpeed, 2.5);
     // A type change always drops the edge switch.
-    choose(f().cbDeviceType, "Axis");
+    choose(general().cbDeviceType, "Axis");
     EXPECT_FALSE(edge().cxOnvifEdgeActive->isChecked());
     view.showCamera(nullptr);
     show(detailCamera(2, "Onvif"));
@@ -319,8 +319,8 @@ TEST_F(CameraDetailViewTest, PtzDevicesListTheCamerasWithTheStoredOneCurrent)
     EXPECT_EQ(view.values().ptzDeviceId, 2);
     ptz().cbPTZDevice->setCurrentIndex(0);
     EXPECT_EQ(view.values().ptzDeviceId, 0);
-    EXPECT_EQ(f().cbLocation->count(), 1);
-    EXPECT_EQ(f().cbLocation->itemText(0), "Hall");
+    EXPECT_EQ(general().cbLocation->count(), 1);
+    EXPECT_EQ(general().cbLocation->itemText(0), "Hall");
 }
 
 TEST_F(CameraDetailViewTest, ResetPerspectiveIsAnEditWithTheStandardCorners)

@@ -13,6 +13,7 @@
 #include "ui_camera_correction_tab.h"
 #include "ui_camera_dewarp_tab.h"
 #include "ui_camera_edge_tab.h"
+#include "ui_camera_general_tab.h"
 #include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -119,6 +120,7 @@ protected:
     Ui_CameraCorrectionTabForm& correction() { return view.correctionTab().form(); }
     Ui_CameraDewarpTabForm& dewarp() { return view.dewarpTab().form(); }
     Ui_CameraPtzTabForm& ptz() { return view.ptzTab().form(); }
+    Ui_CameraGeneralTabForm& general() { return view.generalTab().form(); }
     Ui_CameraEdgeTabForm& edge() { return view.edgeTab().form(); }
 
     RecordingHandler handler;

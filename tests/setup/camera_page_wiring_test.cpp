@@ -13,6 +13,7 @@
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "tests/setup/camera_setup_fakes.h"
 
+#include "ui_camera_general_tab.h"
 #include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
@@ -99,6 +100,7 @@ protected:
 
     Ui_SetupDevicesCamerasDetailView_& f() { return detail.form(); }
     Ui_CameraPtzTabForm& ptz() { return detail.ptzTab().form(); }
+    Ui_CameraGeneralTabForm& general() { return detail.generalTab().form(); }
 
     QTemporaryDir cache;
     CallLog log;
@@ -122,10 +124,10 @@ protected:
 
 TEST_F(CameraPageWiringTest, AnEditTypedIntoTheFormReachesTheControllerThroughTheHandler)
 {
-    ASSERT_EQ(f().edName->text(), "Dome");
+    ASSERT_EQ(general().edName->text(), "Dome");
     EXPECT_FALSE(ctrl->isModified());
-    f().edName->setFocus();
-    QTest::keyClicks(f().edName, " 2");
+    general().edName->setFocus();
+    QTest::keyClicks(general().edName, " 2");
     EXPECT_TRUE(ctrl->isModified());
     ASSERT_FALSE(changes.empty());
     EXPECT_TRUE(changes.back());
@@ -158,8 +160,8 @@ TEST_F(CameraPageWiringTest, ThePollingControlsReachTheCamerasDome)
 TEST_F(CameraPageWiringTest, TheLocationChoiceListsTheControllersCameras)
 {
     std::vector<std::string> locations;
-    for (int i = 0; i < f().cbLocation->count(); ++i) {
-        locations.push_back(f().cbLocation->itemText(i).toStdString());
+    for (int i = 0; i < general().cbLocation->count(); ++i) {
+        locations.push_back(general().cbLocation->itemText(i).toStdString());
     }
     EXPECT_EQ(locations, (std::vector<std::string>{"Hall", "Yard"}));
 }
@@ -269,7 +271,7 @@ TEST_P(CameraEveryFieldSave, TheSavedTextOfEveryFieldIsTheFormsOwn)
     serverList.add(camera);
     ctrl->setDeviceList(&serverList);
     list.pick("uid-5");
-    ASSERT_EQ(f().edName->text(), "Every field");
+    ASSERT_EQ(general().edName->text(), "Every field");
     const std::optional<std::string> text = ctrl->buildSettingsText("uid-5");
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, vexor::test::readFile(vexor::test::dataDir() + "/setup/" + GetParam().golden));
@@ -331,12 +333,12 @@ TEST_P(CameraAddressGesture, OnlyANewAddressTypedInArmsTheDuplicateQuestion)
     }
     ctrl->setDeviceList(&serverList);
     list.pick("uid-2");
-    ASSERT_EQ(f().edAddress->text(), "10.0.0.2");
+    ASSERT_EQ(general().edAddress->text(), "10.0.0.2");
     ASSERT_TRUE(ctrl->check().isDuplicateAddress());
     ASSERT_FALSE(ctrl->check().duplicateAddressCheck());
     changes.clear();
 
-    GetParam().gesture(*f().edAddress);
+    GetParam().gesture(*general().edAddress);
     // The devices page asks "Duplicate IP address" exactly when both hold.
     EXPECT_EQ(ctrl->check().isDuplicateAddress() && ctrl->check().duplicateAddressCheck(), GetParam().asked);
     EXPECT_EQ(ctrl->isModified(), GetParam().modified);
@@ -394,8 +396,8 @@ TEST_F(CameraPageWiringTest, OnceTheWiringIsGoneNothingReachesTheController)
 {
     wiring.reset();
     emit geo.notifySettingsChanged(true);
-    f().edName->setFocus();
-    QTest::keyClicks(f().edName, " 2");
+    general().edName->setFocus();
+    QTest::keyClicks(general().edName, " 2");
     ptz().cxContinuousPTZPolling->click();
     EXPECT_FALSE(ctrl->isModified());
     EXPECT_TRUE(changes.empty());

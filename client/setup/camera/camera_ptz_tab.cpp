@@ -44,6 +44,7 @@ CameraPtzTab::CameraPtzTab(Ui_SetupDevicesCamerasDetailView_& form, const QAbstr
       frame_(placeCameraTabForm(*own_, *form.frPTZ, 2)), dewarping_(dewarping), call_(std::move(call)),
       presetsChanged_(std::move(presetsChanged))
 {
+    placeTabOrder();
     connectLens();
     connectPads();
     connectPresets();
@@ -88,10 +89,15 @@ void CameraPtzTab::connectEdits(const std::function<void(QObject* source)>& edit
     connect(device, QOverload<int>::of(&QComboBox::activated), this, [edited, device] { edited(device); });
 }
 
-void CameraPtzTab::continueTabOrder(QWidget& previous)
+void CameraPtzTab::placeTabOrder()
 {
-    // As the tab's own form chains them, but from the previous field on.
-    QWidget* last = &previous;
+    // After the tab's other fields, as the camera form has always had them: its tab order ran on from the
+    // general tab's fields, which the keyboard meets only on their own page.
+    QWidget* last = frame_;
+    for (QWidget* widget = frame_->nextInFocusChain(); frame_->isAncestorOf(widget);
+         widget = widget->nextInFocusChain()) {
+        last = widget;
+    }
     for (QWidget* next :
          std::initializer_list<QWidget*>{own_->edDomeAddress, own_->cbBaudRate, own_->cbPTZDevice,
                                          own_->edHomePresetTimeout, own_->cxReverseControls, own_->pgPresets}) {

@@ -8,7 +8,6 @@
 // while the camera has a dome or is dewarped.
 //
 //   CameraPtzTab ptz(form, dewarping, call, presetsChanged);   // after form.setupUi(page)
-//   ptz.continueTabOrder(*previousField);            // the tab's fields follow the previous tab's
 //   ptz.fillPresets(camera); ptz.fillDevices(devices, camera.PTZDeviceId->getInteger());
 //   ptz.connectEdits(edited);                        // once
 //   ptz.fill(camera);                                // on every refresh of the page
@@ -56,9 +55,6 @@ public:
     CameraPtzTab(const CameraPtzTab&) = delete;
     CameraPtzTab& operator=(const CameraPtzTab&) = delete;
 
-    // The tab order runs from the previous field through the dome's address and the settings to the preset
-    // table.
-    void continueTabOrder(QWidget& previous);
     // The choices of the catalogue, in its order.
     void addDomeType(const QString& protocol);
     void addBaudRate(const QString& rate);
@@ -101,6 +97,8 @@ private:
     // The id of the current PTZ device item; 0 for "-" or no item.
     int selectedDeviceId() const;
 
+    // The keyboard meets the dome's address, the settings and the preset table last on the page.
+    void placeTabOrder();
     void connectLens();
     void connectPads();
     void connectPresets();
