@@ -120,7 +120,7 @@ TEST_P(CameraDetailEditsTest, EveryFieldBoundByNameReportsTheOperatorsEdit)
     camera->OnvifEdgeActive->setBool(true);
     list.add(detailCamera(2, "Axis"));
     // Two lenses to choose from, as the lens library gives them (the fixture's view has none).
-    f().cbDewarpLensType->addItems({QStringLiteral("Lens A"), QStringLiteral("Lens B")});
+    dewarp().cbDewarpLensType->addItems({QStringLiteral("Lens A"), QStringLiteral("Lens B")});
     show(camera);
 
     const EditedField& row = GetParam();
@@ -252,11 +252,14 @@ TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
     EXPECT_DOUBLE_EQ(values.onvifEdgeSyncSpeed, 3.5);
 }
 
-// A tab's own form stands on its page above the spacer that keeps it at the top, shown with the tab.
-TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtTheTopOfItsPage)
+// A tab's own form stands on its page where the page's form left its place: above the spacer that keeps it
+// at the top, or below the page's preview and its line; shown with the tab.
+TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtItsPlaceOnItsPage)
 {
     TDeviceSettings* camera = detailCamera(1, "Onvif");
     camera->SupportEdgeRecording->setBool(true);
+    camera->DewarpingEnabled->setBool(true);
+    camera->MatrixType->setText("Pelco");
     show(camera);
     view.resize(1400, 900);
     view.show();
@@ -264,20 +267,68 @@ TEST_F(CameraDetailViewTest, EachTabsOwnFormStandsAtTheTopOfItsPage)
     struct OwnForm {
         QWidget* page;
         const char* settings;  // the own form's frame
-        QWidget* frame;  // the page's frame it stands in
+        QLayout* layout;  // the page's layout it stands in
+        int index;  // its place there
+        QWidget* above;  // what stands right above it, or null at the top
         QWidget* first;  // its first field
     };
     for (const OwnForm& own :
-         {OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings, advanced().cxAudio},
-          OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings, edge().cxOnvifEdgeActive}}) {
+         {OwnForm{f().tsGeneral, "frGeneralSettings", f().verticalLayout_frGeneral, 2, f().line, general().edName},
+          OwnForm{f().tsAdvanced, "frAdvancedSettings", f().frSettings->layout(), 0, nullptr, advanced().cxAudio},
+          OwnForm{f().tsDistortionCorrection, "frDostprtopmCorrectionSettings", f().verticalLayout_correction, 2,
+                  f().line_5, correction().hsDistortionCorrection},
+          OwnForm{f().tsPTZ, "frPTZSettings", f().verticalLayout_frPTZ, 2, f().line_3, ptz().cbDomeType},
+          OwnForm{f().tsDewarp, "frDewarpSettingsContainer", f().verticalLayout_tsDewarp, 2, f().line_4,
+                  dewarp().cbDewarpAlgorithm},
+          OwnForm{f().tsOnvifEdge, "frOnvifSettings", f().frEdgeSettings->layout(), 0, nullptr,
+                  edge().cxOnvifEdgeActive}}) {
         SCOPED_TRACE(own.settings);
         f().devicesTabs->setCurrentWidget(own.page);
         QWidget* settings = own.page->findChild<QWidget*>(QString::fromLatin1(own.settings));
         ASSERT_NE(settings, nullptr);
-        EXPECT_EQ(settings->parentWidget(), own.frame);
-        EXPECT_EQ(own.frame->layout()->indexOf(settings), 0);
+        EXPECT_EQ(settings->parentWidget(), own.layout->parentWidget());
+        EXPECT_EQ(own.layout->indexOf(settings), own.index);
         EXPECT_TRUE(own.first->isVisible());
-        EXPECT_LT(settings->geometry().top(), own.frame->height() / 2);
+        if (own.above == nullptr) {
+            EXPECT_LT(settings->geometry().top(), own.layout->parentWidget()->height() / 2);
+        } else {
+            EXPECT_GE(settings->geometry().top(), own.above->geometry().bottom());
+        }
+    }
+}
+
+// The keyboard runs through the general page from the name, and through the PTZ page from the dome's protocol
+// and its other settings to the dome's address, the settings that follow it and the preset table, and on to
+// the tab row: across the tabs' own forms as through the one form the page had.
+TEST_F(CameraDetailViewTest, TheTabOrderOfEachPageRunsAsTheOneFormHadIt)
+{
+    struct PageOrder {
+        QWidget* page;
+        std::vector<std::string> order;
+    };
+    const PageOrder pages[] = {
+        {f().tsGeneral,
+         {"edName", "cbLocation", "edAddress", "edPort", "edUserName", "edPassword", "edStreamPort", "btDeviceSettings",
+          "cbDeviceType", "edChannel", "cbCodec", "cbAngle", "edStreamProfile"}},
+        {f().tsPTZ,
+         {"cbDomeType", "cbPresetType", "cbTimeoutAction", "cbHomePreset", "cxContinuousPTZPolling",
+          "sbPTZPollingInterval", "btGoToPreset", "btSetPreset", "edDomeAddress", "cbBaudRate", "cbPTZDevice",
+          "edHomePresetTimeout", "cxReverseControls", "pgPresets", "devicesTabs"}},
+    };
+    for (const PageOrder& page : pages) {
+        f().devicesTabs->setCurrentWidget(page.page);
+        // Each field is followed by the next one the keyboard stops at on the page: not its own inner
+        // widgets, nothing hidden with another page.
+        for (size_t i = 0; i + 1 < page.order.size(); ++i) {
+            auto* field = view.findChild<QWidget*>(QString::fromStdString(page.order[i]));
+            ASSERT_NE(field, nullptr) << page.order[i];
+            QWidget* next = field->nextInFocusChain();
+            while (next != field && (field->isAncestorOf(next) || (next->focusPolicy() & Qt::TabFocus) == 0 ||
+                                     !next->isVisibleTo(&view))) {
+                next = next->nextInFocusChain();
+            }
+            EXPECT_EQ(next->objectName().toStdString(), page.order[i + 1]) << "after " << page.order[i];
+        }
     }
 }
 

@@ -2,7 +2,11 @@
 // on their pages as the tabs place them: the twelve pages in their order, every named control with its class, range, fixed
 // items and start value, the tab order and the pages setupUi leaves current.
 #include "client/setup/camera/camera_advanced_tab.h"
+#include "client/setup/camera/camera_correction_tab.h"
+#include "client/setup/camera/camera_dewarp_tab.h"
 #include "client/setup/camera/camera_edge_tab.h"
+#include "client/setup/camera/camera_general_tab.h"
+#include "client/setup/camera/camera_ptz_tab.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
@@ -11,7 +15,11 @@
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_camera_advanced_tab.h"
+#include "ui_camera_correction_tab.h"
+#include "ui_camera_dewarp_tab.h"
 #include "ui_camera_edge_tab.h"
+#include "ui_camera_general_tab.h"
+#include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QAbstractSlider>
@@ -39,7 +47,11 @@ protected:
     CameraDetailForm()
     {
         form.setupUi(&host);
+        general = std::make_unique<CameraGeneralTab>(form, noCall, nullptr);
         advanced = std::make_unique<CameraAdvancedTab>(form);
+        ptz = std::make_unique<CameraPtzTab>(form, *advanced->form().cxDewarpingEnabled, noCall, [](QObject*, bool) {});
+        correction = std::make_unique<CameraCorrectionTab>(form);
+        dewarp = std::make_unique<CameraDewarpTab>(form, noCall);
         edge = std::make_unique<CameraEdgeTab>(form);
     }
 
@@ -60,9 +72,15 @@ protected:
         return texts;
     }
 
+    // The tabs' calls to the handler: none in these tests.
+    const CameraDetailCall noCall = [](const char*, const std::function<void(ICameraDetailHandler&)>&) {};
     QWidget host;
     Ui_SetupDevicesCamerasDetailView_ form;
+    std::unique_ptr<CameraGeneralTab> general;
     std::unique_ptr<CameraAdvancedTab> advanced;
+    std::unique_ptr<CameraPtzTab> ptz;
+    std::unique_ptr<CameraCorrectionTab> correction;
+    std::unique_ptr<CameraDewarpTab> dewarp;
     std::unique_ptr<CameraEdgeTab> edge;
 };
 
@@ -86,10 +104,10 @@ TEST_F(CameraDetailForm, TheTwelvePagesStandInOrderAndThePtzPageIsCurrent)
         EXPECT_EQ(form.devicesTabs->tabText(i).toStdString(), pages[i].second);
     }
     EXPECT_EQ(form.devicesTabs->currentIndex(), 3);
-    EXPECT_EQ(form.swDewarpType->currentIndex(), 1);
-    EXPECT_EQ(form.swDewarpType->currentWidget()->objectName(), "pImmervisionDewarp");
+    EXPECT_EQ(dewarp->form().swDewarpType->currentIndex(), 1);
+    EXPECT_EQ(dewarp->form().swDewarpType->currentWidget()->objectName(), "pImmervisionDewarp");
     // Nothing keeps the algorithm and its page in step yet: "Ryx" shows over the lens page.
-    EXPECT_EQ(form.cbDewarpAlgorithm->currentText(), "Ryx");
+    EXPECT_EQ(dewarp->form().cbDewarpAlgorithm->currentText(), "Ryx");
     EXPECT_EQ(host.objectName(), "SetupDevicesCamerasDetailView_");
     EXPECT_EQ(host.windowTitle(), "SetupDevicesCamerasDetailView_");
     EXPECT_EQ(host.size(), QSize(902, 928));
@@ -188,7 +206,7 @@ TEST_F(CameraDetailForm, RangesAndStartValuesAreTheFormsOwn)
         EXPECT_DOUBLE_EQ(object->property("value").toDouble(), range.value) << range.name;
     }
     EXPECT_EQ(advanced->form().sbVideoDisplayBufferTime->suffix(), " ms");
-    EXPECT_EQ(form.sbPTZPollingInterval->suffix(), " s");
+    EXPECT_EQ(ptz->form().sbPTZPollingInterval->suffix(), " s");
     EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->suffix(), " X");
     EXPECT_EQ(edge->form().sbOnvifEdgeSyncSpeed->decimals(), 1);
     // The upper bound is a hundred, not 99.99; values outside are refused.
@@ -196,33 +214,35 @@ TEST_F(CameraDetailForm, RangesAndStartValuesAreTheFormsOwn)
     EXPECT_DOUBLE_EQ(edge->form().sbOnvifEdgeSyncSpeed->value(), 100.0);
     edge->form().sbOnvifEdgeSyncSpeed->setValue(0.2);
     EXPECT_DOUBLE_EQ(edge->form().sbOnvifEdgeSyncSpeed->value(), 0.5);
-    EXPECT_EQ(form.sbFrameWidth->toolTip(), "1 - 1000");
-    EXPECT_EQ(form.sbFrameHeight->toolTip(), "0-1000");
+    EXPECT_EQ(correction->form().sbFrameWidth->toolTip(), "1 - 1000");
+    EXPECT_EQ(correction->form().sbFrameHeight->toolTip(), "0-1000");
 }
 
 TEST_F(CameraDetailForm, FixedItemsStandAtTheirFirstEntryAndFilledListsStartEmpty)
 {
-    EXPECT_EQ(items(form.cbCodec),
+    EXPECT_EQ(items(general->form().cbCodec),
               (std::vector<std::string>{"JPEG", "MPEG2", "MPEG4/H.264", "MPEG4", "MxPEG", "H.264", "H.265"}));
-    EXPECT_EQ(items(form.cbAngle), (std::vector<std::string>{"0", "90", "180", "270"}));
-    EXPECT_EQ(items(form.cbPresetType), (std::vector<std::string>{"Device Presets", "Server Presets"}));
-    EXPECT_EQ(items(form.cbTimeoutAction),
+    EXPECT_EQ(items(general->form().cbAngle), (std::vector<std::string>{"0", "90", "180", "270"}));
+    EXPECT_EQ(items(ptz->form().cbPresetType), (std::vector<std::string>{"Device Presets", "Server Presets"}));
+    EXPECT_EQ(items(ptz->form().cbTimeoutAction),
               (std::vector<std::string>{"Home Preset", "Tour 1", "Tour 2", "Tour 3", "Tour 4", "Tour 5", "Tour 6"}));
-    EXPECT_EQ(items(form.cbDewarpAlgorithm), (std::vector<std::string>{"Ryx", "Panomorph"}));
-    EXPECT_EQ(items(form.cbDewarpLocation), (std::vector<std::string>{"Ceiling", "Floor", "Wall"}));
-    EXPECT_EQ(items(form.cbDewarpLensType), (std::vector<std::string>{"A0**V", "A1UST", "A8TRT", "B0QQV", "B4QQV",
-                                                                      "B5SST", "B6SST", "B72YV", "B8QQT"}));
-    for (QComboBox* box : {form.cbCodec, form.cbAngle, form.cbPresetType, form.cbTimeoutAction, form.cbDewarpAlgorithm,
-                           form.cbDewarpLocation, form.cbDewarpLensType}) {
+    EXPECT_EQ(items(dewarp->form().cbDewarpAlgorithm), (std::vector<std::string>{"Ryx", "Panomorph"}));
+    EXPECT_EQ(items(dewarp->form().cbDewarpLocation), (std::vector<std::string>{"Ceiling", "Floor", "Wall"}));
+    EXPECT_EQ(
+        items(dewarp->form().cbDewarpLensType),
+        (std::vector<std::string>{"A0**V", "A1UST", "A8TRT", "B0QQV", "B4QQV", "B5SST", "B6SST", "B72YV", "B8QQT"}));
+    for (QComboBox* box :
+         {general->form().cbCodec, general->form().cbAngle, ptz->form().cbPresetType, ptz->form().cbTimeoutAction,
+          dewarp->form().cbDewarpAlgorithm, dewarp->form().cbDewarpLocation, dewarp->form().cbDewarpLensType}) {
         EXPECT_EQ(box->currentIndex(), 0) << box->objectName().toStdString();
     }
-    for (QComboBox* box :
-         {form.cbLocation, form.cbDeviceType, form.cbDomeType, form.cbBaudRate, form.cbPTZDevice, form.cbHomePreset}) {
+    for (QComboBox* box : {general->form().cbLocation, general->form().cbDeviceType, ptz->form().cbDomeType,
+                           ptz->form().cbBaudRate, ptz->form().cbPTZDevice, ptz->form().cbHomePreset}) {
         EXPECT_EQ(box->count(), 0) << box->objectName().toStdString();
     }
-    EXPECT_TRUE(form.cbLocation->isEditable());
-    EXPECT_EQ(form.cbDeviceType->maxVisibleItems(), 25);
-    EXPECT_EQ(form.cbDomeType->maxVisibleItems(), 25);
+    EXPECT_TRUE(general->form().cbLocation->isEditable());
+    EXPECT_EQ(general->form().cbDeviceType->maxVisibleItems(), 25);
+    EXPECT_EQ(ptz->form().cbDomeType->maxVisibleItems(), 25);
 }
 
 TEST_F(CameraDetailForm, NothingStartsCheckedDisabledOrHidden)
@@ -237,7 +257,7 @@ TEST_F(CameraDetailForm, NothingStartsCheckedDisabledOrHidden)
             continue;
         }
         EXPECT_TRUE(widget->isEnabledTo(&host)) << widget->objectName().toStdString();
-        EXPECT_FALSE(widget->isHidden() && widget->parentWidget() != form.swDewarpType &&
+        EXPECT_FALSE(widget->isHidden() && widget->parentWidget() != dewarp->form().swDewarpType &&
                      widget->parentWidget() != form.devicesTabs->findChild<QStackedWidget*>())
             << widget->objectName().toStdString();
     }
@@ -246,43 +266,43 @@ TEST_F(CameraDetailForm, NothingStartsCheckedDisabledOrHidden)
         EXPECT_EQ(edit->validator(), nullptr) << edit->objectName().toStdString();
         EXPECT_TRUE(edit->inputMask().isEmpty()) << edit->objectName().toStdString();
     }
-    EXPECT_EQ(form.edPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.laDeviceIdValue->text(), "-");
-    EXPECT_EQ(form.laBrandDescription->text(), "-");
-    EXPECT_EQ(form.laModelDescription->text(), "-");
-    EXPECT_EQ(form.laAddressIsValid->text(), "Address is invalid");
+    EXPECT_EQ(general->form().edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(general->form().laDeviceIdValue->text(), "-");
+    EXPECT_EQ(general->form().laBrandDescription->text(), "-");
+    EXPECT_EQ(general->form().laModelDescription->text(), "-");
+    EXPECT_EQ(general->form().laAddressIsValid->text(), "Address is invalid");
 }
 
 TEST_F(CameraDetailForm, PresetTableAndPadsHaveTheirShape)
 {
-    EXPECT_EQ(form.pgPresets->columnCount(), 2);
-    EXPECT_EQ(form.pgPresets->rowCount(), 0);
-    EXPECT_EQ(form.pgPresets->horizontalHeaderItem(0)->text(), "Number");
-    EXPECT_EQ(form.pgPresets->horizontalHeaderItem(1)->text(), "Name");
-    EXPECT_TRUE(form.pgPresets->verticalHeader()->isHidden());
-    EXPECT_TRUE(form.pgPresets->horizontalHeader()->stretchLastSection());
-    EXPECT_FALSE(form.pgPresets->horizontalHeader()->highlightSections());
-    EXPECT_EQ(form.pgPresets->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(form.pgPresets->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(form.pgPresets->editTriggers(), QAbstractItemView::DoubleClicked);
-    EXPECT_EQ(form.imPanTilt->parentWidget(), form.paControls);
-    form.paControls->resize(600, 300);
-    EXPECT_EQ(form.imPanTilt->geometry(), QRect(10, 0, 101, 101));
+    EXPECT_EQ(ptz->form().pgPresets->columnCount(), 2);
+    EXPECT_EQ(ptz->form().pgPresets->rowCount(), 0);
+    EXPECT_EQ(ptz->form().pgPresets->horizontalHeaderItem(0)->text(), "Number");
+    EXPECT_EQ(ptz->form().pgPresets->horizontalHeaderItem(1)->text(), "Name");
+    EXPECT_TRUE(ptz->form().pgPresets->verticalHeader()->isHidden());
+    EXPECT_TRUE(ptz->form().pgPresets->horizontalHeader()->stretchLastSection());
+    EXPECT_FALSE(ptz->form().pgPresets->horizontalHeader()->highlightSections());
+    EXPECT_EQ(ptz->form().pgPresets->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(ptz->form().pgPresets->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(ptz->form().pgPresets->editTriggers(), QAbstractItemView::DoubleClicked);
+    EXPECT_EQ(ptz->form().imPanTilt->parentWidget(), ptz->form().paControls);
+    ptz->form().paControls->resize(600, 300);
+    EXPECT_EQ(ptz->form().imPanTilt->geometry(), QRect(10, 0, 101, 101));
     EXPECT_EQ(form.imPanTilt_2->minimumSize(), QSize(100, 100));
     EXPECT_EQ(form.imPanTilt_2->maximumSize(), QSize(100, 100));
-    EXPECT_EQ(form.gvDewarpImage->minimumSize(), QSize(450, 450));
-    EXPECT_EQ(form.gvDewarpImage->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(form.gvDewarpImage->rubberBandSelectionMode(), Qt::ContainsItemBoundingRect);
-    EXPECT_EQ(form.frDistortionCorrection->minimumSize(), QSize(381, 215));
-    EXPECT_EQ(form.frDistortionCorrection->maximumSize(), QSize(381, 215));
+    EXPECT_EQ(dewarp->form().gvDewarpImage->minimumSize(), QSize(450, 450));
+    EXPECT_EQ(dewarp->form().gvDewarpImage->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(dewarp->form().gvDewarpImage->rubberBandSelectionMode(), Qt::ContainsItemBoundingRect);
+    EXPECT_EQ(correction->form().frDistortionCorrection->minimumSize(), QSize(381, 215));
+    EXPECT_EQ(correction->form().frDistortionCorrection->maximumSize(), QSize(381, 215));
     EXPECT_EQ(form.frLiveImagePTZ->minimumHeight(), 250);
     EXPECT_EQ(form.frLiveImagePTZ->maximumHeight(), 250);
-    EXPECT_EQ(form.btFocusNear->iconSize(), QSize(25, 19));
-    EXPECT_EQ(form.btFocusNear->focusPolicy(), Qt::ClickFocus);
-    EXPECT_EQ(form.laName->palette().color(QPalette::Active, QPalette::WindowText), QColor("#808080"));
-    EXPECT_EQ(form.laDomeType->palette().color(QPalette::Inactive, QPalette::WindowText), QColor("#808080"));
-    EXPECT_EQ(form.laModel->palette().color(QPalette::Disabled, QPalette::WindowText), QColor("#787878"));
-    EXPECT_EQ(form.edMaxStorage->toolTip(),
+    EXPECT_EQ(ptz->form().btFocusNear->iconSize(), QSize(25, 19));
+    EXPECT_EQ(ptz->form().btFocusNear->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(general->form().laName->palette().color(QPalette::Active, QPalette::WindowText), QColor("#808080"));
+    EXPECT_EQ(ptz->form().laDomeType->palette().color(QPalette::Inactive, QPalette::WindowText), QColor("#808080"));
+    EXPECT_EQ(general->form().laModel->palette().color(QPalette::Disabled, QPalette::WindowText), QColor("#787878"));
+    EXPECT_EQ(general->form().edMaxStorage->toolTip(),
               "The maximum number of hours that data for this device should be stored. (1 - 99999)");
 }
 
@@ -308,7 +328,7 @@ TEST_F(CameraDetailForm, TheTabOrderRunsFromTheNameToThePresetTable)
                                          "cxReverseControls",
                                          "pgPresets"};
     std::vector<std::string> walked;
-    QWidget* widget = form.edName;
+    QWidget* widget = general->form().edName;
     for (int step = 0; step < 2000 && walked.size() < order.size(); ++step) {
         const std::string name = widget->objectName().toStdString();
         if (std::find(order.begin(), order.end(), name) != order.end() && (walked.empty() || walked.back() != name)) {
@@ -327,21 +347,25 @@ TEST_F(CameraDetailForm, ASecondTranslationChangesNoTextAndATypedLocationIsInser
             all.push_back(widget->objectName().toStdString() + "|" + widget->property("text").toString().toStdString() +
                           "|" + widget->toolTip().toStdString());
         }
-        all.push_back(items(form.cbCodec).at(4));
+        all.push_back(items(general->form().cbCodec).at(4));
         return all;
     };
     const auto before = texts();
     form.retranslateUi(&host);
     advanced->retranslate();
+    general->retranslate();
+    ptz->retranslate();
+    correction->retranslate();
+    dewarp->retranslate();
     edge->retranslate();
     EXPECT_EQ(texts(), before);
 
-    form.cbLocation->addItems({"Alpha", "Gamma"});
+    general->form().cbLocation->addItems({"Alpha", "Gamma"});
     host.show();
-    form.cbLocation->setFocus();
-    form.cbLocation->lineEdit()->setText("Beta");
-    QTest::keyClick(form.cbLocation->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(items(form.cbLocation), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    general->form().cbLocation->setFocus();
+    general->form().cbLocation->lineEdit()->setText("Beta");
+    QTest::keyClick(general->form().cbLocation->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(items(general->form().cbLocation), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
 
 }  // namespace

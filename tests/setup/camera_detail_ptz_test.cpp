@@ -22,7 +22,7 @@ using namespace camera_detail_test;
 
 struct Gesture {
     const char* name;
-    std::function<void(Ui_SetupDevicesCamerasDetailView_&)> act;
+    std::function<void()> act;
     std::vector<std::string> calls;
 };
 
@@ -31,85 +31,85 @@ TEST_F(CameraDetailViewTest, EveryButtonAndPadBoundByNameSendsItsCodes)
     TDeviceSettings* camera = detailCamera(1, "Axis");
     camera->MatrixType->setText("Pelco");
     show(camera);
-    ASSERT_TRUE(f().ptzControl->isEnabled());
+    ASSERT_TRUE(ptz().ptzControl->isEnabled());
     const Qt::MouseButton left = Qt::LeftButton;
     const std::vector<Gesture> gestures{
         {"focus near",
-         [&](auto& u) {
-             emit u.btFocusNear->mouseDown(left, 1, 1);
-             emit u.btFocusNear->mouseUp(left, 1, 1);
+         [&] {
+             emit ptz().btFocusNear->mouseDown(left, 1, 1);
+             emit ptz().btFocusNear->mouseUp(left, 1, 1);
          },
          {"ptzCommand 20", "ptzCommand 21"}},
         {"focus far",
-         [&](auto& u) {
-             emit u.btFocusFar->mouseDown(left, 1, 1);
-             emit u.btFocusFar->mouseUp(left, 1, 1);
+         [&] {
+             emit ptz().btFocusFar->mouseDown(left, 1, 1);
+             emit ptz().btFocusFar->mouseUp(left, 1, 1);
          },
          {"ptzCommand 22", "ptzCommand 23"}},
         {"iris open",
-         [&](auto& u) {
-             emit u.btIrisOpen->mouseDown(left, 1, 1);
-             emit u.btIrisOpen->mouseUp(left, 1, 1);
+         [&] {
+             emit ptz().btIrisOpen->mouseDown(left, 1, 1);
+             emit ptz().btIrisOpen->mouseUp(left, 1, 1);
          },
          {"ptzCommand 14", "ptzCommand 15"}},
         {"iris close",
-         [&](auto& u) {
-             emit u.btIrisClose->mouseDown(left, 1, 1);
-             emit u.btIrisClose->mouseUp(left, 1, 1);
+         [&] {
+             emit ptz().btIrisClose->mouseDown(left, 1, 1);
+             emit ptz().btIrisClose->mouseUp(left, 1, 1);
          },
          {"ptzCommand 16", "ptzCommand 17"}},
-        {"auto focus", [](auto& u) { u.btAutoFocus->click(); }, {"ptzCommand 19"}},
-        {"auto iris", [](auto& u) { u.brAutoIris->click(); }, {"ptzCommand 13"}},
+        {"auto focus", [&] { ptz().btAutoFocus->click(); }, {"ptzCommand 19"}},
+        {"auto iris", [&] { ptz().brAutoIris->click(); }, {"ptzCommand 13"}},
         {"zoom in",
-         [&](auto& u) {
-             emit u.btZoomIn->mouseDown(left, 1, 1);
-             emit u.btZoomIn->mouseUp(left, 1, 1);
+         [&] {
+             emit ptz().btZoomIn->mouseDown(left, 1, 1);
+             emit ptz().btZoomIn->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 0", "ptzMove 0 0 4"}},
         {"zoom out",
-         [&](auto& u) {
-             emit u.btZoomOut->mouseDown(left, 1, 1);
-             emit u.btZoomOut->mouseUp(left, 1, 1);
+         [&] {
+             emit ptz().btZoomOut->mouseDown(left, 1, 1);
+             emit ptz().btZoomOut->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 2", "ptzMove 0 0 4"}},
         {"zoom in 2",
-         [&](auto& u) {
-             emit u.btZoomIn_2->mouseDown(left, 1, 1);
-             emit u.btZoomIn_2->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btZoomIn_2->mouseDown(left, 1, 1);
+             emit f().btZoomIn_2->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 0", "ptzMove 0 0 4"}},
         {"zoom out 2",
-         [&](auto& u) {
-             emit u.btZoomOut_2->mouseDown(left, 1, 1);
-             emit u.btZoomOut_2->mouseUp(left, 1, 1);
+         [&] {
+             emit f().btZoomOut_2->mouseDown(left, 1, 1);
+             emit f().btZoomOut_2->mouseUp(left, 1, 1);
          },
          {"ptzMove 0 0 2", "ptzMove 0 0 4"}},
         {"pad drag",
-         [&](auto& u) {
-             emit u.imPanTilt->mouseDown(left, 10, 20);
-             emit u.imPanTilt->mouseMove(left, 30, 40);
-             emit u.imPanTilt->mouseUp(left, 30, 40);
-             emit u.imPanTilt->mouseMove(left, 50, 50);  // after the release: nothing
+         [&] {
+             emit ptz().imPanTilt->mouseDown(left, 10, 20);
+             emit ptz().imPanTilt->mouseMove(left, 30, 40);
+             emit ptz().imPanTilt->mouseUp(left, 30, 40);
+             emit ptz().imPanTilt->mouseMove(left, 50, 50);  // after the release: nothing
          },
          {"ptzMove 10 20 5", "ptzMove 30 40 5", "ptzMove 0 0 4"}},
         {"second pad drag",
-         [&](auto& u) {
-             emit u.imPanTilt_2->mouseMove(left, 5, 5);  // before a press: nothing
-             emit u.imPanTilt_2->mouseDown(left, 1, 2);
-             emit u.imPanTilt_2->mouseMove(left, 3, 4);
-             emit u.imPanTilt_2->mouseUp(left, 3, 4);
+         [&] {
+             emit f().imPanTilt_2->mouseMove(left, 5, 5);  // before a press: nothing
+             emit f().imPanTilt_2->mouseDown(left, 1, 2);
+             emit f().imPanTilt_2->mouseMove(left, 3, 4);
+             emit f().imPanTilt_2->mouseUp(left, 3, 4);
          },
          {"ptzMove 1 2 5", "ptzMove 3 4 5", "ptzMove 0 0 4"}},
-        {"go", [](auto& u) { u.btGoToPreset->click(); }, {"gotoPreset"}},
-        {"set", [](auto& u) { u.btSetPreset->click(); }, {"storePreset"}},
-        {"device settings", [](auto& u) { u.btDeviceSettings->click(); }, {"openDeviceSettings"}},
-        {"detect circle", [](auto& u) { u.detectDewarpCircel->click(); }, {"detectDewarpCircle"}},
-        {"preset type", [](auto& u) { emit u.cbPresetType->activated(1); }, {"presetTypeChanged"}},
-        {"timeout action", [](auto& u) { emit u.cbTimeoutAction->activated(3); }, {"timeoutActionChanged"}},
+        {"go", [&] { ptz().btGoToPreset->click(); }, {"gotoPreset"}},
+        {"set", [&] { ptz().btSetPreset->click(); }, {"storePreset"}},
+        {"device settings", [&] { general().btDeviceSettings->click(); }, {"openDeviceSettings"}},
+        {"detect circle", [&] { dewarp().detectDewarpCircel->click(); }, {"detectDewarpCircle"}},
+        {"preset type", [&] { emit ptz().cbPresetType->activated(1); }, {"presetTypeChanged"}},
+        {"timeout action", [&] { emit ptz().cbTimeoutAction->activated(3); }, {"timeoutActionChanged"}},
     };
     for (const Gesture& gesture : gestures) {
         handler.calls.clear();
-        gesture.act(f());
+        gesture.act();
         EXPECT_EQ(handler.calls, gesture.calls) << gesture.name;
     }
 }
@@ -119,16 +119,16 @@ TEST_F(CameraDetailViewTest, ThePollingControlsCallTheirCallbacksOnlyOnceInstall
     TDeviceSettings* camera = detailCamera(1, "Axis");
     camera->MatrixType->setText("Pelco");
     show(camera);
-    f().cxContinuousPTZPolling->click();  // no callback yet: nothing
+    ptz().cxContinuousPTZPolling->click();  // no callback yet: nothing
     int switches = 0;
     int intervals = 0;
     view.ptzTab().onPollingSwitch = [&switches] { ++switches; };
     view.ptzTab().onPollingInterval = [&intervals] { ++intervals; };
-    f().cxContinuousPTZPolling->click();
-    f().sbPTZPollingInterval->setValue(12);
+    ptz().cxContinuousPTZPolling->click();
+    ptz().sbPTZPollingInterval->setValue(12);
     EXPECT_EQ(switches, 1);
     EXPECT_EQ(intervals, 1);
-    EXPECT_TRUE(view.values().continuousPtzPolling == f().cxContinuousPTZPolling->isChecked());
+    EXPECT_TRUE(view.values().continuousPtzPolling == ptz().cxContinuousPTZPolling->isChecked());
     EXPECT_EQ(view.values().ptzPollingInterval, 12);
 }
 
@@ -138,7 +138,7 @@ TEST_F(CameraDetailViewTest, EditingAPresetNameIsAnEditOfThePresetTable)
     camera->DomePresetList->setText("a,b");
     show(camera);
     handler.calls.clear();
-    f().pgPresets->item(1, 1)->setText("Entrance");
+    ptz().pgPresets->item(1, 1)->setText("Entrance");
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"presetSelected", "valueChanged"}));
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "Entrance"}));
 }
@@ -150,31 +150,31 @@ TEST_F(CameraDetailViewTest, PresetsAreListedWithTheirHomePresetAndEditedRowByRo
     camera->HomePreset->setInteger(2);
     camera->MatrixType->setText("Pelco");
     show(camera);
-    QTableWidget* table = f().pgPresets;
+    QTableWidget* table = ptz().pgPresets;
     ASSERT_EQ(table->rowCount(), 3);
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(table->item(row, 0)->text(), QString::number(row + 1));
         EXPECT_FALSE(table->item(row, 0)->flags() & Qt::ItemIsEditable);
     }
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(f().cbHomePreset->currentText(), "b");
+    EXPECT_EQ(ptz().cbHomePreset->currentText(), "b");
     EXPECT_EQ(view.values().homePreset, 2);
     EXPECT_EQ(handler.count("valueChanged"), 0u);
 
     handler.calls.clear();
-    f().btAddPreset->click();
+    ptz().btAddPreset->click();
     ASSERT_EQ(table->rowCount(), 4);
     EXPECT_EQ(table->item(3, 0)->text(), "4");
     EXPECT_EQ(table->item(3, 1)->text(), "Preset 4");
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"presetSelected", "valueChanged"}));
 
     table->setCurrentCell(0, 1);
-    f().btDeletePreset->click();
-    f().btDeletePreset->click();
+    ptz().btDeletePreset->click();
+    ptz().btDeletePreset->click();
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "b"}));
-    f().btDeletePreset->click();
+    ptz().btDeletePreset->click();
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a"}));
-    f().btDeletePreset->click();  // the last one stays
+    ptz().btDeletePreset->click();  // the last one stays
     EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a"}));
 
     // A click on a row only asks for its picture; it is no edit.
@@ -184,12 +184,12 @@ TEST_F(CameraDetailViewTest, PresetsAreListedWithTheirHomePresetAndEditedRowByRo
     EXPECT_EQ(view.currentPresetRow() + 1, 1);
 
     handler.calls.clear();
-    emit f().cbHomePreset->activated(0);
+    emit ptz().cbHomePreset->activated(0);
     EXPECT_EQ(view.values().homePreset, 1);
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"homePresetChanged"}));
     handler.calls.clear();
-    emit f().edHomePresetTimeout->textEdited("5");
-    emit f().edHomePresetTimeout->textEdited("");
+    emit ptz().edHomePresetTimeout->textEdited("5");
+    emit ptz().edHomePresetTimeout->textEdited("");
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"homePresetChanged"}));
 }
 
@@ -199,13 +199,13 @@ TEST_F(CameraDetailViewTest, AHomePresetBelowOneSelectsTheFirstEntryAndAnEmptyLi
     camera->DomePresetList->setText("x,y");
     camera->HomePreset->setInteger(0);
     show(camera);
-    EXPECT_EQ(f().cbHomePreset->currentIndex(), 0);
+    EXPECT_EQ(ptz().cbHomePreset->currentIndex(), 0);
     view.showCamera(nullptr);
     TDeviceSettings* empty = detailCamera(2, "Axis");
     empty->DomePresetList->setText("");
     show(empty);
-    EXPECT_EQ(f().pgPresets->rowCount(), 0);
-    EXPECT_EQ(f().cbHomePreset->count(), 0);
+    EXPECT_EQ(ptz().pgPresets->rowCount(), 0);
+    EXPECT_EQ(ptz().cbHomePreset->count(), 0);
 }
 
 TEST_F(CameraDetailViewTest, SlidersConvertTheStoredCoefficientsBothWays)
@@ -227,10 +227,10 @@ TEST_F(CameraDetailViewTest, SlidersConvertTheStoredCoefficientsBothWays)
         camera->DistortionCoefficient->setFloat(c.distortion);
         camera->PerspectiveCorrectionZoom->setFloat(c.zoom);
         show(camera);
-        EXPECT_EQ(f().hsDistortionCorrection->value(), c.position) << c.distortion;
+        EXPECT_EQ(correction().hsDistortionCorrection->value(), c.position) << c.distortion;
         EXPECT_FLOAT_EQ(view.values().distortionCoefficient(), static_cast<float>(c.position * -0.000001))
             << c.distortion;
-        EXPECT_EQ(f().hsZoomCorrection->value(), c.zoomPosition) << c.zoom;
+        EXPECT_EQ(correction().hsZoomCorrection->value(), c.zoomPosition) << c.zoom;
         EXPECT_FLOAT_EQ(view.values().perspectiveZoom(), c.zoomBack) << c.zoom;
     }
     EXPECT_FLOAT_EQ(view.values().distortionSlider * -0.000001F, -0.0001F);
@@ -247,9 +247,9 @@ TEST_F(CameraDetailViewTest, TheMountingIsChosenByItsExactData)
         camera->DewarpingLocation->setText(stored);
         show(camera);
         EXPECT_EQ(view.values().dewarpLocation, chosen) << stored;
-        EXPECT_EQ(f().cbDewarpLocation->currentIndex() >= 0, !chosen.empty()) << stored;
+        EXPECT_EQ(dewarp().cbDewarpLocation->currentIndex() >= 0, !chosen.empty()) << stored;
     }
-    EXPECT_EQ(f().cbDewarpLocation->itemData(1).toString(), "Floor");
+    EXPECT_EQ(dewarp().cbDewarpLocation->itemData(1).toString(), "Floor");
 }
 
 TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAPicture)
@@ -257,31 +257,31 @@ TEST_F(CameraDetailViewTest, DewarpingOpensItsTabEnablesThePtzFramesAndAsksForAP
     show(detailCamera(5, "Axis"));
     QTabWidget* tabs = f().devicesTabs;
     EXPECT_LT(tabs->indexOf(f().tsDewarp), 0);
-    EXPECT_FALSE(f().ptzConfigFrame->isEnabled());
-    EXPECT_FALSE(f().ptzControl->isEnabled());
+    EXPECT_FALSE(ptz().ptzConfigFrame->isEnabled());
+    EXPECT_FALSE(ptz().ptzControl->isEnabled());
     handler.calls.clear();
     advanced().cxDewarpingEnabled->click();
     EXPECT_EQ(tabs->indexOf(f().tsDewarp), tabs->count() - 1);
     EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Dewarping");
-    EXPECT_TRUE(f().ptzConfigFrame->isEnabled());
-    EXPECT_TRUE(f().frPTZSettingsRight->isEnabled());
+    EXPECT_TRUE(ptz().ptzConfigFrame->isEnabled());
+    EXPECT_TRUE(ptz().frPTZSettingsRight->isEnabled());
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"requestDewarpImage 5", "valueChanged"}));
 
     // The algorithm chooses its page and the circle.
-    choose(f().cbDewarpAlgorithm, "Panomorph");
-    EXPECT_EQ(f().swDewarpType->currentIndex(), 1);
-    EXPECT_FALSE(f().gvDewarpImage->circle()->QGraphicsItem::isVisible());
-    choose(f().cbDewarpAlgorithm, "Ryx");
-    EXPECT_EQ(f().swDewarpType->currentIndex(), 0);
-    EXPECT_TRUE(f().gvDewarpImage->circle()->QGraphicsItem::isVisible());
+    choose(dewarp().cbDewarpAlgorithm, "Panomorph");
+    EXPECT_EQ(dewarp().swDewarpType->currentIndex(), 1);
+    EXPECT_FALSE(dewarp().gvDewarpImage->circle()->QGraphicsItem::isVisible());
+    choose(dewarp().cbDewarpAlgorithm, "Ryx");
+    EXPECT_EQ(dewarp().swDewarpType->currentIndex(), 0);
+    EXPECT_TRUE(dewarp().gvDewarpImage->circle()->QGraphicsItem::isVisible());
 
     advanced().cxDewarpingEnabled->click();
     EXPECT_LT(tabs->indexOf(f().tsDewarp), 0);
-    EXPECT_FALSE(f().ptzConfigFrame->isEnabled());
+    EXPECT_FALSE(ptz().ptzConfigFrame->isEnabled());
     // A dome protocol enables the frames on its own.
-    f().cbDomeType->setCurrentIndex(2);
-    emit f().cbDomeType->activated(2);
-    EXPECT_TRUE(f().ptzConfigFrame->isEnabled());
+    ptz().cbDomeType->setCurrentIndex(2);
+    emit ptz().cbDomeType->activated(2);
+    EXPECT_TRUE(ptz().ptzConfigFrame->isEnabled());
 }
 
 TEST_F(CameraDetailViewTest, EdgeRecordingFieldsFollowTheirSwitchAndTheTab)
@@ -299,7 +299,7 @@ TEST_F(CameraDetailViewTest, EdgeRecordingFieldsFollowTheirSwitchAndTheTab)
     EXPECT_EQ(view.values().onvifEdgeTriggerTime, 30);
     EXPECT_DOUBLE_EQ(view.values().onvifEdgeSyncSpeed, 2.5);
     // A type change always drops the edge switch.
-    choose(f().cbDeviceType, "Axis");
+    choose(general().cbDeviceType, "Axis");
     EXPECT_FALSE(edge().cxOnvifEdgeActive->isChecked());
     view.showCamera(nullptr);
     show(detailCamera(2, "Onvif"));
@@ -314,13 +314,13 @@ TEST_F(CameraDetailViewTest, PtzDevicesListTheCamerasWithTheStoredOneCurrent)
     TDeviceSettings* shown = detailCamera(3, "Axis");
     shown->PTZDeviceId->setInteger(2);
     show(shown);
-    ASSERT_EQ(f().cbPTZDevice->count(), 4);
-    EXPECT_EQ(f().cbPTZDevice->itemText(0), "-");
+    ASSERT_EQ(ptz().cbPTZDevice->count(), 4);
+    EXPECT_EQ(ptz().cbPTZDevice->itemText(0), "-");
     EXPECT_EQ(view.values().ptzDeviceId, 2);
-    f().cbPTZDevice->setCurrentIndex(0);
+    ptz().cbPTZDevice->setCurrentIndex(0);
     EXPECT_EQ(view.values().ptzDeviceId, 0);
-    EXPECT_EQ(f().cbLocation->count(), 1);
-    EXPECT_EQ(f().cbLocation->itemText(0), "Hall");
+    EXPECT_EQ(general().cbLocation->count(), 1);
+    EXPECT_EQ(general().cbLocation->itemText(0), "Hall");
 }
 
 TEST_F(CameraDetailViewTest, ResetPerspectiveIsAnEditWithTheStandardCorners)
@@ -329,11 +329,11 @@ TEST_F(CameraDetailViewTest, ResetPerspectiveIsAnEditWithTheStandardCorners)
     QPixmap picture(400, 300);
     picture.fill(Qt::darkGreen);
     view.correctionTab().perspectiveView().setImage(picture);
-    EXPECT_FALSE(f().frPerspectiveSettings->isEnabled());
-    f().cbPerspective->click();
-    EXPECT_TRUE(f().frPerspectiveSettings->isEnabled());
+    EXPECT_FALSE(correction().frPerspectiveSettings->isEnabled());
+    correction().cbPerspective->click();
+    EXPECT_TRUE(correction().frPerspectiveSettings->isEnabled());
     handler.calls.clear();
-    f().btResetPerspective->click();
+    correction().btResetPerspective->click();
     const QPolygonF corners = view.correctionTab().perspectiveView().getPerspective();
     ASSERT_EQ(corners.size(), 4);
     EXPECT_EQ(corners[0], QPointF(0.1, 0.1));
@@ -350,15 +350,15 @@ TEST(CameraDetailLenses, TheLensListIsTheLibrarysOrEmptyWithoutOne)
         TSetupDevicesCamerasDetailView_ view(&handler);
         view.lensDescriptions = [] { return vms_common::fish_eye::lensList("/nonexistent/libCwrapperDLL.so"); };
         view.init();
-        EXPECT_EQ(view.form().cbDewarpLensType->count(), 0);
+        EXPECT_EQ(view.dewarpTab().form().cbDewarpLensType->count(), 0);
         EXPECT_EQ(view.values().dewarpLensType, "");
     }
     TSetupDevicesCamerasDetailView_ view(&handler);
     view.lensDescriptions = [] { return vms_common::fish_eye::lensList(VEXOR_FAKE_LENS_LIBRARY); };
     view.init();
-    ASSERT_EQ(view.form().cbDewarpLensType->count(), 2);
-    EXPECT_EQ(view.form().cbDewarpLensType->itemText(0), "ImmerVision RPL");
-    EXPECT_EQ(view.form().cbDewarpLensType->itemText(1), "B4");
+    ASSERT_EQ(view.dewarpTab().form().cbDewarpLensType->count(), 2);
+    EXPECT_EQ(view.dewarpTab().form().cbDewarpLensType->itemText(0), "ImmerVision RPL");
+    EXPECT_EQ(view.dewarpTab().form().cbDewarpLensType->itemText(1), "B4");
     // The view shows the general page once it is set up.
     EXPECT_EQ(view.form().devicesTabs->currentIndex(), 0);
 }

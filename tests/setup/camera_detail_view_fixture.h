@@ -10,7 +10,11 @@
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_camera_advanced_tab.h"
+#include "ui_camera_correction_tab.h"
+#include "ui_camera_dewarp_tab.h"
 #include "ui_camera_edge_tab.h"
+#include "ui_camera_general_tab.h"
+#include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <gtest/gtest.h>
@@ -111,8 +115,12 @@ protected:
         emit edit->textEdited(text);
     }
     Ui_SetupDevicesCamerasDetailView_& f() { return view.form(); }
-    // The advanced and edge recording tabs' own forms.
+    // The tabs' own forms.
     Ui_CameraAdvancedTabForm& advanced() { return view.advancedTab().form(); }
+    Ui_CameraCorrectionTabForm& correction() { return view.correctionTab().form(); }
+    Ui_CameraDewarpTabForm& dewarp() { return view.dewarpTab().form(); }
+    Ui_CameraPtzTabForm& ptz() { return view.ptzTab().form(); }
+    Ui_CameraGeneralTabForm& general() { return view.generalTab().form(); }
     Ui_CameraEdgeTabForm& edge() { return view.edgeTab().form(); }
 
     RecordingHandler handler;

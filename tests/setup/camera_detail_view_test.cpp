@@ -32,17 +32,17 @@ TEST_F(CameraDetailViewTest, NoCameraEmptiesTheFormDisablesItAndTellsTheHandlerN
     EXPECT_TRUE(handler.calls.empty());
     EXPECT_FALSE(view.isEnabled());
     EXPECT_EQ(view.shownId(), -1);
-    EXPECT_EQ(f().laDeviceIdValue->text(), "-");
-    EXPECT_EQ(f().laModelDescription->text(), "-");
-    EXPECT_TRUE(f().edName->text().isEmpty());
-    EXPECT_TRUE(f().edAddress->text().isEmpty());
-    EXPECT_EQ(f().cbCodec->currentIndex(), 4);
-    EXPECT_EQ(f().cbDeviceType->currentIndex(), 0);
+    EXPECT_EQ(general().laDeviceIdValue->text(), "-");
+    EXPECT_EQ(general().laModelDescription->text(), "-");
+    EXPECT_TRUE(general().edName->text().isEmpty());
+    EXPECT_TRUE(general().edAddress->text().isEmpty());
+    EXPECT_EQ(general().cbCodec->currentIndex(), 4);
+    EXPECT_EQ(general().cbDeviceType->currentIndex(), 0);
     EXPECT_EQ(advanced().sbVideoDisplayBufferTime->value(), 300);
     // The empty form asks for 120 s; the field's range ends at 99.
     EXPECT_EQ(edge().sbOnvifEdgeTriggerTime->value(), 99);
     for (QCheckBox* box :
-         {advanced().cxAudio, f().cxUseHttps, advanced().cxDewarpingEnabled, edge().cxOnvifEdgeActive}) {
+         {advanced().cxAudio, general().cxUseHttps, advanced().cxDewarpingEnabled, edge().cxOnvifEdgeActive}) {
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     }
 }
@@ -57,10 +57,10 @@ TEST_F(CameraDetailViewTest, SelectingACameraReportsNoEditButSubscribesToItsAndI
     EXPECT_FALSE(view.isEdited());
     EXPECT_TRUE(view.isEnabled());
     EXPECT_EQ(view.shownId(), 7);
-    EXPECT_EQ(f().laDeviceIdValue->text(), "7");
-    EXPECT_EQ(f().edName->text(), "Camera 7");
-    EXPECT_EQ(f().laModelDescription->text(), "M3045");
-    EXPECT_EQ(f().laBrandDescription->text(), "-");
+    EXPECT_EQ(general().laDeviceIdValue->text(), "7");
+    EXPECT_EQ(general().edName->text(), "Camera 7");
+    EXPECT_EQ(general().laModelDescription->text(), "M3045");
+    EXPECT_EQ(general().laBrandDescription->text(), "-");
 
     handler.calls.clear();
     StatusList::get(vms_common::kova_core_client::status::kDeviceStatusType)
@@ -124,14 +124,14 @@ TEST_F(CameraDetailViewTest, ChoosingKovaClearsWhatTheTypeHidesThenSetsItsPorts)
     show(camera);
     ASSERT_TRUE(advanced().cxAudio->isChecked());
     handler.calls.clear();
-    choose(f().cbDeviceType, "Kova");
-    EXPECT_EQ(f().edPort->text(), "51410");
-    EXPECT_EQ(f().edStreamPort->text(), "51411");
+    choose(general().cbDeviceType, "Kova");
+    EXPECT_EQ(general().edPort->text(), "51410");
+    EXPECT_EQ(general().edStreamPort->text(), "51411");
     // The RTSP port is hidden for this type, cleared, and still receives its default.
-    EXPECT_TRUE(f().edRtspPort->isHidden());
-    EXPECT_EQ(f().edRtspPort->text(), "554");
-    EXPECT_TRUE(f().edStreamProfile->isHidden());
-    EXPECT_TRUE(f().edStreamProfile->text().isEmpty());
+    EXPECT_TRUE(general().edRtspPort->isHidden());
+    EXPECT_EQ(general().edRtspPort->text(), "554");
+    EXPECT_TRUE(general().edStreamProfile->isHidden());
+    EXPECT_TRUE(general().edStreamProfile->text().isEmpty());
     EXPECT_FALSE(advanced().cxAudio->isChecked());
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"valueChanged"}));
     EXPECT_TRUE(view.isEdited());
@@ -158,14 +158,14 @@ TEST_F(CameraDetailViewTest, DefaultPortsFollowTheChosenType)
         camera->CameraPort->setInteger(1);
         camera->EventPort->setText("7");
         show(camera);
-        f().edStreamPort->setText("9");
-        choose(f().cbDeviceType, c.type);
-        EXPECT_EQ(f().edPort->text().toStdString(), c.port) << c.type;
-        if (!f().edStreamPort->isHidden()) {
-            EXPECT_EQ(f().edStreamPort->text().toStdString(), c.streamPort) << c.type;
+        general().edStreamPort->setText("9");
+        choose(general().cbDeviceType, c.type);
+        EXPECT_EQ(general().edPort->text().toStdString(), c.port) << c.type;
+        if (!general().edStreamPort->isHidden()) {
+            EXPECT_EQ(general().edStreamPort->text().toStdString(), c.streamPort) << c.type;
         }
-        EXPECT_EQ(f().edEventPort->text().toStdString(), c.eventPort) << c.type;
-        EXPECT_EQ(f().edRtspPort->text(), "554") << c.type;
+        EXPECT_EQ(general().edEventPort->text().toStdString(), c.eventPort) << c.type;
+        EXPECT_EQ(general().edRtspPort->text(), "554") << c.type;
         EXPECT_EQ(advanced().cxEventVideoOnly->isHidden(), std::string(c.type) != "Tattile") << c.type;
     }
 }
@@ -175,12 +175,12 @@ TEST_F(CameraDetailViewTest, GrundigSelectsTheMxpegCodecUnlessTheCameraNamesOne)
     TDeviceSettings* camera = detailCamera(1, "Grundig");
     camera->Codec->setText("");
     show(camera);
-    EXPECT_EQ(f().cbCodec->currentText(), "MxPEG");
+    EXPECT_EQ(general().cbCodec->currentText(), "MxPEG");
     view.showCamera(nullptr);
     TDeviceSettings* second = detailCamera(2, "Grundig");
     second->Codec->setText("H.264");
     show(second);
-    EXPECT_EQ(f().cbCodec->currentText(), "H.264");
+    EXPECT_EQ(general().cbCodec->currentText(), "H.264");
 }
 
 TEST_F(CameraDetailViewTest, HttpsWritesItsPortAndTheRtspTransportsExcludeEachOther)
@@ -201,10 +201,10 @@ TEST_F(CameraDetailViewTest, HttpsWritesItsPortAndTheRtspTransportsExcludeEachOt
     EXPECT_FALSE(advanced().cxRTSPOverTCP->isChecked());
     EXPECT_TRUE(advanced().cxRTSPOverHTTPS->isChecked());
 
-    f().cxUseHttps->click();
-    EXPECT_EQ(f().edPort->text(), "443");
-    f().cxUseHttps->click();
-    EXPECT_EQ(f().edPort->text(), "80");
+    general().cxUseHttps->click();
+    EXPECT_EQ(general().edPort->text(), "443");
+    general().cxUseHttps->click();
+    EXPECT_EQ(general().edPort->text(), "80");
     EXPECT_GE(handler.count("valueChanged"), 4u);
 }
 
@@ -216,7 +216,7 @@ TEST_F(CameraDetailViewTest, ATypeWithoutStreamsRemovesTheCurrentStreamingTabAnd
     tabs->setCurrentWidget(f().tsStreaming);
     EXPECT_EQ(handler.calls.back(), "tabChanged 2");
     handler.calls.clear();
-    choose(f().cbDeviceType, "Baudisch");
+    choose(general().cbDeviceType, "Baudisch");
     EXPECT_LT(tabs->indexOf(f().tsStreaming), 0);
     EXPECT_EQ(tabs->currentWidget(), f().tsPTZ);
     EXPECT_EQ(view.currentTab(), 3);
@@ -224,16 +224,16 @@ TEST_F(CameraDetailViewTest, ATypeWithoutStreamsRemovesTheCurrentStreamingTabAnd
     EXPECT_EQ(handler.calls.front(), "tabChanged 3");
     EXPECT_TRUE(f().frStreamSettings->isHidden());
     // Every optional field of the table is hidden for a type in no list.
-    for (QWidget* field : {static_cast<QWidget*>(f().edStreamPort), static_cast<QWidget*>(f().edRtspPort),
-                           static_cast<QWidget*>(f().edChannel), static_cast<QWidget*>(f().edStreamProfile),
-                           static_cast<QWidget*>(f().cbCodec), static_cast<QWidget*>(f().cxUseHttps),
+    for (QWidget* field : {static_cast<QWidget*>(general().edStreamPort), static_cast<QWidget*>(general().edRtspPort),
+                           static_cast<QWidget*>(general().edChannel), static_cast<QWidget*>(general().edStreamProfile),
+                           static_cast<QWidget*>(general().cbCodec), static_cast<QWidget*>(general().cxUseHttps),
                            static_cast<QWidget*>(advanced().cxAudio), static_cast<QWidget*>(advanced().cxRTSPOverTCP),
                            static_cast<QWidget*>(advanced().cxCameraVCA)}) {
         EXPECT_TRUE(field->isHidden()) << field->objectName().toStdString();
     }
     EXPECT_FALSE(advanced().cxOnDemandStreaming->isHidden());
     // Back to a type with streams: the tab returns right after the advanced page.
-    choose(f().cbDeviceType, "Axis");
+    choose(general().cbDeviceType, "Axis");
     EXPECT_EQ(tabs->indexOf(f().tsStreaming), tabs->indexOf(f().tsAdvanced) + 1);
     EXPECT_EQ(tabs->tabText(tabs->indexOf(f().tsStreaming)), "Streaming");
 }
@@ -265,23 +265,23 @@ TEST_F(CameraDetailViewTest, TheTcmRuleShowsTheEventEndpointUntilTheAddressIsEdi
     TDeviceSettings* camera = detailCamera(1, "Hikvision");
     camera->DeviceModel->setText("DS-2CD-TcM");
     show(camera);
-    EXPECT_FALSE(f().edEventAddress->isHidden());
-    EXPECT_FALSE(f().edEventPort->isHidden());
+    EXPECT_FALSE(general().edEventAddress->isHidden());
+    EXPECT_FALSE(general().edEventPort->isHidden());
 
     handler.calls.clear();
-    type(f().edAddress, "10.0.0.99");
-    emit f().edAddress->editingFinished();
+    type(general().edAddress, "10.0.0.99");
+    emit general().edAddress->editingFinished();
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"addressEdited", "valueChanged", "setAddressEditFinished 1"}));
     EXPECT_EQ(view.values().model, "-");
     EXPECT_EQ(view.values().brand, "-");
     EXPECT_EQ(view.values().model, "-");
     view.applyDeviceTypeCapabilities();
-    EXPECT_TRUE(f().edEventAddress->isHidden());
-    EXPECT_TRUE(f().edEventPort->isHidden());
+    EXPECT_TRUE(general().edEventAddress->isHidden());
+    EXPECT_TRUE(general().edEventPort->isHidden());
     // Painting the hidden event port changes nothing.
-    const QColor before = f().edEventPort->palette().color(QPalette::Text);
+    const QColor before = general().edEventPort->palette().color(QPalette::Text);
     view.markField(CameraField::eventPort, false);
-    EXPECT_EQ(f().edEventPort->palette().color(QPalette::Text), before);
+    EXPECT_EQ(general().edEventPort->palette().color(QPalette::Text), before);
 
     view.setEdited(false);
     EXPECT_EQ(view.values().model, "DS-2CD-TcM");
@@ -290,19 +290,51 @@ TEST_F(CameraDetailViewTest, TheTcmRuleShowsTheEventEndpointUntilTheAddressIsEdi
     TDeviceSettings* other = detailCamera(2, "Hikvision");
     other->DeviceModel->setText("DS-2CD2143");
     show(other);
-    EXPECT_TRUE(f().edEventAddress->isHidden());
+    EXPECT_TRUE(general().edEventAddress->isHidden());
+}
+
+// The device type the general tab shows decides whether the streams have a path: a chosen "RTSP" shows it,
+// another type hides it again.
+TEST_F(CameraDetailViewTest, TheChosenTypeShowsOrHidesTheStreamsPath)
+{
+    show(detailCamera(1, "Axis"));
+    auto* path = view.streamView().findChild<QWidget*>(QStringLiteral("frPath"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->isHidden());
+    for (const auto& [type, shown] : {std::pair("RTSP", true), std::pair("Axis", false), std::pair("RTSP", true)}) {
+        choose(general().cbDeviceType, QString::fromLatin1(type));
+        EXPECT_EQ(!path->isHidden(), shown) << type;
+    }
+}
+
+// Typing into either endpoint address tells the controller that an address is being edited; the program's
+// own fill does not.
+TEST_F(CameraDetailViewTest, TypingAnEndpointAddressReportsTheAddressBeingEdited)
+{
+    TDeviceSettings* camera = detailCamera(1, "Hikvision");
+    camera->DeviceModel->setText("DS-2CD-TcM");
+    show(camera);
+    for (QLineEdit* edit :
+         {static_cast<QLineEdit*>(general().edAddress), static_cast<QLineEdit*>(general().edEventAddress)}) {
+        handler.calls.clear();
+        type(edit, QStringLiteral("10.0.0.77"));
+        EXPECT_EQ(handler.count("addressEdited"), 1u) << edit->objectName().toStdString();
+    }
+    handler.calls.clear();
+    view.showCamera(camera);
+    EXPECT_EQ(handler.count("addressEdited"), 0u);
 }
 
 TEST_F(CameraDetailViewTest, MoldrinGetsItsEventPathOnFillAndWhenChosen)
 {
     show(detailCamera(1, "Ostrel Moldrin"));
-    EXPECT_EQ(f().edEventUrl->text(), "/SendAlarmData");
-    EXPECT_FALSE(f().edEventUrl->isHidden());
+    EXPECT_EQ(general().edEventUrl->text(), "/SendAlarmData");
+    EXPECT_FALSE(general().edEventUrl->isHidden());
     view.showCamera(nullptr);
     show(detailCamera(2, "Axis"));
-    EXPECT_TRUE(f().edEventUrl->text().isEmpty());
-    choose(f().cbDeviceType, "Ostrel Moldrin");
-    EXPECT_EQ(f().edEventUrl->text(), "/SendAlarmData");
+    EXPECT_TRUE(general().edEventUrl->text().isEmpty());
+    choose(general().cbDeviceType, "Ostrel Moldrin");
+    EXPECT_EQ(general().edEventUrl->text(), "/SendAlarmData");
 }
 
 TEST_F(CameraDetailViewTest, AStoredTypeOutsideTheCatalogueIsShownAndReadBackUnchanged)
@@ -316,7 +348,7 @@ TEST_F(CameraDetailViewTest, AStoredTypeOutsideTheCatalogueIsShownAndReadBackUnc
     view.showCamera(nullptr);
     show(detailCamera(2, "Axis"));
     // The extra entry goes with the camera that needed it.
-    EXPECT_LT(f().cbDeviceType->findText("Unknown"), 0);
+    EXPECT_LT(general().cbDeviceType->findText("Unknown"), 0);
     EXPECT_EQ(view.values().deviceType, "Axis");
 }
 
@@ -324,9 +356,9 @@ TEST_F(CameraDetailViewTest, NameAndLocationEditsAreReportedAndTheValuesReadBack
 {
     show(detailCamera(1, "Axis"));
     handler.calls.clear();
-    type(f().edName, "Süd gate");
+    type(general().edName, "Süd gate");
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"nameOrLocationChanged", "valueChanged"}));
-    f().cbLocation->setCurrentText("Yard");
+    general().cbLocation->setCurrentText("Yard");
     EXPECT_EQ(handler.count("nameOrLocationChanged"), 2u);
     const CameraDetailValues values = view.values();
     EXPECT_EQ(values.name, "Süd gate");
@@ -340,11 +372,11 @@ TEST_F(CameraDetailViewTest, NameAndLocationEditsAreReportedAndTheValuesReadBack
 TEST_F(CameraDetailViewTest, FieldColoursPaintTheLineEdits)
 {
     show(detailCamera(1, "Axis"));
-    const std::vector<std::pair<CameraField, QLineEdit*>> fields{{CameraField::port, f().edPort},
-                                                                 {CameraField::channel, f().edChannel},
-                                                                 {CameraField::maxStorage, f().edMaxStorage},
-                                                                 {CameraField::eventAddress, f().edEventAddress},
-                                                                 {CameraField::rtspPort, f().edRtspPort}};
+    const std::vector<std::pair<CameraField, QLineEdit*>> fields{{CameraField::port, general().edPort},
+                                                                 {CameraField::channel, general().edChannel},
+                                                                 {CameraField::maxStorage, general().edMaxStorage},
+                                                                 {CameraField::eventAddress, general().edEventAddress},
+                                                                 {CameraField::rtspPort, general().edRtspPort}};
     for (const auto& [field, edit] : fields) {
         view.markField(field, false);
         EXPECT_EQ(edit->palette().color(QPalette::Text), QColor("#de0813")) << edit->objectName().toStdString();
@@ -352,9 +384,9 @@ TEST_F(CameraDetailViewTest, FieldColoursPaintTheLineEdits)
         EXPECT_EQ(edit->palette().color(QPalette::Text), QColor("#cccccc")) << edit->objectName().toStdString();
     }
     view.setAddressInvalidShown(true);
-    EXPECT_FALSE(f().laAddressIsValid->isHidden());
+    EXPECT_FALSE(general().laAddressIsValid->isHidden());
     view.setAddressInvalidShown(false);
-    EXPECT_TRUE(f().laAddressIsValid->isHidden());
+    EXPECT_TRUE(general().laAddressIsValid->isHidden());
 }
 
 // The controller's reasons show in words under their fields, and the address's in the form's own label; the
@@ -378,13 +410,13 @@ TEST_F(CameraDetailViewTest, FieldReasonsShowUnderTheirFields)
     EXPECT_EQ(name->text(), nameReason);
     EXPECT_TRUE(name->isVisible());
     EXPECT_TRUE(port->isVisible());
-    EXPECT_FALSE(f().laAddressIsValid->isHidden());
-    const QRect field(f().edName->mapTo(&view, QPoint(0, 0)), f().edName->size());
+    EXPECT_FALSE(general().laAddressIsValid->isHidden());
+    const QRect field(general().edName->mapTo(&view, QPoint(0, 0)), general().edName->size());
     const QRect reason(name->mapTo(&view, QPoint(0, 0)), name->size());
     EXPECT_GE(reason.top(), field.bottom());
     EXPECT_EQ(reason.left(), field.left());
     // The location row moved down, past the reason.
-    const QRect location(f().cbLocation->mapTo(&view, QPoint(0, 0)), f().cbLocation->size());
+    const QRect location(general().cbLocation->mapTo(&view, QPoint(0, 0)), general().cbLocation->size());
     EXPECT_GE(location.top(), reason.bottom());
     view.repaint();
     const QImage window = widgets_test::grabWindowPixels(view);
@@ -401,7 +433,7 @@ TEST_F(CameraDetailViewTest, FieldReasonsShowUnderTheirFields)
     view.setFieldReason(CameraField::name, QString());
     EXPECT_TRUE(name->isHidden());
     view.setFieldReason(CameraField::address, QString());
-    EXPECT_TRUE(f().laAddressIsValid->isHidden());
+    EXPECT_TRUE(general().laAddressIsValid->isHidden());
 }
 
 TEST_F(CameraDetailViewTest, ReadOnlyPagesCanBeBrowsedButNotEdited)
@@ -444,7 +476,7 @@ TEST_F(CameraDetailViewTest, TheFillRunsWithoutTheCamerasLock)
     }
     EXPECT_EQ(checks, 1);
     EXPECT_TRUE(writable);
-    EXPECT_EQ(f().sbPTZPollingInterval->value(), 30);
+    EXPECT_EQ(ptz().sbPTZPollingInterval->value(), 30);
 }
 
 }  // namespace

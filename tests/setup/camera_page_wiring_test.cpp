@@ -13,6 +13,8 @@
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "tests/setup/camera_setup_fakes.h"
 
+#include "ui_camera_general_tab.h"
+#include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QApplication>
@@ -97,6 +99,8 @@ protected:
     }
 
     Ui_SetupDevicesCamerasDetailView_& f() { return detail.form(); }
+    Ui_CameraPtzTabForm& ptz() { return detail.ptzTab().form(); }
+    Ui_CameraGeneralTabForm& general() { return detail.generalTab().form(); }
 
     QTemporaryDir cache;
     CallLog log;
@@ -120,10 +124,10 @@ protected:
 
 TEST_F(CameraPageWiringTest, AnEditTypedIntoTheFormReachesTheControllerThroughTheHandler)
 {
-    ASSERT_EQ(f().edName->text(), "Dome");
+    ASSERT_EQ(general().edName->text(), "Dome");
     EXPECT_FALSE(ctrl->isModified());
-    f().edName->setFocus();
-    QTest::keyClicks(f().edName, " 2");
+    general().edName->setFocus();
+    QTest::keyClicks(general().edName, " 2");
     EXPECT_TRUE(ctrl->isModified());
     ASSERT_FALSE(changes.empty());
     EXPECT_TRUE(changes.back());
@@ -141,23 +145,23 @@ TEST_F(CameraPageWiringTest, AChangeOnTheMapMarksTheCameraChangedANoChangeReport
 
 TEST_F(CameraPageWiringTest, ThePollingControlsReachTheCamerasDome)
 {
-    f().cxContinuousPTZPolling->setChecked(false);
+    ptz().cxContinuousPTZPolling->setChecked(false);
     previews.records.clear();
-    f().cxContinuousPTZPolling->click();
+    ptz().cxContinuousPTZPolling->click();
     ASSERT_EQ(previews.records.size(), 1u);
     EXPECT_EQ(previews.records[0][1], 52);
     EXPECT_EQ(previews.records[0][5], 1);
-    f().sbPTZPollingInterval->setValue(f().sbPTZPollingInterval->value() == 7 ? 8 : 7);
+    ptz().sbPTZPollingInterval->setValue(ptz().sbPTZPollingInterval->value() == 7 ? 8 : 7);
     ASSERT_EQ(previews.records.size(), 2u);
     EXPECT_EQ(previews.records[1][1], 53);
-    EXPECT_EQ(previews.records[1][5], f().sbPTZPollingInterval->value());
+    EXPECT_EQ(previews.records[1][5], ptz().sbPTZPollingInterval->value());
 }
 
 TEST_F(CameraPageWiringTest, TheLocationChoiceListsTheControllersCameras)
 {
     std::vector<std::string> locations;
-    for (int i = 0; i < f().cbLocation->count(); ++i) {
-        locations.push_back(f().cbLocation->itemText(i).toStdString());
+    for (int i = 0; i < general().cbLocation->count(); ++i) {
+        locations.push_back(general().cbLocation->itemText(i).toStdString());
     }
     EXPECT_EQ(locations, (std::vector<std::string>{"Hall", "Yard"}));
 }
@@ -267,7 +271,7 @@ TEST_P(CameraEveryFieldSave, TheSavedTextOfEveryFieldIsTheFormsOwn)
     serverList.add(camera);
     ctrl->setDeviceList(&serverList);
     list.pick("uid-5");
-    ASSERT_EQ(f().edName->text(), "Every field");
+    ASSERT_EQ(general().edName->text(), "Every field");
     const std::optional<std::string> text = ctrl->buildSettingsText("uid-5");
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, vexor::test::readFile(vexor::test::dataDir() + "/setup/" + GetParam().golden));
@@ -329,12 +333,12 @@ TEST_P(CameraAddressGesture, OnlyANewAddressTypedInArmsTheDuplicateQuestion)
     }
     ctrl->setDeviceList(&serverList);
     list.pick("uid-2");
-    ASSERT_EQ(f().edAddress->text(), "10.0.0.2");
+    ASSERT_EQ(general().edAddress->text(), "10.0.0.2");
     ASSERT_TRUE(ctrl->check().isDuplicateAddress());
     ASSERT_FALSE(ctrl->check().duplicateAddressCheck());
     changes.clear();
 
-    GetParam().gesture(*f().edAddress);
+    GetParam().gesture(*general().edAddress);
     // The devices page asks "Duplicate IP address" exactly when both hold.
     EXPECT_EQ(ctrl->check().isDuplicateAddress() && ctrl->check().duplicateAddressCheck(), GetParam().asked);
     EXPECT_EQ(ctrl->isModified(), GetParam().modified);
@@ -392,9 +396,9 @@ TEST_F(CameraPageWiringTest, OnceTheWiringIsGoneNothingReachesTheController)
 {
     wiring.reset();
     emit geo.notifySettingsChanged(true);
-    f().edName->setFocus();
-    QTest::keyClicks(f().edName, " 2");
-    f().cxContinuousPTZPolling->click();
+    general().edName->setFocus();
+    QTest::keyClicks(general().edName, " 2");
+    ptz().cxContinuousPTZPolling->click();
     EXPECT_FALSE(ctrl->isModified());
     EXPECT_TRUE(changes.empty());
     EXPECT_TRUE(previews.records.empty());

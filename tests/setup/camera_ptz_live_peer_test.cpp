@@ -34,6 +34,7 @@
 #include "tests/server_link/client_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QApplication>
@@ -301,7 +302,7 @@ TEST_F(CameraPtzLive_peer, ThePadSteersTheDomeOfTheStripsViewerOnTheServer)
     ASSERT_NE(live, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return live->viewer() != nullptr; }, 10000));
 
-    QWidget* pad = detail->form().imPanTilt;
+    QWidget* pad = detail->ptzTab().form().imPanTilt;
     pad->setFixedSize(200, 200);
     QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(100, 100));

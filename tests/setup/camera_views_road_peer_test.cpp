@@ -28,6 +28,7 @@
 #include "tests/peers/recording_server_link.h"
 #include "tests/setup/camera_setup_fakes.h"
 
+#include "ui_camera_general_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QApplication>
@@ -259,6 +260,7 @@ protected:
         ctrl->setDeviceList(session->Lists().devices.get());
     }
     Ui_SetupDevicesCamerasDetailView_& f() { return detail.form(); }
+    Ui_CameraGeneralTabForm& general() { return detail.generalTab().form(); }
     static void type(QLineEdit* edit, const QString& text)
     {
         edit->setText(text);
@@ -304,11 +306,11 @@ TEST_F(CameraViewsRoad_peer, ANameTypedIntoTheFormIsStoredAndTheServersListIsSho
     EXPECT_EQ(detail.shownId(), 3);
     cameraList.setCurrentUid("uid-2");
     ASSERT_EQ(detail.shownId(), 2);
-    EXPECT_EQ(f().edName->text(), "Gate");
+    EXPECT_EQ(general().edName->text(), "Gate");
     EXPECT_EQ(detail.values().presetNames, (std::vector<std::string>{"Door", "Yard", "Gate"}));
     EXPECT_FALSE(ctrl->isModified());
 
-    type(f().edName, "Gate 2");
+    type(general().edName, "Gate 2");
     ASSERT_TRUE(ctrl->isModified());
     ASSERT_TRUE(ctrl->save());
     ASSERT_TRUE(devices.waitForCommands(1, 15s));
@@ -318,7 +320,7 @@ TEST_F(CameraViewsRoad_peer, ANameTypedIntoTheFormIsStoredAndTheServersListIsSho
 
     takeNextList();
     EXPECT_EQ(detail.shownId(), 2);
-    EXPECT_EQ(f().edName->text(), "Gate 2");
+    EXPECT_EQ(general().edName->text(), "Gate 2");
     EXPECT_FALSE(detail.isEdited());
     EXPECT_FALSE(ctrl->isModified());
 }
@@ -327,10 +329,10 @@ TEST_F(CameraViewsRoad_peer, AnInvalidPortIsPaintedRedAndNothingCanBeSaved)
 {
     cameraList.setCurrentUid("uid-3");
     ASSERT_EQ(detail.shownId(), 3);
-    type(f().edPort, "99999");
-    EXPECT_EQ(f().edPort->palette().color(QPalette::Text), QColor("#de0813"));
-    type(f().edPort, "8080");
-    EXPECT_EQ(f().edPort->palette().color(QPalette::Text), QColor("#cccccc"));
+    type(general().edPort, "99999");
+    EXPECT_EQ(general().edPort->palette().color(QPalette::Text), QColor("#de0813"));
+    type(general().edPort, "8080");
+    EXPECT_EQ(general().edPort->palette().color(QPalette::Text), QColor("#cccccc"));
 }
 
 // The form is refreshed on the UI thread while the session applies the stand-in's pushed lists on its own
@@ -368,7 +370,7 @@ TEST_F(CameraViewsRoad_peer, RefreshesWhileTheServerPushesListsAndStatuses)
     ctrl->setDeviceList(session->Lists().devices.get());
     EXPECT_GT(refreshes, 0u);
     EXPECT_EQ(detail.shownId(), 2);
-    EXPECT_EQ(f().edName->text(), "Gate 99");
+    EXPECT_EQ(general().edName->text(), "Gate 99");
     EXPECT_FALSE(ctrl->isModified());
 }
 
@@ -430,15 +432,15 @@ TEST_F(CameraViewsRoad_peer, ThePtzAndGeneralPagesLookRightUnderTheStyleSheet)
     EXPECT_EQ(ptz.pixelColor(preview * ptz.devicePixelRatio()), QColor(Qt::black));
 
     f().devicesTabs->setCurrentWidget(f().tsGeneral);
-    type(f().edPort, "99999");
+    type(general().edPort, "99999");
     QApplication::processEvents();
-    const QImage general = detail.grab().toImage();
-    EXPECT_FALSE(widgets_test::saveScreenshot(general, "camera_invalid_port", "setup").empty());
-    const QRect field(f().edPort->mapTo(&detail, QPoint(0, 0)), f().edPort->size());
+    const QImage generalPage = detail.grab().toImage();
+    EXPECT_FALSE(widgets_test::saveScreenshot(generalPage, "camera_invalid_port", "setup").empty());
+    const QRect field(general().edPort->mapTo(&detail, QPoint(0, 0)), general().edPort->size());
     int red = 0;
     for (int y = field.top(); y < field.bottom(); ++y) {
         for (int x = field.left(); x < field.right(); ++x) {
-            const QColor c = general.pixelColor(QPoint(x, y) * general.devicePixelRatio());
+            const QColor c = generalPage.pixelColor(QPoint(x, y) * generalPage.devicePixelRatio());
             red += (c.red() > 150 && c.green() < 80 && c.blue() < 80) ? 1 : 0;
         }
     }

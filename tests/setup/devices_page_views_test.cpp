@@ -29,6 +29,7 @@
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings_list.h"
 
+#include "ui_camera_general_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QLineEdit>
@@ -120,7 +121,7 @@ TEST_F(DevicesPageViewsTest, AnEditInTheCameraFormReachesTheControllerOnlyWhileB
     devices->setActive(true);
     devices->cameras().setDeviceList(&list);
     devices->cameras().selectCamera(devices->cameras().cameras().find(42, 2));
-    QLineEdit* name = set.cameraDetail().form().edName;
+    QLineEdit* name = set.cameraDetail().generalTab().form().edName;
     ASSERT_EQ(name->text(), "Dome");
     ASSERT_FALSE(devices->cameras().isModified());
     name->setFocus();
@@ -162,7 +163,7 @@ TEST(DevicesPageViewsOrder, AfterTheControllerHasGoneTheFormCallsNothingAndTheSe
         set->unbind();
     }
     set->cameraDetail().setViewEnabled(true);
-    QLineEdit* name = set->cameraDetail().form().edName;
+    QLineEdit* name = set->cameraDetail().generalTab().form().edName;
     name->setFocus();
     QTest::keyClicks(name, "x");  // reaches a handler without a target
     EXPECT_EQ(name->text(), "x");

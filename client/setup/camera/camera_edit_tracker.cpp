@@ -1,9 +1,16 @@
 #include "client/setup/camera/camera_edit_tracker.h"
 
-#include "ui_setup_devices_cameras_detail_view.h"
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <utility>
+
+void CameraEditTracker::track(std::vector<const QObject*> texts, const QLineEdit* address)
+{
+    texts_ = std::move(texts);
+    address_ = address;
+}
 
 void CameraEditTracker::restart()
 {
@@ -13,22 +20,13 @@ void CameraEditTracker::restart()
 
 void CameraEditTracker::keepShownAddress()
 {
-    shownAddress_ = form_.edAddress->text();
+    shownAddress_ = address_ != nullptr ? address_->text() : QString();
 }
 
 void CameraEditTracker::keepShownTexts()
 {
-    const Ui_SetupDevicesCamerasDetailView_& f = form_;
     shownTexts_.clear();
-    for (const QObject* field :
-         {static_cast<const QObject*>(f.edName), static_cast<const QObject*>(f.edPort),
-          static_cast<const QObject*>(f.edUserName), static_cast<const QObject*>(f.edPassword),
-          static_cast<const QObject*>(f.edEventPort), static_cast<const QObject*>(f.edStreamProfile),
-          static_cast<const QObject*>(f.edStreamPort), static_cast<const QObject*>(f.edRtspPort),
-          static_cast<const QObject*>(f.edChannel), static_cast<const QObject*>(f.edMaxStorage),
-          static_cast<const QObject*>(f.edDomeAddress), static_cast<const QObject*>(f.edAddress),
-          static_cast<const QObject*>(f.edEventAddress), static_cast<const QObject*>(f.edEventUrl),
-          static_cast<const QObject*>(f.cbLocation)}) {
+    for (const QObject* field : texts_) {
         shownTexts_[field] = typedText(field);
     }
     otherEdited_ = false;
@@ -63,10 +61,10 @@ void CameraEditTracker::setModified(bool modified)
     }
 }
 
-QString CameraEditTracker::typedText(const QObject* field) const
+QString CameraEditTracker::typedText(const QObject* field)
 {
-    if (field == form_.cbLocation) {
-        return form_.cbLocation->currentText();
+    if (const auto* box = qobject_cast<const QComboBox*>(field)) {
+        return box->currentText();
     }
     const auto* edit = qobject_cast<const QLineEdit*>(field);
     return edit != nullptr ? edit->text() : QString();
@@ -74,8 +72,7 @@ QString CameraEditTracker::typedText(const QObject* field) const
 
 bool CameraEditTracker::textsDiffer() const
 {
-    return std::any_of(shownTexts_.begin(), shownTexts_.end(),
-                       [this](const std::pair<const QObject* const, QString>& shown) {
-                           return typedText(shown.first) != shown.second;
-                       });
+    return std::any_of(
+        shownTexts_.begin(), shownTexts_.end(),
+        [](const std::pair<const QObject* const, QString>& shown) { return typedText(shown.first) != shown.second; });
 }

@@ -3,7 +3,8 @@
 // edit counts until the camera is saved, dropped or shown again. The address, the event address and the
 // event path report at the end of an edit, and only when they were typed into since their last report.
 //
-//   CameraEditTracker edits(form);            // after form.setupUi(page)
+//   CameraEditTracker edits;
+//   edits.track(texts, address);              // once, the fields made
 //   edits.restart(); ...fill...; edits.keepShownAddress(); edits.keepShownTexts();
 //   edits.take(sender);                       // each reported edit
 //   if (edits.isModified()) ...
@@ -15,15 +16,16 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 class QLineEdit;
 class QObject;
-class Ui_SetupDevicesCamerasDetailView_;
 
 class CameraEditTracker {
 public:
-    // The form is the page's and outlives the tracker.
-    explicit CameraEditTracker(const Ui_SetupDevicesCamerasDetailView_& form) : form_(form) {}
+    // The texts that count by what they hold (line edits, and editable choice lists by their current text),
+    // the address among them. Not owned: the page's fields outlive the tracker.
+    void track(std::vector<const QObject*> texts, const QLineEdit* address);
 
     // Another camera is being shown: nothing is modified or typed into.
     void restart();
@@ -52,11 +54,12 @@ public:
     void setModified(bool modified);
 
 private:
-    // The text of a tracked field (a line edit's, or the location's current text).
-    QString typedText(const QObject* field) const;
+    // The text of a tracked field (a line edit's, or a choice list's current text).
+    static QString typedText(const QObject* field);
     bool textsDiffer() const;
 
-    const Ui_SetupDevicesCamerasDetailView_& form_;
+    std::vector<const QObject*> texts_;
+    const QLineEdit* address_ = nullptr;
     bool modified_ = false;
     bool addressEdited_ = false;
     // Whether anything other than the tracked texts was edited since the camera was shown or saved.

@@ -1,8 +1,9 @@
 // A camera tab's fields as its table declares them (camera_form_fields.h): filled from the camera, read
-// into the form's values and their edits reported, each row's widget found by its name on the tab's page.
-// A row whose widget the page lacks is skipped (the table's test names every widget).
+// into the form's values and their edits reported, each row's widget found by its name under the widget
+// given (the tab's page, or the frame of the tab's own form). A row whose widget is not there is skipped
+// (the table's test names every widget).
 //
-//   CameraTabFields fields(*form.tsAdvanced, camera_advanced_fields::kTable);
+//   CameraTabFields fields(*tabFrame, camera_advanced_fields::kTable);
 //   fields.connectEdits(edits);   // once
 //   fields.fill(camera);
 //   fields.read(values);
@@ -27,7 +28,7 @@ struct CameraFieldEdits {
 
 class CameraTabFields {
 public:
-    // The page is the form's and outlives the fields; the table is a constant.
+    // The page outlives the fields; the table is a constant.
     CameraTabFields(QWidget& page, const CameraFieldTable& table) : page_(page), table_(table) {}
 
     void connectEdits(const CameraFieldEdits& edits);

@@ -1,4 +1,4 @@
-// The device settings button, the dewarping switch and the pictures of the camera detail view.
+// The dewarping switch and the pictures of the camera detail view.
 #include "client/setup/camera/setup_devices_cameras_detail_view.h"
 
 #include "client/setup/camera/dewarp_graphics_view.h"
@@ -13,13 +13,6 @@
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QVBoxLayout>
-
-// ---- Device settings
-
-void TSetupDevicesCamerasDetailView_::on_btDeviceSettings_clicked()
-{
-    call("openDeviceSettings", [](ICameraDetailHandler& h) { h.openDeviceSettings(); });
-}
 
 // ---- Dewarping
 

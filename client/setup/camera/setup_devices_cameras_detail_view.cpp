@@ -14,6 +14,8 @@
 #include "common/system/logger/logger_exception.h"
 
 #include "ui_camera_advanced_tab.h"
+#include "ui_camera_general_tab.h"
+#include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
 
 #include <QCoreApplication>
@@ -44,30 +46,36 @@ QString detailText(const std::string& text)
     return QString::fromStdString(text);
 }
 
-std::string detailUtf8(const QString& text)
-{
-    return text.toStdString();
-}
-
 }  // namespace
 
 TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
     : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
-      general_(*form_), streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()), edits_(*form_)
+      streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>())
 {
     form_->setupUi(this);
     const CameraDetailCall toHandler =
         [this](const char* what, const std::function<void(ICameraDetailHandler&)>& body) { call(what, body); };
     tabs_ = std::make_unique<CameraDetailTabs>(*form_, toHandler);
+    // The streams show the path field for the type "RTSP" only.
+    general_ = std::make_unique<CameraGeneralTab>(
+        *form_, toHandler, [this](const std::string& type) { streams_.setPathShown(type == "RTSP"); });
     advanced_ = std::make_unique<CameraAdvancedTab>(*form_);
-    ptz_ =
-        std::make_unique<CameraPtzTab>(*form_, *advanced_->form().cxDewarpingEnabled, toHandler, [this](bool edited) {
-            // A click on a row only selects it: the thumbnail is asked for, nothing counts as edited.
-            const bool reporting = reporting_;
-            reporting_ = reporting_ && edited;
-            controlChange(form_->pgPresets);
-            reporting_ = reporting;
-        });
+    ptz_ = std::make_unique<CameraPtzTab>(*form_, *advanced_->form().cxDewarpingEnabled, toHandler,
+                                          [this](QObject* table, bool edited) {
+                                              // A click on a row only selects it: nothing counts as edited.
+                                              const bool reporting = reporting_;
+                                              reporting_ = reporting_ && edited;
+                                              controlChange(table);
+                                              reporting_ = reporting;
+                                          });
+    {
+        // The typed texts count by what they hold.
+        const Ui_CameraGeneralTabForm& g = general_->form();
+        edits_.track({g.edName, g.edPort, g.edUserName, g.edPassword, g.edEventPort, g.edStreamProfile, g.edStreamPort,
+                      g.edRtspPort, g.edChannel, g.edMaxStorage, ptz_->form().edDomeAddress, g.edAddress,
+                      g.edEventAddress, g.edEventUrl, g.cbLocation},
+                     g.edAddress);
+    }
     dewarp_ = std::make_unique<CameraDewarpTab>(*form_, toHandler);
     correction_ = std::make_unique<CameraCorrectionTab>(*form_);
     edge_ = std::make_unique<CameraEdgeTab>(*form_);
@@ -116,7 +124,7 @@ void TSetupDevicesCamerasDetailView_::init()
           CameraField::eventPort, CameraField::channel, CameraField::userName, CameraField::password,
           CameraField::location, CameraField::domeAddress, CameraField::homePresetTimeout, CameraField::streamProfile,
           CameraField::eventAddress, CameraField::eventUrl}) {
-        QWidget* under = field == CameraField::location ? form_->cbLocation : nullptr;
+        QWidget* under = field == CameraField::location ? general_->form().cbLocation : nullptr;
         if (QLineEdit* edit = fieldEdit(field)) {
             reasons_.add(edit, FieldRule(), nullptr, under);
         }
@@ -140,24 +148,23 @@ void TSetupDevicesCamerasDetailView_::init()
 
 void TSetupDevicesCamerasDetailView_::connectFields()
 {
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
     // The typed rows (the address, the event address and path) report at the end of an edit. Qt ends an
     // edit at every Return and every focus change, also when nothing was typed: only an edit typed into
     // counts, or tabbing through the address would mark the camera changed, forget its brand and model and
     // ask about its address at the save.
     const auto edited = [this](QObject* source) { controlChange(source); };
-    general_.connectEdits({edited, [this](QLineEdit* edit) { edits_.typedInto(edit); },
-                           [this](QLineEdit* edit) { typedEditFinished(edit); }});
+    general_->connectEdits({edited, [this](QLineEdit* edit) { edits_.typedInto(edit); },
+                            [this](QLineEdit* edit) { typedEditFinished(edit); }},
+                           [this] {
+                               if (reporting_) {
+                                   call("addressEdited", [](ICameraDetailHandler& h) { h.addressEditing(); });
+                               }
+                           });
     // The dome protocol goes to the server with the other settings: its choice is an edit like theirs.
     ptz_->connectEdits(edited);
     dewarp_->connectEdits(edited);
-    for (QComboBox* box : {f.cbDeviceType, f.cbPTZDevice}) {
-        connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
-    }
     advanced_->connectEdits(edited);
     edge_->connectEdits(edited);
-    connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
-    connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
 }
 
 void TSetupDevicesCamerasDetailView_::setLiveImageView(SetupDevicesCamerasDetailLiveImageView* strip)
@@ -258,10 +265,7 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
         ptz_->fillPresets(values);
         dewarp_->placeCircle(values);
         ptz_->fillDevices(fill->ptzDevices, values.PTZDeviceId->getInteger());
-        form_->cbLocation->clear();
-        for (const std::string& location : fill->locations) {
-            form_->cbLocation->addItem(detailText(location));
-        }
+        general_->fillLocations(fill->locations);
         fillFields(*fill);
         edits_.keepShownAddress();
         fillStreams(values, deviceChanged);
@@ -278,29 +282,7 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
 
 void TSetupDevicesCamerasDetailView_::clearFields()
 {
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
-    for (QLabel* label : {f.laDeviceIdValue, f.laBrandDescription, f.laModelDescription}) {
-        label->setText(QString::fromLatin1(kDetailNoValue));
-    }
-    for (QLineEdit* edit :
-         {static_cast<QLineEdit*>(f.edName), static_cast<QLineEdit*>(f.edAddress), static_cast<QLineEdit*>(f.edPort),
-          static_cast<QLineEdit*>(f.edUserName), static_cast<QLineEdit*>(f.edPassword),
-          static_cast<QLineEdit*>(f.edStreamPort), static_cast<QLineEdit*>(f.edRtspPort),
-          static_cast<QLineEdit*>(f.edStreamProfile), static_cast<QLineEdit*>(f.edChannel),
-          static_cast<QLineEdit*>(f.edMaxStorage), static_cast<QLineEdit*>(f.edEventAddress),
-          static_cast<QLineEdit*>(f.edEventPort), static_cast<QLineEdit*>(f.edEventUrl),
-          static_cast<QLineEdit*>(f.edDomeAddress), static_cast<QLineEdit*>(f.edHomePresetTimeout)}) {
-        edit->clear();
-    }
-    f.laAddressIsValid->hide();
-    f.cbLocation->clear();
-    f.cbPTZDevice->clear();
-    for (QComboBox* box : {f.cbDeviceType, f.cbAngle, f.cbDomeType, f.cbBaudRate, f.cbDewarpAlgorithm,
-                           f.cbDewarpLensType, f.cbDewarpLocation}) {
-        box->setCurrentIndex(box->count() > 0 ? 0 : -1);
-    }
-    f.cbCodec->setCurrentIndex(4);
-    f.cbLocation->setCurrentIndex(-1);
+    general_->clear();
     // The form's own boxes only: the stream settings reset themselves, and the views placed into the pages
     // (the geolocation view) keep what their own owner shows.
     for (QCheckBox* box : findChildren<QCheckBox*>()) {
@@ -311,42 +293,17 @@ void TSetupDevicesCamerasDetailView_::clearFields()
             box->setChecked(false);
         }
     }
-    dewarp_->resetCircle();
+    dewarp_->clear();
     advanced_->form().sbVideoDisplayBufferTime->setValue(300);
     correction_->clear();
-    f.sbPTZPollingInterval->setValue(1);
+    ptz_->clear();
     edge_->clear();
-    ptz_->clearPresetSelection();
 }
 
 void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
 {
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
     const TDeviceSettings& c = fill.values;
-    const std::string type = c.CameraType->getText();
-    f.laDeviceIdValue->setText(QString::number(c.id->getInteger()));
-    const std::string brand = c.DeviceBrand->getText();
-    const std::string model = c.DeviceModel->getText();
-    f.laBrandDescription->setText(detailText(brand.empty() ? kDetailNoValue : brand));
-    f.laModelDescription->setText(detailText(model.empty() ? kDetailNoValue : model));
-    f.laAddressIsValid->hide();
-    // A stored type the catalogue does not list is kept as an item of its own, so that applying the camera
-    // writes it back unchanged rather than as the first type of the list. The type comes before the other
-    // fields: choosing some types sets the codec, which the camera's own codec then replaces.
-    const QString typeText = detailText(type);
-    int typeIndex = f.cbDeviceType->findText(typeText, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    for (int i = f.cbDeviceType->count() - 1; i >= 0; --i) {
-        if (f.cbDeviceType->itemData(i).toBool() && i != typeIndex) {
-            f.cbDeviceType->removeItem(i);
-        }
-    }
-    typeIndex = f.cbDeviceType->findText(typeText, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (typeIndex < 0 && !type.empty()) {
-        f.cbDeviceType->addItem(typeText, true);
-        typeIndex = f.cbDeviceType->count() - 1;
-    }
-    f.cbDeviceType->setCurrentIndex(typeIndex >= 0 ? typeIndex : (f.cbDeviceType->count() > 0 ? 0 : -1));
-    general_.fill(c);
+    general_->fill(c);
     advanced_->fill(c);
     streams_.setDualStreaming(c.CameraDualStreaming->getBool());
 
@@ -390,7 +347,7 @@ void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
 {
     Ui_SetupDevicesCamerasDetailView_& f = *form_;
     Ui_CameraAdvancedTabForm& a = advanced_->form();
-    general_.applyCapabilities(lists_, deviceType(), modelText());
+    general_->applyCapabilities(lists_, deviceType(), modelText());
     a.cxAudio->setVisible(hasFeature(lists_.audioDeviceTypes));
     a.cxRtpTimestamps->setVisible(hasFeature(lists_.rtpTimestampsDeviceTypes));
     a.cxFieldMode->setVisible(hasFeature(lists_.fieldModeDeviceTypes));
@@ -424,16 +381,9 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
 {
     const bool reporting = reporting_;
     reporting_ = false;
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    general_->clearHidden();
     Ui_CameraAdvancedTabForm& a = advanced_->form();
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edStreamPort), static_cast<QLineEdit*>(f.edRtspPort),
-                            static_cast<QLineEdit*>(f.edStreamProfile)}) {
-        if (edit->isHidden()) {
-            edit->clear();
-        }
-    }
-    for (QCheckBox* box :
-         {a.cxAudio, a.cxRtpTimestamps, a.cxFieldMode, a.cxDeinterlace, a.cxOnDemandStreaming, f.cxUseHttps}) {
+    for (QCheckBox* box : {a.cxAudio, a.cxRtpTimestamps, a.cxFieldMode, a.cxDeinterlace, a.cxOnDemandStreaming}) {
         if (box->isHidden()) {
             box->setChecked(false);
         }
@@ -445,19 +395,11 @@ void TSetupDevicesCamerasDetailView_::clearHiddenFields()
 
 // ---- Change reporting
 
-void TSetupDevicesCamerasDetailView_::valueEdited()
-{
-    controlChange(sender());
-}
-
 void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
 {
     vms_common::logger::guardedCall("TSetupDevicesCamerasDetailView_::controlChange", [&] {
         QObject* source = origin != nullptr ? origin : sender();
-        Ui_SetupDevicesCamerasDetailView_& f = *form_;
-        if (source == f.pgPresets) {
-            call("presetSelected", [](ICameraDetailHandler& h) { h.requestThumbnail(); });
-        }
+        Ui_CameraGeneralTabForm& f = general_->form();
         if (!reporting_) {
             return;
         }
@@ -471,11 +413,9 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
             clearHiddenFields();
         } else if (source == advanced_->form().cxDewarpingEnabled) {
             applyDewarpingToggle();
-        } else if (source == f.cbDewarpAlgorithm) {
-            dewarp_->applyAlgorithm();
         }
         if (source == f.cbDeviceType) {
-            general_.applyDefaultPorts(deviceType());
+            general_->applyDefaultPorts(deviceType());
             streams_.applyCapabilities();
             streams_.refreshCurrentStream();
         }
@@ -498,7 +438,7 @@ void TSetupDevicesCamerasDetailView_::typedEditFinished(QLineEdit* edit)
     }
     controlChange(edit);
     // An address typed back to the one the camera has is no new address: nothing to ask about.
-    if (edit == form_->edAddress && edits_.isAddressNew(edit->text())) {
+    if (edit == general_->form().edAddress && edits_.isAddressNew(edit->text())) {
         call("setAddressEditFinished", [](ICameraDetailHandler& h) { h.setDuplicateAddressCheck(true); });
     }
 }
@@ -507,27 +447,6 @@ void TSetupDevicesCamerasDetailView_::markModified()
 {
     edits_.takeOther();
     call("valueChanged", [](ICameraDetailHandler& h) { h.settingsEdited(); });
-}
-
-void TSetupDevicesCamerasDetailView_::addressValueEdited()
-{
-    addressChange(sender());
-}
-
-void TSetupDevicesCamerasDetailView_::addressChange(QObject* origin)
-{
-    QObject* source = origin != nullptr ? origin : sender();
-    if (reporting_ && (source == form_->edEventAddress || source == form_->edAddress)) {
-        call("addressEdited", [](ICameraDetailHandler& h) { h.addressEditing(); });
-    }
-}
-
-void TSetupDevicesCamerasDetailView_::on_cbDeviceType_currentIndexChanged(int /*index*/)
-{
-    if (deviceType() == "Grundig") {
-        form_->cbCodec->setCurrentIndex(4);
-    }
-    streams_.setPathShown(deviceType() == "RTSP");
 }
 
 void TSetupDevicesCamerasDetailView_::onStatusChanged(const vms_common::kova_core_client::status::Status* status)
@@ -551,7 +470,11 @@ void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         form_->retranslateUi(this);
+        general_->retranslate();
         advanced_->retranslate();
+        ptz_->retranslate();
+        correction_->retranslate();
+        dewarp_->retranslate();
         edge_->retranslate();
     }
     QCustomWidget::changeEvent(event);
@@ -561,17 +484,17 @@ void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
 
 void TSetupDevicesCamerasDetailView_::addDeviceType(const std::string& type)
 {
-    form_->cbDeviceType->addItem(detailText(type));
+    general_->addDeviceType(detailText(type));
 }
 
 void TSetupDevicesCamerasDetailView_::addDomeType(const std::string& protocol)
 {
-    form_->cbDomeType->addItem(detailText(protocol));
+    ptz_->addDomeType(detailText(protocol));
 }
 
 void TSetupDevicesCamerasDetailView_::addBaudRate(const std::string& rate)
 {
-    form_->cbBaudRate->addItem(detailText(rate));
+    ptz_->addBaudRate(detailText(rate));
 }
 
 // ---- State
@@ -590,47 +513,19 @@ void TSetupDevicesCamerasDetailView_::setViewEnabled(bool enabled)
 
 QLineEdit* TSetupDevicesCamerasDetailView_::fieldEdit(CameraField field) const
 {
-    Ui_SetupDevicesCamerasDetailView_& f = *form_;
     switch (field) {
-    case CameraField::name:
-        return f.edName;
-    case CameraField::address:
-        return f.edAddress;
-    case CameraField::userName:
-        return f.edUserName;
-    case CameraField::password:
-        return f.edPassword;
-    case CameraField::port:
-        return f.edPort;
-    case CameraField::maxStorage:
-        return f.edMaxStorage;
     case CameraField::domeAddress:
-        return f.edDomeAddress;
-    case CameraField::location:
-        return f.cbLocation->lineEdit();
+        return ptz_->form().edDomeAddress;
     case CameraField::homePresetTimeout:
-        return f.edHomePresetTimeout;
-    case CameraField::channel:
-        return f.edChannel;
-    case CameraField::streamPort:
-        return f.edStreamPort;
-    case CameraField::rtspPort:
-        return f.edRtspPort;
-    case CameraField::streamProfile:
-        return f.edStreamProfile;
-    case CameraField::eventAddress:
-        return f.edEventAddress;
-    case CameraField::eventPort:
-        return f.edEventPort;
-    case CameraField::eventUrl:
-        return f.edEventUrl;
+        return ptz_->form().edHomePresetTimeout;
+    default:
+        return general_->fieldEdit(field);
     }
-    return nullptr;
 }
 
 void TSetupDevicesCamerasDetailView_::colour(CameraField field, bool valid)
 {
-    if (field == CameraField::eventPort && form_->edEventPort->isHidden()) {
+    if (field == CameraField::eventPort && general_->form().edEventPort->isHidden()) {
         return;
     }
     const QString name = QString::fromLatin1(valid ? kValidColor : kInvalidColor);
@@ -652,11 +547,7 @@ void TSetupDevicesCamerasDetailView_::markField(CameraField field, bool valid)
 void TSetupDevicesCamerasDetailView_::setFieldReason(CameraField field, const QString& reason)
 {
     if (field == CameraField::address) {
-        // The form's own label, with the words the controller gives ("Address is invalid").
-        if (!reason.isEmpty()) {
-            form_->laAddressIsValid->setText(reason);
-        }
-        form_->laAddressIsValid->setVisible(!reason.isEmpty());
+        general_->showAddressReason(reason);
         return;
     }
     if (FieldCheck* check = reasons_.checkOf(fieldEdit(field))) {
@@ -666,7 +557,7 @@ void TSetupDevicesCamerasDetailView_::setFieldReason(CameraField field, const QS
 
 void TSetupDevicesCamerasDetailView_::setAddressInvalidShown(bool shown)
 {
-    form_->laAddressIsValid->setVisible(shown);
+    general_->setAddressInvalidShown(shown);
 }
 
 void TSetupDevicesCamerasDetailView_::showNotice(const std::string& text)
@@ -682,30 +573,26 @@ void TSetupDevicesCamerasDetailView_::showNotice(const std::string& text)
 
 std::string TSetupDevicesCamerasDetailView_::deviceType() const
 {
-    return detailUtf8(form_->cbDeviceType->currentText());
+    return general_->deviceType();
 }
 
 std::string TSetupDevicesCamerasDetailView_::modelText() const
 {
-    return edits_.isAddressEdited() ? kDetailNoValue : detailUtf8(form_->laModelDescription->text());
+    return edits_.isAddressEdited() ? kDetailNoValue : general_->model();
 }
 
 CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
 {
-    const Ui_SetupDevicesCamerasDetailView_& f = *form_;
     CameraDetailValues v;
-    general_.write(v);
+    general_->write(v);
     v.deviceType = deviceType();
-    v.brand = edits_.isAddressEdited() ? kDetailNoValue : detailUtf8(f.laBrandDescription->text());
+    v.brand = edits_.isAddressEdited() ? kDetailNoValue : general_->brand();
     v.model = modelText();
     v.dualStreaming = streams_.isDualStreaming();
-    v.streamPortShown = !f.edStreamPort->isHidden();
-    v.rtspPortShown = !f.edRtspPort->isHidden();
     advanced_->write(v);
     dewarp_->write(v);
     ptz_->write(v);
     correction_->write(v);
-    v.eventPortShown = !f.edEventPort->isHidden();
     edge_->write(v);
     return v;
 }

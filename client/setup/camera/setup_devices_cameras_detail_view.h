@@ -12,10 +12,11 @@
 // blocked while it runs, and no edit of the program's own reaches the handler. Tabs are told apart by
 // page, never by index: the streaming and the optional tabs come and go at run time.
 //
-// The page owns its tabs' parts: the tab row itself (CameraDetailTabs), the general tab's type-dependent
-// fields (CameraGeneralTab), the advanced tab (CameraAdvancedTab), the PTZ tab (CameraPtzTab), the dewarping tab (CameraDewarpTab), the correction
-// tab (CameraCorrectionTab), the edge recording tab (CameraEdgeTab) and the streaming tab's view
-// (DeviceStreamDetailView); values() collects what they hold. Which edits count as changes of the shown
+// The page owns its tabs' parts: the tab row itself (CameraDetailTabs), the general tab (CameraGeneralTab),
+// the advanced tab (CameraAdvancedTab), the PTZ tab (CameraPtzTab), the dewarping tab (CameraDewarpTab), the
+// correction tab (CameraCorrectionTab), the edge recording tab (CameraEdgeTab), each with its own form
+// placed on its page of the page's form, and the streaming tab's view (DeviceStreamDetailView); values()
+// collects what they hold. Which edits count as changes of the shown
 // camera is CameraEditTracker's.
 //
 // UI thread only.
@@ -122,7 +123,9 @@ public:
     const CameraDetailTabs& tabs() const { return *tabs_; }
     // The PTZ tab, whose polling callbacks the controller installs when it enables the view.
     CameraPtzTab& ptzTab() { return *ptz_; }
+    CameraGeneralTab& generalTab() { return *general_; }
     CameraCorrectionTab& correctionTab() { return *correction_; }
+    CameraDewarpTab& dewarpTab() { return *dewarp_; }
     CameraAdvancedTab& advancedTab() { return *advanced_; }
     CameraEdgeTab& edgeTab() { return *edge_; }
     DeviceStreamDetailView& streamView() { return streams_; }
@@ -132,14 +135,7 @@ public:
     void applyDeviceTypeCapabilities();
 
 protected slots:
-    void on_btDeviceSettings_clicked();
     void controlChange(QObject* sender);
-    void valueEdited();
-    void addressChange(QObject* sender);
-    void addressValueEdited();
-
-private slots:
-    void on_cbDeviceType_currentIndexChanged(int index);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -176,7 +172,7 @@ private:
     // Made on the form once its widgets are there.
     std::unique_ptr<CameraDetailTabs> tabs_;
     std::unique_ptr<CameraPtzTab> ptz_;
-    CameraGeneralTab general_;
+    std::unique_ptr<CameraGeneralTab> general_;
     std::unique_ptr<CameraAdvancedTab> advanced_;
     std::unique_ptr<CameraDewarpTab> dewarp_;
     std::unique_ptr<CameraCorrectionTab> correction_;
