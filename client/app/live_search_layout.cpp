@@ -101,7 +101,7 @@ void LiveKovaSearch::signalReceived(const vms_common::kova_core_client::SignalVi
 
 void LiveKovaSearch::setOperatorName(const std::string& name)
 {
-    search_->hooks().userName = name;
+    search_->setUserName(name);
 }
 
 void LiveKovaSearch::refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy)

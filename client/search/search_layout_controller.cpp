@@ -265,7 +265,7 @@ void TCtrlLayoutKovaSearch::initLayoutCallbacks()
 
 void TCtrlLayoutKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* list)
 {
-    hooks().servers = list;
+    keepServerList(list);
     for (CtrlSearchBasic* each : tabs_) {
         each->setServerNames(list);
     }

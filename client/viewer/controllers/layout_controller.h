@@ -94,6 +94,18 @@ public:
     void setViewerSignals(LayoutViewerSignals given) { hooks_.viewerSignals = std::move(given); }
     // The monitors the layouts are shown on, in monitor order (not owned), in place of those given before.
     void setLayoutMonitors(std::vector<ILayoutMonitorView*> monitors) { hooks_.monitors = std::move(monitors); }
+    // The operator's name, first field of every audit line (a login gives the next one's).
+    void setUserName(const std::string& name) { hooks_.userName = name; }
+    // Whether the layouts hold edits not stored yet: set by the setup's edits, taken off by a store or a revert.
+    void setLayoutsChanged(bool changed) { hooks_.layoutsChanged = changed; }
+    // Told of every edit to the layouts, in place of the one given before (the setup's layouts page gives its
+    // own while it edits them).
+    void setOnLayoutsChanged(std::function<void(bool changed)> changed)
+    {
+        hooks_.onLayoutsChanged = std::move(changed);
+    }
+    // Whether one of the export's dialogs runs now.
+    void setExportDialogOpen(bool open) { hooks_.exportDialogOpen = open; }
     void heldLayoutsText(std::string& out);
     void clearLayouts();
     void addExternalLayout(TLayout* layout);
@@ -169,6 +181,8 @@ public:
 protected:
     // A new layout for the section of that name, read from the layouts ini; may throw.
     virtual TLayout* createLayout(const std::string& name);
+    // The server list alone, for a subclass whose setServer takes neither its devices nor its names.
+    void keepServerList(vms_common::kova_core_client::TKovaServerList* list) { hooks_.servers = list; }
 
 private:
     void publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set);
