@@ -74,9 +74,15 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };
     live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
     live.exportCtrl = liveExportCtrlMaker(folders.rootDirectory, folders.playerDirectory);
-    live.layoutDatabase = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutDatabase>(p); };
-    live.layoutMatch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutMatch>(p); };
-    live.layoutKovaSearch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveKovaSearch>(p); };
+    live.layoutDatabase = [](LiveModeParts::Playbacks& p, LayoutControllerContext context) {
+        return std::make_unique<LiveLayoutDatabase>(p, std::move(context));
+    };
+    live.layoutMatch = [](LiveModeParts::Playbacks& p, LayoutControllerContext context) {
+        return std::make_unique<LiveLayoutMatch>(p, std::move(context));
+    };
+    live.layoutKovaSearch = [](LiveModeParts::Playbacks& p, LayoutControllerContext context) {
+        return std::make_unique<LiveKovaSearch>(p, std::move(context));
+    };
     live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     live.edgeRecordingView = [] { return std::make_unique<edge_recording::EdgeRecordingView>(); };

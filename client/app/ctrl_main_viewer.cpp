@@ -95,8 +95,10 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
       modeSwitch_(std::make_unique<LiveModeSwitch>(*this)), userTexts_(std::make_unique<LiveUserTexts>(*this)),
       liveMonitors_(std::make_unique<LiveMonitors>(*this)), serverEvents_(std::make_unique<LiveServerEvents>(*this)),
       requestService(requests), viewerMacrosConfigCtrl(viewerMake<ViewerMacrosConfigCtrl>(parts.viewerMacrosConfig)),
-      ctrlEdgeRequest(parts.edgeRequestView ? std::make_unique<CtrlEdgeRequest>(playbacks, parts.edgeRequestView())
-                                            : nullptr),
+      ctrlEdgeRequest(parts.edgeRequestView
+                          ? std::make_unique<CtrlEdgeRequest>(playbacks, parts.edgeRequestView(),
+                                                              LiveModeWiring::edgeLayoutContext(*this))
+                          : nullptr),
       ctrlVideoTagLayout(parts.videoTagView
                              ? std::make_unique<CtrlVideoTagLayout>(&playbacks[1], requests, parts.videoTagView())
                              : nullptr),
@@ -110,7 +112,7 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     // 7. the flags, callbacks and report fields start empty (member initialisers); 8. the placeholder.
     placeholderDeviceNames = std::make_unique<DeviceNameList>(true);
     // 9. the layout controller, the event list, export, the person list and the sister layouts.
-    ctrlLayout = std::make_unique<TCtrlLayout>(playbacks);
+    ctrlLayout = std::make_unique<TCtrlLayout>(playbacks, LiveModeWiring::layoutContext(*this));
     if (parts.remoteLayout) {
         ctrlLayout->setRemoteLayout(parts.remoteLayout());
     }
@@ -119,12 +121,15 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     ctrlExport = viewerMake<TCtrlExport>(parts.exportCtrl, storageExport);
     personList = std::make_unique<PersonListHolder>();
     personClient = std::make_unique<LivePersonClient>(*personList);
-    ctrlLayoutDatabase = viewerMake<TCtrlLayoutDatabase>(parts.layoutDatabase, playbacks);
+    ctrlLayoutDatabase =
+        viewerMake<TCtrlLayoutDatabase>(parts.layoutDatabase, playbacks, LiveModeWiring::personLayoutContext(*this));
     if (ctrlLayoutDatabase) {
         ctrlLayoutDatabase->setClient(personClient.get());
     }
-    ctrlLayoutMatch = viewerMake<TCtrlLayoutMatch>(parts.layoutMatch, playbacks);
-    ctrlLayoutKovaSearch = viewerMake<LiveSearchLayout>(parts.layoutKovaSearch, playbacks);
+    ctrlLayoutMatch =
+        viewerMake<TCtrlLayoutMatch>(parts.layoutMatch, playbacks, LiveModeWiring::personLayoutContext(*this));
+    ctrlLayoutKovaSearch =
+        viewerMake<LiveSearchLayout>(parts.layoutKovaSearch, playbacks, LiveModeWiring::searchLayoutContext(*this));
     // 10. the two name lists.
     deviceNames = std::make_unique<DeviceNameList>(true);
     ioDeviceNames = std::make_unique<DeviceNameList>(true);
@@ -138,7 +143,8 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
         auto edgeView = parts.edgeRecordingView();
         auto edgeCache = parts.edgePreviewCache();
         ctrlEdgeRecording = std::make_unique<CtrlEdgeRecording>(
-            playbacks, edgeStreams_ ? &edgeStreams_->streams() : nullptr, std::move(edgeView), std::move(edgeCache));
+            playbacks, edgeStreams_ ? &edgeStreams_->streams() : nullptr, std::move(edgeView), std::move(edgeCache),
+            LiveModeWiring::edgeLayoutContext(*this));
     }
     // 12. the macros' bundle holds the placeholder until the first server list.
     MacroEditorSources placeholder;

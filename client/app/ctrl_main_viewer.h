@@ -90,9 +90,12 @@ struct LiveModeParts {
     // The layout controller's remote layout, which mirrors another client's monitor.
     std::function<std::unique_ptr<TLayoutRemote>()> remoteLayout;
     std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)> exportCtrl;
-    std::function<std::unique_ptr<TCtrlLayoutDatabase>(Playbacks& playbacks)> layoutDatabase;
-    std::function<std::unique_ptr<TCtrlLayoutMatch>(Playbacks& playbacks)> layoutMatch;
-    std::function<std::unique_ptr<LiveSearchLayout>(Playbacks& playbacks)> layoutKovaSearch;
+    // Each is given the context its layout controller is made with (the live mode's callbacks).
+    std::function<std::unique_ptr<TCtrlLayoutDatabase>(Playbacks& playbacks, LayoutControllerContext context)>
+        layoutDatabase;
+    std::function<std::unique_ptr<TCtrlLayoutMatch>(Playbacks& playbacks, LayoutControllerContext context)> layoutMatch;
+    std::function<std::unique_ptr<LiveSearchLayout>(Playbacks& playbacks, LayoutControllerContext context)>
+        layoutKovaSearch;
     std::function<std::unique_ptr<ICtrlSystemWarnings>()> systemWarnings;
     // The screens of the built-in layouts; without its screen (or, for the edge recordings, its preview
     // cache) a layout's controller is not made.

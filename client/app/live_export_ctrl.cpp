@@ -48,7 +48,7 @@ std::string LiveExportLayouts::onScreenMessageText(const std::string& osmId) con
 void LiveExportLayouts::setExportDialogOpen(bool open)
 {
     if (layouts_ != nullptr) {
-        layouts_->hooks().exportDialogOpen = open;
+        layouts_->setExportDialogOpen(open);
     }
 }
 

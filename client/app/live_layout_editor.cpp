@@ -25,15 +25,17 @@ LiveLayoutEditor::LiveLayoutEditor(TCtrlLayout& layouts) : layouts_(layouts)
     eventHistory_->setWindowFlags(eventHistory_->windowFlags() | Qt::FramelessWindowHint);
     watch(layouts.hooks().layoutModel, newLayout_);
 
-    layouts.hooks().makeLayoutManager = [this] { return std::unique_ptr<TfoLayoutManager>(makeManager()); };
-    layouts.hooks().newLayoutDialog = std::move(newLayout);
-    layouts.hooks().nameDialog = std::move(nameDialog);
-    layouts.hooks().eventHistorySettings = std::move(eventHistory);
+    LayoutEditorFormSet forms;
+    forms.makeLayoutManager = [this] { return std::unique_ptr<TfoLayoutManager>(makeManager()); };
+    forms.newLayoutDialog = std::move(newLayout);
+    forms.nameDialog = std::move(nameDialog);
+    forms.eventHistorySettings = std::move(eventHistory);
+    layouts.setEditorForms(std::move(forms));
 }
 
 LiveLayoutEditor::~LiveLayoutEditor()
 {
-    layouts_.hooks().makeLayoutManager = nullptr;
+    layouts_.dropLayoutManagerMaker();
     for (auto it = registrations_.rbegin(); it != registrations_.rend(); ++it) {
         it->first->removeView(it->second);
     }

@@ -112,11 +112,189 @@ void LiveModeWiring::logSkippedSteps() const
     }
 }
 
+LayoutControllerContext LiveModeWiring::layoutContext(TCtrlMainViewer& viewer)
+{
+    // Every callback reaches the live mode through the viewer when it is raised: the parts made after the
+    // layout controller (the live controls, the wiring) are found then.
+    LayoutControllerContext context;
+    LayoutLiveHooks& live = context.live;
+    live.timelineContext = &viewer.timelineCache;
+    live.onMonitorLayoutChanged = [&viewer](ILayoutMonitorView* monitor, bool byCommand) {
+        viewer.monitorLayoutChanged(monitor, byCommand);
+    };
+    live.onViewerSelected = [&viewer](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& shown) {
+        viewer.selectDeviceViewer(shown);
+    };
+    // What the operator is told (a layout a decoder cannot show, a second panel of a single kind): a frameless
+    // box with Ok and no title.
+    live.showWarning = [](const QString& text) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+        box.exec();
+    };
+    live.onLiveControlsAdded = [&viewer](TfoLiveControls* form) {
+        if (viewer.ctrlLiveControls) {
+            viewer.ctrlLiveControls->addLiveControls(form);
+        }
+    };
+    live.onLiveControlsRemoved = [&viewer](TfoLiveControls* form) {
+        if (viewer.ctrlLiveControls) {
+            viewer.ctrlLiveControls->removeLiveControls(form);
+        }
+    };
+    live.onLiveVideoPanelAdded = [&viewer](TfoViewerPanelVideo* panel) {
+        if (viewer.ctrlLiveControls) {
+            viewer.ctrlLiveControls->addLiveVideoPanel(panel);
+        }
+    };
+    live.onLiveVideoPanelRemoved = [&viewer](TfoViewerPanelVideo* panel) {
+        if (viewer.ctrlLiveControls) {
+            viewer.ctrlLiveControls->removeLiveVideoPanel(panel);
+        }
+    };
+    live.onTargetPanelAdded = [&viewer](TfoViewerPanelTarget* panel) {
+        if (viewer.ctrlLiveControls) {
+            viewer.ctrlLiveControls->addTargetPanel(panel);
+        }
+    };
+    live.onTargetPanelRemoved = [&viewer](TfoViewerPanelTarget* panel) {
+        if (viewer.ctrlLiveControls) {
+            viewer.ctrlLiveControls->removeTargetPanel(panel);
+        }
+    };
+    // A pressed button panel runs its viewer macro (the main controller's macro engine, read at each press).
+    live.executeMacro = [&viewer](const std::string& macroName) {
+        if (viewer.mainRequests.executeMacro) {
+            viewer.mainRequests.executeMacro(macroName);
+        }
+    };
+    // The layout manager's "Show setup menus" box: the main controller shows or hides the setup menus.
+    live.onSetupTabsVisible = [&viewer](bool shown) {
+        if (viewer.mainRequests.layoutManagerToggled) {
+            viewer.mainRequests.layoutManagerToggled(shown);
+        }
+    };
+    // A monitor deleted in the setup leaves the video wall.
+    live.onMonitorRemoved = [&viewer](const std::string& title, const std::string& monitorId) {
+        if (viewer.mainRequests.monitorRemoved) {
+            viewer.mainRequests.monitorRemoved(title, monitorId);
+        }
+    };
+    // The layouts are read again: the decoder control, playback 0 and the event list let go of their panels.
+    live.layoutsReset = [&viewer]() { resetLiveViews(viewer); };
+    // A camera chosen on a map, where the option makes that an operator's signal rather than a panel's device.
+    live.onMapDeviceSignal = [&viewer](uint64_t serverId, int32_t deviceId) {
+        viewer.layoutReport().raiseOperatorEvent(serverId, deviceId, "SelectDevice");
+    };
+    // A layout name that none of the layouts here has is the user server's to judge too (the site's layouts
+    // are more than this operator's): the name form accepts it at once, and the server's answer
+    // may take that back.
+    live.onLayoutNameAccepted = [&viewer](const std::string& name) {
+        viewer.ctrlLayout->editor().setNameDialogAccept(true);
+        if (viewer.ctrlLayout->hooks().sendUserServerText2) {
+            viewer.ctrlLayout->hooks().sendUserServerText2(name);
+        }
+    };
+    // A change to the layouts stores the whole layouts text with the user server.
+    const auto save = [&viewer]() {
+        if (viewer.mainRequests.saveUserLayouts) {
+            viewer.mainRequests.saveUserLayouts(viewer.ctrlLayout->layoutsText());
+        }
+    };
+    live.onLayoutsChanged = [save](bool) { save(); };
+    live.onSaveLayouts = save;
+    live.layoutStatusText = [](const std::string& clientId, const std::string& clientName,
+                               const std::string& clientAddress, const std::vector<ILayoutMonitorView*>& monitors) {
+        return LayoutStatusReport(clientId, clientName, clientAddress).toXml(monitors);
+    };
+
+    LayoutMacroHooks& macros = context.macros;
+    macros.editButtonMacro = [&viewer](const std::string& key, const QString& current) {
+        return viewer.viewerMacrosConfigCtrl ? viewer.viewerMacrosConfigCtrl->updateButtonMacro(key, current)
+                                             : QString();
+    };
+    macros.findButtonMacro = [&viewer](const std::string& key) {
+        return viewer.viewerMacrosConfigCtrl ? viewer.viewerMacrosConfigCtrl->macroNameOf(key) : QString();
+    };
+    // A map item's macro in the layout editor: the macro of the uid, else the one named by the key, else a new
+    // one of that name.
+    macros.editMapItemMacro = [&viewer](const std::string& key, const QString& current) {
+        return viewer.viewerMacrosConfigCtrl ? viewer.viewerMacrosConfigCtrl->createButtonMacro(key, current) : current;
+    };
+    // The macros and multi-layouts that name a layout follow its rename and delete; both are asked before
+    // a layout is deleted.
+    macros.onLayoutRenamed = [&viewer](const std::string& oldName, const std::string& newName) {
+        if (viewer.viewerMacrosConfigCtrl) {
+            viewer.viewerMacrosConfigCtrl->renameLayoutInMacros(oldName, newName);
+        }
+        if (viewer.multiLayoutCtrl) {
+            viewer.multiLayoutCtrl->renameLayout(oldName, newName);
+        }
+    };
+    macros.onLayoutDeleted = [&viewer](const std::string& name) {
+        if (viewer.viewerMacrosConfigCtrl) {
+            viewer.viewerMacrosConfigCtrl->removeLayoutFromMacros(name);
+        }
+    };
+    macros.isLayoutInMultiLayout = [&viewer](const std::string& name) {
+        return viewer.multiLayoutCtrl ? viewer.multiLayoutCtrl->isLayoutUsed(name) : false;
+    };
+    macros.macrosUsingLayout = [&viewer](const std::string& name) {
+        return viewer.viewerMacrosConfigCtrl ? viewer.viewerMacrosConfigCtrl->macrosUsingLayout(name)
+                                             : kova::StringList();
+    };
+    // A button panel that goes takes its macro with it.
+    macros.onButtonMacroRemoved = [&viewer](const QString& macroUid) {
+        if (viewer.viewerMacrosConfigCtrl) {
+            viewer.viewerMacrosConfigCtrl->deleteMacro(macroUid);
+        }
+    };
+    return context;
+}
+
+LayoutControllerContext LiveModeWiring::personLayoutContext(TCtrlMainViewer& viewer)
+{
+    LayoutControllerContext context;
+    context.live.layoutsReset = [&viewer]() { resetLiveViews(viewer); };
+    return context;
+}
+
+LayoutControllerContext LiveModeWiring::searchLayoutContext(TCtrlMainViewer& viewer)
+{
+    LayoutControllerContext context;
+    LayoutLiveHooks& live = context.live;
+    live.timelineContext = &viewer.timelineCache;
+    live.onMonitorLayoutChanged = [&viewer](ILayoutMonitorView* monitor, bool byCommand) {
+        viewer.monitorLayoutChanged(monitor, byCommand);
+    };
+    live.onViewerSelected = [&viewer](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& shown) {
+        viewer.selectDeviceViewer(shown);
+    };
+    live.onLiveControlsAdded = [&viewer](TfoLiveControls* form) {
+        if (viewer.ctrlLiveControls) {
+            viewer.ctrlLiveControls->addLiveControls(form);
+        }
+    };
+    live.onLiveControlsRemoved = [&viewer](TfoLiveControls* form) {
+        if (viewer.ctrlLiveControls) {
+            viewer.ctrlLiveControls->removeLiveControls(form);
+        }
+    };
+    return context;
+}
+
+LayoutControllerContext LiveModeWiring::edgeLayoutContext(TCtrlMainViewer& viewer)
+{
+    LayoutControllerContext context;
+    context.live.onMonitorLayoutChanged = [&viewer](ILayoutMonitorView* monitor, bool byCommand) {
+        viewer.monitorLayoutChanged(monitor, byCommand);
+    };
+    context.live.onLayoutCreated = [&viewer](TLayout* layout) { viewer.ctrlLayout->addExternalLayout(layout); };
+    return context;
+}
+
 void LiveModeWiring::initializeCtrlLayout()
 {
     TCtrlLayout& layouts = *viewer_.ctrlLayout;
-    LayoutControllerHooks& hooks = layouts.hooks();
-    hooks.timelineContext = &viewer_.timelineCache;
     viewer_.liveMonitors().monitorListChanged();
     if (viewer_.ctrlServers != nullptr) {
         layouts.setServer(viewer_.ctrlServers->serverList());
@@ -127,149 +305,52 @@ void LiveModeWiring::initializeCtrlLayout()
         [this] { return viewer_.ctrlServers != nullptr ? viewer_.ctrlServers->serverList() : viewer_.serverList; });
     TfoViewerPanelVideo::setDeviceConfigLookup(viewer_.deviceLookup_.get());
 
-    hooks.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
-        viewer_.monitorLayoutChanged(monitor, byCommand);
-    };
-    hooks.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
-        viewer_.selectDeviceViewer(viewer);
-    };
-    // What the operator is told (a layout a decoder cannot show, a second panel of a single kind): a frameless
-    // box with Ok and no title.
-    hooks.showWarning = [](const QString& text) {
-        QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
-        box.exec();
-    };
-    TCtrlLiveControls* live = viewer_.ctrlLiveControls.get();
-    hooks.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
-    hooks.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
-    hooks.onLiveVideoPanelAdded = [live](TfoViewerPanelVideo* panel) { live->addLiveVideoPanel(panel); };
-    hooks.onLiveVideoPanelRemoved = [live](TfoViewerPanelVideo* panel) { live->removeLiveVideoPanel(panel); };
-    hooks.onTargetPanelAdded = [live](TfoViewerPanelTarget* panel) { live->addTargetPanel(panel); };
-    hooks.onTargetPanelRemoved = [live](TfoViewerPanelTarget* panel) { live->removeTargetPanel(panel); };
-    hooks.editButtonMacro = [this](const std::string& key, const QString& current) {
-        return viewer_.viewerMacrosConfigCtrl ? viewer_.viewerMacrosConfigCtrl->updateButtonMacro(key, current)
-                                              : QString();
-    };
-    hooks.findButtonMacro = [this](const std::string& key) {
-        return viewer_.viewerMacrosConfigCtrl ? viewer_.viewerMacrosConfigCtrl->macroNameOf(key) : QString();
-    };
-    // A pressed button panel runs its viewer macro (the main controller's macro engine, read at each press).
-    hooks.executeMacro = [this](const std::string& macroName) {
-        if (viewer_.mainRequests.executeMacro) {
-            viewer_.mainRequests.executeMacro(macroName);
-        }
-    };
-    // A map item's macro in the layout editor: the macro of the uid, else the one named by the key, else a new
-    // one of that name.
-    hooks.editMapItemMacro = [this](const std::string& key, const QString& current) {
-        return viewer_.viewerMacrosConfigCtrl ? viewer_.viewerMacrosConfigCtrl->createButtonMacro(key, current)
-                                              : current;
-    };
-    // The layout manager's "Show setup menus" box: the main controller shows or hides the setup menus.
-    hooks.onSetupTabsVisible = [this](bool shown) {
-        if (viewer_.mainRequests.layoutManagerToggled) {
-            viewer_.mainRequests.layoutManagerToggled(shown);
-        }
-    };
-    // The macros and multi-layouts that name a layout follow its rename and delete; both are asked before
-    // a layout is deleted.
-    hooks.onLayoutRenamed = [this](const std::string& oldName, const std::string& newName) {
-        if (viewer_.viewerMacrosConfigCtrl) {
-            viewer_.viewerMacrosConfigCtrl->renameLayoutInMacros(oldName, newName);
-        }
-        if (viewer_.multiLayoutCtrl) {
-            viewer_.multiLayoutCtrl->renameLayout(oldName, newName);
-        }
-    };
-    hooks.onLayoutDeleted = [this](const std::string& name) {
-        if (viewer_.viewerMacrosConfigCtrl) {
-            viewer_.viewerMacrosConfigCtrl->removeLayoutFromMacros(name);
-        }
-    };
-    // A monitor deleted in the setup leaves the video wall.
-    hooks.onMonitorRemoved = [this](const std::string& title, const std::string& monitorId) {
-        if (viewer_.mainRequests.monitorRemoved) {
-            viewer_.mainRequests.monitorRemoved(title, monitorId);
-        }
-    };
-    // The layouts are read again: the decoder control, playback 0 and the event list let go of their panels.
-    hooks.layoutsReset = [this]() { resetLiveViews(); };
-    hooks.isLayoutInMultiLayout = [this](const std::string& name) {
-        return viewer_.multiLayoutCtrl ? viewer_.multiLayoutCtrl->isLayoutUsed(name) : false;
-    };
-    hooks.macrosUsingLayout = [this](const std::string& name) {
-        return viewer_.viewerMacrosConfigCtrl ? viewer_.viewerMacrosConfigCtrl->macrosUsingLayout(name)
-                                              : kova::StringList();
-    };
-    // A camera chosen on a map, where the option makes that an operator's signal rather than a panel's device.
-    hooks.onMapDeviceSignal = [this](uint64_t serverId, int32_t deviceId) {
-        viewer_.layoutReport().raiseOperatorEvent(serverId, deviceId, "SelectDevice");
-    };
-    // A button panel that goes takes its macro with it.
-    hooks.onButtonMacroRemoved = [this](const QString& macroUid) {
-        if (viewer_.viewerMacrosConfigCtrl) {
-            viewer_.viewerMacrosConfigCtrl->deleteMacro(macroUid);
-        }
-    };
-
     // Copies of what is set now: a callback the main controller sets later does not reach the layouts.
+    LayoutUserServerSends sends;
     if (viewer_.mainRequests.sendUserServerText1) {
-        hooks.sendUserServerText1 = viewer_.mainRequests.sendUserServerText1;
+        sends.sendUserServerText1 = viewer_.mainRequests.sendUserServerText1;
     }
     if (viewer_.mainRequests.sendUserServerText2) {
-        hooks.sendUserServerText2 = viewer_.mainRequests.sendUserServerText2;
+        sends.sendUserServerText2 = viewer_.mainRequests.sendUserServerText2;
     }
     if (viewer_.mainRequests.sendUserServerData) {
-        hooks.sendUserServerData = viewer_.mainRequests.sendUserServerData;
+        sends.sendUserServerData = viewer_.mainRequests.sendUserServerData;
     }
-    // A layout name that none of the layouts here has is the user server's to judge too (the site's layouts
-    // are more than this operator's): the name form accepts it at once, and the server's answer
-    // may take that back.
-    hooks.onLayoutNameAccepted = [this](const std::string& name) {
-        viewer_.ctrlLayout->editor().setNameDialogAccept(true);
-        if (viewer_.ctrlLayout->hooks().sendUserServerText2) {
-            viewer_.ctrlLayout->hooks().sendUserServerText2(name);
-        }
-    };
+    layouts.setUserServerSends(std::move(sends));
 
-    // A change to the layouts stores the whole layouts text with the user server.
-    const auto save = [this]() {
-        if (viewer_.mainRequests.saveUserLayouts) {
-            viewer_.mainRequests.saveUserLayouts(viewer_.ctrlLayout->layoutsText());
-        }
-    };
-    hooks.onLayoutsChanged = [save](bool) { save(); };
-    hooks.onSaveLayouts = save;
-
+    LayoutClientIdentity client;
     const uint64_t id = viewer_.ctrlMain != nullptr ? viewer_.ctrlMain->clientSettings().clientId() : viewer_.clientId;
-    hooks.clientId = std::to_string(id);
-    hooks.clientName = viewer_.ctrlMain != nullptr ? viewer_.ctrlMain->clientSettings().name() : viewer_.clientName;
-    hooks.clientAddress = hooks.localAdapters ? hooks.localAdapters->addressText() : std::string();
-    hooks.clientApi = viewer_.clientApi;
-    hooks.layoutStatusText = [](const std::string& clientId, const std::string& clientName,
-                                const std::string& clientAddress, const std::vector<ILayoutMonitorView*>& monitors) {
-        return LayoutStatusReport(clientId, clientName, clientAddress).toXml(monitors);
-    };
-    hooks.mediaService = viewer_.mediaService;
+    client.clientId = std::to_string(id);
+    client.clientName = viewer_.ctrlMain != nullptr ? viewer_.ctrlMain->clientSettings().name() : viewer_.clientName;
+    client.clientAddress = layouts.hooks().localAdapters ? layouts.hooks().localAdapters->addressText() : std::string();
+    layouts.setClientIdentity(std::move(client));
+    LayoutServices services;
+    services.clientApi = viewer_.clientApi;
+    services.mediaService = viewer_.mediaService;
+    layouts.setServices(std::move(services));
     // The multi-layout dialog lists the layouts' records. The model goes with the layout controller, before
     // the multi-layout controller and its view.
     if (viewer_.multiLayoutCtrl) {
         if (GenericView* view = viewer_.multiLayoutCtrl->layoutRecordsView()) {
-            hooks.layoutModel.addView(view);
+            layouts.hooks().layoutModel.addView(view);
         }
     }
 
     // The remote commands of the playback go to the layout that mirrors another client's monitor (none:
     // every command does nothing).
-    viewer_.playbackRemote = std::make_shared<vms_common::kova_core_client::PlaybackRemote>(hooks.remoteLayout.get());
+    viewer_.playbackRemote =
+        std::make_shared<vms_common::kova_core_client::PlaybackRemote>(layouts.hooks().remoteLayout.get());
 
     // The layout editor: the panel kinds the options offer, the resolutions of the resolutions file and the
     // monitors the new-layout dialog offers; then the controller sets its forms up and installs their
     // callbacks.
     const auto& options = ClientEnvironment::instance().options;
-    hooks.audioPanelsEnabled = options.getBool(ClientOption::EnableAudioPanel);
-    hooks.timelinePanelEnabled = options.getBool(ClientOption::EnableTimelinePanel);
-    hooks.clientResolutions = ResolutionListModel(ClientEnvironment::instance().directories.settingsDirectory).items;
+    LayoutEditorOptions editorOptions;
+    editorOptions.audioPanelsEnabled = options.getBool(ClientOption::EnableAudioPanel);
+    editorOptions.timelinePanelEnabled = options.getBool(ClientOption::EnableTimelinePanel);
+    editorOptions.clientResolutions =
+        ResolutionListModel(ClientEnvironment::instance().directories.settingsDirectory).items;
+    layouts.setEditorOptions(std::move(editorOptions));
     if (viewer_.layoutEditor) {
         viewer_.layoutEditor->observeMonitors(viewer_.monitorsCtrl != nullptr ? &viewer_.monitorsCtrl->model()
                                                                               : nullptr);
@@ -317,7 +398,6 @@ void LiveModeWiring::initializeCtrlLayoutDatabase()
     }
     TCtrlLayoutDatabase& database = *viewer_.ctrlLayoutDatabase;
     database.setMonitors(viewer_.monitorsCtrl);
-    database.hooks().layoutsReset = [this]() { resetLiveViews(); };
     database.layoutCreated = [this](TLayout* layout) { viewer_.ctrlLayout->addExternalLayout(layout); };
     database.referenceImageRequested = [this](int personId) { viewer_.personServer_->requestReferenceImage(personId); };
     database.personImageSaved = [this](vms_common::kova_core::TDatabaseImage* image) {
@@ -333,7 +413,7 @@ void LiveModeWiring::initializeCtrlLayoutDatabase()
         database.setServer(viewer_.ctrlServers->serverList());
     }
     database.setOwner(viewer_.serverRequests().serverObjects());
-    database.hooks().mediaService = viewer_.mediaService;
+    database.setServices(mediaServiceOnly());
     database.init();
 }
 
@@ -351,9 +431,8 @@ void LiveModeWiring::initializeCtrlLayoutMatch()
         [this](vms_common::kova_core::TKovaMatch* found) { viewer_.personServer_->sendMatchCommand(found); });
     match.referenceImageRequested = [this](int personId) { viewer_.personServer_->requestReferenceImage(personId); };
     match.serverIndexChosen = [this](int index) { viewer_.personServer_->selectServerByIndex(index); };
-    match.hooks().layoutsReset = [this]() { resetLiveViews(); };
     match.setPersonList(viewer_.personList->persons.get());
-    match.hooks().mediaService = viewer_.mediaService;
+    match.setServices(mediaServiceOnly());
     match.init();
 }
 
@@ -363,22 +442,10 @@ void LiveModeWiring::initializeCtrlLayoutKovaSearch()
         return;
     }
     LiveSearchLayout& search = *viewer_.ctrlLayoutKovaSearch;
-    TCtrlLayout& layouts = search.layouts();
-    layouts.hooks().timelineContext = &viewer_.timelineCache;
     search.setMonitors(viewer_.monitorsCtrl);
     if (viewer_.ctrlServers != nullptr) {
         search.setServer(viewer_.ctrlServers->serverList());
     }
-    layouts.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
-        viewer_.monitorLayoutChanged(monitor, byCommand);
-    };
-    layouts.hooks().onViewerSelected =
-        [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
-            viewer_.selectDeviceViewer(viewer);
-        };
-    TCtrlLiveControls* live = viewer_.ctrlLiveControls.get();
-    layouts.hooks().onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
-    layouts.hooks().onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
     search.svgOverlayRequested = [this](uint64_t serverId, int32_t deviceId, const kova::TDateTime& time,
                                         const std::string& text) {
         return renderSvgOverlay(serverId, deviceId, time, text);
@@ -387,9 +454,9 @@ void LiveModeWiring::initializeCtrlLayoutKovaSearch()
     search.searchRequestReady = [this](uint64_t serverId, TNVPacket* packet) {
         return viewer_.serverRequests().sendSearchRequest(serverId, packet);
     };
-    search.layoutsReset = [this]() { resetLiveViews(); };
+    search.layoutsReset = [this]() { resetLiveViews(viewer_); };
     search.setOwner(viewer_.serverRequests().serverObjects());
-    layouts.hooks().mediaService = viewer_.mediaService;
+    search.layouts().setServices(mediaServiceOnly());
     search.init();
 }
 
@@ -573,10 +640,6 @@ void LiveModeWiring::initializeCtrlEdgeRequest()
         return;
     }
     CtrlEdgeRequest& requests = *viewer_.ctrlEdgeRequest;
-    requests.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
-        viewer_.monitorLayoutChanged(monitor, byCommand);
-    };
-    requests.hooks().onLayoutCreated = [this](TLayout* layout) { viewer_.ctrlLayout->addExternalLayout(layout); };
     requests.setDeviceNames(viewer_.deviceNames.get());
     requests.init();
 }
@@ -619,10 +682,6 @@ void LiveModeWiring::initializeCtrlEdgeRecord()
     recordings.setLayoutMonitors(viewer_.liveMonitors().monitorList());
     recordings.thumbnailRequester = viewer_.imageRequester;
     recordings.setEdgeRecordingPreviewImageRequester(viewer_.previewImageRequester);
-    recordings.hooks().onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
-        viewer_.monitorLayoutChanged(monitor, byCommand);
-    };
-    recordings.hooks().onLayoutCreated = [this](TLayout* layout) { viewer_.ctrlLayout->addExternalLayout(layout); };
     if (viewer_.ctrlServers != nullptr) {
         recordings.setServer(viewer_.ctrlServers->serverList());
     }
@@ -719,15 +778,22 @@ void LiveModeWiring::addBookmark()
     }
 }
 
-void LiveModeWiring::resetLiveViews()
+void LiveModeWiring::resetLiveViews(TCtrlMainViewer& viewer)
 {
-    if (viewer_.decoderMainCtrl) {
-        viewer_.decoderMainCtrl->showInMonitorWindow(nullptr);
+    if (viewer.decoderMainCtrl) {
+        viewer.decoderMainCtrl->showInMonitorWindow(nullptr);
     }
-    if (viewer_.clientEngine) {
-        if (auto sync = viewer_.clientEngine->findPlaybackSynchronizer(0)) {
+    if (viewer.clientEngine) {
+        if (auto sync = viewer.clientEngine->findPlaybackSynchronizer(0)) {
             sync->stopPlayback();
         }
     }
-    viewer_.ctrlEventList->clearEventListPanel();
+    viewer.ctrlEventList->clearEventListPanel();
+}
+
+LayoutServices LiveModeWiring::mediaServiceOnly() const
+{
+    LayoutServices services;
+    services.mediaService = viewer_.mediaService;
+    return services;
 }

@@ -1,4 +1,6 @@
-// LiveModeWiring: the live mode's start-up wiring. Run once by TCtrlMainViewer::init, it names the steps
+// LiveModeWiring: the live mode's start-up wiring. Its contexts are what the layout controllers are made with
+// (the live mode's callbacks, which reach the viewer when they are raised). Run once by TCtrlMainViewer::init,
+// it names the steps
 // whose controller is missing, then binds, in a fixed order, the callbacks of the layout controller, the
 // sister layouts, the person list, the monitors, the viewer macros, the live controls, the event list, the
 // playbacks, the export, the built-in layouts, the video wall and the system events to the live mode and to
@@ -10,6 +12,8 @@
 //
 // The callbacks it gives reach it: it lives as long as the live-mode controller. UI thread only.
 #pragma once
+
+#include "client/viewer/controllers/layout_controller_context.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +31,13 @@ public:
     explicit LiveModeWiring(TCtrlMainViewer& viewer) : viewer_(viewer) {}
     LiveModeWiring(const LiveModeWiring&) = delete;
     LiveModeWiring& operator=(const LiveModeWiring&) = delete;
+
+    // The contexts the viewer's layout controllers are made with: the operator's layouts; the person database
+    // and match layouts; the search layout; the built-in edge layouts.
+    static LayoutControllerContext layoutContext(TCtrlMainViewer& viewer);
+    static LayoutControllerContext personLayoutContext(TCtrlMainViewer& viewer);
+    static LayoutControllerContext searchLayoutContext(TCtrlMainViewer& viewer);
+    static LayoutControllerContext edgeLayoutContext(TCtrlMainViewer& viewer);
 
     // The skipped steps logged once, then the seventeen wiring steps in their order.
     void run();
@@ -48,7 +59,9 @@ public:
 
 private:
     // A layout controller reset its layouts: the decoder hidden, playback 0 stopped, the event list emptied.
-    void resetLiveViews();
+    static void resetLiveViews(TCtrlMainViewer& viewer);
+    // The media service alone, for the sister layouts.
+    LayoutServices mediaServiceOnly() const;
     // The wiring steps whose controller is missing, named once.
     void logSkippedSteps() const;
     void initializeCtrlLayout();

@@ -64,8 +64,8 @@ void LivePersonClient::removePerson(int32_t personId)
 
 // ---- Person database layout
 
-LiveLayoutDatabase::LiveLayoutDatabase(std::array<TCtrlPlayback, 2>& playbacks)
-    : TCtrlLayoutDatabase(playbacks), database_(std::make_unique<PersonDatabaseLayout>())
+LiveLayoutDatabase::LiveLayoutDatabase(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context)
+    : TCtrlLayoutDatabase(playbacks, std::move(context)), database_(std::make_unique<PersonDatabaseLayout>())
 {
     bind();
 }
@@ -183,8 +183,8 @@ void LiveLayoutDatabase::stop()
 
 // ---- Match layout
 
-LiveLayoutMatch::LiveLayoutMatch(std::array<TCtrlPlayback, 2>& playbacks)
-    : TCtrlLayoutMatch(playbacks), match_(std::make_unique<PersonMatchLayout>())
+LiveLayoutMatch::LiveLayoutMatch(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context)
+    : TCtrlLayoutMatch(playbacks, std::move(context)), match_(std::make_unique<PersonMatchLayout>())
 {
     bind();
 }

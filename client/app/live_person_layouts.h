@@ -1,11 +1,11 @@
 // The live mode's person database ("Database") and match ("Vexor Match") layouts over the search library's
 // controllers, and the person database client those send their person changes through.
 //
-//   parts.layoutDatabase = [](LiveModeParts::Playbacks& playbacks) {
-//       return std::make_unique<LiveLayoutDatabase>(playbacks);
+//   parts.layoutDatabase = [](LiveModeParts::Playbacks& playbacks, LayoutControllerContext context) {
+//       return std::make_unique<LiveLayoutDatabase>(playbacks, std::move(context));
 //   };
-//   parts.layoutMatch = [](LiveModeParts::Playbacks& playbacks) {
-//       return std::make_unique<LiveLayoutMatch>(playbacks);
+//   parts.layoutMatch = [](LiveModeParts::Playbacks& playbacks, LayoutControllerContext context) {
+//       return std::make_unique<LiveLayoutMatch>(playbacks, std::move(context));
 //   };
 //
 // Each passes the live mode's calls on under the controller's own names and raises the live mode's callbacks
@@ -44,7 +44,7 @@ private:
 
 class LiveLayoutDatabase : public TCtrlLayoutDatabase {
 public:
-    explicit LiveLayoutDatabase(std::array<TCtrlPlayback, 2>& playbacks);
+    explicit LiveLayoutDatabase(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context = {});
     ~LiveLayoutDatabase() override;
 
     PersonDatabaseLayout& controller() { return *database_; }
@@ -72,7 +72,7 @@ private:
 
 class LiveLayoutMatch : public TCtrlLayoutMatch {
 public:
-    explicit LiveLayoutMatch(std::array<TCtrlPlayback, 2>& playbacks);
+    explicit LiveLayoutMatch(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context = {});
     ~LiveLayoutMatch() override;
 
     PersonMatchLayout& controller() { return *match_; }

@@ -5,8 +5,9 @@
 
 #include <utility>
 
-LiveKovaSearch::LiveKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs)
-    : search_(std::make_unique<TCtrlLayoutKovaSearch>(playbacks, timeoutMs))
+LiveKovaSearch::LiveKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context,
+                               int32_t timeoutMs)
+    : search_(std::make_unique<TCtrlLayoutKovaSearch>(playbacks, timeoutMs, raisingLayoutCreated(std::move(context))))
 {
     bind();
 }
@@ -16,7 +17,7 @@ LiveKovaSearch::~LiveKovaSearch()
     // The controller's callbacks reach this object: they go first.
     search_->requestSender = nullptr;
     search_->onVcaOverlay = nullptr;
-    search_->hooks().onLayoutCreated = nullptr;
+    search_->dropOnLayoutCreated();
     search_.reset();
 }
 
@@ -31,11 +32,16 @@ void LiveKovaSearch::bind()
             svgOverlayRequested(serverId, deviceId, time, overlay);
         }
     };
-    search_->hooks().onLayoutCreated = [this](TLayout* layout) {
+}
+
+LayoutControllerContext LiveKovaSearch::raisingLayoutCreated(LayoutControllerContext context)
+{
+    context.live.onLayoutCreated = [this](TLayout* layout) {
         if (layoutCreated) {
             layoutCreated(layout);
         }
     };
+    return context;
 }
 
 TCtrlLayout& LiveKovaSearch::layouts()
@@ -101,7 +107,7 @@ void LiveKovaSearch::signalReceived(const vms_common::kova_core_client::SignalVi
 
 void LiveKovaSearch::setOperatorName(const std::string& name)
 {
-    search_->hooks().userName = name;
+    search_->setUserName(name);
 }
 
 void LiveKovaSearch::refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy)

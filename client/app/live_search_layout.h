@@ -2,8 +2,8 @@
 // It passes the live mode's calls on under the controller's own names and raises the live mode's callbacks
 // from the controller's: a request to send, a VCA result's overlay, the layout made at init.
 //
-//   parts.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
-//       return std::make_unique<LiveKovaSearch>(playbacks);
+//   parts.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks, LayoutControllerContext context) {
+//       return std::make_unique<LiveKovaSearch>(playbacks, std::move(context));
 //   };
 //
 // UI thread, as the controller (signalReceived may come from any thread, as its handleSignal).
@@ -21,8 +21,10 @@ class TCtrlLayoutKovaSearch;
 
 class LiveKovaSearch : public LiveSearchLayout {
 public:
-    // timeoutMs: the search time-out (the program keeps the controller's 6000 ms; tests give a shorter one).
-    explicit LiveKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs = 6000);
+    // The controller is made with the context, its layout made at init raised as layoutCreated. timeoutMs: the
+    // search time-out (the program keeps the controller's 6000 ms; tests give a shorter one).
+    explicit LiveKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context = {},
+                            int32_t timeoutMs = 6000);
     ~LiveKovaSearch() override;
 
     TCtrlLayoutKovaSearch& controller() { return *search_; }
@@ -50,6 +52,8 @@ public:
 
 private:
     void bind();
+    // The context with its onLayoutCreated raising layoutCreated.
+    LayoutControllerContext raisingLayoutCreated(LayoutControllerContext context);
 
     std::unique_ptr<TCtrlLayoutKovaSearch> search_;
 };

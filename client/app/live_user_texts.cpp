@@ -67,7 +67,7 @@ void LiveUserTexts::osmConfigReceived(const std::string& text)
 
 void LiveUserTexts::setOperatorName(const std::string& name)
 {
-    viewer_.ctrlLayout->hooks().userName = name;
+    viewer_.ctrlLayout->setUserName(name);
     if (viewer_.ctrlLayoutKovaSearch) {
         viewer_.ctrlLayoutKovaSearch->setOperatorName(name);
     }

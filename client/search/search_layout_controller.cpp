@@ -88,8 +88,10 @@ SearchResultPlayback searchResultPlayback(const vms_common::kova_core_client::Si
     return playback;
 }
 
-TCtrlLayoutKovaSearch::TCtrlLayoutKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs)
-    : TCtrlLayout(playbacks), form_(new TfoKovaSearch), alive_(std::make_shared<TCtrlLayoutKovaSearch*>(this))
+TCtrlLayoutKovaSearch::TCtrlLayoutKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs,
+                                             LayoutControllerContext context)
+    : TCtrlLayout(playbacks, std::move(context)), form_(new TfoKovaSearch),
+      alive_(std::make_shared<TCtrlLayoutKovaSearch*>(this))
 {
     ioEventTypes_ = eventTypesForSourceKind(kSearchIoSourceKind);
     timer_.setInterval(timeoutMs);
@@ -265,7 +267,7 @@ void TCtrlLayoutKovaSearch::initLayoutCallbacks()
 
 void TCtrlLayoutKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* list)
 {
-    hooks().servers = list;
+    keepServerList(list);
     for (CtrlSearchBasic* each : tabs_) {
         each->setServerNames(list);
     }

@@ -87,7 +87,8 @@ public:
 
     // The form is made here; no tab exists before init. timeoutMs: the search time-out (the program's is
     // kSearchTimeoutMs).
-    explicit TCtrlLayoutKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs = kSearchTimeoutMs);
+    explicit TCtrlLayoutKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs = kSearchTimeoutMs,
+                                   LayoutControllerContext context = {});
     // The table lets its results go, then the tabs, the time-out, and the layout with its panels and the form.
     ~TCtrlLayoutKovaSearch() override;
 

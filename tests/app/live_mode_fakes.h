@@ -481,8 +481,8 @@ public:
 
 class LiveFakeDatabase : public TCtrlLayoutDatabase {
 public:
-    LiveFakeDatabase(std::array<TCtrlPlayback, 2>& playbacks, CallLog& log)
-        : TCtrlLayoutDatabase(playbacks), rec(log, "Database")
+    LiveFakeDatabase(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context, CallLog& log)
+        : TCtrlLayoutDatabase(playbacks, std::move(context)), rec(log, "Database")
     {
     }
     void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
@@ -518,8 +518,8 @@ public:
 
 class LiveFakeMatch : public TCtrlLayoutMatch {
 public:
-    LiveFakeMatch(std::array<TCtrlPlayback, 2>& playbacks, CallLog& log)
-        : TCtrlLayoutMatch(playbacks), rec(log, "Match"), names(true)
+    LiveFakeMatch(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context, CallLog& log)
+        : TCtrlLayoutMatch(playbacks, std::move(context)), rec(log, "Match"), names(true)
     {
     }
     void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
@@ -559,7 +559,10 @@ public:
 
 class LiveFakeSearch : public LiveSearchLayout {
 public:
-    LiveFakeSearch(std::array<TCtrlPlayback, 2>& playbacks, CallLog& log) : rec(log, "Search"), base(playbacks) {}
+    LiveFakeSearch(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context, CallLog& log)
+        : rec(log, "Search"), base(playbacks, std::move(context))
+    {
+    }
     TCtrlLayout& layouts() override { return base; }
     void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
     void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override
@@ -843,14 +846,14 @@ inline LiveModeParts liveFakeParts(CallLog& log)
     parts.exportCtrl = [&log](vms_common::kova_core_client::IStorageExport*) {
         return std::make_unique<LiveFakeExport>(log);
     };
-    parts.layoutDatabase = [&log](LiveModeParts::Playbacks& playbacks) {
-        return std::make_unique<LiveFakeDatabase>(playbacks, log);
+    parts.layoutDatabase = [&log](LiveModeParts::Playbacks& playbacks, LayoutControllerContext context) {
+        return std::make_unique<LiveFakeDatabase>(playbacks, std::move(context), log);
     };
-    parts.layoutMatch = [&log](LiveModeParts::Playbacks& playbacks) {
-        return std::make_unique<LiveFakeMatch>(playbacks, log);
+    parts.layoutMatch = [&log](LiveModeParts::Playbacks& playbacks, LayoutControllerContext context) {
+        return std::make_unique<LiveFakeMatch>(playbacks, std::move(context), log);
     };
-    parts.layoutKovaSearch = [&log](LiveModeParts::Playbacks& playbacks) {
-        return std::make_unique<LiveFakeSearch>(playbacks, log);
+    parts.layoutKovaSearch = [&log](LiveModeParts::Playbacks& playbacks, LayoutControllerContext context) {
+        return std::make_unique<LiveFakeSearch>(playbacks, std::move(context), log);
     };
     parts.systemWarnings = [&log] { return std::make_unique<LiveFakeSystemWarnings>(log); };
     parts.edgeRequestView = [&log] { return std::make_unique<LiveFakeEdgeRequestView>(log); };

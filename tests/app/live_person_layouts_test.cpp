@@ -55,6 +55,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,8 +73,12 @@ protected:
     LivePersonLayouts()
     {
         adjustParts = [](LiveModeParts& parts) {
-            parts.layoutDatabase = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutDatabase>(p); };
-            parts.layoutMatch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutMatch>(p); };
+            parts.layoutDatabase = [](LiveModeParts::Playbacks& p, LayoutControllerContext context) {
+                return std::make_unique<LiveLayoutDatabase>(p, std::move(context));
+            };
+            parts.layoutMatch = [](LiveModeParts::Playbacks& p, LayoutControllerContext context) {
+                return std::make_unique<LiveLayoutMatch>(p, std::move(context));
+            };
         };
     }
     PersonDatabaseLayout& database()

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -39,8 +40,8 @@ protected:
     LiveSearchLayoutTest()
     {
         adjustParts = [](LiveModeParts& parts) {
-            parts.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
-                return std::make_unique<LiveKovaSearch>(playbacks);
+            parts.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks, LayoutControllerContext context) {
+                return std::make_unique<LiveKovaSearch>(playbacks, std::move(context));
             };
         };
     }

@@ -2932,4 +2932,80 @@ TEST_F(TargetControlsTabTest, TheControlsOfTheActionsPlaybackControllerShowTheTa
     }
 }
 
+// The context a controller is made with: its records are the ones the parts raise and read, and a record or
+// value given later through a setter takes the place of the one before for the parts as well.
+class LayoutContextTest : public ::testing::Test, public WithApp {
+protected:
+    LayoutControllerContext context()
+    {
+        LayoutControllerContext made;
+        made.live.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool) {
+            events.push_back("changed " + monitor->name());
+        };
+        made.live.onLayoutShown = [this](const std::string& name) { events.push_back("shown " + name); };
+        made.live.layoutStatusText = [](const std::string& id, const std::string& name, const std::string& address,
+                                        const std::vector<ILayoutMonitorView*>& monitors) {
+            return id + "/" + name + "/" + address + "/" + std::to_string(monitors.size());
+        };
+        made.client.clientId = "7";
+        made.client.clientName = "Desk";
+        made.client.clientAddress = "10.0.0.7";
+        return made;
+    }
+    ~LayoutContextTest() override
+    {
+        controller.setLayoutMonitors({});
+        controller_test::releaseMonitorLayouts(all);
+        controller.clearLayouts();
+    }
+    std::vector<std::string> auditLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : capture->lines()) {
+            if (line.kind == "user") {
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    }
+    TLayout* layout(const std::string& name) { return controller.hooks().layouts.findByName(name); }
+
+    vexor::test::ScopedLogCapture capture;
+    std::vector<RecordingMonitor*> all;
+    RecordingMonitor m1{all, "M1", ILayoutMonitorView::kLocalScreen};
+    std::vector<std::string> events;
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout controller{playbacks, context()};
+};
+
+TEST_F(LayoutContextTest, TheContextsCallbacksAreRaisedAndALaterNameSignsTheNextAuditLine)
+{
+    controller.setLayoutMonitors({&m1});
+    controller.setUserName("anna");
+    controller.layoutsStore().setText(fiveLayouts());
+    controller.placement().showLayout(layout("L1"), &m1, true, true);
+    EXPECT_EQ(events, (std::vector<std::string>{"changed M1", "shown L1"}));
+
+    controller.setUserName("ben");
+    controller.placement().showLayout(layout("L2"), &m1, true, true);
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L1&monitorId=M1",
+                                                      "ben;ShowLayout;Operator;Live;name=L2&monitorId=M1"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"changed M1", "shown L1", "changed M1", "shown L2"}));
+}
+
+TEST_F(LayoutContextTest, AnIdentityGivenLaterTakesThePlaceOfTheContextsInTheLayoutStatus)
+{
+    controller.setLayoutMonitors({&m1});
+    std::string status;
+    controller.layoutStatus(status);
+    EXPECT_EQ(status, "7/Desk/10.0.0.7/1");
+
+    LayoutClientIdentity later;
+    later.clientId = "8";
+    later.clientName = "Wall";
+    controller.setClientIdentity(later);
+    controller.layoutStatus(status);
+    EXPECT_EQ(status, "8/Wall//1") << "the whole record replaced, the address with it";
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 #include "client/viewer/layouts/panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +34,9 @@ TEST(PanelKinds, EveryDisplayTypeHasExactlyOneRowAndEveryRowIsADisplayType)
 // is that panel's; a code of no display type makes a live panel.
 TEST(PanelKinds, EachCodeMakesAPanelThatReportsTheTypeTheTableTells)
 {
+    // The street map's panel is a Qt Quick view: drawn through the raster engine (no GPU here), which is to be
+    // chosen before the process's first Qt Quick view, whichever case of the batch comes next.
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     std::vector<int> codes(std::begin(kct::kEveryDisplayType), std::end(kct::kEveryDisplayType));
     for (const int unknown : {15, 16, 23, 26, 27, -5, 1000}) {
         codes.push_back(unknown);

@@ -31,7 +31,7 @@ void setupLayoutsRevert(TCtrlLayout& layouts, bool keepSelection)
     // The layouts ini holds what was last loaded or saved: reading it again drops the edits, and every
     // layout object with them (the monitors are cleared, nothing is chosen).
     layouts.loadLayouts();
-    layouts.hooks().layoutsChanged = false;
+    layouts.setLayoutsChanged(false);
     // Chosen again as the manager's list chooses it: the manager shows the stored fields, enabled, and the
     // layout read anew is the one shown, so that the next edit changes it (and is asked about on leaving).
     // A layout that was never saved is gone with the edits.
@@ -66,7 +66,7 @@ void setupLayoutsHide(const SettingsBarPages& pages)
 void setupLayoutsBind(SettingsBarCtrl& bar, const char* /*name*/)
 {
     if (bar.pages.layouts) {
-        bar.pages.layouts->hooks().onLayoutsChanged = bar.changeCallback();
+        bar.pages.layouts->setOnLayoutsChanged(bar.changeCallback());
     }
     if (bar.pages.multiLayouts) {
         bar.pages.multiLayouts->setChangeCallback(bar.changeCallback());

@@ -226,7 +226,7 @@ void SettingsBarCtrl::markSetupChanged()
     updateButtons(false);
     // Map images and items are written with the layouts.
     if (pages.layouts) {
-        pages.layouts->hooks().layoutsChanged = true;
+        pages.layouts->setLayoutsChanged(true);
     }
 }
 
@@ -367,7 +367,7 @@ bool SettingsBarCtrl::save()
                 userServer->storeOsdStyles(pages.layouts->displayStyles().osdStylesText());
                 userServer->storeOnScreenMessages(pages.layouts->displayStyles().osmStylesText());
             } else {
-                pages.layouts->hooks().layoutsChanged = true;
+                pages.layouts->setLayoutsChanged(true);
                 notStored << QObject::tr("the layouts");
             }
         }

@@ -115,8 +115,9 @@ bool edgeServerBefore(const kcc::TKovaServer* a, const kcc::TKovaServer* b)
 // ---------------------------------------------------------------------------------------------------------
 // CtrlEdgeRequest
 
-CtrlEdgeRequest::CtrlEdgeRequest(std::array<TCtrlPlayback, 2>& playbacks, std::unique_ptr<EdgeRequestView> view)
-    : TCtrlLayout(playbacks), view_(std::move(view))
+CtrlEdgeRequest::CtrlEdgeRequest(std::array<TCtrlPlayback, 2>& playbacks, std::unique_ptr<EdgeRequestView> view,
+                                 LayoutControllerContext context)
+    : TCtrlLayout(playbacks, std::move(context)), view_(std::move(view))
 {
     VEXOR_CHECK(view_ != nullptr);
 }
@@ -159,9 +160,11 @@ void CtrlEdgeRequest::init()
 
 CtrlEdgeRecording::CtrlEdgeRecording(std::array<TCtrlPlayback, 2>& playbacks, IStorageExport* storageExport,
                                      std::unique_ptr<edge_recording::IEdgeRecordingView> view,
-                                     std::unique_ptr<edge_recording::IPreviewImageCache> imageQueue)
-    : TCtrlLayout(playbacks), view_(std::move(view)), serverInfos_(std::make_unique<kco::TKovaServerInfoList>(1)),
-      storageExport_(storageExport), recordingDateTime_(0.0), imageQueue_(std::move(imageQueue)),
+                                     std::unique_ptr<edge_recording::IPreviewImageCache> imageQueue,
+                                     LayoutControllerContext context)
+    : TCtrlLayout(playbacks, std::move(context)), view_(std::move(view)),
+      serverInfos_(std::make_unique<kco::TKovaServerInfoList>(1)), storageExport_(storageExport),
+      recordingDateTime_(0.0), imageQueue_(std::move(imageQueue)),
       imageSink_(std::make_shared<edge_layout_details::EdgeImageSink>()), alive_(std::make_shared<char>(0))
 {
     VEXOR_CHECK(view_ != nullptr && imageQueue_ != nullptr);

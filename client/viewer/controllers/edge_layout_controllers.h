@@ -53,7 +53,8 @@ public:
     static constexpr const char* kLayoutName = "Edge Request";
 
     // The view is owned (not null).
-    CtrlEdgeRequest(std::array<TCtrlPlayback, 2>& playbacks, std::unique_ptr<EdgeRequestView> view);
+    CtrlEdgeRequest(std::array<TCtrlPlayback, 2>& playbacks, std::unique_ptr<EdgeRequestView> view,
+                    LayoutControllerContext context = {});
     // The view goes, then the layout, then the base.
     ~CtrlEdgeRequest() override;
 
@@ -90,7 +91,8 @@ public:
     // storageExport is not owned and outlives the controller; the view and the cache are owned (not null).
     CtrlEdgeRecording(std::array<TCtrlPlayback, 2>& playbacks, IStorageExport* storageExport,
                       std::unique_ptr<edge_recording::IEdgeRecordingView> view,
-                      std::unique_ptr<edge_recording::IPreviewImageCache> imageQueue);
+                      std::unique_ptr<edge_recording::IPreviewImageCache> imageQueue,
+                      LayoutControllerContext context = {});
     // The step's callback and the requester's are taken away first; a picture being scaled on an engine
     // thread then still finds the cache it hands over to.
     ~CtrlEdgeRecording() override;

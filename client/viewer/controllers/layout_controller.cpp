@@ -40,7 +40,8 @@
 #include <utility>
 #include <vector>
 
-TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks) : LayoutControllerParts(*this, playbacks)
+TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context)
+    : LayoutControllerParts(*this, playbacks, std::move(context))
 {
     hooks_.osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
     hooks_.osmCtrl = std::make_unique<OSMCtrl>();

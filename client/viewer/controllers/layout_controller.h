@@ -8,9 +8,11 @@
 //   layouts.layoutsText(text);                       // what the owner stores on the user server
 //
 // The jobs with classes of their own, which LayoutControllerParts builds and ties together, are reached
-// through an accessor each (layouts.placement().showLayout(...)); the owner fills its settings, callbacks
-// and lists through hooks() (layouts.hooks().onLayoutShown = ...). The controller's own steps, those that
-// combine parts or keep its state, are documented where they are defined. UI thread only.
+// through an accessor each (layouts.placement().showLayout(...)). Its callbacks and services come in the
+// context it is made with, a record for each part that gives them (layout_controller_context.h); a part made
+// later gives its whole record through its setter, and the few that change while it runs have named setters.
+// The owner reads the lists and state through hooks(). The controller's own steps, those that combine parts or
+// keep its state, are documented where they are defined. UI thread only.
 #pragma once
 
 #include "client/viewer/controllers/layout_controller_hooks.h"
@@ -37,12 +39,13 @@ class LayoutConfigSet;
 
 class TCtrlLayout : private LayoutControllerParts {
 public:
-    explicit TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks);
+    explicit TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context = {});
     virtual ~TCtrlLayout();
     TCtrlLayout(const TCtrlLayout&) = delete;
     TCtrlLayout& operator=(const TCtrlLayout&) = delete;
 
-    // The owner's settings, callbacks and lists, which it fills before init and the parts read.
+    // The context's records, the settings, lists and state the parts read. Written where the controller is
+    // made (a test's fixture); everyone else gives a record through the setters below.
     LayoutControllerHooks& hooks() { return hooks_; }
     const LayoutControllerHooks& hooks() const { return hooks_; }
 
@@ -90,10 +93,46 @@ public:
     const LayoutsStore& layoutsStore() const { return layoutsStore_; }
     // Runs after every layouts text was applied (at once, or later for a text parsed off the UI thread).
     void setLayoutsTextApplied(std::function<void()> applied) { layoutsStore_.onApplied = std::move(applied); }
+    // ---- The records of the parts made after the controller, each in place of the one given before
+    void setServices(LayoutServices services) { static_cast<LayoutServices&>(hooks_) = std::move(services); }
+    void setClientIdentity(LayoutClientIdentity client)
+    {
+        static_cast<LayoutClientIdentity&>(hooks_) = std::move(client);
+    }
+    void setUserServerSends(LayoutUserServerSends sends)
+    {
+        static_cast<LayoutUserServerSends&>(hooks_) = std::move(sends);
+    }
+    // Read by init.
+    void setEditorOptions(LayoutEditorOptions options)
+    {
+        static_cast<LayoutEditorOptions&>(hooks_) = std::move(options);
+    }
+    // The forms held before go.
+    void setEditorForms(LayoutEditorFormSet forms) { hooks_.takeEditorForms(std::move(forms)); }
+
+    // ---- What changes while the controller runs
+    // The way to make the layout manager goes, as its giver goes before the controller; a manager made before
+    // stays.
+    void dropLayoutManagerMaker() { hooks_.makeLayoutManager = nullptr; }
+    // The built-in screen's layout is told to nobody any more, as the one told goes before the controller.
+    void dropOnLayoutCreated() { hooks_.onLayoutCreated = nullptr; }
     // The client macros' viewer signals, in place of those given before (an empty one: that signal is off).
     void setViewerSignals(LayoutViewerSignals given) { hooks_.viewerSignals = std::move(given); }
     // The monitors the layouts are shown on, in monitor order (not owned), in place of those given before.
     void setLayoutMonitors(std::vector<ILayoutMonitorView*> monitors) { hooks_.monitors = std::move(monitors); }
+    // The operator's name, first field of every audit line (a login gives the next one's).
+    void setUserName(const std::string& name) { hooks_.userName = name; }
+    // Whether the layouts hold edits not stored yet: set by the setup's edits, taken off by a store or a revert.
+    void setLayoutsChanged(bool changed) { hooks_.layoutsChanged = changed; }
+    // Told of every edit to the layouts, in place of the one given before (the setup's layouts page gives its
+    // own while it edits them).
+    void setOnLayoutsChanged(std::function<void(bool changed)> changed)
+    {
+        hooks_.onLayoutsChanged = std::move(changed);
+    }
+    // Whether one of the export's dialogs runs now.
+    void setExportDialogOpen(bool open) { hooks_.exportDialogOpen = open; }
     void heldLayoutsText(std::string& out);
     void clearLayouts();
     void addExternalLayout(TLayout* layout);
@@ -169,6 +208,8 @@ public:
 protected:
     // A new layout for the section of that name, read from the layouts ini; may throw.
     virtual TLayout* createLayout(const std::string& name);
+    // The server list alone, for a subclass whose setServer takes neither its devices nor its names.
+    void keepServerList(vms_common::kova_core_client::TKovaServerList* list) { hooks_.servers = list; }
 
 private:
     void publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set);

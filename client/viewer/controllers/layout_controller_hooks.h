@@ -1,14 +1,15 @@
-// LayoutControllerHooks: what the owner of the layout controller sets and reads directly: its callbacks,
-// services and settings, the monitors, the layout lists and the camera sequences, and the layout editor's
-// forms. The controller holds one, which the owner and the tests fill through TCtrlLayout::hooks()
-// (layouts.hooks().onLayoutShown = ...); the controller's parts read it through references, so a member
-// the owner or a test replaces is the one they use.
+// LayoutControllerHooks: what the layout controller holds for its parts: the records its context gave (see
+// layout_controller_context.h), its services and settings, the monitors, the layout lists and the camera
+// sequences, and the layout editor's forms. The controller is given the context when it is made and a later
+// record through a named setter; the owner reads the rest through TCtrlLayout::hooks(). The controller's parts
+// read it through references, so a record given later is the one they use.
 //
 // UI thread only.
 #pragma once
 
 #include "client/maps/ini/map_item_device_uid_resolver.h"
 #include "client/viewer/controllers/camera_sequences.h"
+#include "client/viewer/controllers/layout_controller_context.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/layouts/layout_lists.h"
@@ -26,13 +27,8 @@
 class OSMCtrl;
 class TLayout;
 class TLayoutRemote;
-class TfoLiveControls;
-class TfoViewerPanelTarget;
-class TfoViewerPanelVideo;
-class VexorClientApi;
 
 namespace kova {
-class StringList;
 class TIniFile;
 }  // namespace kova
 
@@ -47,10 +43,8 @@ class TNetworkAdapterList;
 // The operator's rights, the media and counter services, the device list and viewers: as the layouts name them.
 namespace vms_common::kova_core_client {
 class ICounterStatus;
-class IMediaService;
 class OperatorRights;
 class TDeviceViewer;
-class TimelineCacheClient;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
@@ -67,27 +61,18 @@ struct LayoutViewerSignals {
     std::function<void(const std::string& layoutName)> onLayoutChanged;
 };
 
-struct LayoutControllerHooks {
-    // The network adapters and the two ini files are made here.
-    LayoutControllerHooks();
+struct LayoutControllerHooks : LayoutLiveHooks,
+                               LayoutMacroHooks,
+                               LayoutServices,
+                               LayoutClientIdentity,
+                               LayoutUserServerSends,
+                               LayoutEditorOptions {
+    // The context's records are taken; the network adapters and the two ini files are made here.
+    explicit LayoutControllerHooks(LayoutControllerContext context = {});
     ~LayoutControllerHooks();
     LayoutControllerHooks(const LayoutControllerHooks&) = delete;
     LayoutControllerHooks& operator=(const LayoutControllerHooks&) = delete;
 
-    // ---- The owner's callbacks and services (each optional)
-    // Copied into every layout when it is wired.
-    std::function<QString(const std::string& key)> findButtonMacro;
-    std::function<QString(const std::string& key, const QString& current)> editButtonMacro;
-    std::function<QString(const std::string& key, const QString& current)> editMapItemMacro;
-    std::function<void(const std::string& text)> onLivePanelText;
-    std::function<void()> onSaveLayouts;
-    std::function<void(uint64_t serverId, int32_t deviceId)> onMapDeviceSignal;
-    // The layout status text of the client and the monitors (the video wall's report).
-    std::function<std::string(const std::string& clientId, const std::string& clientName,
-                              const std::string& clientAddress, const std::vector<ILayoutMonitorView*>& monitors)>
-        layoutStatusText;
-    // Not owned; null: no command API.
-    VexorClientApi* clientApi = nullptr;
     // The OSD styles and the on-screen-message styles with their editors: made with the controller and set
     // up by init (a test may put a subclass in their place before). Null: the steps that need them do
     // nothing.
@@ -105,10 +90,6 @@ struct LayoutControllerHooks {
     std::weak_ptr<vms_common::kova_core_client::ICounterStatus> sharedService;
     // Given to every new layout and full-screen layout.
     std::string layoutOwnerText;
-    // This client's identity in the layout status.
-    std::string clientId;
-    std::string clientName;
-    std::string clientAddress;
     // The folder the restore files go below ("<settings folder>restoreLayouts/"); empty: the settings folder
     // of the client's directories.
     std::string settingsFolder;
@@ -116,24 +97,8 @@ struct LayoutControllerHooks {
     std::shared_ptr<kova::TIniFile> restoreIni;
 
     bool layoutManagerMode = false;
-    std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
-    std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelAdded;
-    std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelRemoved;
-    std::function<void(TfoViewerPanelTarget*)> onTargetPanelAdded;
-    std::function<void(TfoViewerPanelTarget*)> onTargetPanelRemoved;
-    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerAttached;
-    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerReleased;
-    std::function<void(TfoLiveControls*)> onLiveControlsAdded;
-    std::function<void(TfoLiveControls*)> onLiveControlsRemoved;
-    std::function<void(const std::string& macroName)> executeMacro;
     // Given as a whole by TCtrlLayout::setViewerSignals.
     LayoutViewerSignals viewerSignals;
-    // The owner's sends to the user server, handed on to the map panels and the layout editor: a map
-    // image's name asked for (0x40110111), a layout name to check (0x40110118), a map image stored with its
-    // bytes (0x4011010F). Each may be empty.
-    std::function<void(const std::string& text)> sendUserServerText1;
-    std::function<void(const std::string& text)> sendUserServerText2;
-    std::function<void(const std::string& text, const void* data, int size)> sendUserServerData;
 
     // The logged-in operator's settings and rights; null: no right.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;
@@ -143,12 +108,10 @@ struct LayoutControllerHooks {
     vms_common::kova_core_client::TKovaServerList* servers = nullptr;
     // The devices of every server, merged; not owned; null: no device is known.
     vms_common::kova_core_client::TDeviceSettingsList* deviceList = nullptr;
-    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerSelected;
-    std::function<void(bool changed)> onLayoutsChanged;
 
     // Not owned; in monitor order. Given by TCtrlLayout::setLayoutMonitors.
     std::vector<ILayoutMonitorView*> monitors;
-    // The operator, first field of every audit line.
+    // The operator, first field of every audit line. Given by TCtrlLayout::setUserName.
     std::string userName;
     TLayout* lastLayout = nullptr;  // Not owned.
     bool editMode = false;
@@ -156,15 +119,8 @@ struct LayoutControllerHooks {
     // 1 blocks keyboard-driven layout selection.
     uint8_t inputBlocked = 0;
 
-    std::function<void(TLayout* layout, ILayoutMonitorView* monitor, bool notify)> onBeforeMonitorLayoutChange;
-    std::function<void(ILayoutMonitorView* monitor, bool byCommand)> onMonitorLayoutChanged;
-    std::function<void(const std::string& name)> onLayoutShown;
-    // A modal warning to the operator (a frameless box with an Ok button).
-    std::function<void(const QString& text)> showWarning;
-
-    // ---- The layout editor's forms, set by the owner before init (each may be null: its steps are skipped).
-    // The layout manager is the largest form of the client: the owner may leave it null and give the way to
-    // make it instead, and layoutManagerForm makes it the first time the editor needs it.
+    // ---- The layout editor's forms: the context's (see LayoutEditorFormSet), or given by
+    // TCtrlLayout::setEditorForms. Held here, in this order, so that they go before the styles and maps above.
     std::unique_ptr<TfoLayoutManager> layoutManager;
     std::function<std::unique_ptr<TfoLayoutManager>()> makeLayoutManager;
     std::unique_ptr<TfoNewLayout> newLayoutDialog;
@@ -172,30 +128,7 @@ struct LayoutControllerHooks {
     std::unique_ptr<TfoEventHistorySettings> eventHistorySettings;
     // The layouts' records the forms show, with the offered resolutions.
     LayoutModel layoutModel;
-    // Given the layout of the built-in screens (the edge-recording ones) in their init.
-    std::function<void(TLayout*)> onLayoutCreated;
-    // Whether a multi-layout holds the layout; the macros that use it (both asked before a delete).
-    std::function<bool(const std::string& name)> isLayoutInMultiLayout;
-    std::function<kova::StringList(const std::string& name)> macrosUsingLayout;
-    std::function<void(const QString& macroUid)> onButtonMacroRemoved;
-    std::function<void(const std::string& oldName, const std::string& newName)> onLayoutRenamed;
-    std::function<void(const std::string& name)> onLayoutDeleted;
-    std::function<void(const std::string& title, const std::string& monitorId)> onMonitorRemoved;
-    // The layouts are about to be read again and every panel of them deleted: raised first, so that the owner
-    // lets go of the panels it holds (the event list's, playback 0's).
-    std::function<void()> layoutsReset;
-    std::function<void(bool visible)> onSetupTabsVisible;
-    std::function<void(const std::string& name)> onLayoutNameAccepted;
-    // A modal question with Yes and No (a frameless box); true for Yes. Unset: the client's message box.
-    std::function<bool(const QString& text)> askQuestion;
-    // The client options "EnableAudioPanel" and "EnableTimelinePanel", and the client's resolution list; read
-    // by init.
-    bool audioPanelsEnabled = false;
-    bool timelinePanelEnabled = false;
-    std::vector<Resolution> clientResolutions;
 
-    // Owner-supplied store every timeline panel gets; not owned, may be null.
-    vms_common::kova_core_client::TimelineCacheClient* timelineContext = nullptr;
     // The layout that mirrors another client's monitor; owned; null when remote control is not offered.
     std::unique_ptr<TLayoutRemote> remoteLayout;
 
@@ -208,8 +141,12 @@ struct LayoutControllerHooks {
     std::shared_ptr<kova::TIniFile> layoutsIni;
     CameraSequences sequences;
     bool layoutsLoaded = false;
+    // Given by TCtrlLayout::setLayoutsChanged.
     bool layoutsChanged = false;
 
-    // Set by the export while one of its dialogs runs.
+    // Given by TCtrlLayout::setExportDialogOpen while one of the export's dialogs runs.
     bool exportDialogOpen = false;
+
+    // The forms of the record in place of those held (the held ones go).
+    void takeEditorForms(LayoutEditorFormSet forms);
 };

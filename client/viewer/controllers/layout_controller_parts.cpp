@@ -4,8 +4,10 @@
 
 #include <string>
 
-LayoutControllerParts::LayoutControllerParts(TCtrlLayout& owner, std::array<TCtrlPlayback, 2>& playbacks)
-    : playbacks_(playbacks), layoutsStore_{hooks_.layoutsIni, [&owner] { owner.applyLayoutsIni(); }},
+LayoutControllerParts::LayoutControllerParts(TCtrlLayout& owner, std::array<TCtrlPlayback, 2>& playbacks,
+                                             LayoutControllerContext context)
+    : hooks_(std::move(context)),
+      playbacks_(playbacks), layoutsStore_{hooks_.layoutsIni, [&owner] { owner.applyLayoutsIni(); }},
       screens_{hooks_.monitors}, playbackButtons_{playbacks_, screens_},
       displayStyles_{hooks_.osdStyleCtrl, hooks_.osmCtrl,         screens_,
                      hooks_.layouts,      hooks_.receivedLayouts, hooks_.lastLayout},

@@ -29,9 +29,9 @@
 class TCtrlLayout;
 
 struct LayoutControllerParts {
-    LayoutControllerParts(TCtrlLayout& owner, std::array<TCtrlPlayback, 2>& playbacks);
+    LayoutControllerParts(TCtrlLayout& owner, std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context);
 
-    // What the owner sets and reads (see TCtrlLayout::hooks()).
+    // The context's records and what the owner reads (see TCtrlLayout::hooks()).
     LayoutControllerHooks hooks_;
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
