@@ -109,6 +109,11 @@ void SystemTabMicrophoneView::changeEvent(QEvent* event)
 
 void SystemTabMicrophoneView::fillDeviceLists()
 {
+    // Without an input device there is nothing to choose: the page says so instead of an empty choice.
+    const bool none = capture_->inputDeviceNames().empty();
+    form_->laNoMicrophone->setVisible(none);
+    form_->cbInputDevice->setEnabled(!none);
+    form_->cbAudioCodec->setEnabled(!none);
     {
         const QSignalBlocker blocker(form_->cbInputDevice);
         QComboBox& box = *form_->cbInputDevice;

@@ -38,6 +38,11 @@ void SystemTabVideoDecoderView::setCurrentDecoderType(const QString& name)
     }
 }
 
+void SystemTabVideoDecoderView::setHardwareDevices(const QStringList& available)
+{
+    form_->laNoHardwareDecoder->setVisible(available.isEmpty());
+}
+
 void SystemTabVideoDecoderView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
@@ -55,6 +60,15 @@ QStringList videoDecoderChoices()
 {
     QStringList names{QStringLiteral("software")};
     for (const std::string& name : vms_common::graphics::hardwareDecoderNames()) {
+        names.append(QString::fromStdString(name));
+    }
+    return names;
+}
+
+QStringList videoDecoderDevices()
+{
+    QStringList names;
+    for (const std::string& name : vms_common::graphics::openableHardwareDecoderNames()) {
         names.append(QString::fromStdString(name));
     }
     return names;

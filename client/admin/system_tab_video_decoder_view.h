@@ -4,6 +4,7 @@
 //
 //   page->setDecoderTypes(videoDecoderChoices());
 //   page->setCurrentDecoderType(QString::fromStdString(options.getString(ClientOption::VideoDecoderType)));
+//   page->setHardwareDevices(videoDecoderDevices());
 //   page->onDecoderChosen = [&](const QString& name) { applyVideoDecoderChoice(options, media, name); };
 //
 // UI thread only.
@@ -37,6 +38,9 @@ public:
     void setDecoderTypes(const QStringList& names);
     // Selects the entry of that text; an unknown name leaves the selection.
     void setCurrentDecoderType(const QString& name);
+    // The hardware device types whose device this machine has: with none the page says that no hardware
+    // decoder is attached (a hardware type chosen then decodes in software).
+    void setHardwareDevices(const QStringList& available);
 
     Ui::SystemTabVideoDecoderView& form() const { return *form_; }
 
@@ -55,6 +59,8 @@ private:
 
 // "software", then the hardware device type names of the linked FFmpeg in its own order.
 QStringList videoDecoderChoices();
+// The hardware device types of the linked FFmpeg whose default device opens on this machine.
+QStringList videoDecoderDevices();
 
 // Stores a changed choice in the option "VideoDecoderType" (saving the file) and hands it to the media
 // service when there is one (not owned; null skips it). Returns false when the save failed.

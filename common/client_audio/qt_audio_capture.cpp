@@ -42,7 +42,11 @@ std::vector<std::string> QtAudioCapture::inputDeviceNames() const
 {
     std::vector<std::string> names;
     for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioInput)) {
-        names.push_back(info.deviceName().toStdString());
+        // The sound system also names inputs that capture nothing here (ALSA's plugins without a sound card):
+        // only a device that offers a codec is a microphone.
+        if (!info.supportedCodecs().isEmpty()) {
+            names.push_back(info.deviceName().toStdString());
+        }
     }
     return names;
 }

@@ -200,6 +200,27 @@ TEST_F(VideoDecoderPage, OffersSoftwareThenExactlyFfmpegsHardwareDeviceTypes)
     }
 }
 
+// A machine without a hardware decoder device is told so on the page; one with a device is not.
+TEST_F(VideoDecoderPage, WithoutAHardwareDeviceThePageSaysNoHardwareDecoderIsFound)
+{
+    struct Machine {
+        const char* name;
+        QStringList devices;
+        bool none;
+    };
+    for (const Machine& machine :
+         {Machine{"no hardware device", {}, true}, Machine{"a VA-API device", {"vaapi"}, false}}) {
+        SCOPED_TRACE(machine.name);
+        SystemTabVideoDecoderView page;
+        build(page);
+        page.setHardwareDevices(machine.devices);
+        page.resize(500, 80);
+        page.show();
+        EXPECT_EQ(page.form().laNoHardwareDecoder->isVisible(), machine.none);
+        EXPECT_EQ(page.form().laNoHardwareDecoder->text(), "No hardware decoder found: video is decoded in software");
+    }
+}
+
 TEST_F(VideoDecoderPage, UnknownStoredNameShowsSoftwareAndKeepsTheOption)
 {
     files.options.setString(ClientOption::VideoDecoderType, "dxva2");

@@ -201,6 +201,37 @@ TEST_F(MicrophonePage, FreshSettingsShowTheDefaultDeviceAndTheFirstCodec)
     EXPECT_FALSE(std::filesystem::exists(iniFile())) << "showing the page writes nothing";
 }
 
+// Without an input device the page says that no microphone is attached and offers nothing to choose; one
+// device is offered without the note.
+TEST_F(MicrophonePage, WithoutAnInputDeviceThePageSaysNoMicrophoneIsFound)
+{
+    struct Machine {
+        const char* name;
+        std::vector<std::string> devices;
+        std::string defaultDevice;
+        bool none;
+    };
+    for (const Machine& machine :
+         {Machine{"no input device", {}, "", true}, Machine{"one input device", {"Mic A"}, "Mic A", false}}) {
+        SCOPED_TRACE(machine.name);
+        auto capture = std::make_unique<FakeAudioCapture>();
+        capture->devices = machine.devices;
+        capture->defaultDevice = machine.defaultDevice;
+        SystemTabMicrophoneView page(nullptr, std::move(capture), folder.path() + "/");
+        page.resize(400, 120);
+        page.show();
+        const auto& form = page.form();
+        EXPECT_EQ(form.laNoMicrophone->text(), "No microphone found");
+        EXPECT_EQ(form.laNoMicrophone->isVisible(), machine.none);
+        EXPECT_EQ(form.cbInputDevice->isEnabled(), !machine.none);
+        EXPECT_EQ(form.cbAudioCodec->isEnabled(), !machine.none);
+        if (!machine.none) {
+            EXPECT_EQ(items(*form.cbInputDevice), (QStringList{"-", "Mic A"}));
+            EXPECT_EQ(form.cbInputDevice->currentText(), "Mic A");
+        }
+    }
+}
+
 TEST_F(MicrophonePage, ChoosingADeviceStoresItAndRefillsTheCodecsDashKeepsTheDevice)
 {
     FakeAudioCapture* fake = nullptr;

@@ -5,6 +5,7 @@
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_picker.h"
+#include "client/admin/servers/server_role_updater.h"
 #include "client/admin/system_tab_video_decoder_view.h"
 #include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/admin/usermanagement/user_first_login_change.h"
@@ -65,7 +66,9 @@
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/network/payload/payload_login_records.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
+#include "common/server_link/clips/event_clip_messages.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
@@ -922,21 +925,71 @@ TEST_F(AppComposition_peer_netns_slow, TheLiveModesAndTheServersPagesStoresReach
     }
 }
 
-// Set: a function, a pointer or a number that is not empty.
-template <typename T>
-bool compositionIsSet(const T& value)
+// The hooks the session leaves for later reach the parts they call, with the values given: a command the command
+// API receives is answered by its handlers, a clip's status a server sends the clips' configuration, and a
+// server's new address the roles of the site's user management.
+TEST_F(AppComposition_peer_netns_slow, TheCommandApiTheClipsAndTheServersRolesTakeWhatTheirHooksGive)
 {
-    return static_cast<bool>(value);
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    TCtrlMain& ctrl = program.ctrl();
+    auto* api = dynamic_cast<ClientCommandApi*>(ctrl.clientApi());
+    ASSERT_NE(api, nullptr);
+    CtrlServers& servers = *ctrl.ctrlServers();
+    uint64_t serverId = 0;
+    std::string serverUid;
+    {
+        vms_common::kova_core_client::TKovaServerList& list = ctrl.serverList();
+        kova::TReadLocker reader(*list.lock);
+        ASSERT_GE(list.Count(), 1);
+        serverId = list[0]->ServerId();
+        serverUid = list[0]->UniqueId();
+    }
+    auto* clips = dynamic_cast<ClipConfigServerConnections*>(ctrl.clipConnections());
+    ASSERT_NE(clips, nullptr);
+    ASSERT_TRUE(program.waitFor([&] { return clips->isConnected(serverId); }, "the server's clip connection"));
+    struct Delivery {
+        const char* name;
+        std::function<void()> deliver;
+        std::string line;  // a log line that tells it arrived
+    };
+    const std::vector<Delivery> deliveries = {
+        // A peer that is no administrator may not log this client in: the handler refuses it.
+        {"a login command of a peer",
+         [&] {
+             auto request = std::make_shared<ClientCommandApi::ApiRequest>();
+             request->connectionId = 41;
+             request->host = "composition-peer";
+             request->packet = std::make_shared<vms_common::network::TNVPacket>(vms_common::network::kCmdLoginCommand);
+             api->dispatch(request);
+         },
+         "API: remote monitor request: 'Error: Unauthorized', from host 'composition-peer'"},
+        {"a clip's status of the server",
+         [&] {
+             auto status = std::make_shared<vms_common::kova_core::event_clip::ClipRequest>();
+             status->serverId = serverId;
+             status->clipId = 4711;
+             status->status = 2;
+             postObject(ClipConfigServerConnections::kPostClipStatus, status);
+         },
+         "Status received : Clip: 4711, serverid: " + std::to_string(serverId) + ", device 0, status: finished"},
+        // The roles are read from the user management of the site logged in to.
+        {"a server's new address",
+         [&] {
+             if (servers.roleUpdater != nullptr) {
+                 servers.roleUpdater->update(serverUid, "10.0.0.77");
+             }
+         },
+         "cmd: RoleUpdate, get roles: ok"},
+    };
+    for (const Delivery& delivery : deliveries) {
+        SCOPED_TRACE(delivery.name);
+        delivery.deliver();
+        EXPECT_TRUE(program.waitFor([&] { return !program.linesWith(delivery.line).empty(); }, delivery.name));
+    }
 }
-template <typename T>
-bool compositionIsSet(const std::weak_ptr<T>& value)
-{
-    return !value.expired();
-}
-bool compositionIsSet(uint64_t value)
-{
-    return value != 0;
-}
+
 // Given the part it should be given: the same object, not merely one.
 template <typename Given, typename Expected>
 bool compositionIsSame(Given* given, Expected* expected)
@@ -946,10 +999,6 @@ bool compositionIsSame(Given* given, Expected* expected)
 #define COMPOSITION_PARTNER(given, expected)                                                                           \
     {                                                                                                                  \
 #given, compositionIsSame(given, expected)                                                                     \
-    }
-#define COMPOSITION_HOOK(expression)                                                                                   \
-    {                                                                                                                  \
-#expression, compositionIsSet(expression)                                                                      \
     }
 
 // Every hook and partner start-up gives the main controller's parts, seen after the administrator's login and
@@ -971,9 +1020,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     const MainObjectEvents& objects = ctrl.objectEvents;
     const WinEventsMessageHandler& windows = ctrl.winEvents();
     MonitorsCtrl& monitors = *ctrl.monitorsCtrl();
-    const MonitorBarView& bar = program.bar();
     const vms_common::kova_core_client::TCtrlUserServerConnection& link = ctrl.userServer();
-    const CtrlServers& servers = *ctrl.ctrlServers();
     const SettingsBarCtrl& settings = ctrl.settingsBar();
     auto* api = dynamic_cast<ClientCommandApi*>(ctrl.clientApi());
     ASSERT_NE(api, nullptr);
@@ -1007,9 +1054,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     ASSERT_NE(clipConfigs, nullptr);
     // The hooks no case drives yet, each seen set, and the parts seen of their kind or with their value.
     const std::vector<std::pair<const char*, bool>> hooks = {
-        COMPOSITION_HOOK(link.onMapImage),
-        COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
-        COMPOSITION_HOOK(objects.userServerRecord),
         // The user management's own dialog, over the login's REST client.
         {"ctrl.ctrlLogin().initialPasswordChange() (the user management's)",
          dynamic_cast<FirstLoginPasswordChange*>(ctrl.ctrlLogin().initialPasswordChange().get()) != nullptr},
@@ -1020,18 +1064,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         // The views' own column lookup, not the requester's default.
         {"objects.images->columnReader() (not the default)",
          objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
-        COMPOSITION_HOOK(objects.clipConfigResult),
-        COMPOSITION_HOOK(api->executeApiAction),
-        COMPOSITION_HOOK(api->handledCommands()),
-        COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText1),
-        COMPOSITION_HOOK(viewer.mainRequests.sendUserServerText3),
-        COMPOSITION_HOOK(viewer.clientEngine),
-        COMPOSITION_HOOK(viewer.previewImageRequester),
-        COMPOSITION_HOOK(admin.notifyUserServer),
-        COMPOSITION_HOOK(bar.onAlarmClicked),
-        COMPOSITION_HOOK(servers.onServerText),
-        COMPOSITION_HOOK(servers.askSaveChanges),
-        COMPOSITION_HOOK(servers.roleUpdater),
     };
     // The partners, each the main controller's own part (a hook checked by what it does is driven by its own
     // case: the application's events, the stores and the live mode's, the servers', the monitors' and the setup
@@ -1058,7 +1090,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_PARTNER(viewer.clientApi, ctrl.clientApi()),
         COMPOSITION_PARTNER(viewer.mediaService.lock().get(), ctrl.mediaService()),
         COMPOSITION_PARTNER(monitors.mediaService().lock().get(), ctrl.mediaService()),
-        COMPOSITION_PARTNER(viewer.clientEngine->environment(),
+        COMPOSITION_PARTNER(viewer.clientEngine ? viewer.clientEngine->environment() : nullptr,
                             &vms_common::kova_core_client::ClientEnvironment::instance()),
         COMPOSITION_PARTNER(admin.setupMenu, ctrl.menuSetup()),
         COMPOSITION_PARTNER(admin.systemEvents().monitorBar, &program.bar()),

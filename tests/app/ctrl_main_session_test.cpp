@@ -58,6 +58,7 @@
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/maps/map_panel_ctrl.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osm_ctrl.h"
@@ -251,7 +252,10 @@ class MainCtlFakePreviews : public edge_recording::IPreviewImageRequester {
 public:
     explicit MainCtlFakePreviews(CallLog& log) : rec(log, "PreviewImages") {}
     void requestImage(const std::string&, uint64_t, int, const QSize&) override {}
-    void setImageCallback(ImageCallback) override {}
+    void setImageCallback(ImageCallback callback) override
+    {
+        rec.record(callback ? "setImageCallback" : "setImageCallback cleared");
+    }
     void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage&) override
     {
         rec.record("onImageReceived " + std::to_string(serverId));
@@ -267,8 +271,17 @@ public:
     {
         rec.record("answerActionSource " + macroName + " " + text);
     }
+    void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl, ActionEntry execute) override
+    {
+        monitors = monitorsCtrl;
+        layouts = layoutCtrl;
+        executeApiAction = std::move(execute);
+    }
 
     LiveRecorder rec;
+    MonitorsCtrl* monitors = nullptr;
+    TCtrlLayout* layouts = nullptr;
+    ActionEntry executeApiAction;
 };
 
 class MainCtlFixture : public ::testing::Test {
@@ -2694,6 +2707,14 @@ TEST_F(AppCompositionSession, TheModesRequestsAndTheLinksActionsReachThePartsThe
          [&] { admin.deviceChangedForMacros(7300, 2, "Camera 2", true); },
          {},
          {"serverMacros.deviceChangedForMacros(7300,2,Camera 2,true)"}},
+        // A command API connection's action runs in the macro of its connection.
+        {"a command API connection's action",
+         [&] {
+             if (api->executeApiAction) {
+                 api->executeApiAction(action, vms_common::kova_core_client::ApiActionSource::ofConnection(7, "ann"));
+             }
+         },
+         {"MacroEngine.executeConnectionAction API:7"}},
     };
     for (const Binding& binding : bindings) {
         SCOPED_TRACE(binding.name);
@@ -2705,6 +2726,9 @@ TEST_F(AppCompositionSession, TheModesRequestsAndTheLinksActionsReachThePartsThe
             EXPECT_TRUE(journal.contains(call)) << call;
         }
     }
+    // The command API steers the program's own monitors and layouts.
+    EXPECT_EQ(api->monitors, ctrl->monitorsCtrl());
+    EXPECT_EQ(api->layouts, ctrl->viewer()->ctrlLayout.get());
     // The export's answer is the setup mode's.
     for (const bool keep : {true, false}) {
         exports.keepExport = keep;
@@ -2741,6 +2765,222 @@ TEST_F(AppCompositionSession, TheServersSignalsReachTheViewerMacros)
         EXPECT_TRUE(log.has("MacroEngine.queueSignal of " + std::string(raised.name)))
             << ::testing::PrintToString(log.calls);
     }
+}
+
+// The texts of a packet's fields the way a hook fills them: "id=<n>" for the 32-bit integer 0x40110005, every
+// other field as its text up to the zero byte.
+std::vector<std::string> compositionFieldTexts(const vms_common::network::TNVPacket& packet)
+{
+    std::vector<std::string> texts;
+    for (const vms_common::network::NVItem& item : packet.items()) {
+        if (item.id == 0x40110005 && item.size == 4) {
+            int32_t value = 0;
+            std::memcpy(&value, item.data, 4);
+            texts.push_back("id=" + std::to_string(value));
+            continue;
+        }
+        const std::string text(reinterpret_cast<const char*>(item.data), static_cast<size_t>(item.size));
+        texts.push_back(text.substr(0, text.find('\0')));
+    }
+    return texts;
+}
+
+// The hooks that speak to the user server send it their commands with the values given: the live mode's
+// request of a map image and its check of a viewer macro's name, the setup mode's administration request, and a
+// viewer macro's changed property that the macro engine posts.
+TEST_F(AppCompositionSession_peer, TheHooksToTheUserServerSendItTheirCommandsWithTheValuesGiven)
+{
+    using vexor::test::NvRecordingServer;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    NvRecordingServer::Options options;
+    options.accounts = {{"op", "", "", "uid-1", false}};
+    NvRecordingServer userServer(options);
+    make();
+    ctrl->init("");
+    vms_common::network::AuthorizationRequest request;
+    request.userId = "uid-1";
+    request.username = "op";
+    ASSERT_TRUE(ctrl->userServer().authorize("127.0.0.1", userServer.commandPort(), request));
+    ASSERT_TRUE(userServer.waitForPacket(0x400200DB, std::chrono::seconds(20)).has_value());
+
+    LiveModeRequests& requests = ctrl->viewer()->mainRequests;
+    TCtrlMainAdmin& admin = *ctrl->admin();
+    struct Sent {
+        const char* name;
+        std::function<void()> raise;
+        uint32_t command;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Sent> table = {
+        {"a map image the live mode asks for",
+         [&] {
+             if (requests.sendUserServerText1) {
+                 requests.sendUserServerText1("floor.png");
+             }
+         },
+         0x40110111,
+         {"floor.png"}},
+        {"a viewer macro's name the live mode checks",
+         [&] {
+             if (requests.sendUserServerText3) {
+                 requests.sendUserServerText3("Gate opens");
+             }
+         },
+         0x4011015B,
+         {"Gate opens"}},
+        {"the setup mode's administration request",
+         [&] {
+             if (admin.notifyUserServer) {
+                 admin.notifyUserServer();
+             }
+         },
+         0x4011012F,
+         {}},
+        {"a viewer macro's changed property",
+         [&] {
+             auto property = std::make_shared<client_macros::ViewerMacroProperty>();
+             property->macroId = 7;
+             property->name = "State";
+             property->value = "open";
+             ctrl->objectEvents.handle(client_macros::kViewerMacroPropertyMessage, property);
+         },
+         0x40110175,
+         {"id=7", "State", "open"}},
+    };
+    for (const Sent& sent : table) {
+        SCOPED_TRACE(sent.name);
+        sent.raise();
+        const auto received = userServer.waitForPacket(sent.command, std::chrono::seconds(20));
+        ASSERT_TRUE(received.has_value()) << "the user server received nothing";
+        EXPECT_EQ(compositionFieldTexts(received->packet()), sent.fields);
+    }
+}
+
+// The map panels the map panel controller of the layouts records.
+class CompositionMapPanels : public MapPanelCtrl {
+public:
+    void setMapPanelShown(TfoViewerPanel*, bool) override {}
+    void panelDeselected(TfoViewerPanel*) override {}
+    void clearViews() override {}
+    void reloadMapItems() override {}
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList*) override {}
+    bool setMapImage(TfoViewerPanel* panel, const std::string& name, const QByteArray& data) override
+    {
+        images.push_back(name + " on " + std::to_string(panel->getPanelType()) + ": " + data.toStdString());
+        return true;
+    }
+    std::vector<std::string> images;
+};
+
+// A map image the user server sends reaches the map panels of the layouts, on the UI thread.
+TEST_F(AppCompositionSession, AMapImageOfTheUserServerReachesTheMapPanelsOfTheLayouts)
+{
+    make();
+    ctrl->init("");
+    TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
+    auto maps = std::make_unique<CompositionMapPanels>();
+    CompositionMapPanels* recorded = maps.get();
+    layouts.hooks().mapPanelCtrl = std::move(maps);
+    layouts.layoutsStore().setText("[Plan]\r\nid=P-1\r\nVersion=2\r\nPanelCount=2\r\n"
+                                   "Panel.1.Left=0\r\nPanel.1.Top=0\r\nPanel.1.Width=90\r\nPanel.1.Height=90\r\n"
+                                   "Panel.1.Type=11\r\nPanel.1.Id=1\r\nPanel.1.Name=floor\r\n"
+                                   "Panel.2.Left=100\r\nPanel.2.Top=0\r\nPanel.2.Width=90\r\nPanel.2.Height=90\r\n"
+                                   "Panel.2.Type=1\r\nPanel.2.Id=2\r\nPanel.2.Name=camera\r\n\r\n");
+    TLayout* plan = layouts.hooks().layouts.findByName("Plan");
+    ASSERT_NE(plan, nullptr);
+    plan->loadPanelsFromIni(true);
+    recorded->images.clear();
+    vms_common::kova_core_client::TCtrlUserServerConnection& link = ctrl->userServer();
+    ASSERT_TRUE(link.onMapImage);
+    const std::string picture = "jpeg";
+    // From the link's thread, as the user server's answer arrives.
+    std::thread([&] {
+        link.onMapImage("floor.jpg", reinterpret_cast<const uint8_t*>(picture.data()),
+                        static_cast<int32_t>(picture.size()));
+    }).join();
+    EXPECT_TRUE(recorded->images.empty()) << "handled on the link's thread";
+    drainPosts();
+    EXPECT_EQ(recorded->images, std::vector<std::string>{"floor.jpg on 11: jpeg"});
+    layouts.layoutsStore().setText("");
+}
+
+// Another client's layout status, which a recording server sends from its session's thread, reaches the
+// monitors of that client this client shows: each takes the layout the status names.
+TEST_F(AppCompositionSession, AServersLayoutStatusReachesTheMonitorsOfTheOtherClients)
+{
+    live_test::LiveTestMonitor wall{"Wall", ILayoutMonitorView::kRemoteClient, "10.0.0.1"};
+    make();
+    monitors->list.push_back(&wall);
+    ctrl->init("");
+    ASSERT_NE(servers, nullptr);
+    auto* shown = new TLayout;
+    shown->id = "L-7";
+    shown->sectionName = "Layout L-7";
+    ctrl->viewer()->ctrlLayout->hooks().layouts.Add(shown);
+    ASSERT_TRUE(servers->onServerText);
+    const std::string status = "<?xml version=\"1.0\"?>\n<layoutstatus><kovas><kova><addresses>10.0.0.1</addresses>"
+                               "<kovaid>99</kovaid><monitors><monitor><name>Wall</name><layout><layoutid>L-7"
+                               "</layoutid></layout></monitor></monitors></kova></kovas></layoutstatus>";
+    std::thread([&] { servers->onServerText(status); }).join();
+    drainPosts();
+    EXPECT_EQ(wall.layout(), shown);
+    wall.setLayout(nullptr);
+}
+
+// The edge recordings' pictures come through the program's own preview requester: the one the cameras' current
+// pictures reach.
+TEST_F(AppCompositionSession, TheEdgeRecordingsTakeTheirPicturesFromTheProgramsPreviewRequester)
+{
+    make();
+    log.clear();
+    ctrl->init("");
+    EXPECT_TRUE(log.has("PreviewImages.setImageCallback")) << ::testing::PrintToString(log.calls);
+}
+
+// The monitor bar's alarm and the servers page's question ask the operator with their own texts: the alarm a
+// system event's question, the page whether to save the changed settings, whose answer the settings bar
+// carries out.
+TEST_F(AppCompositionSession, TheBarsAlarmAndTheServersPagesQuestionAskTheOperator)
+{
+    makeWithSetupPages();
+    ctrl->init("");
+    ctrl->mainTimer().timer().stop();
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeSetup)) << "the pages made";
+    ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    ASSERT_NE(servers, nullptr);
+    // Each question, once it is the modal window, is read and answered No.
+    std::vector<std::string> asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        auto* dialog = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = dialog ? dialog->messageBox() : nullptr;
+        if (box != nullptr && box->button(QMessageBox::No) != nullptr) {
+            asked.push_back(box->text().toStdString());
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    answer.start(5);
+
+    vms_common::kova_core_client::SignalViewer event("VexorNotClosedGracefully");
+    event.setValue("2027-01-04 01:02:03");
+    ASSERT_TRUE(primaryMonitorBar->onAlarmClicked);
+    primaryMonitorBar->onAlarmClicked(&event);
+    ASSERT_EQ(asked.size(), 1u) << "the alarm asked nothing";
+    EXPECT_NE(asked[0].find("Vexor was not closed gracefully"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("2027-01-04 01:02:03"), std::string::npos) << asked[0];
+
+    ctrl->settingsBar().setModified(true);
+    ASSERT_TRUE(servers->askSaveChanges);
+    QString text = "Save the changed servers?";
+    int buttons = QMessageBox::Yes | QMessageBox::No;
+    EXPECT_EQ(servers->askSaveChanges(text, buttons), static_cast<int>(QMessageBox::No));
+    answer.stop();
+    ASSERT_EQ(asked.size(), 2u) << "the servers page asked nothing";
+    EXPECT_EQ(asked[1], "Save the changed servers?");
+    EXPECT_FALSE(ctrl->settingsBar().isModified()) << "the settings bar did not revert on No";
 }
 
 // The user server's refusal of the logged-in user ends the session and shows the login window with the reason;

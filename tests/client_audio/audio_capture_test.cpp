@@ -1,6 +1,6 @@
 // The client's audio capture against a PulseAudio server of the test's own: a 1 kHz tone made by ffmpeg is
 // played into the null sink with pacat and captured from the sink's monitor in the formats a caller asks
-// for; an unknown device does not start.
+// for; an unknown device does not start, and an input that offers no codec is not listed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +123,23 @@ TEST_F(AudioCapture_peer, AnUnknownDeviceDoesNotStart)
     const std::string output = folder.path + "/none.raw";
     EXPECT_EQ(capture("no_such_source", 8000, 1, 100, output), 1);
     EXPECT_EQ(vexor::test::readFile(output), "");
+}
+
+// Without a sound server the sound system still names inputs (ALSA's plugins), but one that offers no codec
+// captures nothing and is no microphone: it is not listed.
+TEST(AudioCaptureDevices, AnInputThatOffersNoCodecIsNotListed)
+{
+    vexor::test::ServerFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const vexor::test::ScopedEnv pulse("PULSE_SERVER", ("unix:" + folder.path + "/no-server").c_str());
+    const std::string output = folder.path + "/default.raw";
+    int error = 0;
+    const int pid = process::spawnProcess(VEXOR_AUDIO_CAPTURE_HELPER, {"default", "8000", "1", "100", output}, &error);
+    ASSERT_GT(pid, 0) << "error " << error;
+    process::waitForProcess(pid);
+    const std::string listing = vexor::test::readFile(output + ".txt");
+    ASSERT_NE(listing.find("listed="), std::string::npos) << "the helper told nothing";
+    EXPECT_EQ(listing.find("listed=1 pcm=0"), std::string::npos) << listing;
 }
 
 }  // namespace

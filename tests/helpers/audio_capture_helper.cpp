@@ -48,11 +48,9 @@ int main(int argc, char** argv)
                 QCoreApplication::exit(1);
             }
         });
-    if (!started) {
-        return 1;
-    }
     QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });
-    const int result = application.exec();
+    // A capture that did not start still tells whether its device was listed.
+    const int result = started ? application.exec() : 1;
     // The input a stop from its own signal handed to deleteLater goes while the application still runs.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     bool written = false;

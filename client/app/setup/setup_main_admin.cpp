@@ -409,6 +409,7 @@ void TCtrlMainAdmin::initializeCtrlSystemTab()
     decoders.setDecoderTypes(videoDecoderChoices());
     decoders.setCurrentDecoderType(
         QString::fromStdString(ClientEnvironment::instance().options.getString(ClientOption::VideoDecoderType)));
+    decoders.setHardwareDevices(videoDecoderDevices());
     tab->init();
     if (liveControls_) {
         tab->setKeyboardModel(liveControls_->keyboardType, liveControls_->commPort, liveControls_->keyboardActive,

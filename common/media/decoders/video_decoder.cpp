@@ -43,6 +43,23 @@ std::vector<std::string> hardwareDecoderNames()
     return names;
 }
 
+std::vector<std::string> openableHardwareDecoderNames()
+{
+    std::vector<std::string> names;
+    for (AVHWDeviceType type = av_hwdevice_iterate_types(AV_HWDEVICE_TYPE_NONE); type != AV_HWDEVICE_TYPE_NONE;
+         type = av_hwdevice_iterate_types(type)) {
+        AVBufferRef* device = nullptr;
+        if (av_hwdevice_ctx_create(&device, type, nullptr, nullptr, 0) < 0) {
+            continue;
+        }
+        av_buffer_unref(&device);
+        if (const char* name = av_hwdevice_get_type_name(type)) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
 int frameKindOf(int frameType)
 {
     switch (frameType) {

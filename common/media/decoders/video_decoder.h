@@ -74,6 +74,8 @@ public:
 
 // The hardware device types of the linked libavutil, in its order ("vaapi", "vdpau"...).
 std::vector<std::string> hardwareDecoderNames();
+// Those of hardwareDecoderNames whose default device opens on this machine (each opened and closed again).
+std::vector<std::string> openableHardwareDecoderNames();
 
 // Decoder kinds: 1 JPEG (frame type 0), 2 MPEG-2 (9-11), 3 MPEG-4 Part 2 (3, 4), 4 H.263 (5, 6),
 // 5 H.264 (7, 8), 6 H.265 (12-14), 7 MxPEG (15, 16); 0 for frame types without a decoder.
