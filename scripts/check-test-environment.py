@@ -12,6 +12,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 
 WANTED = ("VEXOR_TEST_DATA", "VEXOR_BINARY_DIR")
 
@@ -80,8 +81,14 @@ def main(argv):
         print(__doc__)
         return 2
     ctest, build_dir = argv[1], os.path.abspath(argv[2])
-    shown = subprocess.run([ctest, "--show-only=json-v1"], cwd=build_dir, capture_output=True, text=True,
-                           check=False)
+    # CTest rewrites the log of the last run in the folder it is started for, even to list the tests; this
+    # check runs while the other tests do, and the log of their run is what tells a failure's output. So
+    # the listing is asked of a scratch folder whose one entry is the build folder.
+    with tempfile.TemporaryDirectory() as scratch:
+        with open(os.path.join(scratch, "CTestTestfile.cmake"), "w") as entry:
+            entry.write('subdirs("%s")\n' % build_dir.replace("\\", "/").replace('"', '\\"'))
+        shown = subprocess.run([ctest, "--show-only=json-v1"], cwd=scratch, capture_output=True, text=True,
+                               check=False)
     if shown.returncode != 0:
         print(shown.stderr)
         return 1

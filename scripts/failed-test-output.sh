@@ -12,8 +12,15 @@ log="$build/Testing/Temporary/LastTest.log"
 # to "<end of output>".
 cut -d: -f2- "$failed" | head -n 20 | while IFS= read -r name; do
   echo "==== the last $lines lines of the output of $name"
-  awk -v name="$name" '
+  output=$(awk -v name="$name" '
     $0 ~ /^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); inside = ($0 == name); next }
     inside && /^<end of output>/ { inside = 0 }
-    inside' "$log" | tail -n "$lines"
+    inside' "$log" | tail -n "$lines")
+  # Another ctest started in the build folder during the run (even one that only lists tests) replaces
+  # the log: then say where the output still is rather than print nothing.
+  if [ -n "$output" ]; then
+    printf '%s\n' "$output"
+  else
+    echo "(not in $log, which a later ctest in that folder replaced: see the run's own output above)"
+  fi
 done
