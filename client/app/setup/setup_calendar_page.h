@@ -4,7 +4,7 @@
 // reverted. The setup-mode controller reaches it as its calendar holder (IBlinkItemExecuteCtrl), the
 // settings bar as the calendar page (ICalendarCtrl):
 //
-//   factories.blink = makeSetupCalendarPage;
+//   factories.set<IBlinkItemExecuteCtrl>(makeSetupCalendarPage);
 //   ...
 //   blink->setActivateProfile([&](int position) { requests.activateProfile(position); });
 //   blink->init();                              // the view's events reach the controller
@@ -20,13 +20,14 @@
 
 #include <memory>
 
+struct SetupPageContext;
 struct SetupPageRow;
 
 class CalendarCtrl;
 class WeekCalendarView;
 
-// For SetupPageFactories::blink.
-std::unique_ptr<IBlinkItemExecuteCtrl> makeSetupCalendarPage();
+// The setup mode's maker of the page.
+std::unique_ptr<IBlinkItemExecuteCtrl> makeSetupCalendarPage(const SetupPageContext& context);
 
 // The controller and the view behind a page made by makeSetupCalendarPage; null for any other.
 CalendarCtrl* setupCalendarPageCtrl(IBlinkItemExecuteCtrl* page);

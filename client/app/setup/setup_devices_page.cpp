@@ -1,6 +1,7 @@
 #include "client/app/setup/setup_devices_page.h"
 
 #include "client/app/setup/setup_page_rows.h"
+#include "client/app/setup/setup_pages.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/devices_page_views.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
@@ -297,11 +298,9 @@ std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPage(const SetupDevicesViews&
     return std::make_unique<SetupDevicesPage>(views, widget);
 }
 
-std::unique_ptr<ISetupDevicesCtrl>
-makeSetupDevicesPageWithViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
-                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails)
+std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPageWithViews(const SetupPageContext& context)
 {
-    return std::make_unique<SetupDevicesPage>(std::make_unique<DevicesPageViews>(std::move(media), thumbnails));
+    return std::make_unique<SetupDevicesPage>(std::make_unique<DevicesPageViews>(context.media, context.thumbnails));
 }
 
 DevicesPageViews* setupDevicesPageViews(ISetupDevicesCtrl* page)
@@ -395,7 +394,7 @@ void setupDevicesBind(SettingsBarCtrl& bar, const char* name)
 
 SetupPageRow setupDevicesPageRow()
 {
-    return setupPage<&SetupRowPages::devices, &SetupRowMakers::devices>("Devices", SetupPageRight::ServerManagement)
+    return setupPage<&SetupRowPages::devices, ISetupDevicesCtrl>("Devices", SetupPageRight::ServerManagement)
         .hooks(setupDevicesBind, setupDevicesShow, setupDevicesButtons)
         .with(kSetupRowServerPicker | kSetupRowAppliesEdits)
         .feeding(kSetupFeedDeviceNotifications | kSetupFeedProfilesDevice);

@@ -68,8 +68,7 @@ void setupEdgeServersShow(SettingsBarCtrl& bar)
 
 SetupPageRow setupEdgeServersPageRow()
 {
-    return setupPage<&SetupRowPages::edgeServers, &SetupRowMakers::edgeServers>("Edge Server",
-                                                                                SetupPageRight::ServerManagement)
+    return setupPage<&SetupRowPages::edgeServers, IEdgeServersPage>("Edge Server", SetupPageRight::ServerManagement)
         .hooks(setupEdgeServersShow)
         .withoutSettingsBar()
         .optionalAfter(kSetupDevicesTab);

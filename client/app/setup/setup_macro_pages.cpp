@@ -370,7 +370,7 @@ uint16_t setupServerMacrosButtons(SettingsBarCtrl& bar, bool message)
 
 void setupServerMacrosClear(TCtrlMainAdmin& admin)
 {
-    if (IServerMacrosConfigCtrl* macros = admin.pages().serverMacros()) {
+    if (IServerMacrosConfigCtrl* macros = admin.pages().get<IServerMacrosConfigCtrl>()) {
         macros->setServer(nullptr);
         macros->setServerId(0);
         macros->setMacroList(nullptr, 0, nullptr);
@@ -419,8 +419,8 @@ uint16_t setupViewerMacrosButtons(SettingsBarCtrl& bar, bool /*message*/)
 
 SetupPageRow setupServerMacrosPageRow()
 {
-    return setupPage<&SetupRowPages::serverMacros, &SetupRowMakers::serverMacros>("Server Macros",
-                                                                                  SetupPageRight::ServerManagement)
+    return setupPage<&SetupRowPages::serverMacros, IServerMacrosConfigCtrl>("Server Macros",
+                                                                            SetupPageRight::ServerManagement)
         .hooks(setupServerMacrosShow, setupServerMacrosButtons, setupServerGroupRefresh, setupServerMacrosClear)
         .with(kSetupRowServerPicker | kSetupRowReadsMacros);
 }

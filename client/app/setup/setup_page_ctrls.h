@@ -2,11 +2,12 @@
 // only the operations the setup-mode controller, the tab bar and the settings bar call. The controllers
 // themselves belong to their own areas (device setup, macros, plug-ins, maps, monitors, server
 // administration, users and groups, search); each implements its interface, and the program hands the
-// setup mode an instance through SetupPageFactories (setup_main_admin.h) or the settings bar's pages record.
+// setup mode an instance through its makers (SetupPageFactories, setup_pages.h), under the key its interface
+// declares (kSetupTab), or through the settings bar's pages record.
 // A page that is not there is null: its steps are skipped and the first skip is logged (setupPageMissing).
 //
 //   class SetupPosCtrl : public ISetupPosCtrl { ... };   // in its own area
-//   factories.pos = [](std::weak_ptr<IMediaService> media) { return std::make_unique<SetupPosCtrl>(media); };
+//   factories.set<ISetupPosCtrl>([](const SetupPageContext& c) { return std::make_unique<SetupPosCtrl>(c.media); });
 //
 // Every page lives on the UI thread and is called there only. Callbacks a page is given are owned by the
 // page and may be called by it at any time until it is destroyed; they never outlive the setup-mode
@@ -148,6 +149,8 @@ public:
 // The devices page: cameras, I/O devices, intercoms and ONVIF audio devices ("Devices").
 class ISetupDevicesCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Devices";
     // ---- Wiring (the setup-mode controller's init)
     virtual void setServerCommand(std::function<void()> command) = 0;
     virtual void setPacketSender(std::function<bool(vms_common::network::TNVPacket*)> sender) = 0;
@@ -191,6 +194,8 @@ public:
 // The recording profiles page ("Profiles").
 class ISetupProfilesAdminCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Profiles";
     virtual void setShowCroppedResolutions(bool show) = 0;
     virtual void setPickServer(std::function<std::string(const std::string&)> pick) = 0;
     // (profile, server count out, viewer count out).
@@ -227,6 +232,8 @@ public:
 // Blinking map items and the calendar.
 class IBlinkItemExecuteCtrl : public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Calendar";
     virtual ~IBlinkItemExecuteCtrl() = default;
     virtual void setActivateProfile(std::function<void(int position)> activate) = 0;
     virtual void init() = 0;
@@ -242,6 +249,8 @@ public:
 // The statistics page ("Statistics").
 class ICtrlStatistics : public ISetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Statistics";
     // The table the page shows. Owned by the page, never null.
     virtual TfoStatistics& statisticsPage() = 0;
     virtual void setDeviceChanged(std::function<void(int deviceId)> changed) = 0;
@@ -255,6 +264,8 @@ class IMultiLayoutCtrl;
 // The server macros page ("Server Macros").
 class IServerMacrosConfigCtrl : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Server Macros";
     // Opens, or creates, the server macro that the calendar event starts (kinds 1, 3) or ends (2, 4).
     virtual void editServerMacro(int kind, const std::string& name) = 0;
     // The controllers the macro editors read; a null argument leaves the one held.
@@ -293,6 +304,8 @@ public:
 // The POS and fuel-pump page ("POS").
 class ISetupPosCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "POS";
     // (device id, home preset, home preset time-out).
     virtual void setHomePreset(std::function<void(int, int, int)> changed) = 0;
     virtual void setDeviceChanged(std::function<void(int deviceId)> changed) = 0;
@@ -383,12 +396,16 @@ class ITfoUserGroup : public ISetupPage {};
 // The device groups page ("Device Groups").
 class ITfoDeviceGroup : public ISetupPage {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Device Groups";
     virtual void setCameraNames(DeviceNameList* names) = 0;
 };
 
 // The plug-ins page ("Plugins").
 class ICtrlPlugins : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Plugins";
     virtual void init() = 0;
     // The device list of its device-bound page.
     virtual void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
@@ -399,6 +416,8 @@ public:
 // backup-and-restore and synchronisation pages.
 class ICtrlSystemTab : public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "System";
     virtual ~ICtrlSystemTab() = default;
     // The tab's widget. Owned by the tab, never null.
     virtual SystemTabView& view() = 0;
@@ -425,6 +444,8 @@ public:
 // The edge servers page ("Edge Server").
 class IEdgeServersPage : public ISetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Edge Server";
     // The camera list of every server for its edge devices editor, read afresh at each call.
     virtual void setDeviceListSource(std::function<DeviceNameList*()> source) = 0;
 };

@@ -106,15 +106,11 @@ bool setupPagePresent(const SettingsBarPages& pages)
     return setupPageAt<Key>(pages) != nullptr;
 }
 
-template <auto Key>
+// Whether the setup-mode controller's makers hold a maker under the key.
+template <const char* Key>
 bool setupPageFactorySet(const SetupPageFactories& factories)
 {
-    if constexpr (kSetupPageKeyIsTab<Key>) {
-        const auto maker = factories.tabPages.find(Key);
-        return maker != factories.tabPages.end() && bool(maker->second);
-    } else {
-        return bool(factories.*Key);
-    }
+    return factories.has(Key);
 }
 
 template <auto Key>
@@ -198,15 +194,17 @@ SetupPageRow& SetupPageRow::page()
         bind = setupPageBindChange<Key>;
     }
     if constexpr (kSetupPageKeyIsTab<Key>) {
+        key = Key;
         factory = setupPageFactorySet<Key>;
     }
     return *this;
 }
 
-template <auto Key>
+template <typename Page>
 SetupPageRow& SetupPageRow::madeBy()
 {
-    factory = setupPageFactorySet<Key>;
+    key = Page::kSetupTab;
+    factory = setupPageFactorySet<Page::kSetupTab>;
     return *this;
 }
 
@@ -217,19 +215,18 @@ SetupPageRow& SetupPageRow::make()
     return *this;
 }
 
-// The records the rows' keys name, by shorter names.
+// The record the rows' keys name, by a shorter name.
 using SetupRowPages = SettingsBarPages;
-using SetupRowMakers = SetupPageFactories;
 
-// A tab's row with the default hooks of the page under Key and, when Maker is given, the setup-mode
-// controller's maker of the page.
-template <auto Key, auto Maker = nullptr>
+// A tab's row with the default hooks of the page under Key and, when Made is given, the setup-mode
+// controller's maker of the page reached as Made.
+template <auto Key, typename Made = void>
 SetupPageRow setupPage(const char* name, SetupPageRight right)
 {
     SetupPageRow row = SetupPageRow::tab(name, right);
     row.page<Key>();
-    if constexpr (!std::is_null_pointer_v<decltype(Maker)>) {
-        row.madeBy<Maker>();
+    if constexpr (!std::is_void_v<Made>) {
+        row.madeBy<Made>();
     }
     return row;
 }

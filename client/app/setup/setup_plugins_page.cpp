@@ -95,7 +95,7 @@ void setupPluginsShow(SettingsBarCtrl& bar)
 
 SetupPageRow setupPluginsPageRow()
 {
-    return setupPage<&SetupRowPages::plugins, &SetupRowMakers::plugins>(kSetupPluginsTab, SetupPageRight::Administrator)
+    return setupPage<&SetupRowPages::plugins, ICtrlPlugins>(kSetupPluginsTab, SetupPageRight::Administrator)
         .hooks(setupPluginsShow, setupPageRevertSaveButtons, setupServerGroupRefresh)
         .with(kSetupRowReadsMacros);
 }

@@ -66,8 +66,7 @@ void setupStatisticsRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 SetupPageRow setupStatisticsPageRow()
 {
-    return setupPage<&SetupRowPages::statistics, &SetupRowMakers::statistics>(kSetupStatisticsTab,
-                                                                              SetupPageRight::ServerManagement)
+    return setupPage<&SetupRowPages::statistics, ICtrlStatistics>(kSetupStatisticsTab, SetupPageRight::ServerManagement)
         .hooks(setupStatisticsShow, setupStatisticsRefresh)
         .with(kSetupRowServerPicker)
         .feeding(kSetupFeedStatistics | kSetupFeedProfilesDevice);

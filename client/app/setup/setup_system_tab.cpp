@@ -127,7 +127,7 @@ void setupSystemHide(const SettingsBarPages& pages)
 SetupPageRow setupSystemPageRow()
 {
     return SetupPageRow::tab("System", SetupPageRight::Administrator)
-        .madeBy<&SetupRowMakers::systemTab>()
+        .madeBy<ICtrlSystemTab>()
         .hooks(setupSystemPresent, setupSystemPlace, setupSystemBind, setupSystemShow, setupSystemHide)
         .hooks(setupPageRevertSaveButtons);
 }

@@ -148,8 +148,8 @@ SetupPageRow setupUserManagementPageRow()
 
 SetupPageRow setupDeviceGroupsPageRow()
 {
-    return setupPage<&SettingsBarPages::deviceGroups, &SetupPageFactories::deviceGroups>(kSetupDeviceGroupsTab,
-                                                                                         SetupPageRight::Administrator)
+    return setupPage<&SettingsBarPages::deviceGroups, ITfoDeviceGroup>(kSetupDeviceGroupsTab,
+                                                                       SetupPageRight::Administrator)
         .hooks(setupDeviceGroupsPlace, setupDeviceGroupsShow);
 }
 

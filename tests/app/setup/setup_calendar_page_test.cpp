@@ -119,11 +119,11 @@ protected:
     SetupCalendarPage_peer()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.blink = [this] {
-            std::unique_ptr<IBlinkItemExecuteCtrl> made = makeSetupCalendarPage();
+        factories.set<IBlinkItemExecuteCtrl>([this](const SetupPageContext& context) {
+            std::unique_ptr<IBlinkItemExecuteCtrl> made = makeSetupCalendarPage(context);
             blink = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         panel = std::make_unique<BasicLayoutPanelView>();

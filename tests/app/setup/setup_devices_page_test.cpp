@@ -103,11 +103,11 @@ protected:
         views.onvifAdd = &onvifAdd;
         views.onvifEdit = &onvifEdit;
         SetupPageFactories factories = fakes.factories();
-        factories.devices = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {
+        factories.set<ISetupDevicesCtrl>([this](const SetupPageContext&) {
             std::unique_ptr<ISetupDevicesCtrl> made = makeSetupDevicesPage(views);
             page = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->init();

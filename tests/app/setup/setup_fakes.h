@@ -994,28 +994,26 @@ struct FakeSetupPages {
     SetupPageFactories factories()
     {
         SetupPageFactories f;
-        f.edgeServers = [this] { return remember(edgeServers, "edgeServers"); };
-        f.tabPages["Citilog"] = [this] { return remember(citilog, "citilog"); };
-        f.tabPages["User Schemes"] = [this] { return remember(userSchemes, "userSchemes"); };
-        f.tabPages["Failover"] = [this] { return remember(failover, "failover"); };
-        f.blink = [this] { return remember(blink, "blink"); };
-        f.serverMacros = [this] { return remember(serverMacros, "serverMacros"); };
-        f.devices = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {
-            return remember(devices, "devices");
-        };
-        f.statistics = [this] { return remember(statistics, "statistics"); };
-        f.systemTab = [this] { return remember(systemTab, "systemTab"); };
-        f.pos = [this](SetupPageFactories::Media) { return remember(pos, "pos"); };
-        f.profiles = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {
-            return remember(profiles, "profiles");
-        };
-        f.deviceGroups = [this] { return remember(deviceGroups, "deviceGroups"); };
-        f.plugins = [this](IMacroCtrl& macroCtrl) {
-            auto page = std::make_unique<FakePlugins>(journal, &macroCtrl);
+        f.set<IEdgeServersPage>([this](const SetupPageContext&) { return remember(edgeServers, "edgeServers"); });
+        f.setAt<ISetupPage>("Citilog", [this](const SetupPageContext&) { return remember(citilog, "citilog"); });
+        f.setAt<ISetupPage>("User Schemes",
+                            [this](const SetupPageContext&) { return remember(userSchemes, "userSchemes"); });
+        f.setAt<ISetupPage>("Failover", [this](const SetupPageContext&) { return remember(failover, "failover"); });
+        f.set<IBlinkItemExecuteCtrl>([this](const SetupPageContext&) { return remember(blink, "blink"); });
+        f.set<IServerMacrosConfigCtrl>(
+            [this](const SetupPageContext&) { return remember(serverMacros, "serverMacros"); });
+        f.set<ISetupDevicesCtrl>([this](const SetupPageContext&) { return remember(devices, "devices"); });
+        f.set<ICtrlStatistics>([this](const SetupPageContext&) { return remember(statistics, "statistics"); });
+        f.set<ICtrlSystemTab>([this](const SetupPageContext&) { return remember(systemTab, "systemTab"); });
+        f.set<ISetupPosCtrl>([this](const SetupPageContext&) { return remember(pos, "pos"); });
+        f.set<ISetupProfilesAdminCtrl>([this](const SetupPageContext&) { return remember(profiles, "profiles"); });
+        f.set<ITfoDeviceGroup>([this](const SetupPageContext&) { return remember(deviceGroups, "deviceGroups"); });
+        f.set<ICtrlPlugins>([this](const SetupPageContext& context) {
+            auto page = std::make_unique<FakePlugins>(journal, &context.macros);
             plugins = page.get();
             journal.add("build.plugins");
             return page;
-        };
+        });
         return f;
     }
 

@@ -104,9 +104,8 @@ TEST(SetupMainAdmin, APageThatFailsToBuildTakesTheEarlierOnesWithItInReverse)
     Journal journal;
     FakeSetupPages pages(journal);
     SetupPageFactories factories = pages.factories();
-    factories.pos = [](SetupPageFactories::Media) -> std::unique_ptr<ISetupPosCtrl> {
-        throw std::runtime_error("no POS page");
-    };
+    factories.set<ISetupPosCtrl>(
+        [](const SetupPageContext&) -> std::unique_ptr<ISetupPosCtrl> { throw std::runtime_error("no POS page"); });
     EXPECT_THROW(TCtrlMainAdmin({}, {}, std::move(factories)), std::runtime_error);
     EXPECT_EQ(setupAdminDeletions(journal),
               std::vector<std::string>({"systemTab", "statistics", "devices", "serverMacros", "blink", "calendar",
@@ -141,7 +140,7 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     admin.setRestoreSystemText("restore me");
     EXPECT_TRUE(journal.starting("build.").empty()) << "no page before the setup mode is entered";
     EXPECT_FALSE(admin.pages().made());
-    EXPECT_EQ(admin.pages().devices(), nullptr);
+    EXPECT_EQ(admin.pages().get<ISetupDevicesCtrl>(), nullptr);
     EXPECT_TRUE(static_cast<bool>(bar.onAlarmClicked)) << "system events are shown in the live mode too";
     SettingsBarPages before;
     admin.fillSettingsBarPages(before);
@@ -161,7 +160,7 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     EXPECT_EQ(built, setupAdminBuildOrder());
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(admin.pages().made());
-    EXPECT_NE(admin.pages().devices(), nullptr);
+    EXPECT_NE(admin.pages().get<ISetupDevicesCtrl>(), nullptr);
     EXPECT_FALSE(admin.pages().toBeMade("Devices"));
     // Each page is wired and initialised before it gets the server's data.
     for (const char* step : {"devices.init", "profiles.init", "systemTab.init", "serverMacros.init"}) {

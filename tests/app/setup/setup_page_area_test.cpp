@@ -28,10 +28,10 @@ protected:
     SetupPageArea_real()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.devices = makeSetupDevicesPageWithViews;
-        factories.pos = makeSetupPosPage;
-        factories.profiles = makeSetupProfilesPageWithForm;
-        factories.blink = makeSetupCalendarPage;
+        factories.set<ISetupDevicesCtrl>(makeSetupDevicesPageWithViews);
+        factories.set<ISetupPosCtrl>(makeSetupPosPage);
+        factories.set<ISetupProfilesAdminCtrl>(makeSetupProfilesPageWithForm);
+        factories.set<IBlinkItemExecuteCtrl>(makeSetupCalendarPage);
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->init();

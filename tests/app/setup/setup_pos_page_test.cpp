@@ -79,11 +79,11 @@ protected:
     SetupPosPage_real()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.pos = [this](SetupPageFactories::Media) {
+        factories.set<ISetupPosCtrl>([this](const SetupPageContext&) {
             std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
             page = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->init();
@@ -602,11 +602,11 @@ TEST(SetupPosImages_peer, TheDialogsImageRequestsComeBackAsPicturesInItsFrames)
     setup_test::FakeSetupPages fakes(journal);
     SetupPageFactories factories = fakes.factories();
     ISetupPosCtrl* page = nullptr;
-    factories.pos = [&page](SetupPageFactories::Media) {
+    factories.set<ISetupPosCtrl>([&page](const SetupPageContext&) {
         std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
         page = made.get();
         return made;
-    };
+    });
     TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), std::move(factories));
     admin.init();
     TKovaServer& session = *recording.session;
@@ -695,13 +695,13 @@ TEST(SetupPosHomePreset_peer, TheDialogsHomePresetReachesTheServerWithItsTwoLine
     SetupPageFactories factories = fakes.factories();
     ISetupPosCtrl* page = nullptr;
     std::shared_ptr<HomeRecordingDome> dome;
-    factories.pos = [&page, &dome](SetupPageFactories::Media) {
+    factories.set<ISetupPosCtrl>([&page, &dome](const SetupPageContext&) {
         auto preview = std::make_unique<DomePumpPreview>();
         dome = preview->dome_;
         std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::move(preview));
         page = made.get();
         return made;
-    };
+    });
     TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), std::move(factories));
     admin.init();
     TKovaServer& session = *recording.session;
