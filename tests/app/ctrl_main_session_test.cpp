@@ -2518,7 +2518,7 @@ TEST_F(AppCompositionSession, TheUsersServerListAndSystemSettingsReachTheSetupPa
     ASSERT_NE(setupPages.systemTab, nullptr);
     EXPECT_TRUE(journal.contains("systemTab.setRestoreSystemText(system of ann)"));
     EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
-    EXPECT_TRUE(journal.contains("devices.setCameraServerList(set)"));
+    EXPECT_TRUE(journal.contains("devices.cameras.analytics.setServerList(set)"));
     EXPECT_TRUE(journal.contains("serverMacros.setServerList(set)"));
     ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
 
@@ -2595,7 +2595,7 @@ TEST_F(AppCompositionSession, ThePostsAndEventsOfTheWorkersReachThePartsTheyConc
         {"the cluster asks for a relogin", [&] { ctrl->objectEvents.handle(115, nullptr); },
          [&] { return warnings == 1 && window.isVisible(); }},
         {"a device preview's event", [&] { ctrl->objectEvents.handle(98, std::make_shared<int>(0)); },
-         [&] { return journal.contains("devices.devicePreviewEvent(0,0)"); }},
+         [&] { return journal.contains("devices.cameras.deviceSettingsChanged(set)"); }},
         {"a person's result",
          [&] { ctrl->objectEvents.handle(103, std::make_shared<vms_common::kova_core::TDatabaseImage>()); },
          [&] { return log.has("Database.personResultReceived"); }},

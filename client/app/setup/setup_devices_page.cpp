@@ -88,6 +88,7 @@ public:
     DevicesPageViews* viewSet() const { return set_.get(); }
 
     SetupDevicesCtrl& ctrl() override { return *devices_; }
+    ISetupCamerasPart& cameras() override { return devices_->cameras(); }
 
     QWidget* pageWidget() override { return widget_; }
     void showPage(bool show) override
@@ -179,13 +180,6 @@ public:
     }
 
     // ---- Server data
-    // The shown camera is left: its previews stop.
-    void stopPreviews() override { devices_->cameras().deselectCamera(); }
-    void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
-    void setCameraServerList(TKovaServerList* servers) override
-    {
-        devices_->cameras().analytics().setServerList(servers);
-    }
     void setIntercomDevices(TKovaServerList* servers) override
     {
         // Five values a camera read out of the servers' own lists under their locks: a merged copy of every
@@ -239,24 +233,6 @@ public:
         kova::TReadLocker reader(*device->images->lock);
         devices_->cameras().pictures().imagesReceived(deviceId, device->images.get());
     }
-    // The server's pictures of the device changed: the shown camera asks for its thumbnail again.
-    int processSettingsAnswer(int deviceId) override
-    {
-        devices_->cameras().pictures().deviceImageChanged(deviceId);
-        return 0;
-    }
-    // A camera's analytics reply goes to the camera tab's editor its path names.
-    void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) override
-    {
-        if (notification) {
-            devices_->cameras().analytics().restMessageReceived(*notification);
-        }
-    }
-    // A device's settings were replaced on its server: the record is the session's copy of the device.
-    void devicePreviewEvent(void* record, int64_t /*first*/, int64_t /*second*/) override
-    {
-        devices_->cameras().deviceSettingsChanged(static_cast<const vms_common::kova_core::TDeviceSettings*>(record));
-    }
 
     // ---- Settings bar
     void setRefreshCallback(std::function<void()> refresh) override { devices_->onTabShown = std::move(refresh); }
@@ -275,10 +251,6 @@ public:
         buttons.copy = [devices] { devices->copyDevice(); };
         buttons.find = [devices] { devices->findDevices(); };
         return buttons;
-    }
-    void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
-    {
-        devices_->cameras().setLiftPrivacyMask(rights.liftPrivacyMask);
     }
 
 private:

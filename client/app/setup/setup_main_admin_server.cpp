@@ -216,7 +216,7 @@ void TCtrlMainAdmin::stopPreviews()
         }
     }
     if (pages_->get<ISetupDevicesCtrl>()) {
-        pages_->get<ISetupDevicesCtrl>()->stopPreviews();
+        pages_->get<ISetupDevicesCtrl>()->cameras().deselectCamera();
     }
 }
 
@@ -291,7 +291,7 @@ void TCtrlMainAdmin::serverListChanged(TKovaServerList* list)
         pages_->get<ICtrlSystemTab>()->setRestoreServerList(list);
     }
     if (pages_->get<ISetupDevicesCtrl>()) {
-        pages_->get<ISetupDevicesCtrl>()->setCameraServerList(list);
+        pages_->get<ISetupDevicesCtrl>()->cameras().analytics().setServerList(list);
         pages_->get<ISetupDevicesCtrl>()->setIntercomDevices(list);
         pages_->get<ISetupDevicesCtrl>()->ctrl().showDiscoveredDevices();
     }
@@ -317,7 +317,7 @@ void TCtrlMainAdmin::loadDeviceLists()
         }
     }
     if (pages_->get<ISetupDevicesCtrl>()) {
-        pages_->get<ISetupDevicesCtrl>()->setCameraDevices(devices);
+        pages_->get<ISetupDevicesCtrl>()->cameras().setDeviceList(devices);
         TKovaServerList* list = serverList();
         pages_->get<ISetupDevicesCtrl>()->setIntercomDevices(
             setupTabFeeds(currentTab(), kSetupFeedDeviceNotifications) ? list : nullptr);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "client/admin/servers/server_sessions.h"
+#include "client/setup/camera/setup_cameras_part.h"
 #include "client/setup/devices/devices_setup_ctrl.h"
 #include "client/setup/profiles/profiles_setup_ctrl.h"
 #include "common/base/lists/typed_list.h"
@@ -165,12 +166,11 @@ public:
     // The controller behind the page: its start, the chosen server, the save of the shown tab, the kind of
     // device shown.
     virtual IDevicesSetupCtrl& ctrl() = 0;
+    // The camera tab: the server's cameras, a camera's record replaced, the previews, the privacy-mask right.
+    virtual ISetupCamerasPart& cameras() = 0;
 
     // ---- Server data
-    virtual void stopPreviews() = 0;
     // Lists are not owned; null empties the part. Read under the list's lock by the page.
-    virtual void setCameraDevices(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
-    virtual void setCameraServerList(vms_common::kova_core_client::TKovaServerList* servers) = 0;
     // The cameras of every server in server order, that the intercom stations' table offers; null empties
     // them.
     virtual void setIntercomDevices(vms_common::kova_core_client::TKovaServerList* servers) = 0;
@@ -179,16 +179,12 @@ public:
     virtual void setServerState(vms_common::kova_core_client::TKovaServer* server) = 0;
     // Called with the current server's device list locked exclusively: the page must not lock it again.
     virtual void processesChanged(int deviceId) = 0;
-    virtual int processSettingsAnswer(int deviceId) = 0;
-    virtual void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) = 0;
-    virtual void devicePreviewEvent(void* viewer, int64_t first, int64_t second) = 0;
 
     // ---- Settings bar
     virtual void setRefreshCallback(std::function<void()> refresh) = 0;
     virtual QString selectedItemName() = 0;
     // Add, delete and copy an item of the current kind, find devices.
     virtual SetupPageActions buttonActions() = 0;
-    virtual void setRights(const vms_common::kova_core_client::OperatorRights& rights) = 0;
 };
 
 // The recording profiles page ("Profiles").

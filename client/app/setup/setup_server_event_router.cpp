@@ -258,7 +258,11 @@ int SetupServerEventRouter::processSettingsRequested(int deviceId)
                                     kSetupAdminPumpImageHeight);
     }
     devices.unlockShared();
-    return pages().get<ISetupDevicesCtrl>() ? pages().get<ISetupDevicesCtrl>()->processSettingsAnswer(deviceId) : 0;
+    // The server's pictures of the device changed: the shown camera asks for its thumbnail again.
+    if (pages().get<ISetupDevicesCtrl>()) {
+        pages().get<ISetupDevicesCtrl>()->cameras().pictures().deviceImageChanged(deviceId);
+    }
+    return 0;
 }
 
 void SetupServerEventRouter::serverDeviceStateChanged()
@@ -348,8 +352,9 @@ void SetupServerEventRouter::serverNotification(
     const uint64_t at = notification->readIndex();
     const bool devicesPath = notification->nextPathSegment() == "devices";
     notification->setReadIndex(at);
+    // A camera's analytics reply goes to the camera tab's editor its path names.
     if (devicesPath) {
-        pages().get<ISetupDevicesCtrl>()->serverNotification(notification);
+        pages().get<ISetupDevicesCtrl>()->cameras().analytics().restMessageReceived(*notification);
     }
 }
 
@@ -384,10 +389,12 @@ void SetupServerEventRouter::macroRequestAnswered(TKovaServer* server, vms_commo
     pages().get<IServerMacrosConfigCtrl>()->requestAnswered(method, "/" + reply.pathText(), status);
 }
 
-void SetupServerEventRouter::devicePreviewEvent(void* viewer, int64_t first, int64_t second)
+void SetupServerEventRouter::devicePreviewEvent(void* viewer, int64_t /*first*/, int64_t /*second*/)
 {
     if (pages().get<ISetupDevicesCtrl>()) {
-        pages().get<ISetupDevicesCtrl>()->devicePreviewEvent(viewer, first, second);
+        // The record is the session's copy of the device whose settings were replaced on its server.
+        pages().get<ISetupDevicesCtrl>()->cameras().deviceSettingsChanged(
+            static_cast<const vms_common::kova_core::TDeviceSettings*>(viewer));
     }
 }
 

@@ -144,7 +144,7 @@ void SettingsBarCtrl::setRights(const vms_common::kova_core_client::OperatorRigh
 {
     rights_ = rights;
     if (pages.devices) {
-        pages.devices->setRights(rights_);
+        pages.devices->cameras().setLiftPrivacyMask(rights_.liftPrivacyMask);
     }
     if (pages.profiles) {
         pages.profiles->ctrl().preview().setPrivacyMaskPreview(rights_.liftPrivacyMask);

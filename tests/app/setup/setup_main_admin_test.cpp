@@ -166,8 +166,9 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     for (const char* step : {"devices.init", "profiles.init", "systemTab.init", "serverMacros.init"}) {
         EXPECT_LT(journal.indexOf(step), journal.calls.size()) << step << " missing";
     }
-    EXPECT_LT(journal.indexOf("devices.init"), journal.indexOf("devices.setCameraServerList(set)"));
-    EXPECT_LT(journal.indexOf("devices.setCameraServerList(set)"), journal.indexOf("devices.setServer(set)"));
+    EXPECT_LT(journal.indexOf("devices.init"), journal.indexOf("devices.cameras.analytics.setServerList(set)"));
+    EXPECT_LT(journal.indexOf("devices.cameras.analytics.setServerList(set)"),
+              journal.indexOf("devices.setServer(set)"));
     EXPECT_LT(journal.indexOf("systemTab.init"), journal.indexOf("systemTab.setRestoreSystemText(restore me)"));
     EXPECT_TRUE(journal.contains("serverMacros.setServerList(set)"));
     EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
@@ -203,7 +204,7 @@ TEST(SetupMainAdmin, TheDeviceListsLoadWhenThePagesAreMadeAndOnEveryListAfter)
 
     admin.enterSetupMode();
     EXPECT_TRUE(journal.contains("servers.collectDevices"));
-    EXPECT_TRUE(journal.contains("devices.setCameraDevices(0)"));
+    EXPECT_TRUE(journal.contains("devices.cameras.setDeviceList(0)"));
     EXPECT_EQ(admin.cameraNames().Count(), 2);
 
     journal.clear();
@@ -452,9 +453,10 @@ TEST_F(SetupMainAdmin_peer, SelectingAServerHandsItToThePagesAndClearingEmptiesT
     start();
     journal.clear();
     admin.selectServer(first.session.get());
-    for (const char* call : {"devices.setServer(set)", "blink.setServer(set)", "profiles.setServer(set)",
-                             "serverMacros.setServer(set)", "serverMacros.setServerId(4242)", "pos.setServerId(4242)",
-                             "devices.setCameraDevices(1)", "profiles.setDeviceList(1)", "servers.collectDevices"}) {
+    for (const char* call :
+         {"devices.setServer(set)", "blink.setServer(set)", "profiles.setServer(set)", "serverMacros.setServer(set)",
+          "serverMacros.setServerId(4242)", "pos.setServerId(4242)", "devices.cameras.setDeviceList(1)",
+          "profiles.setDeviceList(1)", "servers.collectDevices"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
     journal.clear();
@@ -695,7 +697,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     admin.events().serverNotification(first.session.get(), other);
     EXPECT_TRUE(journal.calls.empty());
     admin.events().serverNotification(first.session.get(), notification);
-    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.cameras.analytics.restMessageReceived"}));
 
     // As the dispatcher hands a camera's privacy-mask settings on, read past its "server" segment: the
     // session takes them first (a document that does not parse leaves the camera's mask failed, so its
@@ -715,7 +717,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     journal.clear();
     admin.events().serverNotification(first.session.get(), mask);
     EXPECT_TRUE(maskFailed());
-    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.cameras.analytics.restMessageReceived"}));
 
     selectTab("Profiles");
     journal.clear();
@@ -778,10 +780,10 @@ TEST_F(SetupMainAdmin_peer, AChosenDeviceIsChosenOnTheProfilesPageOnlyOnTheTabsT
         journal.clear();
         admin.deviceChanged(5);
         EXPECT_EQ(journal.contains("profiles.selectDeviceById(5)"), c.follows) << c.tab;
-        EXPECT_TRUE(journal.contains("devices.stopPreviews")) << c.tab << ": no page previews device 5";
+        EXPECT_TRUE(journal.contains("devices.cameras.deselectCamera")) << c.tab << ": no page previews device 5";
         journal.clear();
         admin.deviceChanged(77);
-        EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.stopPreviews"})) << c.tab;
+        EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.cameras.deselectCamera"})) << c.tab;
     }
 }
 

@@ -635,8 +635,8 @@ TEST(SettingsBar, PagesAddedAfterInitArePlacedOnceWiredAndGivenTheRights)
     EXPECT_GE(layout->indexOf(devices.pageWidget()), 0);
     EXPECT_GE(layout->indexOf(profiles.pageWidget()), 0);
     EXPECT_TRUE(bar.hasPage("Devices"));
-    for (const char* call : {"devices.setChangeCallback", "devices.setRights", "profiles.setChangeCallback",
-                             "profiles.setPrivacyMaskPreview(false)"}) {
+    for (const char* call : {"devices.setChangeCallback", "devices.cameras.setLiftPrivacyMask(false)",
+                             "profiles.setChangeCallback", "profiles.setPrivacyMaskPreview(false)"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
     // A page's change now marks the bar modified.
