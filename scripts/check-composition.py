@@ -305,7 +305,8 @@ def uses(kind, name, program):
 def find_uses(kind, name, program):
     found = []
     if kind == "setter":
-        access = re.compile(r"(\.|->)\s*" + name + r"\s*\(|(?<![\w.>:])" + name + r"\s*\(|"
+        # A call may name its template's arguments: "pages.setAt<ISetupPage>(tab, page)".
+        access = re.compile(r"(\.|->)\s*" + name + r"\s*(?:<[\w:\s,*&]*>\s*)?\(|(?<![\w.>:])" + name + r"\s*\(|"
                             r"\b([A-Za-z_]\w*)::" + name + r"\b\s*(\()?|&[\w:]*::" + name + r"\b")
     else:
         access = re.compile(r"(\.|->)\s*" + name + r"\s*=(?!=)|(?<![\w.>:])" + name + r"\s*=(?!=)|"
@@ -445,7 +446,7 @@ def self_test():
                        "    static void setShared(IService* service);\n    bool setReturned(IService* service);\n"
                        "    void setEditorData(IView* view) const override;\n"
                        "    void setNamesake(IService* service);\n    void setBased(IService* service);\n"
-                       "    void setTyped(IService* service);\n"
+                       "    void setTyped(IService* service);\n    void setKept(IService* service);\n"
                        "    // setLookup(nullptr) in a comment is no call\n"
                        "    std::function<void()> onDone;\n    std::function<void()> onWired;\n"
                        "    std::function<void()> onCleared;\n};\n"
@@ -459,7 +460,7 @@ def self_test():
                          "    t.setWired(std::make_shared<Service>());\n    t.setLookup(nullptr);\n"
                          "    t.onWired = [] {};\n    t.onCleared = nullptr;\n    o.onDone = [] {};\n"
                          "    o.setNamesake(&s);\n    d.setBased(&s);\n    p.maker = [] { return 1; };\n"
-                         "    pages.get<Other>()->setTyped(&s);\n"
+                         "    pages.get<Other>()->setTyped(&s);\n    t.setKept<IService>(&s);\n"
                          '    const char* text = "t.setLookup(x)";\n    Thing::setShared(&s);\n}\n'
                          "bool Thing::other() { return setReturned(service_); }\n",
         }
@@ -474,7 +475,8 @@ def self_test():
         missing = [e for e in expected if not any(e in line for line in found)]
         wrong = [line for line in found
                  if "other.h" in line or any(name in line for name in (
-                     "setWired", "onWired", " maker ", "setShared", "setReturned", "setEditorData", "setBased"))]
+                     "setWired", "onWired", " maker ", "setShared", "setReturned", "setEditorData", "setBased",
+                     "setKept"))]
         if missing or wrong or len(found) != len(expected):
             print("self-test failed:", found)
             return 1

@@ -431,22 +431,22 @@ TEST_F(AppComposition_peer_netns_slow, EachSetupTabShowsThePageTheSettingsBarKee
         ISetupPage* own;  // the part's that makes it
     };
     const std::vector<Page> table = {
-        {"Servers", settings.pages.servers, admin.servers},
-        {"Devices", settings.pages.devices, made.get<ISetupDevicesCtrl>()},
-        {"Profiles", settings.pages.profiles, made.get<ISetupProfilesAdminCtrl>()},
-        {"Calendar", settings.pages.calendar,
+        {"Servers", settings.pages.get<ICtrlServers>(), admin.servers},
+        {"Devices", settings.pages.get<ISetupDevicesCtrl>(), made.get<ISetupDevicesCtrl>()},
+        {"Profiles", settings.pages.get<ISetupProfilesAdminCtrl>(), made.get<ISetupProfilesAdminCtrl>()},
+        {"Calendar", settings.pages.get<ICalendarCtrl>(),
          made.get<IBlinkItemExecuteCtrl>() != nullptr ? made.get<IBlinkItemExecuteCtrl>()->calendar() : nullptr},
-        {"Statistics", settings.pages.statistics, made.get<ICtrlStatistics>()},
-        {"Server Macros", settings.pages.serverMacros, made.get<IServerMacrosConfigCtrl>()},
-        {"POS", settings.pages.pos, made.get<ISetupPosCtrl>()},
-        {"User Management", settings.pages.userGroups, admin.userGroups},
-        {"Device Groups", settings.pages.deviceGroups, made.get<ITfoDeviceGroup>()},
-        {"Plugins", settings.pages.plugins, made.get<ICtrlPlugins>()},
-        {"Edge Server", settings.pages.edgeServers, made.get<IEdgeServersPage>()},
+        {"Statistics", settings.pages.get<ICtrlStatistics>(), made.get<ICtrlStatistics>()},
+        {"Server Macros", settings.pages.get<IServerMacrosConfigCtrl>(), made.get<IServerMacrosConfigCtrl>()},
+        {"POS", settings.pages.get<ISetupPosCtrl>(), made.get<ISetupPosCtrl>()},
+        {"User Management", settings.pages.get<ITfoUserGroup>(), admin.userGroups},
+        {"Device Groups", settings.pages.get<ITfoDeviceGroup>(), made.get<ITfoDeviceGroup>()},
+        {"Plugins", settings.pages.get<ICtrlPlugins>(), made.get<ICtrlPlugins>()},
+        {"Edge Server", settings.pages.get<IEdgeServersPage>(), made.get<IEdgeServersPage>()},
         {"User Schemes", settings.pages.tabPage("User Schemes"), madeTabPage("User Schemes")},
         {"Citilog", settings.pages.tabPage("Citilog"), madeTabPage("Citilog")},
-        {"Monitors", settings.pages.monitors, settings.pages.monitors},
-        {"Viewer Macros", settings.pages.viewerMacros,
+        {"Monitors", settings.pages.get<IMonitorsCtrl>(), settings.pages.get<IMonitorsCtrl>()},
+        {"Viewer Macros", settings.pages.get<IViewerMacrosConfigCtrl>(),
          dynamic_cast<IViewerMacrosConfigCtrl*>(viewer.viewerMacrosConfigCtrl.get())},
     };
     CtrlMenuSetup& menu = *ctrl.menuSetup();
@@ -467,7 +467,7 @@ TEST_F(AppComposition_peer_netns_slow, EachSetupTabShowsThePageTheSettingsBarKee
     }
     // The System tab shows the system tab's own view.
     ASSERT_NE(made.get<ICtrlSystemTab>(), nullptr);
-    EXPECT_EQ(settings.pages.systemTab, &made.get<ICtrlSystemTab>()->view());
+    EXPECT_EQ(settings.pages.get<SystemTabView>(), &made.get<ICtrlSystemTab>()->view());
     // Saved and reverted with the layouts and the monitors: the live mode's own editors.
     EXPECT_EQ(settings.pages.multiLayouts, dynamic_cast<IMultiLayoutCtrl*>(viewer.multiLayoutCtrl.get()));
     EXPECT_NE(settings.pages.multiLayouts, nullptr);
@@ -1146,7 +1146,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     }
     // The settings bar's buttons and the system tab among its pages.
     EXPECT_TRUE(program.panel().setupButtons()->isAncestorOf(&ctrl.settingsBar().form()));
-    EXPECT_NE(settings.pages.systemTab, nullptr);
+    EXPECT_NE(settings.pages.get<SystemTabView>(), nullptr);
     EXPECT_NE(settings.pages.tabPage("Failover"), nullptr);
     // The user texts the program follows as the user server sends them again.
     for (const int32_t slot : {vms_common::kova_core_client::Layouts, vms_common::kova_core_client::DeviceSequence,

@@ -2147,7 +2147,7 @@ TEST_F(MainCtlFixture, TheUserServersViewerMacroListReachesTheOnePageAndTheEngin
     ASSERT_NE(macroEngine, nullptr);
     auto* page = dynamic_cast<LiveViewerMacrosConfig*>(ctrl->viewer()->viewerMacrosConfigCtrl.get());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(ctrl->settingsBar().pages.viewerMacros, static_cast<IViewerMacrosConfigCtrl*>(page));
+    EXPECT_EQ(ctrl->settingsBar().pages.get<IViewerMacrosConfigCtrl>(), static_cast<IViewerMacrosConfigCtrl*>(page));
 
     bool configured = false;
     page->configurationReceived = [&configured] { configured = true; };
@@ -2285,8 +2285,8 @@ TEST_F(MainCtlFixture, TheSetupModesServersPageExportQuestionsAndSearchLayoutsAr
     ASSERT_NE(servers, nullptr);
 
     SettingsBarCtrl& bar = ctrl->settingsBar();
-    ASSERT_NE(bar.pages.servers, nullptr);
-    EXPECT_EQ(bar.pages.servers, ctrl->admin()->servers);
+    ASSERT_NE(bar.pages.get<ICtrlServers>(), nullptr);
+    EXPECT_EQ(bar.pages.get<ICtrlServers>(), ctrl->admin()->servers);
     EXPECT_TRUE(bar.hasPage("Servers"));
 
     // A camera of a running export: the export controller asks, and true means the export goes on.

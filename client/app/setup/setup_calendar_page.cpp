@@ -204,7 +204,7 @@ using vms_common::kova_core_client::TKovaServer;
 
 void setupCalendarShow(SettingsBarCtrl& bar)
 {
-    ICalendarCtrl* calendar = bar.pages.calendar;
+    ICalendarCtrl* calendar = bar.pages.get<ICalendarCtrl>();
     if (!calendar) {
         setupPageMissing("Calendar");
         return;
@@ -234,7 +234,7 @@ void setupCalendarClear(TCtrlMainAdmin& admin)
 
 SetupPageRow setupCalendarPageRow()
 {
-    return setupPage<&SetupRowPages::calendar, IBlinkItemExecuteCtrl>("Calendar", SetupPageRight::ServerManagement)
+    return setupPage<ICalendarCtrl, IBlinkItemExecuteCtrl>("Calendar", SetupPageRight::ServerManagement)
         .hooks(setupCalendarShow, setupPageRevertSaveButtons, setupCalendarRefresh, setupCalendarClear)
         .with(kSetupRowServerPicker);
 }

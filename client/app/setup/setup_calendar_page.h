@@ -10,7 +10,7 @@
 //   blink->init();                              // the view's events reach the controller
 //   blink->setServer(server); blink->setProfileList(server->profiles); blink->refreshCalendar();
 //   blink->setCalendarText(textFromServer);     // shown unless the page holds unsaved edits
-//   bar.pages.calendar = blink->calendar();
+//   bar.pages.set<ICalendarCtrl>(blink->calendar());
 //
 // The page area places a host of the view: when the area goes first, the host gives the view back to the
 // controller, which owns it. UI thread only; the server's profile list is read under its lock by the model.

@@ -322,7 +322,7 @@ void setupDevicesTooltips(TfoSettings& form, ISetupDevicesCtrl& devices)
 
 void setupDevicesShow(SettingsBarCtrl& bar)
 {
-    ISetupDevicesCtrl* devices = bar.pages.devices;
+    ISetupDevicesCtrl* devices = bar.pages.get<ISetupDevicesCtrl>();
     if (!devices) {
         setupPageMissing(kSetupDevicesTab);
         return;
@@ -332,8 +332,8 @@ void setupDevicesShow(SettingsBarCtrl& bar)
     devices->showPage(true);
     devices->setPageReadOnly(!bar.hasServerManagement());
     devices->ctrl().setConnected(connected);
-    if (bar.pages.servers && bar.pages.servers->serverList()) {
-        devices->setIntercomDevices(bar.pages.servers->serverList());
+    if (bar.pages.get<ICtrlServers>() && bar.pages.get<ICtrlServers>()->serverList()) {
+        devices->setIntercomDevices(bar.pages.get<ICtrlServers>()->serverList());
     }
     if (!connected) {
         form.setButtonsVisible(kSetupPageMaskNone);
@@ -348,25 +348,26 @@ void setupDevicesShow(SettingsBarCtrl& bar)
 
 uint16_t setupDevicesButtons(SettingsBarCtrl& bar, bool /*message*/)
 {
-    if (!bar.isConnected() || !bar.pages.devices) {
+    if (!bar.isConnected() || !bar.pages.get<ISetupDevicesCtrl>()) {
         return kSetupPageMaskNone;
     }
-    return bar.pages.devices->ctrl().itemCount() > 0 ? kSetupPageMaskAddDeleteCopyFind : kSetupPageMaskAddFind;
+    return bar.pages.get<ISetupDevicesCtrl>()->ctrl().itemCount() > 0 ? kSetupPageMaskAddDeleteCopyFind
+                                                                      : kSetupPageMaskAddFind;
 }
 
 void setupDevicesBind(SettingsBarCtrl& bar, const char* name)
 {
-    if (ISetupDevicesCtrl* devices = bar.pages.devices) {
+    if (ISetupDevicesCtrl* devices = bar.pages.get<ISetupDevicesCtrl>()) {
         devices->setRefreshCallback([&bar] { setupDevicesShow(bar); });
     }
-    setupPageBindChangeAndRefusal<&SettingsBarPages::devices>(bar, name);
+    setupPageBindChangeAndRefusal<setupKey<ISetupDevicesCtrl>>(bar, name);
 }
 
 }  // namespace
 
 SetupPageRow setupDevicesPageRow()
 {
-    return setupPage<&SetupRowPages::devices, ISetupDevicesCtrl>("Devices", SetupPageRight::ServerManagement)
+    return setupPage<ISetupDevicesCtrl, ISetupDevicesCtrl>("Devices", SetupPageRight::ServerManagement)
         .hooks(setupDevicesBind, setupDevicesShow, setupDevicesButtons)
         .with(kSetupRowServerPicker | kSetupRowAppliesEdits)
         .feeding(kSetupFeedDeviceNotifications | kSetupFeedProfilesDevice);

@@ -224,23 +224,24 @@ void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
 {
     // The servers page the main controller made over its servers controller (null without one).
-    pages.servers = servers;
-    pages.devices = pages_->get<ISetupDevicesCtrl>();
-    pages.profiles = pages_->get<ISetupProfilesAdminCtrl>();
-    pages.calendar = pages_->get<IBlinkItemExecuteCtrl>() ? pages_->get<IBlinkItemExecuteCtrl>()->calendar() : nullptr;
-    pages.statistics = pages_->get<ICtrlStatistics>();
-    pages.serverMacros = pages_->get<IServerMacrosConfigCtrl>();
-    pages.pos = pages_->get<ISetupPosCtrl>();
-    pages.userGroups = userGroups;
-    pages.deviceGroups = pages_->get<ITfoDeviceGroup>();
-    pages.plugins = pages_->get<ICtrlPlugins>();
-    pages.systemTab = pages_->get<ICtrlSystemTab>() ? &pages_->get<ICtrlSystemTab>()->view() : nullptr;
-    pages.edgeServers = pages_->get<IEdgeServersPage>();
+    pages.set<ICtrlServers>(servers);
+    pages.set<ISetupDevicesCtrl>(pages_->get<ISetupDevicesCtrl>());
+    pages.set<ISetupProfilesAdminCtrl>(pages_->get<ISetupProfilesAdminCtrl>());
+    pages.set<ICalendarCtrl>(pages_->get<IBlinkItemExecuteCtrl>() ? pages_->get<IBlinkItemExecuteCtrl>()->calendar()
+                                                                  : nullptr);
+    pages.set<ICtrlStatistics>(pages_->get<ICtrlStatistics>());
+    pages.set<IServerMacrosConfigCtrl>(pages_->get<IServerMacrosConfigCtrl>());
+    pages.set<ISetupPosCtrl>(pages_->get<ISetupPosCtrl>());
+    pages.set<ITfoUserGroup>(userGroups);
+    pages.set<ITfoDeviceGroup>(pages_->get<ITfoDeviceGroup>());
+    pages.set<ICtrlPlugins>(pages_->get<ICtrlPlugins>());
+    pages.set<SystemTabView>(pages_->get<ICtrlSystemTab>() ? &pages_->get<ICtrlSystemTab>()->view() : nullptr);
+    pages.set<IEdgeServersPage>(pages_->get<IEdgeServersPage>());
     // The pages known by their tab's name alone, under that name.
     for (const SetupPageRow& row : setupPageTable()) {
         const char* tab = row.maker != nullptr ? row.key : nullptr;
         if (ISetupPage* page = tab != nullptr ? pages_->page<ISetupPage>(tab) : nullptr) {
-            pages.tabPages[tab] = page;
+            pages.setAt<ISetupPage>(tab, page);
         }
     }
 }

@@ -99,6 +99,17 @@ struct SetupPageActions {
     std::function<void()> find;
 };
 
+// The key a page type is kept under by the setup mode's records: its tab's name, which the interface
+// declares (kSetupTab); a class of another area that cannot declare it has it here.
+template <typename Page>
+struct SetupPageKeyOf {
+    static constexpr const char* value = Page::kSetupTab;
+};
+template <>
+struct SetupPageKeyOf<SystemTabView> {
+    static constexpr const char* value = "System";
+};
+
 // What every page with a widget of its own offers.
 class ISetupPage {
 public:
@@ -126,6 +137,8 @@ public:
 // The server list and server tabs ("Servers").
 class ICtrlServers : public IEditableSetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "Servers";
     // The function that sends saved settings to their server (the caller holds their read lock); false when
     // they could not be sent.
     virtual void setServerSettingsSaved(std::function<bool(vms_common::kova_core::TKovaSettings*)> callback) = 0;
@@ -218,6 +231,8 @@ public:
 // The calendar page ("Calendar"), held by the blinking-items controller.
 class ICalendarCtrl : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "Calendar";
     // The model of the page (its schedule and profile list). Owned by the page.
     virtual CalendarModel& model() = 0;
     // Takes over the edits of the view.
@@ -337,6 +352,8 @@ public:
 // The monitors page ("Monitors").
 class IMonitorsCtrl : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "Monitors";
     virtual void applyEdits() = 0;
     virtual std::string monitorsText() = 0;
     // Its model tells its views (code 1).
@@ -375,6 +392,8 @@ public:
 // The viewer macros page ("Viewer Macros").
 class IViewerMacrosConfigCtrl : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "Viewer Macros";
     // Saves the macros through the user-server link.
     virtual void save() = 0;
     virtual void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag) = 0;
@@ -387,7 +406,11 @@ public:
 };
 
 // The users and roles page ("User Management").
-class ITfoUserGroup : public ISetupPage {};
+class ITfoUserGroup : public ISetupPage {
+public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "User Management";
+};
 
 // The device groups page ("Device Groups").
 class ITfoDeviceGroup : public ISetupPage {

@@ -239,13 +239,13 @@ using vms_common::kova_core_client::TKovaServer;
 
 void setupPosShow(SettingsBarCtrl& bar)
 {
-    setupPageShow<&SettingsBarPages::pos, kSetupPosTab, true, SetupPageEnabled::WhileConnected,
+    setupPageShow<setupKey<ISetupPosCtrl>, kSetupPosTab, true, SetupPageEnabled::WhileConnected,
                   SetupPageButtons::RevertSaveWhileConnected>(bar);
 }
 
 void setupPosBind(SettingsBarCtrl& bar, const char* name)
 {
-    setupPageBindChangeAndRefusal<&SettingsBarPages::pos>(bar, name);
+    setupPageBindChangeAndRefusal<setupKey<ISetupPosCtrl>>(bar, name);
 }
 
 void setupPosRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
@@ -284,7 +284,7 @@ TfoViewerPanelVideo* setupPosPreview(const SetupPages& pages)
 
 SetupPageRow setupPosPageRow()
 {
-    return setupPage<&SetupRowPages::pos, ISetupPosCtrl>(kSetupPosTab, SetupPageRight::ServerManagement)
+    return setupPage<ISetupPosCtrl, ISetupPosCtrl>(kSetupPosTab, SetupPageRight::ServerManagement)
         .hooks(setupPosBind, setupPosShow, setupPageRevertSaveButtons, setupPosRefresh, setupPosClear, setupPosPreview)
         .with(kSetupRowServerPicker)
         .optionalAfter("Server Macros")

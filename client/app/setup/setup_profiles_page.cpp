@@ -227,7 +227,7 @@ using vms_common::kova_core_client::TKovaServer;
 
 void setupProfilesShow(SettingsBarCtrl& bar)
 {
-    ISetupProfilesAdminCtrl* profiles = bar.pages.profiles;
+    ISetupProfilesAdminCtrl* profiles = bar.pages.get<ISetupProfilesAdminCtrl>();
     if (!profiles) {
         setupPageMissing(kSetupProfilesTab);
         return;
@@ -249,17 +249,17 @@ void setupProfilesShow(SettingsBarCtrl& bar)
 
 uint16_t setupProfilesButtons(SettingsBarCtrl& bar, bool /*message*/)
 {
-    if (!bar.isConnected() || !bar.pages.profiles) {
+    if (!bar.isConnected() || !bar.pages.get<ISetupProfilesAdminCtrl>()) {
         return kSetupPageMaskNone;
     }
-    const int count = bar.pages.profiles->profileCount();
+    const int count = bar.pages.get<ISetupProfilesAdminCtrl>()->profileCount();
     return count == 1 ? kSetupPageMaskAddCopyEdit : count == 0 ? kSetupPageMaskAddRevertSave : kSetupPageMaskAll;
 }
 
 void setupProfilesBind(SettingsBarCtrl& bar, const char* name)
 {
-    setupPageBindChange<&SettingsBarPages::profiles>(bar, name);
-    if (ISetupProfilesAdminCtrl* profiles = bar.pages.profiles) {
+    setupPageBindChange<setupKey<ISetupProfilesAdminCtrl>>(bar, name);
+    if (ISetupProfilesAdminCtrl* profiles = bar.pages.get<ISetupProfilesAdminCtrl>()) {
         profiles->setSelectionCallback([&bar](bool message) { bar.updateButtons(message); });
     }
 }
@@ -291,7 +291,7 @@ TfoViewerPanelVideo* setupProfilesPreview(const SetupPages& pages)
 
 SetupPageRow setupProfilesPageRow()
 {
-    return setupPage<&SetupRowPages::profiles, ISetupProfilesAdminCtrl>("Profiles", SetupPageRight::ServerManagement)
+    return setupPage<ISetupProfilesAdminCtrl, ISetupProfilesAdminCtrl>("Profiles", SetupPageRight::ServerManagement)
         .hooks(setupProfilesBind, setupProfilesShow, setupProfilesButtons, setupProfilesRefresh, setupProfilesClear,
                setupProfilesPreview)
         .with(kSetupRowServerPicker | kSetupRowReadsMacros)

@@ -136,8 +136,8 @@ protected:
         admin->setupMenu = &menu;
         admin->init();
         // The calendar page alone in the area (the fakes of the other pages hold widgets of their own).
-        bar.pages.servers = &servers;
-        bar.pages.calendar = blink != nullptr ? blink->calendar() : nullptr;
+        bar.pages.set<ICtrlServers>(&servers);
+        bar.pages.set<ICalendarCtrl>(blink != nullptr ? blink->calendar() : nullptr);
         bar.menu = &menu;
         bar.clientSettingsChanged = [] { return false; };
         bar.attachForm(panel->setupButtons());

@@ -128,7 +128,7 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
         ++made;
         SettingsBarPages filled;
         admin.fillSettingsBarPages(filled);
-        EXPECT_NE(filled.devices, nullptr) << "the settings bar finds the pages when told";
+        EXPECT_NE(filled.get<ISetupDevicesCtrl>(), nullptr) << "the settings bar finds the pages when told";
     };
     admin.servers = &servers;
     admin.systemEvents().monitorBar = &bar;
@@ -144,8 +144,8 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     EXPECT_TRUE(static_cast<bool>(bar.onAlarmClicked)) << "system events are shown in the live mode too";
     SettingsBarPages before;
     admin.fillSettingsBarPages(before);
-    EXPECT_EQ(before.devices, nullptr);
-    EXPECT_EQ(before.servers, &servers);
+    EXPECT_EQ(before.get<ISetupDevicesCtrl>(), nullptr);
+    EXPECT_EQ(before.get<ICtrlServers>(), &servers);
     for (const char* tab : {"Devices", "Profiles", "Calendar", "System", "Plugins", "Citilog"}) {
         EXPECT_TRUE(admin.pages().toBeMade(tab)) << tab;
     }
@@ -240,8 +240,8 @@ TEST(SetupMainAdmin, WithNoPageEveryStepIsSkipped)
     SettingsBarPages pages;
     admin.fillSettingsBarPages(pages);
     EXPECT_EQ(pages.tabPage("Failover"), nullptr);
-    EXPECT_EQ(pages.calendar, nullptr);
-    EXPECT_EQ(pages.systemTab, nullptr);
+    EXPECT_EQ(pages.get<ICalendarCtrl>(), nullptr);
+    EXPECT_EQ(pages.get<SystemTabView>(), nullptr);
     vms_common::kova_core_client::TKovaServer server;
     admin.selectServer(&server);
     admin.enterSetupMode();

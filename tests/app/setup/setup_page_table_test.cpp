@@ -173,8 +173,8 @@ TEST_P(SetupPageTableRow, ItsShowAndHideReachItsPageAlone)
     admin.userGroups = &userGroups;
     SettingsBarCtrl bar;
     admin.fillSettingsBarPages(bar.pages);
-    bar.pages.monitors = &monitors;
-    bar.pages.viewerMacros = &viewerMacros;
+    bar.pages.set<IMonitorsCtrl>(&monitors);
+    bar.pages.set<IViewerMacrosConfigCtrl>(&viewerMacros);
     bar.init();
     const auto shown = [this](const std::string& page, const char* how) {
         return journal.count(page + ".showPage(" + how + ")");
@@ -355,9 +355,8 @@ TEST(SetupPageRowBuilder, APagesKeyGivesItsHooksAndAnEditablePageReportsItsChang
     setup_test::setupTestApp();
     Journal journal;
     const SetupPageRow calendar =
-        setupPage<&SetupRowPages::calendar, IBlinkItemExecuteCtrl>("Calendar", SetupPageRight::ServerManagement);
-    const SetupPageRow statistics =
-        setupPage<&SetupRowPages::statistics>("Statistics", SetupPageRight::ServerManagement);
+        setupPage<ICalendarCtrl, IBlinkItemExecuteCtrl>("Calendar", SetupPageRight::ServerManagement);
+    const SetupPageRow statistics = setupPage<ICtrlStatistics>("Statistics", SetupPageRight::ServerManagement);
     EXPECT_EQ(setupTableRowHooks(calendar), "b----P-");
     EXPECT_NE(calendar.factory, nullptr);
     EXPECT_EQ(setupTableRowHooks(statistics), "-----P-");
@@ -366,7 +365,7 @@ TEST(SetupPageRowBuilder, APagesKeyGivesItsHooksAndAnEditablePageReportsItsChang
     setup_test::FakeCalendar page(journal);
     SettingsBarCtrl bar;
     EXPECT_FALSE(calendar.present(bar.pages));
-    bar.pages.calendar = &page;
+    bar.pages.set<ICalendarCtrl>(&page);
     EXPECT_TRUE(calendar.present(bar.pages));
     EXPECT_FALSE(statistics.present(bar.pages));
     calendar.bind(bar, calendar.name);

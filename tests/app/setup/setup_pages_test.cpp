@@ -1,8 +1,9 @@
-// The setup pages held by their rows' keys: each handed out only as the type its maker made it as, under the
-// key its interface declares, which names the row of its tab.
+// The setup pages held by their rows' keys, by the setup mode and by the settings bar: each handed out only as
+// the type it was made or given as, under the key its interface declares, which names the row of its tab.
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_page_table.h"
 #include "client/app/setup/setup_pages.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "tests/app/setup/setup_fakes.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,57 @@ TEST(SetupPages, EveryMadeInterfacesKeyNamesTheRowThatMakesIt)
     expectMadeUnderItsRow<ISetupProfilesAdminCtrl>();
     expectMadeUnderItsRow<ITfoDeviceGroup>();
     expectMadeUnderItsRow<ICtrlPlugins>();
+}
+
+// The settings bar's record keeps a page as the type it was given as; null takes it out again.
+TEST(SettingsBarPagesRecord, APageIsHandedOutAsTheTypeItWasGivenAsAndNullTakesItOut)
+{
+    setupTestApp();
+    Journal journal;
+    setup_test::FakeCalendar calendar(journal);
+    setup_test::FakeCitilog citilog(journal);
+    SettingsBarPages pages;
+    pages.set<ICalendarCtrl>(&calendar);
+    pages.setAt<ISetupPage>("Citilog", &citilog);
+    EXPECT_EQ(pages.get<ICalendarCtrl>(), &calendar);
+    EXPECT_EQ(pages.page<ICalendarCtrl>(ICalendarCtrl::kSetupTab), &calendar);
+    EXPECT_EQ(pages.tabPage(ICalendarCtrl::kSetupTab), nullptr) << "given as the calendar, not as a plain page";
+    EXPECT_EQ(pages.tabPage("Citilog"), &citilog);
+    EXPECT_EQ(pages.page<ICalendarCtrl>("Citilog"), nullptr);
+    pages.set<ICalendarCtrl>(nullptr);
+    EXPECT_EQ(pages.get<ICalendarCtrl>(), nullptr);
+    EXPECT_EQ(pages.tabPage("Citilog"), &citilog);
+}
+
+// Every page the settings bar is given by its type is found by its tab's row, and by no other row.
+template <typename Page, typename Fake>
+void expectFoundByItsRow()
+{
+    Journal journal;
+    Fake fake(journal);
+    SettingsBarPages pages;
+    pages.set<Page>(&fake);
+    for (const SetupPageRow& row : setupPageTable()) {
+        ASSERT_NE(row.present, nullptr) << row.name;
+        EXPECT_EQ(row.present(pages), row.name == std::string(Page::kSetupTab)) << Page::kSetupTab << " " << row.name;
+    }
+}
+
+TEST(SettingsBarPagesRecord, EveryPageGivenByItsTypeIsFoundByItsTabsRowAlone)
+{
+    setupTestApp();
+    expectFoundByItsRow<ICtrlServers, setup_test::FakeServers>();
+    expectFoundByItsRow<ISetupDevicesCtrl, setup_test::FakeDevices>();
+    expectFoundByItsRow<ISetupProfilesAdminCtrl, setup_test::FakeProfiles>();
+    expectFoundByItsRow<ICalendarCtrl, setup_test::FakeCalendar>();
+    expectFoundByItsRow<ICtrlStatistics, setup_test::FakeStatistics>();
+    expectFoundByItsRow<IServerMacrosConfigCtrl, setup_test::FakeServerMacros>();
+    expectFoundByItsRow<ISetupPosCtrl, setup_test::FakePos>();
+    expectFoundByItsRow<IMonitorsCtrl, setup_test::FakeMonitors>();
+    expectFoundByItsRow<IViewerMacrosConfigCtrl, setup_test::FakeViewerMacros>();
+    expectFoundByItsRow<ITfoUserGroup, setup_test::FakeUserGroups>();
+    expectFoundByItsRow<ITfoDeviceGroup, setup_test::FakeDeviceGroups>();
+    expectFoundByItsRow<IEdgeServersPage, setup_test::FakeEdgeServers>();
 }
 
 }  // namespace

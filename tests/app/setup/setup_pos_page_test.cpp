@@ -108,7 +108,7 @@ TEST_F(SetupPosPage_real, TheSetupModeHoldsTheRealPageWiredToItsOwners)
     EXPECT_EQ(controllers.pos, page);
     SettingsBarPages pages;
     admin->fillSettingsBarPages(pages);
-    EXPECT_EQ(pages.pos, page);
+    EXPECT_EQ(pages.get<ISetupPosCtrl>(), page);
     // The setup mode set the owner callbacks before the controller's init, which put the pump overview
     // into the POS page; the area places a host holding the POS page.
     EXPECT_TRUE(ctrl->onHomePresetSet);
@@ -226,7 +226,7 @@ protected:
         setenv("VEXOR_DISABLE_TLS", "true", 1);
         page = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
         page->init();
-        bar.pages.pos = page.get();
+        bar.pages.set<ISetupPosCtrl>(page.get());
         bar.init();
     }
     ~SetupPosBar_peer() override
