@@ -67,7 +67,8 @@ public:
         if (page == nullptr) {
             pages_.erase(key);
         } else {
-            pages_[key] = {page, &typeid(Page)};
+            // By the pointer's type: the page's class may be only declared where it is kept.
+            pages_[key] = {page, &typeid(Page*)};
         }
     }
     // The page under its type's key, when it was given as that type; null otherwise.
@@ -80,8 +81,8 @@ public:
     Page* page(const std::string& key) const
     {
         const auto found = pages_.find(key);
-        return found == pages_.end() || *found->second.type != typeid(Page) ? nullptr
-                                                                            : static_cast<Page*>(found->second.page);
+        return found == pages_.end() || *found->second.type != typeid(Page*) ? nullptr
+                                                                             : static_cast<Page*>(found->second.page);
     }
     // The page kept under the tab's name alone; null when none is.
     ISetupPage* tabPage(const std::string& tab) const { return page<ISetupPage>(tab); }

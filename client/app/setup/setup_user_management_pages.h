@@ -5,7 +5,7 @@
 // profile dialog behind the about page's:
 //
 //   parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
-//   parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
+//   parts.setup.set<ITfoDeviceGroup>([](const SetupPageContext&) { return std::make_unique<SetupDeviceGroupPage>(); });
 //   parts.setup.setTab("User Schemes", setupUserSchemesPageRow().maker);
 //   setUserProfileDlgFactory(makeSetupUserProfileDlg);
 //
