@@ -251,6 +251,28 @@ def receiver_name(text, end):
     return match.group(1) if match else None
 
 
+# A typed look-up's call ending the receiver: "pages_->get<ISetupPosCtrl>()", the type it hands out.
+TYPED_LOOKUP = re.compile(r"\b(?:get|page)\s*<\s*(?:[\w]+::)*([A-Za-z_]\w*)\s*>\s*$")
+
+
+def receiver_lookup_type(text, end):
+    """The type a typed look-up the member access ending at end is made on hands out; None for any other."""
+    position = end
+    while position > 0 and text[position - 1].isspace():
+        position -= 1
+    if position == 0 or text[position - 1] != ")":
+        return None
+    depth = 0
+    while position > 0:
+        position -= 1
+        depth += text[position] == ")"
+        depth -= text[position] == "("
+        if depth == 0:
+            break
+    match = TYPED_LOOKUP.search(text[:position])
+    return match.group(1) if match else None
+
+
 def argument_text(text, start):
     """The text between the parenthesis at start and its partner."""
     depth = 0
@@ -283,7 +305,8 @@ def uses(kind, name, program):
 def find_uses(kind, name, program):
     found = []
     if kind == "setter":
-        access = re.compile(r"(\.|->)\s*" + name + r"\s*\(|(?<![\w.>:])" + name + r"\s*\(|"
+        # A call may name its template's arguments: "pages.setAt<ISetupPage>(tab, page)".
+        access = re.compile(r"(\.|->)\s*" + name + r"\s*(?:<[\w:\s,*&]*>\s*)?\(|(?<![\w.>:])" + name + r"\s*\(|"
                             r"\b([A-Za-z_]\w*)::" + name + r"\b\s*(\()?|&[\w:]*::" + name + r"\b")
     else:
         access = re.compile(r"(\.|->)\s*" + name + r"\s*=(?!=)|(?<![\w.>:])" + name + r"\s*=(?!=)|"
@@ -304,7 +327,10 @@ def find_uses(kind, name, program):
                 continue
             if match.group(1):
                 receiver = receiver_name(text, match.start())
-                if receiver == "this":
+                looked_up = receiver_lookup_type(text, match.start())
+                if looked_up:
+                    found.append((path, {looked_up}))
+                elif receiver == "this":
                     found.append((path, program.own_classes(path, match.start())))
                 elif receiver:
                     types = program.types_of(path, receiver)
@@ -420,18 +446,21 @@ def self_test():
                        "    static void setShared(IService* service);\n    bool setReturned(IService* service);\n"
                        "    void setEditorData(IView* view) const override;\n"
                        "    void setNamesake(IService* service);\n    void setBased(IService* service);\n"
+                       "    void setTyped(IService* service);\n    void setKept(IService* service);\n"
                        "    // setLookup(nullptr) in a comment is no call\n"
                        "    std::function<void()> onDone;\n    std::function<void()> onWired;\n"
                        "    std::function<void()> onCleared;\n};\n"
                        "class Derived : public Thing {\n};\n",
             # A class of its own with setter and callback names of Thing's.
             "other.h": "class Other {\npublic:\n    void setNamesake(IService* service);\n"
+                       "    void setTyped(IService* service);\n"
                        "    std::function<void()> onDone;\n};\n",
             "thing.cpp": '#include "client/area/thing.h"\n#include "client/area/other.h"\n'
                          "void wire(Thing& t, Other& o, ThingParts& p, Derived& d, IService& s) {\n"
                          "    t.setWired(std::make_shared<Service>());\n    t.setLookup(nullptr);\n"
                          "    t.onWired = [] {};\n    t.onCleared = nullptr;\n    o.onDone = [] {};\n"
                          "    o.setNamesake(&s);\n    d.setBased(&s);\n    p.maker = [] { return 1; };\n"
+                         "    pages.get<Other>()->setTyped(&s);\n    t.setKept<IService>(&s);\n"
                          '    const char* text = "t.setLookup(x)";\n    Thing::setShared(&s);\n}\n'
                          "bool Thing::other() { return setReturned(service_); }\n",
         }
@@ -439,13 +468,15 @@ def self_test():
             with open(os.path.join(area, name), "w") as f:
                 f.write(text)
         found = check(root)
-        # Reset to null only, called on Other only, assigned on Other only, assigned null only, never set.
+        # Reset to null only, called on Other only, assigned on Other only, assigned null only, never set,
+        # called on what a typed look-up hands out as Other only.
         expected = ["thing.h:7: setter setLookup", "setter setNamesake", "callback onDone", "callback onCleared",
-                    "member other"]
+                    "member other", "setter setTyped"]
         missing = [e for e in expected if not any(e in line for line in found)]
         wrong = [line for line in found
                  if "other.h" in line or any(name in line for name in (
-                     "setWired", "onWired", " maker ", "setShared", "setReturned", "setEditorData", "setBased"))]
+                     "setWired", "onWired", " maker ", "setShared", "setReturned", "setEditorData", "setBased",
+                     "setKept"))]
         if missing or wrong or len(found) != len(expected):
             print("self-test failed:", found)
             return 1

@@ -90,22 +90,24 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
 
     SetupPageFactories& setup = parts.setup;
-    setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
+    setup.set<IEdgeServersPage>([](const SetupPageContext&) { return std::make_unique<SetupEdgeServersPage>(); });
     // The pages known by their tab's name alone: each row's own maker.
     for (const SetupPageRow& row : setupPageTable()) {
         if (row.maker != nullptr) {
-            setup.tabPages[row.name] = row.maker;
+            setup.setTab(row.name, row.maker);
         }
     }
-    setup.blink = makeSetupCalendarPage;
-    setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
-    setup.devices = makeSetupDevicesPageWithViews;
-    setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
-    setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
-    setup.pos = makeSetupPosPage;
-    setup.profiles = makeSetupProfilesPageWithForm;
-    setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
-    setup.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
+    setup.set<IBlinkItemExecuteCtrl>(makeSetupCalendarPage);
+    setup.set<IServerMacrosConfigCtrl>(
+        [](const SetupPageContext&) { return std::make_unique<SetupServerMacrosPage>(); });
+    setup.set<ISetupDevicesCtrl>(makeSetupDevicesPageWithViews);
+    setup.set<ICtrlStatistics>([](const SetupPageContext&) { return std::make_unique<SetupStatisticsPage>(); });
+    setup.set<ICtrlSystemTab>([](const SetupPageContext&) { return std::make_unique<SetupSystemTab>(); });
+    setup.set<ISetupPosCtrl>(makeSetupPosPage);
+    setup.set<ISetupProfilesAdminCtrl>(makeSetupProfilesPageWithForm);
+    setup.set<ITfoDeviceGroup>([](const SetupPageContext&) { return std::make_unique<SetupDeviceGroupPage>(); });
+    setup.set<ICtrlPlugins>(
+        [](const SetupPageContext& context) { return std::make_unique<SetupPluginsPage>(context.macros); });
     return parts;
 }
 
@@ -115,12 +117,8 @@ namespace {
 constexpr size_t kCompositionMakerSize = sizeof(std::function<void()>);
 constexpr size_t kCompositionMainMakers = 10;
 constexpr size_t kCompositionLiveMakers = 13;
-constexpr size_t kCompositionSetupMakers = 10;
 static_assert(sizeof(LiveModeParts) == kCompositionLiveMakers * kCompositionMakerSize,
               "a live-mode maker was added: name it in forEachMainControllerPart");
-static_assert(sizeof(SetupPageFactories) ==
-                  kCompositionSetupMakers * kCompositionMakerSize + sizeof(SetupPageFactories::TabPageMakers),
-              "a setup page maker was added: name it in forEachMainControllerPart");
 static_assert(sizeof(MainControllerParts) ==
                   kCompositionMainMakers * kCompositionMakerSize + sizeof(LiveModeParts) + sizeof(SetupPageFactories),
               "a main controller maker was added: name it in forEachMainControllerPart");
@@ -157,23 +155,12 @@ void forEachMainControllerPart(const MainControllerParts& parts,
     see("live.edgeRecordingView", live.edgeRecordingView);
     see("live.edgePreviewCache", live.edgePreviewCache);
 
-    const SetupPageFactories& setup = parts.setup;
-    see("setup.edgeServers", setup.edgeServers);
+    // The setup pages' makers by the rows whose pages the setup mode makes, under the rows' keys.
     for (const SetupPageRow& row : setupPageTable()) {
-        if (row.maker != nullptr) {
-            const auto maker = setup.tabPages.find(row.name);
-            see((std::string("setup.tabPages ") + row.name).c_str(), maker != setup.tabPages.end() && maker->second);
+        if (row.key != nullptr) {
+            see((std::string("setup ") + row.key).c_str(), parts.setup.has(row.key));
         }
     }
-    see("setup.blink", setup.blink);
-    see("setup.serverMacros", setup.serverMacros);
-    see("setup.devices", setup.devices);
-    see("setup.statistics", setup.statistics);
-    see("setup.systemTab", setup.systemTab);
-    see("setup.pos", setup.pos);
-    see("setup.profiles", setup.profiles);
-    see("setup.deviceGroups", setup.deviceGroups);
-    see("setup.plugins", setup.plugins);
 }
 
 void bindApplicationEvents(KovaEventFilter& filter, TCtrlMain& ctrlMain)

@@ -26,9 +26,10 @@ class BaseClientDirectories;
 // dialogs).
 MainControllerParts composeMainControllerParts(const vms_common::kova_core_client::BaseClientDirectories& folders);
 
-// Every maker of the parts by its name in the composition ("live.exportCtrl", "setup.devices", ...) and
+// Every maker of the parts by its name in the composition ("live.exportCtrl", "setup Devices", ...) and
 // whether it is set. A maker added to one of the parts' records and not to this list fails to compile (the
-// records' sizes are checked), so the list cannot fall behind the records.
+// records' sizes are checked), and the setup pages' makers are named by the rows of the pages the setup mode
+// makes, so the list cannot fall behind the records or the page table.
 void forEachMainControllerPart(const MainControllerParts& parts,
                                const std::function<void(const char* name, bool set)>& visit);
 

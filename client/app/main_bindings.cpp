@@ -207,7 +207,8 @@ void MainBindings::bindSettingsBar()
     if (main_.viewer_) {
         bar.pages.layouts = main_.viewer_->ctrlLayout.get();
         bar.pages.multiLayouts = dynamic_cast<IMultiLayoutCtrl*>(main_.viewer_->multiLayoutCtrl.get());
-        bar.pages.viewerMacros = dynamic_cast<IViewerMacrosConfigCtrl*>(main_.viewer_->viewerMacrosConfigCtrl.get());
+        bar.pages.set<IViewerMacrosConfigCtrl>(
+            dynamic_cast<IViewerMacrosConfigCtrl*>(main_.viewer_->viewerMacrosConfigCtrl.get()));
         // Reverted with the rest: their unsaved layout edits are dropped.
         bar.pages.database = main_.viewer_->ctrlLayoutDatabase.get();
         bar.pages.match = main_.viewer_->ctrlLayoutMatch.get();
@@ -216,7 +217,7 @@ void MainBindings::bindSettingsBar()
     bar.pages.videoWall = dynamic_cast<IVideoWallCtrl*>(main_.videoWallCtrl_.get());
     if (main_.monitorsCtrl_) {
         monitorsPage_ = std::make_unique<SetupMonitorsPage>(*main_.monitorsCtrl_);
-        bar.pages.monitors = monitorsPage_.get();
+        bar.pages.set<IMonitorsCtrl>(monitorsPage_.get());
     }
     bar.menu = main_.menuSetup_.get();
     bar.userServer = main_.userServer_.get();

@@ -61,7 +61,7 @@ public:
         if (admin) {
             admin->makePages();
         }
-        auto* tab = admin ? dynamic_cast<SetupSystemTab*>(admin->pages().systemTab()) : nullptr;
+        auto* tab = admin ? dynamic_cast<SetupSystemTab*>(admin->pages().get<ICtrlSystemTab>()) : nullptr;
         SystemTabMicrophoneView* view = tab ? tab->ctrl().microphoneView() : nullptr;
         if (!view) {
             vms_common::logger::Logger::instance().warningf("MACRO: no microphone page for '%s'", audioDevice.c_str());

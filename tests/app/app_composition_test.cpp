@@ -427,31 +427,29 @@ TEST_F(AppComposition_peer_netns_slow, EachSetupTabShowsThePageTheSettingsBarKee
     EXPECT_FALSE(settings.pageToBeMade("Devices")) << "made at the first entry";
     const TCtrlMainAdmin& admin = *ctrl.admin();
     const SetupPages& made = admin.pages();
-    const auto madeTabPage = [&](const std::string& tab) -> ISetupPage* {
-        const auto found = made.tabPages().find(tab);
-        return found == made.tabPages().end() ? nullptr : found->second.get();
-    };
+    const auto madeTabPage = [&](const std::string& tab) -> ISetupPage* { return made.page<ISetupPage>(tab); };
     struct Page {
         const char* tab;
         ISetupPage* kept;  // the settings bar's
         ISetupPage* own;  // the part's that makes it
     };
     const std::vector<Page> table = {
-        {"Servers", settings.pages.servers, admin.servers},
-        {"Devices", settings.pages.devices, made.devices()},
-        {"Profiles", settings.pages.profiles, made.profiles()},
-        {"Calendar", settings.pages.calendar, made.blink() != nullptr ? made.blink()->calendar() : nullptr},
-        {"Statistics", settings.pages.statistics, made.statistics()},
-        {"Server Macros", settings.pages.serverMacros, made.serverMacros()},
-        {"POS", settings.pages.pos, made.pos()},
-        {"User Management", settings.pages.userGroups, admin.userGroups},
-        {"Device Groups", settings.pages.deviceGroups, made.deviceGroups()},
-        {"Plugins", settings.pages.plugins, made.plugins()},
-        {"Edge Server", settings.pages.edgeServers, made.edgeServers()},
+        {"Servers", settings.pages.get<ICtrlServers>(), admin.servers},
+        {"Devices", settings.pages.get<ISetupDevicesCtrl>(), made.get<ISetupDevicesCtrl>()},
+        {"Profiles", settings.pages.get<ISetupProfilesAdminCtrl>(), made.get<ISetupProfilesAdminCtrl>()},
+        {"Calendar", settings.pages.get<ICalendarCtrl>(),
+         made.get<IBlinkItemExecuteCtrl>() != nullptr ? made.get<IBlinkItemExecuteCtrl>()->calendar() : nullptr},
+        {"Statistics", settings.pages.get<ICtrlStatistics>(), made.get<ICtrlStatistics>()},
+        {"Server Macros", settings.pages.get<IServerMacrosConfigCtrl>(), made.get<IServerMacrosConfigCtrl>()},
+        {"POS", settings.pages.get<ISetupPosCtrl>(), made.get<ISetupPosCtrl>()},
+        {"User Management", settings.pages.get<ITfoUserGroup>(), admin.userGroups},
+        {"Device Groups", settings.pages.get<ITfoDeviceGroup>(), made.get<ITfoDeviceGroup>()},
+        {"Plugins", settings.pages.get<ICtrlPlugins>(), made.get<ICtrlPlugins>()},
+        {"Edge Server", settings.pages.get<IEdgeServersPage>(), made.get<IEdgeServersPage>()},
         {"User Schemes", settings.pages.tabPage("User Schemes"), madeTabPage("User Schemes")},
         {"Citilog", settings.pages.tabPage("Citilog"), madeTabPage("Citilog")},
-        {"Monitors", settings.pages.monitors, settings.pages.monitors},
-        {"Viewer Macros", settings.pages.viewerMacros,
+        {"Monitors", settings.pages.get<IMonitorsCtrl>(), settings.pages.get<IMonitorsCtrl>()},
+        {"Viewer Macros", settings.pages.get<IViewerMacrosConfigCtrl>(),
          dynamic_cast<IViewerMacrosConfigCtrl*>(viewer.viewerMacrosConfigCtrl.get())},
     };
     CtrlMenuSetup& menu = *ctrl.menuSetup();
@@ -471,8 +469,8 @@ TEST_F(AppComposition_peer_netns_slow, EachSetupTabShowsThePageTheSettingsBarKee
         EXPECT_TRUE(area->isAncestorOf(shown));
     }
     // The System tab shows the system tab's own view.
-    ASSERT_NE(made.systemTab(), nullptr);
-    EXPECT_EQ(settings.pages.systemTab, &made.systemTab()->view());
+    ASSERT_NE(made.get<ICtrlSystemTab>(), nullptr);
+    EXPECT_EQ(settings.pages.get<SystemTabView>(), &made.get<ICtrlSystemTab>()->view());
     // Saved and reverted with the layouts and the monitors: the live mode's own editors.
     EXPECT_EQ(settings.pages.multiLayouts, dynamic_cast<IMultiLayoutCtrl*>(viewer.multiLayoutCtrl.get()));
     EXPECT_NE(settings.pages.multiLayouts, nullptr);
@@ -1158,19 +1156,19 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     // The setup pages' hooks start-up gives, each by its setter.
     const std::vector<std::pair<const SetupPageWiring*, std::vector<const char*>>> pages = {
         {admin.servers, {"setServerSettingsSaved"}},
-        {admin.pages().devices(),
+        {admin.pages().get<ISetupDevicesCtrl>(),
          {"setServerCommand", "setPacketSender", "setDeviceBusyQuestion", "setOpenWebPage", "setDeviceLinkedToPos",
           "setDeviceRemoved", "setDeviceChangedForMacros", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.pages().profiles(),
+        {admin.pages().get<ISetupProfilesAdminCtrl>(),
          {"setPickServer", "setCountMacrosWithProfile", "setRemoveProfileFromMacros", "setActivateProfile",
           "setRequestProcessSettings", "setDeviceChanged", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.pages().blink(), {"setActivateProfile"}},
-        {admin.pages().statistics(), {"setDeviceChanged"}},
-        {admin.pages().pos(),
+        {admin.pages().get<IBlinkItemExecuteCtrl>(), {"setActivateProfile"}},
+        {admin.pages().get<ICtrlStatistics>(), {"setDeviceChanged"}},
+        {admin.pages().get<ISetupPosCtrl>(),
          {"setHomePreset", "setDeviceChanged", "setProcessRequest", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.pages().systemTab(),
+        {admin.pages().get<ICtrlSystemTab>(),
          {"setKeyboardSettingsHandler", "setSettingsChangedHandler", "setDecoderChosenHandler", "setKeyboardModel"}},
-        {admin.pages().edgeServers(), {"setDeviceListSource"}},
+        {admin.pages().get<IEdgeServersPage>(), {"setDeviceListSource"}},
     };
     for (const auto& [page, setters] : pages) {
         ASSERT_NE(page, nullptr);
@@ -1180,7 +1178,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     }
     // The settings bar's buttons and the system tab among its pages.
     EXPECT_TRUE(program.panel().setupButtons()->isAncestorOf(&ctrl.settingsBar().form()));
-    EXPECT_NE(settings.pages.systemTab, nullptr);
+    EXPECT_NE(settings.pages.get<SystemTabView>(), nullptr);
     EXPECT_NE(settings.pages.tabPage("Failover"), nullptr);
     // The user texts the program follows as the user server sends them again.
     for (const int32_t slot : {vms_common::kova_core_client::Layouts, vms_common::kova_core_client::DeviceSequence,

@@ -2160,7 +2160,7 @@ TEST_F(MainCtlFixture, TheUserServersViewerMacroListReachesTheOnePageAndTheEngin
     ASSERT_NE(macroEngine, nullptr);
     auto* page = dynamic_cast<LiveViewerMacrosConfig*>(ctrl->viewer()->viewerMacrosConfigCtrl.get());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(ctrl->settingsBar().pages.viewerMacros, static_cast<IViewerMacrosConfigCtrl*>(page));
+    EXPECT_EQ(ctrl->settingsBar().pages.get<IViewerMacrosConfigCtrl>(), static_cast<IViewerMacrosConfigCtrl*>(page));
 
     bool configured = false;
     page->configurationReceived = [&configured] { configured = true; };
@@ -2298,8 +2298,8 @@ TEST_F(MainCtlFixture, TheSetupModesServersPageExportQuestionsAndSearchLayoutsAr
     ASSERT_NE(servers, nullptr);
 
     SettingsBarCtrl& bar = ctrl->settingsBar();
-    ASSERT_NE(bar.pages.servers, nullptr);
-    EXPECT_EQ(bar.pages.servers, ctrl->admin()->servers);
+    ASSERT_NE(bar.pages.get<ICtrlServers>(), nullptr);
+    EXPECT_EQ(bar.pages.get<ICtrlServers>(), ctrl->admin()->servers);
     EXPECT_TRUE(bar.hasPage("Servers"));
 
     // A camera of a running export: the export controller asks, and true means the export goes on.
@@ -2531,7 +2531,7 @@ TEST_F(AppCompositionSession, TheUsersServerListAndSystemSettingsReachTheSetupPa
     ASSERT_NE(setupPages.systemTab, nullptr);
     EXPECT_TRUE(journal.contains("systemTab.setRestoreSystemText(system of ann)"));
     EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
-    EXPECT_TRUE(journal.contains("devices.setCameraServerList(set)"));
+    EXPECT_TRUE(journal.contains("devices.cameras.analytics.setServerList(set)"));
     EXPECT_TRUE(journal.contains("serverMacros.setServerList(set)"));
     ASSERT_TRUE(ctrl->userSteps().changeMode(MonitorBarView::ModeLive));
 
@@ -2608,7 +2608,7 @@ TEST_F(AppCompositionSession, ThePostsAndEventsOfTheWorkersReachThePartsTheyConc
         {"the cluster asks for a relogin", [&] { ctrl->objectEvents.handle(115, nullptr); },
          [&] { return warnings == 1 && window.isVisible(); }},
         {"a device preview's event", [&] { ctrl->objectEvents.handle(98, std::make_shared<int>(0)); },
-         [&] { return journal.contains("devices.devicePreviewEvent(0,0)"); }},
+         [&] { return journal.contains("devices.cameras.deviceSettingsChanged(set)"); }},
         {"a person's result",
          [&] { ctrl->objectEvents.handle(103, std::make_shared<vms_common::kova_core::TDatabaseImage>()); },
          [&] { return log.has("Database.personResultReceived"); }},

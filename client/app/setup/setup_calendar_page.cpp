@@ -2,6 +2,7 @@
 
 #include "client/admin/calendar/calendar_ctrl.h"
 #include "client/app/setup/setup_page_rows.h"
+#include "client/app/setup/setup_pages.h"
 #include "client/setup/calendar/week_calendar_view.h"
 #include "client/views/calendar/calendar_model.h"
 #include "common/base/threads/thread_locks.h"
@@ -177,7 +178,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IBlinkItemExecuteCtrl> makeSetupCalendarPage()
+std::unique_ptr<IBlinkItemExecuteCtrl> makeSetupCalendarPage(const SetupPageContext& /*context*/)
 {
     return std::make_unique<SetupCalendarPage>();
 }
@@ -203,7 +204,7 @@ using vms_common::kova_core_client::TKovaServer;
 
 void setupCalendarShow(SettingsBarCtrl& bar)
 {
-    ICalendarCtrl* calendar = bar.pages.calendar;
+    ICalendarCtrl* calendar = bar.pages.get<ICalendarCtrl>();
     if (!calendar) {
         setupPageMissing("Calendar");
         return;
@@ -223,7 +224,7 @@ void setupCalendarRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 void setupCalendarClear(TCtrlMainAdmin& admin)
 {
-    if (IBlinkItemExecuteCtrl* blink = admin.pages().blink()) {
+    if (IBlinkItemExecuteCtrl* blink = admin.pages().get<IBlinkItemExecuteCtrl>()) {
         blink->setServer(nullptr);
         blink->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
     }
@@ -233,7 +234,7 @@ void setupCalendarClear(TCtrlMainAdmin& admin)
 
 SetupPageRow setupCalendarPageRow()
 {
-    return setupPage<&SetupRowPages::calendar, &SetupRowMakers::blink>("Calendar", SetupPageRight::ServerManagement)
+    return setupPage<ICalendarCtrl, IBlinkItemExecuteCtrl>("Calendar", SetupPageRight::ServerManagement)
         .hooks(setupCalendarShow, setupPageRevertSaveButtons, setupCalendarRefresh, setupCalendarClear)
         .with(kSetupRowServerPicker);
 }

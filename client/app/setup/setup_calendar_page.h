@@ -4,13 +4,13 @@
 // reverted. The setup-mode controller reaches it as its calendar holder (IBlinkItemExecuteCtrl), the
 // settings bar as the calendar page (ICalendarCtrl):
 //
-//   factories.blink = makeSetupCalendarPage;
+//   factories.set<IBlinkItemExecuteCtrl>(makeSetupCalendarPage);
 //   ...
 //   blink->setActivateProfile([&](int position) { requests.activateProfile(position); });
 //   blink->init();                              // the view's events reach the controller
 //   blink->setServer(server); blink->setProfileList(server->profiles); blink->refreshCalendar();
 //   blink->setCalendarText(textFromServer);     // shown unless the page holds unsaved edits
-//   bar.pages.calendar = blink->calendar();
+//   bar.pages.set<ICalendarCtrl>(blink->calendar());
 //
 // The page area places a host of the view: when the area goes first, the host gives the view back to the
 // controller, which owns it. UI thread only; the server's profile list is read under its lock by the model.
@@ -20,13 +20,14 @@
 
 #include <memory>
 
+struct SetupPageContext;
 struct SetupPageRow;
 
 class CalendarCtrl;
 class WeekCalendarView;
 
-// For SetupPageFactories::blink.
-std::unique_ptr<IBlinkItemExecuteCtrl> makeSetupCalendarPage();
+// The setup mode's maker of the page.
+std::unique_ptr<IBlinkItemExecuteCtrl> makeSetupCalendarPage(const SetupPageContext& context);
 
 // The controller and the view behind a page made by makeSetupCalendarPage; null for any other.
 CalendarCtrl* setupCalendarPageCtrl(IBlinkItemExecuteCtrl* page);

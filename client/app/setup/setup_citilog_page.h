@@ -2,7 +2,7 @@
 // interface, known to the setup mode by its tab's name alone. Its row of the setup page table,
 // setupCitilogPageRow, makes it:
 //
-//   factories.tabPages["Citilog"] = setupCitilogPageRow().maker;
+//   factories.setTab("Citilog", setupCitilogPageRow().maker);
 //
 // UI thread only.
 #pragma once

@@ -1,6 +1,7 @@
 #include "client/app/setup/setup_devices_page.h"
 
 #include "client/app/setup/setup_page_rows.h"
+#include "client/app/setup/setup_pages.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/devices_page_views.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
@@ -87,6 +88,7 @@ public:
     DevicesPageViews* viewSet() const { return set_.get(); }
 
     SetupDevicesCtrl& ctrl() override { return *devices_; }
+    ISetupCamerasPart& cameras() override { return devices_->cameras(); }
 
     QWidget* pageWidget() override { return widget_; }
     void showPage(bool show) override
@@ -178,13 +180,6 @@ public:
     }
 
     // ---- Server data
-    // The shown camera is left: its previews stop.
-    void stopPreviews() override { devices_->cameras().deselectCamera(); }
-    void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
-    void setCameraServerList(TKovaServerList* servers) override
-    {
-        devices_->cameras().analytics().setServerList(servers);
-    }
     void setIntercomDevices(TKovaServerList* servers) override
     {
         // Five values a camera read out of the servers' own lists under their locks: a merged copy of every
@@ -238,24 +233,6 @@ public:
         kova::TReadLocker reader(*device->images->lock);
         devices_->cameras().pictures().imagesReceived(deviceId, device->images.get());
     }
-    // The server's pictures of the device changed: the shown camera asks for its thumbnail again.
-    int processSettingsAnswer(int deviceId) override
-    {
-        devices_->cameras().pictures().deviceImageChanged(deviceId);
-        return 0;
-    }
-    // A camera's analytics reply goes to the camera tab's editor its path names.
-    void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) override
-    {
-        if (notification) {
-            devices_->cameras().analytics().restMessageReceived(*notification);
-        }
-    }
-    // A device's settings were replaced on its server: the record is the session's copy of the device.
-    void devicePreviewEvent(void* record, int64_t /*first*/, int64_t /*second*/) override
-    {
-        devices_->cameras().deviceSettingsChanged(static_cast<const vms_common::kova_core::TDeviceSettings*>(record));
-    }
 
     // ---- Settings bar
     void setRefreshCallback(std::function<void()> refresh) override { devices_->onTabShown = std::move(refresh); }
@@ -275,10 +252,6 @@ public:
         buttons.find = [devices] { devices->findDevices(); };
         return buttons;
     }
-    void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
-    {
-        devices_->cameras().setLiftPrivacyMask(rights.liftPrivacyMask);
-    }
 
 private:
     // Null unless the page made its own views; they outlive the controller.
@@ -297,11 +270,9 @@ std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPage(const SetupDevicesViews&
     return std::make_unique<SetupDevicesPage>(views, widget);
 }
 
-std::unique_ptr<ISetupDevicesCtrl>
-makeSetupDevicesPageWithViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
-                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails)
+std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPageWithViews(const SetupPageContext& context)
 {
-    return std::make_unique<SetupDevicesPage>(std::make_unique<DevicesPageViews>(std::move(media), thumbnails));
+    return std::make_unique<SetupDevicesPage>(std::make_unique<DevicesPageViews>(context.media, context.thumbnails));
 }
 
 DevicesPageViews* setupDevicesPageViews(ISetupDevicesCtrl* page)
@@ -351,7 +322,7 @@ void setupDevicesTooltips(TfoSettings& form, ISetupDevicesCtrl& devices)
 
 void setupDevicesShow(SettingsBarCtrl& bar)
 {
-    ISetupDevicesCtrl* devices = bar.pages.devices;
+    ISetupDevicesCtrl* devices = bar.pages.get<ISetupDevicesCtrl>();
     if (!devices) {
         setupPageMissing(kSetupDevicesTab);
         return;
@@ -361,8 +332,8 @@ void setupDevicesShow(SettingsBarCtrl& bar)
     devices->showPage(true);
     devices->setPageReadOnly(!bar.hasServerManagement());
     devices->ctrl().setConnected(connected);
-    if (bar.pages.servers && bar.pages.servers->serverList()) {
-        devices->setIntercomDevices(bar.pages.servers->serverList());
+    if (bar.pages.get<ICtrlServers>() && bar.pages.get<ICtrlServers>()->serverList()) {
+        devices->setIntercomDevices(bar.pages.get<ICtrlServers>()->serverList());
     }
     if (!connected) {
         form.setButtonsVisible(kSetupPageMaskNone);
@@ -377,25 +348,26 @@ void setupDevicesShow(SettingsBarCtrl& bar)
 
 uint16_t setupDevicesButtons(SettingsBarCtrl& bar, bool /*message*/)
 {
-    if (!bar.isConnected() || !bar.pages.devices) {
+    if (!bar.isConnected() || !bar.pages.get<ISetupDevicesCtrl>()) {
         return kSetupPageMaskNone;
     }
-    return bar.pages.devices->ctrl().itemCount() > 0 ? kSetupPageMaskAddDeleteCopyFind : kSetupPageMaskAddFind;
+    return bar.pages.get<ISetupDevicesCtrl>()->ctrl().itemCount() > 0 ? kSetupPageMaskAddDeleteCopyFind
+                                                                      : kSetupPageMaskAddFind;
 }
 
 void setupDevicesBind(SettingsBarCtrl& bar, const char* name)
 {
-    if (ISetupDevicesCtrl* devices = bar.pages.devices) {
+    if (ISetupDevicesCtrl* devices = bar.pages.get<ISetupDevicesCtrl>()) {
         devices->setRefreshCallback([&bar] { setupDevicesShow(bar); });
     }
-    setupPageBindChangeAndRefusal<&SettingsBarPages::devices>(bar, name);
+    setupPageBindChangeAndRefusal<setupKey<ISetupDevicesCtrl>>(bar, name);
 }
 
 }  // namespace
 
 SetupPageRow setupDevicesPageRow()
 {
-    return setupPage<&SetupRowPages::devices, &SetupRowMakers::devices>("Devices", SetupPageRight::ServerManagement)
+    return setupPage<ISetupDevicesCtrl, ISetupDevicesCtrl>("Devices", SetupPageRight::ServerManagement)
         .hooks(setupDevicesBind, setupDevicesShow, setupDevicesButtons)
         .with(kSetupRowServerPicker | kSetupRowAppliesEdits)
         .feeding(kSetupFeedDeviceNotifications | kSetupFeedProfilesDevice);

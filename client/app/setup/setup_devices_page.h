@@ -1,10 +1,8 @@
 // The devices page of the setup mode over the devices page controller: what the setup-mode controller and
-// the settings bar ask of "Devices", answered by SetupDevicesCtrl and its tabs. Made for
-// SetupPageFactories::devices:
+// the settings bar ask of "Devices", answered by SetupDevicesCtrl and its tabs. Made by the setup mode's
+// makers:
 //
-//   factories.devices = [&views](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {
-//       return makeSetupDevicesPage(views);
-//   };
+//   factories.set<ISetupDevicesCtrl>([&views](const SetupPageContext&) { return makeSetupDevicesPage(views); });
 //
 // The page owns the controller; the views outlive both. Operations the controller has no counterpart for
 // (previews, the server's state and notices, the camera server list) do nothing; the first such call is
@@ -16,6 +14,7 @@
 
 #include <memory>
 
+struct SetupPageContext;
 struct SetupPageRow;
 
 class DevicesPageViews;
@@ -30,11 +29,10 @@ class ImageRequester;
 // (null: nothing).
 std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPage(const SetupDevicesViews& views, QWidget* widget = nullptr);
 
-// The same over the page's own views (DevicesPageViews), for SetupPageFactories::devices. The page area
-// places a host of the page frame: when the area goes first, the host gives the frame back to the views.
-std::unique_ptr<ISetupDevicesCtrl>
-makeSetupDevicesPageWithViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
-                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails);
+// The same over the page's own views (DevicesPageViews) of the context's media and thumbnails, the setup
+// mode's maker of the page. The page area places a host of the page frame: when the area goes first, the host
+// gives the frame back to the views.
+std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPageWithViews(const SetupPageContext& context);
 // The views of a page made by makeSetupDevicesPageWithViews; null for any other page.
 DevicesPageViews* setupDevicesPageViews(ISetupDevicesCtrl* page);
 

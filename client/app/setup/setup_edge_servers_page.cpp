@@ -55,7 +55,7 @@ namespace {
 
 void setupEdgeServersShow(SettingsBarCtrl& bar)
 {
-    if (IEdgeServersPage* edge = bar.pages.edgeServers) {
+    if (IEdgeServersPage* edge = bar.pages.get<IEdgeServersPage>()) {
         edge->setPageReadOnly(!bar.hasServerManagement());
         edge->showPage(true);
         edge->setPageEnabled(bar.isConnected());
@@ -68,8 +68,7 @@ void setupEdgeServersShow(SettingsBarCtrl& bar)
 
 SetupPageRow setupEdgeServersPageRow()
 {
-    return setupPage<&SetupRowPages::edgeServers, &SetupRowMakers::edgeServers>("Edge Server",
-                                                                                SetupPageRight::ServerManagement)
+    return setupPage<IEdgeServersPage, IEdgeServersPage>("Edge Server", SetupPageRight::ServerManagement)
         .hooks(setupEdgeServersShow)
         .withoutSettingsBar()
         .optionalAfter(kSetupDevicesTab);

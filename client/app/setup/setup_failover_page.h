@@ -2,7 +2,7 @@
 // mode, made hidden and afterwards only shown and hidden, behind the setup page interface, known to the
 // setup mode by its tab's name alone. Its row of the setup page table, setupFailoverPageRow, makes it:
 //
-//   factories.tabPages["Failover"] = setupFailoverPageRow().maker;
+//   factories.setTab("Failover", setupFailoverPageRow().maker);
 //
 // UI thread only.
 #pragma once

@@ -329,7 +329,7 @@ namespace {
 
 void setupServerMacrosShow(SettingsBarCtrl& bar)
 {
-    IServerMacrosConfigCtrl* macros = bar.pages.serverMacros;
+    IServerMacrosConfigCtrl* macros = bar.pages.get<IServerMacrosConfigCtrl>();
     if (!macros) {
         setupPageMissing("Server Macros");
         return;
@@ -354,11 +354,12 @@ void setupServerMacrosShow(SettingsBarCtrl& bar)
 
 uint16_t setupServerMacrosButtons(SettingsBarCtrl& bar, bool message)
 {
-    if (!bar.isConnected() || !bar.pages.serverMacros) {
+    if (!bar.isConnected() || !bar.pages.get<IServerMacrosConfigCtrl>()) {
         return kSetupPageMaskNone;
     }
-    if (bar.pages.servers && bar.pages.servers->listsServer(bar.selectedServer())) {
-        return bar.pages.serverMacros->macroCount() == 0 ? kSetupPageMaskAddRevertSave : kSetupPageMaskAll;
+    if (bar.pages.get<ICtrlServers>() && bar.pages.get<ICtrlServers>()->listsServer(bar.selectedServer())) {
+        return bar.pages.get<IServerMacrosConfigCtrl>()->macroCount() == 0 ? kSetupPageMaskAddRevertSave
+                                                                           : kSetupPageMaskAll;
     }
     if (message) {
         QCustomMessageBox box(QMessageBox::Warning, QString(), setupPageTr("Cannot connect to management server!"),
@@ -370,7 +371,7 @@ uint16_t setupServerMacrosButtons(SettingsBarCtrl& bar, bool message)
 
 void setupServerMacrosClear(TCtrlMainAdmin& admin)
 {
-    if (IServerMacrosConfigCtrl* macros = admin.pages().serverMacros()) {
+    if (IServerMacrosConfigCtrl* macros = admin.pages().get<IServerMacrosConfigCtrl>()) {
         macros->setServer(nullptr);
         macros->setServerId(0);
         macros->setMacroList(nullptr, 0, nullptr);
@@ -379,7 +380,7 @@ void setupServerMacrosClear(TCtrlMainAdmin& admin)
 
 void setupViewerMacrosShow(SettingsBarCtrl& bar)
 {
-    IViewerMacrosConfigCtrl* macros = bar.pages.viewerMacros;
+    IViewerMacrosConfigCtrl* macros = bar.pages.get<IViewerMacrosConfigCtrl>();
     if (!macros) {
         setupPageMissing("Viewer Macros");
         return;
@@ -409,24 +410,25 @@ void setupViewerMacrosShow(SettingsBarCtrl& bar)
 
 uint16_t setupViewerMacrosButtons(SettingsBarCtrl& bar, bool /*message*/)
 {
-    if (!bar.pages.viewerMacros) {
+    if (!bar.pages.get<IViewerMacrosConfigCtrl>()) {
         return kSetupPageMaskNone;
     }
-    return bar.pages.viewerMacros->macroCount() == 0 ? kSetupPageMaskAddRevertSave : kSetupPageMaskAll;
+    return bar.pages.get<IViewerMacrosConfigCtrl>()->macroCount() == 0 ? kSetupPageMaskAddRevertSave
+                                                                       : kSetupPageMaskAll;
 }
 
 }  // namespace
 
 SetupPageRow setupServerMacrosPageRow()
 {
-    return setupPage<&SetupRowPages::serverMacros, &SetupRowMakers::serverMacros>("Server Macros",
-                                                                                  SetupPageRight::ServerManagement)
+    return setupPage<IServerMacrosConfigCtrl, IServerMacrosConfigCtrl>("Server Macros",
+                                                                       SetupPageRight::ServerManagement)
         .hooks(setupServerMacrosShow, setupServerMacrosButtons, setupServerGroupRefresh, setupServerMacrosClear)
         .with(kSetupRowServerPicker | kSetupRowReadsMacros);
 }
 
 SetupPageRow setupViewerMacrosPageRow()
 {
-    return setupPage<&SetupRowPages::viewerMacros>("Viewer Macros", SetupPageRight::ViewerManagement)
+    return setupPage<IViewerMacrosConfigCtrl>("Viewer Macros", SetupPageRight::ViewerManagement)
         .hooks(setupViewerMacrosShow, setupViewerMacrosButtons);
 }

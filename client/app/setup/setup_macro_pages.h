@@ -2,7 +2,9 @@
 // Macros", each over its page controller of the macro editors with a plug-in API of its own (one worker
 // thread per page), and the viewer page as the target of the viewer macro list that the user server sends.
 //
-//   parts.setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
+//   parts.setup.set<IServerMacrosConfigCtrl>([](const SetupPageContext&) {
+//       return std::make_unique<SetupServerMacrosPage>();
+//   });
 //   SetupViewerMacrosPage viewerMacros(link);             // the user-server link saves and asks names
 //   listClient.setTargets(&viewerMacros, &engine);
 //

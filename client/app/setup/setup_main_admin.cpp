@@ -95,8 +95,8 @@ bool TCtrlMainAdmin::makePages()
         showServerOnPages(currentServer_);
         loadIoDevices();
     }
-    if (restoreSystemText_ && pages_->systemTab()) {
-        pages_->systemTab()->setRestoreSystemText(*restoreSystemText_);
+    if (restoreSystemText_ && pages_->get<ICtrlSystemTab>()) {
+        pages_->get<ICtrlSystemTab>()->setRestoreSystemText(*restoreSystemText_);
     }
     if (onPagesMade) {
         onPagesMade();
@@ -123,8 +123,8 @@ TCtrlMainAdmin::~TCtrlMainAdmin()
 
 void TCtrlMainAdmin::editServerMacro(int kind, const std::string& name)
 {
-    if (pages_->serverMacros()) {
-        pages_->serverMacros()->editServerMacro(kind, name);
+    if (pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->editServerMacro(kind, name);
     } else {
         setupPageMissing("Server Macros");
     }
@@ -140,31 +140,31 @@ void TCtrlMainAdmin::editViewerMacro(int kind, const std::string& name)
 void TCtrlMainAdmin::setMultiLayoutSource(IMultiLayoutCtrl* multiLayouts)
 {
     multiLayouts_ = multiLayouts;
-    if (multiLayouts && pages_->serverMacros()) {
-        pages_->serverMacros()->setMultiLayoutSource(multiLayouts);
+    if (multiLayouts && pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->setMultiLayoutSource(multiLayouts);
     }
 }
 
 void TCtrlMainAdmin::setLayoutSource(TCtrlLayout* layouts)
 {
     layouts_ = layouts;
-    if (layouts && pages_->serverMacros()) {
-        pages_->serverMacros()->setLayoutList(&layouts->hooks().layouts);
+    if (layouts && pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->setLayoutList(&layouts->hooks().layouts);
     }
 }
 
 void TCtrlMainAdmin::setLiveControls(TCtrlLiveControls* liveControls)
 {
     liveControls_ = liveControls;
-    if (pages_->systemTab()) {
-        pages_->systemTab()->setLiveControls(liveControls);
+    if (pages_->get<ICtrlSystemTab>()) {
+        pages_->get<ICtrlSystemTab>()->setLiveControls(liveControls);
     }
     if (liveControls) {
         liveControls->onKeyboardConnectionChanged = [this] { liveControlsChanged(); };
         // The System page shows the stored keyboard settings again, as Revert, "No" and a login read them.
         liveControls->onSettingsLoaded = [this] {
-            if (pages_ && pages_->systemTab() && liveControls_) {
-                pages_->systemTab()->setLiveControls(liveControls_);
+            if (pages_ && pages_->get<ICtrlSystemTab>() && liveControls_) {
+                pages_->get<ICtrlSystemTab>()->setLiveControls(liveControls_);
             }
         };
     }
@@ -172,8 +172,8 @@ void TCtrlMainAdmin::setLiveControls(TCtrlLiveControls* liveControls)
 
 void TCtrlMainAdmin::liveControlsChanged()
 {
-    if (pages_->systemTab() && liveControls_) {
-        pages_->systemTab()->setKeyboardConnected(liveControls_->keyboardConnected);
+    if (pages_->get<ICtrlSystemTab>() && liveControls_) {
+        pages_->get<ICtrlSystemTab>()->setKeyboardConnected(liveControls_->keyboardConnected);
     }
 }
 
@@ -191,60 +191,65 @@ void TCtrlMainAdmin::initializePages()
     initializeProfilesCtrl();
     initializeBlinkItemExecuteCtrl();
     initializeCtrlStatistics();
-    if (pages_->serverMacros()) {
-        pages_->serverMacros()->init();
+    if (pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->init();
     }
     initializeSetupPosCtrl();
-    hideDeviceGroupPage(pages_->deviceGroups());
-    if (pages_->plugins()) {
-        pages_->plugins()->init();
+    hideDeviceGroupPage(pages_->get<ITfoDeviceGroup>());
+    if (pages_->get<ICtrlPlugins>()) {
+        pages_->get<ICtrlPlugins>()->init();
     }
     initializeCtrlSystemTab();
-    if (pages_->edgeServers()) {
+    if (pages_->get<IEdgeServersPage>()) {
         // Read afresh at each call: the list stays, its content is rebuilt.
-        pages_->edgeServers()->setDeviceListSource([this] { return cameraNames_.get(); });
+        pages_->get<IEdgeServersPage>()->setDeviceListSource([this] { return cameraNames_.get(); });
     }
 }
 
 void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
 {
-    controllers.devices = pages_->devices();
-    controllers.profiles = pages_->profiles();
-    controllers.blink = pages_->blink();
-    controllers.statistics = pages_->statistics();
-    controllers.serverMacros = pages_->serverMacros();
-    controllers.pos = pages_->pos();
+    controllers.devices = pages_->get<ISetupDevicesCtrl>();
+    controllers.profiles = pages_->get<ISetupProfilesAdminCtrl>();
+    controllers.blink = pages_->get<IBlinkItemExecuteCtrl>();
+    controllers.statistics = pages_->get<ICtrlStatistics>();
+    controllers.serverMacros = pages_->get<IServerMacrosConfigCtrl>();
+    controllers.pos = pages_->get<ISetupPosCtrl>();
     controllers.userGroups = userGroups;
-    controllers.deviceGroups = pages_->deviceGroups();
-    controllers.plugins = pages_->plugins();
-    controllers.systemTab = pages_->systemTab();
-    controllers.edgeServers = pages_->edgeServers();
+    controllers.deviceGroups = pages_->get<ITfoDeviceGroup>();
+    controllers.plugins = pages_->get<ICtrlPlugins>();
+    controllers.systemTab = pages_->get<ICtrlSystemTab>();
+    controllers.edgeServers = pages_->get<IEdgeServersPage>();
 }
 
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
 {
     // The servers page the main controller made over its servers controller (null without one).
-    pages.servers = servers;
-    pages.devices = pages_->devices();
-    pages.profiles = pages_->profiles();
-    pages.calendar = pages_->blink() ? pages_->blink()->calendar() : nullptr;
-    pages.statistics = pages_->statistics();
-    pages.serverMacros = pages_->serverMacros();
-    pages.pos = pages_->pos();
-    pages.userGroups = userGroups;
-    pages.deviceGroups = pages_->deviceGroups();
-    pages.plugins = pages_->plugins();
-    pages.systemTab = pages_->systemTab() ? &pages_->systemTab()->view() : nullptr;
-    pages.edgeServers = pages_->edgeServers();
-    for (const auto& [tab, page] : pages_->tabPages()) {
-        pages.tabPages[tab] = page.get();
+    pages.set<ICtrlServers>(servers);
+    pages.set<ISetupDevicesCtrl>(pages_->get<ISetupDevicesCtrl>());
+    pages.set<ISetupProfilesAdminCtrl>(pages_->get<ISetupProfilesAdminCtrl>());
+    pages.set<ICalendarCtrl>(pages_->get<IBlinkItemExecuteCtrl>() ? pages_->get<IBlinkItemExecuteCtrl>()->calendar()
+                                                                  : nullptr);
+    pages.set<ICtrlStatistics>(pages_->get<ICtrlStatistics>());
+    pages.set<IServerMacrosConfigCtrl>(pages_->get<IServerMacrosConfigCtrl>());
+    pages.set<ISetupPosCtrl>(pages_->get<ISetupPosCtrl>());
+    pages.set<ITfoUserGroup>(userGroups);
+    pages.set<ITfoDeviceGroup>(pages_->get<ITfoDeviceGroup>());
+    pages.set<ICtrlPlugins>(pages_->get<ICtrlPlugins>());
+    pages.set<SystemTabView>(pages_->get<ICtrlSystemTab>() ? &pages_->get<ICtrlSystemTab>()->view() : nullptr);
+    pages.set<IEdgeServersPage>(pages_->get<IEdgeServersPage>());
+    // The pages known by their tab's name alone, under that name.
+    for (const SetupPageRow& row : setupPageTable()) {
+        const char* tab = row.maker != nullptr ? row.key : nullptr;
+        if (ISetupPage* page = tab != nullptr ? pages_->page<ISetupPage>(tab) : nullptr) {
+            pages.setAt<ISetupPage>(tab, page);
+        }
     }
 }
 
 bool TCtrlMainAdmin::isAutoLogoutEnabled()
 {
-    if (pages_->systemTab()) {
-        return pages_->systemTab()->isAutoLogoutEnabled();
+    if (pages_->get<ICtrlSystemTab>()) {
+        return pages_->get<ICtrlSystemTab>()->isAutoLogoutEnabled();
     }
     // Without the tab the option itself answers.
     return ClientEnvironment::instance().options.getBool(ClientOption::EnableAutoLogout);
@@ -282,7 +287,7 @@ void TCtrlMainAdmin::initializeCtrlServers()
 
 void TCtrlMainAdmin::initializeSetupDevicesCtrl()
 {
-    ISetupDevicesCtrl* devices = pages_->devices();
+    ISetupDevicesCtrl* devices = pages_->get<ISetupDevicesCtrl>();
     if (!devices) {
         return;
     }
@@ -293,11 +298,12 @@ void TCtrlMainAdmin::initializeSetupDevicesCtrl()
     devices->setOpenWebPage([this](const std::string& host, int port, int type, int /*unused*/) {
         requests_->openDeviceWebPage(host, port, type);
     });
-    devices->setDeviceLinkedToPos(
-        [this](int deviceId) { return pages_->pos() ? pages_->pos()->isDeviceLinked(deviceId) : false; });
+    devices->setDeviceLinkedToPos([this](int deviceId) {
+        return pages_->get<ISetupPosCtrl>() ? pages_->get<ISetupPosCtrl>()->isDeviceLinked(deviceId) : false;
+    });
     devices->setDeviceRemoved([this](int deviceId) {
-        if (pages_->pos() && pages_->pos()->isDeviceLinked(deviceId)) {
-            pages_->pos()->removeDeviceFromPumps(deviceId);
+        if (pages_->get<ISetupPosCtrl>() && pages_->get<ISetupPosCtrl>()->isDeviceLinked(deviceId)) {
+            pages_->get<ISetupPosCtrl>()->removeDeviceFromPumps(deviceId);
         }
         if (saveSettings) {
             saveSettings();
@@ -313,7 +319,7 @@ void TCtrlMainAdmin::initializeSetupDevicesCtrl()
 
 void TCtrlMainAdmin::initializeProfilesCtrl()
 {
-    ISetupProfilesAdminCtrl* profiles = pages_->profiles();
+    ISetupProfilesAdminCtrl* profiles = pages_->get<ISetupProfilesAdminCtrl>();
     if (!profiles) {
         return;
     }
@@ -342,19 +348,20 @@ void TCtrlMainAdmin::initializeProfilesCtrl()
 
 void TCtrlMainAdmin::initializeBlinkItemExecuteCtrl()
 {
-    if (!pages_->blink()) {
+    if (!pages_->get<IBlinkItemExecuteCtrl>()) {
         return;
     }
-    pages_->blink()->setActivateProfile([this](int position) { requests_->activateProfile(position); });
-    pages_->blink()->init();
+    pages_->get<IBlinkItemExecuteCtrl>()->setActivateProfile(
+        [this](int position) { requests_->activateProfile(position); });
+    pages_->get<IBlinkItemExecuteCtrl>()->init();
 }
 
 void TCtrlMainAdmin::initializeCtrlStatistics()
 {
-    if (!pages_->statistics()) {
+    if (!pages_->get<ICtrlStatistics>()) {
         return;
     }
-    TfoStatistics& page = pages_->statistics()->statisticsPage();
+    TfoStatistics& page = pages_->get<ICtrlStatistics>()->statisticsPage();
     page.showMotion = false;
     page.buildHeader();
     page.showStoreFramerate = false;
@@ -365,13 +372,13 @@ void TCtrlMainAdmin::initializeCtrlStatistics()
     page.buildHeader();
     page.showLiveFramerate = false;
     page.buildHeader();
-    pages_->statistics()->setDeviceChanged([this](int deviceId) { deviceChanged(deviceId); });
-    pages_->statistics()->init();
+    pages_->get<ICtrlStatistics>()->setDeviceChanged([this](int deviceId) { deviceChanged(deviceId); });
+    pages_->get<ICtrlStatistics>()->init();
 }
 
 void TCtrlMainAdmin::initializeSetupPosCtrl()
 {
-    ISetupPosCtrl* pos = pages_->pos();
+    ISetupPosCtrl* pos = pages_->get<ISetupPosCtrl>();
     if (!pos) {
         return;
     }
@@ -393,7 +400,7 @@ void TCtrlMainAdmin::initializeSetupPosCtrl()
 
 void TCtrlMainAdmin::initializeCtrlSystemTab()
 {
-    ICtrlSystemTab* tab = pages_->systemTab();
+    ICtrlSystemTab* tab = pages_->get<ICtrlSystemTab>();
     if (!tab) {
         return;
     }
@@ -449,7 +456,9 @@ std::string TCtrlMainAdmin::pickServer(const std::string& text)
 
 void TCtrlMainAdmin::countMacrosWithProfile(const std::string& profile, int& serverCount, int& viewerCount)
 {
-    serverCount = pages_->serverMacros() ? pages_->serverMacros()->countMacrosWithProfile(profile) : 0;
+    serverCount = pages_->get<IServerMacrosConfigCtrl>()
+                      ? pages_->get<IServerMacrosConfigCtrl>()->countMacrosWithProfile(profile)
+                      : 0;
     if (countViewerMacrosWithProfile) {
         countViewerMacrosWithProfile(profile, viewerCount);
     }
@@ -457,8 +466,8 @@ void TCtrlMainAdmin::countMacrosWithProfile(const std::string& profile, int& ser
 
 void TCtrlMainAdmin::removeProfileFromMacros(const std::string& profile, int serverCount, int viewerCount)
 {
-    if (serverCount > 0 && pages_->serverMacros()) {
-        pages_->serverMacros()->removeProfileAndSave(profile);
+    if (serverCount > 0 && pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->removeProfileAndSave(profile);
     }
     if (viewerCount > 0 && removeProfileFromViewerMacros) {
         removeProfileFromViewerMacros(profile);

@@ -36,11 +36,11 @@
 #include <vector>
 
 class CtrlMenuSetup;
+class SettingsBarPages;
 class SetupServerEventRouter;
 class SetupServerRequests;
 class TCtrlLayout;
 class TCtrlLiveControls;
-struct SettingsBarPages;
 
 namespace vms_common::config {
 class BaseConfig;
@@ -98,7 +98,8 @@ public:
     // After makePages has made the pages (the settings bar takes them then).
     std::function<void()> onPagesMade;
     void fillControllers(SetupControllers& controllers);
-    // Entries 1 to 7 and 11 to 18 of the settings bar's record (the servers page as set above).
+    // The setup mode's pages in the settings bar's record, with the servers page as set above (the layouts,
+    // monitors, viewer macros and their partners are the live mode's).
     void fillSettingsBarPages(SettingsBarPages& pages);
     bool isAutoLogoutEnabled();
     void stop() {}

@@ -171,26 +171,26 @@ void TCtrlMainAdmin::showServerOnPages(TKovaServer* server)
     clearTab();
     loadDeviceLists();
     publishDeviceConfigs();
-    if (pages_->serverMacros()) {
-        pages_->serverMacros()->setServerId(server->ServerId());
+    if (pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->setServerId(server->ServerId());
     }
-    if (pages_->pos()) {
-        pages_->pos()->setServerId(server->ServerId());
+    if (pages_->get<ISetupPosCtrl>()) {
+        pages_->get<ISetupPosCtrl>()->setServerId(server->ServerId());
     }
-    if (pages_->devices()) {
-        pages_->devices()->ctrl().setServer(server);
+    if (pages_->get<ISetupDevicesCtrl>()) {
+        pages_->get<ISetupDevicesCtrl>()->ctrl().setServer(server);
     }
-    if (pages_->blink()) {
-        pages_->blink()->setServer(server);
+    if (pages_->get<IBlinkItemExecuteCtrl>()) {
+        pages_->get<IBlinkItemExecuteCtrl>()->setServer(server);
     }
-    if (pages_->profiles()) {
-        pages_->profiles()->ctrl().setServer(server);
+    if (pages_->get<ISetupProfilesAdminCtrl>()) {
+        pages_->get<ISetupProfilesAdminCtrl>()->ctrl().setServer(server);
     }
-    if (pages_->statistics()) {
-        pages_->statistics()->statisticsPage().setTableVisible(server->Connection().IsLoggedIn());
+    if (pages_->get<ICtrlStatistics>()) {
+        pages_->get<ICtrlStatistics>()->statisticsPage().setTableVisible(server->Connection().IsLoggedIn());
     }
-    if (pages_->serverMacros()) {
-        pages_->serverMacros()->setServer(server);
+    if (pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->setServer(server);
     }
 }
 
@@ -207,44 +207,47 @@ void TCtrlMainAdmin::stopPreviews()
     if (!currentServer_) {
         return;
     }
-    for (TfoViewerPanelVideo* panel : {pages_->profiles() ? pages_->profiles()->ctrl().preview().videoPanel() : nullptr,
-                                       pages_->pos() ? pages_->pos()->previewPanel() : nullptr}) {
+    for (TfoViewerPanelVideo* panel :
+         {pages_->get<ISetupProfilesAdminCtrl>() ? pages_->get<ISetupProfilesAdminCtrl>()->ctrl().preview().videoPanel()
+                                                 : nullptr,
+          pages_->get<ISetupPosCtrl>() ? pages_->get<ISetupPosCtrl>()->previewPanel() : nullptr}) {
         if (panel && panel->viewer()) {
             panel->clearDevice();
         }
     }
-    if (pages_->devices()) {
-        pages_->devices()->stopPreviews();
+    if (pages_->get<ISetupDevicesCtrl>()) {
+        pages_->get<ISetupDevicesCtrl>()->cameras().deselectCamera();
     }
 }
 
 void TCtrlMainAdmin::clearPages()
 {
-    if (pages_->devices()) {
-        pages_->devices()->ctrl().clearServer();
+    if (pages_->get<ISetupDevicesCtrl>()) {
+        pages_->get<ISetupDevicesCtrl>()->ctrl().clearServer();
     }
-    if (pages_->profiles()) {
-        IProfilesSetupCtrl& profiles = pages_->profiles()->ctrl();
+    if (pages_->get<ISetupProfilesAdminCtrl>()) {
+        IProfilesSetupCtrl& profiles = pages_->get<ISetupProfilesAdminCtrl>()->ctrl();
         profiles.setServer(nullptr);
         profiles.setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
         profiles.setDeviceList(nullptr);
         profiles.setDeviceSettings(nullptr);
     }
-    if (pages_->blink()) {
-        pages_->blink()->setServer(nullptr);
-        pages_->blink()->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+    if (pages_->get<IBlinkItemExecuteCtrl>()) {
+        pages_->get<IBlinkItemExecuteCtrl>()->setServer(nullptr);
+        pages_->get<IBlinkItemExecuteCtrl>()->setProfileList(
+            std::make_shared<vms_common::kova_core::TProfileList>(true));
     }
-    if (pages_->serverMacros()) {
-        pages_->serverMacros()->setServer(nullptr);
-        pages_->serverMacros()->setServerId(0);
-        pages_->serverMacros()->setMacroList(nullptr, 0, nullptr);
+    if (pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->setServer(nullptr);
+        pages_->get<IServerMacrosConfigCtrl>()->setServerId(0);
+        pages_->get<IServerMacrosConfigCtrl>()->setMacroList(nullptr, 0, nullptr);
     }
-    if (pages_->pos()) {
-        pages_->pos()->setServerId(0);
-        pages_->pos()->setPosState(0);
-        pages_->pos()->setDeviceList(nullptr);
-        pages_->pos()->reloadPumps(nullptr);
-        pages_->pos()->reloadPumpDevices(nullptr);
+    if (pages_->get<ISetupPosCtrl>()) {
+        pages_->get<ISetupPosCtrl>()->setServerId(0);
+        pages_->get<ISetupPosCtrl>()->setPosState(0);
+        pages_->get<ISetupPosCtrl>()->setDeviceList(nullptr);
+        pages_->get<ISetupPosCtrl>()->reloadPumps(nullptr);
+        pages_->get<ISetupPosCtrl>()->reloadPumpDevices(nullptr);
     }
 }
 
@@ -281,16 +284,16 @@ void TCtrlMainAdmin::timerTick(unsigned count)
 void TCtrlMainAdmin::serverListChanged(TKovaServerList* list)
 {
     serverList_ = list;
-    if (pages_->serverMacros()) {
-        pages_->serverMacros()->setServerList(list);
+    if (pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->setServerList(list);
     }
-    if (pages_->systemTab()) {
-        pages_->systemTab()->setRestoreServerList(list);
+    if (pages_->get<ICtrlSystemTab>()) {
+        pages_->get<ICtrlSystemTab>()->setRestoreServerList(list);
     }
-    if (pages_->devices()) {
-        pages_->devices()->setCameraServerList(list);
-        pages_->devices()->setIntercomDevices(list);
-        pages_->devices()->ctrl().showDiscoveredDevices();
+    if (pages_->get<ISetupDevicesCtrl>()) {
+        pages_->get<ISetupDevicesCtrl>()->cameras().analytics().setServerList(list);
+        pages_->get<ISetupDevicesCtrl>()->setIntercomDevices(list);
+        pages_->get<ISetupDevicesCtrl>()->ctrl().showDiscoveredDevices();
     }
 }
 
@@ -301,24 +304,24 @@ void TCtrlMainAdmin::loadDeviceLists()
         return;
     }
     TDeviceSettingsList* devices = currentServer_->Lists().devices.get();
-    if (pages_->profiles()) {
-        pages_->profiles()->ctrl().setDeviceList(devices);
+    if (pages_->get<ISetupProfilesAdminCtrl>()) {
+        pages_->get<ISetupProfilesAdminCtrl>()->ctrl().setDeviceList(devices);
     }
     {
         const SetupSharedListLock shared(*devices);
-        if (pages_->pos()) {
-            pages_->pos()->setDeviceList(devices);
+        if (pages_->get<ISetupPosCtrl>()) {
+            pages_->get<ISetupPosCtrl>()->setDeviceList(devices);
         }
-        if (pages_->plugins()) {
-            pages_->plugins()->setDeviceList(devices);
+        if (pages_->get<ICtrlPlugins>()) {
+            pages_->get<ICtrlPlugins>()->setDeviceList(devices);
         }
     }
-    if (pages_->devices()) {
-        pages_->devices()->setCameraDevices(devices);
+    if (pages_->get<ISetupDevicesCtrl>()) {
+        pages_->get<ISetupDevicesCtrl>()->cameras().setDeviceList(devices);
         TKovaServerList* list = serverList();
-        pages_->devices()->setIntercomDevices(setupTabFeeds(currentTab(), kSetupFeedDeviceNotifications) ? list
-                                                                                                         : nullptr);
-        pages_->devices()->ctrl().showDiscoveredDevices();
+        pages_->get<ISetupDevicesCtrl>()->setIntercomDevices(
+            setupTabFeeds(currentTab(), kSetupFeedDeviceNotifications) ? list : nullptr);
+        pages_->get<ISetupDevicesCtrl>()->ctrl().showDiscoveredDevices();
     }
     {
         kova::TWriteLocker writer(*cameraNames_->lock);
@@ -327,10 +330,10 @@ void TCtrlMainAdmin::loadDeviceLists()
             servers->sessions().collectDevices(*cameraNames_);
         }
     }
-    if (pages_->serverMacros()) {
-        pages_->serverMacros()->setCameraNames(cameraNames_.get());
+    if (pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->setCameraNames(cameraNames_.get());
     }
-    updateDeviceGroupPage(pages_->deviceGroups(), cameraNames_.get());
+    updateDeviceGroupPage(pages_->get<ITfoDeviceGroup>(), cameraNames_.get());
 }
 
 void TCtrlMainAdmin::publishDeviceConfigs()
@@ -389,15 +392,15 @@ bool TCtrlMainAdmin::loadIoDevices()
             servers->sessions().collectIoDevices(*ioNames_);
         }
     }
-    if (pages_->serverMacros()) {
-        pages_->serverMacros()->setIoDeviceNames(ioNames_.get());
+    if (pages_->get<IServerMacrosConfigCtrl>()) {
+        pages_->get<IServerMacrosConfigCtrl>()->setIoDeviceNames(ioNames_.get());
     }
-    if (pages_->devices()) {
+    if (pages_->get<ISetupDevicesCtrl>()) {
         {
             kova::TReadLocker reader(*currentServer_->Lists().ioDevices->lock);
-            pages_->devices()->setIoDevices(currentServer_->Lists().ioDevices.get());
+            pages_->get<ISetupDevicesCtrl>()->setIoDevices(currentServer_->Lists().ioDevices.get());
         }
-        pages_->devices()->ctrl().showDiscoveredDevices();
+        pages_->get<ISetupDevicesCtrl>()->ctrl().showDiscoveredDevices();
     }
     return true;
 }
@@ -408,8 +411,8 @@ void TCtrlMainAdmin::setRestoreSystemText(const std::string& text)
     if (!pages_->made()) {
         return;
     }
-    if (pages_->systemTab()) {
-        pages_->systemTab()->setRestoreSystemText(text);
+    if (pages_->get<ICtrlSystemTab>()) {
+        pages_->get<ICtrlSystemTab>()->setRestoreSystemText(text);
     } else {
         setupPageMissing("System");
     }
@@ -436,7 +439,7 @@ void TCtrlMainAdmin::deviceChanged(int deviceId)
     if (!shown) {
         stopPreviews();
     }
-    if (row && (row->feeds & kSetupFeedProfilesDevice) != 0 && pages_->profiles()) {
-        pages_->profiles()->ctrl().selectDeviceById(deviceId);
+    if (row && (row->feeds & kSetupFeedProfilesDevice) != 0 && pages_->get<ISetupProfilesAdminCtrl>()) {
+        pages_->get<ISetupProfilesAdminCtrl>()->ctrl().selectDeviceById(deviceId);
     }
 }

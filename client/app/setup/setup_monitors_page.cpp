@@ -118,7 +118,7 @@ namespace {
 
 void setupMonitorsShow(SettingsBarCtrl& bar)
 {
-    IMonitorsCtrl* monitors = bar.pages.monitors;
+    IMonitorsCtrl* monitors = bar.pages.get<IMonitorsCtrl>();
     if (!monitors) {
         setupPageMissing("Monitors");
         return;
@@ -155,7 +155,7 @@ void setupMonitorsShow(SettingsBarCtrl& bar)
 
 uint16_t setupMonitorsButtons(SettingsBarCtrl& bar, bool /*message*/)
 {
-    IMonitorsCtrl* monitors = bar.pages.monitors;
+    IMonitorsCtrl* monitors = bar.pages.get<IMonitorsCtrl>();
     if (!monitors) {
         return kSetupPageMaskNone;
     }
@@ -166,7 +166,7 @@ uint16_t setupMonitorsButtons(SettingsBarCtrl& bar, bool /*message*/)
 
 void setupMonitorsBind(SettingsBarCtrl& bar, const char* name)
 {
-    setupPageBindChange<&SettingsBarPages::monitors>(bar, name);
+    setupPageBindChange<setupKey<IMonitorsCtrl>>(bar, name);
     if (bar.pages.videoWall) {
         bar.pages.videoWall->setChangeCallback(bar.changeCallback());
     }
@@ -176,6 +176,6 @@ void setupMonitorsBind(SettingsBarCtrl& bar, const char* name)
 
 SetupPageRow setupMonitorsPageRow()
 {
-    return setupPage<&SetupRowPages::monitors>("Monitors", SetupPageRight::ViewerManagement)
+    return setupPage<IMonitorsCtrl>("Monitors", SetupPageRight::ViewerManagement)
         .hooks(setupMonitorsBind, setupMonitorsShow, setupMonitorsButtons);
 }

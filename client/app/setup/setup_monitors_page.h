@@ -2,7 +2,7 @@
 // and find buttons, the user's monitors text the settings bar stores, and the revert.
 //
 //   SetupMonitorsPage page(monitors);     // the controller outlives the page
-//   bar.pages.monitors = &page;
+//   bar.pages.set<IMonitorsCtrl>(&page);
 //
 // UI thread only.
 #pragma once

@@ -2,11 +2,12 @@
 // only the operations the setup-mode controller, the tab bar and the settings bar call. The controllers
 // themselves belong to their own areas (device setup, macros, plug-ins, maps, monitors, server
 // administration, users and groups, search); each implements its interface, and the program hands the
-// setup mode an instance through SetupPageFactories (setup_main_admin.h) or the settings bar's pages record.
+// setup mode an instance through its makers (SetupPageFactories, setup_pages.h), under the key its interface
+// declares (kSetupTab), or through the settings bar's pages record.
 // A page that is not there is null: its steps are skipped and the first skip is logged (setupPageMissing).
 //
 //   class SetupPosCtrl : public ISetupPosCtrl { ... };   // in its own area
-//   factories.pos = [](std::weak_ptr<IMediaService> media) { return std::make_unique<SetupPosCtrl>(media); };
+//   factories.set<ISetupPosCtrl>([](const SetupPageContext& c) { return std::make_unique<SetupPosCtrl>(c.media); });
 //
 // Every page lives on the UI thread and is called there only. Callbacks a page is given are owned by the
 // page and may be called by it at any time until it is destroyed; they never outlive the setup-mode
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "client/admin/servers/server_sessions.h"
+#include "client/setup/camera/setup_cameras_part.h"
 #include "client/setup/devices/devices_setup_ctrl.h"
 #include "client/setup/profiles/profiles_setup_ctrl.h"
 #include "common/base/lists/typed_list.h"
@@ -97,6 +99,17 @@ struct SetupPageActions {
     std::function<void()> find;
 };
 
+// The key a page type is kept under by the setup mode's records: its tab's name, which the interface
+// declares (kSetupTab); a class of another area that cannot declare it has it here.
+template <typename Page>
+struct SetupPageKeyOf {
+    static constexpr const char* value = Page::kSetupTab;
+};
+template <>
+struct SetupPageKeyOf<SystemTabView> {
+    static constexpr const char* value = "System";
+};
+
 // What every page with a widget of its own offers.
 class ISetupPage {
 public:
@@ -124,6 +137,8 @@ public:
 // The server list and server tabs ("Servers").
 class ICtrlServers : public IEditableSetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "Servers";
     // The function that sends saved settings to their server (the caller holds their read lock); false when
     // they could not be sent.
     virtual void setServerSettingsSaved(std::function<bool(vms_common::kova_core::TKovaSettings*)> callback) = 0;
@@ -148,6 +163,8 @@ public:
 // The devices page: cameras, I/O devices, intercoms and ONVIF audio devices ("Devices").
 class ISetupDevicesCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Devices";
     // ---- Wiring (the setup-mode controller's init)
     virtual void setServerCommand(std::function<void()> command) = 0;
     virtual void setPacketSender(std::function<bool(vms_common::network::TNVPacket*)> sender) = 0;
@@ -162,12 +179,11 @@ public:
     // The controller behind the page: its start, the chosen server, the save of the shown tab, the kind of
     // device shown.
     virtual IDevicesSetupCtrl& ctrl() = 0;
+    // The camera tab: the server's cameras, a camera's record replaced, the previews, the privacy-mask right.
+    virtual ISetupCamerasPart& cameras() = 0;
 
     // ---- Server data
-    virtual void stopPreviews() = 0;
     // Lists are not owned; null empties the part. Read under the list's lock by the page.
-    virtual void setCameraDevices(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
-    virtual void setCameraServerList(vms_common::kova_core_client::TKovaServerList* servers) = 0;
     // The cameras of every server in server order, that the intercom stations' table offers; null empties
     // them.
     virtual void setIntercomDevices(vms_common::kova_core_client::TKovaServerList* servers) = 0;
@@ -176,21 +192,19 @@ public:
     virtual void setServerState(vms_common::kova_core_client::TKovaServer* server) = 0;
     // Called with the current server's device list locked exclusively: the page must not lock it again.
     virtual void processesChanged(int deviceId) = 0;
-    virtual int processSettingsAnswer(int deviceId) = 0;
-    virtual void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) = 0;
-    virtual void devicePreviewEvent(void* viewer, int64_t first, int64_t second) = 0;
 
     // ---- Settings bar
     virtual void setRefreshCallback(std::function<void()> refresh) = 0;
     virtual QString selectedItemName() = 0;
     // Add, delete and copy an item of the current kind, find devices.
     virtual SetupPageActions buttonActions() = 0;
-    virtual void setRights(const vms_common::kova_core_client::OperatorRights& rights) = 0;
 };
 
 // The recording profiles page ("Profiles").
 class ISetupProfilesAdminCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Profiles";
     virtual void setShowCroppedResolutions(bool show) = 0;
     virtual void setPickServer(std::function<std::string(const std::string&)> pick) = 0;
     // (profile, server count out, viewer count out).
@@ -217,6 +231,8 @@ public:
 // The calendar page ("Calendar"), held by the blinking-items controller.
 class ICalendarCtrl : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "Calendar";
     // The model of the page (its schedule and profile list). Owned by the page.
     virtual CalendarModel& model() = 0;
     // Takes over the edits of the view.
@@ -227,6 +243,8 @@ public:
 // Blinking map items and the calendar.
 class IBlinkItemExecuteCtrl : public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Calendar";
     virtual ~IBlinkItemExecuteCtrl() = default;
     virtual void setActivateProfile(std::function<void(int position)> activate) = 0;
     virtual void init() = 0;
@@ -242,6 +260,8 @@ public:
 // The statistics page ("Statistics").
 class ICtrlStatistics : public ISetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Statistics";
     // The table the page shows. Owned by the page, never null.
     virtual TfoStatistics& statisticsPage() = 0;
     virtual void setDeviceChanged(std::function<void(int deviceId)> changed) = 0;
@@ -255,6 +275,8 @@ class IMultiLayoutCtrl;
 // The server macros page ("Server Macros").
 class IServerMacrosConfigCtrl : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Server Macros";
     // Opens, or creates, the server macro that the calendar event starts (kinds 1, 3) or ends (2, 4).
     virtual void editServerMacro(int kind, const std::string& name) = 0;
     // The controllers the macro editors read; a null argument leaves the one held.
@@ -293,6 +315,8 @@ public:
 // The POS and fuel-pump page ("POS").
 class ISetupPosCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "POS";
     // (device id, home preset, home preset time-out).
     virtual void setHomePreset(std::function<void(int, int, int)> changed) = 0;
     virtual void setDeviceChanged(std::function<void(int deviceId)> changed) = 0;
@@ -328,6 +352,8 @@ public:
 // The monitors page ("Monitors").
 class IMonitorsCtrl : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "Monitors";
     virtual void applyEdits() = 0;
     virtual std::string monitorsText() = 0;
     // Its model tells its views (code 1).
@@ -366,6 +392,8 @@ public:
 // The viewer macros page ("Viewer Macros").
 class IViewerMacrosConfigCtrl : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "Viewer Macros";
     // Saves the macros through the user-server link.
     virtual void save() = 0;
     virtual void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag) = 0;
@@ -378,17 +406,25 @@ public:
 };
 
 // The users and roles page ("User Management").
-class ITfoUserGroup : public ISetupPage {};
+class ITfoUserGroup : public ISetupPage {
+public:
+    // The tab of its page: the key of its row and of the settings bar's page (SettingsBarPages::get).
+    static constexpr char kSetupTab[] = "User Management";
+};
 
 // The device groups page ("Device Groups").
 class ITfoDeviceGroup : public ISetupPage {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Device Groups";
     virtual void setCameraNames(DeviceNameList* names) = 0;
 };
 
 // The plug-ins page ("Plugins").
 class ICtrlPlugins : public IEditableSetupPage {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Plugins";
     virtual void init() = 0;
     // The device list of its device-bound page.
     virtual void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
@@ -399,6 +435,8 @@ public:
 // backup-and-restore and synchronisation pages.
 class ICtrlSystemTab : public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "System";
     virtual ~ICtrlSystemTab() = default;
     // The tab's widget. Owned by the tab, never null.
     virtual SystemTabView& view() = 0;
@@ -425,6 +463,8 @@ public:
 // The edge servers page ("Edge Server").
 class IEdgeServersPage : public ISetupPage, public SetupPageWiring {
 public:
+    // The tab of its page: the key of its row, of its maker and of the made page (SetupPages::get).
+    static constexpr char kSetupTab[] = "Edge Server";
     // The camera list of every server for its edge devices editor, read afresh at each call.
     virtual void setDeviceListSource(std::function<DeviceNameList*()> source) = 0;
 };

@@ -1,7 +1,8 @@
-// The hooks most rows of the setup page table share, by the row's key: the page's member of the settings
-// bar's record (and of the setup-mode controller's makers), or, for a page known by its tab's name alone,
-// that name (a constant of static storage), under which both records keep the page and its maker; with the
-// template steps of a row's description. A page's file includes this for its row:
+// The hooks most rows of the setup page table share, by the row's key: the type the settings bar's record
+// keeps the page as (setupKey<Page>, under the key the type declares), the record's layouts member, or, for a
+// page known by its tab's name alone, that name (a constant of static storage), under which both records
+// keep the page and its maker; with the template steps of a row's description. A page's file includes this
+// for its row:
 //
 //   constexpr char kSetupCitilogTab[] = "Citilog";
 //   SetupPageRow setupCitilogPageRow()
@@ -85,9 +86,20 @@ Page* setupPageRaw(const std::shared_ptr<Page>& page)
     return page.get();
 }
 
-// The key names a page by its tab's name (rather than by a member).
+// A row's key that names its page by the type the settings bar's record keeps it as (under that type's
+// key): setupKey<ISetupDevicesCtrl>.
+template <typename Page>
+struct SetupPageTag {
+    using type = Page;
+};
+template <typename Page>
+inline constexpr SetupPageTag<Page> kSetupPageTag{};
+template <typename Page>
+inline constexpr const SetupPageTag<Page>* setupKey = &kSetupPageTag<Page>;
+
+// The key names a page by its tab's name alone (rather than by its type or a member of the record).
 template <auto Key>
-constexpr bool kSetupPageKeyIsTab = std::is_pointer_v<decltype(Key)>;
+constexpr bool kSetupPageKeyIsTab = std::is_same_v<decltype(Key), const char*>;
 
 // The row's page in the settings bar's record; null when it is not there.
 template <auto Key>
@@ -95,8 +107,10 @@ auto* setupPageAt(const SettingsBarPages& pages)
 {
     if constexpr (kSetupPageKeyIsTab<Key>) {
         return pages.tabPage(Key);
-    } else {
+    } else if constexpr (std::is_member_object_pointer_v<decltype(Key)>) {
         return setupPageRaw(pages.*Key);
+    } else {
+        return pages.get<typename std::remove_pointer_t<decltype(Key)>::type>();
     }
 }
 
@@ -106,15 +120,11 @@ bool setupPagePresent(const SettingsBarPages& pages)
     return setupPageAt<Key>(pages) != nullptr;
 }
 
-template <auto Key>
+// Whether the setup-mode controller's makers hold a maker under the key.
+template <const char* Key>
 bool setupPageFactorySet(const SetupPageFactories& factories)
 {
-    if constexpr (kSetupPageKeyIsTab<Key>) {
-        const auto maker = factories.tabPages.find(Key);
-        return maker != factories.tabPages.end() && bool(maker->second);
-    } else {
-        return bool(factories.*Key);
-    }
+    return factories.has(Key);
 }
 
 template <auto Key>
@@ -198,15 +208,17 @@ SetupPageRow& SetupPageRow::page()
         bind = setupPageBindChange<Key>;
     }
     if constexpr (kSetupPageKeyIsTab<Key>) {
+        key = Key;
         factory = setupPageFactorySet<Key>;
     }
     return *this;
 }
 
-template <auto Key>
+template <typename Page>
 SetupPageRow& SetupPageRow::madeBy()
 {
-    factory = setupPageFactorySet<Key>;
+    key = Page::kSetupTab;
+    factory = setupPageFactorySet<Page::kSetupTab>;
     return *this;
 }
 
@@ -217,21 +229,33 @@ SetupPageRow& SetupPageRow::make()
     return *this;
 }
 
-// The records the rows' keys name, by shorter names.
+// The record the rows' member keys name, by a shorter name.
 using SetupRowPages = SettingsBarPages;
-using SetupRowMakers = SetupPageFactories;
 
-// A tab's row with the default hooks of the page under Key and, when Maker is given, the setup-mode
-// controller's maker of the page.
-template <auto Key, auto Maker = nullptr>
+template <typename Page>
+SetupPageRow& SetupPageRow::page()
+{
+    return page<setupKey<Page>>();
+}
+
+// A tab's row with the default hooks of the page under Key and, when Made is given, the setup-mode
+// controller's maker of the page reached as Made.
+template <auto Key, typename Made = void>
 SetupPageRow setupPage(const char* name, SetupPageRight right)
 {
     SetupPageRow row = SetupPageRow::tab(name, right);
     row.page<Key>();
-    if constexpr (!std::is_null_pointer_v<decltype(Maker)>) {
-        row.madeBy<Maker>();
+    if constexpr (!std::is_void_v<Made>) {
+        row.madeBy<Made>();
     }
     return row;
+}
+
+// The same for the page the record keeps as Page.
+template <typename Page, typename Made = void>
+SetupPageRow setupPage(const char* name, SetupPageRight right)
+{
+    return setupPage<setupKey<Page>, Made>(name, right);
 }
 
 // The row of a page known by its tab's name alone, made as Page.

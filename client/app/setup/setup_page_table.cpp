@@ -172,7 +172,7 @@ void setupPageTakeActions(TfoSettings& form, const SetupPageActions& actions)
 
 void setupServerGroupRefresh(TCtrlMainAdmin& admin, TKovaServer& server)
 {
-    if (IServerMacrosConfigCtrl* macros = admin.pages().serverMacros()) {
+    if (IServerMacrosConfigCtrl* macros = admin.pages().get<IServerMacrosConfigCtrl>()) {
         macros->setServerId(server.ServerId());
     }
     if (admin.servers) {

@@ -20,11 +20,11 @@
 class ISetupPage;
 class QWidget;
 class SettingsBarCtrl;
+class SettingsBarPages;
+class SetupPageFactories;
 class SetupPages;
 class TCtrlMainAdmin;
 class TfoViewerPanelVideo;
-struct SettingsBarPages;
-struct SetupPageFactories;
 
 namespace vms_common::kova_core_client {
 class OperatorRights;
@@ -83,8 +83,8 @@ enum class SetupSettingsBarFrame {
 //   SetupPageRow setupStatisticsPageRow()
 //   {
 //       return SetupPageRow::tab(kSetupStatisticsTab, SetupPageRight::ServerManagement)
-//           .page<&SettingsBarPages::statistics>()
-//           .madeBy<&SetupPageFactories::statistics>()
+//           .page<ICtrlStatistics>()
+//           .madeBy<ICtrlStatistics>()
 //           .hooks(setupStatisticsShow, setupStatisticsRefresh)
 //           .with(kSetupRowServerPicker);
 //   }
@@ -96,13 +96,17 @@ struct SetupPageRow {
     // viewer-management right also for an operator with that right.
     static SetupPageRow tab(const char* name, SetupPageRight right);
 
-    // The page under its key (a member of the settings bar's record, or the tab's own name): whether it is
-    // there, its placing and its hiding; a page known by its tab's name is also made by the maker kept under
-    // that name.
+    // The page under its key (setupKey<Page> for the type the settings bar's record keeps it as, the
+    // record's layouts member, or the tab's own name): whether it is there, its placing and its hiding; a page
+    // known by its tab's name is also made by the maker kept under that name.
     template <auto Key>
     SetupPageRow& page();
-    // The setup-mode controller's maker of the page (a member of its makers).
-    template <auto Key>
+    // The page the record keeps as Page (under Page's key).
+    template <typename Page>
+    SetupPageRow& page();
+    // The setup-mode controller makes the page, reached as Page (an interface of setup_page_ctrls.h) under
+    // Page's key.
+    template <typename Page>
     SetupPageRow& madeBy();
     // A page known by its tab's name alone, made as Page.
     template <typename Page>
@@ -137,6 +141,8 @@ struct SetupPageRow {
     SetupPageRight right = SetupPageRight::Administrator;
     // Whether the setup-mode controller's makers hold the page's maker; null: another controller makes it.
     bool (*factory)(const SetupPageFactories& factories) = nullptr;
+    // The key of the page's maker and of the made page (SetupPages); null: another controller makes it.
+    const char* key = nullptr;
     // Whether the settings bar's record holds the page.
     bool (*present)(const SettingsBarPages& pages) = nullptr;
     // The page's widget into the page area, unless the area holds it already; null: nothing to place.
@@ -168,8 +174,8 @@ struct SetupPageRow {
     void (*clear)(TCtrlMainAdmin& admin) = nullptr;
     // The server macros page takes the macro list and its changes while the tab shows.
     bool readsMacros = false;
-    // The maker of a page the shell knows by the tab's name alone (SetupPageFactories::tabPages and
-    // SettingsBarPages::tabPages hold it under the row's name); null: a page of its own type.
+    // The maker of a page the shell knows by the tab's name alone (SetupPageFactories and SettingsBarPages
+    // hold it under the row's name); null: a page of its own type.
     std::unique_ptr<ISetupPage> (*maker)() = nullptr;
     // What the tab's page takes of the chosen server while it shows (SetupTabFeed bits).
     uint16_t feeds = kSetupFeedNone;

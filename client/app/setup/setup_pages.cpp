@@ -3,49 +3,111 @@
 #include "client/app/setup/setup_macro_ctrl.h"
 #include "client/app/setup/setup_page_table.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 namespace {
 
-template <typename Page, typename Factory, typename... Args>
-Page setupPagesBuild(const Factory& factory, const char* name, Args&&... args)
+// The pages the others wait on at their construction come first and go in an order of their own; every
+// other made page is made and deleted in the table's order, between them (made) or after them (deleted).
+constexpr const char* kSetupPagesMadeFirst[] = {IEdgeServersPage::kSetupTab};
+constexpr const char* kSetupPagesMadeLast[] = {
+    IBlinkItemExecuteCtrl::kSetupTab,   IServerMacrosConfigCtrl::kSetupTab, ISetupDevicesCtrl::kSetupTab,
+    ICtrlStatistics::kSetupTab,         ICtrlSystemTab::kSetupTab,          ISetupPosCtrl::kSetupTab,
+    ISetupProfilesAdminCtrl::kSetupTab, ITfoDeviceGroup::kSetupTab,         ICtrlPlugins::kSetupTab,
+};
+constexpr const char* kSetupPagesDeletedFirst[] = {
+    ICtrlSystemTab::kSetupTab,          ISetupDevicesCtrl::kSetupTab,     ICtrlStatistics::kSetupTab,
+    IServerMacrosConfigCtrl::kSetupTab, IBlinkItemExecuteCtrl::kSetupTab, ISetupPosCtrl::kSetupTab,
+    ISetupProfilesAdminCtrl::kSetupTab, ITfoDeviceGroup::kSetupTab,       ICtrlPlugins::kSetupTab,
+    IEdgeServersPage::kSetupTab,
+};
+
+template <size_t N>
+bool setupPagesListed(const char* const (&list)[N], const std::string& key)
 {
-    if (!factory) {
-        setupPageMissing(name);
-        return Page();
-    }
-    return factory(std::forward<Args>(args)...);
+    return std::find_if(std::begin(list), std::end(list), [&key](const char* named) { return key == named; }) !=
+           std::end(list);
 }
 
-// The pages known by their tab's name alone, deleted in the table's order of their rows (or the reverse).
-void setupPagesDeleteTabPages(SetupPages::TabPages& pages, bool reverse)
+// The rows whose pages the setup mode makes, in the table's order.
+std::vector<const SetupPageRow*> setupPagesMadeRows()
 {
-    const std::vector<SetupPageRow>& rows = setupPageTable();
-    if (reverse) {
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            pages.erase(row->name);
-        }
-    } else {
-        for (const SetupPageRow& row : rows) {
-            pages.erase(row.name);
+    std::vector<const SetupPageRow*> rows;
+    for (const SetupPageRow& row : setupPageTable()) {
+        if (row.factory != nullptr) {
+            rows.push_back(&row);
         }
     }
-    pages.clear();
+    return rows;
 }
 
-// The pages known by their tab's name alone while the others are built: a later page that fails to build
-// takes them with it in the reverse of the order they were made in.
-struct SetupTabPagesBuilt {
-    SetupTabPagesBuilt() = default;
-    ~SetupTabPagesBuilt() { setupPagesDeleteTabPages(pages, true); }
-    SetupTabPagesBuilt(const SetupTabPagesBuilt&) = delete;
-    SetupTabPagesBuilt& operator=(const SetupTabPagesBuilt&) = delete;
+// The rows of the made pages in the order they are made in.
+std::vector<const SetupPageRow*> setupPagesMadeOrder()
+{
+    const std::vector<const SetupPageRow*> rows = setupPagesMadeRows();
+    std::vector<const SetupPageRow*> order;
+    const auto add = [&](const char* key) {
+        for (const SetupPageRow* row : rows) {
+            if (row->key != nullptr && key == std::string(row->key)) {
+                order.push_back(row);
+            }
+        }
+    };
+    for (const char* key : kSetupPagesMadeFirst) {
+        add(key);
+    }
+    for (const SetupPageRow* row : rows) {
+        if (row->key != nullptr && !setupPagesListed(kSetupPagesMadeFirst, row->key) &&
+            !setupPagesListed(kSetupPagesMadeLast, row->key)) {
+            order.push_back(row);
+        }
+    }
+    for (const char* key : kSetupPagesMadeLast) {
+        add(key);
+    }
+    return order;
+}
 
-    SetupPages::TabPages pages;
+// The pages built so far, in the order they were made in: a later page that fails to build takes them with
+// it in the reverse of that order.
+struct SetupPagesBuilt {
+    SetupPagesBuilt() = default;
+    ~SetupPagesBuilt()
+    {
+        while (!pages.empty()) {
+            pages.pop_back();
+        }
+    }
+    SetupPagesBuilt(const SetupPagesBuilt&) = delete;
+    SetupPagesBuilt& operator=(const SetupPagesBuilt&) = delete;
+
+    std::vector<std::pair<std::string, SetupMadePage>> pages;
 };
 
 }  // namespace
+
+void SetupPageFactories::setTab(const std::string& tab, std::unique_ptr<ISetupPage> (*make)())
+{
+    if (make == nullptr) {
+        makers_.erase(tab);
+        return;
+    }
+    setAt<ISetupPage>(tab, [make](const SetupPageContext&) { return make(); });
+}
+
+bool SetupPageFactories::has(const std::string& key) const
+{
+    return find(key) != nullptr;
+}
+
+const SetupPageFactories::Maker* SetupPageFactories::find(const std::string& key) const
+{
+    const auto found = makers_.find(key);
+    return found == makers_.end() || !found->second ? nullptr : &found->second;
+}
 
 SetupPages::SetupPages(SetupPageFactories factories,
                        std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails)
@@ -55,17 +117,15 @@ SetupPages::SetupPages(SetupPageFactories factories,
 
 SetupPages::~SetupPages()
 {
-    systemTab_.reset();
-    devices_.reset();
-    statistics_.reset();
-    serverMacros_.reset();
-    blink_.reset();
-    pos_.reset();
-    profiles_.reset();
-    deviceGroups_.reset();
-    plugins_.reset();
-    edgeServers_.reset();
-    setupPagesDeleteTabPages(tabPages_, false);
+    for (const char* key : kSetupPagesDeletedFirst) {
+        pages_.erase(key);
+    }
+    for (const SetupPageRow& row : setupPageTable()) {
+        if (row.key != nullptr) {
+            pages_.erase(row.key);
+        }
+    }
+    pages_.clear();
 }
 
 void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media, IMacroCtrl& macros)
@@ -74,46 +134,23 @@ void SetupPages::build(const std::weak_ptr<vms_common::kova_core_client::IMediaS
         return;
     }
     made_ = true;
-    // Built into locals in the fixed order, so that a failing step destroys the earlier pages in reverse.
+    // Built into a local list in the fixed order, so that a failing step destroys the earlier pages in reverse.
     SetupPageFactories factories = std::move(factories_);
     factories_ = SetupPageFactories();
-    const std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails = std::move(thumbnails_);
-    thumbnails_.reset();
-    auto edgeServers = setupPagesBuild<std::unique_ptr<IEdgeServersPage>>(factories.edgeServers, "Edge Server");
-    SetupTabPagesBuilt tabPages;
-    for (const SetupPageRow& row : setupPageTable()) {
-        if (row.maker != nullptr) {
-            const auto maker = factories.tabPages.find(row.name);
-            if (maker == factories.tabPages.end() || !maker->second) {
-                setupPageMissing(row.name);
-            } else if (std::unique_ptr<ISetupPage> page = maker->second()) {
-                tabPages.pages[row.name] = std::move(page);
-            }
+    const SetupPageContext context{media, std::exchange(thumbnails_, {}), macros};
+    SetupPagesBuilt built;
+    for (const SetupPageRow* row : setupPagesMadeOrder()) {
+        const SetupPageFactories::Maker* maker = factories.find(row->key);
+        if (maker == nullptr) {
+            setupPageMissing(row->name);
+        } else if (SetupMadePage page = (*maker)(context)) {
+            built.pages.emplace_back(row->key, std::move(page));
         }
     }
-    auto blink = setupPagesBuild<std::unique_ptr<IBlinkItemExecuteCtrl>>(factories.blink, "Calendar");
-    auto serverMacros =
-        setupPagesBuild<std::unique_ptr<IServerMacrosConfigCtrl>>(factories.serverMacros, "Server Macros");
-    auto devices = setupPagesBuild<std::unique_ptr<ISetupDevicesCtrl>>(factories.devices, "Devices", media, thumbnails);
-    auto statistics = setupPagesBuild<std::unique_ptr<ICtrlStatistics>>(factories.statistics, "Statistics");
-    auto systemTab = setupPagesBuild<std::unique_ptr<ICtrlSystemTab>>(factories.systemTab, "System");
-    auto pos = setupPagesBuild<std::unique_ptr<ISetupPosCtrl>>(factories.pos, "POS", media);
-    auto profiles =
-        setupPagesBuild<std::unique_ptr<ISetupProfilesAdminCtrl>>(factories.profiles, "Profiles", media, thumbnails);
-    auto deviceGroups = setupPagesBuild<std::unique_ptr<ITfoDeviceGroup>>(factories.deviceGroups, "Device Groups");
-    auto plugins = setupPagesBuild<std::unique_ptr<ICtrlPlugins>>(factories.plugins, "Plugins", macros);
-
-    edgeServers_ = std::move(edgeServers);
-    tabPages_ = std::exchange(tabPages.pages, {});
-    blink_ = std::move(blink);
-    serverMacros_ = std::move(serverMacros);
-    devices_ = std::move(devices);
-    statistics_ = std::move(statistics);
-    systemTab_ = std::move(systemTab);
-    pos_ = std::move(pos);
-    profiles_ = std::move(profiles);
-    deviceGroups_ = std::move(deviceGroups);
-    plugins_ = std::move(plugins);
+    for (auto& [key, page] : built.pages) {
+        pages_[key] = std::move(page);
+    }
+    built.pages.clear();
 }
 
 bool SetupPages::toBeMade(const std::string& tab) const

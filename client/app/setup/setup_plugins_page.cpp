@@ -87,7 +87,7 @@ constexpr char kSetupPluginsTab[] = "Plugins";
 
 void setupPluginsShow(SettingsBarCtrl& bar)
 {
-    setupPageShow<&SettingsBarPages::plugins, kSetupPluginsTab, false, SetupPageEnabled::ForAdministrator,
+    setupPageShow<setupKey<ICtrlPlugins>, kSetupPluginsTab, false, SetupPageEnabled::ForAdministrator,
                   SetupPageButtons::RevertSave>(bar);
 }
 
@@ -95,7 +95,7 @@ void setupPluginsShow(SettingsBarCtrl& bar)
 
 SetupPageRow setupPluginsPageRow()
 {
-    return setupPage<&SetupRowPages::plugins, &SetupRowMakers::plugins>(kSetupPluginsTab, SetupPageRight::Administrator)
+    return setupPage<ICtrlPlugins, ICtrlPlugins>(kSetupPluginsTab, SetupPageRight::Administrator)
         .hooks(setupPluginsShow, setupPageRevertSaveButtons, setupServerGroupRefresh)
         .with(kSetupRowReadsMacros);
 }

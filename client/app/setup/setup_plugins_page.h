@@ -1,6 +1,6 @@
-// The "Plugins" page as the setup mode sees it, for SetupPageFactories::plugins:
+// The "Plugins" page as the setup mode sees it, made by the setup mode's makers over the context's macros:
 //
-//   factories.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
+//   factories.set<ICtrlPlugins>([](const SetupPageContext& c) { return std::make_unique<SetupPluginsPage>(c.macros); });
 //
 // The calendar's macro buttons reach the setup mode's macro editors through the IMacroCtrl it is built
 // with; the "Settings" tab holds the plug-in settings form (TfoPluginSettings) unless another factory is

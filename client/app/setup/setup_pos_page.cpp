@@ -1,6 +1,7 @@
 #include "client/app/setup/setup_pos_page.h"
 
 #include "client/app/setup/setup_page_rows.h"
+#include "client/app/setup/setup_pages.h"
 #include "client/setup/pos/live_pump_preview.h"
 #include "client/setup/pos/pump_device_settings_view.h"
 #include "client/viewer/panels/viewer_panel_video.h"
@@ -213,9 +214,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ISetupPosCtrl> makeSetupPosPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media)
+std::unique_ptr<ISetupPosCtrl> makeSetupPosPage(const SetupPageContext& context)
 {
-    return makeSetupPosPageWithPreview(std::make_unique<LivePumpPreview>(std::move(media)));
+    return makeSetupPosPageWithPreview(std::make_unique<LivePumpPreview>(context.media));
 }
 
 std::unique_ptr<ISetupPosCtrl> makeSetupPosPageWithPreview(std::unique_ptr<IPumpPreview> preview,
@@ -238,13 +239,13 @@ using vms_common::kova_core_client::TKovaServer;
 
 void setupPosShow(SettingsBarCtrl& bar)
 {
-    setupPageShow<&SettingsBarPages::pos, kSetupPosTab, true, SetupPageEnabled::WhileConnected,
+    setupPageShow<setupKey<ISetupPosCtrl>, kSetupPosTab, true, SetupPageEnabled::WhileConnected,
                   SetupPageButtons::RevertSaveWhileConnected>(bar);
 }
 
 void setupPosBind(SettingsBarCtrl& bar, const char* name)
 {
-    setupPageBindChangeAndRefusal<&SettingsBarPages::pos>(bar, name);
+    setupPageBindChangeAndRefusal<setupKey<ISetupPosCtrl>>(bar, name);
 }
 
 void setupPosRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
@@ -256,7 +257,7 @@ void setupPosRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 void setupPosClear(TCtrlMainAdmin& admin)
 {
-    if (ISetupPosCtrl* pos = admin.pages().pos()) {
+    if (ISetupPosCtrl* pos = admin.pages().get<ISetupPosCtrl>()) {
         pos->setServerId(0);
         pos->setPosState(0);
         pos->setDeviceList(nullptr);
@@ -268,20 +269,22 @@ void setupPosClear(TCtrlMainAdmin& admin)
 // The POS page shows the device in its own panel: the profiles page's preview lets go of it.
 TfoViewerPanelVideo* setupPosPreview(const SetupPages& pages)
 {
-    if (!pages.pos()) {
+    if (!pages.get<ISetupPosCtrl>()) {
         return nullptr;
     }
-    if (TfoViewerPanelVideo* other = pages.profiles() ? pages.profiles()->ctrl().preview().videoPanel() : nullptr) {
+    if (TfoViewerPanelVideo* other = pages.get<ISetupProfilesAdminCtrl>()
+                                         ? pages.get<ISetupProfilesAdminCtrl>()->ctrl().preview().videoPanel()
+                                         : nullptr) {
         other->clearDevice();
     }
-    return pages.pos()->previewPanel();
+    return pages.get<ISetupPosCtrl>()->previewPanel();
 }
 
 }  // namespace
 
 SetupPageRow setupPosPageRow()
 {
-    return setupPage<&SetupRowPages::pos, &SetupRowMakers::pos>(kSetupPosTab, SetupPageRight::ServerManagement)
+    return setupPage<ISetupPosCtrl, ISetupPosCtrl>(kSetupPosTab, SetupPageRight::ServerManagement)
         .hooks(setupPosBind, setupPosShow, setupPageRevertSaveButtons, setupPosRefresh, setupPosClear, setupPosPreview)
         .with(kSetupRowServerPicker)
         .optionalAfter("Server Macros")

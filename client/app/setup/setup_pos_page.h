@@ -1,7 +1,7 @@
 // The "POS" page of the setup mode over the POS setup controller: what the setup-mode controller and the
-// settings bar ask of "POS", answered by SetupPosCtrl. Made for SetupPageFactories::pos:
+// settings bar ask of "POS", answered by SetupPosCtrl. Made by the setup mode's makers:
 //
-//   factories.pos = makeSetupPosPage;
+//   factories.set<ISetupPosCtrl>(makeSetupPosPage);
 //
 // The page owns the controller, which owns the POS page and the pump dialog. The page area places a host
 // of the POS page: when the area goes first, the host gives the POS page back to the controller. UI thread
@@ -13,14 +13,16 @@
 
 #include <memory>
 
+struct SetupPageContext;
 struct SetupPageRow;
 
 namespace vms_common::kova_core_client {
 class IMediaService;
 }  // namespace vms_common::kova_core_client
 
-// With the live preview of the pump dialog over the media service.
-std::unique_ptr<ISetupPosCtrl> makeSetupPosPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media);
+// With the live preview of the pump dialog over the context's media service: the setup mode's maker of the
+// page.
+std::unique_ptr<ISetupPosCtrl> makeSetupPosPage(const SetupPageContext& context);
 
 // The same with the given preview and pad clock (the clock: as PumpDeviceSettingsCtrl's).
 std::unique_ptr<ISetupPosCtrl> makeSetupPosPageWithPreview(std::unique_ptr<IPumpPreview> preview,

@@ -1,6 +1,7 @@
 #include "client/app/setup/setup_profiles_page.h"
 
 #include "client/app/setup/setup_page_rows.h"
+#include "client/app/setup/setup_pages.h"
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -205,13 +206,10 @@ makeSetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService>
     return std::make_unique<SetupProfilesPage>(std::move(media), std::move(form), widget);
 }
 
-std::unique_ptr<ISetupProfilesAdminCtrl>
-makeSetupProfilesPageWithForm(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
-                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails)
+std::unique_ptr<ISetupProfilesAdminCtrl> makeSetupProfilesPageWithForm(const SetupPageContext& context)
 {
-    std::weak_ptr<vms_common::kova_core_client::ImageRequester> requester = thumbnails;
-    return std::make_unique<SetupProfilesPage>(std::move(media),
-                                               std::make_unique<ProfilesAdminPage>(std::move(requester)));
+    return std::make_unique<SetupProfilesPage>(context.media,
+                                               std::make_unique<ProfilesAdminPage>(std::weak_ptr(context.thumbnails)));
 }
 
 SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page)
@@ -229,7 +227,7 @@ using vms_common::kova_core_client::TKovaServer;
 
 void setupProfilesShow(SettingsBarCtrl& bar)
 {
-    ISetupProfilesAdminCtrl* profiles = bar.pages.profiles;
+    ISetupProfilesAdminCtrl* profiles = bar.pages.get<ISetupProfilesAdminCtrl>();
     if (!profiles) {
         setupPageMissing(kSetupProfilesTab);
         return;
@@ -251,17 +249,17 @@ void setupProfilesShow(SettingsBarCtrl& bar)
 
 uint16_t setupProfilesButtons(SettingsBarCtrl& bar, bool /*message*/)
 {
-    if (!bar.isConnected() || !bar.pages.profiles) {
+    if (!bar.isConnected() || !bar.pages.get<ISetupProfilesAdminCtrl>()) {
         return kSetupPageMaskNone;
     }
-    const int count = bar.pages.profiles->profileCount();
+    const int count = bar.pages.get<ISetupProfilesAdminCtrl>()->profileCount();
     return count == 1 ? kSetupPageMaskAddCopyEdit : count == 0 ? kSetupPageMaskAddRevertSave : kSetupPageMaskAll;
 }
 
 void setupProfilesBind(SettingsBarCtrl& bar, const char* name)
 {
-    setupPageBindChange<&SettingsBarPages::profiles>(bar, name);
-    if (ISetupProfilesAdminCtrl* profiles = bar.pages.profiles) {
+    setupPageBindChange<setupKey<ISetupProfilesAdminCtrl>>(bar, name);
+    if (ISetupProfilesAdminCtrl* profiles = bar.pages.get<ISetupProfilesAdminCtrl>()) {
         profiles->setSelectionCallback([&bar](bool message) { bar.updateButtons(message); });
     }
 }
@@ -274,7 +272,7 @@ void setupProfilesRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 void setupProfilesClear(TCtrlMainAdmin& admin)
 {
-    if (ISetupProfilesAdminCtrl* profiles = admin.pages().profiles()) {
+    if (ISetupProfilesAdminCtrl* profiles = admin.pages().get<ISetupProfilesAdminCtrl>()) {
         IProfilesSetupCtrl& ctrl = profiles->ctrl();
         ctrl.setServer(nullptr);
         ctrl.setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
@@ -285,14 +283,15 @@ void setupProfilesClear(TCtrlMainAdmin& admin)
 
 TfoViewerPanelVideo* setupProfilesPreview(const SetupPages& pages)
 {
-    return pages.profiles() ? pages.profiles()->ctrl().preview().videoPanel() : nullptr;
+    return pages.get<ISetupProfilesAdminCtrl>() ? pages.get<ISetupProfilesAdminCtrl>()->ctrl().preview().videoPanel()
+                                                : nullptr;
 }
 
 }  // namespace
 
 SetupPageRow setupProfilesPageRow()
 {
-    return setupPage<&SetupRowPages::profiles, &SetupRowMakers::profiles>("Profiles", SetupPageRight::ServerManagement)
+    return setupPage<ISetupProfilesAdminCtrl, ISetupProfilesAdminCtrl>("Profiles", SetupPageRight::ServerManagement)
         .hooks(setupProfilesBind, setupProfilesShow, setupProfilesButtons, setupProfilesRefresh, setupProfilesClear,
                setupProfilesPreview)
         .with(kSetupRowServerPicker | kSetupRowReadsMacros)

@@ -1,12 +1,12 @@
 // The "Profiles" page of the setup mode over the recording profiles controller: what the setup-mode
-// controller and the settings bar ask of "Profiles", answered by SetupProfilesAdminCtrl. Made for
-// SetupPageFactories::profiles once the page's form exists:
+// controller and the settings bar ask of "Profiles", answered by SetupProfilesAdminCtrl. Made by the setup
+// mode's makers once the page's form exists:
 //
-//   factories.profiles = [&](SetupPageFactories::Media media, const SetupPageFactories::Thumbnails&) {
+//   factories.set<ISetupProfilesAdminCtrl>([&](const SetupPageContext& context) {
 //       auto form = std::make_unique<ProfilesAdminForm>(...);
 //       QWidget* widget = form.get();
-//       return makeSetupProfilesPage(media, std::move(form), widget);
-//   };
+//       return makeSetupProfilesPage(context.media, std::move(form), widget);
+//   });
 //
 // The page owns the controller, which owns the form. Operations the controller has no counterpart for
 // do nothing; the first such call is logged. UI thread only.
@@ -17,6 +17,7 @@
 
 #include <memory>
 
+struct SetupPageContext;
 struct SetupPageRow;
 
 class QWidget;
@@ -30,11 +31,10 @@ std::unique_ptr<ISetupProfilesAdminCtrl>
 makeSetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                       std::unique_ptr<TfoProfilesAdmin> form, QWidget* widget = nullptr);
 
-// The same over the real page (ProfilesAdminPage), for SetupPageFactories::profiles. The page area places
-// a host of the page: when the area goes first, the host gives the page back to the controller, which owns it.
-std::unique_ptr<ISetupProfilesAdminCtrl>
-makeSetupProfilesPageWithForm(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
-                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails);
+// The same over the real page (ProfilesAdminPage) of the context's media and thumbnails, the setup mode's
+// maker of the page. The page area places a host of the page: when the area goes first, the host gives the
+// page back to the controller, which owns it.
+std::unique_ptr<ISetupProfilesAdminCtrl> makeSetupProfilesPageWithForm(const SetupPageContext& context);
 
 // The controller behind a page made by makeSetupProfilesPage; null for any other page.
 SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page);

@@ -89,7 +89,7 @@ DeviceNameList* SetupServerEventRouter::cameraNames()
 
 void SetupServerEventRouter::cameraNamesRefilled()
 {
-    if (ITfoDeviceGroup* groups = pages().deviceGroups()) {
+    if (ITfoDeviceGroup* groups = pages().get<ITfoDeviceGroup>()) {
         groups->setCameraNames(&admin_.cameraNames());
     }
 }
@@ -101,7 +101,7 @@ void SetupServerEventRouter::loadIoDevices()
 
 void SetupServerEventRouter::editSelectedServerMacro()
 {
-    if (IServerMacrosConfigCtrl* page = pages().serverMacros()) {
+    if (IServerMacrosConfigCtrl* page = pages().get<IServerMacrosConfigCtrl>()) {
         page->editMacro();
     }
 }
@@ -134,52 +134,52 @@ int SetupServerEventRouter::profileListChanged()
     // Holding it here as well would make those locks recursive, and the list's lock is not: a server thread
     // waiting to write between the two would stop the UI thread for good.
     const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = openServer()->Lists().profiles;
-    if (pages().profiles()) {
-        pages().profiles()->ctrl().setProfileList(profiles);
+    if (pages().get<ISetupProfilesAdminCtrl>()) {
+        pages().get<ISetupProfilesAdminCtrl>()->ctrl().setProfileList(profiles);
     }
-    if (pages().blink()) {
-        pages().blink()->setProfileList(profiles);
+    if (pages().get<IBlinkItemExecuteCtrl>()) {
+        pages().get<IBlinkItemExecuteCtrl>()->setProfileList(profiles);
     }
-    if (pages().serverMacros()) {
-        pages().serverMacros()->setProfileList(profiles);
+    if (pages().get<IServerMacrosConfigCtrl>()) {
+        pages().get<IServerMacrosConfigCtrl>()->setProfileList(profiles);
     }
-    if (pages().blink()) {
-        pages().blink()->refreshCalendar();
+    if (pages().get<IBlinkItemExecuteCtrl>()) {
+        pages().get<IBlinkItemExecuteCtrl>()->refreshCalendar();
     }
-    if (pages().profiles()) {
-        pages().profiles()->ctrl().setDeviceList(openServer()->Lists().devices.get());
+    if (pages().get<ISetupProfilesAdminCtrl>()) {
+        pages().get<ISetupProfilesAdminCtrl>()->ctrl().setDeviceList(openServer()->Lists().devices.get());
     }
     return 1;
 }
 
 int SetupServerEventRouter::macroListChanged()
 {
-    if (!openServer() || !pages().serverMacros()) {
+    if (!openServer() || !pages().get<IServerMacrosConfigCtrl>()) {
         return 1;
     }
     TKovaServer* holder = admin_.servers ? admin_.servers->sessions().managementServerOf(openServer()) : nullptr;
     if (!holder) {
-        pages().serverMacros()->setMacroList(nullptr, 0, nullptr);
+        pages().get<IServerMacrosConfigCtrl>()->setMacroList(nullptr, 0, nullptr);
         return 1;
     }
     kova::TReadLocker reader(*holder->Lists().macros->lock);
     if (isMacroTab()) {
-        pages().serverMacros()->setMacroList(holder, holder->ServerId(), holder->Lists().macros.get());
+        pages().get<IServerMacrosConfigCtrl>()->setMacroList(holder, holder->ServerId(), holder->Lists().macros.get());
     }
     return 1;
 }
 
 void SetupServerEventRouter::macroChanged(int macroId)
 {
-    if (openServer() && pages().serverMacros() && isMacroTab()) {
-        pages().serverMacros()->updateMacro(macroId);
+    if (openServer() && pages().get<IServerMacrosConfigCtrl>() && isMacroTab()) {
+        pages().get<IServerMacrosConfigCtrl>()->updateMacro(macroId);
     }
 }
 
 void SetupServerEventRouter::calendarChanged()
 {
-    if (openServer() && pages().blink()) {
-        pages().blink()->setCalendarText(openServer()->Lists().calendar->getCalendarIniText());
+    if (openServer() && pages().get<IBlinkItemExecuteCtrl>()) {
+        pages().get<IBlinkItemExecuteCtrl>()->setCalendarText(openServer()->Lists().calendar->getCalendarIniText());
     }
 }
 
@@ -188,18 +188,18 @@ void SetupServerEventRouter::activeProfileChanged(int profileId)
     if (!openServer()) {
         return;
     }
-    if (pages().blink()) {
-        pages().blink()->setActiveProfile(profileId);
+    if (pages().get<IBlinkItemExecuteCtrl>()) {
+        pages().get<IBlinkItemExecuteCtrl>()->setActiveProfile(profileId);
     }
-    if (pages().profiles()) {
-        pages().profiles()->ctrl().selectProfileById(profileId);
+    if (pages().get<ISetupProfilesAdminCtrl>()) {
+        pages().get<ISetupProfilesAdminCtrl>()->ctrl().selectProfileById(profileId);
     }
 }
 
 void SetupServerEventRouter::statisticsReceived(TKovaServer* server)
 {
-    if (server && pages().statistics() && tabFeeds(kSetupFeedStatistics)) {
-        pages().statistics()->showStatistics(server->Lists());
+    if (server && pages().get<ICtrlStatistics>() && tabFeeds(kSetupFeedStatistics)) {
+        pages().get<ICtrlStatistics>()->showStatistics(server->Lists());
     }
 }
 
@@ -218,12 +218,12 @@ void SetupServerEventRouter::deviceProcessesChanged(int deviceId)
     try {
         const vms_common::kova_core::TDeviceSettings* device = devices.findById(deviceId);
         found = device != nullptr;
-        if (found && (pages().pos() || pages().profiles())) {
-            setupAdminCopyPageImages(*device->images, pages().pos() != nullptr, pages().profiles() != nullptr,
-                                     pumpImages, profileImages);
+        if (found && (pages().get<ISetupPosCtrl>() || pages().get<ISetupProfilesAdminCtrl>())) {
+            setupAdminCopyPageImages(*device->images, pages().get<ISetupPosCtrl>() != nullptr,
+                                     pages().get<ISetupProfilesAdminCtrl>() != nullptr, pumpImages, profileImages);
         }
-        if (found && pages().devices()) {
-            pages().devices()->processesChanged(deviceId);
+        if (found && pages().get<ISetupDevicesCtrl>()) {
+            pages().get<ISetupDevicesCtrl>()->processesChanged(deviceId);
         }
     } catch (...) {
         devices.unlock();
@@ -235,13 +235,13 @@ void SetupServerEventRouter::deviceProcessesChanged(int deviceId)
         devices.notifyViews();
     }
     for (const std::unique_ptr<vms_common::kova_core::TDatabaseImage>& image : pumpImages) {
-        if (pages().pos()) {
-            pages().pos()->addPumpProcessItem(deviceId, *image);
+        if (pages().get<ISetupPosCtrl>()) {
+            pages().get<ISetupPosCtrl>()->addPumpProcessItem(deviceId, *image);
         }
     }
     for (const std::string& jpeg : profileImages) {
-        if (pages().profiles()) {
-            pages().profiles()->ctrl().preview().showPreviewImage(deviceId, jpeg);
+        if (pages().get<ISetupProfilesAdminCtrl>()) {
+            pages().get<ISetupProfilesAdminCtrl>()->ctrl().preview().showPreviewImage(deviceId, jpeg);
         }
     }
 }
@@ -253,25 +253,29 @@ int SetupServerEventRouter::processSettingsRequested(int deviceId)
     }
     vms_common::kova_core_client::TDeviceSettingsList& devices = *openServer()->Lists().devices;
     devices.lockShared();
-    if (pages().pos() && pages().pos()->processRequestEnabled()) {
-        requests_.requestPosProcess(deviceId, pages().pos()->selectedPreset(), kSetupAdminPumpImageWidth,
+    if (pages().get<ISetupPosCtrl>() && pages().get<ISetupPosCtrl>()->processRequestEnabled()) {
+        requests_.requestPosProcess(deviceId, pages().get<ISetupPosCtrl>()->selectedPreset(), kSetupAdminPumpImageWidth,
                                     kSetupAdminPumpImageHeight);
     }
     devices.unlockShared();
-    return pages().devices() ? pages().devices()->processSettingsAnswer(deviceId) : 0;
+    // The server's pictures of the device changed: the shown camera asks for its thumbnail again.
+    if (pages().get<ISetupDevicesCtrl>()) {
+        pages().get<ISetupDevicesCtrl>()->cameras().pictures().deviceImageChanged(deviceId);
+    }
+    return 0;
 }
 
 void SetupServerEventRouter::serverDeviceStateChanged()
 {
-    if (openServer() && pages().devices()) {
-        pages().devices()->setServerState(openServer());
+    if (openServer() && pages().get<ISetupDevicesCtrl>()) {
+        pages().get<ISetupDevicesCtrl>()->setServerState(openServer());
     }
 }
 
 void SetupServerEventRouter::devicesChanged()
 {
-    if (pages().devices()) {
-        pages().devices()->ctrl().showDiscoveredDevices();
+    if (pages().get<ISetupDevicesCtrl>()) {
+        pages().get<ISetupDevicesCtrl>()->ctrl().showDiscoveredDevices();
     }
 }
 
@@ -280,8 +284,8 @@ int SetupServerEventRouter::pumpsChanged()
     if (!openServer()) {
         return 0;
     }
-    if (pages().pos()) {
-        pages().pos()->reloadPumps(openServer());
+    if (pages().get<ISetupPosCtrl>()) {
+        pages().get<ISetupPosCtrl>()->reloadPumps(openServer());
     }
     return 1;
 }
@@ -291,23 +295,23 @@ int SetupServerEventRouter::pumpDevicesChanged()
     if (!openServer()) {
         return 0;
     }
-    if (pages().pos()) {
-        pages().pos()->reloadPumpDevices(openServer());
+    if (pages().get<ISetupPosCtrl>()) {
+        pages().get<ISetupPosCtrl>()->reloadPumpDevices(openServer());
     }
     return 1;
 }
 
 void SetupServerEventRouter::posStateChanged(int state)
 {
-    if (openServer() && pages().pos()) {
-        pages().pos()->setPosState(state);
+    if (openServer() && pages().get<ISetupPosCtrl>()) {
+        pages().get<ISetupPosCtrl>()->setPosState(state);
     }
 }
 
 void SetupServerEventRouter::profilesTabChanged()
 {
-    if (pages().profiles() && tabFeeds(kSetupFeedProcessSettings)) {
-        pages().profiles()->ctrl().updateMasks();
+    if (pages().get<ISetupProfilesAdminCtrl>() && tabFeeds(kSetupFeedProcessSettings)) {
+        pages().get<ISetupProfilesAdminCtrl>()->ctrl().updateMasks();
     }
 }
 
@@ -320,12 +324,12 @@ void SetupServerEventRouter::serverStatusTextChanged()
 
 int SetupServerEventRouter::intercomsChanged(TKovaServer* server)
 {
-    if (server == openServer() && openServer() && pages().devices()) {
+    if (server == openServer() && openServer() && pages().get<ISetupDevicesCtrl>()) {
         {
             kova::TReadLocker reader(*openServer()->Lists().intercoms->lock);
-            pages().devices()->setIntercoms(openServer()->Lists().intercoms.get());
+            pages().get<ISetupDevicesCtrl>()->setIntercoms(openServer()->Lists().intercoms.get());
         }
-        pages().devices()->ctrl().showDiscoveredDevices();
+        pages().get<ISetupDevicesCtrl>()->ctrl().showDiscoveredDevices();
     }
     return 1;
 }
@@ -342,21 +346,22 @@ void SetupServerEventRouter::serverNotification(
         server->Dispatch().ApplyPrivacyMaskSettings(*notification);
     }
     macroRequestAnswered(server, *notification);
-    if (!pages().devices() || server != openServer() || !tabFeeds(kSetupFeedDeviceNotifications)) {
+    if (!pages().get<ISetupDevicesCtrl>() || server != openServer() || !tabFeeds(kSetupFeedDeviceNotifications)) {
         return;
     }
     const uint64_t at = notification->readIndex();
     const bool devicesPath = notification->nextPathSegment() == "devices";
     notification->setReadIndex(at);
+    // A camera's analytics reply goes to the camera tab's editor its path names.
     if (devicesPath) {
-        pages().devices()->serverNotification(notification);
+        pages().get<ISetupDevicesCtrl>()->cameras().analytics().restMessageReceived(*notification);
     }
 }
 
 void SetupServerEventRouter::macroRequestAnswered(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
 {
     using vms_common::network::HttpMessage;
-    if (!pages().serverMacros() || server == nullptr || server != openServer()) {
+    if (!pages().get<IServerMacrosConfigCtrl>() || server == nullptr || server != openServer()) {
         return;
     }
     const uint64_t at = reply.readIndex();
@@ -381,28 +386,30 @@ void SetupServerEventRouter::macroRequestAnswered(TKovaServer* server, vms_commo
     }
     // A reply without a status counts as taken (200): servers that send no status take every request.
     const int status = reply.status != 0 ? reply.status : 200;
-    pages().serverMacros()->requestAnswered(method, "/" + reply.pathText(), status);
+    pages().get<IServerMacrosConfigCtrl>()->requestAnswered(method, "/" + reply.pathText(), status);
 }
 
-void SetupServerEventRouter::devicePreviewEvent(void* viewer, int64_t first, int64_t second)
+void SetupServerEventRouter::devicePreviewEvent(void* viewer, int64_t /*first*/, int64_t /*second*/)
 {
-    if (pages().devices()) {
-        pages().devices()->devicePreviewEvent(viewer, first, second);
+    if (pages().get<ISetupDevicesCtrl>()) {
+        // The record is the session's copy of the device whose settings were replaced on its server.
+        pages().get<ISetupDevicesCtrl>()->cameras().deviceSettingsChanged(
+            static_cast<const vms_common::kova_core::TDeviceSettings*>(viewer));
     }
 }
 
 void SetupServerEventRouter::profileProcessSettingsReceived(
     TKovaServer* server, const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings)
 {
-    if (!pages().profiles() || server != openServer() || !tabFeeds(kSetupFeedProcessSettings)) {
+    if (!pages().get<ISetupProfilesAdminCtrl>() || server != openServer() || !tabFeeds(kSetupFeedProcessSettings)) {
         return;
     }
     // The page takes only the settings of its current device in its selected profile; a reply that could not
     // be read (no settings) answers its request as a failure.
     if (!settings) {
-        pages().profiles()->processSettingsUnreadable();
+        pages().get<ISetupProfilesAdminCtrl>()->processSettingsUnreadable();
         return;
     }
-    pages().profiles()->ctrl().settingsAnswered(settings);
-    pages().profiles()->ctrl().updateMasks();
+    pages().get<ISetupProfilesAdminCtrl>()->ctrl().settingsAnswered(settings);
+    pages().get<ISetupProfilesAdminCtrl>()->ctrl().updateMasks();
 }

@@ -132,8 +132,8 @@ bool SetupServerRequests::serverSettingsSaved(vms_common::kova_core::TKovaSettin
             sent = sendToServer(&packet);
         }
     }
-    if (admin_.pages().systemTab()) {
-        admin_.pages().systemTab()->setRestoreServerList(admin_.serverList());
+    if (admin_.pages().get<ICtrlSystemTab>()) {
+        admin_.pages().get<ICtrlSystemTab>()->setRestoreServerList(admin_.serverList());
     }
     return sent;
 }

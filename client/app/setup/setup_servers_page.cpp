@@ -154,7 +154,7 @@ using vms_common::kova_core_client::KovaServerCommands;
 
 void setupServersShow(SettingsBarCtrl& bar)
 {
-    ICtrlServers* servers = bar.pages.servers;
+    ICtrlServers* servers = bar.pages.get<ICtrlServers>();
     if (!servers) {
         setupPageMissing("Servers");
         return;
@@ -174,17 +174,17 @@ void setupServersShow(SettingsBarCtrl& bar)
 
 void setupServersHide(const SettingsBarPages& pages)
 {
-    if (pages.servers) {
-        pages.servers->showPage(false);
-        pages.servers->refreshList();
+    if (pages.get<ICtrlServers>()) {
+        pages.get<ICtrlServers>()->showPage(false);
+        pages.get<ICtrlServers>()->refreshList();
     }
 }
 
 uint16_t setupServersButtons(SettingsBarCtrl& bar, bool /*message*/)
 {
     bool anyServer = false;
-    if (bar.pages.servers) {
-        if (vms_common::kova_core_client::TKovaServerList* list = bar.pages.servers->serverList()) {
+    if (bar.pages.get<ICtrlServers>()) {
+        if (vms_common::kova_core_client::TKovaServerList* list = bar.pages.get<ICtrlServers>()->serverList()) {
             kova::TReadLocker reader(*list->lock);
             anyServer = list->Count() > 0;
         }
@@ -194,7 +194,7 @@ uint16_t setupServersButtons(SettingsBarCtrl& bar, bool /*message*/)
 
 void setupServersBind(SettingsBarCtrl& bar, const char* name)
 {
-    setupPageBindChangeAndRefusal<&SettingsBarPages::servers>(bar, name);
+    setupPageBindChangeAndRefusal<setupKey<ICtrlServers>>(bar, name);
 }
 
 void setupServersRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
@@ -206,7 +206,7 @@ void setupServersRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 SetupPageRow setupServersPageRow()
 {
-    return setupPage<&SetupRowPages::servers>("Servers", SetupPageRight::ServerManagement)
+    return setupPage<ICtrlServers>("Servers", SetupPageRight::ServerManagement)
         .hooks(setupServersBind, setupServersShow, setupServersHide, setupServersButtons, setupServersRefresh)
         .with(kSetupRowFollowsConnection | kSetupRowReadsMacros)
         .feeding(kSetupFeedStatusText);

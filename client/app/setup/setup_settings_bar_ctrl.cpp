@@ -84,8 +84,8 @@ void SettingsBarCtrl::init()
     if (menu) {
         menu->leaveQuestion = [this] { return askSave(); };
     }
-    if (pages.servers) {
-        pages.servers->setSaveQuestion(
+    if (pages.get<ICtrlServers>()) {
+        pages.get<ICtrlServers>()->setSaveQuestion(
             [this](const QString& text, int buttons) { return askSave(text, QMessageBox::StandardButtons(buttons)); });
     }
     if (menu) {
@@ -143,11 +143,11 @@ bool SettingsBarCtrl::hasPage(const std::string& name) const
 void SettingsBarCtrl::setRights(const vms_common::kova_core_client::OperatorRights& rights)
 {
     rights_ = rights;
-    if (pages.devices) {
-        pages.devices->setRights(rights_);
+    if (pages.get<ISetupDevicesCtrl>()) {
+        pages.get<ISetupDevicesCtrl>()->cameras().setLiftPrivacyMask(rights_.liftPrivacyMask);
     }
-    if (pages.profiles) {
-        pages.profiles->ctrl().preview().setPrivacyMaskPreview(rights_.liftPrivacyMask);
+    if (pages.get<ISetupProfilesAdminCtrl>()) {
+        pages.get<ISetupProfilesAdminCtrl>()->ctrl().preview().setPrivacyMaskPreview(rights_.liftPrivacyMask);
     }
 }
 
@@ -338,21 +338,21 @@ bool SettingsBarCtrl::save()
     QStringList notSent;
     {
         const SettingsBarWaitCursor cursor;
-        if (pages.servers && pages.servers->isChanged()) {
-            pages.servers->save();
+        if (pages.get<ICtrlServers>() && pages.get<ICtrlServers>()->isChanged()) {
+            pages.get<ICtrlServers>()->save();
             // Settings the server could not be sent stay on their tabs.
-            if (pages.servers->isChanged()) {
+            if (pages.get<ICtrlServers>()->isChanged()) {
                 notSent << QObject::tr("the server settings");
             }
         }
-        if (pages.devices && pages.devices->isChanged()) {
-            stillChanged = pages.devices->ctrl().saveActivePage();
+        if (pages.get<ISetupDevicesCtrl>() && pages.get<ISetupDevicesCtrl>()->isChanged()) {
+            stillChanged = pages.get<ISetupDevicesCtrl>()->ctrl().saveActivePage();
         }
-        if (pages.profiles && pages.profiles->isChanged()) {
-            pages.profiles->ctrl().commitPendingEdits();
+        if (pages.get<ISetupProfilesAdminCtrl>() && pages.get<ISetupProfilesAdminCtrl>()->isChanged()) {
+            pages.get<ISetupProfilesAdminCtrl>()->ctrl().commitPendingEdits();
         }
-        if (pages.viewerMacros && pages.viewerMacros->isChanged()) {
-            pages.viewerMacros->save();
+        if (pages.get<IViewerMacrosConfigCtrl>() && pages.get<IViewerMacrosConfigCtrl>()->isChanged()) {
+            pages.get<IViewerMacrosConfigCtrl>()->save();
             settingsBarAudit("%s;ViewerMacroSaved;Operator;Setup");
         }
         if (liveControls && liveControls->modified) {
@@ -385,27 +385,27 @@ bool SettingsBarCtrl::save()
                 notStored << QObject::tr("the video wall");
             }
         }
-        if (pages.monitors && pages.monitors->isChanged()) {
+        if (pages.get<IMonitorsCtrl>() && pages.get<IMonitorsCtrl>()->isChanged()) {
             // Its edits are applied (its changed mark cleared) only once the text is stored.
-            if (userServer && userServer->storeMonitors(pages.monitors->monitorsText())) {
-                pages.monitors->applyEdits();
-                pages.monitors->notifyViews();
+            if (userServer && userServer->storeMonitors(pages.get<IMonitorsCtrl>()->monitorsText())) {
+                pages.get<IMonitorsCtrl>()->applyEdits();
+                pages.get<IMonitorsCtrl>()->notifyViews();
             } else {
                 notStored << QObject::tr("the monitors");
             }
         }
-        if (pages.pos && pages.pos->isChanged() && !savePos()) {
+        if (pages.get<ISetupPosCtrl>() && pages.get<ISetupPosCtrl>()->isChanged() && !savePos()) {
             stillChanged = true;
             notSent << QObject::tr("the POS settings");
         }
-        if (pages.calendar && pages.calendar->isChanged() && !saveCalendar()) {
+        if (pages.get<ICalendarCtrl>() && pages.get<ICalendarCtrl>()->isChanged() && !saveCalendar()) {
             notSent << QObject::tr("the calendar");
         }
-        if (pages.serverMacros && pages.serverMacros->isChanged()) {
-            pages.serverMacros->save();
+        if (pages.get<IServerMacrosConfigCtrl>() && pages.get<IServerMacrosConfigCtrl>()->isChanged()) {
+            pages.get<IServerMacrosConfigCtrl>()->save();
         }
-        if (pages.plugins && pages.plugins->isChanged()) {
-            pages.plugins->save();
+        if (pages.get<ICtrlPlugins>() && pages.get<ICtrlPlugins>()->isChanged()) {
+            pages.get<ICtrlPlugins>()->save();
         }
         if (clientSettingsChanged && saveClientSettings && clientSettingsChanged()) {
             saveClientSettings();
@@ -445,16 +445,16 @@ bool SettingsBarCtrl::savePos()
     }
     // Only the texts that hold an edit go: a saved port must not write the FTP connection again. A change the
     // page places in neither (it says it is modified all the same) sends both, as the page stands.
-    bool sendPos = pages.pos->posSettingsChanged();
-    bool sendFtp = pages.pos->ftpSettingsChanged();
+    bool sendPos = pages.get<ISetupPosCtrl>()->posSettingsChanged();
+    bool sendFtp = pages.get<ISetupPosCtrl>()->ftpSettingsChanged();
     if (!sendPos && !sendFtp) {
         sendPos = true;
         sendFtp = true;
     }
     // Both texts are enciphered with the site key set and empty without one: then none goes (the server
     // would take an empty text for settings to clear) and the page keeps its edits.
-    const std::string posText = sendPos ? pages.pos->posSettingsText() : std::string();
-    const std::string ftpText = sendFtp ? pages.pos->pumpSettingsText() : std::string();
+    const std::string posText = sendPos ? pages.get<ISetupPosCtrl>()->posSettingsText() : std::string();
+    const std::string ftpText = sendFtp ? pages.get<ISetupPosCtrl>()->pumpSettingsText() : std::string();
     if ((sendPos && posText.empty()) || (sendFtp && ftpText.empty())) {
         vms_common::logger::Logger::instance().error(
             "POS settings not saved: no site key, or a value the settings text cannot carry");
@@ -472,13 +472,13 @@ bool SettingsBarCtrl::savePos()
     }
     // Only once both are queued: the audit says they were saved, and the page is no longer modified.
     settingsBarAudit("%s;PosSaved;Operator;Setup");
-    pages.pos->reset(0);
+    pages.get<ISetupPosCtrl>()->reset(0);
     return true;
 }
 
 bool SettingsBarCtrl::saveCalendar()
 {
-    ICalendarCtrl& calendar = *pages.calendar;
+    ICalendarCtrl& calendar = *pages.get<ICalendarCtrl>();
     // Enciphered with the site key set; without one, or without a server to send it to, nothing goes and the
     // page keeps its edits (and "no site key" is logged).
     const std::string calendarText = calendar.model().calendar.getCalendarIniText();
@@ -523,8 +523,8 @@ void SettingsBarCtrl::revert(bool fromQuestion)
                 liveControls->load();
             }
         }
-        if (pages.monitors && pages.monitors->isChanged()) {
-            pages.monitors->revert();
+        if (pages.get<IMonitorsCtrl>() && pages.get<IMonitorsCtrl>()->isChanged()) {
+            pages.get<IMonitorsCtrl>()->revert();
             if (pages.videoWall) {
                 pages.videoWall->reload();
             }
@@ -543,36 +543,36 @@ void SettingsBarCtrl::revert(bool fromQuestion)
         if (pages.videoWall && pages.videoWall->isChanged()) {
             pages.videoWall->reload();
         }
-        if (pages.calendar && pages.calendar->isChanged()) {
-            pages.calendar->revert();
+        if (pages.get<ICalendarCtrl>() && pages.get<ICalendarCtrl>()->isChanged()) {
+            pages.get<ICalendarCtrl>()->revert();
         }
-        if (pages.serverMacros && pages.serverMacros->isChanged()) {
-            pages.serverMacros->revert();
+        if (pages.get<IServerMacrosConfigCtrl>() && pages.get<IServerMacrosConfigCtrl>()->isChanged()) {
+            pages.get<IServerMacrosConfigCtrl>()->revert();
         }
-        if (pages.viewerMacros && pages.viewerMacros->isChanged()) {
-            pages.viewerMacros->revert();
+        if (pages.get<IViewerMacrosConfigCtrl>() && pages.get<IViewerMacrosConfigCtrl>()->isChanged()) {
+            pages.get<IViewerMacrosConfigCtrl>()->revert();
             if (userServer) {
                 userServer->requestViewerMacros();
             }
         }
-        if (pages.servers && (pages.servers->isChanged() || pageRefused("Servers"))) {
-            pages.servers->revert();
+        if (pages.get<ICtrlServers>() && (pages.get<ICtrlServers>()->isChanged() || pageRefused("Servers"))) {
+            pages.get<ICtrlServers>()->revert();
         }
-        if (pages.plugins && pages.plugins->isChanged()) {
-            pages.plugins->revert();
+        if (pages.get<ICtrlPlugins>() && pages.get<ICtrlPlugins>()->isChanged()) {
+            pages.get<ICtrlPlugins>()->revert();
         }
         // The pages of a recording server show again what it sent them, and ask it once more; nothing is
         // written.
-        if (pages.profiles && pages.profiles->isChanged()) {
-            pages.profiles->revert();
+        if (pages.get<ISetupProfilesAdminCtrl>() && pages.get<ISetupProfilesAdminCtrl>()->isChanged()) {
+            pages.get<ISetupProfilesAdminCtrl>()->revert();
             if (currentServer_) {
                 KovaServerCommands& commands = CommandsOf(*currentServer_);
                 commands.SendStartupRequest(KovaServerCommands::StartupDeviceList);
                 commands.SendStartupRequest(KovaServerCommands::StartupProfileList);
             }
         }
-        if (pages.pos && (pages.pos->isChanged() || pageRefused("POS"))) {
-            pages.pos->revert();
+        if (pages.get<ISetupPosCtrl>() && (pages.get<ISetupPosCtrl>()->isChanged() || pageRefused("POS"))) {
+            pages.get<ISetupPosCtrl>()->revert();
             if (currentServer_) {
                 KovaServerCommands& commands = CommandsOf(*currentServer_);
                 commands.SendStartupRequest(KovaServerCommands::StartupDeviceList);
@@ -581,8 +581,8 @@ void SettingsBarCtrl::revert(bool fromQuestion)
                 commands.requestCommandF4();
             }
         }
-        if (pages.devices && pages.devices->isChanged()) {
-            pages.devices->revert();
+        if (pages.get<ISetupDevicesCtrl>() && pages.get<ISetupDevicesCtrl>()->isChanged()) {
+            pages.get<ISetupDevicesCtrl>()->revert();
         }
         TNVPacket reverted(0x401100CD);
         sendToServer(reverted);
@@ -596,21 +596,21 @@ void SettingsBarCtrl::revert(bool fromQuestion)
 void SettingsBarCtrl::sendLocalMonitors()
 {
     vms_common::logger::Logger::instance().info("[Migrate Monitors] - sending local monitors ini");
-    if (!pages.monitors) {
+    if (!pages.get<IMonitorsCtrl>()) {
         setupPageMissing("Monitors");
         return;
     }
     if (userServer) {
-        userServer->migrateLocalMonitors(pages.monitors->localMonitorsText());
+        userServer->migrateLocalMonitors(pages.get<IMonitorsCtrl>()->localMonitorsText());
     }
 }
 
 void SettingsBarCtrl::deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag)
 {
-    if (pages.viewerMacros) {
-        pages.viewerMacros->deviceChangedForMacros(serverId, deviceId, text, flag);
+    if (pages.get<IViewerMacrosConfigCtrl>()) {
+        pages.get<IViewerMacrosConfigCtrl>()->deviceChangedForMacros(serverId, deviceId, text, flag);
     }
-    if (pages.serverMacros) {
-        pages.serverMacros->deviceChangedForMacros(serverId, deviceId, text, flag);
+    if (pages.get<IServerMacrosConfigCtrl>()) {
+        pages.get<IServerMacrosConfigCtrl>()->deviceChangedForMacros(serverId, deviceId, text, flag);
     }
 }

@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -45,38 +46,61 @@ namespace vms_common::kova_core_client {
 class TCtrlUserServerConnection;
 }
 
-// The setup page controllers, in the order of the settings bar's record. None owned; each may be null while
-// its controller is not there.
-struct SettingsBarPages {
-    ICtrlServers* servers = nullptr;  // "Servers"
-    ISetupDevicesCtrl* devices = nullptr;  // "Devices"
-    ISetupProfilesAdminCtrl* profiles = nullptr;  // "Profiles"
-    ICalendarCtrl* calendar = nullptr;  // "Calendar"
-    ICtrlStatistics* statistics = nullptr;  // "Statistics"
-    IServerMacrosConfigCtrl* serverMacros = nullptr;  // "Server Macros"
-    ISetupPosCtrl* pos = nullptr;  // "POS"
-    TCtrlLayout* layouts = nullptr;  // "Layouts"
-    IMonitorsCtrl* monitors = nullptr;  // "Monitors"
-    IViewerMacrosConfigCtrl* viewerMacros = nullptr;  // "Viewer Macros"
-    ITfoUserGroup* userGroups = nullptr;  // "User Management"
-    ITfoDeviceGroup* deviceGroups = nullptr;  // "Device Groups"
-    ICtrlPlugins* plugins = nullptr;  // "Plugins"
-    SystemTabView* systemTab = nullptr;  // "System"
-    IEdgeServersPage* edgeServers = nullptr;  // "Edge Server"
-    // The pages known by their tab's name alone, by that name.
-    std::map<std::string, ISetupPage*> tabPages;
+// The setup page controllers the settings bar works on, each under its tab's name (its row's key) as the type
+// it was given as, and the partners saved and reverted with them. None owned; each may be null (not there)
+// while its controller is not.
+//
+//   pages.set<ISetupDevicesCtrl>(devices);
+//   if (ISetupDevicesCtrl* devices = pages.get<ISetupDevicesCtrl>()) ...
+class SettingsBarPages {
+public:
+    // The page under its type's key; null takes the key's page out.
+    template <typename Page>
+    void set(Page* page)
+    {
+        setAt<Page>(SetupPageKeyOf<Page>::value, page);
+    }
+    // The same under the given key (a page known by its tab's name alone is kept as ISetupPage).
+    template <typename Page>
+    void setAt(const std::string& key, Page* page)
+    {
+        if (page == nullptr) {
+            pages_.erase(key);
+        } else {
+            // By the pointer's type: the page's class may be only declared where it is kept.
+            pages_[key] = {page, &typeid(Page*)};
+        }
+    }
+    // The page under its type's key, when it was given as that type; null otherwise.
+    template <typename Page>
+    Page* get() const
+    {
+        return page<Page>(SetupPageKeyOf<Page>::value);
+    }
+    template <typename Page>
+    Page* page(const std::string& key) const
+    {
+        const auto found = pages_.find(key);
+        return found == pages_.end() || *found->second.type != typeid(Page*) ? nullptr
+                                                                             : static_cast<Page*>(found->second.page);
+    }
+    // The page kept under the tab's name alone; null when none is.
+    ISetupPage* tabPage(const std::string& tab) const { return page<ISetupPage>(tab); }
+
+    // "Layouts": the layout controller, whose own hooks say what the tab changed.
+    TCtrlLayout* layouts = nullptr;
     IMultiLayoutCtrl* multiLayouts = nullptr;  // saved and reverted with the layouts
     IVideoWallCtrl* videoWall = nullptr;  // part of "Monitors"
     ITCtrlLayoutDatabase* database = nullptr;  // reverted only
     ITCtrlLayoutMatch* match = nullptr;  // reverted only
     ITCtrlLayoutKovaSearch* search = nullptr;  // reverted only
 
-    // The page kept under the tab's name; null when none is.
-    ISetupPage* tabPage(const std::string& tab) const
-    {
-        const auto found = tabPages.find(tab);
-        return found == tabPages.end() ? nullptr : found->second;
-    }
+private:
+    struct Held {
+        void* page;
+        const std::type_info* type;
+    };
+    std::map<std::string, Held> pages_;
 };
 
 class SettingsBarCtrl : public BaseDataChangedNotifier, public vms_common::kova_core_client::ISetupPageController {

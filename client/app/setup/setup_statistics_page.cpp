@@ -53,7 +53,7 @@ using vms_common::kova_core_client::TKovaServer;
 
 void setupStatisticsShow(SettingsBarCtrl& bar)
 {
-    setupPageShow<&SettingsBarPages::statistics, kSetupStatisticsTab, true, SetupPageEnabled::WhileConnected,
+    setupPageShow<setupKey<ICtrlStatistics>, kSetupStatisticsTab, true, SetupPageEnabled::WhileConnected,
                   SetupPageButtons::None>(bar);
 }
 
@@ -66,8 +66,7 @@ void setupStatisticsRefresh(TCtrlMainAdmin& /*admin*/, TKovaServer& server)
 
 SetupPageRow setupStatisticsPageRow()
 {
-    return setupPage<&SetupRowPages::statistics, &SetupRowMakers::statistics>(kSetupStatisticsTab,
-                                                                              SetupPageRight::ServerManagement)
+    return setupPage<ICtrlStatistics, ICtrlStatistics>(kSetupStatisticsTab, SetupPageRight::ServerManagement)
         .hooks(setupStatisticsShow, setupStatisticsRefresh)
         .with(kSetupRowServerPicker)
         .feeding(kSetupFeedStatistics | kSetupFeedProfilesDevice);

@@ -1,7 +1,7 @@
-// The statistics page of the administration pages as the setup mode sees it (tab "Statistics"), for
-// SetupPageFactories::statistics:
+// The statistics page of the administration pages as the setup mode sees it (tab "Statistics"), made by
+// the setup mode's makers:
 //
-//   factories.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
+//   factories.set<ICtrlStatistics>([](const SetupPageContext&) { return std::make_unique<SetupStatisticsPage>(); });
 //
 // UI thread only.
 #pragma once

@@ -88,17 +88,17 @@ namespace {
 
 bool setupSystemPresent(const SettingsBarPages& pages)
 {
-    return pages.systemTab != nullptr;
+    return pages.get<SystemTabView>() != nullptr;
 }
 
 void setupSystemPlace(const SettingsBarPages& pages, QWidget* area)
 {
-    setupPageAddWidget(area, pages.systemTab);
+    setupPageAddWidget(area, pages.get<SystemTabView>());
 }
 
 void setupSystemShow(SettingsBarCtrl& bar)
 {
-    if (SystemTabView* system = bar.pages.systemTab) {
+    if (SystemTabView* system = bar.pages.get<SystemTabView>()) {
         system->show();
         system->setEnabled(bar.isAdministrator());
     } else {
@@ -110,15 +110,15 @@ void setupSystemShow(SettingsBarCtrl& bar)
 // A port the keyboard cannot have greys Save, and Revert puts back the stored one.
 void setupSystemBind(SettingsBarCtrl& bar, const char* name)
 {
-    if (SystemTabView* system = bar.pages.systemTab) {
+    if (SystemTabView* system = bar.pages.get<SystemTabView>()) {
         system->onRefusalChanged = bar.refusalCallback(name);
     }
 }
 
 void setupSystemHide(const SettingsBarPages& pages)
 {
-    if (pages.systemTab) {
-        pages.systemTab->hide();
+    if (pages.get<SystemTabView>()) {
+        pages.get<SystemTabView>()->hide();
     }
 }
 
@@ -127,7 +127,7 @@ void setupSystemHide(const SettingsBarPages& pages)
 SetupPageRow setupSystemPageRow()
 {
     return SetupPageRow::tab("System", SetupPageRight::Administrator)
-        .madeBy<&SetupRowMakers::systemTab>()
+        .madeBy<ICtrlSystemTab>()
         .hooks(setupSystemPresent, setupSystemPlace, setupSystemBind, setupSystemShow, setupSystemHide)
         .hooks(setupPageRevertSaveButtons);
 }

@@ -1,7 +1,7 @@
-// The system settings tab of the administration pages as the setup mode sees it (tab "System"), for
-// SetupPageFactories::systemTab, and the settings sync view behind the synchronisation holder's interface:
+// The system settings tab of the administration pages as the setup mode sees it (tab "System"), made by
+// the setup mode's makers, and the settings sync view behind the synchronisation holder's interface:
 //
-//   factories.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
+//   factories.set<ICtrlSystemTab>([](const SetupPageContext&) { return std::make_unique<SetupSystemTab>(); });
 //   VexorSyncCtrl sync(std::make_unique<SetupVexorSyncView>());
 //
 // The setup mode's settings-changed handler receives the tab's confirmed sync; the decoder choice goes to

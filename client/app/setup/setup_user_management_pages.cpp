@@ -25,14 +25,14 @@ void setupUserSchemesShow(SettingsBarCtrl& bar)
 
 void setupDeviceGroupsShow(SettingsBarCtrl& bar)
 {
-    setupPageShow<&SettingsBarPages::deviceGroups, kSetupDeviceGroupsTab, false,
+    setupPageShow<setupKey<ITfoDeviceGroup>, kSetupDeviceGroupsTab, false,
                   SetupPageEnabled::ForAdministratorWhileConnected, SetupPageButtons::None>(bar);
 }
 
 void setupUserGroupsShow(SettingsBarCtrl& bar)
 {
-    if (bar.pages.userGroups) {
-        bar.pages.userGroups->showPage(true);
+    if (bar.pages.get<ITfoUserGroup>()) {
+        bar.pages.get<ITfoUserGroup>()->showPage(true);
     } else {
         setupPageMissing("User Management");
     }
@@ -40,15 +40,17 @@ void setupUserGroupsShow(SettingsBarCtrl& bar)
 
 void setupUserGroupsPlace(const SettingsBarPages& pages, QWidget* area)
 {
-    if (pages.userGroups && area && area->layout() && area->layout()->indexOf(pages.userGroups->pageWidget()) < 0) {
-        placeUserGroupPage(pages.userGroups, area);
+    if (pages.get<ITfoUserGroup>() && area && area->layout() &&
+        area->layout()->indexOf(pages.get<ITfoUserGroup>()->pageWidget()) < 0) {
+        placeUserGroupPage(pages.get<ITfoUserGroup>(), area);
     }
 }
 
 void setupDeviceGroupsPlace(const SettingsBarPages& pages, QWidget* area)
 {
-    if (pages.deviceGroups && area && area->layout() && area->layout()->indexOf(pages.deviceGroups->pageWidget()) < 0) {
-        placeDeviceGroupPage(pages.deviceGroups, area);
+    if (pages.get<ITfoDeviceGroup>() && area && area->layout() &&
+        area->layout()->indexOf(pages.get<ITfoDeviceGroup>()->pageWidget()) < 0) {
+        placeDeviceGroupPage(pages.get<ITfoDeviceGroup>(), area);
     }
 }
 
@@ -141,15 +143,14 @@ void SetupDeviceGroupPage::setCameraNames(DeviceNameList* names)
 
 SetupPageRow setupUserManagementPageRow()
 {
-    return setupPage<&SettingsBarPages::userGroups>("User Management", SetupPageRight::Administrator)
+    return setupPage<ITfoUserGroup>("User Management", SetupPageRight::Administrator)
         .hooks(setupUserGroupsPlace, setupUserGroupsShow)
         .withoutSettingsBar();
 }
 
 SetupPageRow setupDeviceGroupsPageRow()
 {
-    return setupPage<&SettingsBarPages::deviceGroups, &SetupPageFactories::deviceGroups>(kSetupDeviceGroupsTab,
-                                                                                         SetupPageRight::Administrator)
+    return setupPage<ITfoDeviceGroup, ITfoDeviceGroup>(kSetupDeviceGroupsTab, SetupPageRight::Administrator)
         .hooks(setupDeviceGroupsPlace, setupDeviceGroupsShow);
 }
 

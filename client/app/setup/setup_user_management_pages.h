@@ -5,8 +5,8 @@
 // profile dialog behind the about page's:
 //
 //   parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
-//   parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
-//   parts.setup.tabPages["User Schemes"] = setupUserSchemesPageRow().maker;
+//   parts.setup.set<ITfoDeviceGroup>([](const SetupPageContext&) { return std::make_unique<SetupDeviceGroupPage>(); });
+//   parts.setup.setTab("User Schemes", setupUserSchemesPageRow().maker);
 //   setUserProfileDlgFactory(makeSetupUserProfileDlg);
 //
 // Each holder makes its page once, without parent, hidden; the users and roles page is made inside its

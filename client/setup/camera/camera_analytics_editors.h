@@ -11,6 +11,7 @@
 #pragma once
 
 #include "client/setup/camera/camera_setup_views.h"
+#include "client/setup/camera/setup_cameras_part.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +27,7 @@ class TDeviceSettingsList;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
-class CameraAnalyticsEditors {
+class CameraAnalyticsEditors : public ISetupCameraAnalytics {
 public:
     // serverId is the page's selected server (its controller's member); edited is told each change.
     CameraAnalyticsEditors(const CameraSetupViews& views,
@@ -34,14 +35,14 @@ public:
                            std::function<void()> edited);
 
     // The recording servers through which the editors reach the cameras (not owned).
-    void setServerList(vms_common::kova_core_client::TKovaServerList* servers);
+    void setServerList(vms_common::kova_core_client::TKovaServerList* servers) override;
     // Each editor shows the current camera.
     void showVca();
     void showDorsk();
     void showPrivacyMask();
     // A camera's REST reply goes to the first editor its path names: "vca", else "dorsk", else
     // "privacymask" (whole segments); any other reply is ignored.
-    void restMessageReceived(const vms_common::network::HttpRequestPayload& reply);
+    void restMessageReceived(const vms_common::network::HttpRequestPayload& reply) override;
 
     // The editors' change notices; the object-counting editor has no flag of its own.
     void vcaChanged();

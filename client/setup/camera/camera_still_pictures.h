@@ -11,6 +11,7 @@
 #pragma once
 
 #include "client/setup/camera/camera_setup_views.h"
+#include "client/setup/camera/setup_cameras_part.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +31,7 @@ namespace vms_common::kova_core_client {
 class TDeviceSettingsList;
 }  // namespace vms_common::kova_core_client
 
-class CameraStillPictures {
+class CameraStillPictures : public ISetupCameraPictures {
 public:
     static constexpr uint32_t kSnapshotRequest = 0x40110159;
     static constexpr uint32_t kSetReferenceImage = 0x401100EE;
@@ -39,7 +40,7 @@ public:
     // send: false when the packet was not sent.
     CameraStillPictures(const CameraSetupViews& views, vms_common::kova_core_client::TDeviceSettingsList& cameras,
                         std::function<bool(vms_common::network::TNVPacket&)> send);
-    ~CameraStillPictures();
+    ~CameraStillPictures() override;
     CameraStillPictures(const CameraStillPictures&) = delete;
     CameraStillPictures& operator=(const CameraStillPictures&) = delete;
 
@@ -54,7 +55,7 @@ public:
     // The pictures of a device of the selected server arrived; the caller holds their list's read lock.
     // Copies go into the camera's record (record lock, then picture-list lock) and the thumbnail follows.
     void imagesReceived(int deviceId, const vms_common::kova_core::TDatabaseImageList* pictures);
-    void deviceImageChanged(int deviceId);
+    void deviceImageChanged(int deviceId) override;
     void setReferenceImage();
     void requestDewarpSnapshot(int deviceId);
     void clearDewarpSnapshot();

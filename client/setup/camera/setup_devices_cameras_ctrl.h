@@ -35,6 +35,7 @@
 #include "client/setup/camera/camera_ptz_control.h"
 #include "client/setup/camera/camera_setup_views.h"
 #include "client/setup/camera/camera_still_pictures.h"
+#include "client/setup/camera/setup_cameras_part.h"
 
 #include <QString>
 
@@ -63,7 +64,7 @@ class TKovaServer;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
-class SetupDevicesCamerasCtrl : public ICameraDetailHandler {
+class SetupDevicesCamerasCtrl : public ICameraDetailHandler, public ISetupCamerasPart {
 public:
     static constexpr int kYes = 0x4000;
     static constexpr const char* kSaveQuestion = "Settings have changed, save these settings?";
@@ -110,12 +111,12 @@ public:
     uint64_t serverId() const { return serverId_; }
     // Copies the server's list (under its shared lock) and selects again the camera of the list view's
     // current uid; null empties the page.
-    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list);
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list) override;
     // The logged-in user's right LiftPrivacyMask: without it every preview panel draws the privacy masks
     // (viewer flag 32) and the VCA and object-counting editors keep them.
-    void setLiftPrivacyMask(bool lift);
+    void setLiftPrivacyMask(bool lift) override;
     // A device record of the selected server was replaced.
-    void deviceSettingsChanged(const vms_common::kova_core::TDeviceSettings* settings);
+    void deviceSettingsChanged(const vms_common::kova_core::TDeviceSettings* settings) override;
     // Handed to every preview panel of the page, the analytics editors' included: `activated` is told the
     // device viewer a panel gets, `released` that a panel let its viewer go. Empty: not called.
     void setViewerActivatedCallback(CameraViewerActivated activated);
@@ -124,7 +125,7 @@ public:
     // ---- Selection and modification
 
     void selectCamera(vms_common::kova_core::TDeviceSettings* camera);
-    void deselectCamera();
+    void deselectCamera() override;
     void setModified(bool on);
     bool isModified() const { return modified_; }
     // When modified: asks "Settings have changed, save these settings?"; Yes saves, any other answer
@@ -165,10 +166,10 @@ public:
     // The packets to the selected server, with the sender the owner installs.
     CameraDeviceCommands& commands() { return commands_; }
     // The VCA, object-counting and privacy-mask editors.
-    CameraAnalyticsEditors& analytics() { return analytics_; }
+    CameraAnalyticsEditors& analytics() override { return analytics_; }
     const CameraAnalyticsEditors& analytics() const { return analytics_; }
     // Thumbnails, reference image and dewarping snapshot of the current camera.
-    CameraStillPictures& pictures() { return pictures_; }
+    CameraStillPictures& pictures() override { return pictures_; }
 
     // ---- PTZ (through the dome driver of the current tab's preview)
 

@@ -119,11 +119,11 @@ protected:
     SetupCalendarPage_peer()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.blink = [this] {
-            std::unique_ptr<IBlinkItemExecuteCtrl> made = makeSetupCalendarPage();
+        factories.set<IBlinkItemExecuteCtrl>([this](const SetupPageContext& context) {
+            std::unique_ptr<IBlinkItemExecuteCtrl> made = makeSetupCalendarPage(context);
             blink = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         panel = std::make_unique<BasicLayoutPanelView>();
@@ -136,8 +136,8 @@ protected:
         admin->setupMenu = &menu;
         admin->init();
         // The calendar page alone in the area (the fakes of the other pages hold widgets of their own).
-        bar.pages.servers = &servers;
-        bar.pages.calendar = blink != nullptr ? blink->calendar() : nullptr;
+        bar.pages.set<ICtrlServers>(&servers);
+        bar.pages.set<ICalendarCtrl>(blink != nullptr ? blink->calendar() : nullptr);
         bar.menu = &menu;
         bar.clientSettingsChanged = [] { return false; };
         bar.attachForm(panel->setupButtons());

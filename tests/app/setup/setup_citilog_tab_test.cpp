@@ -23,7 +23,7 @@ TEST(SetupCitilogTab, TheTabWithoutACurrentServerShowsADisabledPageAndLeavingHid
 {
     setup_test::SetupTabBarRig rig;
     SetupCitilogPage citilog;
-    rig.bar.pages.tabPages["Citilog"] = &citilog;
+    rig.bar.pages.setAt<ISetupPage>("Citilog", &citilog);
     rig.start();
     CitilogView* view = citilog.ctrl().view();
     ASSERT_NE(view, nullptr);
@@ -55,7 +55,7 @@ TEST_P(SetupTabPageRow, ItsRowsMakerMakesThePageItsTabShowsAndLeavingHides)
     QWidget* widget = page->pageWidget();
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->isHidden());
-    rig.bar.pages.tabPages[GetParam()] = page.get();
+    rig.bar.pages.setAt<ISetupPage>(GetParam(), page.get());
     rig.start(row->optionalNeighbour != nullptr ? GetParam() : nullptr);
     EXPECT_TRUE(rig.panel->form()->paLayout->isAncestorOf(widget)) << "placed in the page area";
     ASSERT_TRUE(rig.select("Calendar"));

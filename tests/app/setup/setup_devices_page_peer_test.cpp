@@ -142,11 +142,11 @@ protected:
     SetupDevicesPage_peer()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.devices = [this](SetupPageFactories::Media media, const SetupPageFactories::Thumbnails& thumbs) {
-            std::unique_ptr<ISetupDevicesCtrl> made = makeSetupDevicesPageWithViews(std::move(media), thumbs);
+        factories.set<ISetupDevicesCtrl>([this](const SetupPageContext& context) {
+            std::unique_ptr<ISetupDevicesCtrl> made = makeSetupDevicesPageWithViews(context);
             page = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->setLiveControls(&live);

@@ -103,11 +103,11 @@ protected:
         views.onvifAdd = &onvifAdd;
         views.onvifEdit = &onvifEdit;
         SetupPageFactories factories = fakes.factories();
-        factories.devices = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {
+        factories.set<ISetupDevicesCtrl>([this](const SetupPageContext&) {
             std::unique_ptr<ISetupDevicesCtrl> made = makeSetupDevicesPage(views);
             page = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->init();
@@ -118,7 +118,7 @@ protected:
     void startBar()
     {
         admin->fillSettingsBarPages(bar.pages);
-        bar.pages.servers = &servers;
+        bar.pages.set<ICtrlServers>(&servers);
         bar.clientSettingsChanged = [] { return false; };
         bar.init();
         // The server link is the test's: each packet the page sends goes into the journal.
@@ -188,7 +188,7 @@ TEST_F(SetupDevicesPage_real, TheSetupModeHoldsAndWiresTheRealController)
     EXPECT_EQ(controllers.devices, page);
     SettingsBarPages pages;
     admin->fillSettingsBarPages(pages);
-    EXPECT_EQ(pages.devices, page);
+    EXPECT_EQ(pages.get<ISetupDevicesCtrl>(), page);
     // The setup-mode controller's init reached the controller: its page is prepared and hidden, and the
     // search of the server's network, the export and pump questions are the setup mode's.
     EXPECT_TRUE(form.prepared);

@@ -29,11 +29,11 @@ protected:
     SetupDevicesPageViews_real()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.devices = [this](SetupPageFactories::Media media, const SetupPageFactories::Thumbnails& thumbs) {
-            std::unique_ptr<ISetupDevicesCtrl> made = makeSetupDevicesPageWithViews(std::move(media), thumbs);
+        factories.set<ISetupDevicesCtrl>([this](const SetupPageContext& context) {
+            std::unique_ptr<ISetupDevicesCtrl> made = makeSetupDevicesPageWithViews(context);
             page = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->init();

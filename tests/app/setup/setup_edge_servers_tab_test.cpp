@@ -15,7 +15,7 @@ TEST(SetupEdgeServersTab, TheTabShowsTheEdgeServersListAndLeavingHidesIt)
 {
     setup_test::SetupTabBarRig rig;
     SetupEdgeServersPage edge;
-    rig.bar.pages.edgeServers = &edge;
+    rig.bar.pages.set<IEdgeServersPage>(&edge);
     rig.start();
     edge_recording::EdgeServersView* view = &edge.view();
     EXPECT_EQ(edge.pageWidget(), view);

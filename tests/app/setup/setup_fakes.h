@@ -371,11 +371,31 @@ public:
     bool listsCurrent = true;
 };
 
-// The page and the controller behind it in one, journalled under "devices.".
-class FakeDevices : public FakeEditablePage<ISetupDevicesCtrl>, public IDevicesSetupCtrl {
+// The page, the controller behind it and its camera tab in one, journalled under "devices." (the camera
+// tab's calls under "devices.cameras.").
+class FakeDevices : public FakeEditablePage<ISetupDevicesCtrl>,
+                    public IDevicesSetupCtrl,
+                    public ISetupCamerasPart,
+                    public ISetupCameraAnalytics,
+                    public ISetupCameraPictures {
 public:
     FakeDevices(Journal& journal) : FakeEditablePage(journal, "devices") {}
     IDevicesSetupCtrl& ctrl() override { return *this; }
+    ISetupCamerasPart& cameras() override { return *this; }
+    ISetupCameraAnalytics& analytics() override { return *this; }
+    ISetupCameraPictures& pictures() override { return *this; }
+    void setServerList(vms_common::kova_core_client::TKovaServerList* servers) override
+    {
+        rec("cameras.analytics.setServerList(" + setupArg(static_cast<const void*>(servers)) + ")");
+    }
+    void restMessageReceived(const vms_common::network::HttpRequestPayload& /*reply*/) override
+    {
+        rec("cameras.analytics.restMessageReceived");
+    }
+    void deviceImageChanged(int deviceId) override
+    {
+        rec("cameras.pictures.deviceImageChanged(" + std::to_string(deviceId) + ")");
+    }
     SETUP_FAKE_SETTER(setServerCommand, std::function<void()>, serverCommand)
     SETUP_FAKE_SETTER(setPacketSender, std::function<bool(vms_common::network::TNVPacket*)>, packetSender)
     SETUP_FAKE_SETTER(setDeviceBusyQuestion, std::function<bool(int)>, busyQuestion)
@@ -391,15 +411,16 @@ public:
     {
         rec("setServer(" + setupArg(static_cast<const void*>(server)) + ")");
     }
-    SETUP_FAKE0(stopPreviews)
-    void setCameraDevices(vms_common::kova_core_client::TDeviceSettingsList* devices) override
+    void deselectCamera() override { rec("cameras.deselectCamera"); }
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) override
     {
-        rec("setCameraDevices(" + readCount(devices) + ")");
+        rec("cameras.setDeviceList(" + readCount(devices) + ")");
     }
-    void setCameraServerList(vms_common::kova_core_client::TKovaServerList* servers) override
+    void deviceSettingsChanged(const vms_common::kova_core::TDeviceSettings* settings) override
     {
-        rec("setCameraServerList(" + setupArg(static_cast<const void*>(servers)) + ")");
+        rec("cameras.deviceSettingsChanged(" + setupArg(static_cast<const void*>(settings)) + ")");
     }
+    void setLiftPrivacyMask(bool lift) override { rec("cameras.setLiftPrivacyMask(" + setupArg(lift) + ")"); }
     void setIntercomDevices(vms_common::kova_core_client::TKovaServerList* servers) override
     {
         rec("setIntercomDevices(" + setupArg(static_cast<const void*>(servers)) + ")");
@@ -418,19 +439,6 @@ public:
         rec("setServerState(" + setupArg(static_cast<const void*>(server)) + ")");
     }
     SETUP_FAKE1(processesChanged, int)
-    int processSettingsAnswer(int deviceId) override
-    {
-        rec("processSettingsAnswer(" + std::to_string(deviceId) + ")");
-        return 7;
-    }
-    void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& /*n*/) override
-    {
-        rec("serverNotification");
-    }
-    void devicePreviewEvent(void* /*viewer*/, int64_t first, int64_t second) override
-    {
-        rec("devicePreviewEvent(" + std::to_string(first) + "," + std::to_string(second) + ")");
-    }
     bool saveActivePage() override
     {
         rec("saveActivePage");
@@ -447,7 +455,6 @@ public:
         return setupFakeActions([this](const std::string& what) { rec(what); }, "addItem", "deleteItem", "copyItem",
                                 nullptr, "searchItems");
     }
-    void setRights(const vms_common::kova_core_client::OperatorRights& /*rights*/) override { rec("setRights"); }
 
     // The list's count read under its shared lock (as a page copying from it would).
     static std::string readCount(vms_common::kova_core_client::TDeviceSettingsList* devices)
@@ -994,28 +1001,26 @@ struct FakeSetupPages {
     SetupPageFactories factories()
     {
         SetupPageFactories f;
-        f.edgeServers = [this] { return remember(edgeServers, "edgeServers"); };
-        f.tabPages["Citilog"] = [this] { return remember(citilog, "citilog"); };
-        f.tabPages["User Schemes"] = [this] { return remember(userSchemes, "userSchemes"); };
-        f.tabPages["Failover"] = [this] { return remember(failover, "failover"); };
-        f.blink = [this] { return remember(blink, "blink"); };
-        f.serverMacros = [this] { return remember(serverMacros, "serverMacros"); };
-        f.devices = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {
-            return remember(devices, "devices");
-        };
-        f.statistics = [this] { return remember(statistics, "statistics"); };
-        f.systemTab = [this] { return remember(systemTab, "systemTab"); };
-        f.pos = [this](SetupPageFactories::Media) { return remember(pos, "pos"); };
-        f.profiles = [this](SetupPageFactories::Media, const SetupPageFactories::Thumbnails&) {
-            return remember(profiles, "profiles");
-        };
-        f.deviceGroups = [this] { return remember(deviceGroups, "deviceGroups"); };
-        f.plugins = [this](IMacroCtrl& macroCtrl) {
-            auto page = std::make_unique<FakePlugins>(journal, &macroCtrl);
+        f.set<IEdgeServersPage>([this](const SetupPageContext&) { return remember(edgeServers, "edgeServers"); });
+        f.setAt<ISetupPage>("Citilog", [this](const SetupPageContext&) { return remember(citilog, "citilog"); });
+        f.setAt<ISetupPage>("User Schemes",
+                            [this](const SetupPageContext&) { return remember(userSchemes, "userSchemes"); });
+        f.setAt<ISetupPage>("Failover", [this](const SetupPageContext&) { return remember(failover, "failover"); });
+        f.set<IBlinkItemExecuteCtrl>([this](const SetupPageContext&) { return remember(blink, "blink"); });
+        f.set<IServerMacrosConfigCtrl>(
+            [this](const SetupPageContext&) { return remember(serverMacros, "serverMacros"); });
+        f.set<ISetupDevicesCtrl>([this](const SetupPageContext&) { return remember(devices, "devices"); });
+        f.set<ICtrlStatistics>([this](const SetupPageContext&) { return remember(statistics, "statistics"); });
+        f.set<ICtrlSystemTab>([this](const SetupPageContext&) { return remember(systemTab, "systemTab"); });
+        f.set<ISetupPosCtrl>([this](const SetupPageContext&) { return remember(pos, "pos"); });
+        f.set<ISetupProfilesAdminCtrl>([this](const SetupPageContext&) { return remember(profiles, "profiles"); });
+        f.set<ITfoDeviceGroup>([this](const SetupPageContext&) { return remember(deviceGroups, "deviceGroups"); });
+        f.set<ICtrlPlugins>([this](const SetupPageContext& context) {
+            auto page = std::make_unique<FakePlugins>(journal, &context.macros);
             plugins = page.get();
             journal.add("build.plugins");
             return page;
-        };
+        });
         return f;
     }
 

@@ -285,7 +285,7 @@ TEST(SetupMainAdmin_threads, AProfileListWrittenWhileThePagesTakeItNeverStallsTh
     FakeSetupPages pages(journal);
     FakeServers servers(journal);
     SetupPageFactories factories = pages.factories();
-    factories.blink = makeSetupCalendarPage;
+    factories.set<IBlinkItemExecuteCtrl>(makeSetupCalendarPage);
     TCtrlMainAdmin admin({}, {}, std::move(factories));
     admin.servers = &servers;
     admin.init();

@@ -174,11 +174,11 @@ TEST_F(SetupMacroPages_peer, ARefusedSaveComesBackThroughTheSetupModeAndTheRowIs
     ASSERT_TRUE(recording.start(posts, 1));
     SetupServerMacrosPage* page = nullptr;
     SetupPageFactories factories;
-    factories.serverMacros = [&page] {
+    factories.set<IServerMacrosConfigCtrl>([&page](const SetupPageContext&) {
         auto made = std::make_unique<SetupServerMacrosPage>(noPluginsHere());
         page = made.get();
         return made;
-    };
+    });
     TCtrlMainAdmin admin({}, {}, std::move(factories));
     ASSERT_NE(page, nullptr);
     std::vector<bool> changes;

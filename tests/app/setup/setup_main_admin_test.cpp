@@ -104,9 +104,8 @@ TEST(SetupMainAdmin, APageThatFailsToBuildTakesTheEarlierOnesWithItInReverse)
     Journal journal;
     FakeSetupPages pages(journal);
     SetupPageFactories factories = pages.factories();
-    factories.pos = [](SetupPageFactories::Media) -> std::unique_ptr<ISetupPosCtrl> {
-        throw std::runtime_error("no POS page");
-    };
+    factories.set<ISetupPosCtrl>(
+        [](const SetupPageContext&) -> std::unique_ptr<ISetupPosCtrl> { throw std::runtime_error("no POS page"); });
     EXPECT_THROW(TCtrlMainAdmin({}, {}, std::move(factories)), std::runtime_error);
     EXPECT_EQ(setupAdminDeletions(journal),
               std::vector<std::string>({"systemTab", "statistics", "devices", "serverMacros", "blink", "calendar",
@@ -129,7 +128,7 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
         ++made;
         SettingsBarPages filled;
         admin.fillSettingsBarPages(filled);
-        EXPECT_NE(filled.devices, nullptr) << "the settings bar finds the pages when told";
+        EXPECT_NE(filled.get<ISetupDevicesCtrl>(), nullptr) << "the settings bar finds the pages when told";
     };
     admin.servers = &servers;
     admin.systemEvents().monitorBar = &bar;
@@ -141,12 +140,12 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     admin.setRestoreSystemText("restore me");
     EXPECT_TRUE(journal.starting("build.").empty()) << "no page before the setup mode is entered";
     EXPECT_FALSE(admin.pages().made());
-    EXPECT_EQ(admin.pages().devices(), nullptr);
+    EXPECT_EQ(admin.pages().get<ISetupDevicesCtrl>(), nullptr);
     EXPECT_TRUE(static_cast<bool>(bar.onAlarmClicked)) << "system events are shown in the live mode too";
     SettingsBarPages before;
     admin.fillSettingsBarPages(before);
-    EXPECT_EQ(before.devices, nullptr);
-    EXPECT_EQ(before.servers, &servers);
+    EXPECT_EQ(before.get<ISetupDevicesCtrl>(), nullptr);
+    EXPECT_EQ(before.get<ICtrlServers>(), &servers);
     for (const char* tab : {"Devices", "Profiles", "Calendar", "System", "Plugins", "Citilog"}) {
         EXPECT_TRUE(admin.pages().toBeMade(tab)) << tab;
     }
@@ -161,14 +160,15 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     EXPECT_EQ(built, setupAdminBuildOrder());
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(admin.pages().made());
-    EXPECT_NE(admin.pages().devices(), nullptr);
+    EXPECT_NE(admin.pages().get<ISetupDevicesCtrl>(), nullptr);
     EXPECT_FALSE(admin.pages().toBeMade("Devices"));
     // Each page is wired and initialised before it gets the server's data.
     for (const char* step : {"devices.init", "profiles.init", "systemTab.init", "serverMacros.init"}) {
         EXPECT_LT(journal.indexOf(step), journal.calls.size()) << step << " missing";
     }
-    EXPECT_LT(journal.indexOf("devices.init"), journal.indexOf("devices.setCameraServerList(set)"));
-    EXPECT_LT(journal.indexOf("devices.setCameraServerList(set)"), journal.indexOf("devices.setServer(set)"));
+    EXPECT_LT(journal.indexOf("devices.init"), journal.indexOf("devices.cameras.analytics.setServerList(set)"));
+    EXPECT_LT(journal.indexOf("devices.cameras.analytics.setServerList(set)"),
+              journal.indexOf("devices.setServer(set)"));
     EXPECT_LT(journal.indexOf("systemTab.init"), journal.indexOf("systemTab.setRestoreSystemText(restore me)"));
     EXPECT_TRUE(journal.contains("serverMacros.setServerList(set)"));
     EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
@@ -204,7 +204,7 @@ TEST(SetupMainAdmin, TheDeviceListsLoadWhenThePagesAreMadeAndOnEveryListAfter)
 
     admin.enterSetupMode();
     EXPECT_TRUE(journal.contains("servers.collectDevices"));
-    EXPECT_TRUE(journal.contains("devices.setCameraDevices(0)"));
+    EXPECT_TRUE(journal.contains("devices.cameras.setDeviceList(0)"));
     EXPECT_EQ(admin.cameraNames().Count(), 2);
 
     journal.clear();
@@ -240,8 +240,8 @@ TEST(SetupMainAdmin, WithNoPageEveryStepIsSkipped)
     SettingsBarPages pages;
     admin.fillSettingsBarPages(pages);
     EXPECT_EQ(pages.tabPage("Failover"), nullptr);
-    EXPECT_EQ(pages.calendar, nullptr);
-    EXPECT_EQ(pages.systemTab, nullptr);
+    EXPECT_EQ(pages.get<ICalendarCtrl>(), nullptr);
+    EXPECT_EQ(pages.get<SystemTabView>(), nullptr);
     vms_common::kova_core_client::TKovaServer server;
     admin.selectServer(&server);
     admin.enterSetupMode();
@@ -453,9 +453,10 @@ TEST_F(SetupMainAdmin_peer, SelectingAServerHandsItToThePagesAndClearingEmptiesT
     start();
     journal.clear();
     admin.selectServer(first.session.get());
-    for (const char* call : {"devices.setServer(set)", "blink.setServer(set)", "profiles.setServer(set)",
-                             "serverMacros.setServer(set)", "serverMacros.setServerId(4242)", "pos.setServerId(4242)",
-                             "devices.setCameraDevices(1)", "profiles.setDeviceList(1)", "servers.collectDevices"}) {
+    for (const char* call :
+         {"devices.setServer(set)", "blink.setServer(set)", "profiles.setServer(set)", "serverMacros.setServer(set)",
+          "serverMacros.setServerId(4242)", "pos.setServerId(4242)", "devices.cameras.setDeviceList(1)",
+          "profiles.setDeviceList(1)", "servers.collectDevices"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
     journal.clear();
@@ -696,7 +697,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     admin.events().serverNotification(first.session.get(), other);
     EXPECT_TRUE(journal.calls.empty());
     admin.events().serverNotification(first.session.get(), notification);
-    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.cameras.analytics.restMessageReceived"}));
 
     // As the dispatcher hands a camera's privacy-mask settings on, read past its "server" segment: the
     // session takes them first (a document that does not parse leaves the camera's mask failed, so its
@@ -716,7 +717,7 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     journal.clear();
     admin.events().serverNotification(first.session.get(), mask);
     EXPECT_TRUE(maskFailed());
-    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.cameras.analytics.restMessageReceived"}));
 
     selectTab("Profiles");
     journal.clear();
@@ -779,10 +780,10 @@ TEST_F(SetupMainAdmin_peer, AChosenDeviceIsChosenOnTheProfilesPageOnlyOnTheTabsT
         journal.clear();
         admin.deviceChanged(5);
         EXPECT_EQ(journal.contains("profiles.selectDeviceById(5)"), c.follows) << c.tab;
-        EXPECT_TRUE(journal.contains("devices.stopPreviews")) << c.tab << ": no page previews device 5";
+        EXPECT_TRUE(journal.contains("devices.cameras.deselectCamera")) << c.tab << ": no page previews device 5";
         journal.clear();
         admin.deviceChanged(77);
-        EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.stopPreviews"})) << c.tab;
+        EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.cameras.deselectCamera"})) << c.tab;
     }
 }
 

@@ -28,20 +28,23 @@ protected:
     SetupPageArea_real()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.devices = makeSetupDevicesPageWithViews;
-        factories.pos = makeSetupPosPage;
-        factories.profiles = makeSetupProfilesPageWithForm;
-        factories.blink = makeSetupCalendarPage;
+        factories.set<ISetupDevicesCtrl>(makeSetupDevicesPageWithViews);
+        factories.set<ISetupPosCtrl>(makeSetupPosPage);
+        factories.set<ISetupProfilesAdminCtrl>(makeSetupProfilesPageWithForm);
+        factories.set<IBlinkItemExecuteCtrl>(makeSetupCalendarPage);
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->init();
         SettingsBarPages all;
         admin->fillSettingsBarPages(all);
-        pages = {{"Devices", all.devices}, {"POS", all.pos}, {"Profiles", all.profiles}, {"Calendar", all.calendar}};
-        bar.pages.devices = all.devices;
-        bar.pages.pos = all.pos;
-        bar.pages.profiles = all.profiles;
-        bar.pages.calendar = all.calendar;
+        pages = {{"Devices", all.get<ISetupDevicesCtrl>()},
+                 {"POS", all.get<ISetupPosCtrl>()},
+                 {"Profiles", all.get<ISetupProfilesAdminCtrl>()},
+                 {"Calendar", all.get<ICalendarCtrl>()}};
+        bar.pages.set<ISetupDevicesCtrl>(all.get<ISetupDevicesCtrl>());
+        bar.pages.set<ISetupPosCtrl>(all.get<ISetupPosCtrl>());
+        bar.pages.set<ISetupProfilesAdminCtrl>(all.get<ISetupProfilesAdminCtrl>());
+        bar.pages.set<ICalendarCtrl>(all.get<ICalendarCtrl>());
         panel.resize(1400, 900);
         bar.attachPages(panel.layoutArea());
         // What a layout of the live mode puts into the same area.

@@ -41,19 +41,19 @@ OperatorRights setupTableRightsWith(SetupPageRight right, bool granted)
 const std::map<std::string, std::function<void(SetupPageFactories&)>>& setupTableMakerClearers()
 {
     static const std::map<std::string, std::function<void(SetupPageFactories&)>> clearers = {
-        {"Devices", [](SetupPageFactories& f) { f.devices = nullptr; }},
-        {"Edge Server", [](SetupPageFactories& f) { f.edgeServers = nullptr; }},
-        {"Citilog", [](SetupPageFactories& f) { f.tabPages["Citilog"] = nullptr; }},
-        {"Profiles", [](SetupPageFactories& f) { f.profiles = nullptr; }},
-        {"Calendar", [](SetupPageFactories& f) { f.blink = nullptr; }},
-        {"Statistics", [](SetupPageFactories& f) { f.statistics = nullptr; }},
-        {"Server Macros", [](SetupPageFactories& f) { f.serverMacros = nullptr; }},
-        {"POS", [](SetupPageFactories& f) { f.pos = nullptr; }},
-        {"Device Groups", [](SetupPageFactories& f) { f.deviceGroups = nullptr; }},
-        {"User Schemes", [](SetupPageFactories& f) { f.tabPages["User Schemes"] = nullptr; }},
-        {"Plugins", [](SetupPageFactories& f) { f.plugins = nullptr; }},
-        {"System", [](SetupPageFactories& f) { f.systemTab = nullptr; }},
-        {"Failover", [](SetupPageFactories& f) { f.tabPages["Failover"] = nullptr; }},
+        {"Devices", [](SetupPageFactories& f) { f.remove(ISetupDevicesCtrl::kSetupTab); }},
+        {"Edge Server", [](SetupPageFactories& f) { f.remove(IEdgeServersPage::kSetupTab); }},
+        {"Citilog", [](SetupPageFactories& f) { f.remove("Citilog"); }},
+        {"Profiles", [](SetupPageFactories& f) { f.remove(ISetupProfilesAdminCtrl::kSetupTab); }},
+        {"Calendar", [](SetupPageFactories& f) { f.remove(IBlinkItemExecuteCtrl::kSetupTab); }},
+        {"Statistics", [](SetupPageFactories& f) { f.remove(ICtrlStatistics::kSetupTab); }},
+        {"Server Macros", [](SetupPageFactories& f) { f.remove(IServerMacrosConfigCtrl::kSetupTab); }},
+        {"POS", [](SetupPageFactories& f) { f.remove(ISetupPosCtrl::kSetupTab); }},
+        {"Device Groups", [](SetupPageFactories& f) { f.remove(ITfoDeviceGroup::kSetupTab); }},
+        {"User Schemes", [](SetupPageFactories& f) { f.remove("User Schemes"); }},
+        {"Plugins", [](SetupPageFactories& f) { f.remove(ICtrlPlugins::kSetupTab); }},
+        {"System", [](SetupPageFactories& f) { f.remove(ICtrlSystemTab::kSetupTab); }},
+        {"Failover", [](SetupPageFactories& f) { f.remove("Failover"); }},
     };
     return clearers;
 }
@@ -173,8 +173,8 @@ TEST_P(SetupPageTableRow, ItsShowAndHideReachItsPageAlone)
     admin.userGroups = &userGroups;
     SettingsBarCtrl bar;
     admin.fillSettingsBarPages(bar.pages);
-    bar.pages.monitors = &monitors;
-    bar.pages.viewerMacros = &viewerMacros;
+    bar.pages.set<IMonitorsCtrl>(&monitors);
+    bar.pages.set<IViewerMacrosConfigCtrl>(&viewerMacros);
     bar.init();
     const auto shown = [this](const std::string& page, const char* how) {
         return journal.count(page + ".showPage(" + how + ")");
@@ -355,9 +355,8 @@ TEST(SetupPageRowBuilder, APagesKeyGivesItsHooksAndAnEditablePageReportsItsChang
     setup_test::setupTestApp();
     Journal journal;
     const SetupPageRow calendar =
-        setupPage<&SetupRowPages::calendar, &SetupRowMakers::blink>("Calendar", SetupPageRight::ServerManagement);
-    const SetupPageRow statistics =
-        setupPage<&SetupRowPages::statistics>("Statistics", SetupPageRight::ServerManagement);
+        setupPage<ICalendarCtrl, IBlinkItemExecuteCtrl>("Calendar", SetupPageRight::ServerManagement);
+    const SetupPageRow statistics = setupPage<ICtrlStatistics>("Statistics", SetupPageRight::ServerManagement);
     EXPECT_EQ(setupTableRowHooks(calendar), "b----P-");
     EXPECT_NE(calendar.factory, nullptr);
     EXPECT_EQ(setupTableRowHooks(statistics), "-----P-");
@@ -366,7 +365,7 @@ TEST(SetupPageRowBuilder, APagesKeyGivesItsHooksAndAnEditablePageReportsItsChang
     setup_test::FakeCalendar page(journal);
     SettingsBarCtrl bar;
     EXPECT_FALSE(calendar.present(bar.pages));
-    bar.pages.calendar = &page;
+    bar.pages.set<ICalendarCtrl>(&page);
     EXPECT_TRUE(calendar.present(bar.pages));
     EXPECT_FALSE(statistics.present(bar.pages));
     calendar.bind(bar, calendar.name);
@@ -381,7 +380,7 @@ TEST(SetupPageRowBuilder, APagesKeyGivesItsHooksAndAnEditablePageReportsItsChang
     EXPECT_EQ(setupTableRowHooks(tabPage), "-----Pm");
     SetupPageFactories makers;
     EXPECT_FALSE(tabPage.factory(makers));
-    makers.tabPages[kSetupTableTestTab] = tabPage.maker;
+    makers.setTab(kSetupTableTestTab, tabPage.maker);
     EXPECT_TRUE(tabPage.factory(makers));
 }
 

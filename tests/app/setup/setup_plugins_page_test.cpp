@@ -89,11 +89,11 @@ TEST(SetupPluginsPage_peer, ThePageInTheSetupModeListsThePluginsAndReportsItsFla
 
     SetupPluginsPage* built = nullptr;
     SetupPageFactories factories;
-    factories.plugins = [&](IMacroCtrl& macros) {
-        auto page = std::make_unique<SetupPluginsPage>(macros, nullptr, standin.port());
+    factories.set<ICtrlPlugins>([&](const SetupPageContext& context) {
+        auto page = std::make_unique<SetupPluginsPage>(context.macros, nullptr, standin.port());
         built = page.get();
         return page;
-    };
+    });
     {
         TCtrlMainAdmin admin({}, {}, factories);
         ASSERT_NE(built, nullptr);

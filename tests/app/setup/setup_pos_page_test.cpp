@@ -79,11 +79,11 @@ protected:
     SetupPosPage_real()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.pos = [this](SetupPageFactories::Media) {
+        factories.set<ISetupPosCtrl>([this](const SetupPageContext&) {
             std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
             page = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->init();
@@ -108,7 +108,7 @@ TEST_F(SetupPosPage_real, TheSetupModeHoldsTheRealPageWiredToItsOwners)
     EXPECT_EQ(controllers.pos, page);
     SettingsBarPages pages;
     admin->fillSettingsBarPages(pages);
-    EXPECT_EQ(pages.pos, page);
+    EXPECT_EQ(pages.get<ISetupPosCtrl>(), page);
     // The setup mode set the owner callbacks before the controller's init, which put the pump overview
     // into the POS page; the area places a host holding the POS page.
     EXPECT_TRUE(ctrl->onHomePresetSet);
@@ -226,7 +226,7 @@ protected:
         setenv("VEXOR_DISABLE_TLS", "true", 1);
         page = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
         page->init();
-        bar.pages.pos = page.get();
+        bar.pages.set<ISetupPosCtrl>(page.get());
         bar.init();
     }
     ~SetupPosBar_peer() override
@@ -602,11 +602,11 @@ TEST(SetupPosImages_peer, TheDialogsImageRequestsComeBackAsPicturesInItsFrames)
     setup_test::FakeSetupPages fakes(journal);
     SetupPageFactories factories = fakes.factories();
     ISetupPosCtrl* page = nullptr;
-    factories.pos = [&page](SetupPageFactories::Media) {
+    factories.set<ISetupPosCtrl>([&page](const SetupPageContext&) {
         std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
         page = made.get();
         return made;
-    };
+    });
     TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), std::move(factories));
     admin.init();
     TKovaServer& session = *recording.session;
@@ -695,13 +695,13 @@ TEST(SetupPosHomePreset_peer, TheDialogsHomePresetReachesTheServerWithItsTwoLine
     SetupPageFactories factories = fakes.factories();
     ISetupPosCtrl* page = nullptr;
     std::shared_ptr<HomeRecordingDome> dome;
-    factories.pos = [&page, &dome](SetupPageFactories::Media) {
+    factories.set<ISetupPosCtrl>([&page, &dome](const SetupPageContext&) {
         auto preview = std::make_unique<DomePumpPreview>();
         dome = preview->dome_;
         std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::move(preview));
         page = made.get();
         return made;
-    };
+    });
     TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), std::move(factories));
     admin.init();
     TKovaServer& session = *recording.session;

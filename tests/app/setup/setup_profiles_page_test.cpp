@@ -50,11 +50,11 @@ protected:
     SetupProfilesPage_real()
     {
         SetupPageFactories factories = fakes.factories();
-        factories.profiles = [this](SetupPageFactories::Media media, const SetupPageFactories::Thumbnails& thumbs) {
-            std::unique_ptr<ISetupProfilesAdminCtrl> made = makeSetupProfilesPageWithForm(std::move(media), thumbs);
+        factories.set<ISetupProfilesAdminCtrl>([this](const SetupPageContext& context) {
+            std::unique_ptr<ISetupProfilesAdminCtrl> made = makeSetupProfilesPageWithForm(context);
             page = made.get();
             return made;
-        };
+        });
         admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
                                                  std::move(factories));
         admin->init();
@@ -109,11 +109,11 @@ TEST(SetupProfilesPageOption, TheCroppingOptionReachesTheRealPage)
         setup_test::FakeSetupPages fakes{journal};
         SetupPageFactories factories = fakes.factories();
         ISetupProfilesAdminCtrl* page = nullptr;
-        factories.profiles = [&page](SetupPageFactories::Media media, const SetupPageFactories::Thumbnails& thumbs) {
-            std::unique_ptr<ISetupProfilesAdminCtrl> made = makeSetupProfilesPageWithForm(std::move(media), thumbs);
+        factories.set<ISetupProfilesAdminCtrl>([&page](const SetupPageContext& context) {
+            std::unique_ptr<ISetupProfilesAdminCtrl> made = makeSetupProfilesPageWithForm(context);
             page = made.get();
             return made;
-        };
+        });
         TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), std::move(factories));
         admin.init();
         ASSERT_NE(page, nullptr);

@@ -66,16 +66,16 @@ protected:
         userLink.clientId = 77;
         userLink.clientName = "VexorClient";
 
-        bar.pages.servers = &servers;
-        bar.pages.devices = &devices;
-        bar.pages.profiles = &profiles;
-        bar.pages.calendar = &calendar;
-        bar.pages.serverMacros = &serverMacros;
-        bar.pages.pos = &pos;
+        bar.pages.set<ICtrlServers>(&servers);
+        bar.pages.set<ISetupDevicesCtrl>(&devices);
+        bar.pages.set<ISetupProfilesAdminCtrl>(&profiles);
+        bar.pages.set<ICalendarCtrl>(&calendar);
+        bar.pages.set<IServerMacrosConfigCtrl>(&serverMacros);
+        bar.pages.set<ISetupPosCtrl>(&pos);
         bar.pages.layouts = &layouts;
-        bar.pages.monitors = &monitors;
-        bar.pages.viewerMacros = &viewerMacros;
-        bar.pages.plugins = &plugins;
+        bar.pages.set<IMonitorsCtrl>(&monitors);
+        bar.pages.set<IViewerMacrosConfigCtrl>(&viewerMacros);
+        bar.pages.set<ICtrlPlugins>(&plugins);
         bar.pages.multiLayouts = &multiLayouts;
         bar.pages.videoWall = &videoWall;
         bar.pages.database = &search;
@@ -612,7 +612,7 @@ TEST(SettingsBar, PagesAddedAfterInitArePlacedOnceWiredAndGivenTheRights)
     QWidget area;
     auto* layout = new QVBoxLayout(&area);
     SettingsBarCtrl bar;
-    bar.pages.servers = &servers;
+    bar.pages.set<ICtrlServers>(&servers);
     bool toBeMade = true;
     bar.pageToBeMade = [&toBeMade](const std::string& name) {
         return toBeMade && (name == "Devices" || name == "Profiles");
@@ -626,8 +626,8 @@ TEST(SettingsBar, PagesAddedAfterInitArePlacedOnceWiredAndGivenTheRights)
     EXPECT_EQ(layout->count(), 1);
 
     toBeMade = false;
-    bar.pages.devices = &devices;
-    bar.pages.profiles = &profiles;
+    bar.pages.set<ISetupDevicesCtrl>(&devices);
+    bar.pages.set<ISetupProfilesAdminCtrl>(&profiles);
     journal.clear();
     bar.attachPages(&area);
     bar.pagesAdded();
@@ -635,8 +635,8 @@ TEST(SettingsBar, PagesAddedAfterInitArePlacedOnceWiredAndGivenTheRights)
     EXPECT_GE(layout->indexOf(devices.pageWidget()), 0);
     EXPECT_GE(layout->indexOf(profiles.pageWidget()), 0);
     EXPECT_TRUE(bar.hasPage("Devices"));
-    for (const char* call : {"devices.setChangeCallback", "devices.setRights", "profiles.setChangeCallback",
-                             "profiles.setPrivacyMaskPreview(false)"}) {
+    for (const char* call : {"devices.setChangeCallback", "devices.cameras.setLiftPrivacyMask(false)",
+                             "profiles.setChangeCallback", "profiles.setPrivacyMaskPreview(false)"}) {
         EXPECT_TRUE(journal.contains(call)) << call;
     }
     // A page's change now marks the bar modified.

@@ -5,7 +5,7 @@
 //
 //   setup_test::SetupTabBarRig rig;
 //   SetupCitilogPage citilog;
-//   rig.bar.pages.tabPages["Citilog"] = &citilog;
+//   rig.bar.pages.setAt<ISetupPage>("Citilog", &citilog);
 //   rig.start();
 //   ASSERT_TRUE(rig.select("Citilog"));
 #pragma once
@@ -39,7 +39,7 @@ public:
     // tab, when one is named) and no current server.
     void start(const char* optionalTab = nullptr)
     {
-        bar.pages.calendar = &calendar;
+        bar.pages.set<ICalendarCtrl>(&calendar);
         bar.menu = &menu;
         bar.attachForm(panel->setupButtons());
         bar.attachPages(panel->form()->paLayout);
