@@ -571,7 +571,7 @@ REMOVALS = [
     (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setSettingsChangedHandler("),
     (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setDecoderChosenHandler("),
     (APP + "setup/setup_system_events.cpp", "SetupSystemEvents::init", "monitorBar->onAlarmClicked = "),
-    (APP + "setup/setup_settings_bar_ctrl.cpp", "SettingsBarCtrl::init", "pages.servers->setSaveQuestion("),
+    (APP + "setup/setup_settings_bar_ctrl.cpp", "SettingsBarCtrl::init", "pages.get<ICtrlServers>()->setSaveQuestion("),
 ]
 
 # The composition's own tests first; the program's other tests (the demonstration site's own excepted) only
