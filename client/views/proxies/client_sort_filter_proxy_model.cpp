@@ -153,7 +153,7 @@ public:
             const std::string* stored = storedTexts_ != nullptr && (role == Qt::DisplayRole || role == Qt::EditRole)
                                             ? storedTexts_->storedText(row, column)
                                             : nullptr;
-            if (cells.foldedBytes.size() >= cells.compactAt) {
+            if (cells.foldedDropped > cells.foldedBytes.size() / 2 + kFoldedSlack) {
                 compactFolded(cells);
             }
             const size_t start = cells.foldedBytes.size();
@@ -221,6 +221,7 @@ public:
         for (int row = std::max(first, 0); row <= last && row < rows_; ++row) {
             const auto at = static_cast<size_t>(row);
             for (Column& cells : columns_) {
+                dropFolded(cells, at);
                 cells.read[at] = 0;
             }
             missEpochs_[at] = 0;
@@ -257,6 +258,9 @@ public:
         const auto from = static_cast<std::ptrdiff_t>(first);
         const auto to = static_cast<std::ptrdiff_t>(last) + 1;
         for (Column& cells : columns_) {
+            for (auto at = static_cast<size_t>(from); at < static_cast<size_t>(to); ++at) {
+                dropFolded(cells, at);
+            }
             cells.texts.erase(cells.texts.begin() + from, cells.texts.begin() + to);
             cells.utf8.erase(cells.utf8.begin() + from, cells.utf8.begin() + to);
             cells.foldedSpans.erase(cells.foldedSpans.begin() + from, cells.foldedSpans.begin() + to);
@@ -274,7 +278,7 @@ private:
     static constexpr uint8_t kUtf8 = 2;
     static constexpr uint8_t kFolded = 4;
     static constexpr uint8_t kAscii = 8;
-    // What a column's folded texts may hold beyond twice what its rows name.
+    // What a column's folded texts may hold that no row names, beyond half of them.
     static constexpr size_t kFoldedSlack = 4096;
 
     struct FoldedSpan {
@@ -290,8 +294,8 @@ private:
         // The folded texts of the rows, end to end, and each row's place in them.
         std::string foldedBytes;
         std::vector<FoldedSpan> foldedSpans;
-        // The buffer's size at which the next fold first drops what no row names any more.
-        size_t compactAt = kFoldedSlack;
+        // The bytes of the buffer that no row names any more.
+        size_t foldedDropped = 0;
         std::vector<uint8_t> read;
     };
 
@@ -309,7 +313,15 @@ private:
             }
         }
         cells.foldedBytes = std::move(kept);
-        cells.compactAt = 2 * cells.foldedBytes.size() + kFoldedSlack;
+        cells.foldedDropped = 0;
+    }
+
+    // The row's folded text is no longer its own (the row changed or went).
+    static void dropFolded(Column& cells, size_t row)
+    {
+        if ((cells.read[row] & kAscii) != 0) {
+            cells.foldedDropped += cells.foldedSpans[row].length;
+        }
     }
 
     // A signalled change of a record model moves its revision by one; more means a change nobody heard.
@@ -342,7 +354,7 @@ private:
             cells.texts.assign(rows, QString());
             cells.utf8.assign(rows, std::string());
             cells.foldedBytes.clear();
-            cells.compactAt = kFoldedSlack;
+            cells.foldedDropped = 0;
             cells.foldedSpans.assign(rows, FoldedSpan());
             cells.read.assign(rows, 0);
         }
