@@ -354,6 +354,24 @@ SITE_SCALE_GOALS = [
 #   (grow_heap, one mprotect a request) 12-17 % of the whole (M_TOP_PAD does not reach a thread's heap: tried,
 #   no change); the UI thread 21-24 %, the command thread 9-18 %. The keystroke and login goals are not reached,
 #   the list's at 20,000 only in some runs.
+# Measured again (CI tree, one run each of BM_LargeSite with 10, 10,000 and 20,000 cameras, 13 shared cores):
+#   before (load 24-29, two runs): 10,000: list 1.30x / 1.36x, keystroke 2.18x / 2.29x (2.11 / 1.90 ms), login
+#   CPU 5.00x / 4.62x (600 ms); 20,000: 1.35x / 1.83x, 2.87x / 3.71x (2.78 / 3.08 ms), 6.17x / 5.00x.
+#   Profile of the login at 10,000 (the whole client, perf): the packet parser thread 50 %, the UI thread 27 %,
+#   the command thread 16 %. ProcessDeviceList 38 % of all: fromIniText 12.7 %, the records made 9.7 %, each
+#   record's copy for the merged list 11.7 %; the allocator growing the parser thread's heap (sysmalloc) 25 %
+#   of all, its mprotect 11 %. The per-camera privacy-mask replies: read by the command thread (12 %), parsed
+#   on the parser thread (7.3 %) and applied on the UI thread (21 % of that thread: the XML parsed and written
+#   out again per camera). Growing that heap in 64 KB steps before the records (one mprotect a step): 590-680
+#   ms at 10,000 against 580-780, no change beyond the noise; not kept. A keystroke at 20,000 (UI thread, perf
+#   at 20 kHz): the proxy's row test 42 %, of which folding the names 19 % (each read through data(), a
+#   QVariant and a QString, 10.6 %), the expression's check a row 6.6 %; painting 22 %.
+#   after, with the names folded from the records' own bytes into one buffer a column and natural order
+#   starting where two texts differ (load 13-20, four runs): 10,000: list 1.20-1.56x, keystroke 1.71-2.79x
+#   (1.76-2.56 ms), login CPU 4.46-5.58x; 20,000: list 1.49-1.99x, keystroke 2.62-3.17x (2.69-3.02 ms), login
+#   CPU 4.46-6.50x: within the runs' spread of before. A keystroke's row test is 38 % (folding 13.4 %, the
+#   expression's check 7.6 %, the text search 2.5 %), painting 22 %; the check a row is Qt's copy of the
+#   expression (QSortFilterProxyModel gives no signal of its change in Qt 5). The goals are not reached.
 SITE_SCALE_RATIO_GOALS = [
     ("list_open_ratio", "<=", 1.5,
      "the live menu's camera list opened with {} cameras against 10 cameras' (UI thread)"),

@@ -15,7 +15,9 @@
 //   login_cpu_ms_N against the same figure with 10 cameras (a large site should cost the operator what a
 //   small one does).
 // The administrator's client is started again on the same site after the operator's. The benchmark's time
-// is login_ui_ms at 10,000 cameras. Runs in the benchmark's network namespace.
+// is login_ui_ms at the last count of cameras. Runs in the benchmark's network namespace.
+// VEXOR_LARGE_SITE_COUNTS ("10,20000") measures those counts of cameras only, in that order (the ratios
+// want 10 first); VEXOR_LARGE_SITE_PERF profiles each span (LargeProfile).
 #include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
@@ -31,6 +33,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +89,47 @@ void largeWaitIdle(road::Road& site)
     }
 }
 
+// The cameras of the site being measured, for the names of the profiles.
+int largeCameras = 0;
+
+// With VEXOR_LARGE_SITE_PERF set to a folder, "perf record" samples the client's threads with their call
+// graphs over a measured span, into folder/<span>_<cameras>.data (VEXOR_LARGE_SITE_PERF_HZ samples a second,
+// 2000 unless set). perf tells nothing when it has attached: the span starts a second after it is started.
+// perf's own CPU is its process's, not the client's.
+class LargeProfile {
+public:
+    LargeProfile(road::Road& site, const std::string& name)
+    {
+        const char* folder = std::getenv("VEXOR_LARGE_SITE_PERF");
+        if (folder == nullptr || site.client() == nullptr) {
+            return;
+        }
+        const std::string pid = std::to_string(site.client()->pid());
+        const std::string out = std::string(folder) + "/" + name + ".data";
+        pid_ = fork();
+        if (pid_ == 0) {
+            const char* rate = std::getenv("VEXOR_LARGE_SITE_PERF_HZ");
+            execlp("perf", "perf", "record", "-q", "-F", rate != nullptr ? rate : "2000", "-g", "--call-graph",
+                   "dwarf,16384", "-p", pid.c_str(), "-o", out.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(1s);
+    }
+    ~LargeProfile()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGINT);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    LargeProfile(const LargeProfile&) = delete;
+    LargeProfile& operator=(const LargeProfile&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
 // The mean difference per colour value of a rectangle of two grabs.
 double largeDifference(const QImage& first, const QImage& second, const LayoutRect& rect)
 {
@@ -108,6 +156,7 @@ double largeMeasure(road::Road& site, const std::string& step, const LayoutRect&
 {
     largeWaitIdle(site);
     const double idle = largeIdleRate(site);
+    LargeProfile profile(site, step + "_" + std::to_string(largeCameras));
     const QImage before = site.grab(step + "-before");
     const double cpu = largeUiSeconds(site);
     const auto from = Clock::now();
@@ -142,6 +191,7 @@ std::optional<road::RoadNode> largeButton(road::Road& site, const std::string& n
 LargeFigures largeRun(int cameras)
 {
     LargeFigures figures;
+    largeCameras = cameras;
     road::Road::Options options;
     options.name = "site_scale_" + std::to_string(cameras);
     options.screen = {road::kRoadWideWidth, road::kRoadWideHeight, 1.0};
@@ -157,6 +207,7 @@ LargeFigures largeRun(int cameras)
     largeWaitIdle(site);
     {
         const double idle = largeIdleRate(site);
+        LargeProfile profile(site, "login_" + std::to_string(cameras));
         const double ui = largeUiSeconds(site);
         const double cpu = site.clientCpuSeconds();
         const auto from = Clock::now();
@@ -229,7 +280,16 @@ void BM_LargeSite(benchmark::State& state)
         double lastLogin = 0;
         // Against 10 cameras' figure, 0 when that is none.
         const auto ratio = [](double figure, double small) { return small > 0 ? figure / small : 0; };
-        for (int cameras : {10, 1000, 10000, 20000}) {
+        std::vector<int> counts{10, 1000, 10000, 20000};
+        if (const char* only = std::getenv("VEXOR_LARGE_SITE_COUNTS")) {
+            counts.clear();
+            for (const char* at = only; *at != 0;) {
+                char* end = nullptr;
+                counts.push_back(static_cast<int>(std::strtol(at, &end, 10)));
+                at = *end == ',' ? end + 1 : end;
+            }
+        }
+        for (int cameras : counts) {
             const LargeFigures figures = largeRun(cameras);
             if (!figures.stoppedAt.empty()) {
                 state.SkipWithError(

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -92,9 +94,87 @@ TEST(TextStrings, NaturalLessOrdersNumbersByValue)
         {"99999999999999999999", "99999999999999999998x", true},  // both beyond 64 bits: equal runs
         {"18446744073709551615", "99999999999999999999a", true},
         {"file 2", "file10", false},  // a digit sorts before a blank
+        // Alike up to a digit run: the run compares whole.
+        {"x12", "x1a", false},
+        {"a10b", "a1b", false},
+        {"a1b", "a10b", true},
+        {"Demo camera 129", "Demo camera 13", false},
+        {"Demo camera 1000", "Demo camera 999", false},
+        {"Demo camera 0010", "Demo camera 009", false},
+        {"Demo Camera 2", "demo camera 10", true},
+        {"99999999999999999999999x", "99999999999999999999999y", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kova::naturalLess(c.a, c.b), c.less) << "'" << c.a << "' < '" << c.b << "'";
+    }
+}
+
+namespace {
+
+// Natural order walked from the first byte of both texts.
+bool naturalLessFromTheStart(const std::string& a, const std::string& b)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const auto run = [&](const std::string& text, std::size_t& pos) {
+        uint64_t value = 0;
+        for (; pos < text.size() && digit(text[pos]); ++pos) {
+            const auto d = static_cast<uint64_t>(text[pos] - '0');
+            value = value > (UINT64_MAX - d) / 10 ? UINT64_MAX : value * 10 + d;
+        }
+        return value;
+    };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (;;) {
+        if (i == a.size()) {
+            return j != b.size();
+        }
+        if (j == b.size()) {
+            return false;
+        }
+        if (!digit(a[i]) || !digit(b[j])) {
+            if (digit(a[i]) != digit(b[j])) {
+                return digit(a[i]);
+            }
+            const auto ua = static_cast<signed char>(upper(a[i]));
+            const auto ub = static_cast<signed char>(upper(b[j]));
+            if (ua != ub) {
+                return ua < ub;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        const uint64_t na = run(a, i);
+        const uint64_t nb = run(b, j);
+        if (na != nb) {
+            return na < nb;
+        }
+    }
+}
+
+}  // namespace
+
+// Texts that share beginnings of every kind (letters in either case, digit runs cut anywhere, long runs)
+// order as the walk from their first bytes orders them.
+TEST(TextStrings, NaturalLessOfTextsAlikeAtTheStartAsFromTheFirstByte)
+{
+    std::mt19937 random(20270104);
+    const std::string alphabet = "aAzZ0159 -.\x80";
+    const auto piece = [&] {
+        std::string text;
+        const int length = static_cast<int>(random() % 5);
+        for (int i = 0; i < length; ++i) {
+            text += random() % 11 == 0 ? std::string(21, '9') : std::string(1, alphabet[random() % alphabet.size()]);
+        }
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string shared = piece();
+        const std::string a = shared + piece();
+        const std::string b = shared + piece();
+        ASSERT_EQ(kova::naturalLess(a, b), naturalLessFromTheStart(a, b)) << "'" << a << "' < '" << b << "'";
     }
 }
 

@@ -592,6 +592,101 @@ TEST_F(ProxyOverRecords, EqualNamesSortByTheNextColumn)
     EXPECT_EQ(ids, (QStringList{"30", "2", "9", "10"}));
 }
 
+// The search over a record model's names, typed key after key and with names beyond ASCII and not UTF-8 among
+// them: after every key the proxy shows what the expression finds in each name's display text.
+TEST_F(ProxyOverRecords, EveryKeystrokeShowsWhatTheDisplayTextsMatch)
+{
+    // "\xff" is not UTF-8 (its display text is U+FFFD); the Kelvin sign ignores case as "k" does; "\xc4\xb0"
+    // (dotted capital I) lower-cased would hold an "i".
+    const std::vector<std::string> stored = {"Demo camera 1", "DEMO Camera 12",    "demo camera 2",   "Gate \xff",
+                                             "Caf\xc3\xa9 1", "Par\xe2\x84\xaa 2", "\xc4\xb0stanbul", "Yard"};
+    std::vector<AbstractBaseModel::Record> cameras;
+    for (const std::string& name : stored) {
+        cameras.push_back(proxyCamera(name, static_cast<int>(cameras.size()) + 1));
+    }
+    records.setItems(cameras);
+    const struct {
+        const char* text;
+        bool caseSensitive;
+    } keys[] = {{"d", false},   {"de", false},          {"demo", false}, {"demo camera 1", false},
+                {"Demo", true}, {"DEMO", true},         {"gate", false}, {"gate \xef\xbf\xbd", false},
+                {"caf", false}, {"caf\xc3\xa9", false}, {"park", false}, {"PARK 2", false},
+                {"i", false},   {"is", false},          {"", false},     {"yard", false}};
+    for (const auto& key : keys) {
+        const QRegularExpression expression(QString::fromUtf8(key.text),
+                                            key.caseSensitive ? QRegularExpression::NoPatternOption
+                                                              : QRegularExpression::CaseInsensitiveOption);
+        proxy.setFilterRegularExpression(expression);
+        QStringList expected;
+        for (const std::string& name : stored) {
+            const QString shown = QString::fromStdString(name);
+            if (expression.match(shown).hasMatch()) {
+                expected << shown;
+            }
+        }
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            return kova::naturalLess(a.toStdString(), b.toStdString());
+        });
+        EXPECT_EQ(names(), expected) << key.text;
+    }
+}
+
+// Names written again and again, each followed by a search for it: the proxy folds each new name beside the
+// old ones and drops those no row names any more, and still finds every row by the name it has now.
+TEST_F(ProxyOverRecords, NamesWrittenAgainAndAgainAreFoundByTheirNewNames)
+{
+    proxy.setFilterRegularExpression(QRegularExpression("cam", QRegularExpression::CaseInsensitiveOption));
+    ASSERT_EQ(names().size(), 3);
+    for (int round = 0; round < 1500; ++round) {
+        const int row = round % 4;
+        const QString name = QStringLiteral("Renamed camera %1 end").arg(round, 4, 10, QLatin1Char('0'));
+        records.setData(records.index(row, kRecordName), name);
+        proxy.setFilterRegularExpression(
+            QRegularExpression(QStringLiteral("CAMERA %1 END").arg(round, 4, 10, QLatin1Char('0')),
+                               QRegularExpression::CaseInsensitiveOption));
+        ASSERT_EQ(names(), QStringList{name}) << "round " << round;
+        // A plain text again, found in every row's folded name.
+        proxy.setFilterRegularExpression(QRegularExpression("renamed", QRegularExpression::CaseInsensitiveOption));
+        ASSERT_EQ(names().size(), std::min(round + 1, 4)) << "round " << round;
+    }
+}
+
+namespace {
+
+// A record model that shows each name under a label of its own: a search finds the text the view shows, not
+// the name stored in the record.
+class LabelledRecords : public AbstractBaseModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant value = AbstractBaseModel::data(index, role);
+        return index.column() == 4 ? QVariant(QStringLiteral("Shown ") + value.toString()) : value;
+    }
+};
+
+}  // namespace
+
+TEST(SortFilterProxySearch, FindsTheTextAClassOfTheRecordModelShows)
+{
+    views_test::WithApp app;
+    LabelledRecords records;
+    const vms_common::config::BaseConfig prototype("camera");
+    int column = 0;
+    for (const vms_common::config::Member* member : prototype.members()) {
+        records.setHeaderData(column++, Qt::Horizontal, QString::fromStdString(member->name()), Qt::EditRole);
+    }
+    records.setColumnCount(static_cast<int>(prototype.members().size()));
+    records.setItems({proxyCamera("Gate", 1), proxyCamera("Yard", 2)});
+    ClientSortFilterProxyModel proxy;
+    proxy.setSourceModel(&records);
+    proxy.setBoolFilter(4, false);
+    proxy.setFilterRegularExpression(QRegularExpression("shown g", QRegularExpression::CaseInsensitiveOption));
+    ASSERT_EQ(proxy.rowCount(), 1);
+    EXPECT_EQ(proxy.index(0, 4).data().toString(), QStringLiteral("Shown Gate"));
+    proxy.setFilterRegularExpression(QRegularExpression("shown", QRegularExpression::CaseInsensitiveOption));
+    EXPECT_EQ(proxy.rowCount(), 2);
+}
+
 namespace {
 
 constexpr int kOrderedName = 4;

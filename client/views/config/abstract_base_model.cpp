@@ -141,6 +141,19 @@ QVariant AbstractBaseModel::data(const QModelIndex& index, int role) const
     return memberValue(*member);
 }
 
+const std::string* AbstractBaseModel::storedText(int row, int column) const
+{
+    // The bounds data() keeps to, as index() checks them.
+    if (row < 0 || column < 0 || static_cast<size_t>(row) >= items_.size() || column >= columns_) {
+        return nullptr;
+    }
+    const Member* member = configCellMember(items_, createIndex(row, column));
+    if (member == nullptr || typeid(*member) != typeid(vms_common::config::String)) {
+        return nullptr;
+    }
+    return &static_cast<const vms_common::config::String&>(*member).value;
+}
+
 QVariant AbstractBaseModel::memberValue(const Member& memberRef)
 {
     namespace config = vms_common::config;

@@ -65,6 +65,9 @@ public:
 
     // A member's value as data() gives it, by kind; what setData takes back for the same member.
     static QVariant memberValue(const vms_common::config::Member& member);
+    // The stored UTF-8 of a text cell (a String member), the bytes data() shows as its QString, without
+    // making that QString; null for a cell of another kind, a missing record or a cell outside the table.
+    const std::string* storedText(int row, int column) const;
 
     QString typeName() const { return typeName_; }
     void setTypeName(const QString& typeName) { typeName_ = typeName; }

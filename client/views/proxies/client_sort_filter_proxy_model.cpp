@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 
 namespace {
 
@@ -110,7 +113,8 @@ struct ClientSortFilterProxyModel::FilterExpression {
 class ClientSortFilterProxyModel::CellCache {
 public:
     explicit CellCache(const QAbstractItemModel* source)
-        : source_(source), records_(qobject_cast<const AbstractBaseModel*>(source))
+        : source_(source), records_(qobject_cast<const AbstractBaseModel*>(source)),
+          storedTexts_(records_ != nullptr && typeid(*records_) == typeid(AbstractBaseModel) ? records_ : nullptr)
     {
     }
 
@@ -134,30 +138,39 @@ public:
     }
 
     // The text with its ASCII letters lower-cased, one byte a letter (a search for an ASCII text in it is a
-    // byte search); null when the text is not all ASCII (a letter beyond it may fold to an ASCII one, as the
-    // Kelvin sign to "k").
-    const std::string* asciiFolded(int row, int column, int role)
+    // byte search); nullopt when the text is not all ASCII (a letter beyond it may fold to an ASCII one, as
+    // the Kelvin sign to "k"). The view lasts until the next text of the column is folded.
+    std::optional<std::string_view> asciiFolded(int row, int column, int role)
     {
         Column& cells = columnOf(column, role);
         const auto at = static_cast<size_t>(row);
         if ((cells.read[at] & kFolded) == 0) {
             // One pass over the text, no lower-cased copy of it made first: every row is folded at the first
-            // keystroke of a search.
-            const QString& original = text(row, column, role);
-            std::string& folded = cells.folded[at];
-            folded.resize(static_cast<size_t>(original.size()));
-            bool ascii = true;
-            for (int i = 0; i < original.size() && ascii; ++i) {
-                const char16_t c = original.at(i).unicode();
-                ascii = c < 0x80;
-                folded[static_cast<size_t>(i)] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+            // keystroke of a search. A record model's text cell is folded from its stored bytes, which its
+            // QString holds one for one where they are ASCII, without making that QString.
+            // The column's folded texts lie end to end in one buffer, each row naming its own span: no
+            // allocation a row. A row read again (renamed) takes a new span at the end.
+            const std::string* stored = storedTexts_ != nullptr && (role == Qt::DisplayRole || role == Qt::EditRole)
+                                            ? storedTexts_->storedText(row, column)
+                                            : nullptr;
+            if (cells.foldedDropped > cells.foldedBytes.size() / 2 + kFoldedSlack) {
+                compactFolded(cells);
             }
-            if (!ascii) {
-                folded.clear();
+            const size_t start = cells.foldedBytes.size();
+            const bool ascii = stored != nullptr ? foldAscii(*stored, cells.foldedBytes)
+                                                 : foldAscii(text(row, column, role), cells.foldedBytes);
+            if (ascii) {
+                cells.foldedSpans[at] = {start, cells.foldedBytes.size() - start};
+            } else {
+                cells.foldedBytes.resize(start);
             }
             cells.read[at] |= ascii ? (kFolded | kAscii) : kFolded;
         }
-        return (cells.read[at] & kAscii) != 0 ? &cells.folded[at] : nullptr;
+        if ((cells.read[at] & kAscii) == 0) {
+            return std::nullopt;
+        }
+        const FoldedSpan& span = cells.foldedSpans[at];
+        return std::string_view(cells.foldedBytes).substr(span.start, span.length);
     }
 
     // The display text as UTF-8, the form natural order compares.
@@ -172,6 +185,31 @@ public:
         return cells.utf8[at];
     }
 
+    // Appends the text with its ASCII letters lower-cased to `folded`; false (what was appended left
+    // unfinished) at the first character beyond ASCII.
+    static bool foldAscii(const std::string& text, std::string& folded)
+    {
+        for (const char byte : text) {
+            const auto c = static_cast<unsigned char>(byte);
+            if (c >= 0x80) {
+                return false;
+            }
+            folded.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+        }
+        return true;
+    }
+    static bool foldAscii(const QString& text, std::string& folded)
+    {
+        for (const QChar character : text) {
+            const char16_t c = character.unicode();
+            if (c >= 0x80) {
+                return false;
+            }
+            folded.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c));
+        }
+        return true;
+    }
+
     bool missed(int row, uint32_t epoch) const { return missEpochs_[static_cast<size_t>(row)] == epoch; }
     void setMissed(int row, uint32_t epoch) { missEpochs_[static_cast<size_t>(row)] = epoch; }
 
@@ -183,6 +221,7 @@ public:
         for (int row = std::max(first, 0); row <= last && row < rows_; ++row) {
             const auto at = static_cast<size_t>(row);
             for (Column& cells : columns_) {
+                dropFolded(cells, at);
                 cells.read[at] = 0;
             }
             missEpochs_[at] = 0;
@@ -201,7 +240,7 @@ public:
         for (Column& cells : columns_) {
             cells.texts.insert(cells.texts.begin() + at, static_cast<size_t>(count), QString());
             cells.utf8.insert(cells.utf8.begin() + at, static_cast<size_t>(count), std::string());
-            cells.folded.insert(cells.folded.begin() + at, static_cast<size_t>(count), std::string());
+            cells.foldedSpans.insert(cells.foldedSpans.begin() + at, static_cast<size_t>(count), FoldedSpan());
             cells.read.insert(cells.read.begin() + at, static_cast<size_t>(count), 0);
         }
         missEpochs_.insert(missEpochs_.begin() + at, static_cast<size_t>(count), 0);
@@ -219,9 +258,12 @@ public:
         const auto from = static_cast<std::ptrdiff_t>(first);
         const auto to = static_cast<std::ptrdiff_t>(last) + 1;
         for (Column& cells : columns_) {
+            for (auto at = static_cast<size_t>(from); at < static_cast<size_t>(to); ++at) {
+                dropFolded(cells, at);
+            }
             cells.texts.erase(cells.texts.begin() + from, cells.texts.begin() + to);
             cells.utf8.erase(cells.utf8.begin() + from, cells.utf8.begin() + to);
-            cells.folded.erase(cells.folded.begin() + from, cells.folded.begin() + to);
+            cells.foldedSpans.erase(cells.foldedSpans.begin() + from, cells.foldedSpans.begin() + to);
             cells.read.erase(cells.read.begin() + from, cells.read.begin() + to);
         }
         missEpochs_.erase(missEpochs_.begin() + from, missEpochs_.begin() + to);
@@ -236,15 +278,51 @@ private:
     static constexpr uint8_t kUtf8 = 2;
     static constexpr uint8_t kFolded = 4;
     static constexpr uint8_t kAscii = 8;
+    // What a column's folded texts may hold that no row names, beyond half of them.
+    static constexpr size_t kFoldedSlack = 4096;
+
+    struct FoldedSpan {
+        size_t start = 0;
+        size_t length = 0;
+    };
 
     struct Column {
         int column = 0;
         int role = 0;
         std::vector<QString> texts;
         std::vector<std::string> utf8;
-        std::vector<std::string> folded;
+        // The folded texts of the rows, end to end, and each row's place in them.
+        std::string foldedBytes;
+        std::vector<FoldedSpan> foldedSpans;
+        // The bytes of the buffer that no row names any more.
+        size_t foldedDropped = 0;
         std::vector<uint8_t> read;
     };
+
+    // Drops the spans of rows read again or gone from the column's buffer: rows that change again and again
+    // (a status read anew every second) would grow it without end.
+    static void compactFolded(Column& cells)
+    {
+        std::string kept;
+        for (size_t row = 0; row < cells.foldedSpans.size(); ++row) {
+            FoldedSpan& span = cells.foldedSpans[row];
+            if ((cells.read[row] & kAscii) != 0) {
+                const size_t start = kept.size();
+                kept.append(cells.foldedBytes, span.start, span.length);
+                span.start = start;
+            }
+        }
+        cells.foldedBytes = std::move(kept);
+        cells.foldedDropped = 0;
+    }
+
+    // The row's folded text is no longer its own (the row changed or went).
+    static void dropFolded(Column& cells, size_t row)
+    {
+        if ((cells.read[row] & kAscii) != 0) {
+            cells.foldedDropped += cells.foldedSpans[row].length;
+        }
+    }
 
     // A signalled change of a record model moves its revision by one; more means a change nobody heard.
     bool expectedChange()
@@ -275,7 +353,9 @@ private:
         for (Column& cells : columns_) {
             cells.texts.assign(rows, QString());
             cells.utf8.assign(rows, std::string());
-            cells.folded.assign(rows, std::string());
+            cells.foldedBytes.clear();
+            cells.foldedDropped = 0;
+            cells.foldedSpans.assign(rows, FoldedSpan());
             cells.read.assign(rows, 0);
         }
         missEpochs_.assign(rows, 0);
@@ -283,29 +363,40 @@ private:
 
     Column& columnOf(int column, int role)
     {
+        // A filtering or a sort asks for one column row after row.
+        if (lastColumn_ != nullptr && lastColumn_->column == column && lastColumn_->role == role) {
+            return *lastColumn_;
+        }
         for (Column& cells : columns_) {
             if (cells.column == column && cells.role == role) {
+                lastColumn_ = &cells;
                 return cells;
             }
         }
         Column& added = columns_.emplace_back();
+        lastColumn_ = &added;
         added.column = column;
         added.role = role;
         const auto rows = static_cast<size_t>(rows_);
         added.texts.resize(rows);
         added.utf8.resize(rows);
-        added.folded.resize(rows);
+        added.foldedSpans.resize(rows);
         added.read.resize(rows, 0);
         return added;
     }
 
     const QAbstractItemModel* source_;
     const AbstractBaseModel* records_;
+    // The record model when it is one of exactly that class, whose data() shows a text cell's stored bytes
+    // (a class made of it may show other texts); else null.
+    const AbstractBaseModel* storedTexts_;
     uint64_t revision_ = 0;
     bool stale_ = true;
     int rows_ = 0;
     // A deque: the texts handed out stay where they are when another column is added.
     std::deque<Column> columns_;
+    // The column last asked for (a deque's elements stay where they are); null before the first.
+    Column* lastColumn_ = nullptr;
     // Per row, the epoch of the expression whose search it last missed; 0 for none.
     std::vector<uint32_t> missEpochs_;
 };
@@ -524,8 +615,9 @@ bool ClientSortFilterProxyModel::searchMatches(const FilterExpression& expressio
     }
     const bool folded = kept && !expression.foldedPlainText.empty();
     for (auto it = searchColumns_.cbegin(); it != searchColumns_.cend(); ++it) {
-        if (const std::string* text = folded ? cells_->asciiFolded(sourceRow, it.key(), Qt::DisplayRole) : nullptr) {
-            if (text->find(expression.foldedPlainText) != std::string::npos) {
+        if (const std::optional<std::string_view> text =
+                folded ? cells_->asciiFolded(sourceRow, it.key(), Qt::DisplayRole) : std::nullopt) {
+            if (text->find(expression.foldedPlainText) != std::string_view::npos) {
                 return true;
             }
         } else if (expression.matches(cellText(sourceRow, it.key(), sourceParent, Qt::DisplayRole))) {

@@ -59,8 +59,17 @@ bool sameText(const char* a, const char* b)
 
 bool naturalLess(const std::string& a, const std::string& b)
 {
-    std::size_t i = 0;
-    std::size_t j = 0;
+    // Names of one site share long beginnings ("Demo camera 1234", "Demo camera 1235"): the bytes both texts
+    // hold alike compare equal, so the walk starts where they first differ, back at the start of the digit
+    // run it falls in (a run compares whole, as a number). Up to there both texts took the same steps.
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t same = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first - a.begin());
+    while (same > 0 && isAsciiDigit(a[same - 1])) {
+        --same;
+    }
+    std::size_t i = same;
+    std::size_t j = same;
     // Identical remainders end in the "both empty" state, which gives false, so no separate check is needed.
     for (;;) {
         if (i == a.size()) {
