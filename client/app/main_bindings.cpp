@@ -8,6 +8,7 @@
 #include "client/app/main_user_server_texts.h"
 #include "client/app/main_user_steps.h"
 #include "client/app/setup/setup_monitors_page.h"
+#include "client/app/setup/setup_page_table.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
@@ -233,7 +234,8 @@ void MainBindings::bindSettingsBar()
         bar.attachForm(panel->setupButtons());
     }
     bar.onTabPrepared = [this](const std::string& name) {
-        if (name == "Viewer Macros") {
+        const SetupPageRow* row = setupPageRow(name);
+        if (row != nullptr && row->refreshedByLiveMode) {
             if (main_.viewer_) {
                 main_.viewer_->setupTabChanged(name);
             }

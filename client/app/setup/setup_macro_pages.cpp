@@ -430,5 +430,6 @@ SetupPageRow setupServerMacrosPageRow()
 SetupPageRow setupViewerMacrosPageRow()
 {
     return setupPage<IViewerMacrosConfigCtrl>("Viewer Macros", SetupPageRight::ViewerManagement)
-        .hooks(setupViewerMacrosShow, setupViewerMacrosButtons);
+        .hooks(setupViewerMacrosShow, setupViewerMacrosButtons)
+        .with(kSetupRowRefreshedByLiveMode);
 }

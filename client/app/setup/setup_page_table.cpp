@@ -97,6 +97,7 @@ SetupPageRow& SetupPageRow::with(unsigned traits)
     appliesEdits = appliesEdits || (traits & kSetupRowAppliesEdits) != 0;
     followsConnection = followsConnection || (traits & kSetupRowFollowsConnection) != 0;
     readsMacros = readsMacros || (traits & kSetupRowReadsMacros) != 0;
+    refreshedByLiveMode = refreshedByLiveMode || (traits & kSetupRowRefreshedByLiveMode) != 0;
     return *this;
 }
 

@@ -64,6 +64,8 @@ enum SetupRowTrait : uint8_t {
     kSetupRowFollowsConnection = 4,
     // The server macros page takes the macro list while the tab shows.
     kSetupRowReadsMacros = 8,
+    // The live mode owns the tab's page and refreshes it when the tab is prepared, not the setup mode.
+    kSetupRowRefreshedByLiveMode = 16,
 };
 
 // The operator's right a tab is built with.
@@ -174,6 +176,8 @@ struct SetupPageRow {
     void (*clear)(TCtrlMainAdmin& admin) = nullptr;
     // The server macros page takes the macro list and its changes while the tab shows.
     bool readsMacros = false;
+    // The live mode owns the tab's page and refreshes it when the tab is prepared.
+    bool refreshedByLiveMode = false;
     // The maker of a page the shell knows by the tab's name alone (SetupPageFactories and SettingsBarPages
     // hold it under the row's name); null: a page of its own type.
     std::unique_ptr<ISetupPage> (*maker)() = nullptr;

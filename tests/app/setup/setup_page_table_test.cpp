@@ -287,6 +287,8 @@ TEST(SetupPageTable, EveryRowDescribesItsTabInTabOrder)
         EXPECT_STREQ(row.optionalNeighbour, expected.neighbour) << row.name;
         EXPECT_EQ(row.optionalAfterNeighbour, expected.afterNeighbour) << row.name;
         EXPECT_EQ(row.readsMacros, expected.readsMacros) << row.name;
+        // The viewer macros are the live mode's: it refreshes their tab, the setup mode every other.
+        EXPECT_EQ(row.refreshedByLiveMode, std::string(row.name) == "Viewer Macros") << row.name;
         EXPECT_EQ(row.feeds, expected.feeds) << row.name;
         EXPECT_EQ(setupTableRowHooks(row), expected.hooks) << row.name;
     }
@@ -308,7 +310,8 @@ TEST(SetupPageRowBuilder, ATabTakesTheFrameOfItsRightAndNoHooks)
         EXPECT_EQ(setupTableRowHooks(row), "-------");
         EXPECT_EQ(row.factory, nullptr);
         EXPECT_EQ(row.show, nullptr);
-        EXPECT_FALSE(row.serverPicker || row.appliesEdits || row.followsConnection || row.readsMacros);
+        EXPECT_FALSE(row.serverPicker || row.appliesEdits || row.followsConnection || row.readsMacros ||
+                     row.refreshedByLiveMode);
         EXPECT_EQ(row.optionalNeighbour, nullptr);
         EXPECT_EQ(row.feeds, kSetupFeedNone);
     }
@@ -321,14 +324,15 @@ TEST(SetupPageRowBuilder, EachTraitAndSideSetsWhatItNames)
 {
     struct Case {
         unsigned traits;
-        bool picker, applies, follows, macros;
+        bool picker, applies, follows, macros, live;
     };
     const Case cases[] = {
-        {kSetupRowServerPicker, true, false, false, false},
-        {kSetupRowAppliesEdits, false, true, false, false},
-        {kSetupRowFollowsConnection, false, false, true, false},
-        {kSetupRowReadsMacros, false, false, false, true},
-        {kSetupRowServerPicker | kSetupRowReadsMacros, true, false, false, true},
+        {kSetupRowServerPicker, true, false, false, false, false},
+        {kSetupRowAppliesEdits, false, true, false, false, false},
+        {kSetupRowFollowsConnection, false, false, true, false, false},
+        {kSetupRowReadsMacros, false, false, false, true, false},
+        {kSetupRowRefreshedByLiveMode, false, false, false, false, true},
+        {kSetupRowServerPicker | kSetupRowReadsMacros, true, false, false, true, false},
     };
     for (const Case& c : cases) {
         const SetupPageRow row = SetupPageRow::tab("Tab", SetupPageRight::Administrator).with(c.traits);
@@ -336,6 +340,7 @@ TEST(SetupPageRowBuilder, EachTraitAndSideSetsWhatItNames)
         EXPECT_EQ(row.appliesEdits, c.applies) << c.traits;
         EXPECT_EQ(row.followsConnection, c.follows) << c.traits;
         EXPECT_EQ(row.readsMacros, c.macros) << c.traits;
+        EXPECT_EQ(row.refreshedByLiveMode, c.live) << c.traits;
     }
     const SetupPageRow after = SetupPageRow::tab("Tab", SetupPageRight::Administrator).optionalAfter("System");
     EXPECT_STREQ(after.optionalNeighbour, "System");
