@@ -316,18 +316,18 @@ void LiveModeWiring::initializeCtrlLayout()
     if (viewer_.mainRequests.sendUserServerData) {
         sends.sendUserServerData = viewer_.mainRequests.sendUserServerData;
     }
-    layouts.setUserServerSends(std::move(sends));
+    layouts.replace(std::move(sends));
 
     LayoutClientIdentity client;
     const uint64_t id = viewer_.ctrlMain != nullptr ? viewer_.ctrlMain->clientSettings().clientId() : viewer_.clientId;
     client.clientId = std::to_string(id);
     client.clientName = viewer_.ctrlMain != nullptr ? viewer_.ctrlMain->clientSettings().name() : viewer_.clientName;
     client.clientAddress = layouts.hooks().localAdapters ? layouts.hooks().localAdapters->addressText() : std::string();
-    layouts.setClientIdentity(std::move(client));
+    layouts.replace(std::move(client));
     LayoutServices services;
     services.clientApi = viewer_.clientApi;
     services.mediaService = viewer_.mediaService;
-    layouts.setServices(std::move(services));
+    layouts.replace(std::move(services));
     // The multi-layout dialog lists the layouts' records. The model goes with the layout controller, before
     // the multi-layout controller and its view.
     if (viewer_.multiLayoutCtrl) {
@@ -350,7 +350,7 @@ void LiveModeWiring::initializeCtrlLayout()
     editorOptions.timelinePanelEnabled = options.getBool(ClientOption::EnableTimelinePanel);
     editorOptions.clientResolutions =
         ResolutionListModel(ClientEnvironment::instance().directories.settingsDirectory).items;
-    layouts.setEditorOptions(std::move(editorOptions));
+    layouts.replace(std::move(editorOptions));
     if (viewer_.layoutEditor) {
         viewer_.layoutEditor->observeMonitors(viewer_.monitorsCtrl != nullptr ? &viewer_.monitorsCtrl->model()
                                                                               : nullptr);
@@ -413,7 +413,7 @@ void LiveModeWiring::initializeCtrlLayoutDatabase()
         database.setServer(viewer_.ctrlServers->serverList());
     }
     database.setOwner(viewer_.serverRequests().serverObjects());
-    database.setServices(mediaServiceOnly());
+    database.replace(mediaServiceOnly());
     database.init();
 }
 
@@ -432,7 +432,7 @@ void LiveModeWiring::initializeCtrlLayoutMatch()
     match.referenceImageRequested = [this](int personId) { viewer_.personServer_->requestReferenceImage(personId); };
     match.serverIndexChosen = [this](int index) { viewer_.personServer_->selectServerByIndex(index); };
     match.setPersonList(viewer_.personList->persons.get());
-    match.setServices(mediaServiceOnly());
+    match.replace(mediaServiceOnly());
     match.init();
 }
 
@@ -456,7 +456,7 @@ void LiveModeWiring::initializeCtrlLayoutKovaSearch()
     };
     search.layoutsReset = [this]() { resetLiveViews(viewer_); };
     search.setOwner(viewer_.serverRequests().serverObjects());
-    search.layouts().setServices(mediaServiceOnly());
+    search.layouts().replace(mediaServiceOnly());
     search.init();
 }
 

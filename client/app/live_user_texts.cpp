@@ -37,13 +37,13 @@ void LiveUserTexts::userLayoutsReceived(const std::string& text)
     appliedLayouts_.emplace();
     appliedLayouts_->received = text;
     // A large text is applied later, from the event loop: what it left is taken then.
-    viewer_.ctrlLayout->setLayoutsTextApplied([this] {
+    viewer_.ctrlLayout->layoutsStore().onApplied = [this] {
         if (appliedLayouts_) {
             std::string result;
             viewer_.ctrlLayout->heldLayoutsText(result);
             appliedLayouts_->result = std::move(result);
         }
-    });
+    };
     viewer_.ctrlLayout->layoutsStore().setText(text);
 }
 

@@ -3003,7 +3003,7 @@ TEST_F(LayoutContextTest, AnIdentityGivenLaterTakesThePlaceOfTheContextsInTheLay
     LayoutClientIdentity later;
     later.clientId = "8";
     later.clientName = "Wall";
-    controller.setClientIdentity(later);
+    controller.replace(later);
     controller.layoutStatus(status);
     EXPECT_EQ(status, "8/Wall//1") << "the whole record replaced, the address with it";
 }

@@ -98,11 +98,11 @@ struct StoreTestClient {
     {
         controller.hooks().monitors.push_back(&screen);
         screen.selected = true;
-        controller.setLayoutsTextApplied([this] {
+        controller.layoutsStore().onApplied = [this] {
             appliedOn.push_back(QThread::currentThread());
             firstLayouts.push_back(
                 controller.hooks().layouts.Count() > 0 ? controller.hooks().layouts.at(0)->sectionName.get() : "");
-        });
+        };
     }
     ~StoreTestClient()
     {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -91,22 +92,16 @@ public:
     // parsed off the UI thread (the old layouts are shown until it is applied).
     LayoutsStore& layoutsStore() { return layoutsStore_; }
     const LayoutsStore& layoutsStore() const { return layoutsStore_; }
-    // Runs after every layouts text was applied (at once, or later for a text parsed off the UI thread).
-    void setLayoutsTextApplied(std::function<void()> applied) { layoutsStore_.onApplied = std::move(applied); }
     // ---- The records of the parts made after the controller, each in place of the one given before
-    void setServices(LayoutServices services) { static_cast<LayoutServices&>(hooks_) = std::move(services); }
-    void setClientIdentity(LayoutClientIdentity client)
+    // (LayoutServices, LayoutClientIdentity, LayoutUserServerSends, LayoutEditorOptions; the last is read by
+    // init).
+    template <typename Record>
+    void replace(Record record)
     {
-        static_cast<LayoutClientIdentity&>(hooks_) = std::move(client);
-    }
-    void setUserServerSends(LayoutUserServerSends sends)
-    {
-        static_cast<LayoutUserServerSends&>(hooks_) = std::move(sends);
-    }
-    // Read by init.
-    void setEditorOptions(LayoutEditorOptions options)
-    {
-        static_cast<LayoutEditorOptions&>(hooks_) = std::move(options);
+        static_assert(std::is_same_v<Record, LayoutServices> || std::is_same_v<Record, LayoutClientIdentity> ||
+                          std::is_same_v<Record, LayoutUserServerSends> || std::is_same_v<Record, LayoutEditorOptions>,
+                      "a record of a part given after the controller");
+        static_cast<Record&>(hooks_) = std::move(record);
     }
     // The forms held before go.
     void setEditorForms(LayoutEditorFormSet forms) { hooks_.takeEditorForms(std::move(forms)); }

@@ -6,8 +6,8 @@
 //   context.live.onLayoutShown = [&](const std::string& name) { ... };
 //   TCtrlLayout layouts(playbacks, std::move(context));
 //
-// A part made after the controller gives its whole record through the controller's setter for it
-// (setServices, setClientIdentity, setUserServerSends, setEditorOptions, setEditorForms), in place of the
+// A part made after the controller gives its whole record through the controller's replace (the services,
+// the client's identity, the user-server sends, the editor's options) or setEditorForms, in place of the
 // record given before. Every callback may be empty: the step that raises it does nothing.
 //
 // UI thread only.
