@@ -52,6 +52,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -59,6 +60,18 @@ namespace {
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
 using vms_common::network::TNVPacket;
+
+// A layout callback that tells the live controls of a form or panel the layouts made or deleted, through the
+// member given (nothing while there are no live controls).
+template <typename Form>
+std::function<void(Form*)> toLiveControls(TCtrlMainViewer& viewer, void (TCtrlLiveControls::*member)(Form*))
+{
+    return [&viewer, member](Form* made) {
+        if (viewer.ctrlLiveControls) {
+            (viewer.ctrlLiveControls.get()->*member)(made);
+        }
+    };
+}
 
 }  // namespace
 
@@ -131,36 +144,12 @@ LayoutControllerContext LiveModeWiring::layoutContext(TCtrlMainViewer& viewer)
         QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
         box.exec();
     };
-    live.onLiveControlsAdded = [&viewer](TfoLiveControls* form) {
-        if (viewer.ctrlLiveControls) {
-            viewer.ctrlLiveControls->addLiveControls(form);
-        }
-    };
-    live.onLiveControlsRemoved = [&viewer](TfoLiveControls* form) {
-        if (viewer.ctrlLiveControls) {
-            viewer.ctrlLiveControls->removeLiveControls(form);
-        }
-    };
-    live.onLiveVideoPanelAdded = [&viewer](TfoViewerPanelVideo* panel) {
-        if (viewer.ctrlLiveControls) {
-            viewer.ctrlLiveControls->addLiveVideoPanel(panel);
-        }
-    };
-    live.onLiveVideoPanelRemoved = [&viewer](TfoViewerPanelVideo* panel) {
-        if (viewer.ctrlLiveControls) {
-            viewer.ctrlLiveControls->removeLiveVideoPanel(panel);
-        }
-    };
-    live.onTargetPanelAdded = [&viewer](TfoViewerPanelTarget* panel) {
-        if (viewer.ctrlLiveControls) {
-            viewer.ctrlLiveControls->addTargetPanel(panel);
-        }
-    };
-    live.onTargetPanelRemoved = [&viewer](TfoViewerPanelTarget* panel) {
-        if (viewer.ctrlLiveControls) {
-            viewer.ctrlLiveControls->removeTargetPanel(panel);
-        }
-    };
+    live.onLiveControlsAdded = toLiveControls(viewer, &TCtrlLiveControls::addLiveControls);
+    live.onLiveControlsRemoved = toLiveControls(viewer, &TCtrlLiveControls::removeLiveControls);
+    live.onLiveVideoPanelAdded = toLiveControls(viewer, &TCtrlLiveControls::addLiveVideoPanel);
+    live.onLiveVideoPanelRemoved = toLiveControls(viewer, &TCtrlLiveControls::removeLiveVideoPanel);
+    live.onTargetPanelAdded = toLiveControls(viewer, &TCtrlLiveControls::addTargetPanel);
+    live.onTargetPanelRemoved = toLiveControls(viewer, &TCtrlLiveControls::removeTargetPanel);
     // A pressed button panel runs its viewer macro (the main controller's macro engine, read at each press).
     live.executeMacro = [&viewer](const std::string& macroName) {
         if (viewer.mainRequests.executeMacro) {
@@ -269,16 +258,8 @@ LayoutControllerContext LiveModeWiring::searchLayoutContext(TCtrlMainViewer& vie
     live.onViewerSelected = [&viewer](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& shown) {
         viewer.selectDeviceViewer(shown);
     };
-    live.onLiveControlsAdded = [&viewer](TfoLiveControls* form) {
-        if (viewer.ctrlLiveControls) {
-            viewer.ctrlLiveControls->addLiveControls(form);
-        }
-    };
-    live.onLiveControlsRemoved = [&viewer](TfoLiveControls* form) {
-        if (viewer.ctrlLiveControls) {
-            viewer.ctrlLiveControls->removeLiveControls(form);
-        }
-    };
+    live.onLiveControlsAdded = toLiveControls(viewer, &TCtrlLiveControls::addLiveControls);
+    live.onLiveControlsRemoved = toLiveControls(viewer, &TCtrlLiveControls::removeLiveControls);
     return context;
 }
 
