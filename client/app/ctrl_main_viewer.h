@@ -212,8 +212,9 @@ public:
     void setOverlaysAtTop(bool atTop);
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);
-    // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.
-    void setupTabChanged(const std::string& tab);
+    // The setup tab the live mode owns ("Viewer Macros", by its row's trait) is prepared: the chosen
+    // server's macros are loaded for the macro configuration.
+    void refreshOwnedSetupTab();
 
     // ---- The layout status exchange and operator events
     LiveLayoutReport& layoutReport() { return *layoutReport_; }

@@ -409,9 +409,9 @@ void TCtrlMainViewer::timerTick(const kova::TDateTime&)
     ctrlEventList->onTimer();
 }
 
-void TCtrlMainViewer::setupTabChanged(const std::string& tab)
+void TCtrlMainViewer::refreshOwnedSetupTab()
 {
-    if (tab != "Viewer Macros" || personServer_->currentServer == nullptr) {
+    if (personServer_->currentServer == nullptr) {
         return;
     }
     if (viewerMacrosConfigCtrl) {

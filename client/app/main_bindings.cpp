@@ -237,7 +237,7 @@ void MainBindings::bindSettingsBar()
         const SetupPageRow* row = setupPageRow(name);
         if (row != nullptr && row->refreshedByLiveMode) {
             if (main_.viewer_) {
-                main_.viewer_->setupTabChanged(name);
+                main_.viewer_->refreshOwnedSetupTab();
             }
         } else if (main_.admin_) {
             main_.admin_->refreshTab();

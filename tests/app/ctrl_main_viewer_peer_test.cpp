@@ -549,10 +549,10 @@ TEST_F(LiveModeOnServers_peer, MatchesGoToTheirServerAndSearchesWhereTheyBelong)
 
 TEST_F(LiveModeOnServers_peer, TheViewerMacrosTabLoadsTheChosenServersMacros)
 {
-    viewer->setupTabChanged("Viewer Macros");
+    // Before a server is chosen there is nothing to load.
+    viewer->refreshOwnedSetupTab();
     viewer->personServer().selectServer(sessionA.get());
-    viewer->setupTabChanged("Servers");
-    viewer->setupTabChanged("Viewer Macros");
+    viewer->refreshOwnedSetupTab();
     EXPECT_TRUE(log.has("Macros.setServer 11"));
     // Start-up requests 0 and 3, the macro data, then start-up request 6.
     ASSERT_TRUE(serverA.waitForPacket(0x400300DA, 10s));

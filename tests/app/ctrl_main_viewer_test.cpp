@@ -1130,7 +1130,7 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
          [&] { viewer->serverEvents().searchDevicesReply(nullptr, devicesReply); },
          {}},
         {"timerTick (no export)", [&] { viewer->timerTick(kova::TDateTime(45000.0)); }, {}},
-        {"setupTabChanged (no server)", [&] { viewer->setupTabChanged("Viewer Macros"); }, {}},
+        {"refreshOwnedSetupTab (no server)", [&] { viewer->refreshOwnedSetupTab(); }, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.operation);
