@@ -10,6 +10,7 @@
 #include "client/app/main_exit.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_page_ctrls.h"
 #include "client/app/setup/setup_server_event_router.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -856,7 +857,7 @@ void MainEventDispatcher::discoveryFinished()
 // A double click in a macros list: the page of the open setup tab edits its current row.
 void MainEventDispatcher::editCurrentMacro()
 {
-    if (setupMenu != nullptr && setupMenu->currentName() == "Server Macros") {
+    if (setupMenu != nullptr && setupMenu->currentName() == IServerMacrosConfigCtrl::kSetupTab) {
         if (adminCtrl != nullptr) {
             adminCtrl->editSelectedServerMacro();
         }
