@@ -206,21 +206,6 @@ void TCtrlMainAdmin::initializePages()
     }
 }
 
-void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
-{
-    controllers.devices = pages_->get<ISetupDevicesCtrl>();
-    controllers.profiles = pages_->get<ISetupProfilesAdminCtrl>();
-    controllers.blink = pages_->get<IBlinkItemExecuteCtrl>();
-    controllers.statistics = pages_->get<ICtrlStatistics>();
-    controllers.serverMacros = pages_->get<IServerMacrosConfigCtrl>();
-    controllers.pos = pages_->get<ISetupPosCtrl>();
-    controllers.userGroups = userGroups;
-    controllers.deviceGroups = pages_->get<ITfoDeviceGroup>();
-    controllers.plugins = pages_->get<ICtrlPlugins>();
-    controllers.systemTab = pages_->get<ICtrlSystemTab>();
-    controllers.edgeServers = pages_->get<IEdgeServersPage>();
-}
-
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
 {
     // The servers page the main controller made over its servers controller (null without one).

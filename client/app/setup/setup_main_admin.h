@@ -50,22 +50,6 @@ class IMediaService;
 class ImageRequester;
 }  // namespace vms_common::kova_core_client
 
-// The setup pages in the order the main controller's directory of controllers takes them (the dispatcher
-// reaches them there). None owned.
-struct SetupControllers {
-    ISetupDevicesCtrl* devices = nullptr;
-    ISetupProfilesAdminCtrl* profiles = nullptr;
-    IBlinkItemExecuteCtrl* blink = nullptr;
-    ICtrlStatistics* statistics = nullptr;
-    IServerMacrosConfigCtrl* serverMacros = nullptr;
-    ISetupPosCtrl* pos = nullptr;
-    ITfoUserGroup* userGroups = nullptr;
-    ITfoDeviceGroup* deviceGroups = nullptr;
-    ICtrlPlugins* plugins = nullptr;
-    ICtrlSystemTab* systemTab = nullptr;
-    IEdgeServersPage* edgeServers = nullptr;
-};
-
 // When the setup-mode controller makes its pages: in its constructor, or at the first entry into the setup
 // mode, so that a user who never enters it (most operators) never pays for their widgets.
 enum class SetupPagesMade { AtOnce, OnFirstEntry };
@@ -97,7 +81,6 @@ public:
     bool makePages();
     // After makePages has made the pages (the settings bar takes them then).
     std::function<void()> onPagesMade;
-    void fillControllers(SetupControllers& controllers);
     // The setup mode's pages in the settings bar's record, with the servers page as set above (the layouts,
     // monitors, viewer macros and their partners are the live mode's).
     void fillSettingsBarPages(SettingsBarPages& pages);

@@ -183,9 +183,7 @@ TEST_F(SetupDevicesPage_real, TheSetupModeHoldsAndWiresTheRealController)
 {
     ASSERT_NE(page, nullptr);
     ASSERT_NE(devices, nullptr) << "the page the factory made is the real controller's";
-    SetupControllers controllers;
-    admin->fillControllers(controllers);
-    EXPECT_EQ(controllers.devices, page);
+    EXPECT_EQ(admin->pages().get<ISetupDevicesCtrl>(), page);
     SettingsBarPages pages;
     admin->fillSettingsBarPages(pages);
     EXPECT_EQ(pages.get<ISetupDevicesCtrl>(), page);

@@ -54,9 +54,7 @@ TEST_F(SetupDevicesPageViews_real, TheSetupModeHoldsTheRealPageWithItsViews)
     DevicesPageViews* views = setupDevicesPageViews(page);
     ASSERT_NE(views, nullptr) << "the page is made over its own views";
     ASSERT_NE(setupDevicesPageCtrl(page), nullptr);
-    SetupControllers controllers;
-    admin->fillControllers(controllers);
-    EXPECT_EQ(controllers.devices, page);
+    EXPECT_EQ(admin->pages().get<ISetupDevicesCtrl>(), page);
     QWidget* placed = page->pageWidget();
     ASSERT_NE(placed, nullptr);
     EXPECT_TRUE(placed->isAncestorOf(&views->page()));

@@ -234,9 +234,7 @@ TEST(SetupMainAdmin, WithNoPageEveryStepIsSkipped)
     setupTestApp();
     TCtrlMainAdmin admin({}, {});
     admin.init();
-    SetupControllers controllers;
-    admin.fillControllers(controllers);
-    EXPECT_EQ(controllers.devices, nullptr);
+    EXPECT_EQ(admin.pages().get<ISetupDevicesCtrl>(), nullptr);
     SettingsBarPages pages;
     admin.fillSettingsBarPages(pages);
     EXPECT_EQ(pages.tabPage("Failover"), nullptr);

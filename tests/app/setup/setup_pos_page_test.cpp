@@ -103,9 +103,7 @@ TEST_F(SetupPosPage_real, TheSetupModeHoldsTheRealPageWiredToItsOwners)
     ASSERT_NE(page, nullptr);
     SetupPosCtrl* ctrl = setupPosPageCtrl(page);
     ASSERT_NE(ctrl, nullptr);
-    SetupControllers controllers;
-    admin->fillControllers(controllers);
-    EXPECT_EQ(controllers.pos, page);
+    EXPECT_EQ(admin->pages().get<ISetupPosCtrl>(), page);
     SettingsBarPages pages;
     admin->fillSettingsBarPages(pages);
     EXPECT_EQ(pages.get<ISetupPosCtrl>(), page);

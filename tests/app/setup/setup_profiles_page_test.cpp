@@ -76,9 +76,7 @@ TEST_F(SetupProfilesPage_real, TheSetupModeHoldsTheRealPageAndItsController)
     ASSERT_NE(ctrl, nullptr);
     auto* form = dynamic_cast<ProfilesAdminPage*>(&ctrl->form());
     ASSERT_NE(form, nullptr) << "the controller holds the real page";
-    SetupControllers controllers;
-    admin->fillControllers(controllers);
-    EXPECT_EQ(controllers.profiles, page);
+    EXPECT_EQ(admin->pages().get<ISetupProfilesAdminCtrl>(), page);
     // The area places a host with the page inside; the controller's init put its preview into the frame.
     QWidget* placed = page->pageWidget();
     ASSERT_NE(placed, nullptr);
