@@ -28,6 +28,8 @@ import re
 import sys
 import tempfile
 
+import tree_check
+
 SOURCE_FOLDERS = ("client", "common", "launcher")
 ALLOWLIST = os.path.join("scripts", "composition-unset.txt")
 
@@ -491,19 +493,9 @@ def self_test():
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--self-test":
-        return self_test()
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    problems = check(argv[1])
-    for line in problems:
-        print(line)
-    if problems:
-        print(f"{len(problems)} parts of the program are connected only by tests or not at all")
-        return 1
-    print("every part is connected by the program's own code")
-    return 0
+    return tree_check.run(argv, __doc__, check, self_test,
+                          "{count} parts of the program are connected only by tests or not at all",
+                          "every part is connected by the program's own code")
 
 
 if __name__ == "__main__":

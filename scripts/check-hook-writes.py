@@ -16,6 +16,8 @@ import re
 import sys
 import tempfile
 
+import tree_check
+
 SOURCE_FOLDER = "client"
 # The controller's own folder: its parts hold the hooks by reference.
 CONTROLLER_FOLDER = os.path.join("client", "viewer", "controllers")
@@ -82,19 +84,9 @@ def self_test():
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--self-test":
-        return self_test()
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    problems = check(argv[1])
-    for line in problems:
-        print(line)
-    if problems:
-        print(f"{len(problems)} writes to a layout controller's hooks outside the controller")
-        return 1
-    print("the layout controllers' hooks are written only by the controllers")
-    return 0
+    return tree_check.run(argv, __doc__, check, self_test,
+                          "{count} writes to a layout controller's hooks outside the controller",
+                          "the layout controllers' hooks are written only by the controllers")
 
 
 if __name__ == "__main__":
