@@ -624,8 +624,10 @@ def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS,
                VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
     # The composition's cases side by side, each in a process (and the site's in a namespace) of its own. A case
     # that fails once and passes when run again failed of the machine (a port another copy's case holds), not
-    # of the removal.
-    done = run(["ctest", "-R", first, "-j4", "--timeout", "300", "--repeat", "until-pass:2"], cwd=build, env=env)
+    # of the removal. A removal can leave a case waiting for good: its limit is about three times the longest
+    # case of a loaded two-core run (42 s), so that a hang costs two minutes, not five, and a slow pass never
+    # reads as one.
+    done = run(["ctest", "-R", first, "-j4", "--timeout", "120", "--repeat", "until-pass:2"], cwd=build, env=env)
     failed = re.findall(FAILED_LINE, done.stdout, re.M)
     if done.returncode != 0 and not failed:
         failed = ["ctest of the composition ended with " + str(done.returncode)]
