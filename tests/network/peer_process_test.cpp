@@ -52,6 +52,29 @@ TEST(PeerProcess_peer, OutputLongerThanAPipeDoesNotStopThePeer)
     EXPECT_EQ(peer.output().size(), 1000000u);
 }
 
+// A peer that needs a while to end after SIGTERM (its children and files first): within the grace it ends by
+// itself with its own status; past it, it is killed.
+TEST(PeerProcess_peer, APeerThatEndsSlowlyIsKilledOnlyPastTheGraceGiven)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    const std::string slowEnd = "import signal, sys, time\n"
+                                "def end(*_):\n"
+                                "    time.sleep(3)\n"
+                                "    sys.exit(7)\n"
+                                "signal.signal(signal.SIGTERM, end)\n"
+                                "print('ready', flush=True)\n"
+                                "time.sleep(600)\n";
+    struct Case {
+        std::chrono::milliseconds grace;
+        int status;
+    };
+    for (const Case& c : {Case{30s, 7}, Case{500ms, -1}}) {
+        PeerProcess peer(python, {"-c", slowEnd});
+        ASSERT_FALSE(peer.waitForLine("ready", 30s).empty()) << peer.output();
+        EXPECT_EQ(peer.stop(c.grace), c.status) << "grace " << c.grace.count() << " ms";
+    }
+}
+
 TEST(PeerProcess_peer, PeerEndsWithTheProcessThatStartedIt)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");

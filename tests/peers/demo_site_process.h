@@ -70,8 +70,13 @@ public:
     // What the site printed on its standard output so far.
     std::string output() const { return process_.output(); }
     pid_t pid() const { return process_.pid(); }
-    // Stops the site now; its exit status (0 when it stopped cleanly), or -1.
-    int stop() { return process_.stop(); }
+    // Stops the site now; its exit status (0 when it stopped cleanly), or -1. The site ends its servers,
+    // encoders and relays and removes its folder before it exits: a fraction of a second alone, several
+    // seconds on two busy cores, so it is given far more than other peers before it is killed.
+    int stop() { return process_.stop(kStopGrace); }
+    ~DemoSiteProcess() { stop(); }
+    DemoSiteProcess(const DemoSiteProcess&) = delete;
+    DemoSiteProcess& operator=(const DemoSiteProcess&) = delete;
 
     // One command of the site's control channel and its reply ("OK ..." or "ERROR ..."; "" when the
     // channel did not answer within the time-out).
@@ -82,6 +87,8 @@ public:
     bool waitForReceived(const std::string& kind, size_t count, std::chrono::milliseconds timeout) const;
 
 private:
+    static constexpr std::chrono::seconds kStopGrace{30};
+
     PeerProcess process_;
     std::string folder_;
     std::string recorderHost_;

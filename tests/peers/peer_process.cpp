@@ -324,17 +324,17 @@ PeerProcess::~PeerProcess()
     stop();
 }
 
-int PeerProcess::stop()
+int PeerProcess::stop(std::chrono::milliseconds grace)
 {
     int result = -1;
     if (pid_ > 0) {
-        // A peer gets two seconds to finish after SIGTERM (its pidfd turns readable when it ends); one that
+        // A peer gets the grace to finish after SIGTERM (its pidfd turns readable when it ends); one that
         // ignores the signal is killed.
         const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
         ::kill(pid_, SIGTERM);
         if (pidFd >= 0) {
             pollfd ended{pidFd, POLLIN, 0};
-            ::poll(&ended, 1, 2000);
+            ::poll(&ended, 1, static_cast<int>(grace.count()));
             ::close(pidFd);
         }
         int status = 0;

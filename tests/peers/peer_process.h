@@ -34,8 +34,9 @@ public:
     std::string waitForLine(const std::string& prefix, std::chrono::milliseconds timeout);
     // Everything read from the program's output so far.
     std::string output() const;
-    // Stops the program now (as the destructor does); its exit status or -1.
-    int stop();
+    // Stops the program now (as the destructor does, with the default grace): SIGTERM, and SIGKILL when it
+    // has not ended within the grace. Its exit status, or -1 (killed, or not started).
+    int stop(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
 private:
     struct Reader;
