@@ -19,6 +19,10 @@ a test.
   --then REGEX (after --tests)                    the second stage's tests, for a removal the first leaves
                                                   passing: those REGEX matches instead of the program's others
 
+With VEXOR_REMOVALS_FIRST_CATCH=1 each stage stops starting tests once one failed (ctest --stop-on-failure):
+the table then names the cases that caught a removal first, not all of them, and a run over every removal
+takes about half the time.
+
 SOURCE is a scratch tree (git worktree add --detach /tmp/...) built in BUILD with CI's options. With --copies,
 K-1 copies of it are made beside it (cp -a, so the build stays up to date) and each is bound over SOURCE's
 path in a mount namespace of its own, so its build's paths and the compiler cache's entries hold; the copies
@@ -619,6 +623,11 @@ def run(command, cwd=None, env=None):
     return subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
+def first_catch():
+    """The stages' extra ctest argument when a removal's first catch is enough."""
+    return ["--stop-on-failure"] if os.environ.get("VEXOR_REMOVALS_FIRST_CATCH") == "1" else []
+
+
 def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS, then=None):
     env = dict(os.environ, VEXOR_BINARY_DIR=build, QT_QPA_PLATFORM="offscreen",
                VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
@@ -627,7 +636,8 @@ def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS,
     # of the removal. A removal can leave a case waiting for good: its limit is about three times the longest
     # case of a loaded two-core run (42 s), so that a hang costs two minutes, not five, and a slow pass never
     # reads as one.
-    done = run(["ctest", "-R", first, "-j4", "--timeout", "120", "--repeat", "until-pass:2"], cwd=build, env=env)
+    done = run(["ctest", "-R", first, "-j4", "--timeout", "120", "--repeat", "until-pass:2"] + first_catch(), cwd=build,
+               env=env)
     failed = re.findall(FAILED_LINE, done.stdout, re.M)
     if done.returncode != 0 and not failed:
         failed = ["ctest of the composition ended with " + str(done.returncode)]
@@ -636,9 +646,11 @@ def failed_tests(source, build, composition_only=False, first=COMPOSITION_TESTS,
     # A test that fails once and passes when run again failed of the machine (a port another run holds),
     # not of the removal.
     if then:
-        done = run(["ctest", "-R", then, "-j3", "--timeout", "300", "--repeat", "until-pass:2"], cwd=build, env=env)
+        done = run(["ctest", "-R", then, "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + first_catch(),
+                   cwd=build, env=env)
     else:
-        done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
+        done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS + first_catch(),
+                   cwd=build)
     return sorted(set(re.findall(FAILED_LINE, done.stdout, re.M)))
 
 
