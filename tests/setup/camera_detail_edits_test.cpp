@@ -244,12 +244,14 @@ TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
     camera->OnvifEdgeTriggerTime->setInteger(42);
     camera->OnvifEdgeSyncSpeed->setFloat(3.5F);
     show(camera);
-    const CameraDetailValues values = view.values();
-    EXPECT_TRUE(values.onvifEdgeActive);
-    EXPECT_TRUE(values.onvifConnectionLostOnly);
-    EXPECT_FALSE(values.onvifEdgeAutoSync);
-    EXPECT_EQ(values.onvifEdgeTriggerTime, 42);
-    EXPECT_DOUBLE_EQ(values.onvifEdgeSyncSpeed, 3.5);
+    const CameraFieldValues fields = view.values().fields;
+    using camera_form::key;
+    EXPECT_TRUE(fields.get<bool>(key<&TDeviceSettings::OnvifEdgeActive>()));
+    EXPECT_TRUE(fields.get<bool>(key<&TDeviceSettings::OnvifTriggerOnConnectionlostOnly>()));
+    EXPECT_FALSE(fields.get<bool>(key<&TDeviceSettings::OnvifEdgeAutoSync>()));
+    EXPECT_TRUE(fields.has<bool>(key<&TDeviceSettings::OnvifEdgeAutoSync>()));
+    EXPECT_EQ(fields.get<int>(key<&TDeviceSettings::OnvifEdgeTriggerTime>()), 42);
+    EXPECT_DOUBLE_EQ(fields.get<double>(key<&TDeviceSettings::OnvifEdgeSyncSpeed>()), 3.5);
 }
 
 // A tab's own form stands on its page where the page's form left its place: above the spacer that keeps it
