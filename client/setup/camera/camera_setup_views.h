@@ -56,6 +56,8 @@ using CameraViewerReleased = std::function<void()>;
 // - what no table row holds: the device type with brand and model, the stream view's dual streaming, which
 //   port fields the type shows, the PTZ tab's home preset, PTZ device and preset names, the dewarping
 //   circle and mounting, the correction's sliders (in steps of their own) and the perspective's corners.
+// The switches the form itself follows (RTSP over TCP or HTTPS, which exclude each other, and dewarping,
+// which the PTZ controls follow) are followed on their widgets, so they are kept by key like the others.
 // Choice texts are the current item's text; choice data the current item's data.
 struct CameraDetailValues {
     // The tables' other fields, by key.
