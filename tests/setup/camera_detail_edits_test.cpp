@@ -80,37 +80,37 @@ const EditedField kEditedFields[] = {
     {"tsOnvifEdge", "sbOnvifEdgeSyncSpeed"},
 };
 
-class CameraDetailEditsTest : public CameraDetailViewTest, public ::testing::WithParamInterface<EditedField> {
-protected:
-    // What the operator does with the field: types a digit and ends the edit with Return, clicks the box,
-    // moves the choice one item down, or steps the number or slider up.
-    static void edit(QWidget* field)
-    {
-        if (auto* box = qobject_cast<QComboBox*>(field)) {
-            if (box->isEditable()) {
-                QTest::keyClicks(box->lineEdit(), QStringLiteral("7"));
-                return;
-            }
-            QTest::keyClick(box, box->currentIndex() + 1 < box->count() ? Qt::Key_Down : Qt::Key_Up);
+// What the operator does with the field: types a digit (and ends the edit with Return when told), clicks the
+// box, moves the choice one item down, or steps the number or slider up.
+void operatorEdits(QWidget* field, bool endTypedEdit)
+{
+    if (auto* box = qobject_cast<QComboBox*>(field)) {
+        if (box->isEditable()) {
+            QTest::keyClicks(box->lineEdit(), QStringLiteral("7"));
             return;
         }
-        if (auto* line = qobject_cast<QLineEdit*>(field)) {
-            QTest::keyClicks(line, QStringLiteral("7"));
-            QTest::keyClick(line, Qt::Key_Return);
-            return;
-        }
-        if (auto* button = qobject_cast<QAbstractButton*>(field)) {
-            button->click();
-            return;
-        }
-        QTest::keyClick(field, Qt::Key_Up);
+        QTest::keyClick(box, box->currentIndex() + 1 < box->count() ? Qt::Key_Down : Qt::Key_Up);
+        return;
     }
-};
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        QTest::keyClicks(line, QStringLiteral("7"));
+        if (endTypedEdit) {
+            QTest::keyClick(line, Qt::Key_Return);
+        }
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(field)) {
+        button->click();
+        return;
+    }
+    QTest::keyClick(field, Qt::Key_Up);
+}
 
-TEST_P(CameraDetailEditsTest, EveryFieldBoundByNameReportsTheOperatorsEdit)
+// A camera that shows every tab with every field enabled: a dome, dewarping, the perspective and edge
+// recording on.
+TDeviceSettings* everyTabCamera()
 {
     TDeviceSettings* camera = detailCamera(1, "Onvif");
-    // Every tab and every field enabled: a dome, dewarping, the perspective and edge recording on.
     camera->MatrixType->setText("Bosch OSRD");
     camera->DewarpingEnabled->setBool(true);
     camera->PerspectiveCorrectionEnabled->setBool(true);
@@ -118,6 +118,17 @@ TEST_P(CameraDetailEditsTest, EveryFieldBoundByNameReportsTheOperatorsEdit)
     camera->PerspectiveCorrectionFrameHeight->setFloat(100);
     camera->SupportEdgeRecording->setBool(true);
     camera->OnvifEdgeActive->setBool(true);
+    return camera;
+}
+
+class CameraDetailEditsTest : public CameraDetailViewTest, public ::testing::WithParamInterface<EditedField> {
+protected:
+    static void edit(QWidget* field) { operatorEdits(field, true); }
+};
+
+TEST_P(CameraDetailEditsTest, EveryFieldBoundByNameReportsTheOperatorsEdit)
+{
+    TDeviceSettings* camera = everyTabCamera();
     list.add(detailCamera(2, "Axis"));
     // Two lenses to choose from, as the lens library gives them (the fixture's view has none).
     dewarp().cbDewarpLensType->addItems({QStringLiteral("Lens A"), QStringLiteral("Lens B")});
@@ -167,6 +178,121 @@ std::vector<EditedField> reportedRows()
 
 INSTANTIATE_TEST_SUITE_P(TableRows, CameraDetailEditsTest, ::testing::ValuesIn(reportedRows()),
                          [](const ::testing::TestParamInfo<EditedField>& info) {
+                             return std::string(info.param.page) + "_" + info.param.field;
+                         });
+
+// What the operator's edit of each field of a tab's table tells the page, written down field by field apart
+// from the tables: an edited field marks the form changed at its first change; a typed one (the camera's
+// endpoint) only once the edit typed into it ends; a field sent apart goes out on its own (the call named)
+// and leaves the form unchanged. A row with another report than its field's, or whose widget name is not
+// the field's, fails here.
+struct ReportedField {
+    const char* page;
+    const char* field;
+    camera_form::Report report;
+    const char* call = "valueChanged";  // what is heard of the edit
+};
+
+using camera_form::Report;
+
+const ReportedField kReportedFields[] = {
+    {"tsGeneral", "edName", Report::edited},
+    {"tsGeneral", "cbLocation", Report::edited},
+    {"tsGeneral", "edAddress", Report::typed},
+    {"tsGeneral", "edPort", Report::edited},
+    {"tsGeneral", "edUserName", Report::edited},
+    {"tsGeneral", "edPassword", Report::edited},
+    {"tsGeneral", "edStreamPort", Report::edited},
+    {"tsGeneral", "edRtspPort", Report::edited},
+    {"tsGeneral", "edStreamProfile", Report::edited},
+    {"tsGeneral", "edChannel", Report::edited},
+    {"tsGeneral", "cbCodec", Report::edited},
+    {"tsGeneral", "edMaxStorage", Report::edited},
+    {"tsGeneral", "cbAngle", Report::edited},
+    {"tsGeneral", "edEventAddress", Report::typed},
+    {"tsGeneral", "edEventPort", Report::edited},
+    {"tsGeneral", "edEventUrl", Report::typed},
+    {"tsGeneral", "cxUseHttps", Report::edited},
+    {"tsAdvanced", "cxAudio", Report::edited},
+    {"tsAdvanced", "cxDewarpingEnabled", Report::edited},
+    {"tsAdvanced", "cxRTSPOverTCP", Report::edited},
+    {"tsAdvanced", "cxRTSPOverHTTPS", Report::edited},
+    {"tsAdvanced", "cxFastConnect", Report::edited},
+    {"tsAdvanced", "cxOnDemandStreaming", Report::edited},
+    {"tsAdvanced", "cxFieldMode", Report::edited},
+    {"tsAdvanced", "cxDeinterlace", Report::edited},
+    {"tsAdvanced", "cxRtpTimestamps", Report::edited},
+    {"tsAdvanced", "cxEventVideoOnly", Report::edited},
+    {"tsAdvanced", "cxCameraVCA", Report::edited},
+    {"tsAdvanced", "cxUseVideoSmoothing", Report::edited},
+    {"tsAdvanced", "sbVideoDisplayBufferTime", Report::edited},
+    {"tsPTZ", "cbDomeType", Report::edited},
+    {"tsPTZ", "edDomeAddress", Report::edited},
+    {"tsPTZ", "cbBaudRate", Report::edited},
+    {"tsPTZ", "cxReverseControls", Report::edited},
+    {"tsPTZ", "cbPresetType", Report::apart, "presetTypeChanged"},
+    {"tsPTZ", "cbTimeoutAction", Report::apart, "timeoutActionChanged"},
+    {"tsPTZ", "edHomePresetTimeout", Report::apart, "homePresetChanged"},
+    {"tsPTZ", "cxContinuousPTZPolling", Report::apart, "pollingSwitched"},
+    {"tsPTZ", "sbPTZPollingInterval", Report::apart, "pollingIntervalChanged"},
+    {"tsDistortionCorrection", "cbPerspective", Report::edited},
+    {"tsDistortionCorrection", "sbFrameWidth", Report::edited},
+    {"tsDistortionCorrection", "sbFrameHeight", Report::edited},
+    {"tsDewarp", "cbDewarpAlgorithm", Report::edited},
+    {"tsDewarp", "cbDewarpLensType", Report::edited},
+    {"tsOnvifEdge", "cxOnvifEdgeActive", Report::edited},
+    {"tsOnvifEdge", "cxOnvifConnectionlostOnly", Report::edited},
+    {"tsOnvifEdge", "cxOnvifEdgeAutoSync", Report::edited},
+    {"tsOnvifEdge", "sbOnvifEdgeTriggerTime", Report::edited},
+    {"tsOnvifEdge", "sbOnvifEdgeSyncSpeed", Report::edited},
+};
+
+class CameraFieldReportTest : public CameraDetailViewTest, public ::testing::WithParamInterface<ReportedField> {};
+
+TEST_P(CameraFieldReportTest, TheOperatorsEditOfTheFieldFoundByNameIsReportedAsItsKindIs)
+{
+    show(everyTabCamera());
+    dewarp().cbDewarpLensType->addItems({QStringLiteral("Lens A"), QStringLiteral("Lens B")});
+    // The polling goes to the dome through the tab's own callbacks, which the controller installs.
+    view.ptzTab().onPollingSwitch = [this] { handler.calls.emplace_back("pollingSwitched"); };
+    view.ptzTab().onPollingInterval = [this] { handler.calls.emplace_back("pollingIntervalChanged"); };
+    const ReportedField& row = GetParam();
+    auto* page = view.findChild<QWidget*>(QString::fromLatin1(row.page));
+    ASSERT_NE(page, nullptr) << row.page;
+    auto* field = page->findChild<QWidget*>(QString::fromLatin1(row.field));
+    ASSERT_NE(field, nullptr) << row.field << " is not on " << row.page;
+    f().devicesTabs->setCurrentWidget(page);
+    ASSERT_TRUE(field->isEnabled()) << row.field;
+    handler.calls.clear();
+
+    // The change alone, without the end of an edit typed in.
+    operatorEdits(field, false);
+
+    switch (row.report) {
+    case Report::edited:
+        EXPECT_GE(handler.count("valueChanged"), 1U);
+        EXPECT_TRUE(view.isEdited());
+        break;
+    case Report::typed: {
+        EXPECT_EQ(handler.count("valueChanged"), 0U) << "reported before the edit ended";
+        EXPECT_FALSE(view.isEdited());
+        auto* line = qobject_cast<QLineEdit*>(field);
+        ASSERT_NE(line, nullptr);
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_GE(handler.count("valueChanged"), 1U) << "not reported at the end of the edit";
+        EXPECT_TRUE(view.isEdited());
+        break;
+    }
+    case Report::apart:
+        EXPECT_GE(handler.count(row.call), 1U);
+        EXPECT_EQ(handler.count("valueChanged"), 0U) << "reported as a change of the form";
+        EXPECT_FALSE(view.isEdited());
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTab, CameraFieldReportTest, ::testing::ValuesIn(kReportedFields),
+                         [](const ::testing::TestParamInfo<ReportedField>& info) {
                              return std::string(info.param.page) + "_" + info.param.field;
                          });
 
@@ -244,12 +370,14 @@ TEST_F(CameraDetailViewTest, EdgeFieldsGoFromTheCameraToTheValuesByTheirRows)
     camera->OnvifEdgeTriggerTime->setInteger(42);
     camera->OnvifEdgeSyncSpeed->setFloat(3.5F);
     show(camera);
-    const CameraDetailValues values = view.values();
-    EXPECT_TRUE(values.onvifEdgeActive);
-    EXPECT_TRUE(values.onvifConnectionLostOnly);
-    EXPECT_FALSE(values.onvifEdgeAutoSync);
-    EXPECT_EQ(values.onvifEdgeTriggerTime, 42);
-    EXPECT_DOUBLE_EQ(values.onvifEdgeSyncSpeed, 3.5);
+    const CameraFieldValues fields = view.values().fields;
+    using camera_form::key;
+    EXPECT_TRUE(fields.get<bool>(key<&TDeviceSettings::OnvifEdgeActive>()));
+    EXPECT_TRUE(fields.get<bool>(key<&TDeviceSettings::OnvifTriggerOnConnectionlostOnly>()));
+    EXPECT_FALSE(fields.get<bool>(key<&TDeviceSettings::OnvifEdgeAutoSync>()));
+    EXPECT_TRUE(fields.has<bool>(key<&TDeviceSettings::OnvifEdgeAutoSync>()));
+    EXPECT_EQ(fields.get<int>(key<&TDeviceSettings::OnvifEdgeTriggerTime>()), 42);
+    EXPECT_DOUBLE_EQ(fields.get<double>(key<&TDeviceSettings::OnvifEdgeSyncSpeed>()), 3.5);
 }
 
 // A tab's own form stands on its page where the page's form left its place: above the spacer that keeps it

@@ -3,6 +3,7 @@
 // lens list from the lens library.
 #include "tests/setup/camera_detail_view_fixture.h"
 
+#include "client/setup/camera/camera_form_fields.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/widgets/graphics/region_items.h"
 #include "common/media/dewarp/lens_library.h"
@@ -296,8 +297,9 @@ TEST_F(CameraDetailViewTest, EdgeRecordingFieldsFollowTheirSwitchAndTheTab)
     edge().cxOnvifEdgeActive->click();
     EXPECT_TRUE(edge().sbOnvifEdgeTriggerTime->isEnabled());
     EXPECT_TRUE(edge().cxOnvifEdgeAutoSync->isEnabled());
-    EXPECT_EQ(view.values().onvifEdgeTriggerTime, 30);
-    EXPECT_DOUBLE_EQ(view.values().onvifEdgeSyncSpeed, 2.5);
+    const CameraFieldValues& fields = view.values().fields;
+    EXPECT_EQ(fields.get<int>(camera_form::key<&TDeviceSettings::OnvifEdgeTriggerTime>()), 30);
+    EXPECT_DOUBLE_EQ(fields.get<double>(camera_form::key<&TDeviceSettings::OnvifEdgeSyncSpeed>()), 2.5);
     // A type change always drops the edge switch.
     choose(general().cbDeviceType, "Axis");
     EXPECT_FALSE(edge().cxOnvifEdgeActive->isChecked());
@@ -351,7 +353,7 @@ TEST(CameraDetailLenses, TheLensListIsTheLibrarysOrEmptyWithoutOne)
         view.lensDescriptions = [] { return vms_common::fish_eye::lensList("/nonexistent/libCwrapperDLL.so"); };
         view.init();
         EXPECT_EQ(view.dewarpTab().form().cbDewarpLensType->count(), 0);
-        EXPECT_EQ(view.values().dewarpLensType, "");
+        EXPECT_EQ(view.values().fields.get<std::string>(camera_form::key<&TDeviceSettings::DewarpingLensType>()), "");
     }
     TSetupDevicesCamerasDetailView_ view(&handler);
     view.lensDescriptions = [] { return vms_common::fish_eye::lensList(VEXOR_FAKE_LENS_LIBRARY); };

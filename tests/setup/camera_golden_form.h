@@ -1,6 +1,7 @@
 // The camera form and stream rows of the settings-text goldens in tests/data/setup/.
 #pragma once
 
+#include "client/setup/camera/camera_form_fields.h"
 #include "client/setup/camera/camera_setup_views.h"
 #include "common/model/devices/device_settings.h"
 
@@ -12,6 +13,7 @@ using vms_common::kova_core::TDeviceStreamInfo;
 
 inline CameraDetailValues settingsGoldenForm()
 {
+    using S = vms_common::kova_core::TDeviceSettings;
     CameraDetailValues v;
     v.name = "Gate 2";
     v.deviceType = "Axis";
@@ -20,32 +22,32 @@ inline CameraDetailValues settingsGoldenForm()
     v.address = "10.0.0.2";
     v.userName = "admin";
     v.password = "pa;ss=word";
-    v.useHttps = true;
+    v.fields.set<bool>(camera_form::key<&S::CameraUseHttps>(), true);
     v.port = "80";
     v.maxStorage = "720";
-    v.angle = "0";
-    v.domeType = "-";
+    v.fields.set<std::string>(camera_form::key<&S::CameraAngle>(), "0");
+    v.fields.set<std::string>(camera_form::key<&S::MatrixType>(), "-");
     v.presetType = "Normal";
     v.timeoutAction = "None";
     v.domeAddress = "1";
     v.location = "Hall";
     v.homePresetTimeout = "30";
     v.homePreset = 2;
-    v.baudRate = "9600";
+    v.fields.set<std::string>(camera_form::key<&S::BaudRate>(), "9600");
     v.channel = "1";
     v.ptzPollingInterval = 500;
-    v.videoSmoothing = true;
-    v.videoDisplayBufferTime = 200;
-    v.rtpTimestamps = true;
+    v.fields.set<bool>(camera_form::key<&S::VideoSmoothing>(), true);
+    v.fields.set<int>(camera_form::key<&S::VideoDisplayBufferTime>(), 200);
+    v.fields.set<bool>(camera_form::key<&S::CameraRtpTimestamps>(), true);
     v.dualStreaming = true;
     v.streamPort = "8080";
     v.rtspPort = "554";
     v.streamProfile = "profile1";
-    v.codec = "H264";
-    v.rtspOverTcp = true;
+    v.fields.set<std::string>(camera_form::key<&S::Codec>(), "H264");
+    v.fields.set<bool>(camera_form::key<&S::RTSPOverTCPEnabled>(), true);
     v.dewarpRadiusCompensation = 3;
-    v.dewarpAlgorithm = "Own";
-    v.dewarpLensType = "Standard";
+    v.fields.set<std::string>(camera_form::key<&S::DewarpingAlgorithm>(), "Own");
+    v.fields.set<std::string>(camera_form::key<&S::DewarpingLensType>(), "Standard");
     v.dewarpLocation = "1";
     v.dewarpCenterOffsetX = -2;
     v.dewarpCenterOffsetY = 5;
@@ -53,13 +55,13 @@ inline CameraDetailValues settingsGoldenForm()
     v.dewarpHeight = 768;
     v.distortionSlider = 250;
     v.zoomSlider = 150;
-    v.perspectiveEnabled = true;
-    v.frameWidth = 640;
-    v.frameHeight = 480;
+    v.fields.set<bool>(camera_form::key<&S::PerspectiveCorrectionEnabled>(), true);
+    v.fields.set<float>(camera_form::key<&S::PerspectiveCorrectionFrameWidth>(), 640);
+    v.fields.set<float>(camera_form::key<&S::PerspectiveCorrectionFrameHeight>(), 480);
     v.perspectiveCorners = {0.1, 0.2, 0.9, 0.2, 0.9, 0.8, 0.1, 0.8};
-    v.onvifEdgeAutoSync = true;
-    v.onvifEdgeTriggerTime = 10;
-    v.onvifEdgeSyncSpeed = 1.5;
+    v.fields.set<bool>(camera_form::key<&S::OnvifEdgeAutoSync>(), true);
+    v.fields.set<int>(camera_form::key<&S::OnvifEdgeTriggerTime>(), 10);
+    v.fields.set<double>(camera_form::key<&S::OnvifEdgeSyncSpeed>(), 1.5);
     return v;
 }
 

@@ -5,6 +5,7 @@
 // controller's cameras, only an address typed anew arms the save's duplicate-address question (tabbing or
 // pressing Return through the field changes nothing), and once the wiring is gone none of it reaches the
 // controller any more.
+#include "client/setup/camera/camera_form_tables.h"
 #include "client/setup/camera/camera_page_wiring.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/camera/setup_devices_cameras_detail_live_image_view.h"
@@ -13,6 +14,7 @@
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "tests/setup/camera_setup_fakes.h"
 
+#include "ui_camera_dewarp_tab.h"
 #include "ui_camera_general_tab.h"
 #include "ui_camera_ptz_tab.h"
 #include "ui_setup_devices_cameras_detail_view.h"
@@ -282,6 +284,115 @@ INSTANTIATE_TEST_SUITE_P(Goldens, CameraEveryFieldSave,
                                            EveryFieldCase{"camera_every_field_odd.golden", true}),
                          [](const ::testing::TestParamInfo<EveryFieldCase>& info) {
                              return info.param.odd ? std::string("Odd") : std::string("Even");
+                         });
+
+// Each row of a tab's table carries its field from the camera into the saved text: a value other than the
+// shown camera's is filled into the row's widget, read back into the form's values (kept under the row's
+// catalogue key where no member names it) and saved once under that key. A row whose widget is not on the
+// form, or a value kept or saved under another key, leaves the previous camera's value or none in the text.
+class CameraTabRowRoundTrip : public CameraPageWiringTest,
+                              public ::testing::WithParamInterface<const CameraFieldTable*> {
+protected:
+    // A camera new to the list whose row parameter the choice sets, shown; the text the save must write of
+    // it, or nothing when the widget shows no value the parameter can hold (then the operator chooses).
+    template <typename Value, typename Choose>
+    void expectRoundTrips(const CameraFieldRows<Value>& rows, Choose choose)
+    {
+        for (const CameraFormField<Value>& row : rows) {
+            SCOPED_TRACE(row.widget);
+            auto* widget = detail.findChild<QWidget*>(QString::fromLatin1(row.widget));
+            ASSERT_NE(widget, nullptr) << "not on the form";
+            const std::string uid = "uid-" + std::to_string(nextId);
+            TDeviceSettings* camera = makeCamera(nextId++, "Round trip", "10.0.0.9", "Onvif");
+            camera->SupportEdgeRecording->setBool(true);
+            TKVParam* parameter = camera->findByName(row.key());
+            ASSERT_NE(parameter, nullptr) << row.key() << " is no parameter of the catalogue";
+            std::optional<std::string> saved = choose(*parameter, widget);
+            const std::optional<std::string> before = ctrl->buildSettingsText(uid);
+            ASSERT_TRUE(before.has_value());
+            list.rows.push_back(uid);
+            serverList.add(camera);
+            ctrl->setDeviceList(&serverList);
+            list.pick(uid);
+            if (!saved) {
+                // No value of the widget fills in: the operator's choice is what the save writes.
+                auto* box = qobject_cast<QComboBox*>(widget);
+                ASSERT_TRUE(box != nullptr && box->count() > 0);
+                box->setCurrentIndex(box->count() - 1);
+                saved = box->currentText().toStdString();
+            }
+            const std::string line = "name=" + row.key() + ";value=" + *saved + "\n";
+            ASSERT_EQ(countOf(*before, line), 0U) << line << " was the shown camera's already";
+            const std::optional<std::string> text = ctrl->buildSettingsText(uid);
+            ASSERT_TRUE(text.has_value());
+            EXPECT_EQ(countOf(*text, line), 1U) << line;
+            const CameraDetailValues values = detail.values();
+            EXPECT_EQ(row.named == nullptr, values.fields.has<Value>(row.key()));
+        }
+    }
+
+    static size_t countOf(const std::string& text, const std::string& line)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+            count += at == 0 || text[at - 1] == '\n' ? 1 : 0;
+        }
+        return count;
+    }
+
+    int nextId = 10;
+};
+
+TEST_P(CameraTabRowRoundTrip, EachRowsValueGoesFromTheCameraThroughItsWidgetIntoTheTextUnderItsKey)
+{
+    const CameraFieldTable& table = *GetParam();
+    detail.dewarpTab().form().cbDewarpLensType->addItems({QStringLiteral("Lens A"), QStringLiteral("Lens B")});
+    using Saved = std::optional<std::string>;
+    expectRoundTrips(table.switches, [](TKVParam& parameter, QWidget*) -> Saved {
+        const bool on = !parameter.getBool();
+        parameter.setBool(on);
+        return on ? "true" : "false";
+    });
+    // Within every range of the rows' boxes and parameters, and none's default.
+    expectRoundTrips(table.wholeNumbers, [](TKVParam& parameter, QWidget*) -> Saved {
+        parameter.setInteger(7);
+        EXPECT_EQ(parameter.getInteger(), 7) << "out of the parameter's range";
+        return "7";
+    });
+    expectRoundTrips(table.floats, [](TKVParam& parameter, QWidget*) -> Saved {
+        parameter.setFloat(7);
+        EXPECT_EQ(parameter.getFloat(), 7.0F) << "out of the parameter's range";
+        return "7";
+    });
+    expectRoundTrips(table.reals, [](TKVParam& parameter, QWidget*) -> Saved {
+        parameter.setFloat(2.5F);
+        EXPECT_EQ(parameter.getFloat(), 2.5F) << "out of the parameter's range";
+        return "2.5";
+    });
+    // A line edit or an editable list takes a digit; a fixed list a choice other than the camera's, from its
+    // last, that the parameter takes too (a lens only when the lens library lists it).
+    expectRoundTrips(table.texts, [](TKVParam& parameter, QWidget* widget) -> Saved {
+        auto* box = qobject_cast<QComboBox*>(widget);
+        if (box == nullptr || box->isEditable()) {
+            parameter.setText("7");
+            return parameter.getText();
+        }
+        for (int i = box->count() - 1; i >= 0; --i) {
+            const std::string choice = box->itemText(i).toStdString();
+            if (choice != parameter.getText()) {
+                parameter.setText(choice);
+                if (parameter.getText() == choice) {
+                    return choice;
+                }
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(TabTables, CameraTabRowRoundTrip, ::testing::ValuesIn(kCameraFormTables),
+                         [](const ::testing::TestParamInfo<const CameraFieldTable*>& info) {
+                             return std::string(info.param->page);
                          });
 
 // What the operator does with the address field, on a camera whose address another camera shares.

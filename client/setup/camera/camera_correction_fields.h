@@ -11,13 +11,12 @@ using camera_form::parameter;
 using vms_common::kova_core::TDeviceSettings;
 
 inline constexpr CameraSwitchField kSwitches[] = {
-    {"cbPerspective", &CameraDetailValues::perspectiveEnabled,
-     parameter<&TDeviceSettings::PerspectiveCorrectionEnabled>},
+    {"cbPerspective", parameter<&TDeviceSettings::PerspectiveCorrectionEnabled>},
 };
 // Whole numbers on the form, reals in the camera's settings.
 inline constexpr CameraFloatField kFloats[] = {
-    {"sbFrameWidth", &CameraDetailValues::frameWidth, parameter<&TDeviceSettings::PerspectiveCorrectionFrameWidth>},
-    {"sbFrameHeight", &CameraDetailValues::frameHeight, parameter<&TDeviceSettings::PerspectiveCorrectionFrameHeight>},
+    {"sbFrameWidth", parameter<&TDeviceSettings::PerspectiveCorrectionFrameWidth>},
+    {"sbFrameHeight", parameter<&TDeviceSettings::PerspectiveCorrectionFrameHeight>},
 };
 
 inline constexpr CameraFieldTable kTable{"tsDistortionCorrection", kSwitches, {}, kFloats, {}, {}};

@@ -10,8 +10,8 @@ using camera_form::parameter;
 using vms_common::kova_core::TDeviceSettings;
 
 inline constexpr CameraTextField kTexts[] = {
-    {"cbDewarpAlgorithm", &CameraDetailValues::dewarpAlgorithm, parameter<&TDeviceSettings::DewarpingAlgorithm>},
-    {"cbDewarpLensType", &CameraDetailValues::dewarpLensType, parameter<&TDeviceSettings::DewarpingLensType>},
+    {"cbDewarpAlgorithm", parameter<&TDeviceSettings::DewarpingAlgorithm>},
+    {"cbDewarpLensType", parameter<&TDeviceSettings::DewarpingLensType>},
 };
 
 inline constexpr CameraFieldTable kTable{"tsDewarp", {}, {}, {}, {}, kTexts};

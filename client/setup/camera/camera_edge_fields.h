@@ -9,17 +9,15 @@ using camera_form::parameter;
 using vms_common::kova_core::TDeviceSettings;
 
 inline constexpr CameraSwitchField kSwitches[] = {
-    {"cxOnvifEdgeActive", &CameraDetailValues::onvifEdgeActive, parameter<&TDeviceSettings::OnvifEdgeActive>},
-    {"cxOnvifConnectionlostOnly", &CameraDetailValues::onvifConnectionLostOnly,
-     parameter<&TDeviceSettings::OnvifTriggerOnConnectionlostOnly>},
-    {"cxOnvifEdgeAutoSync", &CameraDetailValues::onvifEdgeAutoSync, parameter<&TDeviceSettings::OnvifEdgeAutoSync>},
+    {"cxOnvifEdgeActive", parameter<&TDeviceSettings::OnvifEdgeActive>},
+    {"cxOnvifConnectionlostOnly", parameter<&TDeviceSettings::OnvifTriggerOnConnectionlostOnly>},
+    {"cxOnvifEdgeAutoSync", parameter<&TDeviceSettings::OnvifEdgeAutoSync>},
 };
 inline constexpr CameraWholeField kWholeNumbers[] = {
-    {"sbOnvifEdgeTriggerTime", &CameraDetailValues::onvifEdgeTriggerTime,
-     parameter<&TDeviceSettings::OnvifEdgeTriggerTime>},
+    {"sbOnvifEdgeTriggerTime", parameter<&TDeviceSettings::OnvifEdgeTriggerTime>},
 };
 inline constexpr CameraRealField kReals[] = {
-    {"sbOnvifEdgeSyncSpeed", &CameraDetailValues::onvifEdgeSyncSpeed, parameter<&TDeviceSettings::OnvifEdgeSyncSpeed>},
+    {"sbOnvifEdgeSyncSpeed", parameter<&TDeviceSettings::OnvifEdgeSyncSpeed>},
 };
 
 inline constexpr CameraFieldTable kTable{"tsOnvifEdge", kSwitches, kWholeNumbers, {}, kReals, {}};

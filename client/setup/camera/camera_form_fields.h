@@ -1,13 +1,18 @@
 // The rows the camera form's tabs declare their fields in. A row names the widget (its object name on the
-// tab), the member of the form's values that holds it, and the camera's parameter, whose catalogue name is
-// the setting's key in the settings text. A tab fills, reads and reports its fields from its rows, and the
-// save writes each row under its key: a field added to a tab is a row of its table, a widget of its form
-// and a parameter of the catalogue.
+// tab) and the camera's parameter, whose catalogue name is the setting's key in the settings text and the
+// key the form's values keep the field under (CameraFieldValues). A tab fills, reads and reports its fields
+// from its rows, and the save writes each row under its key: a field added to a tab is a row of its table,
+// a widget of its form and a parameter of the catalogue.
 //
 //   inline constexpr CameraSwitchField kSwitches[] = {
-//       {"cxAudio", &CameraDetailValues::audio, camera_form::parameter<&TDeviceSettings::AudioEnabled>},
+//       {"cxAudio", camera_form::parameter<&TDeviceSettings::AudioEnabled>},
 //   };
 //   inline constexpr CameraFieldTable kTable{"tsAdvanced", kSwitches};
+//
+// A field that other code reads by itself (the form check's rules, the PTZ settings sent at once) also
+// names its member of the form's values, which then holds it instead of the keyed store:
+//
+//   {"edPort", parameter<&TDeviceSettings::CameraPort>, Report::edited, &CameraDetailValues::port},
 //
 // The widget a row's value kind goes with: a switch any button, a whole number a spin box (a float a spin
 // box of whole numbers too), a real a spin box of reals, a text a line edit or a choice list's text.
@@ -18,6 +23,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace camera_form {
 
@@ -51,11 +57,26 @@ enum class Report {
 template <typename Value>
 struct CameraFormField {
     const char* widget;
-    Value CameraDetailValues::*value;
     camera_form::Parameter parameter;
     camera_form::Report report = camera_form::Report::edited;
+    // The member that holds the field for the code that reads it by itself; null: the values keep it under
+    // its key.
+    Value CameraDetailValues::*named = nullptr;
 
     const std::string& key() const { return camera_form::keyOf(parameter); }
+    // The field's value in the form's values, wherever the row keeps it.
+    Value valueIn(const CameraDetailValues& values) const
+    {
+        return named != nullptr ? values.*named : values.fields.get<Value>(key());
+    }
+    void store(CameraDetailValues& values, Value value) const
+    {
+        if (named != nullptr) {
+            values.*named = std::move(value);
+        } else {
+            values.fields.set<Value>(key(), std::move(value));
+        }
+    }
 };
 
 using CameraSwitchField = CameraFormField<bool>;

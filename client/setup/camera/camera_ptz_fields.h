@@ -1,6 +1,7 @@
 // The fields of the camera form's "PTZ" tab, each declared once (camera_form_fields.h). The home preset,
 // the PTZ device and the preset names are the tab's own. The preset type, the time-out action and the
-// home preset's time-out go to the camera at once, the polling to its dome: their edits are sent apart.
+// home preset's time-out go to the camera at once, the polling to its dome: their edits are sent apart, and
+// they keep a member of the form's values for those sends, as the dome's address does for the form check.
 #pragma once
 
 #include "client/setup/camera/camera_form_fields.h"
@@ -10,24 +11,24 @@ namespace camera_ptz_fields {
 using camera_form::parameter;
 using camera_form::Report;
 using vms_common::kova_core::TDeviceSettings;
+using Values = CameraDetailValues;
 
 inline constexpr CameraSwitchField kSwitches[] = {
-    {"cxReverseControls", &CameraDetailValues::reverseControls, parameter<&TDeviceSettings::ReverseControls>},
-    {"cxContinuousPTZPolling", &CameraDetailValues::continuousPtzPolling,
-     parameter<&TDeviceSettings::ContinuousPTZPolling>, Report::apart},
+    {"cxReverseControls", parameter<&TDeviceSettings::ReverseControls>},
+    {"cxContinuousPTZPolling", parameter<&TDeviceSettings::ContinuousPTZPolling>, Report::apart,
+     &Values::continuousPtzPolling},
 };
 inline constexpr CameraWholeField kWholeNumbers[] = {
-    {"sbPTZPollingInterval", &CameraDetailValues::ptzPollingInterval, parameter<&TDeviceSettings::PTZPollingInterval>,
-     Report::apart},
+    {"sbPTZPollingInterval", parameter<&TDeviceSettings::PTZPollingInterval>, Report::apart,
+     &Values::ptzPollingInterval},
 };
 inline constexpr CameraTextField kTexts[] = {
-    {"cbDomeType", &CameraDetailValues::domeType, parameter<&TDeviceSettings::MatrixType>},
-    {"cbPresetType", &CameraDetailValues::presetType, parameter<&TDeviceSettings::PresetType>, Report::apart},
-    {"cbTimeoutAction", &CameraDetailValues::timeoutAction, parameter<&TDeviceSettings::TimeoutAction>, Report::apart},
-    {"edDomeAddress", &CameraDetailValues::domeAddress, parameter<&TDeviceSettings::MatrixAddress>},
-    {"cbBaudRate", &CameraDetailValues::baudRate, parameter<&TDeviceSettings::BaudRate>},
-    {"edHomePresetTimeout", &CameraDetailValues::homePresetTimeout, parameter<&TDeviceSettings::HomePresetTimeout>,
-     Report::apart},
+    {"cbDomeType", parameter<&TDeviceSettings::MatrixType>},
+    {"cbPresetType", parameter<&TDeviceSettings::PresetType>, Report::apart, &Values::presetType},
+    {"cbTimeoutAction", parameter<&TDeviceSettings::TimeoutAction>, Report::apart, &Values::timeoutAction},
+    {"edDomeAddress", parameter<&TDeviceSettings::MatrixAddress>, Report::edited, &Values::domeAddress},
+    {"cbBaudRate", parameter<&TDeviceSettings::BaudRate>},
+    {"edHomePresetTimeout", parameter<&TDeviceSettings::HomePresetTimeout>, Report::apart, &Values::homePresetTimeout},
 };
 
 inline constexpr CameraFieldTable kTable{"tsPTZ", kSwitches, kWholeNumbers, {}, {}, kTexts};

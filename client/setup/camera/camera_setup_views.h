@@ -10,6 +10,7 @@
 #pragma once
 
 #include "client/setup/camera/camera_catalogue.h"
+#include "client/setup/camera/camera_field_values.h"
 
 #include <QString>
 
@@ -45,10 +46,23 @@ class TKovaServerList;
 using CameraViewerActivated = std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&)>;
 using CameraViewerReleased = std::function<void()>;
 
-// The plain controls of the detail form that the settings text and the validation read, as the form
-// shows them at the moment of reading. Choice texts are the current item's text; choice data the current
-// item's data.
+// What the detail form holds at the moment of reading, for the settings text and the validation. The
+// fields of the tabs' tables (camera_form_fields.h) are kept under their catalogue keys in `fields`; a
+// field has a member of its own here only where code reads it by itself:
+// - the fields the form check's rules read (the name, address, log-in, ports, storage, channel, stream
+//   profile, location, dome address, home time-out and the event endpoint), the list's name and location;
+// - the PTZ settings sent to the camera or its dome the moment they change (preset type, time-out action,
+//   polling and its interval);
+// - what no table row holds: the device type with brand and model, the stream view's dual streaming, which
+//   port fields the type shows, the PTZ tab's home preset, PTZ device and preset names, the dewarping
+//   circle and mounting, the correction's sliders (in steps of their own) and the perspective's corners.
+// The switches the form itself follows (RTSP over TCP or HTTPS, which exclude each other, and dewarping,
+// which the PTZ controls follow) are followed on their widgets, so they are kept by key like the others.
+// Choice texts are the current item's text; choice data the current item's data.
 struct CameraDetailValues {
+    // The tables' other fields, by key.
+    CameraFieldValues fields;
+
     std::string name;  // edName
     std::string deviceType;  // cbDeviceType
     std::string brand;  // laBrandDescription
@@ -56,44 +70,25 @@ struct CameraDetailValues {
     std::string address;  // edAddress
     std::string userName;  // edUserName
     std::string password;  // edPassword
-    bool useHttps = false;  // cxUseHttps
     std::string port;  // edPort
     std::string maxStorage;  // edMaxStorage
-    std::string angle;  // cbAngle
-    std::string domeType;  // cbDomeType
     std::string presetType;  // cbPresetType
     std::string timeoutAction;  // cbTimeoutAction
     std::string domeAddress;  // edDomeAddress
     std::string location;  // cbLocation's current text
     std::string homePresetTimeout;  // edHomePresetTimeout
     int homePreset = 1;  // index of cbHomePreset plus 1
-    bool reverseControls = false;
-    std::string baudRate;  // cbBaudRate
     std::string channel;  // edChannel
     bool continuousPtzPolling = false;
     int ptzPollingInterval = 0;
-    bool videoSmoothing = false;
-    int videoDisplayBufferTime = 0;
-    bool fieldMode = false;
-    bool deinterlace = false;
-    bool rtpTimestamps = false;
     bool dualStreaming = false;  // the stream settings view's dual-streaming box
     std::string streamPort;  // edStreamPort
     bool streamPortShown = false;
     std::string rtspPort;  // edRtspPort
     bool rtspPortShown = false;
     std::string streamProfile;  // edStreamProfile
-    std::string codec;  // cbCodec
-    bool audio = false;
-    bool rtspOverTcp = false;
-    bool rtspOverHttps = false;
-    bool fastConnect = false;
-    bool onDemandStreaming = false;
     int ptzDeviceId = 0;  // cbPTZDevice's current data; 0 when no item is current
-    bool dewarpingEnabled = false;
     int dewarpRadiusCompensation = 0;  // of the dewarping view
-    std::string dewarpAlgorithm;  // cbDewarpAlgorithm's current text
-    std::string dewarpLensType;  // cbDewarpLensType's current text
     std::string dewarpLocation;  // cbDewarpLocation's current data
     int dewarpCenterOffsetX = 0;
     int dewarpCenterOffsetY = 0;
@@ -101,10 +96,6 @@ struct CameraDetailValues {
     int dewarpHeight = 0;
     int distortionSlider = 0;  // hsDistortionCorrection
     int zoomSlider = 100;  // hsZoomCorrection
-    bool perspectiveEnabled = false;  // cbPerspective
-    float frameWidth = 0;  // sbFrameWidth
-    float frameHeight = 0;  // sbFrameHeight
-    bool cameraVca = false;  // cxCameraVCA
     // x1, y1, x2, y2, x3, y3, x4, y4 of the perspective view's corners.
     std::array<double, 8> perspectiveCorners{};
     // The second column of the preset table pgPresets, top row first.
@@ -113,12 +104,6 @@ struct CameraDetailValues {
     std::string eventPort;  // edEventPort
     bool eventPortShown = false;
     std::string eventUrl;  // edEventUrl
-    bool eventVideoOnly = false;
-    bool onvifEdgeActive = false;
-    bool onvifConnectionLostOnly = false;
-    bool onvifEdgeAutoSync = false;
-    int onvifEdgeTriggerTime = 0;
-    double onvifEdgeSyncSpeed = 0;
 
     // The stored settings the two sliders stand for: a millionth of a step, negative; a hundredth.
     float distortionCoefficient() const { return static_cast<float>(distortionSlider * -0.000001); }

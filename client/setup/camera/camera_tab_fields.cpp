@@ -111,29 +111,29 @@ void CameraTabFields::read(CameraDetailValues& values) const
 {
     for (const CameraSwitchField& row : table_.switches) {
         if (const auto* box = rowWidget<QAbstractButton>(page_, row.widget)) {
-            values.*row.value = box->isChecked();
+            row.store(values, box->isChecked());
         }
     }
     for (const CameraWholeField& row : table_.wholeNumbers) {
         if (const auto* box = rowWidget<QSpinBox>(page_, row.widget)) {
-            values.*row.value = box->value();
+            row.store(values, box->value());
         }
     }
     for (const CameraFloatField& row : table_.floats) {
         if (const auto* box = rowWidget<QSpinBox>(page_, row.widget)) {
-            values.*row.value = static_cast<float>(box->value());
+            row.store(values, static_cast<float>(box->value()));
         }
     }
     for (const CameraRealField& row : table_.reals) {
         if (const auto* box = rowWidget<QDoubleSpinBox>(page_, row.widget)) {
-            values.*row.value = box->value();
+            row.store(values, box->value());
         }
     }
     for (const CameraTextField& row : table_.texts) {
         if (const auto* edit = rowWidget<QLineEdit>(page_, row.widget)) {
-            values.*row.value = edit->text().toStdString();
+            row.store(values, edit->text().toStdString());
         } else if (const auto* box = rowWidget<QComboBox>(page_, row.widget)) {
-            values.*row.value = box->currentText().toStdString();
+            row.store(values, box->currentText().toStdString());
         }
     }
 }

@@ -115,7 +115,7 @@ private:
     void add(const CameraDetailValues& values, const CameraFieldRows<Value>& rows, Format format)
     {
         for (const CameraFormField<Value>& row : rows) {
-            lines_.push_back(Line{row.parameter, format(values.*row.value)});
+            lines_.push_back(Line{row.parameter, format(row.valueIn(values))});
         }
     }
 
