@@ -277,8 +277,6 @@ public:
     virtual void devicesChanged() = 0;
     // A server's search progress (posted code 25); a null value is ignored.
     virtual void timerEvent(uint64_t serverId, int* value) = 0;
-    // The current tab changed: its results show.
-    virtual void tabEvent(void* event) = 0;
     // A server signal, for the tabs' results.
     virtual void signalReceived(const vms_common::kova_core_client::SignalViewer& signal) = 0;
     virtual void setOperatorName(const std::string& name) = 0;

@@ -80,11 +80,6 @@ void LiveKovaSearch::timerEvent(uint64_t serverId, int* value)
     }
 }
 
-void LiveKovaSearch::tabEvent(void* /*event*/)
-{
-    search_->showCurrentResults();
-}
-
 void LiveKovaSearch::signalReceived(const vms_common::kova_core_client::SignalViewer& signal)
 {
     search_->handleSignal(signal);

@@ -37,7 +37,6 @@ public:
     void refreshTabs() override;
     void devicesChanged() override;
     void timerEvent(uint64_t serverId, int* value) override;
-    void tabEvent(void* event) override;
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal) override;
     void setOperatorName(const std::string& name) override;
     void refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy) override;

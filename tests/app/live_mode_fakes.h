@@ -597,7 +597,6 @@ public:
     {
         rec.record("timerEvent " + std::to_string(serverId) + " " + std::to_string(value != nullptr ? *value : -1));
     }
-    void tabEvent(void*) override { rec.record("tabEvent"); }
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal) override
     {
         rec.record("signalReceived " + signal.text);
