@@ -77,7 +77,7 @@ void TCtrlMainViewer::setServerList(vms_common::kova_core_client::TKovaServerLis
     withServers.servers = list;
     mergeMacroSources(withServers);
     if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->setServer(list);
+        ctrlLayoutKovaSearch->layouts().setServer(list);
     }
     if (ctrlLayoutDatabase) {
         ctrlLayoutDatabase->setServer(list);
@@ -343,7 +343,7 @@ void TCtrlMainViewer::setSettings(const vms_common::kova_core_client::OperatorRi
     userSettings = std::make_shared<const vms_common::kova_core_client::OperatorRights>(settings);
     ctrlLayout->setSettings(userSettings);
     if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->setSettings(userSettings);
+        ctrlLayoutKovaSearch->layouts().setSettings(userSettings);
     }
     ctrlLiveControls->setSettings(settings);
     for (TCtrlPlayback& playback : playbacks) {

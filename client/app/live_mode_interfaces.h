@@ -263,24 +263,20 @@ public:
     ~LiveSearchLayout() override = default;
     // The settings bar's revert: the unsaved edits of the layouts under the search are dropped.
     void revertEdits() override { dropLayoutEdits(layouts()); }
-    // The layout controller under the search: the live mode sets its timeline cache, media service and
-    // callbacks there.
+    // The layout controller of the search: the live mode sets its timeline cache, media service and
+    // callbacks there, and gives it the server list (setServer), the operator's rights (setSettings) and its
+    // start (init), which the search's controller takes as a layout controller.
     virtual TCtrlLayout& layouts() = 0;
     // Its monitors become the controller's (null: none); the layout's monitor is found among them.
     virtual void setMonitors(MonitorsCtrl* monitors) = 0;
-    virtual void setServer(vms_common::kova_core_client::TKovaServerList* list) = 0;
-    virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights) = 0;
     // The server objects for the tabs' server boxes.
     virtual void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) = 0;
-    virtual void init() = 0;
     virtual void reloadLayouts(bool setup) = 0;
     // The tabs refill their devices (after a login and when a server's devices changed).
     virtual void refreshTabs() = 0;
     virtual void devicesChanged() = 0;
     // A server's search progress (posted code 25); a null value is ignored.
     virtual void timerEvent(uint64_t serverId, int* value) = 0;
-    // The current tab changed: its results show.
-    virtual void tabEvent(void* event) = 0;
     // A server signal, for the tabs' results.
     virtual void signalReceived(const vms_common::kova_core_client::SignalViewer& signal) = 0;
     virtual void setOperatorName(const std::string& name) = 0;

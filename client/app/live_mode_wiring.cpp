@@ -425,7 +425,7 @@ void LiveModeWiring::initializeCtrlLayoutKovaSearch()
     LiveSearchLayout& search = *viewer_.ctrlLayoutKovaSearch;
     search.setMonitors(viewer_.monitorsCtrl);
     if (viewer_.ctrlServers != nullptr) {
-        search.setServer(viewer_.ctrlServers->serverList());
+        search.layouts().setServer(viewer_.ctrlServers->serverList());
     }
     search.svgOverlayRequested = [this](uint64_t serverId, int32_t deviceId, const kova::TDateTime& time,
                                         const std::string& text) {
@@ -438,7 +438,7 @@ void LiveModeWiring::initializeCtrlLayoutKovaSearch()
     search.layoutsReset = [this]() { resetLiveViews(viewer_); };
     search.setOwner(viewer_.serverRequests().serverObjects());
     search.layouts().replace(mediaServiceOnly());
-    search.init();
+    search.layouts().init();
 }
 
 void LiveModeWiring::initializePersonList()

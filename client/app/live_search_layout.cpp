@@ -54,24 +54,9 @@ void LiveKovaSearch::setMonitors(MonitorsCtrl* monitors)
     search_->setLayoutMonitors(monitors != nullptr ? monitors->monitors() : std::vector<ILayoutMonitorView*>());
 }
 
-void LiveKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* list)
-{
-    search_->setServer(list);
-}
-
-void LiveKovaSearch::setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights)
-{
-    search_->setSettings(std::move(rights));
-}
-
 void LiveKovaSearch::setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers)
 {
     search_->setServerObjects(servers);
-}
-
-void LiveKovaSearch::init()
-{
-    search_->init();
 }
 
 void LiveKovaSearch::reloadLayouts(bool /*setup*/)
@@ -93,11 +78,6 @@ void LiveKovaSearch::timerEvent(uint64_t serverId, int* value)
     if (value != nullptr) {
         search_->handleSearchStatus(serverId, *value);
     }
-}
-
-void LiveKovaSearch::tabEvent(void* /*event*/)
-{
-    search_->showCurrentResults();
 }
 
 void LiveKovaSearch::signalReceived(const vms_common::kova_core_client::SignalViewer& signal)

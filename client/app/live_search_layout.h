@@ -31,16 +31,12 @@ public:
 
     TCtrlLayout& layouts() override;
     void setMonitors(MonitorsCtrl* monitors) override;
-    void setServer(vms_common::kova_core_client::TKovaServerList* list) override;
-    void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights) override;
     void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override;
-    void init() override;
     // The search layout has no layouts text: nothing is reloaded.
     void reloadLayouts(bool setup) override;
     void refreshTabs() override;
     void devicesChanged() override;
     void timerEvent(uint64_t serverId, int* value) override;
-    void tabEvent(void* event) override;
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal) override;
     void setOperatorName(const std::string& name) override;
     void refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy) override;

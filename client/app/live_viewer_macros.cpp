@@ -135,8 +135,3 @@ void LiveViewerMacrosConfig::editSelectedMacro()
 {
     SetupViewerMacrosPage::editMacro();
 }
-
-void LiveViewerMacrosConfig::deleteMacro()
-{
-    SetupViewerMacrosPage::deleteMacro();
-}

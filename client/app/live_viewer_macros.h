@@ -46,7 +46,4 @@ public:
     void renameCalendarSignal(int id, const std::string& name) override;
     void setServer(vms_common::kova_core_client::TKovaServer* server, uint64_t serverId) override;
     void editSelectedMacro() override;
-
-    // ---- The setup page's Delete button
-    void deleteMacro() override;
 };

@@ -133,7 +133,7 @@ std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& view
     };
     live->searchServerListChanged = [v] {
         if (v->ctrlLayoutKovaSearch) {
-            v->ctrlLayoutKovaSearch->setServer(v->serverList);
+            v->ctrlLayoutKovaSearch->layouts().setServer(v->serverList);
         }
     };
     live->selectDeviceByNumber = [v](int number) { v->ctrlLayout->panelDevices().cameraByNumber(number); };

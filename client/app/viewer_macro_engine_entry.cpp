@@ -8,8 +8,10 @@
 #include "client/app/live_export_ctrl.h"
 #include "client/app/live_multi_layout_ctrl.h"
 #include "client/app/live_system_warnings.h"
+#include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_system_tab.h"
+#include "client/macros/pages/viewer_macros_config_ctrl.h"
 #include "client/macros/runtime/client_macro_controllers.h"
 #include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
@@ -134,7 +136,9 @@ void ViewerMacroEngineEntry::init(MonitorsCtrl* monitors,
         // The user server's list reaches the viewer macros page, when the live mode has one, and the engine.
         client_macros::ViewerMacroListTarget* page = nullptr;
         if (sources_->viewer != nullptr) {
-            page = dynamic_cast<client_macros::ViewerMacroListTarget*>(sources_->viewer->viewerMacrosConfigCtrl.get());
+            if (auto* setup = dynamic_cast<SetupViewerMacrosPage*>(sources_->viewer->viewerMacrosConfigCtrl.get())) {
+                page = &setup->page();
+            }
         }
         sources_->macroApi->setTargets(page, engine_.get());
     }

@@ -2170,7 +2170,7 @@ TEST_F(MainCtlFixture, TheUserServersViewerMacroListReachesTheOnePageAndTheEngin
     listClient->macrosReceived(section("a", 1, "Morning") + section("b", 2, "Night"));
     drainPosts();
 
-    ASSERT_EQ(page->macroCount(), 2);
+    ASSERT_EQ(page->editing().macroCount(), 2);
     std::vector<std::string> shown;
     for (const MacroModel& row : page->page().listModel.macros) {
         shown.push_back(row.name);
@@ -2224,7 +2224,7 @@ TEST_F(MainCtlFixture, ACalendarEventsViewerMacroOpensOnTheViewerMacrosPage)
         calendar.editViewerMacro(3, "Holiday");
     }
     EXPECT_EQ(opened, std::vector<std::string>{"voverir.start.Holiday GenericEvent=voverir.start.Holiday"});
-    ASSERT_EQ(page->macroCount(), 1);
+    ASSERT_EQ(page->editing().macroCount(), 1);
     EXPECT_EQ(page->page().listModel.macros[0].name, "voverir.start.Holiday");
     EXPECT_TRUE(page->isChanged());
 }
@@ -2254,7 +2254,7 @@ TEST_F(MainCtlFixture, TheProfilesPagesQuestionsAboutAProfileReachTheLiveModesVi
     };
     listClient->macrosReceived(section("a", 1, "Morning") + section("b", 2, "Night watch"));
     drainPosts();
-    ASSERT_EQ(page->macroCount(), 2);
+    ASSERT_EQ(page->editing().macroCount(), 2);
     std::vector<MacroModel>& rows = page->page().listModel.macros;
     const auto row = [&rows](const std::string& name) -> MacroModel& {
         return *std::find_if(rows.begin(), rows.end(), [&name](const MacroModel& m) { return m.name == name; });
@@ -2511,7 +2511,7 @@ class CompositionMacroListPage : public client_macros::ViewerMacroListTarget {
 public:
     void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>&) override {}
     void setNameExists(bool) override {}
-    void listAwaited() override { ++awaited; }
+    void awaitMacros() override { ++awaited; }
     int awaited = 0;
 };
 

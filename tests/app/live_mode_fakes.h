@@ -557,17 +557,13 @@ public:
     bool active = false;
 };
 
-class LiveFakeSearch : public LiveSearchLayout {
+// The layout controller under the fake search: what the live mode gives it as a layout controller is
+// recorded under the search's name, as the search's own controller would take it.
+class LiveFakeSearchLayouts : public TCtrlLayout {
 public:
-    LiveFakeSearch(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context, CallLog& log)
-        : rec(log, "Search"), base(playbacks, std::move(context))
+    LiveFakeSearchLayouts(LiveRecorder& rec, std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context)
+        : TCtrlLayout(playbacks, std::move(context)), rec(rec)
     {
-    }
-    TCtrlLayout& layouts() override { return base; }
-    void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
-    void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override
-    {
-        rec.record("setOwner " + std::to_string(servers.size()));
     }
     void setServer(vms_common::kova_core_client::TKovaServerList* list) override
     {
@@ -578,6 +574,22 @@ public:
         rec.record("setSettings");
     }
     void init() override { rec.record("init"); }
+
+    LiveRecorder& rec;
+};
+
+class LiveFakeSearch : public LiveSearchLayout {
+public:
+    LiveFakeSearch(std::array<TCtrlPlayback, 2>& playbacks, LayoutControllerContext context, CallLog& log)
+        : rec(log, "Search"), base(rec, playbacks, std::move(context))
+    {
+    }
+    TCtrlLayout& layouts() override { return base; }
+    void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
+    void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override
+    {
+        rec.record("setOwner " + std::to_string(servers.size()));
+    }
     void reloadLayouts(bool setup) override { rec.record(std::string("reloadLayouts ") + (setup ? "1" : "0")); }
     void refreshTabs() override { rec.record("refreshTabs"); }
     void devicesChanged() override { rec.record("devicesChanged"); }
@@ -585,7 +597,6 @@ public:
     {
         rec.record("timerEvent " + std::to_string(serverId) + " " + std::to_string(value != nullptr ? *value : -1));
     }
-    void tabEvent(void*) override { rec.record("tabEvent"); }
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal) override
     {
         rec.record("signalReceived " + signal.text);
@@ -608,7 +619,7 @@ public:
 
     LiveRecorder rec;
     // What the live mode sets on the layout controller under the search.
-    TCtrlLayout base;
+    LiveFakeSearchLayouts base;
     bool visible = false;
 };
 

@@ -104,7 +104,7 @@ protected:
     {
         page.setLink(&link);
         page.page().confirmDelete = [] { return true; };
-        listClient.setTargets(&page, &engine);
+        listClient.setTargets(&page.page(), &engine);
     }
     ~LiveViewerMacros_peer() override
     {
@@ -146,7 +146,7 @@ protected:
         const size_t before = posted();
         link.requestViewerMacros();
         ASSERT_TRUE(runPosted(before + 1));
-        ASSERT_EQ(page.macroCount(), 3);
+        ASSERT_EQ(page.editing().macroCount(), 3);
         for (const MacroModel& row : page.page().listModel.macros) {
             ASSERT_FALSE(row.modified) << row.name << ": a listed macro keeps its tag as its uid";
         }
@@ -227,7 +227,7 @@ TEST_F(LiveViewerMacros_peer, DeletionsGoFirstAndEachEchoedMacroBecomesTheLastRo
 
     IViewerMacrosConfigCtrl& setup = page;
     page.page().view.setCurrentUid(evening);
-    setup.deleteMacro();
+    setup.editing().deleteSelectedMacro();
     EXPECT_EQ(items->data(QStringLiteral("item-e"), "MacroUid", false).toString(), QString());
     EXPECT_EQ(items->data(QStringLiteral("item-m"), "MacroUid", false).toString(), morning);
     EXPECT_EQ(leftButtons, std::vector<QString>{evening});
@@ -254,7 +254,7 @@ TEST_F(LiveViewerMacros_peer, DeletionsGoFirstAndEachEchoedMacroBecomesTheLastRo
             view->form().btOk->click();
             return dialog.result();
         });
-        setup.addMacro();
+        setup.editing().createMacro();
     }
     ASSERT_EQ(rowNames(), (std::vector<std::string>{left[0], left[1], "Gate alarm"}));
     gateUid = uidOf("Gate alarm");
@@ -332,7 +332,7 @@ TEST_F(LiveViewerMacros_peer, TheNameErrorFollowsTheAnswerForTheShownNameOnly)
             cancelled = true;
             return dialog.result();
         });
-        page.addMacro();
+        page.editing().createMacro();
     }
     ASSERT_TRUE(cancelled);
     std::vector<std::string> asked;
@@ -340,7 +340,7 @@ TEST_F(LiveViewerMacros_peer, TheNameErrorFollowsTheAnswerForTheShownNameOnly)
         asked.push_back(request.name);
     }
     EXPECT_EQ(asked, (std::vector<std::string>{"Night", "Free", "Night"}));
-    EXPECT_EQ(page.macroCount(), 3);
+    EXPECT_EQ(page.editing().macroCount(), 3);
     EXPECT_FALSE(page.isChanged());
     page.save();
     EXPECT_TRUE(store.requests({UserServerMacros::kStore, UserServerMacros::kDelete}).empty());
@@ -396,7 +396,7 @@ TEST_F(LiveViewerMacros_peer, AListThatDoesNotComeIsToldAndAskedForAgainWhenTheP
     ASSERT_EQ(ctrl.listState(), client_macros::ViewerMacrosConfigCtrl::ListState::Failed);
     EXPECT_TRUE(ctrl.listNotice().text().startsWith(QStringLiteral("The viewer macros did not come")))
         << ctrl.listNotice().text().toStdString();
-    EXPECT_EQ(page.macroCount(), 0);
+    EXPECT_EQ(page.editing().macroCount(), 0);
     EXPECT_TRUE(store.requests({UserServerMacros::kListRequest}).empty()) << "nothing asked before the page is shown";
     // On the screen: the notice's light red text at the top of the rows.
     ctrl.view.resize(900, 400);
@@ -420,7 +420,7 @@ TEST_F(LiveViewerMacros_peer, AListThatDoesNotComeIsToldAndAskedForAgainWhenTheP
     ASSERT_TRUE(store.waitForRequests(UserServerMacros::kListRequest, 1, 10s));
     EXPECT_EQ(ctrl.listState(), client_macros::ViewerMacrosConfigCtrl::ListState::Awaited);
     ASSERT_TRUE(runPosted(before + 1));
-    EXPECT_EQ(page.macroCount(), 3);
+    EXPECT_EQ(page.editing().macroCount(), 3);
     EXPECT_EQ(ctrl.listState(), client_macros::ViewerMacrosConfigCtrl::ListState::Received);
     EXPECT_TRUE(ctrl.listNotice().text().isEmpty());
     // A page shown again with its list there asks nothing.
@@ -436,7 +436,7 @@ TEST_F(LiveViewerMacros_peer, ALogoutForgetsTheUsersMacrosSoThatNoneRunsForTheNe
     ASSERT_EQ(engineNames().size(), 3u);
     EXPECT_TRUE(listClient.listReceived());
     listClient.forget();
-    EXPECT_EQ(page.macroCount(), 0);
+    EXPECT_EQ(page.editing().macroCount(), 0);
     EXPECT_TRUE(engineNames().empty()) << "the engine runs none of the last user's macros";
     EXPECT_TRUE(listClient.macros().empty());
     EXPECT_FALSE(listClient.listReceived());

@@ -1,6 +1,7 @@
 #include "client/app/setup/setup_macro_pages.h"
 
 #include "client/app/setup/setup_page_rows.h"
+#include "client/macros/pages/macro_list_editing.h"
 #include "client/macros/pages/server_macros_config_ctrl.h"
 #include "client/macros/pages/viewer_macros_config_ctrl.h"
 #include "client/plugins/plugin_api.h"
@@ -148,34 +149,14 @@ void SetupServerMacrosPage::removeProfileAndSave(const std::string& profile)
     page_->saveMacros();
 }
 
-void SetupServerMacrosPage::deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag)
-{
-    page_->updateDeviceLocation(serverId, deviceId, text, flag);
-}
-
 void SetupServerMacrosPage::save()
 {
     page_->saveMacros();
 }
 
-int SetupServerMacrosPage::macroCount()
+client_macros::MacroListEditing& SetupServerMacrosPage::editing()
 {
-    return page_->listModel.rowCount();
-}
-
-void SetupServerMacrosPage::addMacro()
-{
-    page_->createMacro();
-}
-
-void SetupServerMacrosPage::deleteMacro()
-{
-    page_->deleteSelectedMacro();
-}
-
-void SetupServerMacrosPage::copyMacro()
-{
-    page_->copySelectedMacro();
+    return *page_;
 }
 
 void SetupServerMacrosPage::editMacro()
@@ -258,69 +239,19 @@ void SetupViewerMacrosPage::save()
     }
 }
 
-void SetupViewerMacrosPage::deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag)
-{
-    page_->updateDeviceLocation(serverId, deviceId, text, flag);
-}
-
 void SetupViewerMacrosPage::clearMacroList()
 {
     page_->listModel.clear();
 }
 
-int SetupViewerMacrosPage::macroCount()
+client_macros::MacroListEditing& SetupViewerMacrosPage::editing()
 {
-    return page_->listModel.rowCount();
-}
-
-void SetupViewerMacrosPage::addMacro()
-{
-    page_->createMacro();
-}
-
-void SetupViewerMacrosPage::deleteMacro()
-{
-    page_->deleteSelectedMacro();
-}
-
-void SetupViewerMacrosPage::copyMacro()
-{
-    page_->copySelectedMacro();
+    return *page_;
 }
 
 void SetupViewerMacrosPage::editMacro()
 {
     page_->editSelectedMacro();
-}
-
-void SetupViewerMacrosPage::setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros)
-{
-    page_->setMacros(macros);
-}
-
-void SetupViewerMacrosPage::setNameExists(bool exists)
-{
-    page_->setNameExists(exists);
-}
-
-void SetupViewerMacrosPage::listForgotten()
-{
-    page_->forgetMacros();
-}
-
-void SetupViewerMacrosPage::listAwaited()
-{
-    page_->awaitMacros();
-}
-
-void SetupViewerMacrosPage::listArrived()
-{
-    page_->macrosArrived();
-}
-
-void SetupViewerMacrosPage::saveAnswered(int32_t id, const std::string& tag, bool removed)
-{
-    page_->saveAnswered(id, tag, removed);
 }
 
 // ---- The tabs of the setup page table
@@ -344,9 +275,10 @@ void setupServerMacrosShow(SettingsBarCtrl& bar)
         return;
     }
     form.setButtonsVisible(kSetupPageMaskAll);
-    form.onAdd = [macros] { macros->addMacro(); };
-    form.onDelete = [macros] { macros->deleteMacro(); };
-    form.onCopy = [macros] { macros->copyMacro(); };
+    client_macros::MacroListEditing* rows = &macros->editing();
+    form.onAdd = [rows] { rows->createMacro(); };
+    form.onDelete = [rows] { rows->deleteSelectedMacro(); };
+    form.onCopy = [rows] { rows->copySelectedMacro(); };
     form.onEdit = [macros] { macros->editMacro(); };
     setupPageTooltips(form, "Add new serverMacro", "Delete selected serverMacro", "Copy selected serverMacro",
                       "Edit selected serverMacro");
@@ -358,8 +290,8 @@ uint16_t setupServerMacrosButtons(SettingsBarCtrl& bar, bool message)
         return kSetupPageMaskNone;
     }
     if (bar.pages.get<ICtrlServers>() && bar.pages.get<ICtrlServers>()->listsServer(bar.selectedServer())) {
-        return bar.pages.get<IServerMacrosConfigCtrl>()->macroCount() == 0 ? kSetupPageMaskAddRevertSave
-                                                                           : kSetupPageMaskAll;
+        return bar.pages.get<IServerMacrosConfigCtrl>()->editing().macroCount() == 0 ? kSetupPageMaskAddRevertSave
+                                                                                     : kSetupPageMaskAll;
     }
     if (message) {
         QCustomMessageBox box(QMessageBox::Warning, QString(), setupPageTr("Cannot connect to management server!"),
@@ -394,9 +326,10 @@ void setupViewerMacrosShow(SettingsBarCtrl& bar)
     }
     if (connected) {
         form.setButtonsVisible(kSetupPageMaskAll);
-        form.onAdd = [macros] { macros->addMacro(); };
-        form.onDelete = [macros] { macros->deleteMacro(); };
-        form.onCopy = [macros] { macros->copyMacro(); };
+        client_macros::MacroListEditing* rows = &macros->editing();
+        form.onAdd = [rows] { rows->createMacro(); };
+        form.onDelete = [rows] { rows->deleteSelectedMacro(); };
+        form.onCopy = [rows] { rows->copySelectedMacro(); };
         form.onEdit = [macros] { macros->editMacro(); };
         setupPageTooltips(form, "Add new viewerMacro", "Delete selected viewerMacro", "Copy selected viewerMacro",
                           "Edit selected viewerMacro");
@@ -413,8 +346,8 @@ uint16_t setupViewerMacrosButtons(SettingsBarCtrl& bar, bool /*message*/)
     if (!bar.pages.get<IViewerMacrosConfigCtrl>()) {
         return kSetupPageMaskNone;
     }
-    return bar.pages.get<IViewerMacrosConfigCtrl>()->macroCount() == 0 ? kSetupPageMaskAddRevertSave
-                                                                       : kSetupPageMaskAll;
+    return bar.pages.get<IViewerMacrosConfigCtrl>()->editing().macroCount() == 0 ? kSetupPageMaskAddRevertSave
+                                                                                 : kSetupPageMaskAll;
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
 // The macro pages of the setup mode behind their narrow page interfaces: "Server Macros" and "Viewer
 // Macros", each over its page controller of the macro editors with a plug-in API of its own (one worker
-// thread per page), and the viewer page as the target of the viewer macro list that the user server sends.
+// thread per page); the viewer page's controller is the target of the viewer macro list that the user server
+// sends.
 //
 //   parts.setup.set<IServerMacrosConfigCtrl>([](const SetupPageContext&) {
 //       return std::make_unique<SetupServerMacrosPage>();
 //   });
 //   SetupViewerMacrosPage viewerMacros(link);             // the user-server link saves and asks names
-//   listClient.setTargets(&viewerMacros, &engine);
+//   listClient.setTargets(&viewerMacros.page(), &engine);
 //
 // Each page is made once, without parent, hidden. UI thread only.
 #pragma once
 
 #include "client/app/setup/setup_page_ctrls.h"
-#include "client/macros/runtime/viewer_macro_api_client.h"
 
 #include <memory>
 #include <string>
@@ -60,12 +60,8 @@ public:
     void updateMacro(int macroId) override;
     int countMacrosWithProfile(const std::string& profile) override;
     void removeProfileAndSave(const std::string& profile) override;
-    void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag) override;
     void save() override;
-    int macroCount() override;
-    void addMacro() override;
-    void deleteMacro() override;
-    void copyMacro() override;
+    client_macros::MacroListEditing& editing() override;
     void editMacro() override;
     void requestAnswered(const std::string& method, const std::string& path, int status) override;
 
@@ -75,7 +71,7 @@ private:
     std::unique_ptr<client_macros::ServerMacrosConfigCtrl> page_;
 };
 
-class SetupViewerMacrosPage : public IViewerMacrosConfigCtrl, public client_macros::ViewerMacroListTarget {
+class SetupViewerMacrosPage : public IViewerMacrosConfigCtrl {
 public:
     // The link saves the macros and answers the name tests; not owned, may be null (nothing is sent).
     explicit SetupViewerMacrosPage(vms_common::kova_core_client::TCtrlUserServerConnection* link,
@@ -94,21 +90,11 @@ public:
     void revert() override;
 
     void save() override;
-    void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag) override;
     void clearMacroList() override;
-    int macroCount() override;
-    void addMacro() override;
-    void deleteMacro() override;
-    void copyMacro() override;
+    client_macros::MacroListEditing& editing() override;
     void editMacro() override;
 
-    void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros) override;
-    void setNameExists(bool exists) override;
-    void listForgotten() override;
-    void listAwaited() override;
-    void listArrived() override;
-    void saveAnswered(int32_t id, const std::string& tag, bool removed) override;
-
+    // The controller: also the target of the user server's viewer macro list.
     client_macros::ViewerMacrosConfigCtrl& page() { return *page_; }
 
 private:

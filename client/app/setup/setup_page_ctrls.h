@@ -39,6 +39,9 @@ class TfoStatistics;
 class TfoViewerPanelVideo;
 class GenericView;
 
+namespace client_macros {
+class MacroListEditing;
+}
 namespace vms_common::network {
 class TNVPacket;
 class HttpRequestPayload;
@@ -299,13 +302,11 @@ public:
     virtual int countMacrosWithProfile(const std::string& profile) = 0;
     // Removes the profile from its macros and saves them.
     virtual void removeProfileAndSave(const std::string& profile) = 0;
-    virtual void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag) = 0;
 
     virtual void save() = 0;
-    virtual int macroCount() = 0;
-    virtual void addMacro() = 0;
-    virtual void deleteMacro() = 0;
-    virtual void copyMacro() = 0;
+    // The controller of the rows: the settings bar's buttons, the count of rows, a device's new location.
+    virtual client_macros::MacroListEditing& editing() = 0;
+    // Opens the selected row in the "Macro Rules" dialog (a double click in the list).
     virtual void editMacro() = 0;
     // The recording server's answer to one of the page's "/server/macros" requests: method text ("PUT"),
     // path with its leading "/" and status; a refused request marks its row changed again.
@@ -396,12 +397,10 @@ public:
     static constexpr char kSetupTab[] = "Viewer Macros";
     // Saves the macros through the user-server link.
     virtual void save() = 0;
-    virtual void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag) = 0;
     virtual void clearMacroList() = 0;
-    virtual int macroCount() = 0;
-    virtual void addMacro() = 0;
-    virtual void deleteMacro() = 0;
-    virtual void copyMacro() = 0;
+    // The controller of the rows: the settings bar's buttons, the count of rows, a device's new location.
+    virtual client_macros::MacroListEditing& editing() = 0;
+    // Opens the selected row in the "Macro Rules" dialog (also the live mode's double click).
     virtual void editMacro() = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_page_table.h"
+#include "client/macros/pages/macro_list_editing.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
@@ -608,9 +609,9 @@ void SettingsBarCtrl::sendLocalMonitors()
 void SettingsBarCtrl::deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag)
 {
     if (pages.get<IViewerMacrosConfigCtrl>()) {
-        pages.get<IViewerMacrosConfigCtrl>()->deviceChangedForMacros(serverId, deviceId, text, flag);
+        pages.get<IViewerMacrosConfigCtrl>()->editing().updateDeviceLocation(serverId, deviceId, text, flag);
     }
     if (pages.get<IServerMacrosConfigCtrl>()) {
-        pages.get<IServerMacrosConfigCtrl>()->deviceChangedForMacros(serverId, deviceId, text, flag);
+        pages.get<IServerMacrosConfigCtrl>()->editing().updateDeviceLocation(serverId, deviceId, text, flag);
     }
 }

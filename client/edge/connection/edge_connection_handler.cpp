@@ -119,403 +119,355 @@ bool edgeStateText(const nlohmann::json& value, const char* member, std::string&
     return true;
 }
 
+// A request to the endpoint's path; encodeSpaces writes the spaces of the URL as "%20".
+Request edgeRequest(const Endpoint& endpoint, Request::Method method, const std::string& path, bool encodeSpaces)
+{
+    std::string url =
+        UrlBuilder().setScheme(endpoint.scheme).setHost(endpoint.host).setPort(endpoint.port).setPath(path).str();
+    if (encodeSpaces) {
+        std::string encoded;
+        encoded.reserve(url.size());
+        for (char c : url) {
+            if (c == ' ') {
+                encoded += "%20";
+            } else {
+                encoded += c;
+            }
+        }
+        url.swap(encoded);
+    }
+    Request request(url);
+    request.method = method;
+    request.userName = endpoint.user;
+    request.password = endpoint.password;
+    request.addHeader("Connection", "keep-alive");
+    return request;
+}
+
 }  // namespace
 
-class ConnectionHandler::Impl {
-public:
-    Impl(IConnectionHandler& handler, std::unique_ptr<vms_common::http::client::IClient> client)
-        : connectionHandler_(handler), curlClient(std::move(client)), originId_(kova::createUuid()),
-          worker_(std::make_unique<vms_common::core::AsioWorker>("EdgeRecordings"))
-    {
-        poller_.setCallback([this](const std::string& path) { requestUpdate(path); });
-    }
-
-    ~Impl()
-    {
-        poller_.stop();
-        // The tasks already queued run (their reports find their handlers or not), then the thread ends.
-        worker_.reset();
-    }
-
-    void get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId)
-    {
-        const Endpoint endpoint = connectionHandler_.connectionInfo().rest;
-        std::weak_ptr<IModelHandler> weak = handler;
-        boost::asio::post(worker_->ioContext(), [this, endpoint, path, weak, requestId] {
-            vms_common::logger::guardedCall("Edge recording load", [&] { runGet(endpoint, path, weak, requestId); });
-        });
-    }
-
-    void post(const std::string& path, const std::shared_ptr<IModelHandler>& handler, const nlohmann::json* body,
-              uint64_t requestId)
-    {
-        const std::string bodyText = body != nullptr ? edgeCompact(*body) : std::string();
-        logToOwner(kEdgeInformation, body != nullptr ? bodyText : path);
-        const Endpoint endpoint = connectionHandler_.connectionInfo().rest;
-        std::weak_ptr<IModelHandler> weak = handler;
-        const bool hasBody = body != nullptr;
-        boost::asio::post(worker_->ioContext(), [this, endpoint, path, weak, requestId, hasBody, bodyText] {
-            vms_common::logger::guardedCall("Edge recording request", [&] {
-                Request request = makeRequest(endpoint, Request::Post, path, false);
-                if (hasBody) {
-                    request.setBody(bodyText);
-                    request.setContentType("application/json");
-                }
-                Response response;
-                curlClient->execute(request, response);
-                if (edgeIsSuccess(response.status)) {
-                    activeRequest_.store(requestId);
-                    reportFinished(weak, "started", requestId);
-                } else {
-                    reportFailure(weak, requestId);
-                }
-            });
-        });
-    }
-
-    void remove(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId)
-    {
-        logToOwner(kEdgeInformation, path);
-        const Endpoint endpoint = connectionHandler_.connectionInfo().rest;
-        std::weak_ptr<IModelHandler> weak = handler;
-        boost::asio::post(worker_->ioContext(), [this, endpoint, path, weak, requestId] {
-            vms_common::logger::guardedCall("Edge recording request", [&] {
-                Request request = makeRequest(endpoint, Request::Delete, path, false);
-                Response response;
-                curlClient->execute(request, response);
-                logToOwner(kEdgeInformation, "Status: " + std::to_string(response.status));
-                if (edgeIsSuccess(response.status)) {
-                    reportFinished(weak, "stopped", requestId);
-                } else {
-                    reportFailure(weak, requestId);
-                }
-            });
-        });
-    }
-
-    // On the poller's thread.
-    bool requestUpdate(const std::string& path)
-    {
-        const Endpoint endpoint = connectionHandler_.connectionInfo().rest;
-        Request request = makeRequest(endpoint, Request::Get, path, true);
-        request.addHeader("vexor-originid", originId_);
-        Response response;
-        curlClient->execute(request, response);
-        if (!edgeIsSuccess(response.status)) {
-            return false;  // the next poll tries again
-        }
-        const EdgeParsed parsed = edgeParse(edgeBodyText(response));
-        if (parsed.value.is_discarded()) {
-            logToOwnerHere(kEdgeDebug, "update reply is no JSON: " + parsed.error);
-            return false;
-        }
-        std::shared_ptr<IModelHandler> handler;
-        {
-            // The update is handed over under the lock that unsubscribing takes: a handler that unsubscribes
-            // (and empties its rows) while this reply was on its way never gets it, so no row of a camera left
-            // comes back behind the emptying.
-            std::lock_guard<std::mutex> lock(subscribersMutex_);
-            const auto found = subscribers_.find(kEdgeHandlerName);
-            if (found != subscribers_.end()) {
-                handler = found->second.lock();
-            }
-            if (!handler) {
-                return false;
-            }
-            if (parsed.value.is_object() && parsed.value.contains("recordings")) {
-                handler->onUpdated(parsed.value, false);
-            }
-        }
-        const std::string indented = edgeIndented(parsed.value);
-        logToOwnerHere(kEdgeDebug, vms_common::marshalling::json::clipForLog(indented, kEdgeLoggedReply));
-        std::weak_ptr<IModelHandler> weak = handler;
-        handler->post([this, weak, indented] {
-            if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
-                strong->requestFinished(1, indented, activeRequest_.load());
-            }
-        });
-        return true;
-    }
-
-    void subscribe(const std::shared_ptr<IModelHandler>& handler)
-    {
-        if (!handler) {
-            return;
-        }
-        std::lock_guard<std::mutex> lock(subscribersMutex_);
-        subscribers_[handler->name()] = handler;
-    }
-
-    void unsubscribe(const std::shared_ptr<IModelHandler>& handler)
-    {
-        if (!handler) {
-            return;
-        }
-        std::lock_guard<std::mutex> lock(subscribersMutex_);
-        subscribers_.erase(handler->name());
-    }
-
-    UpdateHandler poller_;
-    std::atomic<int32_t> deviceId_{-1};
-    std::atomic<uint64_t> serverId_{0};
-    std::atomic<uint64_t> activeRequest_{0};
-    const std::string& originId() const { return originId_; }
-
-private:
-    Request makeRequest(const Endpoint& endpoint, Request::Method method, const std::string& path, bool encodeSpaces)
-    {
-        std::string url =
-            UrlBuilder().setScheme(endpoint.scheme).setHost(endpoint.host).setPort(endpoint.port).setPath(path).str();
-        if (encodeSpaces) {
-            std::string encoded;
-            encoded.reserve(url.size());
-            for (char c : url) {
-                if (c == ' ') {
-                    encoded += "%20";
-                } else {
-                    encoded += c;
-                }
-            }
-            url.swap(encoded);
-        }
-        Request request(url);
-        request.method = method;
-        request.userName = endpoint.user;
-        request.password = endpoint.password;
-        request.addHeader("Connection", "keep-alive");
-        return request;
-    }
-
-    void runGet(const Endpoint& endpoint, const std::string& path, const std::weak_ptr<IModelHandler>& weak,
-                uint64_t requestId)
-    {
-        Request request = makeRequest(endpoint, Request::Get, path, true);
-        request.addHeader("vexor-originid", originId_);
-        logToOwner(kEdgeInformation, request.url);
-        Response response;
-        curlClient->execute(request, response);
-        const EdgeParsed parsed = edgeParse(edgeBodyText(response));
-        if (edgeIsSuccess(response.status)) {
-            const std::shared_ptr<IModelHandler> handler = weak.lock();
-            if (!handler) {
-                return;  // the screen went: nothing is cleared, read or reported
-            }
-            handler->clear();
-            if (parsed.value.is_discarded()) {
-                // A success without a readable body: the view is empty, and the failure is told.
-                VexorError error;
-                error.type = handler->name();
-                error.status = 1000;
-                error.statusMsg = "JSON Parse error";
-                error.message = parsed.error;
-                reportError(weak, error, requestId, "");
-                return;
-            }
-            if (parsed.value.is_object() && parsed.value.contains("recordings")) {
-                handler->onCreated(parsed.value, false);
-                handler->restoreViewState(std::string(kEdgeHandlerName));
-            }
-            logToOwner(kEdgeInformation,
-                       vms_common::marshalling::json::clipForLog(edgeCompact(parsed.value), kEdgeLoggedReply));
-            std::string state;
-            if (edgeStateText(parsed.value, "request_state", state)) {
-                activeRequest_.store(state == "syncing" ? 1 : state == "searching" ? 2 : 0);
-            }
-            if (edgeStateText(parsed.value, "sync_state", state) && state == "syncing") {
-                activeRequest_.store(1);
-            }
-            handler->post([this, weak] {
-                if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
-                    strong->requestFinished(1, "started", activeRequest_.load());
-                }
-            });
-            return;
-        }
-        nlohmann::json value;
-        if (parsed.value.is_discarded()) {
-            if (const std::shared_ptr<IModelHandler> handler = weak.lock()) {
-                VexorError error;
-                error.type = handler->name();
-                error.status = 1000;
-                error.statusMsg = "JSON Parse error";
-                error.message = parsed.error;
-                reportError(weak, error, 0, "");
-            }
-        } else {
-            value = parsed.value;
-        }
-        VexorError error;
-        if (value.is_object()) {
-            vms_common::marshalling::json::deserialize(value, 0, vms_common::marshalling::json::ErrorCallback(), 0,
-                                                       error);
-        }
-        reportError(weak, error, requestId, request.url);
-    }
-
-    // Through the handler's post: onError when it still exists, then (with a URL) the error line.
-    void reportError(const std::weak_ptr<IModelHandler>& weak, const VexorError& error, uint64_t requestId,
-                     const std::string& url)
-    {
-        const std::shared_ptr<IModelHandler> handler = weak.lock();
-        if (!handler) {
-            return;
-        }
-        IConnectionHandler* owner = &connectionHandler_;
-        handler->post([weak, error, requestId, url, owner] {
-            if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
-                strong->onError(1, error, requestId);
-            }
-            if (!url.empty()) {
-                owner->onError(kEdgeError, kEdgeHttp, url);
-            }
-        });
-    }
-
-    void reportFinished(const std::weak_ptr<IModelHandler>& weak, const char* message, uint64_t requestId)
-    {
-        const std::shared_ptr<IModelHandler> handler = weak.lock();
-        if (!handler) {
-            return;
-        }
-        const std::string text = message;
-        handler->post([weak, text, requestId] {
-            if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
-                strong->requestFinished(1, text, requestId);
-            }
-        });
-    }
-
-    // The fixed record of a failed POST or DELETE: status 1000, the handler's name as status text.
-    void reportFailure(const std::weak_ptr<IModelHandler>& weak, uint64_t requestId)
-    {
-        const std::shared_ptr<IModelHandler> handler = weak.lock();
-        if (!handler) {
-            return;
-        }
-        handler->post([weak, requestId] {
-            if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
-                VexorError error;
-                error.status = 1000;
-                error.statusMsg = strong->name();
-                strong->onError(1, error, requestId);
-            }
-        });
-    }
-
-    // A log line through the owner, on the owner's thread.
-    void logToOwner(int severity, const std::string& text)
-    {
-        IConnectionHandler* owner = &connectionHandler_;
-        connectionHandler_.post([owner, severity, text] { owner->onError(severity, kEdgeHttp, text); });
-    }
-
-    // A log line through the owner, on this thread (the owner's onError is safe on any thread).
-    void logToOwnerHere(int severity, const std::string& text)
-    {
-        connectionHandler_.onError(severity, kEdgeHttp, text);
-    }
-
-    IConnectionHandler& connectionHandler_;
-    // Each synchronous call is a transfer of its own: the worker and the poller send at the same time.
-    std::unique_ptr<vms_common::http::client::IClient> curlClient;
-    std::mutex subscribersMutex_;
-    std::map<std::string, std::weak_ptr<IModelHandler>> subscribers_;  // Guarded by subscribersMutex_.
-    const std::string originId_;
-    // Declared last of the members its tasks use, so it is taken down (and its tasks run) first.
-    std::unique_ptr<vms_common::core::AsioWorker> worker_;
-};
-
 ConnectionHandler::ConnectionHandler(IConnectionHandler& handler)
-    : impl_(std::make_unique<Impl>(handler, std::make_unique<CurlClient>(false)))
+    : ConnectionHandler(handler, std::make_unique<CurlClient>(false))
 {
 }
 
 ConnectionHandler::ConnectionHandler(IConnectionHandler& handler,
                                      std::unique_ptr<vms_common::http::client::IClient> client)
-    : impl_(std::make_unique<Impl>(handler, std::move(client)))
+    : connectionHandler_(handler), curlClient_(std::move(client)), originId_(kova::createUuid()),
+      worker_(std::make_unique<vms_common::core::AsioWorker>("EdgeRecordings"))
 {
+    poller_.setCallback([this](const std::string& path) { fetchUpdate(path); });
 }
 
 ConnectionHandler::~ConnectionHandler()
 {
-    impl_.reset();
+    poller_.stop();
+    // The tasks already queued run (their reports find their handlers or not), then the thread ends.
+    worker_.reset();
 }
 
 void ConnectionHandler::get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId)
 {
-    impl_->get(path, handler, requestId);
+    const Endpoint endpoint = connectionHandler_.connectionInfo().rest;
+    std::weak_ptr<IModelHandler> weak = handler;
+    boost::asio::post(worker_->ioContext(), [this, endpoint, path, weak, requestId] {
+        vms_common::logger::guardedCall("Edge recording load", [&] { runGet(endpoint, path, weak, requestId); });
+    });
 }
 
 void ConnectionHandler::post(const std::string& path, const std::shared_ptr<IModelHandler>& handler,
                              const nlohmann::json& body, uint64_t requestId)
 {
-    impl_->post(path, handler, &body, requestId);
+    postRequest(path, handler, &body, requestId);
 }
 
 void ConnectionHandler::post(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId)
 {
-    impl_->post(path, handler, nullptr, requestId);
+    postRequest(path, handler, nullptr, requestId);
 }
 
 void ConnectionHandler::remove(const std::string& path, const std::shared_ptr<IModelHandler>& handler,
                                uint64_t requestId)
 {
-    impl_->remove(path, handler, requestId);
+    logToOwner(kEdgeInformation, path);
+    const Endpoint endpoint = connectionHandler_.connectionInfo().rest;
+    std::weak_ptr<IModelHandler> weak = handler;
+    boost::asio::post(worker_->ioContext(), [this, endpoint, path, weak, requestId] {
+        vms_common::logger::guardedCall("Edge recording request", [&] {
+            Request request = edgeRequest(endpoint, Request::Delete, path, false);
+            Response response;
+            curlClient_->execute(request, response);
+            logToOwner(kEdgeInformation, "Status: " + std::to_string(response.status));
+            if (edgeIsSuccess(response.status)) {
+                reportFinished(weak, "stopped", requestId);
+            } else {
+                reportFailure(weak, requestId);
+            }
+        });
+    });
 }
 
 void ConnectionHandler::requestUpdate(const std::string& path)
 {
-    impl_->poller_.start(path);
+    poller_.start(path);
 }
 
 void ConnectionHandler::stopUpdate()
 {
-    impl_->poller_.stop();
+    poller_.stop();
 }
 
 void ConnectionHandler::subscribe(const std::shared_ptr<IModelHandler>& handler)
 {
-    impl_->subscribe(handler);
+    if (!handler) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(subscribersMutex_);
+    subscribers_[handler->name()] = handler;
 }
 
 void ConnectionHandler::unsubscribe(const std::shared_ptr<IModelHandler>& handler)
 {
-    impl_->unsubscribe(handler);
+    if (!handler) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(subscribersMutex_);
+    subscribers_.erase(handler->name());
 }
 
 void ConnectionHandler::setDeviceId(int32_t deviceId)
 {
-    impl_->deviceId_.store(deviceId);
+    deviceId_.store(deviceId);
 }
 
 void ConnectionHandler::setServerId(uint64_t serverId)
 {
-    impl_->serverId_.store(serverId);
+    serverId_.store(serverId);
 }
 
 int32_t ConnectionHandler::deviceId() const
 {
-    return impl_->deviceId_.load();
+    return deviceId_.load();
 }
 
 uint64_t ConnectionHandler::serverId() const
 {
-    return impl_->serverId_.load();
+    return serverId_.load();
 }
 
 uint64_t ConnectionHandler::activeRequest() const
 {
-    return impl_->activeRequest_.load();
+    return activeRequest_.load();
 }
 
 const std::string& ConnectionHandler::originId() const
 {
-    return impl_->originId();
+    return originId_;
 }
 
 bool ConnectionHandler::isPolling() const
 {
-    return impl_->poller_.isRunning();
+    return poller_.isRunning();
+}
+
+void ConnectionHandler::postRequest(const std::string& path, const std::shared_ptr<IModelHandler>& handler,
+                                    const nlohmann::json* body, uint64_t requestId)
+{
+    const std::string bodyText = body != nullptr ? edgeCompact(*body) : std::string();
+    logToOwner(kEdgeInformation, body != nullptr ? bodyText : path);
+    const Endpoint endpoint = connectionHandler_.connectionInfo().rest;
+    std::weak_ptr<IModelHandler> weak = handler;
+    const bool hasBody = body != nullptr;
+    boost::asio::post(worker_->ioContext(), [this, endpoint, path, weak, requestId, hasBody, bodyText] {
+        vms_common::logger::guardedCall("Edge recording request", [&] {
+            Request request = edgeRequest(endpoint, Request::Post, path, false);
+            if (hasBody) {
+                request.setBody(bodyText);
+                request.setContentType("application/json");
+            }
+            Response response;
+            curlClient_->execute(request, response);
+            if (edgeIsSuccess(response.status)) {
+                activeRequest_.store(requestId);
+                reportFinished(weak, "started", requestId);
+            } else {
+                reportFailure(weak, requestId);
+            }
+        });
+    });
+}
+
+// On the poller's thread.
+bool ConnectionHandler::fetchUpdate(const std::string& path)
+{
+    const Endpoint endpoint = connectionHandler_.connectionInfo().rest;
+    Request request = edgeRequest(endpoint, Request::Get, path, true);
+    request.addHeader("vexor-originid", originId_);
+    Response response;
+    curlClient_->execute(request, response);
+    if (!edgeIsSuccess(response.status)) {
+        return false;  // the next poll tries again
+    }
+    const EdgeParsed parsed = edgeParse(edgeBodyText(response));
+    if (parsed.value.is_discarded()) {
+        logToOwnerHere(kEdgeDebug, "update reply is no JSON: " + parsed.error);
+        return false;
+    }
+    std::shared_ptr<IModelHandler> handler;
+    {
+        // The update is handed over under the lock that unsubscribing takes: a handler that unsubscribes
+        // (and empties its rows) while this reply was on its way never gets it, so no row of a camera left
+        // comes back behind the emptying.
+        std::lock_guard<std::mutex> lock(subscribersMutex_);
+        const auto found = subscribers_.find(kEdgeHandlerName);
+        if (found != subscribers_.end()) {
+            handler = found->second.lock();
+        }
+        if (!handler) {
+            return false;
+        }
+        if (parsed.value.is_object() && parsed.value.contains("recordings")) {
+            handler->onUpdated(parsed.value, false);
+        }
+    }
+    const std::string indented = edgeIndented(parsed.value);
+    logToOwnerHere(kEdgeDebug, vms_common::marshalling::json::clipForLog(indented, kEdgeLoggedReply));
+    std::weak_ptr<IModelHandler> weak = handler;
+    handler->post([this, weak, indented] {
+        if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
+            strong->requestFinished(1, indented, activeRequest_.load());
+        }
+    });
+    return true;
+}
+
+void ConnectionHandler::runGet(const Endpoint& endpoint, const std::string& path,
+                               const std::weak_ptr<IModelHandler>& weak, uint64_t requestId)
+{
+    Request request = edgeRequest(endpoint, Request::Get, path, true);
+    request.addHeader("vexor-originid", originId_);
+    logToOwner(kEdgeInformation, request.url);
+    Response response;
+    curlClient_->execute(request, response);
+    const EdgeParsed parsed = edgeParse(edgeBodyText(response));
+    if (edgeIsSuccess(response.status)) {
+        const std::shared_ptr<IModelHandler> handler = weak.lock();
+        if (!handler) {
+            return;  // the screen went: nothing is cleared, read or reported
+        }
+        handler->clear();
+        if (parsed.value.is_discarded()) {
+            // A success without a readable body: the view is empty, and the failure is told.
+            VexorError error;
+            error.type = handler->name();
+            error.status = 1000;
+            error.statusMsg = "JSON Parse error";
+            error.message = parsed.error;
+            reportError(weak, error, requestId, "");
+            return;
+        }
+        if (parsed.value.is_object() && parsed.value.contains("recordings")) {
+            handler->onCreated(parsed.value, false);
+            handler->restoreViewState(std::string(kEdgeHandlerName));
+        }
+        logToOwner(kEdgeInformation,
+                   vms_common::marshalling::json::clipForLog(edgeCompact(parsed.value), kEdgeLoggedReply));
+        std::string state;
+        if (edgeStateText(parsed.value, "request_state", state)) {
+            activeRequest_.store(state == "syncing" ? 1 : state == "searching" ? 2 : 0);
+        }
+        if (edgeStateText(parsed.value, "sync_state", state) && state == "syncing") {
+            activeRequest_.store(1);
+        }
+        handler->post([this, weak] {
+            if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
+                strong->requestFinished(1, "started", activeRequest_.load());
+            }
+        });
+        return;
+    }
+    nlohmann::json value;
+    if (parsed.value.is_discarded()) {
+        if (const std::shared_ptr<IModelHandler> handler = weak.lock()) {
+            VexorError error;
+            error.type = handler->name();
+            error.status = 1000;
+            error.statusMsg = "JSON Parse error";
+            error.message = parsed.error;
+            reportError(weak, error, 0, "");
+        }
+    } else {
+        value = parsed.value;
+    }
+    VexorError error;
+    if (value.is_object()) {
+        vms_common::marshalling::json::deserialize(value, 0, vms_common::marshalling::json::ErrorCallback(), 0, error);
+    }
+    reportError(weak, error, requestId, request.url);
+}
+
+// Through the handler's post: onError when it still exists, then (with a URL) the error line.
+void ConnectionHandler::reportError(const std::weak_ptr<IModelHandler>& weak, const VexorError& error,
+                                    uint64_t requestId, const std::string& url)
+{
+    const std::shared_ptr<IModelHandler> handler = weak.lock();
+    if (!handler) {
+        return;
+    }
+    IConnectionHandler* owner = &connectionHandler_;
+    handler->post([weak, error, requestId, url, owner] {
+        if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
+            strong->onError(1, error, requestId);
+        }
+        if (!url.empty()) {
+            owner->onError(kEdgeError, kEdgeHttp, url);
+        }
+    });
+}
+
+void ConnectionHandler::reportFinished(const std::weak_ptr<IModelHandler>& weak, const char* message,
+                                       uint64_t requestId)
+{
+    const std::shared_ptr<IModelHandler> handler = weak.lock();
+    if (!handler) {
+        return;
+    }
+    const std::string text = message;
+    handler->post([weak, text, requestId] {
+        if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
+            strong->requestFinished(1, text, requestId);
+        }
+    });
+}
+
+// The fixed record of a failed POST or DELETE: status 1000, the handler's name as status text.
+void ConnectionHandler::reportFailure(const std::weak_ptr<IModelHandler>& weak, uint64_t requestId)
+{
+    const std::shared_ptr<IModelHandler> handler = weak.lock();
+    if (!handler) {
+        return;
+    }
+    handler->post([weak, requestId] {
+        if (const std::shared_ptr<IModelHandler> strong = weak.lock()) {
+            VexorError error;
+            error.status = 1000;
+            error.statusMsg = strong->name();
+            strong->onError(1, error, requestId);
+        }
+    });
+}
+
+// A log line through the owner, on the owner's thread.
+void ConnectionHandler::logToOwner(int severity, const std::string& text)
+{
+    IConnectionHandler* owner = &connectionHandler_;
+    connectionHandler_.post([owner, severity, text] { owner->onError(severity, kEdgeHttp, text); });
+}
+
+// A log line through the owner, on this thread (the owner's onError is safe on any thread).
+void ConnectionHandler::logToOwnerHere(int severity, const std::string& text)
+{
+    connectionHandler_.onError(severity, kEdgeHttp, text);
 }
 
 }  // namespace edge_recording

@@ -21,14 +21,21 @@
 // nothing to call.
 #pragma once
 
+#include "client/edge/connection/edge_update_handler.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
+namespace vms_common::core {
+class AsioWorker;
+}
 namespace vms_common::http::client {
 class IClient;
 }
@@ -76,10 +83,35 @@ public:
     const std::string& originId() const;
     bool isPolling() const;
 
-    class Impl;
-
 private:
-    std::unique_ptr<Impl> impl_;
+    // POST with the compact text of the body as JSON, or without a body (null).
+    void postRequest(const std::string& path, const std::shared_ptr<IModelHandler>& handler, const nlohmann::json* body,
+                     uint64_t requestId);
+    // One poll, on the poller's thread: the reply goes to the subscribed "findrecordings" handler; false when
+    // nothing was handed over.
+    bool fetchUpdate(const std::string& path);
+    // The load on the worker's thread: the handler is cleared and given the recordings, or told the error.
+    void runGet(const vms_common::rest_collection::Endpoint& endpoint, const std::string& path,
+                const std::weak_ptr<IModelHandler>& weak, uint64_t requestId);
+    void reportError(const std::weak_ptr<IModelHandler>& weak, const vms_common::rest_collection::VexorError& error,
+                     uint64_t requestId, const std::string& url);
+    void reportFinished(const std::weak_ptr<IModelHandler>& weak, const char* message, uint64_t requestId);
+    void reportFailure(const std::weak_ptr<IModelHandler>& weak, uint64_t requestId);
+    void logToOwner(int severity, const std::string& text);
+    void logToOwnerHere(int severity, const std::string& text);
+
+    UpdateHandler poller_;
+    std::atomic<int32_t> deviceId_{-1};
+    std::atomic<uint64_t> serverId_{0};
+    std::atomic<uint64_t> activeRequest_{0};
+    vms_common::rest_collection::IConnectionHandler& connectionHandler_;
+    // Each synchronous call is a transfer of its own: the worker and the poller send at the same time.
+    std::unique_ptr<vms_common::http::client::IClient> curlClient_;
+    std::mutex subscribersMutex_;
+    std::map<std::string, std::weak_ptr<IModelHandler>> subscribers_;  // Guarded by subscribersMutex_.
+    const std::string originId_;
+    // Declared last of the members its tasks use, so it is taken down (and its tasks run) first.
+    std::unique_ptr<vms_common::core::AsioWorker> worker_;
 };
 
 }  // namespace edge_recording

@@ -16,6 +16,7 @@
 
 #include "client/macros/models/macros_list_model.h"
 #include "client/macros/pages/macro_detail_ctrl.h"
+#include "client/macros/pages/macro_list_editing.h"
 #include "client/macros/pages/macros_list_view.h"
 #include "client/macros/parameters/macro_editor_sources.h"
 #include "common/base/lists/typed_list.h"
@@ -44,22 +45,22 @@ class HttpRequestPayload;
 
 namespace client_macros {
 
-class ServerMacrosConfigCtrl {
+class ServerMacrosConfigCtrl : public MacroListEditing {
 public:
     using MacroList = kova::TSharedSafeTypedList<vms_common::kova_core::TMacro*>;
 
     explicit ServerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi);
-    ~ServerMacrosConfigCtrl();
+    ~ServerMacrosConfigCtrl() override;
     ServerMacrosConfigCtrl(const ServerMacrosConfigCtrl&) = delete;
     ServerMacrosConfigCtrl& operator=(const ServerMacrosConfigCtrl&) = delete;
 
     void init();
 
-    void createMacro();
+    void createMacro() override;
     void createMacro(const std::string& name);
-    void deleteSelectedMacro();
-    void copySelectedMacro();
-    void editSelectedMacro();
+    void deleteSelectedMacro() override;
+    void copySelectedMacro() override;
+    void editSelectedMacro() override;
     void changeMacro(MacroModel& macro);
     void selectMacroByName(const std::string& name);
     bool macroNameExists(const std::string& name) const;
@@ -77,7 +78,8 @@ public:
     void countProfileUse(const std::string& profile, int& count) const;
     void removeProfile(const std::string& profile);
     void renameMacroReferences(const std::string& oldName, const std::string& newName);
-    void updateDeviceLocation(uint64_t server, int deviceId, const std::string& location, bool camera);
+    void updateDeviceLocation(uint64_t server, int deviceId, const std::string& location, bool camera) override;
+    int macroCount() const override { return listModel.rowCount(); }
     void setReadOnly(bool value);
     void setEnabled(bool value);
     // The server's answer to one of the requests Save sent (object message 100): a status outside 200..299

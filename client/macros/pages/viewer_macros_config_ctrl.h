@@ -7,7 +7,7 @@
 //   ViewerMacrosConfigCtrl page(std::move(pluginApi));
 //   page.checkName = [&](const std::string& name) { link.checkMacroName(name); };
 //   page.init();
-//   listClient.setTargets(&pageTarget, &engine);     // setMacros and setNameExists arrive on the UI thread
+//   listClient.setTargets(&page, &engine);           // the list target: setMacros, setNameExists, ...
 //   page.saveMacros(link);
 //
 // The user server's list is awaited from the user's login on: until it comes the rows say "Loading…", and
@@ -21,7 +21,9 @@
 
 #include "client/macros/models/macros_list_model.h"
 #include "client/macros/pages/macro_detail_ctrl.h"
+#include "client/macros/pages/macro_list_editing.h"
 #include "client/macros/pages/macros_list_view.h"
+#include "client/macros/pages/viewer_macro_list_target.h"
 #include "client/macros/parameters/macro_editor_sources.h"
 #include "common/base/strings/string_list.h"
 #include "common/macros/client/macro_action_handler.h"
@@ -47,7 +49,7 @@ class TCtrlUserServerConnection;
 
 namespace client_macros {
 
-class ViewerMacrosConfigCtrl {
+class ViewerMacrosConfigCtrl : public MacroListEditing, public ViewerMacroListTarget {
 public:
     // Where a save goes: the user server's viewer-macro delete (0x40110176) and save (0x40110174).
     struct Store {
@@ -56,29 +58,29 @@ public:
     };
 
     explicit ViewerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi);
-    ~ViewerMacrosConfigCtrl();
+    ~ViewerMacrosConfigCtrl() override;
     ViewerMacrosConfigCtrl(const ViewerMacrosConfigCtrl&) = delete;
     ViewerMacrosConfigCtrl& operator=(const ViewerMacrosConfigCtrl&) = delete;
 
     void init();
 
-    void createMacro();
+    void createMacro() override;
     // The new macro's uid text; empty when the dialog was cancelled.
     QString createMacro(const std::string& name);
-    void deleteSelectedMacro();
-    void copySelectedMacro();
-    void editSelectedMacro();
+    void deleteSelectedMacro() override;
+    void copySelectedMacro() override;
+    void editSelectedMacro() override;
     void changeMacro(MacroModel& macro);
     void selectMacroByName(const std::string& name);
     bool macroNameExists(const std::string& name) const;
-    void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& list);
+    void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& list) override;
     void reloadRows();
     void saveMacros(vms_common::kova_core_client::TCtrlUserServerConnection& link);
     void saveMacros(const Store& store);
     void clearMacros();
     void rebuildMacros();
     void macroRowChanged(MacroModel& macro);
-    void setNameExists(bool exists);
+    void setNameExists(bool exists) override;
     void setMacrosReceivedCallback(std::function<void()> callback) { onMacrosReceived = std::move(callback); }
     void openCalendarMacro(int kind, const std::string& summary);
     // The uid text of the macro opened or created for the button or polygon; empty when cancelled.
@@ -94,21 +96,22 @@ public:
     void countProfileUse(const std::string& profile, int& count) const;
     void removeProfile(const std::string& profile);
     void renameMacroReferences(const std::string& oldName, const std::string& newName);
-    void updateDeviceLocation(uint64_t server, int deviceId, const std::string& location, bool camera);
+    void updateDeviceLocation(uint64_t server, int deviceId, const std::string& location, bool camera) override;
+    int macroCount() const override { return listModel.rowCount(); }
     void setEnabled(bool value);
 
     // ---- The list of the user server
     enum class ListState { Idle, Awaited, Failed, Received };
     // A logout: the rows and the macros go, nothing is awaited.
-    void forgetMacros();
+    void forgetMacros() override;
     // The list is asked for or due: "Loading…" until it comes, what failed after listWaitMs.
-    void awaitMacros();
+    void awaitMacros() override;
     // A whole list came (its rows came with setMacros).
-    void macrosArrived();
+    void macrosArrived() override;
     // The page is shown: a list that did not come is asked for again.
     void pageShown();
     // The user server's answer to a save: the macro of that id and uid text stored, or that id removed.
-    void saveAnswered(int32_t id, const std::string& uid, bool removed);
+    void saveAnswered(int32_t id, const std::string& uid, bool removed) override;
     // Whether answers of the last save are still awaited.
     bool saveAwaited() const { return !pendingStores_.empty() || !pendingRemovals_.empty(); }
     ListState listState() const { return listState_; }

@@ -133,7 +133,7 @@ void ViewerMacroApiClient::forget()
         engine->setMacros({});
     }
     if (page) {
-        page->listForgotten();
+        page->forgetMacros();
     }
 }
 
@@ -148,7 +148,7 @@ void ViewerMacroApiClient::awaitList()
         page = page_;
     }
     if (page) {
-        page->listAwaited();
+        page->awaitMacros();
     }
 }
 
@@ -181,7 +181,7 @@ void ViewerMacroApiClient::refresh()
     if (page_) {
         page_->setMacros(macros_);
         if (received_) {
-            page_->listArrived();
+            page_->macrosArrived();
         }
     }
     if (engine_) {

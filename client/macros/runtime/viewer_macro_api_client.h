@@ -11,6 +11,7 @@
 // UI thread runs in posting order; a post without an installed message poster is dropped.
 #pragma once
 
+#include "client/macros/pages/viewer_macro_list_target.h"
 #include "common/server_link/userserver/macro_api_client.h"
 
 #include <cstdint>
@@ -26,24 +27,6 @@ class MacroViewer;
 namespace client_macros {
 
 class ViewerMacroEngine;
-
-// What the viewer macros page offers the list client.
-class ViewerMacroListTarget {
-public:
-    virtual ~ViewerMacroListTarget() = default;
-    // Copies the list.
-    virtual void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros) = 0;
-    // Shows or hides the name error of the macro being edited.
-    virtual void setNameExists(bool exists) = 0;
-    // The user's list is gone (a logout): nothing of it is shown, and the next user's is awaited.
-    virtual void listForgotten() {}
-    // The user is logged in and the list has not come yet.
-    virtual void listAwaited() {}
-    // A whole list came (after the setMacros of the same refresh).
-    virtual void listArrived() {}
-    // The user server answered a save: the macro of that id and tag (its uid text) stored, or that id removed.
-    virtual void saveAnswered(int32_t id, const std::string& tag, bool removed) {}
-};
 
 class ViewerMacroApiClient : public vms_common::kova_core_client::IMacroApiClient {
 public:

@@ -8,6 +8,7 @@
 #include "client/admin/system_tab_view.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_page_ctrls.h"
+#include "client/macros/pages/macro_list_editing.h"
 #include "client/views/calendar/calendar_model.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/model/analytics/images/database_image.h"
@@ -655,9 +656,32 @@ public:
     std::function<void(int)> deviceChanged;
 };
 
+// The rows of a fake macros page: its calls journalled under the page's name, its count what the test set.
+class FakeMacroEditing : public client_macros::MacroListEditing {
+public:
+    FakeMacroEditing(std::function<void(const std::string&)> rec, const int& count) : rec(std::move(rec)), count(count)
+    {
+    }
+    void createMacro() override { rec("addMacro"); }
+    void deleteSelectedMacro() override { rec("deleteMacro"); }
+    void copySelectedMacro() override { rec("copyMacro"); }
+    void editSelectedMacro() override { rec("editSelectedMacro"); }
+    int macroCount() const override { return count; }
+    void updateDeviceLocation(uint64_t serverId, int deviceId, const std::string& text, bool flag) override
+    {
+        rec("deviceChangedForMacros(" + std::to_string(serverId) + "," + std::to_string(deviceId) + "," + text + "," +
+            setupArg(flag) + ")");
+    }
+
+    std::function<void(const std::string&)> rec;
+    const int& count;
+};
+
 class FakeServerMacros : public FakeEditablePage<IServerMacrosConfigCtrl> {
 public:
     FakeServerMacros(Journal& journal) : FakeEditablePage(journal, "serverMacros") {}
+    client_macros::MacroListEditing& editing() override { return rows; }
+    SETUP_FAKE0(editMacro)
     void editServerMacro(int kind, const std::string& name) override
     {
         rec("editServerMacro(" + std::to_string(kind) + "," + name + ")");
@@ -709,24 +733,15 @@ public:
         return macrosWithProfile;
     }
     SETUP_FAKE1(removeProfileAndSave, const std::string&)
-    void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag) override
-    {
-        rec("deviceChangedForMacros(" + std::to_string(serverId) + "," + std::to_string(deviceId) + "," + text + "," +
-            setupArg(flag) + ")");
-    }
     void save() override
     {
         rec("save");
         changed = false;
     }
-    int macroCount() override { return count; }
-    SETUP_FAKE0(addMacro)
-    SETUP_FAKE0(deleteMacro)
-    SETUP_FAKE0(copyMacro)
-    SETUP_FAKE0(editMacro)
 
     int macrosWithProfile = 0;
     int count = 0;
+    FakeMacroEditing rows{[this](const std::string& what) { rec(what); }, count};
 };
 
 class FakePos : public FakeEditablePage<ISetupPosCtrl> {
@@ -874,19 +889,12 @@ public:
         rec("save");
         changed = false;
     }
-    void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag) override
-    {
-        rec("deviceChangedForMacros(" + std::to_string(serverId) + "," + std::to_string(deviceId) + "," + text + "," +
-            setupArg(flag) + ")");
-    }
     SETUP_FAKE0(clearMacroList)
-    int macroCount() override { return count; }
-    SETUP_FAKE0(addMacro)
-    SETUP_FAKE0(deleteMacro)
-    SETUP_FAKE0(copyMacro)
+    client_macros::MacroListEditing& editing() override { return rows; }
     SETUP_FAKE0(editMacro)
 
     int count = 0;
+    FakeMacroEditing rows{[this](const std::string& what) { rec(what); }, count};
 };
 
 class FakeUserGroups : public FakePage<ITfoUserGroup> {

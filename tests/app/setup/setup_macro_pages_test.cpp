@@ -115,9 +115,9 @@ TEST_F(SetupMacroPages_peer, AnAddedMacroIsPostedThroughTheSessionAndTheListAske
 
     {
         modal_dialogs::ScopedModalRunner runner(nameAndOk(QStringLiteral("Gate alarm")));
-        setupPage.addMacro();
+        setupPage.editing().createMacro();
     }
-    EXPECT_EQ(setupPage.macroCount(), 1);
+    EXPECT_EQ(setupPage.editing().macroCount(), 1);
     ASSERT_FALSE(changes.empty());
     EXPECT_TRUE(changes.back()) << "Save and Cancel are enabled";
     ASSERT_TRUE(setupPage.isChanged());
@@ -190,7 +190,7 @@ TEST_F(SetupMacroPages_peer, ARefusedSaveComesBackThroughTheSetupModeAndTheRowIs
     page->setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
     {
         modal_dialogs::ScopedModalRunner runner(nameAndOk(QStringLiteral("Gate alarm")));
-        page->addMacro();
+        page->editing().createMacro();
     }
     const size_t replies = posts.count(vms_common::kova_core_client::kObjectHttpReply);
     page->save();
@@ -222,15 +222,15 @@ TEST(SetupMacroPages, TheViewerPageTakesTheUsersListAndCancelEmptiesIt)
 {
     setup_test::setupTestApp();
     SetupViewerMacrosPage page(nullptr, noPluginsHere());
-    client_macros::ViewerMacroListTarget& target = page;
+    client_macros::ViewerMacroListTarget& target = page.page();
     vms_common::kova_core_client::MacroViewer macro;
     macro.id = 2;
     macro.name = "Lobby.Door";
     target.setMacros({macro});
-    EXPECT_EQ(page.macroCount(), 1);
+    EXPECT_EQ(page.editing().macroCount(), 1);
     EXPECT_FALSE(page.isChanged());
     page.revert();
-    EXPECT_EQ(page.macroCount(), 0);
+    EXPECT_EQ(page.editing().macroCount(), 0);
 }
 
 }  // namespace

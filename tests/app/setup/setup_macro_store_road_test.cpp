@@ -123,9 +123,9 @@ TEST_F(SetupMacroStoreRoad_peer, ASavedMacroIsNumberedListedWithItsIdAndStoredAs
             view->form().btOk->click();
             return dialog.result();
         });
-        setupPage.addMacro();
+        setupPage.editing().createMacro();
     }
-    ASSERT_EQ(setupPage.macroCount(), 1);
+    ASSERT_EQ(setupPage.editing().macroCount(), 1);
     const std::string uid = page.page().listModel.macros[0].uidText();
     ASSERT_EQ(uid.size(), 24u);
     setupPage.save();
@@ -157,7 +157,7 @@ TEST_F(SetupMacroStoreRoad_peer, ASavedMacroIsNumberedListedWithItsIdAndStoredAs
     // The list the GET brought reaches the session, and the page shows its row with the id.
     ASSERT_TRUE(posts.waitFor(5));
     setupPage.setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
-    ASSERT_EQ(setupPage.macroCount(), 1);
+    ASSERT_EQ(setupPage.editing().macroCount(), 1);
     EXPECT_EQ(page.page().listModel.macros[0].id, 1);
     EXPECT_EQ(page.page().listModel.macros[0].uidText(), uid);
     EXPECT_EQ(page.page().listModel.macros[0].name, "Gate alarm");
@@ -396,10 +396,10 @@ TEST_F(SetupMacroStoreRoad_peer, AMacroBuiltInTheDialogWithADraggedRowIsStoredAs
             return dialog.result();
         });
         // What the setup mode's Add button calls for this page.
-        setupPage.addMacro();
+        setupPage.editing().createMacro();
     }
     ASSERT_TRUE(filled);
-    ASSERT_EQ(setupPage.macroCount(), 1);
+    ASSERT_EQ(setupPage.editing().macroCount(), 1);
     const std::string uid = page.page().listModel.macros[0].uidText();
     ASSERT_TRUE(setupPage.isChanged());
     setupPage.save();
@@ -488,7 +488,7 @@ TEST_F(SetupMacroStoreRoad_peer, AMacroBuiltInTheDialogWithADraggedRowIsStoredAs
     EXPECT_EQ(sent.contentType, "text/ini");
     ASSERT_TRUE(posts.waitFor(5));
     setupPage.setMacroList(recording.session.get(), 4242, recording.session->Lists().macros.get());
-    ASSERT_EQ(setupPage.macroCount(), 1);
+    ASSERT_EQ(setupPage.editing().macroCount(), 1);
     EXPECT_EQ(page.page().listModel.macros[0].id, 1);
     EXPECT_EQ(page.page().listModel.macros[0].uidText(), uid);
     ASSERT_EQ(store.storedText(1), sent.plainText) << "stored as sent";
