@@ -1,4 +1,4 @@
-#include "common/base/pools/slab_block_pool.h"
+#include "common/base/memory/slab_block_pool.h"
 
 #include <gtest/gtest.h>
 

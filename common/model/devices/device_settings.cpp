@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "common/base/files/file_functions.h"
-#include "common/base/pools/slab_block_pool.h"
+#include "common/base/memory/slab_block_pool.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"

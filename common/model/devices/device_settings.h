@@ -268,7 +268,7 @@ public:
     TDeviceSettings& operator=(const TDeviceSettings& other) = delete;
     ~TDeviceSettings() override;
     // A device list's records and their copies come and go by the thousand: a record of this class (not of
-    // a larger derived one) lives in a block of a pool (common/base/pools/slab_block_pool.h).
+    // a larger derived one) lives in a block of a pool (common/base/memory/slab_block_pool.h).
     static void* operator new(std::size_t size);
     static void operator delete(void* record, std::size_t size) noexcept;
 

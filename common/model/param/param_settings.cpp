@@ -1,6 +1,6 @@
 #include "common/model/param/param_settings.h"
 
-#include "common/base/pools/slab_block_pool.h"
+#include "common/base/memory/slab_block_pool.h"
 #include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
 
