@@ -57,13 +57,14 @@ boost::thread_v2::shared_mutex* makePooledReadWriteLock()
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape)
 void TReadWriteLock::PooledRelease::operator()(boost::thread_v2::shared_mutex* lock) const noexcept
 {
     lock->~shared_mutex();
-    readWriteLockPool().release(lock);
+    pool->release(lock);
 }
 
-TReadWriteLock::TReadWriteLock() : lock_(makePooledReadWriteLock())
+TReadWriteLock::TReadWriteLock() : lock_(makePooledReadWriteLock(), PooledRelease{&readWriteLockPool()})
 {
 }
 TReadWriteLock::~TReadWriteLock() = default;

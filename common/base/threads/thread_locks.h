@@ -19,6 +19,10 @@ namespace boost::thread_v2 {
 class shared_mutex;
 }
 
+namespace ryx {
+class SlabBlockPool;
+}
+
 namespace kova {
 
 // A non-recursive mutex. lock() throws std::system_error with the platform's code when locking fails.
@@ -68,7 +72,10 @@ private:
     // Its memory comes from a pool of slabs: every record of a device list holds two such locks, made by
     // the thousand with the list.
     struct PooledRelease {
+        // Ends the lock (boost's destructors only check their pthread calls) and gives its block back.
+        // NOLINTNEXTLINE(bugprone-exception-escape)
         void operator()(boost::thread_v2::shared_mutex* lock) const noexcept;
+        ryx::SlabBlockPool* pool = nullptr;
     };
     std::unique_ptr<boost::thread_v2::shared_mutex, PooledRelease> lock_;
 };
