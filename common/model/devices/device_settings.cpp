@@ -781,7 +781,7 @@ std::vector<VcaShapeRecord> TDeviceSettings::privacyMaskRegions() const
 
 std::string TDeviceSettings::privacyMaskDocument() const
 {
-    return privacyMask_.failed ? std::string() : privacyMask_.documentText;
+    return privacyMask_.failed ? std::string() : privacyMask_.document();
 }
 
 }  // namespace vms_common::kova_core
