@@ -312,6 +312,39 @@ TEST_F(PrivacyMaskFolder, MalformedServerTextIsNotStoredAndFailsClosed)
     EXPECT_FALSE(mask.isMasked());
 }
 
+// The document an export carries is the settings as pugixml writes them out, the same whether the camera
+// stored them in a folder or only took them from its server (and kept the received text until asked).
+TEST_F(PrivacyMaskFolder, DocumentIsTheTakenSettingsWrittenOut)
+{
+    const std::string received = "<?xml version='1.0'?>\n<PrivacyMask>  <enabled>true</enabled>\n"
+                                 "<howToBlur>pixel</howToBlur><blurRadius>7</blurRadius>"
+                                 "<PrivacyMaskRegionList size='2'/>  </PrivacyMask>";
+    std::filesystem::create_directories(folder() + "blur");
+    TDeviceSettings stored;
+    stored.deviceFolder = folder();
+    stored.savePrivacyMask(received);
+    const std::string written = vexor::test::readFile(file());
+    ASSERT_FALSE(written.empty());
+    ASSERT_NE(written, received);
+    EXPECT_EQ(stored.privacyMaskDocument(), written);
+
+    TDeviceSettings taken;
+    EXPECT_EQ(taken.privacyMaskDocument(), "");
+    taken.savePrivacyMask(received);
+    EXPECT_EQ(taken.privacyMaskDocument(), written);
+    EXPECT_EQ(taken.blurRadius(), 7);
+    EXPECT_EQ(TDeviceSettings(taken).privacyMaskDocument(), written);
+
+    // Settings that do not parse leave no document; the next good ones give theirs.
+    vexor::test::ScopedLogCapture capture;
+    taken.savePrivacyMask("<PrivacyMask><enabled>false</enabled>");
+    EXPECT_EQ(taken.privacyMaskDocument(), "");
+    taken.savePrivacyMask(kDefaultFile);
+    stored.savePrivacyMask(kDefaultFile);
+    EXPECT_EQ(taken.privacyMaskDocument(), vexor::test::readFile(file()));
+    EXPECT_EQ(stored.privacyMaskDocument(), vexor::test::readFile(file()));
+}
+
 TEST_F(PrivacyMaskFolder, CameraRecordReportsAFailedMaskAsEnabled)
 {
     TDeviceSettings camera;

@@ -3,6 +3,9 @@
 #include <boost/thread/v2/shared_mutex.hpp>
 
 #include <exception>
+#include <new>
+
+#include "common/base/memory/slab_block_pool.h"
 
 namespace kova {
 
@@ -31,7 +34,37 @@ TMutexLocker::~TMutexLocker()
     mutex_.unlock();
 }
 
-TReadWriteLock::TReadWriteLock() : lock_(std::make_unique<boost::thread_v2::shared_mutex>())
+namespace {
+
+// Never destroyed: locks may end while the process ends.
+ryx::SlabBlockPool& readWriteLockPool()
+{
+    using Lock = boost::thread_v2::shared_mutex;
+    static ryx::SlabBlockPool* const pool = new ryx::SlabBlockPool(sizeof(Lock), alignof(Lock));
+    return *pool;
+}
+
+boost::thread_v2::shared_mutex* makePooledReadWriteLock()
+{
+    void* block = readWriteLockPool().allocate();
+    try {
+        return new (block) boost::thread_v2::shared_mutex();
+    } catch (...) {
+        readWriteLockPool().release(block);
+        throw;
+    }
+}
+
+}  // namespace
+
+// NOLINTNEXTLINE(bugprone-exception-escape)
+void TReadWriteLock::PooledRelease::operator()(boost::thread_v2::shared_mutex* lock) const noexcept
+{
+    lock->~shared_mutex();
+    pool->release(lock);
+}
+
+TReadWriteLock::TReadWriteLock() : lock_(makePooledReadWriteLock(), PooledRelease{&readWriteLockPool()})
 {
 }
 TReadWriteLock::~TReadWriteLock() = default;

@@ -19,6 +19,10 @@ namespace boost::thread_v2 {
 class shared_mutex;
 }
 
+namespace ryx {
+class SlabBlockPool;
+}
+
 namespace kova {
 
 // A non-recursive mutex. lock() throws std::system_error with the platform's code when locking fails.
@@ -65,7 +69,15 @@ private:
     // The gated reader-writer lock: a waiting writer closes the gate to new readers until it has had the
     // lock. (The classic boost::shared_mutex reopens it when its readers' count reaches zero, and readers that
     // take turns without a pause then starve the writer for as long as they run.)
-    std::unique_ptr<boost::thread_v2::shared_mutex> lock_;
+    // Its memory comes from a pool of slabs: every record of a device list holds two such locks, made by
+    // the thousand with the list.
+    struct PooledRelease {
+        // Ends the lock (boost's destructors only check their pthread calls) and gives its block back.
+        // NOLINTNEXTLINE(bugprone-exception-escape)
+        void operator()(boost::thread_v2::shared_mutex* lock) const noexcept;
+        ryx::SlabBlockPool* pool = nullptr;
+    };
+    std::unique_ptr<boost::thread_v2::shared_mutex, PooledRelease> lock_;
 };
 
 namespace details {

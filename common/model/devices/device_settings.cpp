@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "common/base/files/file_functions.h"
+#include "common/base/memory/slab_block_pool.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
@@ -193,6 +194,31 @@ const TDeviceSettings& TDeviceSettings::catalogue()
         return new TDeviceSettings(CatalogueTag{}, built.get(), false);
     }();
     return *prototype;
+}
+
+namespace {
+
+// Never destroyed: records may be deleted while the process ends.
+ryx::SlabBlockPool& deviceRecordPool()
+{
+    static ryx::SlabBlockPool* const pool = new ryx::SlabBlockPool(sizeof(TDeviceSettings), alignof(TDeviceSettings));
+    return *pool;
+}
+
+}  // namespace
+
+void* TDeviceSettings::operator new(std::size_t size)
+{
+    return size == sizeof(TDeviceSettings) ? deviceRecordPool().allocate() : ::operator new(size);
+}
+
+void TDeviceSettings::operator delete(void* record, std::size_t size) noexcept
+{
+    if (size == sizeof(TDeviceSettings)) {
+        deviceRecordPool().release(record);
+    } else {
+        ::operator delete(record);
+    }
 }
 
 TDeviceSettings::TDeviceSettings(const TDeviceSettings& other) : TDeviceSettings()
@@ -755,7 +781,7 @@ std::vector<VcaShapeRecord> TDeviceSettings::privacyMaskRegions() const
 
 std::string TDeviceSettings::privacyMaskDocument() const
 {
-    return privacyMask_.failed ? std::string() : privacyMask_.documentText;
+    return privacyMask_.failed ? std::string() : privacyMask_.document();
 }
 
 }  // namespace vms_common::kova_core

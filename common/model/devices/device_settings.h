@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -266,6 +267,10 @@ public:
     TDeviceSettings(const TDeviceSettings& other);
     TDeviceSettings& operator=(const TDeviceSettings& other) = delete;
     ~TDeviceSettings() override;
+    // A device list's records and their copies come and go by the thousand: a record of this class (not of
+    // a larger derived one) lives in a block of a pool (common/base/memory/slab_block_pool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 
     // ---- Copy and comparison
 

@@ -92,14 +92,20 @@ void PrivacyMaskSettings::read(const std::string& folder, std::string& xmlText, 
     }
     readXml(document);
     xmlText = document.toString();
-    documentText = xmlText;
+    documentText_ = xmlText;
+    documentReceived_ = false;
 }
+
+namespace {
+
+constexpr unsigned int kReceivedParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute;
+
+}  // namespace
 
 void PrivacyMaskSettings::setXml(const std::string& folder, const std::string& xmlText)
 {
     PugiXmlDocument document;
-    const pugi::xml_parse_result result =
-        document.loadString(xmlText, pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute);
+    const pugi::xml_parse_result result = document.loadString(xmlText, kReceivedParseOptions);
     if (!parsedWithRoot(result, document)) {
         logger::Logger::instance().errorf("Privacy-mask settings received for \"%s\" cannot be read (%s); pictures "
                                           "that need a mask are masked whole.",
@@ -108,13 +114,29 @@ void PrivacyMaskSettings::setXml(const std::string& folder, const std::string& x
         return;
     }
     if (!folder.empty()) {
+        // Written out once, for the file and the document alike.
+        documentText_ = document.toString();
+        documentReceived_ = false;
         const std::string path = folder + settingsFile;
-        if (!saveText(path, document.toString())) {
+        if (!saveText(path, documentText_)) {
             logger::Logger::instance().errorf("Unable to save configuration file \"%s\".", path.c_str());
         }
+    } else {
+        documentText_ = xmlText;
+        documentReceived_ = true;
     }
     readXml(document);
-    documentText = document.toString();
+}
+
+std::string PrivacyMaskSettings::document() const
+{
+    if (!documentReceived_) {
+        return documentText_;
+    }
+    // It parsed when it was taken.
+    PugiXmlDocument document;
+    document.loadString(documentText_, kReceivedParseOptions);
+    return document.toString();
 }
 
 void PrivacyMaskSettings::readXml(const pugi::xml_document& document)

@@ -41,9 +41,6 @@ struct PrivacyMaskSettings {
     std::vector<VcaShapeRecord> regions;
     // The last load or setXml could not take the settings (see the top of this file).
     bool failed = false;
-    // The document of the settings last taken by load or setXml, "" before any: what an export bundle
-    // carries of a camera whose settings came from its server and were never stored in a folder.
-    std::string documentText;
 
     // Masking is on, or the settings are unknown after a failure.
     bool isMasked() const { return enabled || failed; }
@@ -68,10 +65,19 @@ struct PrivacyMaskSettings {
     // list size, no regions). False, logged at info level, when it cannot be written.
     bool writeDefaultFile(const std::string& path) const;
 
+    // The document of the settings last taken by load or setXml, "" before any: what an export bundle
+    // carries of a camera whose settings came from its server and were never stored in a folder.
+    std::string document() const;
+
     bool operator==(const PrivacyMaskSettings& other) const;
     bool operator!=(const PrivacyMaskSettings& other) const { return !(*this == other); }
 
 private:
+    // document()'s text, or, when documentReceived_, the text received from the server that it is read from
+    // when asked: a login takes the settings of every camera, and only an export asks for their document.
+    std::string documentText_;
+    bool documentReceived_ = false;
+
     // load and loadExisting: a missing file logged as an error, or as information where it is normal.
     void read(const std::string& folder, std::string& xmlText, bool missingIsNormal);
 };

@@ -1,5 +1,6 @@
 #include "common/model/param/param_settings.h"
 
+#include "common/base/memory/slab_block_pool.h"
 #include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
 
@@ -36,6 +37,34 @@ std::unique_ptr<TKVParamNull> makeNullParam()
 // a made member keeps its address). A set that reaches more members than the table holds makes them all.
 struct TKVSettings::LazyMembers {
     static constexpr int32_t madeCapacity = madeOnFirstUseCapacity;
+
+    static constexpr std::size_t firstBytes = 1024;
+    static constexpr std::size_t pooledBlockBytes = 2 * firstBytes;
+
+    // The tables and the blocks after the first, of which a device list makes thousands, come from pools of
+    // their own (see slab_block_pool.h). Never destroyed: sets may end while the process ends.
+    static ryx::SlabBlockPool& tablePool()
+    {
+        static ryx::SlabBlockPool* const pool = new ryx::SlabBlockPool(sizeof(LazyMembers), alignof(LazyMembers));
+        return *pool;
+    }
+    static ryx::SlabBlockPool& blockPool()
+    {
+        static ryx::SlabBlockPool* const pool = new ryx::SlabBlockPool(pooledBlockBytes, alignof(std::max_align_t));
+        return *pool;
+    }
+    static void* operator new(std::size_t size)
+    {
+        return size == sizeof(LazyMembers) ? tablePool().allocate() : ::operator new(size);
+    }
+    static void operator delete(void* table, std::size_t size) noexcept
+    {
+        if (size == sizeof(LazyMembers)) {
+            tablePool().release(table);
+        } else {
+            ::operator delete(table);
+        }
+    }
     static_assert(madeCapacity < 256, "a slot names a made member in one byte");
 
     // The prototype has made all its members (addLazyCopiesOf sees to it).
@@ -57,8 +86,7 @@ struct TKVSettings::LazyMembers {
             return place;
         }
         if (blocks.empty() || lastUsed + aligned > blocks.back().size) {
-            const std::size_t blockSize = std::max<std::size_t>(aligned, 2 * sizeof(first));
-            blocks.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[blockSize]), blockSize});
+            blocks.push_back(makeBlock(std::max(aligned, pooledBlockBytes)));
             lastUsed = 0;
         }
         void* place = blocks.back().bytes.get() + lastUsed;
@@ -120,10 +148,28 @@ struct TKVSettings::LazyMembers {
         return entry != 0 ? made[entry - 1] : nullptr;
     }
 
+    struct BlockRelease {
+        void operator()(std::byte* bytes) const noexcept
+        {
+            if (pooled) {
+                blockPool().release(bytes);
+            } else {
+                delete[] bytes;
+            }
+        }
+        bool pooled = false;
+    };
     struct Block {
-        std::unique_ptr<std::byte[]> bytes;
+        std::unique_ptr<std::byte[], BlockRelease> bytes;
         std::size_t size;
     };
+    static Block makeBlock(std::size_t size)
+    {
+        if (size == pooledBlockBytes) {
+            return Block{{static_cast<std::byte*>(blockPool().allocate()), BlockRelease{true}}, size};
+        }
+        return Block{{new std::byte[size], BlockRelease{false}}, size};
+    }
 
     std::mutex mutex;
     // Set once every member was made and params_ lists them all; params_ is not written after that.
@@ -146,7 +192,7 @@ struct TKVSettings::LazyMembers {
     std::atomic<uint8_t> inlineSlots[inlineSlotCount]{};
     std::unique_ptr<std::atomic<uint8_t>[]> moreSlots;
     std::atomic<uint8_t>* slots;
-    alignas(kvParamAlignment) std::byte first[1024];
+    alignas(kvParamAlignment) std::byte first[firstBytes];
     std::size_t firstUsed = 0;
     std::vector<Block> blocks;
     std::size_t lastUsed = 0;
