@@ -121,13 +121,13 @@ if [ -z "$parser_targets" ]; then
   exit 1
 fi
 # It is built while the main build's tests run, on what CPU time they leave: the tests wait on peers, child
-# programs and timers in part of their time, and the build gets a core's time mostly then (nice 19: a
-# fiftieth of a busy core's time), so it takes little from them. Its parser tests run the same way as soon
-# as it is built (on two cores the build ended about halfway through the main tests, whose waits then left
-# the 53 s of these tests unused). What is left of it runs at full speed after the main tests. A test at
-# nice 19 may wait long for a core beside them: its time limit is twice the main tests'.
+# programs and timers in part of their time, and the build gets a core mostly then (at nice 19, beside a
+# test that keeps the core busy, about 1.5 % of it), so it takes little from them. Its parser tests run the
+# same way as soon as it is built (on two cores the build ended about halfway through the main tests, whose
+# waits then left the 53 s of these tests unused). What is left of it runs at full speed after the main
+# tests. A test at nice 19 may wait long for a core beside them: its time limit is twice the main tests'.
 # Nice 19 and not the idle scheduling class (chrt --idle), which was measured dearer for the tests: beside two
-# compilers in the idle class on the same two cores, the demonstration site's 17 tests took 242 s instead of
+# compilers of the idle class on the same two cores, the demonstration site's 17 tests took 242 s instead of
 # 101 alone (each 1.3 to 10 times as long, one failed), three of them 33 s instead of 15 to 18; beside the
 # same compilers at nice 19 13 s, as alone. In a two-core CI run the tests were 3.6 times as long as alone.
 asan_log=build-asan.log
