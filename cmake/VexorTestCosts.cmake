@@ -6,9 +6,6 @@
 
 set(VEXOR_TEST_COSTS_FILE ${CMAKE_SOURCE_DIR}/tests/test_costs.txt)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VEXOR_TEST_COSTS_FILE})
-# The share of a core the heavy tests keep busy, measured alone (tests/test_loads.txt, made by
-# scripts/test-loads.sh): read by cmake/VexorTestDiscovery.cmake when CTest registers the cases.
-set(VEXOR_TEST_LOADS_FILE ${CMAKE_SOURCE_DIR}/tests/test_loads.txt)
 
 # Reads the table once: "<seconds> <test name>" lines, "#" comments.
 function(_vexor_test_costs names_var seconds_var)

@@ -36,8 +36,7 @@
 # and the waiting ones (peers, child programs, timers) run beside them, apart. A case matching a HEAVY
 # pattern, and a batch of them, takes VEXOR_TEST_HEAVY_SLOTS (1 unless set): the client beside the site
 # keeps about two cores busy however long it waits, and many of them started together (they are the dearest,
-# so they start first) starved one another past their own limits. A heavy case that runs alone and whose
-# share of a core is measured (tests/test_loads.txt) takes slots by that share instead (below).
+# so they start first) starved one another past their own limits.
 
 cmake_policy(VERSION 3.25)
 
@@ -87,7 +86,6 @@ function(_vexor_discover_tests)
   string(REPLACE "\n" ";" lines "${output}")
 
   set(script "")
-  set(loads_used)
   set(all_tests)
   set(alone_tests)
   set(groups)
@@ -204,10 +202,7 @@ function(_vexor_discover_tests)
       elseif("netns" IN_LIST labels)
         string(APPEND properties " COST 30")
       endif()
-      if(heavy AND DEFINED "_vexor_load_of_${name}")
-        string(APPEND properties " PROCESSORS \${_vexor_heavy_slots_at_${_vexor_load_of_${name}}}")
-        list(APPEND loads_used ${_vexor_load_of_${name}})
-      elseif(heavy)
+      if(heavy)
         string(APPEND properties " PROCESSORS \${_vexor_heavy_slots}")
       elseif(NOT waits)
         string(APPEND properties " PROCESSORS \${_vexor_cpu_slots}")
@@ -231,16 +226,6 @@ function(_vexor_discover_tests)
     endif()
   endforeach()
 
-  # A share whose row has gone from the table since this list was made keeps the heavy slots.
-  if(loads_used)
-    list(REMOVE_DUPLICATES loads_used)
-    set(guards "")
-    foreach(percent IN LISTS loads_used)
-      string(APPEND guards "if(NOT DEFINED _vexor_heavy_slots_at_${percent})\n")
-      string(APPEND guards "  set(_vexor_heavy_slots_at_${percent} \${_vexor_heavy_slots})\nendif()\n")
-    endforeach()
-    set(script "${guards}${script}")
-  endif()
   file(MAKE_DIRECTORY "${_vexor_folder}")
   foreach(group IN LISTS groups)
     set(batch "${_vexor_target}/batch/${group}")
@@ -298,44 +283,12 @@ if(EXISTS "${_vexor_costs}")
   endforeach()
 endif()
 
-# "<percent of a core> <test name>" lines (tests/test_loads.txt): the share of a core a heavy test that runs
-# alone keeps busy, measured alone on two cores (scripts/test-loads.sh). Given the slots of one core
-# (VEXOR_TEST_CORE_SLOTS: CTest's -j over the cores), such a test takes that many slots times its share,
-# rounded up, instead of VEXOR_TEST_HEAVY_SLOTS: a road that mostly waits on the site and its screens no
-# longer holds the slots of one that decodes and compares pictures, and the roads running at once still keep
-# no more cores busy than there are. It takes at most VEXOR_TEST_HEAVY_SLOTS, and at least a quarter of them,
-# so that on a large machine no more than about four times as many clients run at once as unmeasured ones
-# would (each holds its X server, site and client in memory, and their starts come together at the stage's
-# start, the dearest first). Without VEXOR_TEST_CORE_SLOTS, or measured nowhere, a heavy test keeps
-# VEXOR_TEST_HEAVY_SLOTS.
-math(EXPR _vexor_heavy_least "(${_vexor_heavy_slots} + 3) / 4")
-if(DEFINED _vexor_loads AND EXISTS "${_vexor_loads}")
-  file(STRINGS "${_vexor_loads}" load_lines REGEX "^[0-9]+ +[^ ]")
-  foreach(line IN LISTS load_lines)
-    if(line MATCHES "^([0-9]+) +(.*[^ ]) *$")
-      set(percent "${CMAKE_MATCH_1}")
-      set("_vexor_load_of_${CMAKE_MATCH_2}" "${percent}")
-      set(slots ${_vexor_heavy_slots})
-      if(DEFINED ENV{VEXOR_TEST_CORE_SLOTS} AND "$ENV{VEXOR_TEST_CORE_SLOTS}" MATCHES "^[1-9][0-9]*$")
-        math(EXPR slots "(${percent} * $ENV{VEXOR_TEST_CORE_SLOTS} + 99) / 100")
-      endif()
-      if(slots LESS _vexor_heavy_least)
-        set(slots ${_vexor_heavy_least})
-      elseif(slots GREATER _vexor_heavy_slots)
-        set(slots ${_vexor_heavy_slots})
-      endif()
-      set("_vexor_heavy_slots_at_${percent}" ${slots})
-    endif()
-  endforeach()
-endif()
-
 if(NOT EXISTS "${_vexor_program}")
   add_test(${_vexor_target}_NOT_BUILT ${_vexor_target}_NOT_BUILT)
 elseif(NOT EXISTS "${_vexor_tests_file}" OR NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_program}" OR
        NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_registration}" OR
        NOT "${_vexor_tests_file}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}" OR
-       (EXISTS "${_vexor_costs}" AND NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_costs}") OR
-       (EXISTS "${_vexor_loads}" AND NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_loads}"))
+       (EXISTS "${_vexor_costs}" AND NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_costs}"))
   _vexor_discover_tests()
   include("${_vexor_tests_file}")
 else()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Measures what share of a core each named test keeps busy when it runs alone: its CPU time (perf's
 # task-clock over the test and every process it starts: the client, the site, the X server) over its wall
-# time, for the table tests/test_loads.txt, which weighs the tests that start the client beside the site
-# (cmake/VexorTestDiscovery.cmake). Run it in a built folder, pinned to the cores of the machine it stands
-# for, on nothing else:
+# time. It tells a test that waits from one that computes (docs/build-and-ci.md has the figures of the
+# roads on two cores). Run it in a built folder, pinned to the cores of the machine it stands for, with
+# nothing else on them:
 #   cd build && taskset -c 6,7 bash ../scripts/test-loads.sh "Suite.Case" ... > loads.txt
 # Each line: "<percent of a core> <test name>"; the seconds of CPU and wall time, and the verdict, go to
 # stderr. A test that did not pass (or was skipped) gets no line: its figure would not be its run's.

@@ -28,7 +28,6 @@ test_jobs=$((4 * count))
 heavy_slots=$(((test_jobs + 7) / 8))
 export VEXOR_TEST_CPU_SLOTS=3
 export VEXOR_TEST_HEAVY_SLOTS=$((heavy_slots > 4 ? heavy_slots : 4))
-export VEXOR_TEST_CORE_SLOTS=$((test_jobs / count))
 export CI=${CI:-true}
 
 out="$build/load-runs"

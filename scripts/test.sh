@@ -46,11 +46,6 @@ test_jobs=${VEXOR_TEST_JOBS:-$((4 * $(nproc) + 8))}
 # they start first, and more of them starved one another past their own limits).
 heavy_slots=$(((test_jobs + 7) / 8))
 export VEXOR_TEST_HEAVY_SLOTS=$((heavy_slots > 4 ? heavy_slots : 4))
-# A heavy test whose share of a core is measured (tests/test_loads.txt) takes that share of a core's slots
-# instead, between a quarter of the heavy slots and all of them: the roads mostly wait on the site and their
-# screens (a quarter to a third of a core alone on two cores, the setup roads), so more of them run side by
-# side while those running keep no more cores busy than there are.
-export VEXOR_TEST_CORE_SLOTS=$((test_jobs / $(nproc)))
 ctest_args=(--no-tests=error --timeout 600 -j "$test_jobs" --output-on-failure)
 # A test program is one batch: its files mostly re-read GoogleTest and the headers of the library they check.
 ci_options=(-DVEXOR_UNITY=ON -DVEXOR_TEST_UNITY_BATCH_SIZE=0 -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
@@ -128,8 +123,9 @@ fi
 # tests. A test at nice 19 may wait long for a core beside them: its time limit is twice the main tests'.
 # Nice 19 and not the idle scheduling class (chrt --idle), which was measured dearer for the tests: beside two
 # compilers of the idle class on the same two cores, the demonstration site's 17 tests took 242 s instead of
-# 101 alone (each 1.3 to 10 times as long, one failed), three of them 33 s instead of 15 to 18; beside the
-# same compilers at nice 19 13 s, as alone. In a two-core CI run the tests were 3.6 times as long as alone.
+# 101 alone (each 1.2 to 11 times as long, one failed), three of them 33 s instead of 15 to 18; beside the
+# same compilers at nice 19 13 s, as alone. In a two-core CI run with the builds in the idle class, the tests
+# of the slow label took 3.6 times as long as in a run of those tests alone on two cores.
 asan_log=build-asan.log
 asan_ctest_args=(--no-tests=error --timeout 1200 -j "$test_jobs" --output-on-failure)
 stage "sanitizer build and its parser tests (beside the tests; their output in $asan_log)"
