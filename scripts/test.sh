@@ -123,9 +123,10 @@ fi
 # tests. A test at nice 19 may wait long for a core beside them: its time limit is twice the main tests'.
 # Nice 19 and not the idle scheduling class (chrt --idle), which was measured dearer for the tests: beside two
 # compilers of the idle class on the same two cores, the demonstration site's 17 tests took 242 s instead of
-# 101 alone (each 1.2 to 11 times as long, one failed), three of them 33 s instead of 15 to 18; beside the
-# same compilers at nice 19 13 s, as alone. In a two-core CI run with the builds in the idle class, the tests
-# of the slow label took 3.6 times as long as in a run of those tests alone on two cores.
+# 101 alone (each 1.2 to 11 times as long, one failed); three of them took 21 to 33 s beside compilers of the
+# idle class (three runs, one with a test failed), 12 to 18 s beside the same compilers at nice 19 and 11 to
+# 18 s alone. In a two-core CI run with the builds in the idle class, the tests of the slow label took 3.6
+# times as long as in a run of those tests alone on two cores; beside two compilers at nice 19, about twice.
 asan_log=build-asan.log
 asan_ctest_args=(--no-tests=error --timeout 1200 -j "$test_jobs" --output-on-failure)
 stage "sanitizer build and its parser tests (beside the tests; their output in $asan_log)"
