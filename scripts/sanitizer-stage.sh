@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The sanitizer stage of scripts/test.sh: builds the programs of the parser-labelled tests with the address
 # and undefined sanitizers (clang, in build-asan/) and runs those tests there, every fuzz target's corpus
-# replayed among them. test.sh starts it beside the main build's tests in the idle scheduling class, so that
-# it takes only the CPU time they leave, and raises it to the normal class once they have ended.
+# replayed among them. test.sh starts it beside the main build's tests at the lowest priority (nice 19), so
+# that it takes little of the CPU time they use, and raises it to the normal one once they have ended.
 #   bash scripts/sanitizer-stage.sh COUNT CMAKE-OPTION... -- CTEST-ARGUMENT...
 # COUNT is how many parser tests the main build lists: the sanitizer build must list as many, or a program
 # left out would hide its tests. VEXOR_BUILD_TARGETS names the programs to build.

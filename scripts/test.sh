@@ -84,7 +84,7 @@ fi
 # Every source and header the submission changed (its commits of the twelve hours before its last, which a
 # session's work fits in) compiles on its own too, outside its unity batch: tidy above reads only the last
 # commit's files, and a file that lacks an include still builds in its batch. A syntax-only pass, beside the
-# tests in the idle class like the builds below (about 2 s of CPU a file), its output in syntax.log.
+# tests at the lowest priority like the builds below (about 2 s of CPU a file), its output in syntax.log.
 head_time=$(git log -1 --format=%ct HEAD)
 submission_base=$(git rev-list -1 --first-parent --before="@$((head_time - 43200))" HEAD 2>/dev/null || true)
 submitted=()
@@ -95,7 +95,7 @@ fi
 syntax_log=syntax.log
 stage "the submission's ${#submitted[@]} other changed files, each compiled on its own (beside the tests; in $syntax_log)"
 if [ ${#submitted[@]} -gt 0 ]; then
-  VEXOR_TIDY_SYNTAX_ONLY=1 setsid -w chrt --idle 0 nice -n 19 bash scripts/tidy.sh build "${submitted[@]}" \
+  VEXOR_TIDY_SYNTAX_ONLY=1 setsid -w nice -n 19 bash scripts/tidy.sh build "${submitted[@]}" \
     >"$syntax_log" 2>&1 &
 else
   echo "syntax: no other changed files" >"$syntax_log" &
@@ -116,16 +116,22 @@ if [ -z "$parser_targets" ]; then
   exit 1
 fi
 # It is built while the main build's tests run, on what CPU time they leave: the tests wait on peers, child
-# programs and timers in part of their time, and the build runs only then (the idle scheduling class), so
-# it takes nothing from them. Its parser tests run the same way as soon as it is built (on two cores the
-# build ended about halfway through the main tests, whose waits then left the 53 s of these tests unused).
-# What is left of it runs at full speed after the main tests. A test in the idle class may wait long for a
-# core beside them: its time limit is twice the main tests'.
+# programs and timers in part of their time, and the build gets a core mostly then (at nice 19, beside a
+# test that keeps the core busy, about 1.5 % of it), so it takes little from them. Its parser tests run the
+# same way as soon as it is built (on two cores the build ended about halfway through the main tests, whose
+# waits then left the 53 s of these tests unused). What is left of it runs at full speed after the main
+# tests. A test at nice 19 may wait long for a core beside them: its time limit is twice the main tests'.
+# Nice 19 and not the idle scheduling class (chrt --idle), which was measured dearer for the tests: beside two
+# compilers of the idle class on the same two cores, the demonstration site's 17 tests took 242 s instead of
+# 101 alone (each 1.2 to 11 times as long, one failed); three of them took 21 to 33 s beside compilers of the
+# idle class (three runs, one with a test failed), 12 to 18 s beside the same compilers at nice 19 and 11 to
+# 18 s alone. In a two-core CI run with the builds in the idle class, the tests of the slow label took 3.6
+# times as long as in a run of those tests alone on two cores; beside two compilers at nice 19, about twice.
 asan_log=build-asan.log
 asan_ctest_args=(--no-tests=error --timeout 1200 -j "$test_jobs" --output-on-failure)
 stage "sanitizer build and its parser tests (beside the tests; their output in $asan_log)"
 # A session of its own, so that its processes are found, raised and ended as one group.
-VEXOR_BUILD_TARGETS="$parser_targets" setsid -w chrt --idle 0 nice -n 19 \
+VEXOR_BUILD_TARGETS="$parser_targets" setsid -w nice -n 19 \
   bash scripts/sanitizer-stage.sh "$(parser_tests build)" "${ci_options[@]}" -- "${asan_ctest_args[@]}" \
   >"$asan_log" 2>&1 &
 asan_build=$!
@@ -133,7 +139,7 @@ asan_build=$!
 # folder: about a fifth of its compile time, which the tests' waits leave room for.
 bench_log=build-bench.log
 stage "benchmark programs (beside the tests; their output in $bench_log)"
-setsid -w chrt --idle 0 nice -n 19 bash -c 'cmake --build build --target vexor_benchmarks &&
+setsid -w nice -n 19 bash -c 'cmake --build build --target vexor_benchmarks &&
   echo "benchmark build ended at $(date -u +%H:%M:%S)"' >"$bench_log" 2>&1 &
 bench_build=$!
 # A failing stage ends the run without leaving the builds behind.
@@ -148,12 +154,10 @@ stage "number tests under de_DE.UTF-8"
   { bash scripts/failed-test-output.sh build; exit 1; }
 
 stage "the rest of the benchmark build and the sanitizer stage, at full speed"
-# The rest gets the CPU now: their processes go back to the normal class (the compilers and tests they
-# start from now on with them). Without the right to raise them (not root), they keep running when nothing
-# else does.
+# The rest gets the CPU now: their processes go back to the normal priority (the compilers and tests they
+# start from now on with them). Without the right to raise them (not root), they keep running at nice 19.
 for pid in $(pgrep -s "$asan_build" 2>/dev/null || true) $(pgrep -s "$bench_build" 2>/dev/null || true) \
   $(pgrep -s "$syntax_check" 2>/dev/null || true); do
-  chrt --other -p 0 "$pid" 2>/dev/null || true
   renice -n 0 -p "$pid" >/dev/null 2>&1 || true
 done
 if ! wait "$bench_build"; then
