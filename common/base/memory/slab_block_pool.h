@@ -48,9 +48,10 @@ private:
     const std::size_t blockBytes_;
     const std::size_t slabBytes_;
     mutable std::mutex mutex_;
-    FreeBlock* free_ = nullptr;  // Guarded by mutex_.
-    std::byte* unused_ = nullptr;  // Guarded by mutex_: the rest of the newest slab.
-    std::size_t unusedBytes_ = 0;  // Guarded by mutex_.
+    // Not read where every block is an allocation of its own (the address sanitizer's builds).
+    [[maybe_unused]] FreeBlock* free_ = nullptr;  // Guarded by mutex_.
+    [[maybe_unused]] std::byte* unused_ = nullptr;  // Guarded by mutex_: the rest of the newest slab.
+    [[maybe_unused]] std::size_t unusedBytes_ = 0;  // Guarded by mutex_.
     std::vector<std::byte*> slabs_;  // Guarded by mutex_.
 };
 
