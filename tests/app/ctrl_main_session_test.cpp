@@ -59,6 +59,7 @@
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/maps/map_panel_ctrl.h"
+#include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osm_ctrl.h"
@@ -875,12 +876,15 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
         r.userName = "ann";
         r.userId = "ann-uid";
     });
+    // What the last user's panels kept: a new user starts without it.
+    PanelStateCache::instance().buttons[PanelStateCache::Tag{7}].caption = "Open gate";
     log.clear();
     // The link reports the new user from its thread: the application runs on the UI thread.
     std::thread([this] { ctrl->userServer().onUserApplied(); }).join();
     EXPECT_FALSE(sink_->contains("Applying new user"));
     drainPosts();
 
+    EXPECT_TRUE(PanelStateCache::instance().buttons.empty()) << "the last user's panel states were kept";
     EXPECT_EQ(currentOperator, "ann");
     expectInOrder(log, {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
                         "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "Servers.connectAllServers",
